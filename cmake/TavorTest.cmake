@@ -8,5 +8,6 @@ function(tavor_add_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} tavor_testmain GTest::gtest GTest::gmock)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
+        DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;TAVOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
