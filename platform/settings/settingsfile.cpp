@@ -1,0 +1,224 @@
+#include "platform/settings/settingsfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+QString systemError(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// The process umask without changing it (umask() itself is not thread-safe to probe).
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    return 022;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Closes a descriptor on every path out of a function.
+class FdGuard
+{
+public:
+    explicit FdGuard(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~FdGuard()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FdGuard(const FdGuard &) = delete;
+    FdGuard &operator=(const FdGuard &) = delete;
+    int get() const { return m_fd; }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+QString resolvedPath(const QString &path)
+{
+    // Replacing a symbolic link by rename would cut the link; write through to its target.
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString target = info.symLinkTarget();
+        if (!target.isEmpty())
+            return target;
+    }
+    return info.absoluteFilePath();
+}
+
+} // namespace
+
+SettingsFile::SettingsFile(const QString &path, bool ownerOnly)
+    : m_path(resolvedPath(path))
+    , m_ownerOnly(ownerOnly)
+{
+}
+
+bool SettingsFile::read(Content *content, QString *error) const
+{
+    *content = Content();
+    const QByteArray name = QFile::encodeName(m_path);
+    FdGuard fd(::open(name.constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT)
+            return true;
+        *error = QStringLiteral("Cannot read the settings file '%1': %2").arg(m_path, systemError(errno));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        *error = QStringLiteral("Cannot read the settings file '%1': it is a directory").arg(m_path);
+        return false;
+    }
+    QByteArray bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = QStringLiteral("Cannot read the settings file '%1': %2").arg(m_path, systemError(errno));
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    content->exists = true;
+    content->bytes = bytes;
+    return true;
+}
+
+bool SettingsFile::update(const Edit &edit, QString *error) const
+{
+    const QFileInfo info(m_path);
+    // First write under a fresh settings root: create the folder (private for private files).
+    const QString dir = info.absolutePath();
+    if (!QFileInfo::exists(dir)) {
+        if (!QDir().mkpath(dir)) {
+            *error
+                = QStringLiteral("Cannot write the settings file '%1': cannot create its folder").arg(m_path);
+            return false;
+        }
+        if (m_ownerOnly)
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString lockPath = dir + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
+    const QByteArray lockName = QFile::encodeName(lockPath);
+    int lockFd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, m_ownerOnly ? 0600 : 0666);
+    if (lockFd < 0 && (errno == EACCES || errno == EROFS))
+        lockFd = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC);
+    if (lockFd < 0) {
+        *error = QStringLiteral("Cannot write the settings file '%1': %2").arg(m_path, systemError(errno));
+        return false;
+    }
+    FdGuard lock(lockFd);
+    while (::flock(lock.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            *error = QStringLiteral("Cannot lock the settings file '%1': %2").arg(m_path, systemError(errno));
+            return false;
+        }
+    }
+    // The lock is released when the descriptor closes, also when edit throws.
+    Content current;
+    if (!read(&current, error))
+        return false;
+    const std::optional<QByteArray> bytes = edit(current);
+    if (!bytes)
+        return true;
+    return replace(*bytes, current.exists, error);
+}
+
+bool SettingsFile::replace(const QByteArray &bytes, bool existed, QString *error) const
+{
+    const QFileInfo info(m_path);
+    const QString dir = info.absolutePath();
+    auto fail = [&](const QString &reason) {
+        *error = QStringLiteral("Cannot write the settings file '%1': %2").arg(m_path, reason);
+        return false;
+    };
+
+    mode_t mode = 0;
+    struct stat st;
+    const QByteArray target = QFile::encodeName(m_path);
+    if (existed && ::stat(target.constData(), &st) == 0)
+        mode = st.st_mode & 07777;
+    else
+        mode = 0666 & ~currentUmask();
+    if (m_ownerOnly)
+        mode = 0600;
+
+    QByteArray tmpl
+        = QFile::encodeName(dir + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp-XXXXXX"));
+    FdGuard fd(::mkostemp(tmpl.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        return fail(systemError(errno));
+    const auto discard = [&](int err) {
+        ::unlink(tmpl.constData());
+        return fail(systemError(err));
+    };
+    if (::fchmod(fd.get(), mode) != 0)
+        return discard(errno);
+    if (!writeAll(fd.get(), bytes))
+        return discard(errno);
+    if (::fsync(fd.get()) != 0)
+        return discard(errno);
+    if (::close(fd.release()) != 0)
+        return discard(errno);
+    if (::rename(tmpl.constData(), target.constData()) != 0)
+        return discard(errno);
+    // Make the rename itself durable.
+    FdGuard dirFd(::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.get() >= 0)
+        ::fsync(dirFd.get());
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace platform {
+
+// One settings file on disk that several programs share. Readers see either the old or the
+// new content, never a half-written file, because writers replace it by rename. Writers
+// serialise on an advisory lock file beside it and re-read under the lock, so two programs
+// changing different entries never lose each other's change.
+class SettingsFile
+{
+public:
+    struct Content
+    {
+        bool exists = false;
+        QByteArray bytes;
+    };
+
+    // ownerOnly: the file is kept at mode 0600 (settings that may hold logins).
+    SettingsFile(const QString &path, bool ownerOnly);
+
+    const QString &path() const { return m_path; }
+    bool ownerOnly() const { return m_ownerOnly; }
+
+    // A missing file is no error (exists stays false). False with *error set when the file
+    // exists but cannot be read.
+    bool read(Content *content, QString *error) const;
+
+    // Under the lock: reads the current content, hands it to edit and, when edit returns
+    // bytes, replaces the file with them atomically. When edit throws, the exception passes
+    // out and the file is left as it was. False with *error set when locking, reading or
+    // writing failed; the file is then unchanged.
+    using Edit = std::function<std::optional<QByteArray>(const Content &)>;
+    bool update(const Edit &edit, QString *error) const;
+
+private:
+    bool replace(const QByteArray &bytes, bool existed, QString *error) const;
+
+    QString m_path;
+    bool m_ownerOnly;
+};
+
+} // namespace platform

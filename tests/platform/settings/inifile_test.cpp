@@ -1,0 +1,392 @@
+#include "platform/settings/inifile.h"
+#include "settingstest.h"
+
+#include <QDir>
+#include <QFile>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using platform::EIniFileException;
+using platform::IniFile;
+using platform::TextEncoding;
+using namespace settingstest;
+
+namespace {
+
+// GBK text written by the old programs (CRLF line ends).
+const QByteArray gbkComment("\x3B\x20\xCA\xD5\xD2\xF8\xBB\xFA\xC9\xE8\xD6\xC3"); // "; 收银机设置"
+const QByteArray gbkTitleLine("\xD6\xF7\xB4\xB0\xBF\xDA\xB1\xEA\xCC\xE2\x3D\xBB\xB6\xD3\xAD"
+                              "\xB9\xE2\xC1\xD9\x58\x58\xCA\xD0\xB3\xA1"); // "主窗口标题=欢迎光临XX市场"
+const QByteArray gbkLoginLine("\xB5\xC7\xC2\xBC\xB1\xEA\xCC\xE2\x3D\xC9\xCC\xB3\xA1\xCA\xD5"
+                              "\xD2\xF8\xCF\xB5\xCD\xB3"); // "登录标题=商场收银系统"
+
+QByteArray gbkSetIni()
+{
+    return gbkComment + "\r\n[set]\r\n" + gbkTitleLine + "\r\nComputerNoID=3\r\nthis line is no entry\r\n\r\n"
+        + "[NetInfo]\r\nName=tavorsoft\r\n";
+}
+
+class IniFileTest : public SettingsTest
+{
+};
+
+TEST_F(IniFileTest, GbkFileIsReadAndStaysGbkWithItsOtherLinesUntouched)
+{
+    const QString name = path(QStringLiteral("Set.ini"));
+    writeBytes(name, gbkSetIni());
+    IniFile ini(name);
+    EXPECT_EQ(
+        ini.ReadString(QStringLiteral("SET"), QStringLiteral("主窗口标题"), QStringLiteral("欢迎Tavor软件")),
+        QStringLiteral("欢迎光临XX市场"));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("set"), QStringLiteral("computernoid"), -1), 3);
+    EXPECT_EQ(ini.encoding(), TextEncoding::Gbk);
+
+    ini.WriteString(QStringLiteral("set"), QStringLiteral("登录标题"), QStringLiteral("商场收银系统"));
+    // The new line goes to the end of its section; everything else is byte for byte as it was.
+    const QByteArray expected = gbkComment + "\r\n[set]\r\n" + gbkTitleLine
+        + "\r\nComputerNoID=3\r\nthis line is no entry\r\n" + gbkLoginLine + "\r\n\r\n"
+        + "[NetInfo]\r\nName=tavorsoft\r\n";
+    EXPECT_EQ(readBytes(name), expected);
+    EXPECT_EQ(IniFile(name).ReadString(QStringLiteral("set"), QStringLiteral("登录标题"), {}),
+        QStringLiteral("商场收银系统"));
+}
+
+TEST_F(IniFileTest, EncodingOfNewAndExistingFiles)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray before; // empty: no file
+        TextEncoding newFileEncoding;
+        QByteArray after; // after writing 主窗口标题=欢迎光临XX市场 into [set]
+    };
+    const QByteArray utf8Line = QStringLiteral("主窗口标题=欢迎光临XX市场").toUtf8();
+    const Case cases[] = {
+        { "new file: GBK by default", {}, TextEncoding::Gbk, "[set]\r\n" + gbkTitleLine + "\r\n" },
+        { "new file: UTF-8 when asked", {}, TextEncoding::Utf8, "[set]\n" + utf8Line + "\n" },
+        { "ASCII file takes the default", "[set]\nA=1\n", TextEncoding::Gbk,
+            "[set]\nA=1\n" + gbkTitleLine + "\n" },
+        { "UTF-8 file stays UTF-8", "[set]\r\nB=" + QStringLiteral("值").toUtf8() + "\r\n", TextEncoding::Gbk,
+            "[set]\r\nB=" + QStringLiteral("值").toUtf8() + "\r\n" + utf8Line + "\r\n" },
+        { "byte-order mark is kept", "\xEF\xBB\xBF[set]\n", TextEncoding::Gbk,
+            "\xEF\xBB\xBF[set]\n" + utf8Line + "\n" },
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString name = path(QStringLiteral("enc%1.ini").arg(n++));
+        if (!c.before.isEmpty())
+            writeBytes(name, c.before);
+        IniFile ini(name, { .newFileEncoding = c.newFileEncoding });
+        ini.WriteString(
+            QStringLiteral("set"), QStringLiteral("主窗口标题"), QStringLiteral("欢迎光临XX市场"));
+        EXPECT_EQ(readBytes(name), c.after) << c.what;
+        EXPECT_EQ(IniFile(name).ReadString(QStringLiteral("set"), QStringLiteral("主窗口标题"), {}),
+            QStringLiteral("欢迎光临XX市场"))
+            << c.what;
+    }
+}
+
+TEST_F(IniFileTest, TextGbkCannotHoldIsRefusedAndTheFileKept)
+{
+    const QString name = path(QStringLiteral("Set.ini"));
+    writeBytes(name, gbkSetIni());
+    IniFile ini(name);
+    EXPECT_THROW(ini.WriteString(QStringLiteral("set"), QStringLiteral("Emoji"), QStringLiteral("笑😀")),
+        EIniFileException);
+    EXPECT_EQ(readBytes(name), gbkSetIni());
+}
+
+TEST_F(IniFileTest, NamesMatchWithoutCaseAndKeepTheirFirstSpelling)
+{
+    IniFile ini(path(QStringLiteral("case.ini")));
+    ini.WriteString(QStringLiteral("NetInfo"), QStringLiteral("ServerPort"), QStringLiteral("9191"));
+    ini.WriteString(QStringLiteral("NETINFO"), QStringLiteral("SERVERPORT"), QStringLiteral("8000"));
+    ini.WriteString(QStringLiteral("netinfo"), QStringLiteral("Name"), QStringLiteral("tavorsoft"));
+    EXPECT_EQ(ini.ReadSections(), QStringList { QStringLiteral("NetInfo") });
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("nEtInFo")),
+        QStringList({ QStringLiteral("ServerPort"), QStringLiteral("Name") }));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("netinfo"), QStringLiteral("serverport"), 0), 8000);
+    EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("NetInfo")),
+        QStringList({ QStringLiteral("ServerPort=8000"), QStringLiteral("Name=tavorsoft") }));
+}
+
+TEST_F(IniFileTest, DefaultsComeOnlyForWhatIsMissing)
+{
+    const QString name = path(QStringLiteral("d.ini"));
+    IniFile missing(name);
+    EXPECT_EQ(missing.ReadString(QStringLiteral("set"), QStringLiteral("a"), QStringLiteral("def")),
+        QStringLiteral("def"));
+    EXPECT_FALSE(missing.SectionExists(QStringLiteral("set")));
+    EXPECT_TRUE(missing.ReadSections().isEmpty());
+    EXPECT_TRUE(missing.readError().isEmpty());
+    EXPECT_FALSE(QFile::exists(name)) << "reading must not create the file";
+
+    writeBytes(name, "[set]\nempty=\nblank=   \n");
+    IniFile ini(name);
+    EXPECT_EQ(
+        ini.ReadString(QStringLiteral("set"), QStringLiteral("empty"), QStringLiteral("def")), QString(""));
+    EXPECT_EQ(
+        ini.ReadString(QStringLiteral("set"), QStringLiteral("blank"), QStringLiteral("def")), QString(""));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("set"), QStringLiteral("other"), QStringLiteral("def")),
+        QStringLiteral("def"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("nosuch"), QStringLiteral("empty"), QStringLiteral("def")),
+        QStringLiteral("def"));
+    EXPECT_TRUE(ini.ValueExists(QStringLiteral("set"), QStringLiteral("EMPTY")));
+}
+
+TEST_F(IniFileTest, NumbersAndFlagsAsTheOldReaderTookThem)
+{
+    struct Case
+    {
+        const char *text;
+        int integer; // read with default -7
+        bool flag; // read with default true
+    };
+    const Case cases[] = {
+        { "12", 12, true },
+        { " 12 ", 12, true },
+        { "-5", -5, true },
+        { "+5", 5, true },
+        { "0", 0, false },
+        { "0x1F", 31, true },
+        { "$1f", 31, true },
+        { "$FFFFFFFF", -1, true },
+        { "2147483647", 2147483647, true },
+        { "-2147483648", INT_MIN, true },
+        { "2147483648", -7, true },
+        { "1.5", -7, true },
+        { "abc", -7, true },
+        { "", -7, true },
+        { "true", -7, true },
+        { "12abc", -7, true },
+        { "0x", -7, true },
+    };
+    const QString name = path(QStringLiteral("n.ini"));
+    for (const Case &c : cases) {
+        writeBytes(name, QByteArray("[s]\nv=") + c.text + "\n");
+        IniFile ini(name);
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("s"), QStringLiteral("v"), -7), c.integer) << c.text;
+        EXPECT_EQ(ini.ReadBool(QStringLiteral("s"), QStringLiteral("v"), true), c.flag) << c.text;
+    }
+    IniFile ini(name);
+    EXPECT_FALSE(ini.ReadBool(QStringLiteral("s"), QStringLiteral("missing"), false));
+    ini.WriteBool(QStringLiteral("s"), QStringLiteral("b"), true);
+    ini.WriteFloat(QStringLiteral("s"), QStringLiteral("f"), 1234.5);
+    ini.WriteFloat(QStringLiteral("s"), QStringLiteral("tiny"), 0.00001);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("b"), {}), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("tiny"), {}), QStringLiteral("1E-5"));
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("s"), QStringLiteral("f"), 0), 1234.5);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("s"), QStringLiteral("tiny"), 0), 0.00001);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("s"), QStringLiteral("b"), 9), 1.0);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("s"), QStringLiteral("missing"), 9), 9.0);
+}
+
+TEST_F(IniFileTest, ValuesReadBackExactly)
+{
+    const QString values[] = {
+        QStringLiteral("     -多谢惠顾!-"),
+        QStringLiteral("trailing  "),
+        QStringLiteral("\"quoted\""),
+        QStringLiteral("'single'"),
+        QStringLiteral("a=b;c"),
+        QStringLiteral("[not a section]"),
+        QStringLiteral("\""),
+        QString(""),
+        QStringLiteral("%d,%s"),
+    };
+    const QString name = path(QStringLiteral("v.ini"));
+    int n = 0;
+    for (const QString &value : values)
+        IniFile(name).WriteString(QStringLiteral("v"), QStringLiteral("k%1").arg(n++), value);
+    IniFile ini(name);
+    n = 0;
+    for (const QString &value : values)
+        EXPECT_EQ(ini.ReadString(QStringLiteral("v"), QStringLiteral("k%1").arg(n++), QStringLiteral("def")),
+            value);
+}
+
+TEST_F(IniFileTest, WhatTheFormatCannotHoldIsRefusedAndLosesNothing)
+{
+    const QString name = path(QStringLiteral("bad.ini"));
+    writeBytes(name, "[s]\nkeep=1\n");
+    struct Case
+    {
+        const char *what;
+        QString section, key, value;
+    };
+    const Case cases[] = {
+        { "line break in value", "s", "k", "a\nb" },
+        { "carriage return in value", "s", "k", "a\rb" },
+        { "'=' in key", "s", "a=b", "v" },
+        { "empty key", "s", "", "v" },
+        { "key like a comment", "s", ";k", "v" },
+        { "key like a section", "s", "[k", "v" },
+        { "blank around key", "s", " k", "v" },
+        { "']' in section", "a]b", "k", "v" },
+        { "line break in section", "a\nb", "k", "v" },
+    };
+    IniFile ini(name);
+    for (const Case &c : cases)
+        EXPECT_THROW(ini.WriteString(c.section, c.key, c.value), EIniFileException) << c.what;
+    EXPECT_EQ(readBytes(name), QByteArray("[s]\nkeep=1\n"));
+}
+
+TEST_F(IniFileTest, EraseAndDeleteKeepCommentsOfOtherSections)
+{
+    const QString name = path(QStringLiteral("e.ini"));
+    writeBytes(name,
+        "; head\n[set]\nComputerNoID=3\nPOSYear=2024\n[SET]\nPOSMonth=5\n; tail\n[keep]\n; mine\nx=1\n");
+    IniFile ini(name);
+    ini.DeleteKey(QStringLiteral("Set"), QStringLiteral("posyear"));
+    EXPECT_EQ(readBytes(name),
+        QByteArray("; head\n[set]\nComputerNoID=3\n[SET]\nPOSMonth=5\n; tail\n[keep]\n; mine\nx=1\n"));
+    ini.EraseSection(QStringLiteral("set"));
+    EXPECT_EQ(readBytes(name), QByteArray("; head\n[keep]\n; mine\nx=1\n"));
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("SET")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("set"), QStringLiteral("POSMonth"), QStringLiteral("gone")),
+        QStringLiteral("gone"));
+
+    // Erasing from a file that is not there creates nothing.
+    IniFile absent(path(QStringLiteral("absent.ini")));
+    absent.EraseSection(QStringLiteral("set"));
+    absent.DeleteKey(QStringLiteral("set"), QStringLiteral("a"));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("absent.ini"))));
+}
+
+TEST_F(IniFileTest, DamagedFileReadsAsDefaultsAndRefusesWrites)
+{
+    const QByteArray damaged[] = {
+        QByteArray("[set]\nk=v\n\0\x01\x02", 13), // binary data
+        QByteArray("[set]\nk=\xFF\xFF\xFF\n"), // neither UTF-8 nor GBK
+        QByteArray("\xEF\xBB\xBF[set]\nk=\xC3\n"), // marked UTF-8, is not
+    };
+    const QString name = path(QStringLiteral("damaged.ini"));
+    for (const QByteArray &bytes : damaged) {
+        writeBytes(name, bytes);
+        IniFile ini(name);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("set"), QStringLiteral("k"), QStringLiteral("def")),
+            QStringLiteral("def"));
+        EXPECT_FALSE(ini.readError().isEmpty());
+        EXPECT_THROW(ini.WriteString(QStringLiteral("set"), QStringLiteral("n"), QStringLiteral("1")),
+            EIniFileException);
+        EXPECT_THROW(ini.EraseSection(QStringLiteral("set")), EIniFileException);
+        EXPECT_EQ(readBytes(name), bytes);
+    }
+}
+
+TEST_F(IniFileTest, UnreadableFileRefusesWrites)
+{
+    const QString name = path(QStringLiteral("locked.ini"));
+    writeBytes(name, "[set]\nk=v\n");
+    shareWithOthers(dir());
+    ::chmod(QFile::encodeName(name).constData(), 0);
+    const int status = inChild(
+        [&] {
+            IniFile ini(name);
+            if (ini.ReadString(QStringLiteral("set"), QStringLiteral("k"), QStringLiteral("def"))
+                != QStringLiteral("def"))
+                return 1;
+            if (ini.readError().isEmpty())
+                return 2;
+            try {
+                ini.WriteString(QStringLiteral("set"), QStringLiteral("n"), QStringLiteral("1"));
+            } catch (const EIniFileException &) {
+                return 0;
+            }
+            return 3;
+        },
+        true);
+    ::chmod(QFile::encodeName(name).constData(), 0644);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readBytes(name), QByteArray("[set]\nk=v\n"));
+}
+
+TEST_F(IniFileTest, BareNameLiesInTheSettingsRootAndBackslashesSeparateFolders)
+{
+    IniFile(QStringLiteral("GridIniFile.ini"))
+        .WriteInteger(QStringLiteral("frmSaleDBGrid1"), QStringLiteral("Code"), 80);
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("GridIniFile.ini"))));
+
+    QDir(dir()).mkdir(QStringLiteral("home"));
+    IniFile(dir() + QStringLiteral("\\home\\Sets.ini"))
+        .WriteInteger(QStringLiteral("NetInfo"), QStringLiteral("ServerPort"), 9191);
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("home/Sets.ini"))));
+}
+
+TEST_F(IniFileTest, OwnerOnlyFilesAre0600)
+{
+    const QString name = path(QStringLiteral("Sets.ini"));
+    IniFile(name, { .ownerOnly = true })
+        .WriteString(QStringLiteral("NetInfo"), QStringLiteral("Name"), QStringLiteral("a"));
+    EXPECT_EQ(fileMode(name), 0600);
+}
+
+TEST_F(IniFileTest, BatchedWritesLandTogetherOnTheCurrentFile)
+{
+    const QString name = path(QStringLiteral("GridIniFile.ini"));
+    IniFile grid(name);
+    grid.beginUpdate();
+    grid.WriteInteger(QStringLiteral("frmSaleDBGrid1"), QStringLiteral("Code"), 80);
+    grid.WriteInteger(QStringLiteral("frmSaleDBGrid1"), QStringLiteral("Name"), 0);
+    EXPECT_EQ(grid.ReadInteger(QStringLiteral("frmSaleDBGrid1"), QStringLiteral("Code"), -1), 80)
+        << "pending writes are visible";
+    EXPECT_FALSE(QFile::exists(name));
+
+    // Another program writes meanwhile; the batch must not wipe its change.
+    IniFile(name).WriteInteger(QStringLiteral("frmOtherGrid"), QStringLiteral("Code"), 50);
+    grid.endUpdate();
+
+    IniFile check(name);
+    EXPECT_EQ(check.ReadInteger(QStringLiteral("frmSaleDBGrid1"), QStringLiteral("Code"), -1), 80);
+    EXPECT_EQ(check.ReadInteger(QStringLiteral("frmSaleDBGrid1"), QStringLiteral("Name"), -1), 0);
+    EXPECT_EQ(check.ReadInteger(QStringLiteral("frmOtherGrid"), QStringLiteral("Code"), -1), 50);
+
+    // A refused write inside a batch leaves the batch as it was.
+    grid.beginUpdate();
+    grid.WriteInteger(QStringLiteral("frmSaleDBGrid1"), QStringLiteral("Price"), 60);
+    EXPECT_THROW(
+        grid.WriteString(QStringLiteral("frmSaleDBGrid1"), QStringLiteral("Bad"), QStringLiteral("a\nb")),
+        EIniFileException);
+    grid.endUpdate();
+    EXPECT_EQ(IniFile(name).ReadInteger(QStringLiteral("frmSaleDBGrid1"), QStringLiteral("Price"), -1), 60);
+}
+
+TEST_F(IniFileTest, TwoProgramsWritingDifferentKeysLoseNothing)
+{
+    const QString name = path(QStringLiteral("shared.ini"));
+    const int children = 3;
+    const int keys = 20;
+    std::vector<pid_t> pids;
+    for (int c = 0; c < children; ++c) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                IniFile ini(name);
+                for (int k = 0; k < keys; ++k)
+                    ini.WriteInteger(
+                        QStringLiteral("p%1").arg(c % 2), QStringLiteral("c%1k%2").arg(c).arg(k), k);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        pids.push_back(pid);
+    }
+    for (const pid_t pid : pids) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    IniFile ini(name);
+    for (int c = 0; c < children; ++c) {
+        for (int k = 0; k < keys; ++k)
+            EXPECT_EQ(
+                ini.ReadInteger(QStringLiteral("p%1").arg(c % 2), QStringLiteral("c%1k%2").arg(c).arg(k), -1),
+                k);
+    }
+}
+
+} // namespace
