@@ -1,0 +1,464 @@
+-- Account-book database (one per book), PostgreSQL.
+-- Identifiers are unquoted on purpose: they fold to lower case, so statements
+-- written in any letter case find them. Tables live in schema public; the
+-- procedures and functions live in schema dbo, which is on the database's
+-- search path, so both "dbo.X(...)" and "X(...)" resolve.
+
+CREATE SCHEMA IF NOT EXISTS dbo;
+SET search_path = public, dbo;
+DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET search_path = public, dbo', current_database()); END $$;
+
+-- Options of the book, one row per option.
+CREATE TABLE AccountSetup (
+    SetupID     integer PRIMARY KEY,
+    OpTionName  varchar(50) NOT NULL,
+    OptionValue varchar(255),
+    Memo        varchar(255)
+);
+CREATE UNIQUE INDEX AccountSetup_Name ON AccountSetup (upper(OpTionName));
+
+-- State of the book: enabled for the registers, version, sales period, the stand-alone register's store.
+CREATE TABLE AccountState (
+    StateID    integer PRIMARY KEY DEFAULT 1,
+    Status     integer NOT NULL DEFAULT 0,
+    Version    varchar(20),
+    POSYear    integer,
+    POSMon     integer,
+    POSStoreID integer NOT NULL DEFAULT 0
+);
+
+-- Next key of a table, for ids allocated across registers.
+CREATE TABLE KeyValues (
+    TableName varchar(128) PRIMARY KEY,
+    KeyValue  integer NOT NULL
+);
+
+CREATE TABLE FILIALEREG (
+    FilialeID integer PRIMARY KEY,
+    Code      varchar(20),
+    Name      varchar(50) NOT NULL
+);
+
+CREATE TABLE Store (
+    StoreID   integer PRIMARY KEY,
+    Code      varchar(20),
+    Name      varchar(50) NOT NULL,
+    FilialeID integer
+);
+
+-- Tills. MaxLogID 0 = number free, 1 or more = given to a register.
+CREATE TABLE ComputerNo (
+    ComputerNoID integer PRIMARY KEY,
+    Code         varchar(10) NOT NULL,
+    Name         varchar(50),
+    FilialeID    integer NOT NULL DEFAULT 0,
+    StoreID      integer NOT NULL DEFAULT 0,
+    Enabled      varchar(1) NOT NULL DEFAULT 'T',
+    MaxLogID     integer NOT NULL DEFAULT 0,
+    exitdate     timestamp(3)
+);
+CREATE UNIQUE INDEX ComputerNo_Code ON ComputerNo (Code);
+
+-- Salespersons. sign 'T' = still employed.
+CREATE TABLE Employee (
+    EmployeeID     integer PRIMARY KEY,
+    Department     integer,
+    EmployeeTypeID integer,
+    EmpCode        varchar(20) NOT NULL,
+    Name           varchar(40),
+    Duty           varchar(40),
+    Pay            numeric(19,4),
+    CountMeTH      varchar(20),
+    Memory         varchar(255),
+    IsOPERate      varchar(1),
+    Sex            varchar(2),
+    IsUpComplete   integer,
+    sign           varchar(1) NOT NULL DEFAULT 'T'
+);
+CREATE INDEX Employee_EmpCode ON Employee (EmpCode);
+
+-- Cashiers and supervisors. Pass: lower-case hex MD5 of the GBK password.
+-- Privilege: 16-byte records (function id LE in bytes 0-3, grant bit 0x10 in byte 12).
+-- OperatorGroupType: group ids, each followed by "|", held as bytes like Privilege.
+-- IsUse 1 = account disabled.
+CREATE TABLE Operator (
+    OperatorID        integer PRIMARY KEY,
+    OperatorCode      varchar(20) NOT NULL,
+    OperatorName      varchar(40),
+    Pass              varchar(32),
+    Privilege         bytea,
+    OperatorGroupType bytea,
+    Descript          varchar(255),
+    MustChangePass    integer NOT NULL DEFAULT 0,
+    IsUse             integer NOT NULL DEFAULT 0,
+    CanChangePass     integer NOT NULL DEFAULT 0,
+    IsUpComplete      integer,
+    SysManager        integer NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX Operator_Code ON Operator (OperatorCode);
+
+CREATE TABLE OperatorGroupType (
+    ID        integer PRIMARY KEY,
+    GroupName varchar(40),
+    Privilege bytea,
+    UserList  bytea,
+    Descript  varchar(255)
+);
+
+-- Shifts.
+CREATE TABLE Class (
+    ClassID      integer PRIMARY KEY,
+    ClassCode    varchar(10) NOT NULL,
+    ClassName    varchar(40),
+    IsUpComplete integer
+);
+
+CREATE TABLE CommodityType (
+    CommodityTypeID integer PRIMARY KEY,
+    Code            varchar(20),
+    Name            varchar(50),
+    ParentID        integer
+);
+
+-- Catalogue. Closed 'T' = no longer sold. CostMeansTypeID 1 = not sold by batch.
+CREATE TABLE Commodity (
+    CommodityID      integer PRIMARY KEY,
+    Code             varchar(20) NOT NULL,
+    Abbreviation     varchar(50),
+    Name             varchar(100),
+    Kind             integer NOT NULL DEFAULT 3,
+    Closed           varchar(1) NOT NULL DEFAULT 'F',
+    CostMeansTypeID  integer NOT NULL DEFAULT 1,
+    CostMeansid      integer,
+    CommodityTypeID  integer,
+    Factory          varchar(100),
+    Spec             varchar(50),
+    StorePlace       varchar(50),
+    PYASSIST         varchar(50),
+    NameWb           varchar(50),
+    FactoryPy        varchar(50),
+    FactoryWb        varchar(50),
+    APrice           numeric(19,4),
+    ValidDates       integer,
+    PhysicType       varchar(50),
+    ApprovalNo       varchar(50),
+    TradeMark        varchar(50),
+    CUserDefine1     varchar(50),
+    CUserDefine2     varchar(50),
+    CUserDefine3     varchar(50),
+    CUserDefine4     varchar(50),
+    MedArchivesNo    varchar(50),
+    MedDosage        varchar(50),
+    MedCkeckProperty varchar(50),
+    MedStoreContain  varchar(50),
+    MedMaintainKind  varchar(50),
+    MedMaintainDay   integer,
+    IsUpComplete     integer
+);
+CREATE INDEX Commodity_Code ON Commodity (Code);
+
+-- Sale units of a commodity. Rate = base units per unit; WeightCode = the
+-- five-character code that scale labels carry.
+CREATE TABLE CommodityUnit (
+    UnitID       integer PRIMARY KEY,
+    CommodityID  integer NOT NULL REFERENCES Commodity (CommodityID) ON DELETE CASCADE,
+    UnitName     varchar(10),
+    Rate         double precision NOT NULL DEFAULT 1,
+    BarCode      varchar(30),
+    WeightCode   varchar(10),
+    SPrice       numeric(19,4),
+    VipPrice     numeric(19,4),
+    PPrice       numeric(19,4),
+    LPrice1      numeric(19,4),
+    LPrice2      numeric(19,4),
+    LPrice3      numeric(19,4),
+    LPrice4      numeric(19,4),
+    LPrice5      numeric(19,4),
+    IsUpComplete integer
+);
+CREATE INDEX CommodityUnit_Commodity ON CommodityUnit (CommodityID);
+CREATE INDEX CommodityUnit_BarCode ON CommodityUnit (BarCode);
+CREATE INDEX CommodityUnit_WeightCode ON CommodityUnit (WeightCode);
+
+-- Stock of a commodity in a store.
+CREATE TABLE Storehouse (
+    CommodityID integer NOT NULL,
+    StoreID     integer NOT NULL,
+    Storehouse  double precision NOT NULL DEFAULT 0,
+    PRIMARY KEY (CommodityID, StoreID)
+);
+
+-- Stock movements; the batch lists read the remaining quantity of each batch.
+CREATE TABLE DetailBillFluxion (
+    FluxionID         integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,
+    BillKind          integer NOT NULL DEFAULT 0,
+    StoreID           integer NOT NULL,
+    CommodityID       integer NOT NULL,
+    BatchCode         varchar(25),
+    ValidDate         date,
+    InvoiceDate       timestamp(3) NOT NULL,
+    InOutFlag         integer NOT NULL DEFAULT 1,
+    InQty             double precision NOT NULL DEFAULT 0,
+    RefQty            double precision NOT NULL DEFAULT 0,
+    BatchNoCitationID integer
+);
+CREATE INDEX DetailBillFluxion_Commodity ON DetailBillFluxion (CommodityID, StoreID);
+
+-- Member discount classes.
+CREATE TABLE Discount (
+    ID           integer PRIMARY KEY,
+    Name         varchar(40),
+    Rate         double precision NOT NULL DEFAULT 1,
+    SubJectID    varchar(20),
+    IsUpComplete integer
+);
+
+-- Member cards. ISVALIDIT: 1 or less valid, 2 stopped, 3 lost, 4 lost and replaced.
+-- VPassword: lower-case hex MD5 of the GBK card password.
+CREATE TABLE VIP (
+    VIPID            integer PRIMARY KEY,
+    CODE             varchar(30) NOT NULL,
+    NAME             varchar(40),
+    IDCODE           varchar(30),
+    APPLYCODE        varchar(30),
+    ADDRESS          varchar(100),
+    ZIP              varchar(10),
+    PHONE            varchar(30),
+    VIPTYPE          integer NOT NULL DEFAULT 2,
+    BUILDDATE        timestamp(3),
+    VALIDITYTO       timestamp(3),
+    LASTPURCHASEDATE timestamp(3),
+    ISVALIDIT        integer NOT NULL DEFAULT 1,
+    DiscountID       integer,
+    TotalAmount      numeric(19,4) NOT NULL DEFAULT 0,
+    Memo             varchar(255),
+    CitationBillID   integer,
+    IsUpComplete     integer,
+    BirthDay         timestamp(3),
+    StoreMoney       numeric(19,4) NOT NULL DEFAULT 0,
+    InitStoreMoney   numeric(19,4) NOT NULL DEFAULT 0,
+    VPassword        varchar(32)
+);
+CREATE UNIQUE INDEX VIP_Code ON VIP (CODE);
+
+-- Points deducted from a member.
+CREATE TABLE VipDec (
+    VipDecID    integer PRIMARY KEY,
+    VIPID       integer NOT NULL,
+    DecAmount   numeric(19,4) NOT NULL DEFAULT 0,
+    InvoiceDate timestamp(3),
+    Memo        varchar(255)
+);
+CREATE INDEX VipDec_VIP ON VipDec (VIPID);
+
+-- Point settings; the first row is used.
+CREATE TABLE SetVIPPoint (
+    VipRate             double precision,
+    VipToMoneyCondition double precision,
+    VipToMoneyValue     double precision
+);
+
+-- Stored-value movements of member cards (negative = paid from the card).
+CREATE TABLE VipStoreMoney (
+    VipStoreMoneyID integer PRIMARY KEY,
+    VipID           integer NOT NULL,
+    StoreAmount     numeric(19,4) NOT NULL,
+    InvoiceDate     timestamp(3) NOT NULL,
+    Memo            varchar(255)
+);
+CREATE INDEX VipStoreMoney_VIP ON VipStoreMoney (VipID);
+
+-- Timed price reductions and their lines. A line is in force when UseFlag is 1
+-- and the day lies within StartDate..EndDate.
+CREATE TABLE CommodityDiscountount (
+    CommodityDiscountOuntID integer PRIMARY KEY,
+    Code                    varchar(20),
+    FilialeID               integer,
+    InvoiceDate             timestamp(3),
+    OperatorID              integer,
+    Operator                varchar(40),
+    RatiFierID              integer,
+    Flag                    integer,
+    PrintStyleID            integer,
+    Memo                    varchar(255)
+);
+
+CREATE TABLE CommodityDiscountountDetail (
+    CommodityDiscountOuntID integer NOT NULL REFERENCES CommodityDiscountount (CommodityDiscountOuntID) ON DELETE CASCADE,
+    ITEMNO                  integer NOT NULL,
+    CommodityID             integer NOT NULL,
+    UnitID                  integer,
+    UnitPrice               numeric(19,4),
+    Rate                    double precision,
+    StartDate               timestamp(3),
+    EndDate                 timestamp(3),
+    UseFlag                 integer NOT NULL DEFAULT 1,
+    CitationCount           integer,
+    SPRice                  numeric(19,4),
+    BatchCode               varchar(25),
+    ValidDate               timestamp(3),
+    BatchNoCitationID       integer,
+    ReferItemNo             integer,
+    Quantity                double precision,
+    Memo                    varchar(255),
+    PRIMARY KEY (CommodityDiscountOuntID, ITEMNO)
+);
+CREATE INDEX CommodityDiscountountDetail_Commodity ON CommodityDiscountountDetail (CommodityID);
+
+-- Register bills. returntag: 1 sale, 2 return, negative = hung, -3 test.
+-- billid: 0 as the register writes it, -1 when a statement leaves it out.
+CREATE TABLE PosComputerBill (
+    bilLevelCode varchar(20) PRIMARY KEY,
+    billid       integer NOT NULL DEFAULT -1,
+    ComputerNoid integer NOT NULL,
+    filialeid    integer,
+    StoreID      integer,
+    billtime     timestamp(3) NOT NULL,
+    OperatorID   integer NOT NULL,
+    classid      integer NOT NULL,
+    returntag    integer NOT NULL,
+    Discountount double precision NOT NULL DEFAULT 1,
+    amount       numeric(19,4) NOT NULL DEFAULT 0,
+    VIPID        integer NOT NULL DEFAULT 0,
+    EmployeeID   integer,
+    flag         varchar(1) NOT NULL DEFAULT 'T'
+);
+CREATE INDEX PosComputerBill_Serial ON PosComputerBill (ComputerNoid, classid, OperatorID, billtime);
+CREATE INDEX PosComputerBill_Time ON PosComputerBill (billtime);
+
+-- Lines follow their bill (delete and change of code). itemno repeats after
+-- line 101, so lines carry their own key. amount = quantity in base units,
+-- price = price per base unit.
+CREATE TABLE PosComputerBillDetail (
+    DetailID     integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,
+    billid       integer NOT NULL DEFAULT -1,
+    bilLevelCode varchar(20) NOT NULL REFERENCES PosComputerBill (bilLevelCode) ON DELETE CASCADE ON UPDATE CASCADE,
+    itemno       integer,
+    Commodityid  integer NOT NULL,
+    UnitID       integer,
+    UnitQty      double precision NOT NULL DEFAULT 0,
+    UnitPrice    numeric(19,4) NOT NULL DEFAULT 0,
+    amount       double precision NOT NULL DEFAULT 0,
+    price        numeric(19,4) NOT NULL DEFAULT 0,
+    Discountount double precision NOT NULL DEFAULT 1,
+    BatchCode    varchar(25)
+);
+CREATE INDEX PosComputerBillDetail_Bill ON PosComputerBillDetail (bilLevelCode);
+
+-- Payments of a bill. Paytypeid 1 cash, 2 cheque, 3 credit card, 4 stored value.
+CREATE TABLE MoneyDetail (
+    MoneyDetailID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,
+    billid        integer NOT NULL DEFAULT -1,
+    bilLevelCode  varchar(20) NOT NULL REFERENCES PosComputerBill (bilLevelCode) ON DELETE CASCADE ON UPDATE CASCADE,
+    ItemNO        integer,
+    amount        numeric(19,4) NOT NULL DEFAULT 0,
+    Paytypeid     integer NOT NULL DEFAULT 1,
+    card          varchar(30)
+);
+CREATE INDEX MoneyDetail_Bill ON MoneyDetail (bilLevelCode);
+
+-- Cash put into (incash) or taken out of (outcash) a drawer. id is 0 for every
+-- row the registers write, so it is no key.
+CREATE TABLE TurnoverCash (
+    id          integer NOT NULL DEFAULT 0,
+    InvoiceDate timestamp(3) NOT NULL,
+    incash      numeric(19,4),
+    outcash     numeric(19,4),
+    OperatorID  integer NOT NULL,
+    Operator    varchar(40)
+);
+CREATE INDEX TurnoverCash_Operator ON TurnoverCash (OperatorID, InvoiceDate);
+
+-- One row per logged operation.
+CREATE TABLE OprateLog (
+    LogID        integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,
+    LogTime      timestamp(3) NOT NULL DEFAULT localtimestamp(3),
+    TYPEID       varchar(1),
+    APPFORMNAME  varchar(100),
+    OPERATION    integer,
+    RESULTION    varchar(1),
+    COMPUTERNAME varchar(64),
+    COMPUTERIP   varchar(40),
+    COMPUTERUSER varchar(64),
+    PORTNO       integer,
+    LOGUSERNAME  varchar(40),
+    BILLEVELCODE varchar(40)
+);
+
+-- Report layouts; the server fills Data from the Rpt folder on its first run.
+CREATE TABLE PrintStyle (
+    PrintStyleID integer PRIMARY KEY,
+    Data         bytea
+);
+
+-- One row per saved bill, with the bill's day.
+CREATE VIEW PosComputerDateView AS
+SELECT bilLevelCode AS Code, billid AS BillID, ComputerNoid, classid AS ClassId, OperatorID,
+       filialeid, StoreID, CAST(billtime AS date) AS InvoiceDate, billtime AS BillTime,
+       returntag AS ReturnTag, amount AS Amount, VIPID, EmployeeID
+  FROM PosComputerBill;
+
+-- Rounds to cents as the programs' TruncateCurrency: the value is taken to four
+-- decimals, the fourth is dropped, the third rounds half away from zero.
+CREATE FUNCTION dbo.CriterionTruncateCurrency(v numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CAST(sign($1) * (trunc(trunc(round(abs($1), 4) * 1000) / 10)
+                            + CASE WHEN mod(trunc(round(abs($1), 4) * 1000), 10) >= 5 THEN 1 ELSE 0 END) / 100
+                AS numeric(19,4))
+$$;
+CREATE FUNCTION dbo.CriterionTruncateCurrency(v double precision) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$ SELECT dbo.CriterionTruncateCurrency(CAST($1 AS numeric)) $$;
+
+CREATE FUNCTION dbo.FetchSystemTime(OUT SYSTEMTIME timestamp(3))
+LANGUAGE sql AS $$ SELECT CAST(localtimestamp AS timestamp(3)) $$;
+
+-- Next key of a table: atomic under concurrent callers (row lock of the upsert).
+CREATE FUNCTION dbo.FetchKeyValue(TableName varchar, OUT R_KeyValue integer)
+LANGUAGE sql AS $$
+    INSERT INTO KeyValues (TableName, KeyValue) VALUES (upper($1), 1)
+    ON CONFLICT (TableName) DO UPDATE SET KeyValue = KeyValues.KeyValue + 1
+    RETURNING KeyValue
+$$;
+
+-- Sellable matches of a code: bar code or commodity code (weighed 'F'), scale
+-- code (weighed 'T'). DiscountPRICE is the lowest timed reduction in force on
+-- the day, 0 when none.
+CREATE FUNCTION dbo.FetchCommmodityData(code varchar, weighed varchar, today date)
+RETURNS TABLE (CommodityID integer, UNITID integer, CommodityCode varchar, COMMODITYNAME varchar,
+               Abbreviation varchar, CommoditySpec varchar, APPROVALNO varchar, TRADEMARK varchar,
+               PHYSICTYPE varchar, UNITNAME varchar, UNITRATE double precision, Factory varchar,
+               StorePlace varchar, MedArchivesNo varchar, CostMeansTypeID integer,
+               UnitPRICE numeric, VIPPRICE numeric, DiscountPRICE numeric)
+LANGUAGE sql STABLE AS $$
+    SELECT G.CommodityID, U.UnitID, G.Code, G.Name, G.Abbreviation, G.Spec, G.ApprovalNo, G.TradeMark,
+           G.PhysicType, U.UnitName, U.Rate, G.Factory, G.StorePlace, G.MedArchivesNo, G.CostMeansTypeID,
+           COALESCE(U.SPrice, 0), COALESCE(U.VipPrice, 0),
+           COALESCE((SELECT MIN(CASE WHEN D.UnitPrice > 0 THEN D.UnitPrice
+                                     ELSE COALESCE(U.SPrice, 0) * CAST(D.Rate AS numeric) END)
+                       FROM CommodityDiscountountDetail D
+                      WHERE D.CommodityID = G.CommodityID
+                        AND (D.UnitID IS NULL OR D.UnitID = U.UnitID)
+                        AND D.UseFlag = 1
+                        AND (D.StartDate IS NULL OR CAST(D.StartDate AS date) <= $3)
+                        AND (D.EndDate IS NULL OR CAST(D.EndDate AS date) >= $3)), 0)
+      FROM Commodity G
+      JOIN CommodityUnit U ON U.CommodityID = G.CommodityID
+     WHERE COALESCE(G.Closed, 'F') <> 'T'
+       AND (($2 = 'T' AND U.WeightCode = $1)
+            OR ($2 <> 'T' AND (U.BarCode = $1 OR G.Code = $1)))
+     ORDER BY G.Code, U.Rate, U.UnitID
+$$;
+
+-- Bill codes with their commodity names. 0 all bills, 1 bills not hung, 2 hung bills.
+CREATE FUNCTION dbo.FetchCodeAndCommodity(kind integer)
+RETURNS TABLE (BILLEVELCODE varchar, ALLNAMES varchar)
+LANGUAGE sql STABLE AS $$
+    SELECT B.bilLevelCode,
+           CAST(left(COALESCE((SELECT string_agg(COALESCE(G.Name, G.Abbreviation, ''), ',' ORDER BY D.itemno, D.DetailID)
+                                 FROM PosComputerBillDetail D
+                                 LEFT JOIN Commodity G ON G.CommodityID = D.Commodityid
+                                WHERE D.bilLevelCode = B.bilLevelCode), ''), 255) AS varchar)
+      FROM PosComputerBill B
+     WHERE $1 = 0 OR ($1 = 1 AND B.returntag > 0) OR ($1 = 2 AND B.returntag < 0)
+     ORDER BY B.bilLevelCode
+$$;

@@ -1,0 +1,396 @@
+-- Account-book database (one per book), SQLite.
+-- Money is REAL, dates are text 'yyyy-MM-dd', date-times text
+-- 'yyyy-MM-dd HH:mm:ss.zzz'. SQLite holds no procedures: each procedure and
+-- function of the book is one C++ function registered with the database layer
+-- (docs/schema.md lists them with their exact semantics).
+
+-- Options of the book, one row per option.
+CREATE TABLE AccountSetup (
+    SetupID     INTEGER PRIMARY KEY,
+    OpTionName  TEXT NOT NULL,
+    OptionValue TEXT,
+    Memo        TEXT
+);
+CREATE UNIQUE INDEX AccountSetup_Name ON AccountSetup (upper(OpTionName));
+
+-- State of the book: enabled for the registers, version, sales period, the stand-alone register's store.
+CREATE TABLE AccountState (
+    StateID    INTEGER PRIMARY KEY DEFAULT 1,
+    Status     INTEGER NOT NULL DEFAULT 0,
+    Version    TEXT,
+    POSYear    INTEGER,
+    POSMon     INTEGER,
+    POSStoreID INTEGER NOT NULL DEFAULT 0
+);
+
+-- Next key of a table, for ids allocated across registers.
+CREATE TABLE KeyValues (
+    TableName TEXT PRIMARY KEY,
+    KeyValue  INTEGER NOT NULL
+);
+
+CREATE TABLE FILIALEREG (
+    FilialeID INTEGER PRIMARY KEY,
+    Code      TEXT,
+    Name      TEXT NOT NULL
+);
+
+CREATE TABLE Store (
+    StoreID   INTEGER PRIMARY KEY,
+    Code      TEXT,
+    Name      TEXT NOT NULL,
+    FilialeID INTEGER
+);
+
+-- Tills. MaxLogID 0 = number free, 1 or more = given to a register.
+CREATE TABLE ComputerNo (
+    ComputerNoID INTEGER PRIMARY KEY,
+    Code         TEXT NOT NULL,
+    Name         TEXT,
+    FilialeID    INTEGER NOT NULL DEFAULT 0,
+    StoreID      INTEGER NOT NULL DEFAULT 0,
+    Enabled      TEXT NOT NULL DEFAULT 'T',
+    MaxLogID     INTEGER NOT NULL DEFAULT 0,
+    exitdate     TEXT
+);
+CREATE UNIQUE INDEX ComputerNo_Code ON ComputerNo (Code);
+
+-- Salespersons. sign 'T' = still employed.
+CREATE TABLE Employee (
+    EmployeeID     INTEGER PRIMARY KEY,
+    Department     INTEGER,
+    EmployeeTypeID INTEGER,
+    EmpCode        TEXT NOT NULL,
+    Name           TEXT,
+    Duty           TEXT,
+    Pay            REAL,
+    CountMeTH      TEXT,
+    Memory         TEXT,
+    IsOPERate      TEXT,
+    Sex            TEXT,
+    IsUpComplete   INTEGER,
+    sign           TEXT NOT NULL DEFAULT 'T'
+);
+CREATE INDEX Employee_EmpCode ON Employee (EmpCode);
+
+-- Cashiers and supervisors. Pass: lower-case hex MD5 of the GBK password.
+-- Privilege: 16-byte records (function id LE in bytes 0-3, grant bit 0x10 in byte 12).
+-- OperatorGroupType: group ids, each followed by "|", held as bytes like Privilege.
+-- IsUse 1 = account disabled.
+CREATE TABLE Operator (
+    OperatorID        INTEGER PRIMARY KEY,
+    OperatorCode      TEXT NOT NULL,
+    OperatorName      TEXT,
+    Pass              TEXT,
+    Privilege         BLOB,
+    OperatorGroupType BLOB,
+    Descript          TEXT,
+    MustChangePass    INTEGER NOT NULL DEFAULT 0,
+    IsUse             INTEGER NOT NULL DEFAULT 0,
+    CanChangePass     INTEGER NOT NULL DEFAULT 0,
+    IsUpComplete      INTEGER,
+    SysManager        INTEGER NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX Operator_Code ON Operator (OperatorCode);
+
+CREATE TABLE OperatorGroupType (
+    ID        INTEGER PRIMARY KEY,
+    GroupName TEXT,
+    Privilege BLOB,
+    UserList  BLOB,
+    Descript  TEXT
+);
+
+-- Shifts.
+CREATE TABLE Class (
+    ClassID      INTEGER PRIMARY KEY,
+    ClassCode    TEXT NOT NULL,
+    ClassName    TEXT,
+    IsUpComplete INTEGER
+);
+
+CREATE TABLE CommodityType (
+    CommodityTypeID INTEGER PRIMARY KEY,
+    Code            TEXT,
+    Name            TEXT,
+    ParentID        INTEGER
+);
+
+-- Catalogue. Closed 'T' = no longer sold. CostMeansTypeID 1 = not sold by batch.
+CREATE TABLE Commodity (
+    CommodityID      INTEGER PRIMARY KEY,
+    Code             TEXT NOT NULL,
+    Abbreviation     TEXT,
+    Name             TEXT,
+    Kind             INTEGER NOT NULL DEFAULT 3,
+    Closed           TEXT NOT NULL DEFAULT 'F',
+    CostMeansTypeID  INTEGER NOT NULL DEFAULT 1,
+    CostMeansid      INTEGER,
+    CommodityTypeID  INTEGER,
+    Factory          TEXT,
+    Spec             TEXT,
+    StorePlace       TEXT,
+    PYASSIST         TEXT,
+    NameWb           TEXT,
+    FactoryPy        TEXT,
+    FactoryWb        TEXT,
+    APrice           REAL,
+    ValidDates       INTEGER,
+    PhysicType       TEXT,
+    ApprovalNo       TEXT,
+    TradeMark        TEXT,
+    CUserDefine1     TEXT,
+    CUserDefine2     TEXT,
+    CUserDefine3     TEXT,
+    CUserDefine4     TEXT,
+    MedArchivesNo    TEXT,
+    MedDosage        TEXT,
+    MedCkeckProperty TEXT,
+    MedStoreContain  TEXT,
+    MedMaintainKind  TEXT,
+    MedMaintainDay   INTEGER,
+    IsUpComplete     INTEGER
+);
+CREATE INDEX Commodity_Code ON Commodity (Code);
+
+-- Sale units of a commodity. Rate = base units per unit; WeightCode = the
+-- five-character code that scale labels carry.
+CREATE TABLE CommodityUnit (
+    UnitID       INTEGER PRIMARY KEY,
+    CommodityID  INTEGER NOT NULL REFERENCES Commodity (CommodityID) ON DELETE CASCADE,
+    UnitName     TEXT,
+    Rate         REAL NOT NULL DEFAULT 1,
+    BarCode      TEXT,
+    WeightCode   TEXT,
+    SPrice       REAL,
+    VipPrice     REAL,
+    PPrice       REAL,
+    LPrice1      REAL,
+    LPrice2      REAL,
+    LPrice3      REAL,
+    LPrice4      REAL,
+    LPrice5      REAL,
+    IsUpComplete INTEGER
+);
+CREATE INDEX CommodityUnit_Commodity ON CommodityUnit (CommodityID);
+CREATE INDEX CommodityUnit_BarCode ON CommodityUnit (BarCode);
+CREATE INDEX CommodityUnit_WeightCode ON CommodityUnit (WeightCode);
+
+-- Stock of a commodity in a store.
+CREATE TABLE Storehouse (
+    CommodityID INTEGER NOT NULL,
+    StoreID     INTEGER NOT NULL,
+    Storehouse  REAL NOT NULL DEFAULT 0,
+    PRIMARY KEY (CommodityID, StoreID)
+);
+
+-- Stock movements; the batch lists read the remaining quantity of each batch.
+CREATE TABLE DetailBillFluxion (
+    FluxionID         INTEGER PRIMARY KEY AUTOINCREMENT,
+    BillKind          INTEGER NOT NULL DEFAULT 0,
+    StoreID           INTEGER NOT NULL,
+    CommodityID       INTEGER NOT NULL,
+    BatchCode         TEXT,
+    ValidDate         TEXT,
+    InvoiceDate       TEXT NOT NULL,
+    InOutFlag         INTEGER NOT NULL DEFAULT 1,
+    InQty             REAL NOT NULL DEFAULT 0,
+    RefQty            REAL NOT NULL DEFAULT 0,
+    BatchNoCitationID INTEGER
+);
+CREATE INDEX DetailBillFluxion_Commodity ON DetailBillFluxion (CommodityID, StoreID);
+
+-- Member discount classes.
+CREATE TABLE Discount (
+    ID           INTEGER PRIMARY KEY,
+    Name         TEXT,
+    Rate         REAL NOT NULL DEFAULT 1,
+    SubJectID    TEXT,
+    IsUpComplete INTEGER
+);
+
+-- Member cards. ISVALIDIT: 1 or less valid, 2 stopped, 3 lost, 4 lost and replaced.
+-- VPassword: lower-case hex MD5 of the GBK card password.
+CREATE TABLE VIP (
+    VIPID            INTEGER PRIMARY KEY,
+    CODE             TEXT NOT NULL,
+    NAME             TEXT,
+    IDCODE           TEXT,
+    APPLYCODE        TEXT,
+    ADDRESS          TEXT,
+    ZIP              TEXT,
+    PHONE            TEXT,
+    VIPTYPE          INTEGER NOT NULL DEFAULT 2,
+    BUILDDATE        TEXT,
+    VALIDITYTO       TEXT,
+    LASTPURCHASEDATE TEXT,
+    ISVALIDIT        INTEGER NOT NULL DEFAULT 1,
+    DiscountID       INTEGER,
+    TotalAmount      REAL NOT NULL DEFAULT 0,
+    Memo             TEXT,
+    CitationBillID   INTEGER,
+    IsUpComplete     INTEGER,
+    BirthDay         TEXT,
+    StoreMoney       REAL NOT NULL DEFAULT 0,
+    InitStoreMoney   REAL NOT NULL DEFAULT 0,
+    VPassword        TEXT
+);
+CREATE UNIQUE INDEX VIP_Code ON VIP (CODE);
+
+-- Points deducted from a member.
+CREATE TABLE VipDec (
+    VipDecID    INTEGER PRIMARY KEY,
+    VIPID       INTEGER NOT NULL,
+    DecAmount   REAL NOT NULL DEFAULT 0,
+    InvoiceDate TEXT,
+    Memo        TEXT
+);
+CREATE INDEX VipDec_VIP ON VipDec (VIPID);
+
+-- Point settings; the first row is used.
+CREATE TABLE SetVIPPoint (
+    VipRate             REAL,
+    VipToMoneyCondition REAL,
+    VipToMoneyValue     REAL
+);
+
+-- Stored-value movements of member cards (negative = paid from the card).
+CREATE TABLE VipStoreMoney (
+    VipStoreMoneyID INTEGER PRIMARY KEY,
+    VipID           INTEGER NOT NULL,
+    StoreAmount     REAL NOT NULL,
+    InvoiceDate     TEXT NOT NULL,
+    Memo            TEXT
+);
+CREATE INDEX VipStoreMoney_VIP ON VipStoreMoney (VipID);
+
+-- Timed price reductions and their lines. A line is in force when UseFlag is 1
+-- and the day lies within StartDate..EndDate.
+CREATE TABLE CommodityDiscountount (
+    CommodityDiscountOuntID INTEGER PRIMARY KEY,
+    Code                    TEXT,
+    FilialeID               INTEGER,
+    InvoiceDate             TEXT,
+    OperatorID              INTEGER,
+    Operator                TEXT,
+    RatiFierID              INTEGER,
+    Flag                    INTEGER,
+    PrintStyleID            INTEGER,
+    Memo                    TEXT
+);
+
+CREATE TABLE CommodityDiscountountDetail (
+    CommodityDiscountOuntID INTEGER NOT NULL REFERENCES CommodityDiscountount (CommodityDiscountOuntID) ON DELETE CASCADE,
+    ITEMNO                  INTEGER NOT NULL,
+    CommodityID             INTEGER NOT NULL,
+    UnitID                  INTEGER,
+    UnitPrice               REAL,
+    Rate                    REAL,
+    StartDate               TEXT,
+    EndDate                 TEXT,
+    UseFlag                 INTEGER NOT NULL DEFAULT 1,
+    CitationCount           INTEGER,
+    SPRice                  REAL,
+    BatchCode               TEXT,
+    ValidDate               TEXT,
+    BatchNoCitationID       INTEGER,
+    ReferItemNo             INTEGER,
+    Quantity                REAL,
+    Memo                    TEXT,
+    PRIMARY KEY (CommodityDiscountOuntID, ITEMNO)
+);
+CREATE INDEX CommodityDiscountountDetail_Commodity ON CommodityDiscountountDetail (CommodityID);
+
+-- Register bills. returntag: 1 sale, 2 return, negative = hung, -3 test.
+-- billid: 0 as the register writes it, -1 when a statement leaves it out.
+CREATE TABLE PosComputerBill (
+    bilLevelCode TEXT PRIMARY KEY,
+    billid       INTEGER NOT NULL DEFAULT -1,
+    ComputerNoid INTEGER NOT NULL,
+    filialeid    INTEGER,
+    StoreID      INTEGER,
+    billtime     TEXT NOT NULL,
+    OperatorID   INTEGER NOT NULL,
+    classid      INTEGER NOT NULL,
+    returntag    INTEGER NOT NULL,
+    Discountount REAL NOT NULL DEFAULT 1,
+    amount       REAL NOT NULL DEFAULT 0,
+    VIPID        INTEGER NOT NULL DEFAULT 0,
+    EmployeeID   INTEGER,
+    flag         TEXT NOT NULL DEFAULT 'T'
+);
+CREATE INDEX PosComputerBill_Serial ON PosComputerBill (ComputerNoid, classid, OperatorID, billtime);
+CREATE INDEX PosComputerBill_Time ON PosComputerBill (billtime);
+
+-- Lines follow their bill (delete and change of code). itemno repeats after
+-- line 101, so lines carry their own key. amount = quantity in base units,
+-- price = price per base unit.
+CREATE TABLE PosComputerBillDetail (
+    DetailID     INTEGER PRIMARY KEY AUTOINCREMENT,
+    billid       INTEGER NOT NULL DEFAULT -1,
+    bilLevelCode TEXT NOT NULL REFERENCES PosComputerBill (bilLevelCode) ON DELETE CASCADE ON UPDATE CASCADE,
+    itemno       INTEGER,
+    Commodityid  INTEGER NOT NULL,
+    UnitID       INTEGER,
+    UnitQty      REAL NOT NULL DEFAULT 0,
+    UnitPrice    REAL NOT NULL DEFAULT 0,
+    amount       REAL NOT NULL DEFAULT 0,
+    price        REAL NOT NULL DEFAULT 0,
+    Discountount REAL NOT NULL DEFAULT 1,
+    BatchCode    TEXT
+);
+CREATE INDEX PosComputerBillDetail_Bill ON PosComputerBillDetail (bilLevelCode);
+
+-- Payments of a bill. Paytypeid 1 cash, 2 cheque, 3 credit card, 4 stored value.
+CREATE TABLE MoneyDetail (
+    MoneyDetailID INTEGER PRIMARY KEY AUTOINCREMENT,
+    billid        INTEGER NOT NULL DEFAULT -1,
+    bilLevelCode  TEXT NOT NULL REFERENCES PosComputerBill (bilLevelCode) ON DELETE CASCADE ON UPDATE CASCADE,
+    ItemNO        INTEGER,
+    amount        REAL NOT NULL DEFAULT 0,
+    Paytypeid     INTEGER NOT NULL DEFAULT 1,
+    card          TEXT
+);
+CREATE INDEX MoneyDetail_Bill ON MoneyDetail (bilLevelCode);
+
+-- Cash put into (incash) or taken out of (outcash) a drawer. id is 0 for every
+-- row the registers write, so it is no key.
+CREATE TABLE TurnoverCash (
+    id          INTEGER NOT NULL DEFAULT 0,
+    InvoiceDate TEXT NOT NULL,
+    incash      REAL,
+    outcash     REAL,
+    OperatorID  INTEGER NOT NULL,
+    Operator    TEXT
+);
+CREATE INDEX TurnoverCash_Operator ON TurnoverCash (OperatorID, InvoiceDate);
+
+-- One row per logged operation.
+CREATE TABLE OprateLog (
+    LogID        INTEGER PRIMARY KEY AUTOINCREMENT,
+    LogTime      TEXT NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
+    TYPEID       TEXT,
+    APPFORMNAME  TEXT,
+    OPERATION    INTEGER,
+    RESULTION    TEXT,
+    COMPUTERNAME TEXT,
+    COMPUTERIP   TEXT,
+    COMPUTERUSER TEXT,
+    PORTNO       INTEGER,
+    LOGUSERNAME  TEXT,
+    BILLEVELCODE TEXT
+);
+
+-- Report layouts; the server fills Data from the Rpt folder on its first run.
+CREATE TABLE PrintStyle (
+    PrintStyleID INTEGER PRIMARY KEY,
+    Data         BLOB
+);
+
+-- One row per saved bill, with the bill's day.
+CREATE VIEW PosComputerDateView AS
+SELECT bilLevelCode AS Code, billid AS BillID, ComputerNoid, classid AS ClassId, OperatorID,
+       filialeid, StoreID, substr(billtime, 1, 10) AS InvoiceDate, billtime AS BillTime,
+       returntag AS ReturnTag, amount AS Amount, VIPID, EmployeeID
+  FROM PosComputerBill;
+

@@ -1,0 +1,13 @@
+-- Central registration database, SQLite: the public address that each
+-- account-book server publishes under its account.
+-- The account password is never stored: upassword holds the hex PBKDF2-HMAC-SHA256
+-- key of the UTF-8 password with the account's salt (usalt, hex) and iteration
+-- count; callers select the row by username and compare the derived key.
+CREATE TABLE UserReg (
+    username      TEXT PRIMARY KEY,
+    upassword     TEXT NOT NULL,
+    usalt         TEXT NOT NULL,
+    uiterations   INTEGER NOT NULL DEFAULT 100000,
+    sIP           TEXT,
+    lastlogindate TEXT
+);
