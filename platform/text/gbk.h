@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// Code page 936 text: what the old programs wrote as ANSI in files and on the wire.
+//
+// Decoding never fails: a byte or byte pair with no character gives U+FFFD.
+// Encoding never fails: a character with no code page 936 form gives '?'.
+// Every double-byte code that decodes encodes back to the same two bytes,
+// including the user-defined areas (kept as private-use characters) and
+// the single byte 0x80 (the euro sign).
+QByteArray toGbk(const QString &text);
+QString fromGbk(const QByteArray &bytes);
+QString fromGbk(const char *bytes, qsizetype size);
+
+// True when every byte of the text belongs to a character fromGbk can decode.
+bool isGbk(const QByteArray &bytes);
+
+// True for a byte that starts a double-byte character (0x81..0xFE).
+constexpr bool isGbkLeadByte(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x81 && b <= 0xFE;
+}
+
+} // namespace platform
