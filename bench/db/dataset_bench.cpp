@@ -1,0 +1,135 @@
+// Locate over 100,000 buffered rows, with the raw Qt Sql loop that finds the
+// same row beside it in the same run.
+
+#include "platform/db/memdataset.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+QString codeOf(int i)
+{
+    return QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0'));
+}
+
+platform::MemDataSet &items()
+{
+    static platform::MemDataSet *ds = [] {
+        auto *d = new platform::MemDataSet;
+        d->addField(QStringLiteral("Code"), platform::ftString, 10);
+        d->addField(QStringLiteral("Name"), platform::ftString, 30);
+        d->addField(QStringLiteral("Qty"), platform::ftInteger);
+        d->Open();
+        d->DisableControls();
+        for (int i = 0; i < kRows; ++i)
+            d->AppendRecord({ codeOf(i), QStringLiteral("Item %1").arg(i), i % 100 });
+        d->EnableControls();
+        return d;
+    }();
+    return *ds;
+}
+
+QSqlDatabase &rawDb()
+{
+    static QSqlDatabase db = [] {
+        QSqlDatabase d
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dataset_bench"));
+        d.setDatabaseName(QStringLiteral(":memory:"));
+        d.open();
+        QSqlQuery q(d);
+        q.exec(QStringLiteral(
+            "create table items (Code varchar(10) primary key, Name varchar(30), Qty integer)"));
+        d.transaction();
+        q.prepare(QStringLiteral("insert into items values (?, ?, ?)"));
+        for (int i = 0; i < kRows; ++i) {
+            q.addBindValue(codeOf(i));
+            q.addBindValue(QStringLiteral("Item %1").arg(i));
+            q.addBindValue(i % 100);
+            q.exec();
+        }
+        d.commit();
+        return d;
+    }();
+    return db;
+}
+
+// The key sits at the last row, so both sides walk everything.
+void BM_LocateDataSet(benchmark::State &state)
+{
+    platform::MemDataSet &ds = items();
+    const QString key = codeOf(kRows - 1);
+    for (auto _ : state) {
+        ds.First();
+        benchmark::DoNotOptimize(ds.Locate(QStringLiteral("Code"), key));
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_LocateDataSet)->Unit(benchmark::kMillisecond);
+
+void BM_LocateDataSetCaseInsensitivePartial(benchmark::State &state)
+{
+    platform::MemDataSet &ds = items();
+    const QString key = codeOf(kRows - 1).toLower();
+    for (auto _ : state) {
+        ds.First();
+        benchmark::DoNotOptimize(
+            ds.Locate(QStringLiteral("Code"), key, platform::loCaseInsensitive | platform::loPartialKey));
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_LocateDataSetCaseInsensitivePartial)->Unit(benchmark::kMillisecond);
+
+// The raw loop: walk a forward-only result comparing the column.
+void BM_LocateRawQtSql(benchmark::State &state)
+{
+    QSqlDatabase &db = rawDb();
+    const QString key = codeOf(kRows - 1);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    for (auto _ : state) {
+        q.exec(QStringLiteral("select Code, Name, Qty from items"));
+        bool found = false;
+        while (q.next()) {
+            if (q.value(0).toString() == key) {
+                found = true;
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(found);
+        q.finish();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_LocateRawQtSql)->Unit(benchmark::kMillisecond);
+
+// Walking the buffered rows field by field, the way a report reads them.
+void BM_WalkDataSet(benchmark::State &state)
+{
+    platform::MemDataSet &ds = items();
+    platform::Field *qty = ds.FieldByName(QStringLiteral("Qty"));
+    for (auto _ : state) {
+        qint64 sum = 0;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            sum += qty->AsInteger();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_WalkDataSet)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

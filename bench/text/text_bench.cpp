@@ -1,0 +1,69 @@
+#include "platform/text/datetimeformat.h"
+#include "platform/text/floatformat.h"
+#include "platform/text/format.h"
+#include "platform/text/gbk.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace platform;
+
+namespace {
+
+// A register message: Chinese names, digits and separators, about 1 KB.
+QString sampleText()
+{
+    QString s;
+    while (s.size() < 1024)
+        s += QString::fromUtf8("3;收款员张三;2012-03-07 14:05:09;商场POS系统;0001;");
+    return s;
+}
+
+void BM_ToGbk(benchmark::State &state)
+{
+    const QString text = sampleText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(toGbk(text));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_ToGbk);
+
+void BM_FromGbk(benchmark::State &state)
+{
+    const QByteArray bytes = toGbk(sampleText());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fromGbk(bytes));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_FromGbk);
+
+void BM_FormatFloat(benchmark::State &state)
+{
+    const QString pattern = QStringLiteral("#,##0.00");
+    double v = 1234567.891;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FormatFloat(pattern, v));
+        v += 0.01;
+    }
+}
+BENCHMARK(BM_FormatFloat);
+
+void BM_FormatAmount(benchmark::State &state)
+{
+    const QString pattern = QStringLiteral("%8.2f");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Format(pattern, {2.675}));
+}
+BENCHMARK(BM_FormatAmount);
+
+void BM_FormatDateTime(benchmark::State &state)
+{
+    const QString pattern = QStringLiteral("yyyy-mm-dd hh:nn:ss");
+    const QDateTime value(QDate(2012, 3, 7), QTime(14, 5, 9));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FormatDateTime(pattern, value));
+}
+BENCHMARK(BM_FormatDateTime);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,878 @@
+#include "platform/db/database.h"
+
+#include <QAtomicInteger>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QThread>
+#include <QTime>
+
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+EDBEngineError generalError(const QString &text)
+{
+    return EDBEngineError(DBIERR_UNKNOWNSQL, EDBEngineError::standardText(DBIERR_UNKNOWNSQL), text);
+}
+
+// ---- session names ----------------------------------------------------------
+
+QMutex &sessionMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QHash<QString, Database *> &sessionNames()
+{
+    static QHash<QString, Database *> names;
+    return names;
+}
+
+// ---- scalar functions for SQLite ------------------------------------------
+
+struct FunctionEntry
+{
+    int argumentCount = -1;
+    ScalarFunction function;
+};
+
+QMutex &functionMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+std::map<QString, FunctionEntry> &functionRegistry()
+{
+    static std::map<QString, FunctionEntry> registry;
+    return registry;
+}
+
+QAtomicInteger<int> functionGeneration{0};
+
+QVariant fromSqliteValue(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)),
+                                          sqlite3_value_bytes(v)));
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_value_blob(v));
+        return QVariant(QByteArray(data, sqlite3_value_bytes(v)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+void setSqliteResult(sqlite3_context *ctx, const QVariant &value)
+{
+    const QVariant v = Database::bindableValue(Engine::SQLite, value);
+    if (v.isNull() || !v.isValid()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+        sqlite3_result_int64(ctx, v.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_result_double(ctx, v.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+void callScalar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    auto *fn = static_cast<ScalarFunction *>(sqlite3_user_data(ctx));
+    QVariantList args;
+    args.reserve(argc);
+    for (int i = 0; i < argc; ++i)
+        args << fromSqliteValue(argv[i]);
+    // No exception may cross the engine's C frames.
+    try {
+        setSqliteResult(ctx, (*fn)(args));
+    } catch (const Exception &e) {
+        const QByteArray m = e.message().toUtf8();
+        sqlite3_result_error(ctx, m.constData(), int(m.size()));
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(ctx, "function failed", -1);
+    }
+}
+
+void destroyScalar(void *p)
+{
+    delete static_cast<ScalarFunction *>(p);
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(h.constData());
+    return nullptr;
+}
+
+void registerFunctions(const QSqlDatabase &db)
+{
+    sqlite3 *handle = sqliteHandle(db);
+    if (!handle)
+        return;
+    QMutexLocker lock(&functionMutex());
+    for (const auto &[name, entry] : functionRegistry()) {
+        const QByteArray n = name.toUtf8();
+        sqlite3_create_function_v2(handle, n.constData(), entry.argumentCount, SQLITE_UTF8,
+                                   new ScalarFunction(entry.function), callScalar, nullptr, nullptr, destroyScalar);
+    }
+}
+
+bool isIdentStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Length of a dollar-quote tag ("$tag$") starting at i, or 0.
+int dollarTagLength(const QString &s, int i)
+{
+    if (s.at(i) != QLatin1Char('$'))
+        return 0;
+    int j = i + 1;
+    while (j < s.size() && isIdentChar(s.at(j)) && !s.at(j).isDigit())
+        ++j;
+    if (j < s.size() && s.at(j) == QLatin1Char('$'))
+        return j - i + 1;
+    return 0;
+}
+
+// Skips a quoted literal, comment or dollar-quoted body starting at i; returns
+// the index after it, or i when nothing is to be skipped there.
+int skipNonCode(const QString &s, int i)
+{
+    const QChar c = s.at(i);
+    const int n = s.size();
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+        int j = i + 1;
+        while (j < n) {
+            if (s.at(j) == c) {
+                if (j + 1 < n && s.at(j + 1) == c) {
+                    j += 2;
+                    continue;
+                }
+                return j + 1;
+            }
+            ++j;
+        }
+        return n;
+    }
+    if (c == QLatin1Char('-') && i + 1 < n && s.at(i + 1) == QLatin1Char('-')) {
+        const int e = s.indexOf(QLatin1Char('\n'), i);
+        return e < 0 ? n : e + 1;
+    }
+    if (c == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('*')) {
+        const int e = s.indexOf(QLatin1String("*/"), i + 2);
+        return e < 0 ? n : e + 2;
+    }
+    if (const int tag = dollarTagLength(s, i)) {
+        const QString t = s.mid(i, tag);
+        const int e = s.indexOf(t, i + tag);
+        return e < 0 ? n : e + tag;
+    }
+    return i;
+}
+
+bool onlyBlanksAndComments(const QString &s)
+{
+    int i = 0;
+    while (i < s.size()) {
+        if (s.at(i).isSpace()) {
+            ++i;
+            continue;
+        }
+        const bool comment = s.at(i) == QLatin1Char('-') || s.at(i) == QLatin1Char('/');
+        const int j = comment ? skipNonCode(s, i) : i;
+        if (j == i)
+            return false;
+        i = j;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- DatabaseParams ---------------------------------------------------------
+
+int DatabaseParams::indexOf(const QString &name) const
+{
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const int eq = m_lines.at(i).indexOf(QLatin1Char('='));
+        const QString key = eq < 0 ? m_lines.at(i) : m_lines.at(i).left(eq);
+        if (key.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString DatabaseParams::Values(const QString &name) const
+{
+    const int i = indexOf(name);
+    if (i < 0)
+        return {};
+    const QString &line = m_lines.at(i);
+    const int eq = line.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : line.mid(eq + 1);
+}
+
+void DatabaseParams::setValue(const QString &name, const QString &value)
+{
+    const int i = indexOf(name);
+    const QString line = name + QLatin1Char('=') + value;
+    if (i < 0)
+        m_lines << line;
+    else
+        m_lines[i] = line;
+}
+
+void DatabaseParams::Add(const QString &line)
+{
+    m_lines << line;
+}
+
+// ---- Database ---------------------------------------------------------------
+
+Database::Database()
+{
+    static QAtomicInteger<quint64> nextId{1};
+    m_id = nextId.fetchAndAddRelaxed(1);
+}
+
+Database::Database(const QString &databaseName)
+    : Database()
+{
+    setDatabaseName(databaseName);
+}
+
+Database::~Database()
+{
+    Close();
+    setDatabaseName(QString());
+}
+
+void Database::setDatabaseName(const QString &name)
+{
+    QMutexLocker lock(&sessionMutex());
+    auto &names = sessionNames();
+    const QString key = name.trimmed().toUpper();
+    if (!key.isEmpty()) {
+        auto it = names.constFind(key);
+        if (it != names.cend() && it.value() != this)
+            throw generalError(QStringLiteral("Duplicate database name '%1'").arg(name));
+    }
+    if (!m_sessionName.isEmpty())
+        names.remove(m_sessionName.trimmed().toUpper());
+    m_sessionName = name;
+    if (!key.isEmpty())
+        names.insert(key, this);
+}
+
+Database *Database::find(const QString &databaseName)
+{
+    QMutexLocker lock(&sessionMutex());
+    return sessionNames().value(databaseName.trimmed().toUpper(), nullptr);
+}
+
+void Database::setEndpoint(const Endpoint &endpoint)
+{
+    m_fixedEndpoint = endpoint;
+}
+
+Endpoint Database::endpoint() const
+{
+    Endpoint ep = m_fixedEndpoint ? *m_fixedEndpoint
+                                  : ServerResolver(m_servers, m_home).resolve(m_params.Values(QStringLiteral("SERVER NAME")));
+    const QString user = m_params.Values(QStringLiteral("USER NAME"));
+    if (!user.isEmpty()) {
+        ep.user = user;
+        ep.password = m_params.Values(QStringLiteral("PASSWORD"));
+    }
+    return ep;
+}
+
+Engine Database::engine() const
+{
+    return m_connected ? m_endpoint.engine : endpoint().engine;
+}
+
+bool Database::isServerLevel() const
+{
+    return m_databaseName.isEmpty() || m_databaseName.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0;
+}
+
+QString Database::serverDatabaseName() const
+{
+    return m_databaseName;
+}
+
+void Database::checkDatabaseName(const QString &name)
+{
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|'`;");
+    bool ok = !name.isEmpty() && name == name.trimmed() && !name.startsWith(QLatin1Char('.'))
+        && !name.contains(QLatin1String("..")) && name.toUtf8().size() <= 63;
+    for (const QChar c : name) {
+        if (!ok)
+            break;
+        if (c.category() == QChar::Other_Control || forbidden.contains(c))
+            ok = false;
+    }
+    if (!ok)
+        throw generalError(QStringLiteral("Invalid database name '%1'").arg(name));
+}
+
+QString Database::sqliteFile(const Endpoint &endpoint, const QString &name)
+{
+    return QDir(endpoint.directory).filePath(name + QStringLiteral(".db"));
+}
+
+void Database::setConnected(bool value)
+{
+    if (value)
+        Open();
+    else
+        Close();
+}
+
+void Database::Open()
+{
+    if (m_connected)
+        return;
+    const Endpoint ep = endpoint();
+    const QString dbName = m_params.Values(QStringLiteral("DATABASE NAME")).trimmed();
+    m_endpoint = ep;
+    m_databaseName = dbName;
+    if (!isServerLevel())
+        checkDatabaseName(dbName);
+
+    if (ep.isSQLite()) {
+        if (isServerLevel()) {
+            if (!QDir().mkpath(ep.directory))
+                throw EDBEngineError(DBIERR_SERVERUNREACHABLE,
+                                     EDBEngineError::standardText(DBIERR_SERVERUNREACHABLE), ep.directory);
+        } else if (!QFileInfo(ep.directory).isDir()) {
+            throw EDBEngineError(DBIERR_SERVERUNREACHABLE, EDBEngineError::standardText(DBIERR_SERVERUNREACHABLE),
+                                 ep.directory);
+        } else if (!QFileInfo::exists(sqliteFile(ep, dbName))) {
+            throw generalError(QStringLiteral("Database '%1' does not exist").arg(dbName));
+        }
+    }
+
+    // The first connection proves the login and the database; later threads open their own.
+    m_connected = true;
+    try {
+        connection();
+    } catch (...) {
+        m_connected = false;
+        throw;
+    }
+}
+
+void Database::Close()
+{
+    QHash<QThread *, ThreadConnection> threads;
+    {
+        QMutexLocker lock(&m_mutex);
+        threads.swap(m_threads);
+        m_connected = false;
+    }
+    QThread *self = QThread::currentThread();
+    for (auto it = threads.begin(); it != threads.end(); ++it) {
+        if (it.key() == self) {
+            QSqlDatabase db = QSqlDatabase::database(it.value().name, false);
+            // Closing drops an open transaction on the engine side too.
+            if (it.value().inTransaction && db.isOpen())
+                db.rollback();
+            it.value().parked.clear();
+            db.close();
+        }
+        // Queries must go before their connection does.
+        it.value().parked.clear();
+        QSqlDatabase::removeDatabase(it.value().name);
+    }
+}
+
+int Database::lockTimeout(int fallback) const
+{
+    bool ok = false;
+    const int ms = m_params.Values(QStringLiteral("LOCK TIMEOUT")).trimmed().toInt(&ok);
+    return ok && ms >= 0 ? ms : fallback;
+}
+
+QString Database::connectionNameFor(QThread *thread) const
+{
+    return QStringLiteral("tavor-db-%1-%2").arg(m_id).arg(quintptr(thread), 0, 16);
+}
+
+Database::ThreadConnection *Database::threadConnection() const
+{
+    auto it = m_threads.find(QThread::currentThread());
+    return it == m_threads.end() ? nullptr : &it.value();
+}
+
+QSqlDatabase Database::openConnection(const QString &connectionName) const
+{
+    const bool sqlite = m_endpoint.isSQLite();
+    QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
+                                                connectionName);
+    if (sqlite) {
+        db.setDatabaseName(isServerLevel() ? QStringLiteral(":memory:") : sqliteFile(m_endpoint, m_databaseName));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockTimeout(kBusyTimeoutMs)));
+    } else {
+        db.setHostName(m_endpoint.host);
+        db.setPort(m_endpoint.port);
+        db.setUserName(m_endpoint.user);
+        db.setPassword(m_endpoint.password);
+        db.setDatabaseName(isServerLevel() ? QStringLiteral("postgres") : m_databaseName);
+        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    }
+    if (!db.open()) {
+        const QSqlError err = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw EDBEngineError::fromConnectError(m_endpoint.engine, err);
+    }
+    try {
+        setUpConnection(db);
+    } catch (...) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw;
+    }
+    return db;
+}
+
+void Database::setUpConnection(QSqlDatabase &db) const
+{
+    auto exec = [&](const QString &sql) {
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            throw EDBEngineError::fromSqlError(m_endpoint.engine, q.lastError(), sql);
+    };
+    if (m_endpoint.isSQLite()) {
+        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        if (!isServerLevel())
+            exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        registerFunctions(db);
+    } else {
+        exec(QStringLiteral("SET datestyle TO ISO, YMD"));
+        exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        // 0 waits as long as the server lets it, like the old engine.
+        exec(QStringLiteral("SET lock_timeout = %1").arg(lockTimeout(0)));
+    }
+}
+
+QSqlDatabase Database::connection() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_connected)
+        throw generalError(QStringLiteral("Database '%1' is not connected").arg(m_sessionName));
+    QThread *thread = QThread::currentThread();
+    auto it = m_threads.find(thread);
+    if (it != m_threads.end()) {
+        QSqlDatabase db = QSqlDatabase::database(it.value().name, false);
+        if (db.isOpen()) {
+            const int generation = functionGeneration.loadRelaxed();
+            if (m_endpoint.isSQLite() && it.value().functionGeneration != generation) {
+                registerFunctions(db);
+                it.value().functionGeneration = generation;
+            }
+            return db;
+        }
+        m_threads.erase(it);
+        QSqlDatabase::removeDatabase(connectionNameFor(thread));
+    }
+    const QString name = connectionNameFor(thread);
+    const int generation = functionGeneration.loadRelaxed();
+    QSqlDatabase db = openConnection(name);
+    m_threads.insert(thread, ThreadConnection{name, false, generation});
+    return db;
+}
+
+void Database::StartTransaction()
+{
+    QSqlDatabase db = connection();
+    QMutexLocker lock(&m_mutex);
+    ThreadConnection *tc = threadConnection();
+    if (tc && tc->inTransaction)
+        throw generalError(QStringLiteral("A transaction is already active on '%1'").arg(m_sessionName));
+    lock.unlock();
+    // SQLite takes the write lock at once, so two writers never deadlock upgrading a read lock.
+    const QString sql = m_endpoint.isSQLite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw EDBEngineError::fromSqlError(m_endpoint.engine, q.lastError(), sql);
+    lock.relock();
+    if ((tc = threadConnection()))
+        tc->inTransaction = true;
+}
+
+void Database::Commit()
+{
+    if (!InTransaction())
+        return;
+    QSqlDatabase db = connection();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        const QSqlError err = q.lastError();
+        // A commit that fails leaves nothing behind: the transaction is rolled back.
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        {
+            QMutexLocker lock(&m_mutex);
+            if (ThreadConnection *tc = threadConnection())
+                tc->inTransaction = false;
+        }
+        releaseParked();
+        throw EDBEngineError::fromSqlError(m_endpoint.engine, err, QStringLiteral("COMMIT"));
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        if (ThreadConnection *tc = threadConnection())
+            tc->inTransaction = false;
+    }
+    releaseParked();
+}
+
+void Database::Rollback()
+{
+    if (!InTransaction())
+        return;
+    QSqlDatabase db = connection();
+    {
+        QMutexLocker lock(&m_mutex);
+        if (ThreadConnection *tc = threadConnection())
+            tc->inTransaction = false;
+    }
+    QSqlQuery q(db);
+    const bool ok = q.exec(QStringLiteral("ROLLBACK"));
+    releaseParked();
+    if (!ok)
+        throw EDBEngineError::fromSqlError(m_endpoint.engine, q.lastError(), QStringLiteral("ROLLBACK"));
+}
+
+bool Database::InTransaction() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_connected)
+        return false;
+    const ThreadConnection *tc = threadConnection();
+    return tc && tc->inTransaction;
+}
+
+QStringList Database::tableNames() const
+{
+    QSqlDatabase db = connection();
+    QStringList names = db.tables(QSql::Tables) + db.tables(QSql::Views);
+    names.removeIf([](const QString &n) { return n.startsWith(QLatin1String("sqlite_")); });
+    return names;
+}
+
+QString Database::matchTableName(const QString &name) const
+{
+    QString wanted = name.trimmed();
+    // Old statements qualify tables with the owner ("dbo.Accountstate").
+    if (wanted.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive))
+        wanted = wanted.mid(4);
+    if (wanted.startsWith(QLatin1String("public."), Qt::CaseInsensitive))
+        wanted = wanted.mid(7);
+    if (wanted.isEmpty())
+        return {};
+    for (const QString &t : tableNames()) {
+        if (t.compare(wanted, Qt::CaseInsensitive) == 0)
+            return t;
+    }
+    return {};
+}
+
+QStringList Database::DatabaseList() const
+{
+    return databaseList(m_connected ? m_endpoint : endpoint());
+}
+
+QStringList Database::databaseList(const Endpoint &endpoint)
+{
+    QStringList names;
+    if (endpoint.isSQLite()) {
+        QDir dir(endpoint.directory);
+        if (!dir.exists())
+            return names;
+        for (const QFileInfo &fi : dir.entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Name))
+            names << fi.completeBaseName();
+        return names;
+    }
+    Database server;
+    server.setEndpoint(endpoint);
+    server.Open();
+    QSqlQuery q = server.run(
+        QStringLiteral("select datname from pg_database where not datistemplate and datname <> 'postgres' order by datname"));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+bool Database::databaseExists(const Endpoint &endpoint, const QString &name)
+{
+    for (const QString &n : databaseList(endpoint)) {
+        if (n.compare(name, endpoint.isSQLite() ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void Database::createDatabase(const Endpoint &endpoint, const QString &name)
+{
+    checkDatabaseName(name);
+    if (endpoint.isSQLite()) {
+        if (!QDir().mkpath(endpoint.directory))
+            throw EDBEngineError(DBIERR_SERVERUNREACHABLE, EDBEngineError::standardText(DBIERR_SERVERUNREACHABLE),
+                                 endpoint.directory);
+        const QString file = sqliteFile(endpoint, name);
+        if (databaseExists(endpoint, name))
+            throw generalError(QStringLiteral("Database '%1' already exists").arg(name));
+        QFile f(file);
+        if (!f.open(QIODevice::NewOnly | QIODevice::WriteOnly))
+            throw generalError(QStringLiteral("Cannot create database '%1': %2").arg(name, f.errorString()));
+        f.close();
+        return;
+    }
+    Database server;
+    server.setEndpoint(endpoint);
+    server.Open();
+    // Identifiers cannot be bound; the name was checked above and is quoted here.
+    server.execSQL(QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE template0").arg(name));
+}
+
+void Database::dropDatabase(const Endpoint &endpoint, const QString &name)
+{
+    checkDatabaseName(name);
+    if (endpoint.isSQLite()) {
+        const QString file = sqliteFile(endpoint, name);
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            if (QFileInfo::exists(file + suffix) && !QFile::remove(file + suffix))
+                throw generalError(QStringLiteral("Cannot remove database '%1'").arg(name));
+        }
+        return;
+    }
+    Database server;
+    server.setEndpoint(endpoint);
+    server.Open();
+    server.execSQL(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+}
+
+void Database::registerFunction(const QString &name, int argumentCount, const ScalarFunction &function)
+{
+    {
+        QMutexLocker lock(&functionMutex());
+        functionRegistry()[name.toUpper()] = FunctionEntry{argumentCount, function};
+    }
+    functionGeneration.fetchAndAddRelaxed(1);
+}
+
+bool Database::hasFunction(const QString &name)
+{
+    QMutexLocker lock(&functionMutex());
+    return functionRegistry().count(name.toUpper()) > 0;
+}
+
+QVariant Database::bindableValue(Engine engine, const QVariant &value)
+{
+    Q_UNUSED(engine);
+    // Qt's own binding writes a 'T' and converts to UTC; the stored form has a
+    // blank and local wall-clock time, so text compares and sorts right.
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.isValid() ? QVariant(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))) : QVariant();
+    }
+    case QMetaType::QDate: {
+        const QDate d = value.toDate();
+        return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
+    }
+    case QMetaType::QTime: {
+        const QTime t = value.toTime();
+        return t.isValid() ? QVariant(t.toString(QStringLiteral("HH:mm:ss.zzz"))) : QVariant();
+    }
+    default:
+        return value;
+    }
+}
+
+QString Database::parseStatement(const QString &sql, QStringList *names)
+{
+    QString out;
+    out.reserve(sql.size());
+    const int n = sql.size();
+    int i = 0;
+    while (i < n) {
+        const int skipped = skipNonCode(sql, i);
+        if (skipped != i) {
+            out += QStringView(sql).mid(i, skipped - i);
+            i = skipped;
+            continue;
+        }
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char(':')) {
+            if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) { // a cast, not a marker
+                out += QLatin1String("::");
+                i += 2;
+                continue;
+            }
+            if (i + 1 < n && isIdentStart(sql.at(i + 1))) {
+                int j = i + 1;
+                while (j < n && isIdentChar(sql.at(j)))
+                    ++j;
+                if (names)
+                    names->append(sql.mid(i + 1, j - i - 1));
+                out += QLatin1Char('?');
+                i = j;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+QStringList Database::splitScript(const QString &script, Engine engine)
+{
+    QStringList statements;
+    QString current;
+    const int n = script.size();
+    int i = 0;
+    auto flush = [&] {
+        if (!onlyBlanksAndComments(current))
+            statements << current.trimmed();
+        current.clear();
+    };
+    while (i < n) {
+        const int skipped = skipNonCode(script, i);
+        if (skipped != i) {
+            current += QStringView(script).mid(i, skipped - i);
+            i = skipped;
+            continue;
+        }
+        const QChar c = script.at(i++);
+        current += c;
+        if (c != QLatin1Char(';'))
+            continue;
+        // A trigger body holds semicolons of its own; SQLite tells when a statement is whole.
+        if (engine == Engine::SQLite && !sqlite3_complete(current.toUtf8().constData()))
+            continue;
+        current.chop(1);
+        flush();
+    }
+    flush();
+    return statements;
+}
+
+QSqlQuery Database::run(const QString &sql, const BoundValues &params) const
+{
+    QSqlDatabase db = connection();
+    const Engine eng = m_endpoint.engine;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    QStringList names;
+    const QString prepared = parseStatement(sql, &names);
+    if (names.isEmpty()) {
+        // Unprepared, so statements the engine cannot prepare (DDL) run too.
+        if (!q.exec(sql))
+            throw EDBEngineError::fromSqlError(eng, q.lastError(), sql);
+        return q;
+    }
+    if (!q.prepare(prepared))
+        fail(q, sql);
+    for (const QString &name : names) {
+        auto it = std::find_if(params.cbegin(), params.cend(), [&](const QPair<QString, QVariant> &p) {
+            return p.first.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (it == params.cend())
+            throw generalError(QStringLiteral("No value for parameter '%1'").arg(name));
+        q.addBindValue(bindableValue(eng, it->second));
+    }
+    if (!q.exec())
+        fail(q, sql);
+    return q;
+}
+
+void Database::fail(QSqlQuery &query, const QString &sql) const
+{
+    const EDBEngineError error = EDBEngineError::fromSqlError(m_endpoint.engine, query.lastError(), sql);
+    if (m_endpoint.engine == Engine::PostgreSQL) {
+        QMutexLocker lock(&m_mutex);
+        ThreadConnection *tc = threadConnection();
+        if (tc && tc->inTransaction)
+            tc->parked.append(query);
+    }
+    throw error;
+}
+
+void Database::releaseParked()
+{
+    QList<QSqlQuery> parked;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (ThreadConnection *tc = threadConnection())
+            parked.swap(tc->parked);
+    }
+    // Destroyed outside the lock, now that the transaction is over.
+    parked.clear();
+}
+
+int Database::execSQL(const QString &sql, const BoundValues &params) const
+{
+    QSqlQuery q = run(sql, params);
+    return q.numRowsAffected();
+}
+
+} // namespace platform

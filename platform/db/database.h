@@ -1,0 +1,169 @@
+#pragma once
+
+#include "platform/db/engineerror.h"
+#include "platform/db/serverresolver.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class QThread;
+
+namespace platform {
+
+// The parameter list of a database ("SERVER NAME=...", "USER NAME=..."): ordered
+// lines, names matched without regard to letter case, as the old string list.
+class DatabaseParams
+{
+public:
+    QString Values(const QString &name) const;
+    void setValue(const QString &name, const QString &value);
+    void Add(const QString &line);
+    void Clear() { m_lines.clear(); }
+    int Count() const { return m_lines.size(); }
+    const QStringList &lines() const { return m_lines; }
+    void setLines(const QStringList &lines) { m_lines = lines; }
+
+private:
+    int indexOf(const QString &name) const;
+    QStringList m_lines;
+};
+
+// Values bound to a statement in the order their `:name` markers appear.
+using BoundValues = QList<QPair<QString, QVariant>>;
+
+// A scalar SQL function implemented in C++ and registered on every SQLite
+// connection (on PostgreSQL the schema creates the same function in SQL).
+using ScalarFunction = std::function<QVariant(const QVariantList &args)>;
+
+// A database on an engine endpoint, with the old component's shape: a session
+// name datasets refer to, parameters, login, connection and transactions.
+// Each thread that uses it gets its own connection. Params read: SERVER NAME,
+// DATABASE NAME ("master" or empty: the server itself), USER NAME, PASSWORD,
+// LOCK TIMEOUT (ms; SQLite waits 5000 by default).
+class Database
+{
+public:
+    Database();
+    explicit Database(const QString &databaseName);
+    ~Database();
+
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Session name datasets find this database by ("StartupDB"); unique while it lives.
+    QString DatabaseName() const { return m_sessionName; }
+    void setDatabaseName(const QString &name);
+    // Old engine driver name ("MSSQL"); kept for callers that set it, not used to choose the engine.
+    QString DriverName;
+    bool LoginPrompt = false;
+    DatabaseParams &Params() { return m_params; }
+    const DatabaseParams &Params() const { return m_params; }
+
+    // The `[Servers]` section and the program home the server name resolves with.
+    void setServers(const QMap<QString, QString> &servers) { m_servers = servers; }
+    void setHome(const QString &home) { m_home = home; }
+    // Resolves SERVER NAME now; the login of USER NAME/PASSWORD replaces the endpoint's.
+    Endpoint endpoint() const;
+    // Uses this endpoint instead of resolving SERVER NAME (tools and tests).
+    void setEndpoint(const Endpoint &endpoint);
+    Engine engine() const;
+
+    // Throws EDBEngineError: login refused, server unreachable, database missing.
+    void Open();
+    void Close();
+    bool Connected() const { return m_connected; }
+    void setConnected(bool value);
+
+    // Transactions belong to the calling thread's connection.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    // The databases that exist on this database's endpoint (the old server's list).
+    QStringList DatabaseList() const;
+    // Tables of the open database, as the engine names them.
+    QStringList tableNames() const;
+    // The engine's own spelling of a table name, or an empty text when there is no such table.
+    QString matchTableName(const QString &name) const;
+
+    // The calling thread's connection, opened on first use; throws when closed.
+    QSqlDatabase connection() const;
+    // Prepares, binds and runs one statement; throws EDBEngineError on failure.
+    QSqlQuery run(const QString &sql, const BoundValues &params = {}) const;
+    // Runs a statement and returns the rows it affected.
+    int execSQL(const QString &sql, const BoundValues &params = {}) const;
+
+    // Databases on an endpoint, without an open Database object.
+    static QStringList databaseList(const Endpoint &endpoint);
+    static bool databaseExists(const Endpoint &endpoint, const QString &name);
+    static void createDatabase(const Endpoint &endpoint, const QString &name);
+    static void dropDatabase(const Endpoint &endpoint, const QString &name);
+    // Throws EDBEngineError for a name that cannot safely become a file or database name.
+    static void checkDatabaseName(const QString &name);
+    // The SQLite file of a database.
+    static QString sqliteFile(const Endpoint &endpoint, const QString &name);
+
+    // The open database registered under a session name, or null.
+    static Database *find(const QString &databaseName);
+
+    // Registered for every SQLite connection opened afterwards (and the open ones).
+    static void registerFunction(const QString &name, int argumentCount, const ScalarFunction &function);
+    static bool hasFunction(const QString &name);
+
+    // The value as the engine stores it: dates and times as text in the stored form.
+    static QVariant bindableValue(Engine engine, const QVariant &value);
+    // Replaces each `:name` marker (outside quotes and comments, not `::`) by `?`
+    // and lists the names in marker order; a name used twice is listed twice.
+    static QString parseStatement(const QString &sql, QStringList *names);
+    // Splits a script into statements at `;` outside quotes, comments, dollar
+    // quotes and (SQLite) trigger bodies.
+    static QStringList splitScript(const QString &script, Engine engine);
+
+private:
+    struct ThreadConnection
+    {
+        QString name;
+        bool inTransaction = false;
+        int functionGeneration = 0; // functions registered up to this registry change
+        // Failed statements inside a PostgreSQL transaction cannot release their
+        // prepared form until the transaction ends; they wait here.
+        QList<QSqlQuery> parked;
+    };
+
+    QString connectionNameFor(QThread *thread) const;
+    QSqlDatabase openConnection(const QString &connectionName) const;
+    void setUpConnection(QSqlDatabase &db) const;
+    ThreadConnection *threadConnection() const;
+    [[noreturn]] void fail(QSqlQuery &query, const QString &sql) const;
+    void releaseParked();
+    QString serverDatabaseName() const;
+    // Param "LOCK TIMEOUT" in ms: how long a write waits for another's lock before 0x280F.
+    int lockTimeout(int fallback) const;
+    bool isServerLevel() const;
+
+    QString m_sessionName;
+    DatabaseParams m_params;
+    QMap<QString, QString> m_servers;
+    QString m_home;
+    std::optional<Endpoint> m_fixedEndpoint;
+    bool m_connected = false;
+    Endpoint m_endpoint;
+    QString m_databaseName; // the engine's database, fixed at Open
+    quint64 m_id;
+
+    mutable QMutex m_mutex;
+    mutable QHash<QThread *, ThreadConnection> m_threads;
+};
+
+} // namespace platform

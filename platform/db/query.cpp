@@ -1,0 +1,509 @@
+#include "platform/db/query.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
+
+namespace platform {
+
+namespace {
+
+// Field type and size from a declared SQLite column type ("varchar(20)", "date").
+TFieldType typeFromDeclared(const QString &declared, int *size)
+{
+    const QString d = declared.trimmed().toLower();
+    static const QRegularExpression sizeRe(QStringLiteral(R"(\(\s*(\d+))"));
+    const auto m = sizeRe.match(d);
+    *size = m.hasMatch() ? m.captured(1).toInt() : 0;
+    const QString base = d.section(QLatin1Char('('), 0, 0).trimmed();
+    if (base == QLatin1String("integer") || base == QLatin1String("int"))
+        return ftInteger;
+    if (base == QLatin1String("smallint") || base == QLatin1String("tinyint"))
+        return ftSmallint;
+    if (base == QLatin1String("bigint"))
+        return ftLargeint;
+    if (base == QLatin1String("real") || base == QLatin1String("double") || base == QLatin1String("float")
+        || base == QLatin1String("numeric") || base == QLatin1String("decimal")
+        || base == QLatin1String("double precision") || base == QLatin1String("money"))
+        return ftFloat;
+    if (base == QLatin1String("boolean") || base == QLatin1String("bool"))
+        return ftBoolean;
+    if (base == QLatin1String("date"))
+        return ftDate;
+    if (base == QLatin1String("time"))
+        return ftTime;
+    if (base == QLatin1String("timestamp") || base == QLatin1String("datetime"))
+        return ftDateTime;
+    if (base == QLatin1String("blob") || base == QLatin1String("bytea") || base == QLatin1String("image"))
+        return ftBlob;
+    if (base == QLatin1String("text") || base == QLatin1String("memo"))
+        return ftMemo;
+    return ftString;
+}
+
+TFieldType typeFromMeta(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return ftSmallint;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return ftInteger;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return ftLargeint;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ftFloat;
+    case QMetaType::Bool:
+        return ftBoolean;
+    case QMetaType::QDate:
+        return ftDate;
+    case QMetaType::QTime:
+        return ftTime;
+    case QMetaType::QDateTime:
+        return ftDateTime;
+    case QMetaType::QByteArray:
+        return ftBlob;
+    default:
+        return ftString;
+    }
+}
+
+// The QVariant type a field holds its values in; values already of it are kept as they are.
+int canonicalType(TFieldType type)
+{
+    switch (type) {
+    case ftString:
+    case ftMemo:
+        return QMetaType::QString;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+        return QMetaType::Int;
+    case ftLargeint:
+        return QMetaType::LongLong;
+    case ftBoolean:
+        return QMetaType::Bool;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+        return QMetaType::Double;
+    case ftDate:
+        return QMetaType::QDate;
+    case ftTime:
+        return QMetaType::QTime;
+    case ftDateTime:
+        return QMetaType::QDateTime;
+    case ftBlob:
+        return QMetaType::QByteArray;
+    default:
+        return QMetaType::UnknownType;
+    }
+}
+
+// PostgreSQL folds unquoted names to lower case; the statement still has the spelling the programs use.
+QString spellingFromStatement(const QString &name, const QString &sql)
+{
+    if (name != name.toLower())
+        return name;
+    const QRegularExpression re(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name)),
+                                QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(sql);
+    return m.hasMatch() ? m.captured(0) : name;
+}
+
+EDBEngineError recordGone(const QString &table)
+{
+    return EDBEngineError(DBIERR_KEYDELETED, EDBEngineError::standardText(DBIERR_KEYDELETED),
+                          QStringLiteral("No row of %1 has the record's key any more").arg(table));
+}
+
+} // namespace
+
+Query::Query() = default;
+
+Query::Query(Database *database)
+    : m_database(database)
+{
+}
+
+Query::~Query() = default;
+
+Database *Query::database() const
+{
+    if (m_database)
+        return m_database;
+    return m_databaseName.isEmpty() ? nullptr : Database::find(m_databaseName);
+}
+
+Database &Query::requireDatabase() const
+{
+    Database *db = database();
+    if (!db)
+        throw EDatabaseError(QStringLiteral("%1: no database (%2)").arg(Name, m_databaseName));
+    return *db;
+}
+
+void Query::setSQL(const QString &text)
+{
+    m_sql = text.split(QLatin1Char('\n'));
+}
+
+TParams &Query::Params()
+{
+    const QString text = sqlText();
+    if (text != m_parsedSql) {
+        m_params.ParseSQL(text);
+        m_parsedSql = text;
+    }
+    return m_params;
+}
+
+BoundValues Query::boundParams()
+{
+    BoundValues values;
+    TParams &params = Params();
+    for (int i = 0; i < params.Count(); ++i) {
+        const TParam &p = params.Items(i);
+        if (!p.Bound())
+            throw EDatabaseError(QStringLiteral("No value for parameter '%1'").arg(p.Name()));
+        values.append({p.Name(), p.bindValue()});
+    }
+    return values;
+}
+
+int Query::ExecSQL()
+{
+    m_rowsAffected = requireDatabase().execSQL(sqlText(), boundParams());
+    return m_rowsAffected;
+}
+
+void Query::setUpdateTable(const QString &table, const QString &keyFields)
+{
+    m_updateTable = table;
+    m_keyFields = keyFields;
+}
+
+void Query::doOpen()
+{
+    Database &db = requireDatabase();
+    const QString sql = selectStatement();
+    QSqlQuery q = db.run(sql, boundParams());
+    if (!q.isSelect())
+        throw EDatabaseError(QStringLiteral("%1: the statement returns no rows; use ExecSQL").arg(Name));
+
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    const bool sqlite = db.engine() == Engine::SQLite;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite) {
+        const QVariant h = q.result()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
+            stmt = *static_cast<sqlite3_stmt *const *>(h.constData());
+    }
+
+    QVector<TFieldType> types(n);
+    QVector<int> canonical(n);
+    QStringList used;
+    for (int i = 0; i < n; ++i) {
+        const QSqlField f = rec.field(i);
+        int size = 0;
+        TFieldType type = ftString;
+        const char *declared = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
+        if (declared) {
+            type = typeFromDeclared(QString::fromUtf8(declared), &size);
+        } else {
+            type = typeFromMeta(f.metaType().id());
+            if (type == ftString && f.length() > 0)
+                size = f.length();
+        }
+        QString name = sqlite ? f.name() : spellingFromStatement(f.name(), sql);
+        // Two columns of one name ("a.ID, b.ID") get the old engine's suffixes.
+        QString unique = name;
+        for (int k = 1; used.contains(unique, Qt::CaseInsensitive); ++k)
+            unique = QStringLiteral("%1_%2").arg(name).arg(k);
+        used << unique;
+        defineField(unique, type, size);
+        types[i] = type;
+        canonical[i] = canonicalType(type);
+    }
+
+    while (q.next()) {
+        QVector<QVariant> row(n);
+        for (int i = 0; i < n; ++i) {
+            QVariant v = q.value(i);
+            if (v.isNull())
+                continue;
+            if (v.typeId() != canonical[i])
+                v = Field::convertValue(types[i], v, rec.fieldName(i));
+            row[i] = std::move(v);
+        }
+        appendLoadedRow(std::move(row));
+    }
+    if (q.lastError().isValid())
+        throw EDBEngineError::fromSqlError(db.engine(), q.lastError(), sql);
+    q.finish();
+    resolveUpdateColumns();
+}
+
+void Query::doClose()
+{
+    m_columns.clear();
+    m_keyColumns.clear();
+}
+
+void Query::resolveUpdateColumns()
+{
+    m_columns.clear();
+    m_keyColumns.clear();
+    if (m_updateTable.isEmpty())
+        return;
+    Database &db = requireDatabase();
+    const QString table = db.matchTableName(m_updateTable);
+    if (table.isEmpty())
+        throw EDatabaseError(QStringLiteral("Table '%1' does not exist").arg(m_updateTable));
+    m_updateTable = table;
+    const QSqlRecord tr = db.connection().record(table);
+    for (Field *f : fieldList()) {
+        if (f->FieldKind() != fkData)
+            continue;
+        for (int j = 0; j < tr.count(); ++j) {
+            const QSqlField col = tr.field(j);
+            if (col.name().compare(f->FieldName(), Qt::CaseInsensitive) != 0)
+                continue;
+            const QString def = col.defaultValue().toString();
+            const bool autoValue = col.isAutoValue() || def.startsWith(QLatin1String("nextval("));
+            // The engine fills defaults; only a column it cannot fill must be given.
+            if (col.requiredStatus() == QSqlField::Required && def.isEmpty() && !autoValue)
+                f->setRequired(true);
+            m_columns.append({f->Index(), col.name(), autoValue});
+            break;
+        }
+    }
+    for (const QString &key : m_keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        int found = -1;
+        for (int c = 0; c < m_columns.size(); ++c) {
+            if (m_columns.at(c).column.compare(key.trimmed(), Qt::CaseInsensitive) == 0)
+                found = c;
+        }
+        if (found < 0)
+            throw EDatabaseError(QStringLiteral("Key field '%1' is not a column of %2").arg(key, table));
+        m_keyColumns.append(found);
+    }
+}
+
+bool Query::canModifyRows() const
+{
+    return m_hasUpdateSql || (!m_columns.isEmpty() && !m_keyColumns.isEmpty());
+}
+
+QString Query::quoted(const QString &identifier) const
+{
+    return requireDatabase().connection().driver()->escapeIdentifier(identifier, QSqlDriver::FieldName);
+}
+
+QVariant Query::recordValue(const Record &record, const QString &fieldName) const
+{
+    Field *f = FieldByName(fieldName);
+    return f->Index() < record.values.size() ? record.values.at(f->Index()) : QVariant();
+}
+
+BoundValues Query::recordParams(const QString &sql, const Record *newValues, const Record *oldValues) const
+{
+    QStringList names;
+    Database::parseStatement(sql, &names);
+    BoundValues values;
+    for (const QString &name : names) {
+        if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive))
+            values.append({name, recordValue(oldValues ? *oldValues : *newValues, name.mid(4))});
+        else
+            values.append({name, recordValue(newValues ? *newValues : *oldValues, name)});
+    }
+    return values;
+}
+
+void Query::refetchRow(Record &record)
+{
+    if (m_keyColumns.isEmpty())
+        return;
+    Database &db = requireDatabase();
+    QStringList columns;
+    for (const ColumnMap &c : m_columns)
+        columns << quoted(c.column);
+    QStringList where;
+    BoundValues params;
+    for (int k : m_keyColumns) {
+        where << QStringLiteral("%1 = :k%2").arg(quoted(m_columns.at(k).column)).arg(params.size());
+        params.append({QStringLiteral("k%1").arg(params.size()), record.values.value(m_columns.at(k).fieldIndex)});
+    }
+    QSqlQuery q = db.run(QStringLiteral("select %1 from %2 where %3")
+                             .arg(columns.join(QLatin1Char(',')), quoted(m_updateTable), where.join(QLatin1String(" and "))),
+                         params);
+    if (!q.next())
+        return;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const int idx = m_columns.at(c).fieldIndex;
+        const QVariant v = q.value(c);
+        record.values[idx] = v.isNull() ? QVariant() : Field::convertValue(Fields(idx)->DataType(), v, Fields(idx)->FieldName());
+    }
+}
+
+void Query::doInsertRecord(Record &newValues)
+{
+    Database &db = requireDatabase();
+    if (m_hasUpdateSql) {
+        if (m_updateSql.InsertSQL.isEmpty())
+            throw EDatabaseError(QStringLiteral("%1: no insert statement").arg(Name));
+        db.execSQL(m_updateSql.InsertSQL, recordParams(m_updateSql.InsertSQL, &newValues, nullptr));
+        return;
+    }
+    QStringList columns;
+    QStringList markers;
+    BoundValues params;
+    for (const ColumnMap &c : m_columns) {
+        const QVariant &v = newValues.values.at(c.fieldIndex);
+        // Empty columns are left out so the table's defaults and generated keys apply.
+        if (v.isNull())
+            continue;
+        columns << quoted(c.column);
+        markers << QStringLiteral(":v%1").arg(params.size());
+        params.append({QStringLiteral("v%1").arg(params.size()), v});
+    }
+    QString sql = columns.isEmpty()
+        ? QStringLiteral("insert into %1 default values").arg(quoted(m_updateTable))
+        : QStringLiteral("insert into %1 (%2) values (%3)")
+              .arg(quoted(m_updateTable), columns.join(QLatin1Char(',')), markers.join(QLatin1Char(',')));
+
+    // A generated key is read back so the row can be found again.
+    int generatedKey = -1;
+    if (m_keyColumns.size() == 1 && newValues.values.at(m_columns.at(m_keyColumns.first()).fieldIndex).isNull())
+        generatedKey = m_keyColumns.first();
+    const bool postgres = db.engine() == Engine::PostgreSQL;
+    if (generatedKey >= 0 && postgres)
+        sql += QStringLiteral(" returning %1").arg(quoted(m_columns.at(generatedKey).column));
+    QSqlQuery q = db.run(sql, params);
+    if (generatedKey >= 0) {
+        QVariant key = postgres ? (q.next() ? q.value(0) : QVariant()) : q.lastInsertId();
+        const int idx = m_columns.at(generatedKey).fieldIndex;
+        if (!key.isNull())
+            newValues.values[idx] = Field::convertValue(Fields(idx)->DataType(), key, Fields(idx)->FieldName());
+    }
+    q.finish();
+    refetchRow(newValues);
+}
+
+void Query::doUpdateRecord(const Record &oldValues, const Record &newValues)
+{
+    Database &db = requireDatabase();
+    if (m_hasUpdateSql) {
+        if (m_updateSql.ModifySQL.isEmpty())
+            throw EDatabaseError(QStringLiteral("%1: no modify statement").arg(Name));
+        if (db.execSQL(m_updateSql.ModifySQL, recordParams(m_updateSql.ModifySQL, &newValues, &oldValues)) == 0)
+            throw recordGone(Name);
+        return;
+    }
+    QStringList sets;
+    BoundValues params;
+    for (const ColumnMap &c : m_columns) {
+        const QVariant &o = oldValues.values.at(c.fieldIndex);
+        const QVariant &v = newValues.values.at(c.fieldIndex);
+        if (o.isNull() == v.isNull() && o == v)
+            continue;
+        sets << QStringLiteral("%1 = :v%2").arg(quoted(c.column)).arg(params.size());
+        params.append({QStringLiteral("v%1").arg(params.size()), v});
+    }
+    if (sets.isEmpty())
+        return;
+    QStringList where;
+    for (int k : m_keyColumns) {
+        where << QStringLiteral("%1 = :v%2").arg(quoted(m_columns.at(k).column)).arg(params.size());
+        params.append({QStringLiteral("v%1").arg(params.size()), oldValues.values.at(m_columns.at(k).fieldIndex)});
+    }
+    const QString sql = QStringLiteral("update %1 set %2 where %3")
+                            .arg(quoted(m_updateTable), sets.join(QLatin1Char(',')), where.join(QLatin1String(" and ")));
+    if (db.execSQL(sql, params) == 0)
+        throw recordGone(m_updateTable);
+}
+
+void Query::doDeleteRecord(const Record &oldValues)
+{
+    Database &db = requireDatabase();
+    if (m_hasUpdateSql) {
+        if (m_updateSql.DeleteSQL.isEmpty())
+            throw EDatabaseError(QStringLiteral("%1: no delete statement").arg(Name));
+        if (db.execSQL(m_updateSql.DeleteSQL, recordParams(m_updateSql.DeleteSQL, nullptr, &oldValues)) == 0)
+            throw recordGone(Name);
+        return;
+    }
+    QStringList where;
+    BoundValues params;
+    for (int k : m_keyColumns) {
+        where << QStringLiteral("%1 = :v%2").arg(quoted(m_columns.at(k).column)).arg(params.size());
+        params.append({QStringLiteral("v%1").arg(params.size()), oldValues.values.at(m_columns.at(k).fieldIndex)});
+    }
+    const QString sql = QStringLiteral("delete from %1 where %2").arg(quoted(m_updateTable), where.join(QLatin1String(" and ")));
+    if (db.execSQL(sql, params) == 0)
+        throw recordGone(m_updateTable);
+}
+
+void Query::applyPending()
+{
+    for (const PendingUpdate &u : pendingUpdates()) {
+        switch (u.kind) {
+        case ukInsert: {
+            Record r = u.newValues;
+            doInsertRecord(r);
+            break;
+        }
+        case ukModify:
+            doUpdateRecord(u.oldValues, u.newValues);
+            break;
+        case ukDelete:
+            doDeleteRecord(u.oldValues);
+            break;
+        }
+    }
+}
+
+void Query::ApplyUpdates()
+{
+    ApplyUpdates(requireDatabase(), {this});
+}
+
+void Query::ApplyUpdates(Database &database, const QList<Query *> &dataSets)
+{
+    const bool own = !database.InTransaction();
+    if (own)
+        database.StartTransaction();
+    try {
+        for (Query *q : dataSets)
+            q->applyPending();
+        if (own)
+            database.Commit();
+    } catch (...) {
+        if (own) {
+            try {
+                database.Rollback();
+            } catch (...) {
+                // The write's own failure is the one to report.
+            }
+        }
+        throw;
+    }
+    // Inside the caller's transaction the changes are not final until it commits.
+    if (own) {
+        for (Query *q : dataSets)
+            q->CommitUpdates();
+    }
+}
+
+} // namespace platform

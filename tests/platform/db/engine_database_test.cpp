@@ -1,0 +1,246 @@
+#include "dbtest_engines.h"
+
+#include "platform/db/dialect.h"
+#include "platform/db/schemarunner.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class EngineDatabaseTest : public dbtest::EngineTest
+{
+};
+
+TEST_P(EngineDatabaseTest, RolledBackTransactionLeavesNothing)
+{
+    auto other = openAnother();
+    db().StartTransaction();
+    EXPECT_TRUE(db().InTransaction());
+    exec("insert into Store (StoreID, Name) values (1, 'North')");
+    exec("insert into Store (StoreID, Name) values (2, 'South')");
+    db().Rollback();
+    EXPECT_FALSE(db().InTransaction());
+    EXPECT_EQ(scalar("select count(*) from Store").toInt(), 0);
+
+    db().StartTransaction();
+    exec("insert into Store (StoreID, Name) values (3, 'East')");
+    // Another connection does not see uncommitted rows.
+    QSqlQuery before = other->run("select count(*) from Store");
+    ASSERT_TRUE(before.next());
+    EXPECT_EQ(before.value(0).toInt(), 0);
+    before.finish();
+    db().Commit();
+    QSqlQuery after = other->run("select count(*) from Store");
+    ASSERT_TRUE(after.next());
+    EXPECT_EQ(after.value(0).toInt(), 1);
+}
+
+TEST_P(EngineDatabaseTest, SecondStartTransactionIsRefusedAndFirstStaysUsable)
+{
+    db().StartTransaction();
+    EXPECT_THROW(db().StartTransaction(), EDBEngineError);
+    EXPECT_TRUE(db().InTransaction());
+    exec("insert into Store (StoreID, Name) values (1, 'North')");
+    db().Commit();
+    EXPECT_EQ(scalar("select count(*) from Store").toInt(), 1);
+}
+
+TEST_P(EngineDatabaseTest, FailedStatementInsideTransactionRollsBackCleanly)
+{
+    db().StartTransaction();
+    exec("insert into Store (StoreID, Name) values (1, 'North')");
+    EXPECT_THROW(exec("insert into Store (StoreID, Name) values (1, 'Again')"), EDBEngineError);
+    db().Rollback();
+    EXPECT_EQ(scalar("select count(*) from Store").toInt(), 0);
+    // The connection goes on working after the failed transaction.
+    exec("insert into Store (StoreID, Name) values (1, 'North')");
+    EXPECT_EQ(scalar("select count(*) from Store").toInt(), 1);
+}
+
+TEST_P(EngineDatabaseTest, EachThreadUsesItsOwnConnection)
+{
+    db().StartTransaction();
+    exec("insert into Store (StoreID, Name) values (1, 'North')");
+    QString threadConnection;
+    bool threadInTransaction = true;
+    QString failure;
+    QThread *worker = QThread::create([&] {
+        try {
+            threadConnection = db().connection().connectionName();
+            threadInTransaction = db().InTransaction();
+            db().execSQL("select count(*) from Commodity");
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_NE(threadConnection, db().connection().connectionName());
+    // The transaction belongs to the thread that started it.
+    EXPECT_FALSE(threadInTransaction);
+    EXPECT_TRUE(db().InTransaction());
+    db().Commit();
+}
+
+TEST_P(EngineDatabaseTest, DatabaseListAndTablesComeFromTheEngine)
+{
+    EXPECT_TRUE(Database::databaseList(endpoint()).contains(databaseName()));
+    EXPECT_EQ(db().matchTableName("COMMODITYUNIT").toLower(), "commodityunit");
+    EXPECT_EQ(db().matchTableName("dbo.Store").toLower(), "store");
+    EXPECT_TRUE(db().matchTableName("Store; drop table Store").isEmpty());
+    EXPECT_TRUE(db().matchTableName("sqlite_master").isEmpty());
+}
+
+TEST_P(EngineDatabaseTest, BrokenSchemaLeavesNoDatabaseBehind)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath("broken"));
+    QFile script(root.filePath("broken/schema.sql"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("create table Good (ID integer primary key);\n"
+                 "insert into Good (ID) values (1);\n"
+                 "create tabel Bad (ID integer);\n");
+    script.close();
+    const QString name = databaseName() + "_broken";
+    EXPECT_THROW(SchemaRunner::createDatabase(endpoint(), name, root.path(), "broken"), EDBEngineError);
+    EXPECT_FALSE(Database::databaseList(endpoint()).contains(name));
+    EXPECT_THROW(SchemaRunner::scriptFile(root.path(), "../broken", endpoint().engine), EDBEngineError);
+}
+
+TEST_P(EngineDatabaseTest, ScalarFunctionRegisteredInCppRunsInsideSql)
+{
+    if (!isSQLite()) {
+        // On PostgreSQL the schema holds the function in SQL.
+        exec("create function TruncateTenths(v double precision) returns double precision "
+             "as $$ select trunc(v::numeric, 1)::double precision $$ language sql");
+    } else {
+        Database::registerFunction("TruncateTenths", 1, [](const QVariantList &args) -> QVariant {
+            if (args.value(0).isNull())
+                return QVariant();
+            return std::trunc(args.value(0).toDouble() * 10) / 10;
+        });
+    }
+    exec("insert into Commodity (CommodityID, Code, Name, Price) values (1, 'A', 'a', 2.79)");
+    exec("insert into Commodity (CommodityID, Code, Name, Price) values (2, 'B', 'b', null)");
+    EXPECT_DOUBLE_EQ(scalar("select TruncateTenths(Price) from Commodity where CommodityID = 1").toDouble(), 2.7);
+    EXPECT_TRUE(scalar("select TruncateTenths(Price) from Commodity where CommodityID = 2").isNull());
+}
+
+TEST_P(EngineDatabaseTest, DialectFragmentsAgreeOnBothEngines)
+{
+    const Dialect d(GetParam());
+    exec("insert into Store (StoreID, Name) values (1, 'North')");
+    exec("insert into Store (StoreID, Name) values (2, 'South')");
+    exec(d.upsert("Store", {"StoreID", "Name"}, {"StoreID"}), {{"StoreID", 2}, {"Name", "Main"}});
+    exec(d.upsert("Store", {"StoreID", "Name"}, {"StoreID"}), {{"StoreID", 3}, {"Name", "West"}});
+    EXPECT_EQ(scalar("select " + d.stringAgg("Name", "','") + " from (select Name from Store order by StoreID) s")
+                  .toString(),
+              "North,Main,West");
+    EXPECT_EQ(scalar("select " + d.substr("Name", "2", "3") + " from Store where StoreID = 1").toString(), "ort");
+    const QVariant moved = scalar("select " + d.addDays(":d", "-30"), {{"d", QDate(2024, 3, 1)}});
+    EXPECT_EQ(QDate::fromString(moved.toString().left(10), Qt::ISODate), QDate(2024, 1, 31));
+    EXPECT_EQ(scalar("select " + d.daysBetween("'2024-02-27'", "'2024-03-01'")).toInt(), 3);
+    const QDate today = QDate::fromString(scalar("select " + d.currentDate()).toString().left(10), Qt::ISODate);
+    EXPECT_TRUE(today.isValid());
+}
+
+TAVOR_ENGINE_TEST_SUITE(EngineDatabaseTest);
+
+// ---- server names --------------------------------------------------------------
+
+TEST(ServerResolver, NamesResolveLikeClientAliases)
+{
+    const QMap<QString, QString> servers{
+        {"Shop", "db.example.net:6543"},
+        {"Backup", "postgresql://clerk:s%3Acret@10.0.0.9:5433"},
+        {"Archive", "sqlite:/srv/archive"},
+    };
+    const ServerResolver r(servers, "/home/till");
+    struct Case
+    {
+        const char *name;
+        Engine engine;
+        const char *where;
+        int port;
+        const char *user;
+    } cases[] = {
+        {".", Engine::SQLite, "/home/till/Data", 0, ""},
+        {"(local)", Engine::SQLite, "/home/till/Data", 0, ""},
+        {"", Engine::SQLite, "/home/till/Data", 0, ""},
+        {"shop", Engine::PostgreSQL, "db.example.net", 6543, ""},
+        {"BACKUP", Engine::PostgreSQL, "10.0.0.9", 5433, "clerk"},
+        {"archive", Engine::SQLite, "/srv/archive", 0, ""},
+        {"pos-server", Engine::PostgreSQL, "pos-server", 5432, ""},
+        {"[::1]:7000", Engine::PostgreSQL, "::1", 7000, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Endpoint ep = r.resolve(c.name);
+        EXPECT_EQ(ep.engine, c.engine);
+        if (c.engine == Engine::SQLite) {
+            EXPECT_EQ(ep.directory, c.where);
+        } else {
+            EXPECT_EQ(ep.host, c.where);
+            EXPECT_EQ(ep.port, c.port);
+            EXPECT_EQ(ep.user, c.user);
+        }
+    }
+    EXPECT_EQ(r.resolve("Backup").password, "s:cret");
+    EXPECT_FALSE(r.resolve("Backup").describe().contains("s:cret"));
+    for (const char *bad : {"host:99999", "host:x", "a b", "sqlite:"})
+        EXPECT_THROW(r.resolve(bad), EDBEngineError) << bad;
+}
+
+TEST(DatabaseNames, OnlyNamesSafeAsFilesAndIdentifiers)
+{
+    for (const char *good : {"TavorPos", "VantrelDataConcourse", "Book_2024", "帐套一"})
+        EXPECT_NO_THROW(Database::checkDatabaseName(QString::fromUtf8(good))) << good;
+    for (const char *bad : {"", "../etc", "a/b", "x\"; drop database y; --", ".hidden", " padded", "a\\b"})
+        EXPECT_THROW(Database::checkDatabaseName(QString::fromUtf8(bad)), EDBEngineError) << bad;
+}
+
+TEST(SqlText, MarkersOutsideQuotesCommentsAndCasts)
+{
+    struct Case
+    {
+        const char *sql;
+        const char *prepared;
+        QStringList names;
+    } cases[] = {
+        {"select * from T where A = :a and B = :B", "select * from T where A = ? and B = ?", {"a", "B"}},
+        {"select ':x', \":y\" from T -- :z\n where C = :c", "select ':x', \":y\" from T -- :z\n where C = ?", {"c"}},
+        {"select v::text from T where d = :d /* :e */", "select v::text from T where d = ? /* :e */", {"d"}},
+        {"update T set a = :v where k = :v", "update T set a = ? where k = ?", {"v", "v"}},
+        {"select 'it''s :q' from T", "select 'it''s :q' from T", {}},
+    };
+    for (const auto &c : cases) {
+        QStringList names;
+        EXPECT_EQ(Database::parseStatement(c.sql, &names), c.prepared);
+        EXPECT_EQ(names, c.names) << c.sql;
+    }
+}
+
+TEST(SqlText, ScriptsSplitAtStatementEnds)
+{
+    const QString script = "create table A (x text default ';');\n"
+                           "-- a comment; with a semicolon\n"
+                           "create trigger T after insert on A begin update A set x = 'a;b'; end;\n"
+                           "create function f() returns int as $$ select 1; $$ language sql;\n";
+    const QStringList sqlite = Database::splitScript(script, Engine::SQLite);
+    ASSERT_EQ(sqlite.size(), 3);
+    EXPECT_TRUE(sqlite[1].endsWith("end"));
+    const QStringList pg = Database::splitScript(script, Engine::PostgreSQL);
+    ASSERT_GE(pg.size(), 3);
+    EXPECT_TRUE(pg.last().contains("$$ select 1; $$"));
+}
+
+} // namespace
