@@ -1,0 +1,87 @@
+#include "pos/frontend/wire/wirecodec.h"
+
+#include "platform/text/gbk.h"
+#include "pos/frontend/wire/wireerror.h"
+
+namespace posfront {
+
+namespace {
+
+// The parsers convert the code again with the same rule; this cut only picks the parser.
+QString codeField(const QString &text)
+{
+    const qsizetype at = text.indexOf(QLatin1Char(';'));
+    return at < 0 ? QString() : text.left(at);
+}
+
+} // namespace
+
+QByteArray encodeMessage(const QString &text)
+{
+    if (text.contains(QChar(0))) {
+        throw EWireError(
+            EWireError::Reason::NulInText, QStringLiteral("A message to send holds a NUL character."));
+    }
+    QByteArray bytes = platform::toGbk(text);
+    bytes.append('\0');
+    return bytes;
+}
+
+QString decodeFrame(const QByteArray &frame)
+{
+    return platform::fromGbk(frame);
+}
+
+int serverCommandCode(const QString &text)
+{
+    const QString code = codeField(text);
+    if (code.isEmpty())
+        return -1;
+    return parseCommandCode(code);
+}
+
+int registerCommandCode(const QString &text)
+{
+    return parseCommandCode(codeField(text));
+}
+
+ServerRequest decodeServerRequest(const QByteArray &frame)
+{
+    ServerRequest request;
+    request.text = decodeFrame(frame);
+    request.code = serverCommandCode(request.text);
+    switch (request.code) {
+    case wirecode::Login:
+        request.payload = ParseLoginInfo(request.text);
+        break;
+    case wirecode::AccountRequest:
+        request.payload = ParseAccountRequest(request.text);
+        break;
+    case wirecode::Message:
+        request.payload = ParseMessagesStr(request.text);
+        break;
+    default:
+        break;
+    }
+    return request;
+}
+
+RegisterMessage decodeRegisterMessage(const QByteArray &frame)
+{
+    RegisterMessage message;
+    message.text = decodeFrame(frame);
+    message.code = registerCommandCode(message.text);
+    switch (message.code) {
+    case wirecode::ServerInfo:
+        message.payload = ParseServerIniInfo(message.text);
+        break;
+    case wirecode::Message:
+        message.payload = ParseMessagesStr(message.text);
+        break;
+    default:
+        break;
+    }
+    return message;
+}
+
+} // namespace posfront
