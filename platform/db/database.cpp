@@ -427,15 +427,18 @@ void Database::Close()
     QThread *self = QThread::currentThread();
     for (auto it = threads.begin(); it != threads.end(); ++it) {
         if (it.key() == self) {
-            QSqlDatabase db = QSqlDatabase::database(it.value().name, false);
+            QSqlDatabase db = it.value().handle;
+            it.value().statements.clear();
             // Closing drops an open transaction on the engine side too.
             if (it.value().inTransaction && db.isOpen())
                 db.rollback();
             it.value().parked.clear();
             db.close();
         }
-        // Queries must go before their connection does.
+        // Queries and handles must go before their connection does.
+        it.value().statements.clear();
         it.value().parked.clear();
+        it.value().handle = QSqlDatabase();
         QSqlDatabase::removeDatabase(it.value().name);
     }
 }
@@ -519,7 +522,7 @@ QSqlDatabase Database::connection() const
     QThread *thread = QThread::currentThread();
     auto it = m_threads.find(thread);
     if (it != m_threads.end()) {
-        QSqlDatabase db = QSqlDatabase::database(it.value().name, false);
+        QSqlDatabase db = it.value().handle;
         if (db.isOpen()) {
             const int generation = functionGeneration.loadRelaxed();
             if (m_endpoint.isSQLite() && it.value().functionGeneration != generation) {
@@ -528,13 +531,14 @@ QSqlDatabase Database::connection() const
             }
             return db;
         }
+        db = QSqlDatabase();
         m_threads.erase(it);
         QSqlDatabase::removeDatabase(connectionNameFor(thread));
     }
     const QString name = connectionNameFor(thread);
     const int generation = functionGeneration.loadRelaxed();
     QSqlDatabase db = openConnection(name);
-    m_threads.insert(thread, ThreadConnection{name, false, generation});
+    m_threads.insert(thread, ThreadConnection{name, false, generation, {}, db, {}});
     return db;
 }
 
@@ -871,8 +875,50 @@ void Database::releaseParked()
 
 int Database::execSQL(const QString &sql, const BoundValues &params) const
 {
-    QSqlQuery q = run(sql, params);
-    return q.numRowsAffected();
+    QSqlDatabase db = connection();
+    // Writes repeat the same text row after row; parsing and preparing once is most of their cost.
+    ThreadConnection::Prepared st;
+    bool reused = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        ThreadConnection *tc = threadConnection();
+        // Taken out while in use, so a nested call prepares its own.
+        if (tc && tc->statements.contains(sql)) {
+            st = tc->statements.take(sql);
+            reused = true;
+        }
+    }
+    if (!reused) {
+        const QString prepared = parseStatement(sql, &st.names);
+        if (st.names.isEmpty()) {
+            QSqlQuery q = run(sql, params);
+            return q.numRowsAffected();
+        }
+        st.query = std::make_shared<QSqlQuery>(db);
+        st.query->setForwardOnly(true);
+        if (!st.query->prepare(prepared))
+            fail(*st.query, sql);
+    }
+    QSqlQuery &q = *st.query;
+    for (const QString &name : std::as_const(st.names)) {
+        auto it = std::find_if(params.cbegin(), params.cend(), [&](const QPair<QString, QVariant> &p) {
+            return p.first.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (it == params.cend())
+            throw generalError(QStringLiteral("No value for parameter '%1'").arg(name));
+        q.addBindValue(bindableValue(m_endpoint.engine, it->second));
+    }
+    if (!q.exec())
+        fail(q, sql);
+    const int affected = q.numRowsAffected();
+    q.finish();
+    QMutexLocker lock(&m_mutex);
+    if (ThreadConnection *tc = threadConnection()) {
+        if (tc->statements.size() >= 64)
+            tc->statements.clear();
+        tc->statements.emplace(sql, std::move(st));
+    }
+    return affected;
 }
 
 } // namespace platform

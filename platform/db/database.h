@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QThread;
@@ -139,6 +140,14 @@ private:
         // Failed statements inside a PostgreSQL transaction cannot release their
         // prepared form until the transaction ends; they wait here.
         QList<QSqlQuery> parked;
+        QSqlDatabase handle; // kept, so each statement does not look the connection up by name
+        // Prepared write statements by their text, reused by execSQL.
+        struct Prepared
+        {
+            std::shared_ptr<QSqlQuery> query;
+            QStringList names;
+        };
+        QHash<QString, Prepared> statements;
     };
 
     QString connectionNameFor(QThread *thread) const;

@@ -1,5 +1,7 @@
 #include "platform/db/query.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -108,6 +110,91 @@ int canonicalType(TFieldType type)
     default:
         return QMetaType::UnknownType;
     }
+}
+
+int digits(const QString &s, int from, int count, bool *ok)
+{
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9') {
+            *ok = false;
+            return 0;
+        }
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// The stored text forms ('yyyy-MM-dd', 'yyyy-MM-dd HH:mm:ss.zzz') read without a
+// general parser: opening 100,000 rows must cost little more than fetching them.
+bool parseStoredDate(const QString &s, QDate *date)
+{
+    if (s.size() < 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
+        return false;
+    bool ok = true;
+    *date = QDate(digits(s, 0, 4, &ok), digits(s, 5, 2, &ok), digits(s, 8, 2, &ok));
+    return ok && date->isValid();
+}
+
+bool parseStoredDateTime(const QString &s, QDateTime *dt)
+{
+    QDate d;
+    if (!parseStoredDate(s, &d))
+        return false;
+    if (s.size() == 10) {
+        *dt = d.startOfDay();
+        return true;
+    }
+    if (s.size() < 19 || (s.at(10) != QLatin1Char(' ') && s.at(10) != QLatin1Char('T')) || s.at(13) != QLatin1Char(':'))
+        return false;
+    bool ok = true;
+    int ms = 0;
+    if (s.size() >= 23 && s.at(19) == QLatin1Char('.'))
+        ms = digits(s, 20, 3, &ok);
+    else if (s.size() != 19)
+        return false;
+    const QTime t(digits(s, 11, 2, &ok), digits(s, 14, 2, &ok), digits(s, 17, 2, &ok), ms);
+    if (!ok || !t.isValid())
+        return false;
+    *dt = QDateTime(d, t);
+    return true;
+}
+
+QVariant loadedValue(TFieldType type, int canonical, const QVariant &v, const QString &fieldName)
+{
+    const int have = v.typeId();
+    switch (canonical) {
+    case QMetaType::Int:
+        if (have == QMetaType::LongLong || have == QMetaType::Int)
+            return QVariant(int(v.toLongLong()));
+        break;
+    case QMetaType::LongLong:
+        if (have == QMetaType::Int || have == QMetaType::LongLong)
+            return QVariant(v.toLongLong());
+        break;
+    case QMetaType::Double:
+        if (have == QMetaType::Int || have == QMetaType::LongLong)
+            return QVariant(v.toDouble());
+        break;
+    case QMetaType::QDate:
+        if (have == QMetaType::QString) {
+            QDate d;
+            if (parseStoredDate(v.toString(), &d))
+                return QVariant(d);
+        }
+        break;
+    case QMetaType::QDateTime:
+        if (have == QMetaType::QString) {
+            QDateTime dt;
+            if (parseStoredDateTime(v.toString(), &dt))
+                return QVariant(dt);
+        }
+        break;
+    default:
+        break;
+    }
+    return Field::convertValue(type, v, fieldName);
 }
 
 // PostgreSQL folds unquoted names to lower case; the statement still has the spelling the programs use.
@@ -244,7 +331,7 @@ void Query::doOpen()
             if (v.isNull())
                 continue;
             if (v.typeId() != canonical[i])
-                v = Field::convertValue(types[i], v, rec.fieldName(i));
+                v = loadedValue(types[i], canonical[i], v, rec.fieldName(i));
             row[i] = std::move(v);
         }
         appendLoadedRow(std::move(row));
@@ -265,6 +352,7 @@ void Query::resolveUpdateColumns()
 {
     m_columns.clear();
     m_keyColumns.clear();
+    m_insertSql.clear();
     if (m_updateTable.isEmpty())
         return;
     Database &db = requireDatabase();
@@ -272,6 +360,7 @@ void Query::resolveUpdateColumns()
     if (table.isEmpty())
         throw EDatabaseError(QStringLiteral("Table '%1' does not exist").arg(m_updateTable));
     m_updateTable = table;
+    m_quotedTable = quoted(table);
     const QSqlRecord tr = db.connection().record(table);
     for (Field *f : fieldList()) {
         if (f->FieldKind() != fkData)
@@ -285,7 +374,8 @@ void Query::resolveUpdateColumns()
             // The engine fills defaults; only a column it cannot fill must be given.
             if (col.requiredStatus() == QSqlField::Required && def.isEmpty() && !autoValue)
                 f->setRequired(true);
-            m_columns.append({f->Index(), col.name(), autoValue});
+            m_columns.append({f->Index(), col.name(), autoValue, autoValue || !def.isEmpty(), quoted(col.name()),
+                              QStringLiteral("c%1").arg(m_columns.size())});
             break;
         }
     }
@@ -338,15 +428,15 @@ void Query::refetchRow(Record &record)
     Database &db = requireDatabase();
     QStringList columns;
     for (const ColumnMap &c : m_columns)
-        columns << quoted(c.column);
+        columns << c.quoted;
     QStringList where;
     BoundValues params;
     for (int k : m_keyColumns) {
-        where << QStringLiteral("%1 = :k%2").arg(quoted(m_columns.at(k).column)).arg(params.size());
+        where << QStringLiteral("%1 = :k%2").arg(m_columns.at(k).quoted).arg(params.size());
         params.append({QStringLiteral("k%1").arg(params.size()), record.values.value(m_columns.at(k).fieldIndex)});
     }
     QSqlQuery q = db.run(QStringLiteral("select %1 from %2 where %3")
-                             .arg(columns.join(QLatin1Char(',')), quoted(m_updateTable), where.join(QLatin1String(" and "))),
+                             .arg(columns.join(QLatin1Char(',')), m_quotedTable, where.join(QLatin1String(" and "))),
                          params);
     if (!q.next())
         return;
@@ -366,22 +456,37 @@ void Query::doInsertRecord(Record &newValues)
         db.execSQL(m_updateSql.InsertSQL, recordParams(m_updateSql.InsertSQL, &newValues, nullptr));
         return;
     }
-    QStringList columns;
-    QStringList markers;
     BoundValues params;
-    for (const ColumnMap &c : m_columns) {
+    bool engineFills = false;
+    quint64 given = 0;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const ColumnMap &c = m_columns.at(i);
         const QVariant &v = newValues.values.at(c.fieldIndex);
         // Empty columns are left out so the table's defaults and generated keys apply.
-        if (v.isNull())
+        if (v.isNull()) {
+            engineFills = engineFills || c.hasDefault;
             continue;
-        columns << quoted(c.column);
-        markers << QStringLiteral(":v%1").arg(params.size());
-        params.append({QStringLiteral("v%1").arg(params.size()), v});
+        }
+        given |= quint64(1) << (i % 64);
+        params.append({c.marker, v});
     }
-    QString sql = columns.isEmpty()
-        ? QStringLiteral("insert into %1 default values").arg(quoted(m_updateTable))
-        : QStringLiteral("insert into %1 (%2) values (%3)")
-              .arg(quoted(m_updateTable), columns.join(QLatin1Char(',')), markers.join(QLatin1Char(',')));
+    // Rows of one table mostly give the same columns: the text is built once per set.
+    QString sql = m_columns.size() <= 64 ? m_insertSql.value(given) : QString();
+    if (sql.isEmpty()) {
+        QStringList columns;
+        QStringList markers;
+        for (const ColumnMap &c : m_columns) {
+            if (newValues.values.at(c.fieldIndex).isNull())
+                continue;
+            columns << c.quoted;
+            markers << QLatin1Char(':') + c.marker;
+        }
+        sql = columns.isEmpty() ? QStringLiteral("insert into %1 default values").arg(m_quotedTable)
+                                : QStringLiteral("insert into %1 (%2) values (%3)")
+                                      .arg(m_quotedTable, columns.join(QLatin1Char(',')), markers.join(QLatin1Char(',')));
+        if (m_columns.size() <= 64)
+            m_insertSql.insert(given, sql);
+    }
 
     // A generated key is read back so the row can be found again.
     int generatedKey = -1;
@@ -389,16 +494,24 @@ void Query::doInsertRecord(Record &newValues)
         generatedKey = m_keyColumns.first();
     const bool postgres = db.engine() == Engine::PostgreSQL;
     if (generatedKey >= 0 && postgres)
-        sql += QStringLiteral(" returning %1").arg(quoted(m_columns.at(generatedKey).column));
+        sql += QStringLiteral(" returning %1").arg(m_columns.at(generatedKey).quoted);
+    if (generatedKey < 0) {
+        db.execSQL(sql, params);
+        if (engineFills)
+            refetchRow(newValues);
+        return;
+    }
     QSqlQuery q = db.run(sql, params);
-    if (generatedKey >= 0) {
+    {
         QVariant key = postgres ? (q.next() ? q.value(0) : QVariant()) : q.lastInsertId();
         const int idx = m_columns.at(generatedKey).fieldIndex;
         if (!key.isNull())
             newValues.values[idx] = Field::convertValue(Fields(idx)->DataType(), key, Fields(idx)->FieldName());
     }
     q.finish();
-    refetchRow(newValues);
+    // Read the row back only when the engine filled something the record lacks.
+    if (engineFills)
+        refetchRow(newValues);
 }
 
 void Query::doUpdateRecord(const Record &oldValues, const Record &newValues)
@@ -418,18 +531,18 @@ void Query::doUpdateRecord(const Record &oldValues, const Record &newValues)
         const QVariant &v = newValues.values.at(c.fieldIndex);
         if (o.isNull() == v.isNull() && o == v)
             continue;
-        sets << QStringLiteral("%1 = :v%2").arg(quoted(c.column)).arg(params.size());
+        sets << QStringLiteral("%1 = :v%2").arg(c.quoted).arg(params.size());
         params.append({QStringLiteral("v%1").arg(params.size()), v});
     }
     if (sets.isEmpty())
         return;
     QStringList where;
     for (int k : m_keyColumns) {
-        where << QStringLiteral("%1 = :v%2").arg(quoted(m_columns.at(k).column)).arg(params.size());
+        where << QStringLiteral("%1 = :v%2").arg(m_columns.at(k).quoted).arg(params.size());
         params.append({QStringLiteral("v%1").arg(params.size()), oldValues.values.at(m_columns.at(k).fieldIndex)});
     }
     const QString sql = QStringLiteral("update %1 set %2 where %3")
-                            .arg(quoted(m_updateTable), sets.join(QLatin1Char(',')), where.join(QLatin1String(" and ")));
+                            .arg(m_quotedTable, sets.join(QLatin1Char(',')), where.join(QLatin1String(" and ")));
     if (db.execSQL(sql, params) == 0)
         throw recordGone(m_updateTable);
 }
@@ -447,10 +560,10 @@ void Query::doDeleteRecord(const Record &oldValues)
     QStringList where;
     BoundValues params;
     for (int k : m_keyColumns) {
-        where << QStringLiteral("%1 = :v%2").arg(quoted(m_columns.at(k).column)).arg(params.size());
+        where << QStringLiteral("%1 = :v%2").arg(m_columns.at(k).quoted).arg(params.size());
         params.append({QStringLiteral("v%1").arg(params.size()), oldValues.values.at(m_columns.at(k).fieldIndex)});
     }
-    const QString sql = QStringLiteral("delete from %1 where %2").arg(quoted(m_updateTable), where.join(QLatin1String(" and ")));
+    const QString sql = QStringLiteral("delete from %1 where %2").arg(m_quotedTable, where.join(QLatin1String(" and ")));
     if (db.execSQL(sql, params) == 0)
         throw recordGone(m_updateTable);
 }

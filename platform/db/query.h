@@ -4,6 +4,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/sqlparams.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -106,9 +107,14 @@ private:
         int fieldIndex;
         QString column;     // the engine's spelling
         bool autoValue;     // filled by the engine when left empty
+        bool hasDefault;    // the engine fills something when the column is left out
+        QString quoted;     // as it goes into statements
+        QString marker;     // its parameter name in generated statements
     };
     QList<ColumnMap> m_columns;
     QList<int> m_keyColumns;  // indexes into m_columns
+    QString m_quotedTable;
+    QHash<quint64, QString> m_insertSql; // by the set of columns given
 };
 
 } // namespace platform

@@ -1,0 +1,229 @@
+// Opening and walking 100,000 rows, and appending 10,000 rows in one
+// transaction, through the layer and through the raw Qt Sql loop it stands on.
+// SQLite always; PostgreSQL too when TAVOR_TEST_PG names a server.
+
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace platform;
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kAppend = 10000;
+
+const char *const kSchema = "create table Item (ItemID integer primary key, Code varchar(20) not null, "
+                            "Name varchar(40), Price real, Stamp timestamp)";
+
+struct Bench
+{
+    std::unique_ptr<QTemporaryDir> dir;
+    Endpoint endpoint;
+    QString name;
+    std::unique_ptr<Database> db;
+};
+
+Bench makeBench(Engine engine)
+{
+    Bench b;
+    b.name = QStringLiteral("tavorbench_%1").arg(QCoreApplication::applicationPid());
+    if (engine == Engine::SQLite) {
+        b.dir = std::make_unique<QTemporaryDir>();
+        b.endpoint.directory = b.dir->path();
+    } else {
+        b.endpoint = ServerResolver().resolve(qEnvironmentVariable("TAVOR_TEST_PG"));
+        Database::dropDatabase(b.endpoint, b.name);
+    }
+    Database::createDatabase(b.endpoint, b.name);
+    b.db = std::make_unique<Database>();
+    b.db->setEndpoint(b.endpoint);
+    b.db->Params().setValue(QStringLiteral("DATABASE NAME"), b.name);
+    b.db->Open();
+    b.db->execSQL(QString::fromLatin1(kSchema));
+    b.db->execSQL(QStringLiteral("create table Target (ItemID integer primary key, Code varchar(20) not null, "
+                                 "Name varchar(40), Price real, Stamp timestamp)"));
+    b.db->StartTransaction();
+    QSqlQuery q(b.db->connection());
+    q.prepare(QStringLiteral("insert into Item values (?, ?, ?, ?, ?)"));
+    const QString stamp = QStringLiteral("2024-03-01 10:00:00.000");
+    for (int i = 0; i < kRows; ++i) {
+        q.addBindValue(i);
+        q.addBindValue(QStringLiteral("C%1").arg(i));
+        q.addBindValue(QStringLiteral("Item %1").arg(i));
+        q.addBindValue(i * 0.25);
+        q.addBindValue(stamp);
+        q.exec();
+    }
+    q.finish();
+    b.db->Commit();
+    return b;
+}
+
+Bench &bench(Engine engine)
+{
+    static Bench sqlite = makeBench(Engine::SQLite);
+    if (engine == Engine::SQLite)
+        return sqlite;
+    static Bench pg = makeBench(Engine::PostgreSQL);
+    return pg;
+}
+
+Engine engineOf(const benchmark::State &state)
+{
+    return state.range(0) == 0 ? Engine::SQLite : Engine::PostgreSQL;
+}
+
+bool skipped(benchmark::State &state)
+{
+    if (engineOf(state) == Engine::PostgreSQL && qEnvironmentVariableIsEmpty("TAVOR_TEST_PG")) {
+        state.SkipWithError("TAVOR_TEST_PG not set");
+        return true;
+    }
+    return false;
+}
+
+void BM_RawOpenWalk(benchmark::State &state)
+{
+    if (skipped(state))
+        return;
+    Database &db = *bench(engineOf(state)).db;
+    for (auto _ : state) {
+        QSqlQuery q(db.connection());
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("select ItemID, Code, Name, Price, Stamp from Item"));
+        // Rows are kept, as a grid needs them; the layer does the same. The stamp is
+        // made a date-time as the layer makes it (the PostgreSQL driver does so itself).
+        const bool text = db.engine() == Engine::SQLite;
+        std::vector<QVector<QVariant>> rows;
+        while (q.next()) {
+            QVector<QVariant> row(5);
+            for (int c = 0; c < 4; ++c)
+                row[c] = q.value(c);
+            if (text) {
+                const QString s = q.value(4).toString();
+                row[4] = QDateTime(QDate::fromString(s.left(10), Qt::ISODate),
+                                   QTime::fromString(s.mid(11), Qt::ISODateWithMs));
+            } else {
+                row[4] = q.value(4);
+            }
+            rows.push_back(std::move(row));
+        }
+        double sum = 0;
+        for (const auto &r : rows)
+            sum += r[3].toDouble();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_QueryOpenWalk(benchmark::State &state)
+{
+    if (skipped(state))
+        return;
+    Database &db = *bench(engineOf(state)).db;
+    for (auto _ : state) {
+        Query q(&db);
+        q.setSQL(QStringLiteral("select ItemID, Code, Name, Price, Stamp from Item"));
+        q.Open();
+        Field *price = q.FieldByName(QStringLiteral("Price"));
+        double sum = 0;
+        for (q.First(); !q.Eof(); q.Next())
+            sum += price->AsFloat();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void clearTarget(Database &db)
+{
+    db.execSQL(QStringLiteral("delete from Target"));
+}
+
+void BM_RawAppend(benchmark::State &state)
+{
+    if (skipped(state))
+        return;
+    Database &db = *bench(engineOf(state)).db;
+    const QDateTime stamp(QDate(2024, 3, 1), QTime(10, 0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearTarget(db);
+        state.ResumeTiming();
+        db.StartTransaction();
+        QSqlQuery q(db.connection());
+        q.prepare(QStringLiteral("insert into Target (ItemID, Code, Name, Price, Stamp) values (?, ?, ?, ?, ?)"));
+        for (int i = 0; i < kAppend; ++i) {
+            q.addBindValue(i + 1);
+            q.addBindValue(QStringLiteral("C%1").arg(i));
+            q.addBindValue(QStringLiteral("Item %1").arg(i));
+            q.addBindValue(i * 0.25);
+            q.addBindValue(Database::bindableValue(db.engine(), stamp));
+            q.exec();
+        }
+        q.finish();
+        db.Commit();
+    }
+}
+
+void BM_TableAppend(benchmark::State &state)
+{
+    if (skipped(state))
+        return;
+    Database &db = *bench(engineOf(state)).db;
+    const QDateTime stamp(QDate(2024, 3, 1), QTime(10, 0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearTarget(db);
+        state.ResumeTiming();
+        Table t(&db);
+        t.setTableName(QStringLiteral("Target"));
+        t.Open();
+        Field *id = t.FieldByName(QStringLiteral("ItemID"));
+        Field *code = t.FieldByName(QStringLiteral("Code"));
+        Field *name = t.FieldByName(QStringLiteral("Name"));
+        Field *price = t.FieldByName(QStringLiteral("Price"));
+        Field *when = t.FieldByName(QStringLiteral("Stamp"));
+        db.StartTransaction();
+        for (int i = 0; i < kAppend; ++i) {
+            t.Append();
+            id->setAsInteger(i + 1);
+            code->setAsString(QStringLiteral("C%1").arg(i));
+            name->setAsString(QStringLiteral("Item %1").arg(i));
+            price->setAsFloat(i * 0.25);
+            when->setAsDateTime(stamp);
+            t.Post();
+        }
+        db.Commit();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_RawOpenWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryOpenWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The PostgreSQL bench database goes with the run.
+    if (!qEnvironmentVariableIsEmpty("TAVOR_TEST_PG")) {
+        Bench &pg = bench(Engine::PostgreSQL);
+        const Endpoint ep = pg.endpoint;
+        const QString name = pg.name;
+        pg.db.reset();
+        Database::dropDatabase(ep, name);
+    }
+    return 0;
+}
