@@ -358,28 +358,12 @@ TEST_F(IniFileTest, TwoProgramsWritingDifferentKeysLoseNothing)
     const QString name = path(QStringLiteral("shared.ini"));
     const int children = 3;
     const int keys = 20;
-    std::vector<pid_t> pids;
-    for (int c = 0; c < children; ++c) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            try {
-                IniFile ini(name);
-                for (int k = 0; k < keys; ++k)
-                    ini.WriteInteger(
-                        QStringLiteral("p%1").arg(c % 2), QStringLiteral("c%1k%2").arg(c).arg(k), k);
-            } catch (...) {
-                ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        ASSERT_GT(pid, 0);
-        pids.push_back(pid);
-    }
-    for (const pid_t pid : pids) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    inChildrenAtOnce(children, [&](int c) {
+        IniFile ini(name);
+        for (int k = 0; k < keys; ++k)
+            ini.WriteInteger(QStringLiteral("p%1").arg(c % 2), QStringLiteral("c%1k%2").arg(c).arg(k), k);
+        return true;
+    });
     IniFile ini(name);
     for (int c = 0; c < children; ++c) {
         for (int k = 0; k < keys; ++k)

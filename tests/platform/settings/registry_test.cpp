@@ -300,28 +300,13 @@ TEST_F(RegistryTest, TwoProgramsWritingOneHiveLoseNothing)
 {
     const int children = 3;
     const int values = 20;
-    std::vector<pid_t> pids;
-    for (int c = 0; c < children; ++c) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            try {
-                Registry reg(Hive::LocalMachine);
-                reg.OpenKey(QStringLiteral("Software\\Vantrel\\TavorPos\\SystemSet"), true);
-                for (int v = 0; v < values; ++v)
-                    reg.WriteInteger(QStringLiteral("c%1v%2").arg(c).arg(v), v);
-            } catch (...) {
-                ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        ASSERT_GT(pid, 0);
-        pids.push_back(pid);
-    }
-    for (const pid_t pid : pids) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    inChildrenAtOnce(children, [&](int c) {
+        Registry reg(Hive::LocalMachine);
+        reg.OpenKey(QStringLiteral("Software\\Vantrel\\TavorPos\\SystemSet"), true);
+        for (int v = 0; v < values; ++v)
+            reg.WriteInteger(QStringLiteral("c%1v%2").arg(c).arg(v), v);
+        return true;
+    });
     Registry reg(Hive::LocalMachine);
     ASSERT_TRUE(reg.OpenKey(QStringLiteral("Software\\Vantrel\\TavorPos\\SystemSet"), false));
     EXPECT_EQ(reg.GetValueNames().size(), children * values);

@@ -31,31 +31,20 @@ TEST_F(SettingsFileTest, ConcurrentReadModifyWriteLosesNoUpdate)
     const QString file = path(QStringLiteral("counter"));
     const int children = 4;
     const int rounds = 25;
-    std::vector<pid_t> pids;
-    for (int c = 0; c < children; ++c) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            SettingsFile counter(file, false);
-            for (int i = 0; i < rounds; ++i) {
-                QString error;
-                const bool ok = counter.update(
-                    [](const SettingsFile::Content &content) {
-                        return std::optional(QByteArray::number(content.bytes.toInt() + 1));
-                    },
-                    &error);
-                if (!ok)
-                    ::_exit(1);
-            }
-            ::_exit(0);
+    inChildrenAtOnce(children, [&](int) {
+        SettingsFile counter(file, false);
+        for (int i = 0; i < rounds; ++i) {
+            QString error;
+            const bool ok = counter.update(
+                [](const SettingsFile::Content &content) {
+                    return std::optional(QByteArray::number(content.bytes.toInt() + 1));
+                },
+                &error);
+            if (!ok)
+                return false;
         }
-        ASSERT_GT(pid, 0);
-        pids.push_back(pid);
-    }
-    for (const pid_t pid : pids) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        return true;
+    });
     EXPECT_EQ(readBytes(file).toInt(), children * rounds);
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <vector>
 #include <unistd.h>
 
 namespace settingstest {
@@ -78,6 +79,29 @@ int inChild(const std::function<int()> &body, bool unprivileged)
 void shareWithOthers(const QString &dir)
 {
     ::chmod(QFile::encodeName(dir).constData(), 0755);
+}
+
+void inChildrenAtOnce(int count, const std::function<bool(int)> &body)
+{
+    std::vector<pid_t> pids;
+    for (int i = 0; i < count; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            bool ok = false;
+            try {
+                ok = body(i);
+            } catch (...) {
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        ASSERT_GT(pid, 0);
+        pids.push_back(pid);
+    }
+    for (const pid_t pid : pids) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
 }
 
 } // namespace settingstest
