@@ -1,6 +1,7 @@
 # tavor_add_test(<name> SOURCES ... [LIBS ...])
 # One GoogleTest executable; every test case in it is registered with ctest.
-# Tests run headless, with a temporary home and settings root made by the test fixtures.
+# The shared test main sets the environment (headless platform, source directory, leak
+# suppressions), so a test binary behaves the same under ctest and when run by hand.
 include(GoogleTest)
 function(tavor_add_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
@@ -8,6 +9,5 @@ function(tavor_add_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} tavor_testmain GTest::gtest GTest::gmock)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;TAVOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        DISCOVERY_MODE PRE_TEST)
 endfunction()

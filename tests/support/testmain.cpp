@@ -3,10 +3,20 @@
 
 #include "support/tempdirs.h"
 
+// Read by LeakSanitizer at start-up, so the suppressions (system libraries only) apply
+// under ctest and when a test binary is run by hand alike.
+extern "C" const char *__lsan_default_options()
+{
+    return "suppressions=" TAVOR_SOURCE_DIR_DEFAULT "/tests/lsan.supp";
+}
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Fixtures find schema/ and test data through this.
+    if (qEnvironmentVariableIsEmpty("TAVOR_SOURCE_DIR"))
+        qputenv("TAVOR_SOURCE_DIR", TAVOR_SOURCE_DIR_DEFAULT);
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     // Every test process gets its own home and settings root, never the user's.
