@@ -1,0 +1,350 @@
+#include "corelink/exclusivelock.h"
+
+#include "corelink/paramname.h"
+#include "platform/db/database.h"
+
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QThread>
+
+namespace corelink {
+
+using platform::Database;
+using platform::Engine;
+
+namespace {
+
+const std::array<const char *, kLockKindCount> kColumns = {
+    "ACCSHARE",
+    "ACCLOCK",
+    "CREDSHARE",
+    "CREDLOCK",
+    "CREDWLOCK",
+    "ASSETLOCK",
+    "SUBINITLOCK",
+    "CWINITLOCK",
+    "ASSETINITLOCK",
+    "BILLLOCK",
+    "SUBLOCK",
+    "PRINTSTYLELOCK",
+};
+
+const QString kTrue = QStringLiteral("True");
+const QString kFalse = QStringLiteral("False");
+
+// CREDLOCK stands for the fixed-asset system too.
+QList<LockKind> flagsOf(LockKind kind)
+{
+    if (kind == LockKind::CredLock)
+        return { LockKind::CredLock, LockKind::AssetLock };
+    return { kind };
+}
+
+QString selectColumns()
+{
+    QStringList cols { QStringLiteral("COMPUTERNOIP"), QStringLiteral("AccountbooksID") };
+    for (const char *c : kColumns)
+        cols << QString::fromLatin1(c);
+    return cols.join(QStringLiteral(", "));
+}
+
+QList<LockRow> readRows(const Database &db, const QString &where, const platform::BoundValues &params)
+{
+    QSqlQuery q
+        = db.run(QStringLiteral("select %1 from ExclusiveLock where %2").arg(selectColumns(), where), params);
+    QList<LockRow> rows;
+    while (q.next()) {
+        LockRow row;
+        row.computer = q.value(0).toString();
+        row.book = q.value(1).toInt();
+        for (int i = 0; i < kLockKindCount; ++i)
+            row.flags[size_t(i)] = q.value(2 + i).toString() == kTrue;
+        rows << row;
+    }
+    return rows;
+}
+
+// "COL1 = 'True', COL2 = 'True'": column names come from the fixed table above only.
+QString assignments(const QList<LockKind> &kinds, const QString &value)
+{
+    QStringList parts;
+    for (LockKind k : kinds)
+        parts << QStringLiteral("%1 = '%2'").arg(lockColumn(k), value);
+    return parts.join(QStringLiteral(", "));
+}
+
+int randomPause()
+{
+    const int ms = 10 + int(QRandomGenerator::global()->bounded(100));
+    QThread::msleep(ulong(ms));
+    return ms;
+}
+
+void rollbackQuietly(Database &db)
+{
+    try {
+        db.Rollback();
+    } catch (...) {
+        // The failure that brought us here is the one to report.
+    }
+}
+
+} // namespace
+
+QString lockColumn(LockKind kind)
+{
+    return QString::fromLatin1(kColumns[size_t(kind)]);
+}
+
+std::optional<LockKind> lockKindFromName(const QString &name)
+{
+    const QString upper = upperAscii(name);
+    for (int i = 0; i < kLockKindCount; ++i) {
+        if (upper == QLatin1String(kColumns[size_t(i)]))
+            return LockKind(i);
+    }
+    return std::nullopt;
+}
+
+bool LockRow::holdsAny() const
+{
+    for (bool f : flags) {
+        if (f)
+            return true;
+    }
+    return false;
+}
+
+bool LockSnapshot::anyHolds(LockKind kind) const
+{
+    for (const LockRow &r : bookRows) {
+        if (r.holds(kind))
+            return true;
+    }
+    return false;
+}
+
+int LockSnapshot::otherComputers() const
+{
+    int n = 0;
+    for (const LockRow &r : bookRows) {
+        if (r.computer != computer)
+            ++n;
+    }
+    return n;
+}
+
+ExclusiveLockStore::ExclusiveLockStore(Database &database)
+    : m_db(database)
+{
+}
+
+LockConflictRule ExclusiveLockStore::standardRule(LockKind kind)
+{
+    struct Test
+    {
+        LockKind flag;
+        const char *text;
+    };
+    auto tests = [](QList<Test> list) {
+        return [list](const LockSnapshot &s) {
+            for (const Test &t : list) {
+                if (s.anyHolds(t.flag))
+                    return LockVerdict::refuse(QString::fromUtf8(t.text));
+            }
+            return LockVerdict::grant();
+        };
+    };
+    switch (kind) {
+    case LockKind::AccShare:
+        return tests({ { LockKind::AccLock, "帐套已被锁定，请稍后再试!" } });
+    case LockKind::AccLock:
+        return [](const LockSnapshot &s) {
+            if (s.anyHolds(LockKind::AccLock))
+                return LockVerdict::refuse(QStringLiteral("帐套已被锁定，请稍后再试!"));
+            // Exclusive means no other computer uses the book, whether this one has a row or not.
+            if (s.otherComputers() > 0)
+                return LockVerdict::refuse(QStringLiteral("帐套正在被使用，请稍后再试!"));
+            return LockVerdict::grant();
+        };
+    case LockKind::CredShare:
+        return tests({ { LockKind::CredLock, "帐务系统已被锁定，请稍后再试!" } });
+    case LockKind::CredLock:
+        return tests({ { LockKind::CredLock, "帐务系统已被锁定，请稍后再试!" },
+            { LockKind::CredShare, "帐务系统正在被使用，请稍后再试!" },
+            { LockKind::AssetLock, "固定资产系统正在被使用，请稍后再试!" } });
+    case LockKind::AssetLock:
+        return tests({ { LockKind::AssetLock, "固定资产系统已被锁定，请稍后再试!" } });
+    case LockKind::SubInitLock:
+        return tests({ { LockKind::SubInitLock, "科目初始化已被锁定，请稍后再试!" } });
+    case LockKind::CwInitLock:
+        return tests({ { LockKind::CwInitLock, "帐务初始化已被锁定，请稍后再试!" } });
+    case LockKind::AssetInitLock:
+        return tests({ { LockKind::AssetInitLock, "固定资产初始化已被锁定，请稍后再试!" } });
+    case LockKind::CredWLock:
+        return [](const LockSnapshot &s) {
+            if (s.anyHolds(LockKind::CredLock))
+                return LockVerdict::refuse(QStringLiteral("帐务系统已被锁定，请稍后再试!"));
+            if (s.anyHolds(LockKind::CredWLock))
+                return LockVerdict::wait(QStringLiteral("其他用户正在保存凭证，请稍后再试!"));
+            return LockVerdict::grant();
+        };
+    case LockKind::BillLock:
+        return [](const LockSnapshot &s) {
+            if (s.anyHolds(LockKind::BillLock))
+                return LockVerdict::wait(QStringLiteral("其他用户正在保存单据，请稍后再试!"));
+            return LockVerdict::grant();
+        };
+    case LockKind::SubLock:
+        return tests({ { LockKind::SubLock, "其他用户正在保存科目，请稍后再试!" } });
+    case LockKind::PrintStyleLock:
+        return tests({ { LockKind::PrintStyleLock, "其他用户正在保存报表，请稍后再试!" } });
+    }
+    return [](const LockSnapshot &) { return LockVerdict::grant(); };
+}
+
+void ExclusiveLockStore::lockTable()
+{
+    // SQLite's BEGIN IMMEDIATE already holds the write lock; PostgreSQL needs a
+    // lock that conflicts with itself, since rows another computer is about to
+    // insert cannot be locked.
+    if (m_db.engine() == Engine::PostgreSQL)
+        m_db.execSQL(QStringLiteral("LOCK TABLE ExclusiveLock IN SHARE ROW EXCLUSIVE MODE"));
+}
+
+LockSnapshot ExclusiveLockStore::snapshot(const QString &computer, int book) const
+{
+    LockSnapshot snap;
+    snap.computer = computer;
+    snap.book = book;
+    const QList<LockRow> rows
+        = readRows(m_db, QStringLiteral("AccountbooksID = :book or COMPUTERNOIP = :computer"),
+            { { QStringLiteral("book"), book }, { QStringLiteral("computer"), computer } });
+    for (const LockRow &r : rows) {
+        if (r.book == book)
+            snap.bookRows << r;
+        if (r.computer == computer)
+            snap.own = r;
+    }
+    return snap;
+}
+
+void ExclusiveLockStore::write(const QString &computer, int book, LockKind kind, const LockSnapshot &snap)
+{
+    const platform::BoundValues who { { QStringLiteral("computer"), computer } };
+    if (kind == LockKind::AccShare) {
+        LockRow others = snap.own.value_or(LockRow {});
+        others.flags[size_t(LockKind::AccShare)] = false;
+        if (snap.own && others.holdsAny()) {
+            // A bill or voucher lock in progress must survive the share being renewed.
+            m_db.execSQL(
+                QStringLiteral("update ExclusiveLock set ACCSHARE = 'True' where COMPUTERNOIP = :computer"),
+                who);
+            return;
+        }
+        if (snap.own)
+            m_db.execSQL(QStringLiteral("delete from ExclusiveLock where COMPUTERNOIP = :computer"), who);
+        m_db.execSQL(
+            QStringLiteral(
+                "insert into ExclusiveLock (COMPUTERNOIP, AccountbooksID) values (:computer, :book)"),
+            { { QStringLiteral("computer"), computer }, { QStringLiteral("book"), book } });
+        return;
+    }
+    const QList<LockKind> kinds = flagsOf(kind);
+    if (snap.own) {
+        m_db.execSQL(QStringLiteral("update ExclusiveLock set %1 where COMPUTERNOIP = :computer")
+                         .arg(assignments(kinds, kTrue)),
+            who);
+        return;
+    }
+    // No row yet: the lock must still be on record, or others would not see it.
+    QStringList cols { QStringLiteral("COMPUTERNOIP"), QStringLiteral("AccountbooksID"),
+        QStringLiteral("ACCSHARE") };
+    QStringList values { QStringLiteral(":computer"), QStringLiteral(":book"), QStringLiteral("'False'") };
+    for (LockKind k : kinds) {
+        cols << lockColumn(k);
+        values << QStringLiteral("'True'");
+    }
+    m_db.execSQL(QStringLiteral("insert into ExclusiveLock (%1) values (%2)")
+                     .arg(cols.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
+        { { QStringLiteral("computer"), computer }, { QStringLiteral("book"), book } });
+}
+
+LockResult ExclusiveLockStore::tryTake(const QString &computer, int book, LockKind kind,
+    const LockConflictRule &rule, const LockWaitPolicy &wait)
+{
+    int waited = 0;
+    for (;;) {
+        LockVerdict verdict;
+        m_db.StartTransaction();
+        try {
+            lockTable();
+            const LockSnapshot snap = snapshot(computer, book);
+            verdict = rule ? rule(snap) : LockVerdict::grant();
+            if (verdict.outcome == LockVerdict::Grant) {
+                write(computer, book, kind, snap);
+                m_db.Commit();
+                return { true, {} };
+            }
+        } catch (...) {
+            if (m_db.InTransaction())
+                rollbackQuietly(m_db);
+            throw;
+        }
+        m_db.Rollback();
+        if (verdict.outcome == LockVerdict::Refuse)
+            return { false, verdict.text };
+        // Waiting happens with no transaction open, so the holder can finish.
+        waited += wait.pause ? wait.pause() : randomPause();
+        if (waited >= wait.budgetMs)
+            return { false, verdict.text };
+    }
+}
+
+bool ExclusiveLockStore::release(const QString &computer, LockKind kind)
+{
+    m_db.StartTransaction();
+    try {
+        lockTable();
+        const QList<LockRow> rows = readRows(
+            m_db, QStringLiteral("COMPUTERNOIP = :computer"), { { QStringLiteral("computer"), computer } });
+        if (rows.isEmpty()) {
+            m_db.Rollback();
+            return false;
+        }
+        LockRow after = rows.first();
+        const QList<LockKind> kinds = flagsOf(kind);
+        for (LockKind k : kinds)
+            after.flags[size_t(k)] = false;
+        const platform::BoundValues who { { QStringLiteral("computer"), computer } };
+        if (after.holdsAny())
+            m_db.execSQL(QStringLiteral("update ExclusiveLock set %1 where COMPUTERNOIP = :computer")
+                             .arg(assignments(kinds, kFalse)),
+                who);
+        else
+            m_db.execSQL(QStringLiteral("delete from ExclusiveLock where COMPUTERNOIP = :computer"), who);
+        m_db.Commit();
+        return true;
+    } catch (...) {
+        if (m_db.InTransaction())
+            rollbackQuietly(m_db);
+        throw;
+    }
+}
+
+QList<LockRow> ExclusiveLockStore::rowsOfBook(int book) const
+{
+    return readRows(m_db, QStringLiteral("AccountbooksID = :book"), { { QStringLiteral("book"), book } });
+}
+
+std::optional<LockRow> ExclusiveLockStore::rowOf(const QString &computer) const
+{
+    const QList<LockRow> rows = readRows(
+        m_db, QStringLiteral("COMPUTERNOIP = :computer"), { { QStringLiteral("computer"), computer } });
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+} // namespace corelink

@@ -1,0 +1,286 @@
+#include "corelink/exclusivelock.h"
+#include "platform/db/database.h"
+#include "schemadb.h"
+
+#include <QStringList>
+#include <atomic>
+#include <barrier>
+#include <thread>
+#include <vector>
+
+using namespace corelink;
+using platform::Database;
+
+namespace {
+
+constexpr int kBook = 1;
+const QString kA = QStringLiteral("10.0.0.1");
+const QString kB = QStringLiteral("10.0.0.2");
+
+class ExclusiveLockTest : public corelinktest::SchemaDbTest
+{
+protected:
+    QString programSchema() const override { return QStringLiteral("dataconcourse"); }
+
+    // A row as another program would have left it: the flags named are "True", the rest "False".
+    void putRow(const QString &computer, int book, const QList<LockKind> &held)
+    {
+        exec(QStringLiteral("insert into ExclusiveLock (COMPUTERNOIP, AccountbooksID, ACCSHARE) values (:c, "
+                            ":b, 'False')"),
+            { { QStringLiteral("c"), computer }, { QStringLiteral("b"), book } });
+        for (LockKind k : held)
+            exec(QStringLiteral("update ExclusiveLock set %1 = 'True' where COMPUTERNOIP = :c")
+                     .arg(lockColumn(k)),
+                { { QStringLiteral("c"), computer } });
+    }
+
+    LockResult take(const QString &computer, LockKind kind, const LockWaitPolicy &wait = {})
+    {
+        return ExclusiveLockStore(db()).tryTake(
+            computer, kBook, kind, ExclusiveLockStore::standardRule(kind), wait);
+    }
+
+    // The kinds a computer's row holds, by column name; empty when it has no row.
+    QStringList held(const QString &computer)
+    {
+        const auto row = ExclusiveLockStore(db()).rowOf(computer);
+        QStringList out;
+        if (!row)
+            return out;
+        for (int i = 0; i < kLockKindCount; ++i) {
+            if (row->holds(LockKind(i)))
+                out << lockColumn(LockKind(i));
+        }
+        return out;
+    }
+
+    int rowCount() { return scalar(QStringLiteral("select count(*) from ExclusiveLock")).toInt(); }
+
+    // A waiting policy that never sleeps: each pause counts as `step` ms and runs `onPause`.
+    static LockWaitPolicy noSleep(int budget, int step, std::function<void()> onPause = {})
+    {
+        LockWaitPolicy p;
+        p.budgetMs = budget;
+        p.pause = [step, onPause] {
+            if (onPause)
+                onPause();
+            return step;
+        };
+        return p;
+    }
+};
+
+TEST_P(ExclusiveLockTest, EachKindIsRefusedByTheFlagsOfAnotherComputer)
+{
+    struct Case
+    {
+        LockKind kind;
+        QList<LockKind> otherHolds;
+        const char *refusal; // empty: granted
+    };
+    const Case cases[] = {
+        { LockKind::AccShare, { LockKind::AccLock }, "帐套已被锁定，请稍后再试!" },
+        { LockKind::AccShare, { LockKind::BillLock, LockKind::CredLock }, "" },
+        { LockKind::AccLock, { LockKind::AccLock }, "帐套已被锁定，请稍后再试!" },
+        { LockKind::AccLock, { LockKind::AccShare }, "帐套正在被使用，请稍后再试!" },
+        { LockKind::CredShare, { LockKind::CredLock }, "帐务系统已被锁定，请稍后再试!" },
+        { LockKind::CredShare, { LockKind::CredShare }, "" },
+        { LockKind::CredLock, { LockKind::CredShare }, "帐务系统正在被使用，请稍后再试!" },
+        { LockKind::CredLock, { LockKind::AssetLock }, "固定资产系统正在被使用，请稍后再试!" },
+        { LockKind::CredLock, { LockKind::CredLock, LockKind::CredShare }, "帐务系统已被锁定，请稍后再试!" },
+        { LockKind::AssetLock, { LockKind::AssetLock }, "固定资产系统已被锁定，请稍后再试!" },
+        { LockKind::SubInitLock, { LockKind::SubInitLock }, "科目初始化已被锁定，请稍后再试!" },
+        { LockKind::CwInitLock, { LockKind::CwInitLock }, "帐务初始化已被锁定，请稍后再试!" },
+        { LockKind::AssetInitLock, { LockKind::AssetInitLock }, "固定资产初始化已被锁定，请稍后再试!" },
+        { LockKind::CredWLock, { LockKind::CredLock }, "帐务系统已被锁定，请稍后再试!" },
+        { LockKind::SubLock, { LockKind::SubLock }, "其他用户正在保存科目，请稍后再试!" },
+        { LockKind::SubLock, { LockKind::PrintStyleLock }, "" },
+        { LockKind::PrintStyleLock, { LockKind::PrintStyleLock }, "其他用户正在保存报表，请稍后再试!" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(lockColumn(c.kind).toStdString() + " against "
+            + QString::number(c.otherHolds.size()).toStdString());
+        exec(QStringLiteral("delete from ExclusiveLock"));
+        putRow(kB, kBook, c.otherHolds);
+        const LockResult r = take(kA, c.kind, noSleep(0, 1));
+        const QString expected = QString::fromUtf8(c.refusal);
+        EXPECT_EQ(r.taken, expected.isEmpty());
+        EXPECT_EQ(r.refusal, expected);
+        // A refusal writes nothing.
+        if (!r.taken)
+            EXPECT_EQ(rowCount(), 1);
+    }
+}
+
+TEST_P(ExclusiveLockTest, FlagsOfAnotherBookDoNotConflict)
+{
+    putRow(kB, 2, { LockKind::AccLock, LockKind::SubLock });
+    EXPECT_TRUE(take(kA, LockKind::AccShare).taken);
+    EXPECT_TRUE(take(kA, LockKind::AccLock).taken);
+    EXPECT_TRUE(take(kA, LockKind::SubLock).taken);
+}
+
+TEST_P(ExclusiveLockTest, OwnFlagsCountAsConflicts)
+{
+    ASSERT_TRUE(take(kA, LockKind::AccShare).taken);
+    ASSERT_TRUE(take(kA, LockKind::CredLock).taken);
+    EXPECT_EQ(held(kA), (QStringList { "ACCSHARE", "CREDLOCK", "ASSETLOCK" }));
+    EXPECT_EQ(take(kA, LockKind::CredLock).refusal, QStringLiteral("帐务系统已被锁定，请稍后再试!"));
+}
+
+TEST_P(ExclusiveLockTest, ExclusiveBookLockNeedsTheBookToItself)
+{
+    ASSERT_TRUE(take(kA, LockKind::AccShare).taken);
+    EXPECT_TRUE(take(kA, LockKind::AccLock).taken);
+    ExclusiveLockStore(db()).release(kA, LockKind::AccLock);
+
+    ASSERT_TRUE(take(kB, LockKind::AccShare).taken);
+    EXPECT_EQ(take(kA, LockKind::AccLock).refusal, QStringLiteral("帐套正在被使用，请稍后再试!"));
+    // Without a row of its own a computer still may not lock a book another one uses.
+    ExclusiveLockStore(db()).release(kA, LockKind::AccShare);
+    EXPECT_EQ(take(kA, LockKind::AccLock).refusal, QStringLiteral("帐套正在被使用，请稍后再试!"));
+    EXPECT_TRUE(held(kA).isEmpty());
+}
+
+TEST_P(ExclusiveLockTest, ShareTakesAFreshRowUnlessAnotherLockIsHeld)
+{
+    putRow(kA, 7, { LockKind::SubInitLock });
+    exec(QStringLiteral("update ExclusiveLock set SUBINITLOCK = 'False'"));
+    ASSERT_TRUE(take(kA, LockKind::AccShare).taken);
+    EXPECT_EQ(held(kA), QStringList { "ACCSHARE" });
+    EXPECT_EQ(scalar(QStringLiteral("select AccountbooksID from ExclusiveLock")).toInt(), kBook);
+
+    // Renewing the share in the middle of saving a bill keeps the bill lock.
+    ASSERT_TRUE(take(kA, LockKind::BillLock).taken);
+    ASSERT_TRUE(take(kA, LockKind::AccShare).taken);
+    EXPECT_EQ(held(kA), (QStringList { "ACCSHARE", "BILLLOCK" }));
+    EXPECT_EQ(take(kB, LockKind::BillLock, noSleep(0, 1)).refusal,
+        QStringLiteral("其他用户正在保存单据，请稍后再试!"));
+}
+
+TEST_P(ExclusiveLockTest, ReleaseClearsOnlyWhatItNames)
+{
+    ExclusiveLockStore store(db());
+    ASSERT_TRUE(take(kA, LockKind::AccShare).taken);
+    ASSERT_TRUE(take(kA, LockKind::CredLock).taken);
+    ASSERT_TRUE(take(kA, LockKind::BillLock).taken);
+
+    EXPECT_TRUE(store.release(kA, LockKind::CredLock));
+    EXPECT_EQ(held(kA), (QStringList { "ACCSHARE", "BILLLOCK" }));
+    // The share goes, the bill lock in progress stays on record.
+    EXPECT_TRUE(store.release(kA, LockKind::AccShare));
+    EXPECT_EQ(held(kA), QStringList { "BILLLOCK" });
+    EXPECT_TRUE(store.release(kA, LockKind::BillLock));
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_FALSE(store.release(kA, LockKind::BillLock));
+}
+
+TEST_P(ExclusiveLockTest, ALockTakenWithoutARowIsOnRecord)
+{
+    ASSERT_TRUE(take(kA, LockKind::SubLock).taken);
+    EXPECT_EQ(held(kA), QStringList { "SUBLOCK" });
+    EXPECT_EQ(take(kB, LockKind::SubLock).refusal, QStringLiteral("其他用户正在保存科目，请稍后再试!"));
+}
+
+TEST_P(ExclusiveLockTest, WaitingLockIsTakenOnceTheHolderLetsGo)
+{
+    putRow(kB, kBook, { LockKind::AccShare, LockKind::BillLock });
+    int pauses = 0;
+    bool inTransactionWhilePausing = false;
+    const LockResult r = take(kA, LockKind::BillLock, noSleep(10001, 50, [&] {
+        ++pauses;
+        inTransactionWhilePausing = inTransactionWhilePausing || db().InTransaction();
+        if (pauses == 2) {
+            auto other = openAnother();
+            ExclusiveLockStore(*other).release(kB, LockKind::BillLock);
+        }
+    }));
+    EXPECT_TRUE(r.taken);
+    EXPECT_EQ(pauses, 2);
+    EXPECT_FALSE(inTransactionWhilePausing);
+    EXPECT_EQ(held(kA), QStringList { "BILLLOCK" });
+}
+
+TEST_P(ExclusiveLockTest, WaitingGivesUpAtTheBudget)
+{
+    putRow(kB, kBook, { LockKind::CredWLock });
+    struct Case
+    {
+        LockKind kind;
+        LockKind heldByOther;
+        const char *text;
+    };
+    const Case cases[] = {
+        { LockKind::CredWLock, LockKind::CredWLock, "其他用户正在保存凭证，请稍后再试!" },
+        { LockKind::BillLock, LockKind::BillLock, "其他用户正在保存单据，请稍后再试!" },
+    };
+    for (const Case &c : cases) {
+        exec(QStringLiteral("delete from ExclusiveLock"));
+        putRow(kB, kBook, { c.heldByOther });
+        int pauses = 0;
+        const LockResult r = take(kA, c.kind, noSleep(10001, 1000, [&] { ++pauses; }));
+        EXPECT_FALSE(r.taken);
+        EXPECT_EQ(r.refusal, QString::fromUtf8(c.text));
+        // 11 pauses of 1000 ms reach 10001 ms.
+        EXPECT_EQ(pauses, 11);
+        EXPECT_TRUE(held(kA).isEmpty());
+    }
+}
+
+TEST_P(ExclusiveLockTest, KindNamesIgnoreCase)
+{
+    EXPECT_EQ(lockKindFromName(QStringLiteral("billlock")), LockKind::BillLock);
+    EXPECT_EQ(lockKindFromName(QStringLiteral("PrintStyleLock")), LockKind::PrintStyleLock);
+    EXPECT_EQ(lockKindFromName(QStringLiteral("BILL")), std::nullopt);
+    EXPECT_EQ(lockKindFromName(QString()), std::nullopt);
+}
+
+// Several computers, each on its own connection and thread, ask at the same moment.
+TEST_P(ExclusiveLockTest, ExactlyOneOfManyComputersWinsARace)
+{
+    constexpr int kComputers = 6;
+    const LockKind kinds[] = { LockKind::SubLock, LockKind::AccLock, LockKind::CredLock };
+    for (LockKind kind : kinds) {
+        SCOPED_TRACE(lockColumn(kind).toStdString());
+        exec(QStringLiteral("delete from ExclusiveLock"));
+        std::atomic<int> winners { 0 };
+        std::atomic<int> failures { 0 };
+        std::barrier start(kComputers);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kComputers; ++i) {
+            threads.emplace_back([&, i] {
+                bool arrived = false;
+                try {
+                    Database conn;
+                    conn.setEndpoint(endpoint());
+                    conn.Params().setValue(QStringLiteral("DATABASE NAME"), databaseName());
+                    conn.Params().setValue(QStringLiteral("LOCK TIMEOUT"), QStringLiteral("30000"));
+                    conn.Open();
+                    ExclusiveLockStore store(conn);
+                    arrived = true;
+                    start.arrive_and_wait();
+                    const QString me = QStringLiteral("10.0.1.%1").arg(i);
+                    if (store.tryTake(me, kBook, kind, ExclusiveLockStore::standardRule(kind)).taken)
+                        ++winners;
+                } catch (...) {
+                    ++failures;
+                    if (!arrived)
+                        start.arrive_and_drop();
+                }
+            });
+        }
+        for (auto &t : threads)
+            t.join();
+        EXPECT_EQ(failures.load(), 0);
+        EXPECT_EQ(winners.load(), 1);
+        EXPECT_EQ(
+            scalar(
+                QStringLiteral("select count(*) from ExclusiveLock where %1 = 'True'").arg(lockColumn(kind)))
+                .toInt(),
+            1);
+    }
+}
+
+TAVOR_ENGINE_TEST_SUITE(ExclusiveLockTest);
+
+} // namespace
