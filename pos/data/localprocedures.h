@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/db/database.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+namespace platform {
+class Query;
+}
+
+// The register's procedures and functions where the engine cannot hold them
+// (SQLite): FETCHRECORDCOUNT, HANGEDDELETE, FETCHMAXNO and INSERT_UPGKEY as
+// stored procedures, CriterionTruncateCurrency as a scalar SQL function. On
+// PostgreSQL the schema holds all of them and these registrations stay unused.
+
+namespace posdata {
+
+// Registers them with the database layer; calling again does no harm.
+void registerLocalProcedures();
+
+// The two row-returning functions, as a statement for the database's engine:
+// the schema's function on PostgreSQL, the same select inline on SQLite.
+struct SqlCall
+{
+    QString sql;
+    platform::BoundValues params;
+};
+
+// Sellable matches of a code (bar code or commodity code; scale code when
+// weighed is "T") with their prices on the day.
+SqlCall FetchCommmodityDataCall(platform::Engine engine, const QString &code, const QString &weighed, const QDate &day);
+// Bill codes with their commodity names: 0 all bills, 1 bills not hung, 2 hung bills.
+SqlCall FetchCodeAndCommodityCall(platform::Engine engine, int kind);
+
+// Opens the query on its database with the call for that database's engine.
+void openSqlCall(platform::Query &query, const SqlCall &call);
+void OpenFetchCommmodityData(platform::Query &query, const QString &code, const QString &weighed, const QDate &day);
+void OpenFetchCodeAndCommodity(platform::Query &query, int kind);
+
+} // namespace posdata

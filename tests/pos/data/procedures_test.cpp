@@ -1,0 +1,295 @@
+// The register's procedures and functions: the C++ forms on SQLite and the
+// schema's on PostgreSQL must answer the same.
+#include "posdatatest.h"
+
+#include "platform/db/dbtest_engines.h"
+
+#include "pos/data/localprocedures.h"
+#include "pos/data/posfunctions.h"
+#include "pos/data/posglobals.h"
+#include "pos/data/sqlhelpers.h"
+
+#include "platform/db/query.h"
+#include "platform/db/storedproc.h"
+
+#include <cmath>
+
+using namespace posdatatest;
+using platform::Database;
+using platform::StoredProc;
+
+namespace {
+
+class ProceduresTest : public RegisterTest
+{
+protected:
+    void SetUp() override
+    {
+        RegisterTest::SetUp();
+        posdata::registerLocalProcedures();
+        createLocal();
+        local = openLocal();
+    }
+    void TearDown() override
+    {
+        local.reset();
+        RegisterTest::TearDown();
+    }
+
+    int fetchRecordCount(int kind)
+    {
+        StoredProc proc(local.get());
+        proc.setStoredProcName(QStringLiteral("FETCHRECORDCOUNT"));
+        proc.Params().CreateParam(platform::ftInteger, QStringLiteral("@FLT"), platform::ptInput).setAsInteger(kind);
+        proc.Params().CreateParam(platform::ftInteger, QStringLiteral("@TOTALCOUNT"), platform::ptOutput);
+        proc.ExecProc();
+        return proc.ParamByName(QStringLiteral("@TOTALCOUNT")).AsInteger();
+    }
+
+    QVariant scalar(Database &db, const QString &sql, const platform::BoundValues &params = {})
+    {
+        QSqlQuery q = db.run(sql, params);
+        return q.next() ? q.value(0) : QVariant();
+    }
+
+    std::unique_ptr<Database> local;
+};
+
+TEST_P(ProceduresTest, RecordCountsByKindAndHungBillDeletion)
+{
+    addLocalBill(*local, QStringLiteral("S1"), 1);
+    addLocalBill(*local, QStringLiteral("R1"), 2);
+    addLocalBill(*local, QStringLiteral("H1"), -1);
+    addLocalBill(*local, QStringLiteral("T1"), -3);
+    local->execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, OperatorID) values (0, :d, 100, 1)"),
+                   {{QStringLiteral("d"), QDateTime(QDate(2024, 1, 15), QTime(9, 0))}});
+
+    const struct
+    {
+        int kind;
+        int count;
+    } counts[] = {{0, 5}, {1, 2}, {2, 2}, {7, 0}};
+    for (const auto &c : counts)
+        EXPECT_EQ(fetchRecordCount(c.kind), c.count) << "kind " << c.kind;
+
+    StoredProc hanged(local.get());
+    hanged.setStoredProcName(QStringLiteral("HANGEDDELETE"));
+    hanged.Params().CreateParam(platform::ftInteger, QStringLiteral("Result"), platform::ptResult);
+    hanged.ExecProc();
+    EXPECT_EQ(hanged.ParamByName(QStringLiteral("Result")).AsInteger(), 2);
+    EXPECT_EQ(fetchRecordCount(2), 0);
+    EXPECT_EQ(fetchRecordCount(1), 2);
+    // Lines and payments went with their bills.
+    EXPECT_EQ(scalar(*local, QStringLiteral("select count(*) from PosComputerBillDetail")).toInt(), 2);
+    EXPECT_EQ(scalar(*local, QStringLiteral("select count(*) from MoneyDetail")).toInt(), 2);
+}
+
+TEST_P(ProceduresTest, MaxNoKeepsOneSerialPerDayShiftAndCashier)
+{
+    auto store = [&](const QDateTime &when, int maxNo) {
+        StoredProc proc(local.get());
+        proc.setStoredProcName(QStringLiteral("dbo.FETCHMAXNO"));
+        proc.Params().CreateParam(platform::ftDateTime, QStringLiteral("@InvoiceDate"), platform::ptInput).setAsDateTime(when);
+        proc.Params().CreateParam(platform::ftInteger, QStringLiteral("@ClassID"), platform::ptInput).setAsInteger(1);
+        proc.Params().CreateParam(platform::ftInteger, QStringLiteral("@OperatorID"), platform::ptInput).setAsInteger(2);
+        proc.Params().CreateParam(platform::ftInteger, QStringLiteral("@MaxNo"), platform::ptInput).setAsInteger(maxNo);
+        proc.ExecProc();
+    };
+    store(QDateTime(QDate(2024, 1, 15), QTime(9, 0)), 3);
+    store(QDateTime(QDate(2024, 1, 15), QTime(18, 30)), 7); // same day: replaced
+    store(QDateTime(QDate(2024, 1, 16), QTime(9, 0)), 1);
+    EXPECT_EQ(scalar(*local, QStringLiteral("select count(*) from MAXBILLNO")).toInt(), 2);
+    EXPECT_EQ(scalar(*local, QStringLiteral("select maxno from MAXBILLNO where InvoiceDate = :d"),
+                     {{QStringLiteral("d"), QDate(2024, 1, 15)}})
+                  .toInt(),
+              7);
+}
+
+TEST_P(ProceduresTest, UpgKeyAddsAKeyAndRefusesAKnownOne)
+{
+    auto insert = [&](const QString &marks, const QString &name) {
+        StoredProc proc(local.get());
+        proc.setStoredProcName(QStringLiteral("INSERT_UPGKEY"));
+        proc.Params().CreateParam(platform::ftString, QStringLiteral("KEYMARKS"), platform::ptInput).setAsString(marks);
+        proc.Params().CreateParam(platform::ftString, QStringLiteral("KEYNAME"), platform::ptInput).setAsString(name);
+        proc.ExecProc();
+    };
+    insert(QStringLiteral("66"), QStringLiteral("B"));
+    EXPECT_EQ(scalar(*local, QStringLiteral("select keyname from keysets where keymarks = '66'")).toString(),
+              QStringLiteral("B"));
+    try {
+        insert(QStringLiteral("112"), QStringLiteral("F1 again"));
+        ADD_FAILURE() << "a known key code was added twice";
+    } catch (const platform::EDBEngineError &e) {
+        EXPECT_EQ(e.errorCode(), platform::DBIERR_KEYVIOL);
+    }
+}
+
+struct CommodityCase
+{
+    const char *code;
+    const char *weighed;
+    QDate day;
+    QList<int> unitIds;
+    double discountPrice; // of the first row
+};
+
+TEST_P(ProceduresTest, CommodityDataFindsSellableUnitsWithTheirReductions)
+{
+    const QDate feb1(2024, 2, 1);
+    const CommodityCase cases[] = {
+        {"20001", "F", feb1, {1, 2}, 0},          // bottle and case, by rate
+        {"6973112000111", "F", feb1, {2}, 0},     // the case's bar code
+        {"20004", "F", feb1, {6}, 6.80},          // long-running reduction
+        {"20006", "F", feb1, {8}, 1.50},          // in force
+        {"20006", "F", QDate(2024, 3, 1), {8}, 0}, // expired
+        {"20110", "F", feb1, {}, 0},              // closed commodity
+        {"10001", "T", feb1, {34}, 0},            // scale code
+        {"99999", "F", feb1, {}, 0},              // unknown
+    };
+    for (const CommodityCase &c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.weighed + " " + c.day.toString(Qt::ISODate).toStdString());
+        platform::Query q(&book());
+        posdata::OpenFetchCommmodityData(q, QString::fromLatin1(c.code), QString::fromLatin1(c.weighed), c.day);
+        QList<int> units;
+        for (q.First(); !q.Eof(); q.Next())
+            units << q.FieldByName(QStringLiteral("UNITID"))->AsInteger();
+        EXPECT_EQ(units, c.unitIds);
+        if (!c.unitIds.isEmpty()) {
+            q.First();
+            EXPECT_NEAR(q.FieldByName(QStringLiteral("DiscountPRICE"))->AsFloat(), c.discountPrice, 1e-9);
+            EXPECT_FALSE(q.FieldByName(QStringLiteral("COMMODITYNAME"))->AsString().isEmpty());
+        }
+    }
+}
+
+TEST_P(ProceduresTest, CodeAndCommodityJoinsTheLineNamesInLineOrder)
+{
+    local->execSQL(QStringLiteral("insert into Commodity (CommodityID, Code, Name, Abbreviation) values "
+                                  "(1, '20001', '矿泉水', 'KQS'), (2, '20002', NULL, 'ABBR')"));
+    addLocalBill(*local, QStringLiteral("A1"), 1);  // one line of commodity 1
+    local->execSQL(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid) values ('A1', 0, 2)"));
+    addLocalBill(*local, QStringLiteral("H1"), -1);
+    local->execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                                  "returntag) values ('E1', 1, '2024-01-15 10:00:00.000', 1, 1, 1)"));
+
+    const struct
+    {
+        int kind;
+        QStringList rows;
+    } cases[] = {
+        {0, {QStringLiteral("A1=ABBR,矿泉水"), QStringLiteral("E1="), QStringLiteral("H1=矿泉水")}},
+        {1, {QStringLiteral("A1=ABBR,矿泉水"), QStringLiteral("E1=")}},
+        {2, {QStringLiteral("H1=矿泉水")}},
+    };
+    for (const auto &c : cases) {
+        platform::Query q(local.get());
+        posdata::OpenFetchCodeAndCommodity(q, c.kind);
+        QStringList rows;
+        for (q.First(); !q.Eof(); q.Next())
+            rows << q.FieldByName(QStringLiteral("BILLEVELCODE"))->AsString() + QLatin1Char('=')
+                    + q.FieldByName(QStringLiteral("ALLNAMES"))->AsString();
+        EXPECT_EQ(rows, c.rows) << "kind " << c.kind;
+    }
+}
+
+TEST_P(ProceduresTest, TruncateCurrencyInSql)
+{
+    const struct
+    {
+        QVariant in;
+        QVariant out;
+    } cases[] = {{12.345, 12.35}, {12.3449, 12.34}, {-0.005, -0.01}, {2.675, 2.68}, {QVariant(), QVariant()}};
+    for (Database *db : {local.get(), &book()}) {
+        for (const auto &c : cases) {
+            const QVariant got = scalar(*db, QStringLiteral("select CriterionTruncateCurrency(CAST(:v AS double precision))"),
+                                        {{QStringLiteral("v"), c.in}});
+            EXPECT_EQ(got.isNull(), c.out.isNull()) << c.in.toString().toStdString();
+            if (!c.out.isNull()) {
+                EXPECT_NEAR(got.toDouble(), c.out.toDouble(), 1e-9) << c.in.toString().toStdString();
+            }
+        }
+    }
+}
+
+// The helpers that find the data module's databases by their session names.
+class AliasHelpersTest : public ProceduresTest
+{
+protected:
+    void SetUp() override
+    {
+        ProceduresTest::SetUp();
+        server = std::make_unique<Database>(posdata::dbServerAlias());
+        server->setEndpoint(serverEndpoint());
+        server->Params().setValue(QStringLiteral("DATABASE NAME"), names.prefix + QStringLiteral("Sample1"));
+        server->Open();
+        localAlias = std::make_unique<Database>(posdata::dbLocalAlias());
+        localAlias->setEndpoint(localEndpoint());
+        localAlias->Params().setValue(QStringLiteral("DATABASE NAME"), names.local);
+        localAlias->Open();
+        posdata::bOnline = true;
+    }
+    void TearDown() override
+    {
+        server.reset();
+        localAlias.reset();
+        ProceduresTest::TearDown();
+    }
+    std::unique_ptr<Database> server;
+    std::unique_ptr<Database> localAlias;
+};
+
+TEST_P(AliasHelpersTest, IdsComeFromTheCounterAndNeverRepeat)
+{
+    const QString stored = QStringLiteral("Select Max(VipStoreMoneyID) From VipStoreMoney");
+    const int first = posdata::GetMaxIDSQL(stored, QStringLiteral("dbserver"));
+    const int second = posdata::GetMaxIDSQL(stored, QStringLiteral("DbServer"));
+    EXPECT_EQ(first, 2); // after the demo's id 1
+    EXPECT_EQ(second, 3); // not written yet, still never given twice
+
+    // A table the counter does not know yet starts after its largest id.
+    server->execSQL(QStringLiteral("insert into VipStoreMoney (VipStoreMoneyID, VipID, StoreAmount, InvoiceDate) "
+                                   "values (40, 2, -1, :d)"),
+                    {{QStringLiteral("d"), QDateTime(QDate(2024, 2, 1), QTime(9, 0))}});
+    EXPECT_EQ(posdata::GetMaxIDSQL(stored, QStringLiteral("DbServer")), 41);
+    EXPECT_EQ(posdata::GetMaxIDSQL(QStringLiteral("select max(OperatorID) from Operator"), QStringLiteral("DbServer")),
+              scalar(*server, QStringLiteral("select max(OperatorID) from Operator")).toInt() + 1);
+
+    for (const char *bad : {"select max(x) from NoSuchTable", "delete from Operator", "select max(OperatorID) from Operator; drop table Operator"})
+        EXPECT_THROW(posdata::GetMaxIDSQL(QString::fromLatin1(bad), QStringLiteral("DbServer")), posdata::EIdAllocation) << bad;
+    EXPECT_THROW(posdata::GetMaxIDSQL(stored, QStringLiteral("NoSuchAlias")), posdata::EIdAllocation);
+}
+
+TEST_P(AliasHelpersTest, SalespersonLookUps)
+{
+    EXPECT_EQ(posdata::GetEmployeeIDByEmpCode(QStringLiteral("101")), 1);
+    EXPECT_EQ(posdata::GetEmployeeIDByEmpCode(QStringLiteral("103")), -8888); // has left
+    EXPECT_EQ(posdata::GetEmployeeIDByEmpCode(QStringLiteral("' or '1'='1")), -8888);
+    EXPECT_EQ(posdata::GetEmpCodeByEmployeeID(2), QStringLiteral("102"));
+    EXPECT_EQ(posdata::GetEmpCodeByEmployeeID(3), QString());
+}
+
+TEST_P(AliasHelpersTest, OptionsAndPeriodComeFromTheServerWhileOnline)
+{
+    EXPECT_EQ(posdata::GetAccountOption(QStringLiteral("weightprecode")), QStringLiteral("28"));
+    EXPECT_EQ(posdata::GetAccountOption(QStringLiteral("NoSuchOption")), QString());
+    int year = 0, month = 0;
+    ASSERT_TRUE(posdata::ReadPosPeriod(year, month));
+    EXPECT_EQ(year, 2024);
+    EXPECT_EQ(month, 1);
+}
+
+TEST_P(AliasHelpersTest, AFailingServerSwitchesToTheLocalCopy)
+{
+    localAlias->execSQL(QStringLiteral("insert into AccountSetup (OptionID, OpTionName, OptionValue) values (1, 'WeightPreCode', '29')"));
+    server->Close();
+
+    EXPECT_EQ(posdata::GetAccountOption(QStringLiteral("WeightPreCode")), QStringLiteral("29"));
+    EXPECT_FALSE(posdata::bOnline);
+    EXPECT_EQ(host.switchedOffline, 1);
+}
+
+TAVOR_ENGINE_TEST_SUITE(ProceduresTest);
+TAVOR_ENGINE_TEST_SUITE(AliasHelpersTest);
+
+} // namespace
