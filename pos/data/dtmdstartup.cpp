@@ -459,9 +459,13 @@ bool TDtMdStartUp::ReadLocalVersion()
 
 int TDtMdStartUp::FetchRecordCount(int kind)
 {
+    // An unknown kind is an error, never a count of the kind asked before.
+    if (kind < 0 || kind > 2) {
+        PosMessageBox(QStringLiteral("计算本地数据出错！"), 2);
+        return -1;
+    }
     try {
-        if (kind >= 0 && kind <= 2)
-            SPFetchRecordCount.ParamByName(QStringLiteral("@FLT")).setAsInteger(kind);
+        SPFetchRecordCount.ParamByName(QStringLiteral("@FLT")).setAsInteger(kind);
         SPFetchRecordCount.ExecProc();
         return SPFetchRecordCount.ParamByName(QStringLiteral("@TOTALCOUNT")).AsInteger();
     } catch (const std::exception &) {

@@ -30,10 +30,6 @@ void rollbackQuietly(platform::Database &db)
 
 int FetchRecordCount(TDtMdStartUp &module, int kind)
 {
-    if (kind != rcAnyUnprocessed && kind != rcBillsToUpload && kind != rcHungBills) {
-        PosMessageBox(QStringLiteral("计算本地数据出错！"), 2);
-        return -1;
-    }
     return module.FetchRecordCount(kind);
 }
 
