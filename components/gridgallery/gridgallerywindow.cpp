@@ -1,0 +1,167 @@
+#include "gridgallerywindow.h"
+
+#include "components/widgets/grid/flatdbgrid.h"
+#include "components/widgets/grid/tscustomdbgrid.h"
+#include "platform/db/datasource.h"
+#include "platform/db/field.h"
+#include "platform/db/memdataset.h"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QVBoxLayout>
+
+using namespace widgets;
+
+namespace {
+
+QGroupBox *box(const QString &title, QWidget *content)
+{
+    auto *group = new QGroupBox(title);
+    auto *layout = new QVBoxLayout(group);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(content);
+    return group;
+}
+
+} // namespace
+
+GridGalleryWindow::GridGalleryWindow(QWidget *parent)
+    : QWidget(parent)
+    , m_lines(std::make_unique<platform::MemDataSet>())
+    , m_linesSource(std::make_unique<platform::DataSource>(m_lines.get()))
+    , m_stock(std::make_unique<platform::MemDataSet>())
+    , m_stockSource(std::make_unique<platform::DataSource>(m_stock.get()))
+    , m_none(std::make_unique<platform::MemDataSet>())
+    , m_noneSource(std::make_unique<platform::DataSource>(m_none.get()))
+{
+    setObjectName(QStringLiteral("frmGridGallery"));
+    setWindowTitle(QStringLiteral("Grid gallery"));
+
+    // Sale lines for the flat grid.
+    m_lines->addField(QStringLiteral("Code"), platform::ftString, 13)
+        ->setDisplayLabel(QStringLiteral("商品编码"));
+    m_lines->addField(QStringLiteral("Name"), platform::ftString, 16)
+        ->setDisplayLabel(QStringLiteral("商品名称"));
+    m_lines->addField(QStringLiteral("Unit"), platform::ftString, 4)->setDisplayLabel(QStringLiteral("单位"));
+    platform::Field *qty = m_lines->addField(QStringLiteral("Qty"), platform::ftFloat);
+    qty->setDisplayLabel(QStringLiteral("数量"));
+    qty->setDisplayWidth(6);
+    platform::Field *price = m_lines->addField(QStringLiteral("Price"), platform::ftCurrency);
+    price->setDisplayLabel(QStringLiteral("单价"));
+    price->setDisplayWidth(8);
+    m_lines->CreateDataSet();
+    const struct
+    {
+        const char *code;
+        const char *name;
+        const char *unit;
+        double qty;
+        double price;
+    } lines[] = {
+        { "6901028075831", "矿泉水 550ml", "瓶", 2, 1.5 },
+        { "6920202888883", "纯牛奶 250ml", "盒", 6, 2.8 },
+        { "6902083881405", "方便面 红烧牛肉", "袋", 3, 3.5 },
+        { "6954767423579", "洗衣液 2kg", "瓶", 1, 29.9 },
+        { "6923450605271", "牙膏 120g", "支", 1, 12.5 },
+        { "6921168509256", "抽纸 3包", "提", 2, 15.8 },
+        { "6903148042441", "饼干 夹心", "盒", 4, 6.2 },
+    };
+    for (const auto &l : lines)
+        m_lines->AppendRecord({ QString::fromUtf8(l.code), QString::fromUtf8(l.name),
+            QString::fromUtf8(l.unit), l.qty, l.price });
+    m_lines->First();
+
+    m_flat = new TFlatDBGrid;
+    m_flat->setObjectName(QStringLiteral("grdSaleLines"));
+    m_flat->SetDataSource(m_linesSource.get());
+    m_flat->SetDoubleColor(16051688);
+    m_flat->setMinimumSize(520, 200);
+
+    // Stock movements for the data grid: two-level titles, a frozen column, the indicator.
+    m_stock->addField(QStringLiteral("Code"), platform::ftString, 8);
+    m_stock->addField(QStringLiteral("Name"), platform::ftString, 14);
+    m_stock->addField(QStringLiteral("InQty"), platform::ftInteger);
+    m_stock->addField(QStringLiteral("InAmount"), platform::ftCurrency);
+    m_stock->addField(QStringLiteral("OutQty"), platform::ftInteger);
+    // A plain number format lets negative amounts show in red without their sign.
+    m_stock->addField(QStringLiteral("OutAmount"), platform::ftFloat)
+        ->setDisplayFormat(QStringLiteral("0.00"));
+    m_stock->addField(QStringLiteral("Checked"), platform::ftBoolean);
+    m_stock->addField(QStringLiteral("Rate"), platform::ftInteger);
+    m_stock->CreateDataSet();
+    const char *names[]
+        = { "矿泉水", "纯牛奶", "方便面", "洗衣液", "牙膏", "抽纸", "饼干", "酱油", "食用油", "大米" };
+    for (int i = 0; i < 200; ++i) {
+        const int in = 10 + (i * 37) % 90;
+        const int out = (i * 53) % in;
+        m_stock->AppendRecord({ QStringLiteral("%1").arg(1001 + i),
+            QString::fromUtf8(names[i % 10]) + QString::number(i / 10 + 1), in, in * 2.35, out,
+            out * 3.1 - (i % 7 == 0 ? 400 : 0), i % 3 != 0, out * 100 / in });
+    }
+    m_stock->First();
+
+    m_data = new TTSDBMoneyGrid;
+    m_data->setObjectName(QStringLiteral("grdStock"));
+    m_data->SetOptions(m_data->Options() | dgIndicator);
+    TGXDBGridColumns &cols = m_data->Columns();
+    auto add = [&](const char *field, const char *caption, int width) {
+        TGXColumn *c = cols.Add();
+        c->setFieldName(QString::fromLatin1(field));
+        c->Title()->SetCaption(QString::fromUtf8(caption));
+        c->SetWidth(width);
+        return c;
+    };
+    add("Code", "编码", 56);
+    add("Name", "商品名称", 96);
+    add("InQty", "入库|数量", 52)->SetAlignment(taRightJustify);
+    add("InAmount", "入库|金额", 76)->SetAlignment(taRightJustify);
+    add("OutQty", "出库|数量", 52)->SetAlignment(taRightJustify);
+    add("OutAmount", "出库|金额", 76)->SetAlignment(taRightJustify);
+    add("Checked", "已审", 40)->SetDisplayStyle(dsCheckBoxes);
+    TGXColumn *rate = add("Rate", "出库率", 80);
+    rate->SetDisplayStyle(dsProgressBar);
+    rate->SetWidth(80);
+    cols.GetColumn(1)->Title()->SetSortMarker(smDown);
+    m_data->SetMultiTitle(true);
+    m_data->SetFrozenColCount(1);
+    m_data->setRedWord(true);
+    m_data->setShowSerialNo(false);
+    m_data->SetFooterRowCount(1);
+    m_data->SetShowCalcRow(true);
+    m_data->SetDataSource(m_stockSource.get());
+    m_data->setMinimumSize(520, 260);
+
+    // The same grid over an empty dataset, with a footer band.
+    m_none->addField(QStringLiteral("Code"), platform::ftString, 8);
+    m_none->addField(QStringLiteral("Name"), platform::ftString, 14);
+    m_none->addField(QStringLiteral("Amount"), platform::ftCurrency);
+    m_none->CreateDataSet();
+    m_empty = new TTSDBMoneyGrid;
+    m_empty->setObjectName(QStringLiteral("grdEmpty"));
+    m_empty->SetOptions(m_empty->Options() | dgIndicator);
+    m_empty->SetFooterRowCount(1);
+    m_empty->SetShowCalcRow(true);
+    m_empty->SetDataSource(m_noneSource.get());
+    m_empty->setMinimumSize(250, 150);
+
+    m_unbound = new TFlatDBGrid;
+    m_unbound->setObjectName(QStringLiteral("grdUnbound"));
+    m_unbound->setMinimumSize(250, 150);
+
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(box(QStringLiteral("TFlatDBGrid"), m_flat), 0, 0, 1, 2);
+    layout->addWidget(box(QStringLiteral("TTSDBMoneyGrid"), m_data), 1, 0, 1, 2);
+    layout->addWidget(box(QStringLiteral("TTSDBMoneyGrid (empty)"), m_empty), 2, 0);
+    layout->addWidget(box(QStringLiteral("TFlatDBGrid (no data source)"), m_unbound), 2, 1);
+    resize(640, 760);
+}
+
+GridGalleryWindow::~GridGalleryWindow()
+{
+    // The grids go before the data they show.
+    delete m_flat;
+    delete m_data;
+    delete m_empty;
+    delete m_unbound;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+namespace platform {
+class DataSource;
+class MemDataSet;
+} // namespace platform
+
+namespace widgets {
+class TFlatDBGrid;
+class TTSDBMoneyGrid;
+} // namespace widgets
+
+// The grids of the control library over demo data, for a person to look at.
+class GridGalleryWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GridGalleryWindow(QWidget *parent = nullptr);
+    ~GridGalleryWindow() override;
+
+    widgets::TFlatDBGrid *flatGrid() const { return m_flat; }
+    widgets::TTSDBMoneyGrid *dataGrid() const { return m_data; }
+    widgets::TTSDBMoneyGrid *emptyGrid() const { return m_empty; }
+    widgets::TFlatDBGrid *unboundGrid() const { return m_unbound; }
+
+private:
+    std::unique_ptr<platform::MemDataSet> m_lines;
+    std::unique_ptr<platform::DataSource> m_linesSource;
+    std::unique_ptr<platform::MemDataSet> m_stock;
+    std::unique_ptr<platform::DataSource> m_stockSource;
+    std::unique_ptr<platform::MemDataSet> m_none;
+    std::unique_ptr<platform::DataSource> m_noneSource;
+    widgets::TFlatDBGrid *m_flat = nullptr;
+    widgets::TTSDBMoneyGrid *m_data = nullptr;
+    widgets::TTSDBMoneyGrid *m_empty = nullptr;
+    widgets::TFlatDBGrid *m_unbound = nullptr;
+};

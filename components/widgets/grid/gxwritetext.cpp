@@ -1,0 +1,155 @@
+#include "components/widgets/grid/gxwritetext.h"
+
+#include "platform/text/conversion.h"
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QPainter>
+#include <QTextLayout>
+#include <QWidget>
+#include <cmath>
+
+namespace widgets {
+
+void RaiseGridError(const QString &message)
+{
+    throw EInvalidGridOperation(message);
+}
+
+TAlignment alignmentFromQt(Qt::Alignment alignment)
+{
+    if (alignment & Qt::AlignRight)
+        return taRightJustify;
+    if (alignment & Qt::AlignHCenter)
+        return taCenter;
+    return taLeftJustify;
+}
+
+Qt::Alignment qtFromAlignment(TAlignment alignment)
+{
+    switch (alignment) {
+    case taRightJustify:
+        return Qt::AlignRight;
+    case taCenter:
+        return Qt::AlignHCenter;
+    default:
+        return Qt::AlignLeft;
+    }
+}
+
+QString EllipsisText(const QString &text, const QFontMetrics &metrics, int maxWidth)
+{
+    QString result = text;
+    int cut = 1;
+    while (metrics.horizontalAdvance(result) > maxWidth) {
+        ++cut;
+        if (cut > text.size())
+            return QStringLiteral("...");
+        result = text.left(text.size() - cut) + QStringLiteral("...");
+    }
+    return result;
+}
+
+int MeasureTextWidth(const QFontMetrics &metrics, const QString &text)
+{
+    return metrics.boundingRect(QRect(0, 0, 1, 0), Qt::TextSingleLine, text).width();
+}
+
+int TextLineHeight(const QFont &font)
+{
+    static QHash<QString, int> cache;
+    const QString key = font.key();
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return it.value();
+    QTextLayout layout(QStringLiteral("Wg\u56fd"), font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    const int height = std::max(QFontMetrics(font).height(), int(std::ceil(line.height())));
+    cache.insert(key, height);
+    return height;
+}
+
+bool IsNumeric(const QString &text)
+{
+    double value = 0;
+    return platform::TryStrToFloat(text, value);
+}
+
+void GXWriteText(QPainter &painter, const QRect &rect, bool fillRect, int dx, int dy, const QString &text,
+    TAlignment alignment, TTextLayout layout, bool wordWrap, bool endEllipsis, int leftMargin,
+    int rightMargin)
+{
+    (void)fillRect;
+    if (rect.isEmpty())
+        return;
+    painter.save();
+    painter.fillRect(rect, painter.brush());
+    painter.setClipRect(rect, Qt::IntersectClip);
+    const QFontMetrics fm(painter.font());
+    if (!wordWrap) {
+        QString shown = text;
+        if (endEllipsis)
+            shown = EllipsisText(text, fm, rect.width() - dx);
+        const int width = fm.horizontalAdvance(shown);
+        int x = rect.left() + dx;
+        if (alignment == taRightJustify)
+            x = rect.left() + rect.width() - width - 3;
+        else if (alignment == taCenter)
+            x = rect.left() + rect.width() / 2 - width / 2;
+        painter.drawText(QRect(x, rect.top() + dy, width + 2, TextLineHeight(painter.font())),
+            Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+        painter.restore();
+        return;
+    }
+    QRect r = rect.adjusted(dx + leftMargin, dy, -dx - rightMargin, -dy);
+    int flags = Qt::TextWordWrap | Qt::TextExpandTabs | qtFromAlignment(alignment) | Qt::AlignTop;
+    QString shown = text;
+    if (endEllipsis) {
+        // Wrapped text gets its ellipsis on the last line that fits.
+        const QRect need = fm.boundingRect(r, flags, text);
+        if (need.height() > r.height() || need.width() > r.width())
+            shown = fm.elidedText(text, Qt::ElideRight, r.width() * std::max(1, r.height() / fm.height()));
+    }
+    if (layout != tlTop) {
+        const int h = fm.boundingRect(r, flags, shown).height();
+        if (layout == tlCenter)
+            r.setTop(r.top() + r.height() / 2 - h / 2);
+        else
+            r.setTop(r.bottom() + 1 - h);
+    }
+    if (dx > 0)
+        r.setBottom(r.bottom() + 1);
+    painter.drawText(r, flags, shown);
+    painter.restore();
+}
+
+QString ComponentSectionName(const QObject *component)
+{
+    if (!component)
+        return {};
+    auto className = [](const QObject *o) {
+        QString name = QString::fromLatin1(o->metaObject()->className());
+        const int at = int(name.lastIndexOf(QLatin1String("::")));
+        return at >= 0 ? name.mid(at + 2) : name;
+    };
+    const auto *widget = qobject_cast<const QWidget *>(component);
+    if (widget) {
+        if (widget->isWindow())
+            return className(widget);
+        const QWidget *form = widget->window();
+        if (form && form != widget)
+            return className(form) + widget->objectName();
+        if (widget->parentWidget())
+            return widget->parentWidget()->objectName() + widget->objectName();
+        return widget->objectName();
+    }
+    const QObject *owner = component->parent();
+    const auto *ownerWidget = qobject_cast<const QWidget *>(owner);
+    if (ownerWidget && ownerWidget->isWindow())
+        return QStringLiteral("%1.%2").arg(className(ownerWidget), component->objectName());
+    return component->objectName();
+}
+
+} // namespace widgets

@@ -1,0 +1,439 @@
+#pragma once
+
+#include "components/widgets/grid/customgrid.h"
+#include "components/widgets/grid/gxcolumn.h"
+#include "components/widgets/grid/gxheadtreenode.h"
+
+#include <QFont>
+#include <QList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+class DataSet;
+class DataSource;
+class Field;
+class IniFile;
+} // namespace platform
+
+namespace widgets {
+
+class TGXGridDataLink;
+
+// The data grid option set.
+enum TDBGridOption : unsigned {
+    dgEditing = 1u << 0,
+    dgAlwaysShowEditor = 1u << 1,
+    dgTitles = 1u << 2,
+    dgIndicator = 1u << 3,
+    dgColumnResize = 1u << 4,
+    dgColLines = 1u << 5,
+    dgRowLines = 1u << 6,
+    dgTabs = 1u << 7,
+    dgRowSelect = 1u << 8,
+    dgAlwaysShowSelection = 1u << 9,
+    dgConfirmDelete = 1u << 10,
+    dgCancelOnExit = 1u << 11,
+    dgMultiSelect = 1u << 12,
+};
+using TDBGridOptions = unsigned;
+
+enum TGXDBGridOption : unsigned {
+    dghFixed3D = 1u << 0,
+    dghFrozen3D = 1u << 1,
+    dghFooter3D = 1u << 2,
+    dghData3D = 1u << 3,
+    dghResizeWholeRightPart = 1u << 4,
+    dghHighlightFocus = 1u << 5,
+    dghClearSelection = 1u << 6,
+    dghFitRowHeightToText = 1u << 7,
+    dghAutoSortMarking = 1u << 8,
+    dghMultiSortMarking = 1u << 9,
+    dghColumnDrag = 1u << 10,
+    dghRowSizing = 1u << 11,
+    dghDrawMemoText = 1u << 12,
+    dghDrawGraphic = 1u << 13,
+    dghDichromatic = 1u << 14,
+    dghFullDraw = 1u << 15,
+};
+using TGXDBGridOptions = unsigned;
+
+enum TGXAllowedOperation : unsigned { alopInsert = 1, alopUpdate = 2, alopDelete = 4, alopAppend = 8 };
+using TGXAllowedOperations = unsigned;
+
+enum TTSDBGridState {
+    dgsNormal,
+    dgsRowSelecting,
+    dgsColSelecting,
+    dgsRectSelecting,
+    dgsPosTracing,
+    dgsTitleDown,
+    dgsColSizing
+};
+
+// Layout-record restore selections.
+enum TGXColumnRestoreParam : unsigned {
+    crpColIndex = 1u << 0,
+    crpColWidths = 1u << 1,
+    crpSortMarker = 1u << 2,
+    crpColVisible = 1u << 3,
+    crpFieldName = 1u << 4,
+    crpTitleCaption = 1u << 5,
+    crpAlignment = 1u << 6,
+    crpTitleAlignment = 1u << 7,
+    crpTag = 1u << 8,
+};
+using TGXColumnRestoreParams = unsigned;
+enum TGXDBGridRestoreParam : unsigned {
+    grpColIndex = 1u << 0,
+    grpColWidths = 1u << 1,
+    grpSortMarker = 1u << 2,
+    grpColVisible = 1u << 3,
+    grpRowHeight = 1u << 4,
+};
+using TGXDBGridRestoreParams = unsigned;
+
+struct TTSDBGridScrollBar
+{
+    bool Visible = true;
+    bool Tracking = false;
+};
+
+// The data grid engine: shows the data link's window of records as rows and the column
+// model as columns, with multi-level titles, frozen columns, an indicator column, a footer
+// band, alternating row colours and saved column widths. Only the visible rows are read
+// and painted; moving the cursor never walks the dataset.
+class TTsCustomDBGrid : public CustomGrid
+{
+    Q_OBJECT
+public:
+    explicit TTsCustomDBGrid(QWidget *parent = nullptr);
+    ~TTsCustomDBGrid() override;
+
+    // --- binding
+    platform::DataSource *GetDataSource() const;
+    platform::DataSource *DataSource() const { return GetDataSource(); }
+    void SetDataSource(platform::DataSource *value);
+    void setDataSource(platform::DataSource *value) { SetDataSource(value); }
+    TGXGridDataLink *dataLink() const { return m_dataLink.get(); }
+    platform::DataSet *dataSet() const;
+    TGXDBGridColumns &Columns() const { return *m_columns; }
+    void SetColumns(const TGXDBGridColumns &value);
+    int GetFieldCount() const;
+    platform::Field *GetFields(int index) const;
+    int SelectedIndex() const;
+    void SetSelectedIndex(int value);
+    platform::Field *SelectedField() const;
+    void SetSelectedField(platform::Field *value);
+    TGXColumn *ColumnByName(const QString &fieldName) const;
+    TGXColumn *ColumnByTitle(const QString &caption) const;
+    // Datasets of the SQL kind are shown read-only unless this is set.
+    bool QueryEditing() const { return m_queryEditing; }
+    void setQueryEditing(bool value) { m_queryEditing = value; }
+    // Whether the grid may change the dataset's rows at all (insert, delete, edit).
+    bool canModifyDataSet() const;
+
+    // --- options and looks
+    TDBGridOptions Options() const { return m_options; }
+    void SetOptions(TDBGridOptions value);
+    TGXDBGridOptions OptionsEx() const { return m_optionsEx; }
+    void SetOptionsEx(TGXDBGridOptions value);
+    TGXAllowedOperations AllowedOperations = alopInsert | alopUpdate | alopDelete | alopAppend;
+    TColor RowSingleColor() const { return m_rowSingleColor; }
+    void setRowSingleColor(TColor value);
+    TColor RowDoubleColor() const { return m_rowDoubleColor; }
+    void setRowDoubleColor(TColor value);
+    TColor FooterColor() const { return m_footerColor; }
+    void setFooterColor(TColor value);
+    QFont TitleFont() const { return m_titleFont; }
+    void SetTitleFont(const QFont &value);
+    QFont FooterFont() const { return m_footerFont; }
+    void setFooterFont(const QFont &value);
+    bool ReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool value) { m_readOnly = value; }
+    bool RedWord() const { return m_redWord; }
+    void setRedWord(bool value);
+    bool ShowSerialNo() const { return m_showSerialNo; }
+    void setShowSerialNo(bool value);
+    bool RowHighlight() const { return m_rowHighlight; }
+    void setRowHighlight(bool value);
+    bool DefaultDrawing = true;
+    bool NextRowClickAppend = false;
+    bool ShowCalcRow() const { return m_showCalcRow; }
+    void SetShowCalcRow(bool value);
+    int FooterRowCount() const { return m_footerRowCount; }
+    void SetFooterRowCount(int value);
+    bool MultiTitle() const { return m_multiTitle; }
+    void SetMultiTitle(bool value);
+    int TitleHeight() const { return m_titleHeight; }
+    void SetTitleHeight(int value);
+    int TitleLines() const { return m_titleLines; }
+    void SetTitleLines(int value);
+    int VTitleMargin() const { return m_vTitleMargin; }
+    void SetVTitleMargin(int value);
+    int HTitleMargin() const { return m_hTitleMargin; }
+    void SetHTitleMargin(int value);
+    bool MarginText() const { return m_marginText; }
+    void SetMarginText(bool value);
+    int RowHeight() const { return m_rowHeight; }
+    void SetRowHeight(int value);
+    int RowLines() const { return m_rowLines; }
+    void SetRowLines(int value);
+    bool AutoFitColWidths() const { return m_autoFitColWidths; }
+    void SetAutoFitColWidths(bool value);
+    int MinAutoFitWidth() const { return m_minAutoFitWidth; }
+    void SetMinAutoFitWidth(int value);
+    int FrozenColCount() const { return m_frozenColCount; }
+    void SetFrozenColCount(int value);
+    int IndicatorBarWidth() const { return m_indicatorBarWidth; }
+    void SetIndicatorBarWidth(int value);
+    TTSDBGridScrollBar VertScrollBar;
+    TTSDBGridScrollBar HorzScrollBar;
+    void setColWidths(int col, int width);
+    // Streaming in progress: layout passes wait for it.
+    bool isLoading() const { return m_loading; }
+    void setLoading(bool value);
+
+    // --- layout
+    void BeginUpdate();
+    void EndUpdate();
+    int updateLock() const { return m_updateLock; }
+    void BeginLayout();
+    void EndLayout();
+    void CancelLayout();
+    bool AcquireLayoutLock();
+    virtual void LayoutChanged();
+    void DeferLayout();
+    bool layoutDeferred() const { return m_layoutDeferred; }
+    bool layoutRunning() const { return m_inInternalLayout; }
+    void UpdateRowCount();
+    void UpdateScrollBar();
+    int VisibleDataRowCount() const;
+    int DataRowCount() const;
+    QRect DataRect() const;
+    int TitleOffset() const { return m_titleOffset; }
+    int IndicatorOffset() const { return m_indicatorOffset; }
+    int RawToDataColumn(int rawCol) const { return rawCol - m_indicatorOffset; }
+    int DataToRawColumn(int dataCol) const { return dataCol + m_indicatorOffset; }
+    int StdDefaultRowHeight() const;
+    // Rows hold more than one text line (wrapped text is drawn wrapped).
+    bool multiLineRows() const { return m_multiLine; }
+    const QList<TGXColumn *> &visibleColumns() const { return m_visibleColumns; }
+    QList<TGXColumn *> &sortMarkedColumns() { return m_sortMarkedColumns; }
+    void SetSortMarkedColumns();
+    void DoSortMarkingChanged();
+    TGXHeadTreeNode *headTreeRoot() const { return m_headTree.get(); }
+    // The title-tree leaf of a column (index in the collection), null without MultiTitle.
+    TGXHeadTreeNode *titleLeaf(int columnIndex) const;
+    int SetChildTreeHeight(TGXHeadTreeNode *node);
+    void invalidateColumn(TGXColumn *column);
+
+    // --- persistence of column widths ("GridIniFile.ini") and layout records
+    static QString gridIniFileName();
+    // The section of this grid: owner and grid names kept apart so two pairs never meet.
+    QString gridIniSection() const;
+    static QString gridIniSectionFor(const QString &ownerName, const QString &gridName);
+    void readGridIniWidths();
+    void writeGridIniWidths();
+    void SaveColumnsLayoutProducer(platform::IniFile &storage, const QString &section, bool deleteSection);
+    void RestoreColumnsLayoutProducer(
+        platform::IniFile &storage, const QString &section, TGXColumnRestoreParams params);
+    void SaveGridLayoutProducer(platform::IniFile &storage, const QString &section, bool deleteSection);
+    void RestoreGridLayoutProducer(
+        platform::IniFile &storage, const QString &section, TGXDBGridRestoreParams params);
+    void SaveColumnsLayoutIni(const QString &iniFileName, const QString &section, bool deleteSection);
+    void RestoreColumnsLayoutIni(
+        const QString &iniFileName, const QString &section, TGXColumnRestoreParams params);
+    void SaveGridLayoutIni(const QString &iniFileName, const QString &section, bool deleteSection);
+    void RestoreGridLayoutIni(
+        const QString &iniFileName, const QString &section, TGXDBGridRestoreParams params);
+
+    // --- navigation
+    void MoveCol(int rawCol, int direction, bool select = false);
+    // Moves the dataset to the grid row's record; false when the row shows none.
+    bool moveToRow(int gridRow);
+
+    // --- events
+    std::function<void(TTsCustomDBGrid &, int &key, platform::ShiftState)> OnKeyDown;
+    std::function<void(TTsCustomDBGrid &, TGXColumn *)> OnTitleClick;
+    std::function<void(TTsCustomDBGrid &, TGXColumn *)> OnCellClick;
+    std::function<void(TTsCustomDBGrid &)> OnColEnter;
+    std::function<void(TTsCustomDBGrid &)> OnColExit;
+    std::function<void(TTsCustomDBGrid &)> OnIndicatorClick;
+    std::function<void(TTsCustomDBGrid &)> OnSortMarkingChanged;
+    std::function<void(bool &wantTab)> OnEnterToTab;
+    std::function<void(TTsCustomDBGrid &, int col, int row, bool &canSelect)> OnSelectCell;
+    std::function<void(TTsCustomDBGrid &, int from, int to)> OnColumnMoved;
+    std::function<void(
+        TTsCustomDBGrid &, QPainter &, const QRect &, int dataCol, TGXColumn *, TGridDrawState)>
+        OnDrawColumnCell;
+    // fontColor: the text colour that goes with the font.
+    std::function<void(TTsCustomDBGrid &, TGXColumn *, QFont &, TColor &fontColor, TColor &background,
+        bool &readOnly, TGridDrawState)>
+        OnGetCellParams;
+
+    // --- link notifications (TGXGridDataLink)
+    virtual void LinkActive(bool value);
+    virtual void DataChanged();
+    virtual void RecordChanged(platform::Field *field);
+    virtual void Scroll(int distance);
+    virtual void EditingChanged();
+    void UpdateActive();
+    void linkLayoutChanged();
+    void setLayoutFromDataSet(bool value) { m_layoutFromDataSet = value; }
+    bool layoutFromDataSet() const { return m_layoutFromDataSet; }
+
+    // Draw-time metrics.
+    static constexpr TColor SelectedFixedColor = 4210752; // dark grey
+    static constexpr TColor LightGreyLine = 12632256;
+
+protected:
+    // How "GridIniFile.ini" values are read and written: the data grid hides a column stored
+    // as 0 and stores a hidden column as 0; the flat grid keeps 0 as a width.
+    enum class IniWidthStyle { DataGrid, FlatGrid };
+    void setIniWidthStyle(IniWidthStyle style) { m_iniWidthStyle = style; }
+
+    void DrawCell(QPainter &painter, int col, int row, const QRect &rect, TGridDrawState state) override;
+    void Paint(QPainter &painter) override;
+    bool SelectCell(int col, int row) override;
+    void ColWidthsChanged() override;
+    void TopLeftChanged() override;
+    void SizeChanged() override;
+    int firstSizableCol() const override { return m_indicatorOffset; }
+
+    virtual void DrawColumnCell(
+        QPainter &painter, const QRect &rect, int dataCol, TGXColumn *column, TGridDrawState state);
+    void DefaultDrawColumnCell(
+        QPainter &painter, const QRect &rect, int dataCol, TGXColumn *column, TGridDrawState state);
+    virtual bool HighlightCell(int dataCol, int dataRow, const QString &value, TGridDrawState &state);
+    virtual void GetCellParams(TGXColumn *column, QFont &font, TColor &fontColor, TColor &background,
+        bool &readOnly, TGridDrawState state);
+
+public:
+    void callGetCellParams(TGXColumn *column, QFont &font, TColor &fontColor, TColor &background,
+        bool &readOnly, TGridDrawState state)
+    {
+        GetCellParams(column, font, fontColor, background, readOnly, state);
+    }
+
+protected:
+    virtual void TitleClick(TGXColumn *column);
+    virtual void CellClick(TGXColumn *column);
+    virtual void ColEnter();
+    virtual void ColExit();
+    virtual void KeyDown(int &key, platform::ShiftState shift);
+    virtual void DefineFieldMap();
+    virtual void SetColumnAttributes();
+    virtual void InternalLayout();
+    // What the wheel does: one record down or up.
+    virtual void wheelMove(int delta);
+    // The text of a data cell (key list, memo text or display text) for the active record.
+    QString cellText(TGXColumn *column) const;
+    // The background of data row `dataRow`, alternating when asked.
+    TColor rowColor(TGXColumn *column, int dataRow, bool showsRecord) const;
+
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent *event) override;
+
+private:
+    void drawIndicatorCell(QPainter &p, int col, int row, QRect rect, TGridDrawState state, int margin);
+    void drawTitleCell(QPainter &p, int dataCol, QRect rect, TGridDrawState state, int margin);
+    void drawDataCell(QPainter &p, int dataCol, int dataRow, int row, QRect rect, TGridDrawState state,
+        int margin, bool is3D);
+    void drawTitleLevels(QPainter &p);
+    void paintEmptyRows(QPainter &p);
+    void drawCheckBox(QPainter &p, const QRect &rect, TCheckBoxState state);
+    void drawProgressBar(
+        QPainter &p, const QRect &rect, TGXColumn *column, bool withValue, TColor background);
+    void drawSortMarker(QPainter &p, const QRect &area, TGXSortMarker marker);
+    void drawIndicatorImage(QPainter &p, const QRect &rect, int image, bool onDark);
+    bool isFooterRow(int row) const;
+    bool isSpacerRow(int row) const;
+    void nextRow(bool select);
+    void priorRow(bool select);
+    void tabStep(bool forward);
+    bool tabStopOf(int rawCol) const;
+    void onVerticalAction(int action);
+    void onVerticalReleased();
+    void deleteCurrentRecord();
+    void saveWidthsOnClose();
+    QString ownerName() const;
+    void fillFieldsFromDataSet();
+    void autoFit();
+
+    std::unique_ptr<TGXDBGridColumns> m_columns;
+    std::unique_ptr<TGXGridDataLink> m_dataLink;
+    std::unique_ptr<TGXHeadTreeNode> m_headTree;
+    std::vector<TGXHeadTreeNode *> m_leafTable;
+    QList<TGXColumn *> m_visibleColumns;
+    QList<TGXColumn *> m_sortMarkedColumns;
+    TDBGridOptions m_options = 0;
+    TGXDBGridOptions m_optionsEx = 0;
+    TColor m_rowSingleColor = clWindow;
+    TColor m_rowDoubleColor = 15267839;
+    TColor m_footerColor = 15724519;
+    QFont m_titleFont;
+    QFont m_footerFont;
+    bool m_readOnly = false;
+    bool m_redWord = false;
+    bool m_showSerialNo = false;
+    bool m_rowHighlight = false;
+    bool m_showCalcRow = false;
+    int m_footerRowCount = 0;
+    bool m_multiTitle = false;
+    int m_titleHeight = 0;
+    int m_titleLines = 0;
+    int m_vTitleMargin = 10;
+    int m_hTitleMargin = 0;
+    bool m_marginText = false;
+    int m_rowHeight = 0;
+    int m_rowLines = 0;
+    bool m_autoFitColWidths = false;
+    int m_minAutoFitWidth = 0;
+    int m_frozenColCount = 0;
+    int m_indicatorBarWidth = 11;
+    bool m_queryEditing = false;
+    bool m_loading = false;
+    int m_updateLock = 0;
+    int m_layoutLock = 0;
+    bool m_layoutDeferred = false;
+    bool m_layoutFromDataSet = false;
+    int m_titleOffset = 1;
+    int m_indicatorOffset = 0;
+    int m_selectedRow = -1;
+    bool m_multiLine = false;
+    bool m_paintLock = false;
+    bool m_inColExit = false;
+    bool m_widthsRead = false;
+    bool m_widthsSavedOnClose = false;
+    bool m_thumbTracking = false;
+    bool m_updatingRowCount = false;
+    bool m_destroying = false;
+    bool m_inInternalLayout = false;
+    int m_deferSerial = 0;
+    QVector<bool> m_tabStops;
+    QPoint m_pressPoint;
+    int m_pressedTitleCol = -1;
+    int m_pressedCellCol = -1;
+    IniWidthStyle m_iniWidthStyle = IniWidthStyle::DataGrid;
+    TTSDBGridState m_gridState = dgsNormal;
+};
+
+// The published form of the data grid.
+class TTSDBMoneyGrid : public TTsCustomDBGrid
+{
+    Q_OBJECT
+public:
+    using TTsCustomDBGrid::TTsCustomDBGrid;
+};
+
+} // namespace widgets

@@ -1,0 +1,242 @@
+// The cursor follows keys, clicks, the wheel and the scroll bar; keys a handler took do nothing.
+#include "gridfixture.h"
+#include "platform/db/query.h"
+#include "platform/ui/dialoganswerer.h"
+
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <functional>
+
+using namespace widgets;
+using gridtest::GridForm;
+
+namespace {
+
+struct Press
+{
+    int key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+struct NavCase
+{
+    const char *name;
+    int startRecNo;
+    int startColumn;
+    std::vector<Press> keys;
+    // Expected record number, worked out from the grid where it depends on the window size.
+    std::function<int(TTsCustomDBGrid &)> recNo;
+    int column;
+};
+
+int page(TTsCustomDBGrid &g)
+{
+    return g.VisibleDataRowCount();
+}
+
+class NavigationTest : public ::testing::TestWithParam<NavCase>
+{
+};
+
+TEST_P(NavigationTest, CursorFollowsKeys)
+{
+    const NavCase &c = GetParam();
+    GridForm<> f(100);
+    f.data.setRecNo(c.startRecNo);
+    f.grid->SetSelectedIndex(c.startColumn);
+    for (const Press &p : c.keys)
+        f.key(p.key, p.modifiers);
+    EXPECT_EQ(f.data.RecNo(), c.recNo(*f.grid));
+    EXPECT_EQ(f.grid->SelectedIndex(), c.column);
+    // The current grid row is the current record's row in the window.
+    EXPECT_EQ(f.grid->Row(), f.grid->dataLink()->ActiveRecord() + f.grid->TitleOffset());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, NavigationTest,
+    ::testing::Values(NavCase { "Down", 1, 0, { { Qt::Key_Down } }, [](auto &) { return 2; }, 0 },
+        NavCase { "UpOnFirstStays", 1, 1, { { Qt::Key_Up } }, [](auto &) { return 1; }, 1 },
+        NavCase { "PageDown", 1, 0, { { Qt::Key_PageDown } }, [](auto &g) { return 1 + page(g); }, 0 },
+        NavCase { "PageDownThenUp", 1, 0, { { Qt::Key_PageDown }, { Qt::Key_PageUp } },
+            [](auto &) { return 1; }, 0 },
+        NavCase { "CtrlEnd", 1, 0, { { Qt::Key_End, Qt::ControlModifier } }, [](auto &) { return 100; }, 0 },
+        NavCase { "CtrlHome", 60, 0, { { Qt::Key_Home, Qt::ControlModifier } }, [](auto &) { return 1; }, 0 },
+        NavCase { "CtrlPageDownToLastVisible", 1, 0, { { Qt::Key_PageDown, Qt::ControlModifier } },
+            [](auto &g) { return g.dataLink()->RecordCount(); }, 0 },
+        NavCase { "EndGoesToLastColumn", 5, 0, { { Qt::Key_End } }, [](auto &) { return 5; }, 2 },
+        NavCase { "HomeGoesToFirstColumn", 5, 2, { { Qt::Key_Home } }, [](auto &) { return 5; }, 0 },
+        NavCase { "RightLeft", 5, 0, { { Qt::Key_Right }, { Qt::Key_Right }, { Qt::Key_Left } },
+            [](auto &) { return 5; }, 1 },
+        NavCase { "RightStopsAtLastColumn", 5, 2, { { Qt::Key_Right } }, [](auto &) { return 5; }, 2 },
+        NavCase { "TabWrapsToNextRecord", 3, 2, { { Qt::Key_Tab } }, [](auto &) { return 4; }, 0 },
+        NavCase { "BacktabWrapsToPreviousRecord", 3, 0, { { Qt::Key_Backtab, Qt::ShiftModifier } },
+            [](auto &) { return 2; }, 2 },
+        NavCase { "EnterActsAsTab", 3, 0, { { Qt::Key_Return } }, [](auto &) { return 3; }, 1 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(GridNavigation, WindowFollowsCursorToTheEnd)
+{
+    GridForm<> f(100);
+    f.key(Qt::Key_End, Qt::ControlModifier);
+    TGXGridDataLink *link = f.grid->dataLink();
+    EXPECT_EQ(link->FirstRecord() + link->RecordCount(), 100);
+    EXPECT_EQ(link->ActiveRecord(), link->RecordCount() - 1);
+    EXPECT_EQ(f.grid->verticalScrollBar()->value(), 100);
+    EXPECT_EQ(f.grid->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+TEST(GridNavigation, ScrollBarPageMovesTheDataset)
+{
+    GridForm<> f(100);
+    QScrollBar *bar = f.grid->verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(f.data.RecNo(), 1 + f.grid->VisibleDataRowCount());
+    EXPECT_EQ(bar->value(), f.data.RecNo());
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(f.data.RecNo(), 100);
+    EXPECT_EQ(bar->value(), 100);
+}
+
+TEST(GridNavigation, KeyTakenByTheHandlerIsSwallowed)
+{
+    GridForm<> f(100);
+    int seen = 0;
+    f.grid->OnKeyDown = [&](TTsCustomDBGrid &, int &key, platform::ShiftState) {
+        ++seen;
+        if (key == platform::VK_DOWN)
+            key = 0;
+    };
+    f.key(Qt::Key_Down);
+    EXPECT_EQ(f.data.RecNo(), 1);
+    // Keys the handler leaves alone still work.
+    f.key(Qt::Key_PageDown);
+    EXPECT_EQ(f.data.RecNo(), 1 + f.grid->VisibleDataRowCount());
+    EXPECT_EQ(seen, 2);
+}
+
+TEST(GridNavigation, ClickOnACellMovesRecordAndColumn)
+{
+    GridForm<> f(100);
+    f.data.setRecNo(30); // the window no longer starts at the first record
+    TGXColumn *clicked = nullptr;
+    f.grid->OnCellClick = [&](TTsCustomDBGrid &, TGXColumn *column) { clicked = column; };
+    const int first = f.grid->dataLink()->FirstRecord();
+    f.click(f.cellCenter(2, 3));
+    EXPECT_EQ(f.data.RecNo(), first + 4);
+    EXPECT_EQ(f.grid->SelectedIndex(), 2);
+    EXPECT_EQ(clicked, f.grid->Columns().GetColumn(2));
+}
+
+TEST(GridNavigation, ClickOnATitleFiresTitleClickAndKeepsTheRecord)
+{
+    GridForm<> f(100);
+    f.data.setRecNo(7);
+    TGXColumn *clicked = nullptr;
+    f.grid->OnTitleClick = [&](TTsCustomDBGrid &, TGXColumn *column) { clicked = column; };
+    const QRect title = f.grid->CellRect(1, 0);
+    f.click(title.center());
+    EXPECT_EQ(clicked, f.grid->Columns().GetColumn(1));
+    EXPECT_EQ(f.data.RecNo(), 7);
+}
+
+TEST(GridNavigation, ClickBelowTheLastRecordDoesNothing)
+{
+    GridForm<> f(3);
+    f.data.setRecNo(2);
+    f.click(QPoint(20, f.grid->GridHeight() + 10));
+    EXPECT_EQ(f.data.RecNo(), 2);
+}
+
+TEST(GridNavigation, WheelMovesOneRecord)
+{
+    GridForm<> f(100);
+    QWidget *vp = f.grid->viewport();
+    const QPointF at(10, 40);
+    QWheelEvent down(at, vp->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vp, &down);
+    QApplication::sendEvent(vp, &down);
+    EXPECT_EQ(f.data.RecNo(), 3);
+    QWheelEvent up(at, vp->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vp, &up);
+    EXPECT_EQ(f.data.RecNo(), 2);
+}
+
+TEST(GridNavigation, DownOnTheLastRecordAppendsOnce)
+{
+    GridForm<> f(5);
+    f.data.Last();
+    f.key(Qt::Key_Down);
+    EXPECT_EQ(f.data.State(), platform::dsInsert);
+    // Down again on the untouched new record stays there.
+    f.key(Qt::Key_Down);
+    EXPECT_EQ(f.data.State(), platform::dsInsert);
+    // Up drops the untouched new record.
+    f.key(Qt::Key_Up);
+    EXPECT_EQ(f.data.State(), platform::dsBrowse);
+    EXPECT_EQ(f.data.RecordCount(), 5);
+}
+
+TEST(GridNavigation, CtrlDeleteAsksAndDeletesTheCurrentRecord)
+{
+    platform::ScriptedAnswerer answerer;
+    platform::DialogAnswererGuard guard(&answerer);
+    GridForm<> f(5);
+    f.data.setRecNo(2);
+    answerer.answerButton(platform::IDNO).answerButton(platform::IDYES);
+    f.key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(f.data.RecordCount(), 5);
+    f.key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(f.data.RecordCount(), 4);
+    ASSERT_EQ(answerer.calls().size(), 2);
+    EXPECT_EQ(answerer.calls().at(0).text, QStringLiteral("是否确定删除选定的数据？"));
+    EXPECT_TRUE(answerer.unexpected().isEmpty());
+}
+
+// A query whose rows come from memory; it reports itself writable like a query with a key.
+class MemoryQuery : public platform::Query
+{
+protected:
+    void doOpen() override
+    {
+        defineField(QStringLiteral("ID"), platform::ftInteger);
+        defineField(QStringLiteral("TEXT"), platform::ftString, 20);
+        for (int i = 1; i <= 3; ++i)
+            appendLoadedRow(QVector<QVariant> { i, QStringLiteral("log %1").arg(i) });
+    }
+    void doClose() override { }
+    bool canModifyRows() const override { return true; }
+};
+
+TEST(GridNavigation, QueryBehindTheGridIsReadOnlyUnlessEditingIsAsked)
+{
+    platform::ScriptedAnswerer answerer;
+    platform::DialogAnswererGuard guard(&answerer);
+    MemoryQuery query;
+    query.Open();
+    platform::DataSource source(&query);
+    QWidget form;
+    auto *grid = new TTSDBMoneyGrid(&form);
+    grid->resize(300, 200);
+    grid->SetDataSource(&source);
+    form.show();
+    auto key = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QKeyEvent e(QEvent::KeyPress, k, m);
+        QApplication::sendEvent(grid, &e);
+    };
+    key(Qt::Key_Insert);
+    query.Last();
+    key(Qt::Key_Down);
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(query.State(), platform::dsBrowse);
+    EXPECT_EQ(query.RecordCount(), 3);
+    EXPECT_TRUE(answerer.calls().isEmpty());
+
+    grid->setQueryEditing(true);
+    key(Qt::Key_Insert);
+    EXPECT_EQ(query.State(), platform::dsInsert);
+    query.Cancel();
+    delete grid;
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+// Column widths in "GridIniFile.ini" and the layout records.
+#include "gridfixture.h"
+#include "platform/settings/inifile.h"
+
+#include <QSet>
+
+using namespace widgets;
+using gridtest::GridForm;
+
+namespace {
+
+class GridIniTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::IniFile ini(TTsCustomDBGrid::gridIniFileName());
+        for (const QString &section : ini.ReadSections())
+            ini.EraseSection(section);
+    }
+    static QString section()
+    {
+        return TTsCustomDBGrid::gridIniSectionFor(QStringLiteral("frmTest"), QStringLiteral("DBGrid1"));
+    }
+    static int stored(const QString &key)
+    {
+        return platform::IniFile(TTsCustomDBGrid::gridIniFileName()).ReadInteger(section(), key, -1);
+    }
+};
+
+TEST_F(GridIniTest, DataGridWidthsAndHiddenColumnsComeBack)
+{
+    {
+        GridForm<> f(5);
+        f.grid->ColumnByName(QStringLiteral("NAME"))->SetWidth(123);
+        f.grid->ColumnByName(QStringLiteral("QTY"))->setVisible(false);
+    }
+    EXPECT_EQ(stored(QStringLiteral("NAME")), 123);
+    EXPECT_EQ(stored(QStringLiteral("QTY")), 0);
+    GridForm<> again(5, QSize(400, 300), true);
+    EXPECT_EQ(again.grid->ColumnByName(QStringLiteral("NAME"))->Width(), 123);
+    EXPECT_FALSE(again.grid->ColumnByName(QStringLiteral("QTY"))->Visible());
+    EXPECT_TRUE(again.grid->ColumnByName(QStringLiteral("ID"))->Visible());
+}
+
+TEST_F(GridIniTest, FlatGridKeepsZeroAsAWidth)
+{
+    {
+        platform::IniFile ini(TTsCustomDBGrid::gridIniFileName());
+        ini.WriteInteger(section(), QStringLiteral("QTY"), 0);
+        ini.WriteInteger(section(), QStringLiteral("NAME"), 77);
+    }
+    GridForm<TFlatDBGrid> f(5, QSize(400, 300), true);
+    TGXColumn *qty = f.grid->ColumnByName(QStringLiteral("QTY"));
+    EXPECT_TRUE(qty->Visible());
+    EXPECT_EQ(qty->Width(), 0);
+    EXPECT_EQ(f.grid->ColumnByName(QStringLiteral("NAME"))->Width(), 77);
+}
+
+TEST_F(GridIniTest, GridWithoutDataWritesNothing)
+{
+    {
+        QWidget form;
+        form.setObjectName(QStringLiteral("frmTest"));
+        auto *grid = new TTSDBMoneyGrid(&form);
+        grid->setObjectName(QStringLiteral("DBGrid1"));
+        form.show();
+        delete grid;
+    }
+    EXPECT_FALSE(platform::IniFile(TTsCustomDBGrid::gridIniFileName()).SectionExists(section()));
+}
+
+TEST_F(GridIniTest, WidthsAreSavedWhenTheDatasetClosesFirst)
+{
+    GridForm<> f(5);
+    f.grid->ColumnByName(QStringLiteral("NAME"))->SetWidth(140);
+    f.data.Close();
+    delete f.grid;
+    f.grid = nullptr;
+    EXPECT_EQ(stored(QStringLiteral("NAME")), 140);
+}
+
+TEST_F(GridIniTest, OtherSectionsInTheFileSurvive)
+{
+    GridForm<> f(5);
+    // Another program saves its grid meanwhile.
+    platform::IniFile(TTsCustomDBGrid::gridIniFileName())
+        .WriteInteger(QStringLiteral("frmOther.grdOther"), QStringLiteral("CODE"), 55);
+    f.grid->ColumnByName(QStringLiteral("NAME"))->SetWidth(99);
+    delete f.grid;
+    f.grid = nullptr;
+    platform::IniFile ini(TTsCustomDBGrid::gridIniFileName());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("frmOther.grdOther"), QStringLiteral("CODE"), -1), 55);
+    EXPECT_EQ(ini.ReadInteger(section(), QStringLiteral("NAME"), -1), 99);
+}
+
+TEST(GridIniSection, OwnerAndGridNamesNeverRunTogether)
+{
+    const std::pair<QString, QString> pairs[] = { { "frmSaleDB", "Grid1" }, { "frmSale", "DBGrid1" },
+        { "a.b", "c" }, { "a", "b.c" }, { "a%2E", "b" }, { "a", "%2Eb" }, { "", "ab" }, { "a", "b" } };
+    QSet<QString> sections;
+    for (const auto &[owner, grid] : pairs)
+        sections.insert(TTsCustomDBGrid::gridIniSectionFor(owner, grid));
+    EXPECT_EQ(sections.size(), qsizetype(std::size(pairs)));
+    EXPECT_EQ(TTsCustomDBGrid::gridIniSectionFor(QStringLiteral("frmSale"), QStringLiteral("DBGrid1")),
+        QStringLiteral("frmSale.DBGrid1"));
+}
+
+class LayoutRecordTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { fileName = QStringLiteral("layout-test.ini"); }
+    void TearDown() override { platform::IniFile(fileName).EraseSection(QStringLiteral("Layout")); }
+    QString fileName;
+};
+
+TEST_F(LayoutRecordTest, CaptionsWithBlanksAndCommasDoNotShiftTheLaterFields)
+{
+    {
+        GridForm<> f(5);
+        TGXColumn *name = f.grid->ColumnByName(QStringLiteral("NAME"));
+        name->Title()->SetCaption(QStringLiteral("Unit price, net"));
+        name->SetAlignment(taCenter);
+        name->Title()->setAlignment(taRightJustify);
+        name->Tag = 42;
+        name->SetWidth(111);
+        f.grid->SaveColumnsLayoutIni(fileName, QStringLiteral("Layout"), true);
+    }
+    GridForm<> f(5);
+    f.grid->RestoreColumnsLayoutIni(fileName, QStringLiteral("Layout"),
+        crpColWidths | crpTitleCaption | crpAlignment | crpTitleAlignment | crpTag);
+    TGXColumn *name = f.grid->ColumnByName(QStringLiteral("NAME"));
+    EXPECT_EQ(name->Title()->Caption(), QStringLiteral("Unit price, net"));
+    EXPECT_EQ(name->Alignment(), taCenter);
+    EXPECT_EQ(name->Title()->Alignment(), taRightJustify);
+    EXPECT_EQ(name->Tag, 42);
+    EXPECT_EQ(name->Width(), 111);
+}
+
+TEST_F(LayoutRecordTest, ColumnOrderVisibilityAndRowHeightComeBack)
+{
+    {
+        GridForm<> f(5);
+        f.grid->Columns().Move(2, 0); // QTY, ID, NAME
+        f.grid->ColumnByName(QStringLiteral("ID"))->setVisible(false);
+        f.grid->SetRowHeight(30);
+        f.grid->SaveGridLayoutIni(fileName, QStringLiteral("Layout"), true);
+    }
+    GridForm<> f(5);
+    f.grid->RestoreGridLayoutIni(
+        fileName, QStringLiteral("Layout"), grpColIndex | grpColVisible | grpRowHeight);
+    ASSERT_EQ(f.grid->Columns().Count(), 3);
+    EXPECT_EQ(f.grid->Columns().GetColumn(0)->FieldName(), QStringLiteral("QTY"));
+    EXPECT_EQ(f.grid->Columns().GetColumn(1)->FieldName(), QStringLiteral("ID"));
+    EXPECT_FALSE(f.grid->Columns().GetColumn(1)->Visible());
+    EXPECT_EQ(f.grid->RowHeight(), 30);
+}
+
+TEST_F(LayoutRecordTest, MissingRecordsLeaveColumnsAsTheyAre)
+{
+    GridForm<> f(5);
+    const int width = f.grid->ColumnByName(QStringLiteral("NAME"))->Width();
+    f.grid->RestoreColumnsLayoutIni(
+        fileName, QStringLiteral("Nothing"), crpColWidths | crpColIndex | crpTitleCaption);
+    EXPECT_EQ(f.grid->ColumnByName(QStringLiteral("NAME"))->Width(), width);
+    EXPECT_EQ(f.grid->Columns().GetColumn(1)->FieldName(), QStringLiteral("NAME"));
+}
+
+} // namespace
