@@ -1,0 +1,262 @@
+// Base-data download of 50,000 commodities with 100,000 units into the local
+// SQLite database, beside a plain prepared-insert copy of the same rows in one
+// transaction; and the upload of 2,000 off-line bills of 5 lines each.
+// Arg 0: the account book on SQLite; arg 1: on PostgreSQL (TAVOR_TEST_PG).
+
+#include "pos/data/basedatadownload.h"
+#include "pos/data/billupload.h"
+#include "pos/data/posglobals.h"
+
+#include "platform/db/database.h"
+#include "platform/db/schemarunner.h"
+#include "platform/db/serverresolver.h"
+#include "platform/ui/dialoganswerer.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace platform;
+
+namespace {
+
+constexpr int kCommodities = 50000;
+constexpr int kUnitsPerCommodity = 2;
+constexpr int kBills = 2000;
+constexpr int kLinesPerBill = 5;
+
+struct Side
+{
+    Endpoint endpoint;
+    QString name;
+    std::unique_ptr<Database> db;
+};
+
+struct Fixture
+{
+    std::unique_ptr<QTemporaryDir> dir;
+    Side book;
+    Side local;
+    bool filled = false;
+};
+
+QString schemaRoot()
+{
+    return SchemaRunner::defaultRoot();
+}
+
+void openSide(Side &s, const QString &schema)
+{
+    if (!s.endpoint.isSQLite())
+        Database::dropDatabase(s.endpoint, s.name);
+    SchemaRunner::createDatabase(s.endpoint, s.name, schemaRoot(), schema);
+    s.db = std::make_unique<Database>();
+    s.db->setEndpoint(s.endpoint);
+    s.db->Params().setValue(QStringLiteral("DATABASE NAME"), s.name);
+    s.db->Open();
+}
+
+Fixture &fixture(Engine engine)
+{
+    static Fixture fixtures[2];
+    Fixture &f = fixtures[engine == Engine::SQLite ? 0 : 1];
+    if (f.book.db)
+        return f;
+    f.dir = std::make_unique<QTemporaryDir>();
+    f.local.endpoint.engine = Engine::SQLite;
+    f.local.endpoint.directory = f.dir->filePath(QStringLiteral("local"));
+    QDir().mkpath(f.local.endpoint.directory);
+    f.local.name = QStringLiteral("TavorPos");
+    openSide(f.local, QStringLiteral("tavorpos"));
+    if (engine == Engine::SQLite) {
+        f.book.endpoint.engine = Engine::SQLite;
+        f.book.endpoint.directory = f.dir->filePath(QStringLiteral("book"));
+        QDir().mkpath(f.book.endpoint.directory);
+    } else {
+        f.book.endpoint = ServerResolver().resolve(qEnvironmentVariable("TAVOR_TEST_PG"));
+    }
+    f.book.name = QStringLiteral("tavorbench_book_%1").arg(QCoreApplication::applicationPid());
+    openSide(f.book, QStringLiteral("accountbook"));
+    return f;
+}
+
+void fillCatalogue(Database &book)
+{
+    book.StartTransaction();
+    for (int c = 1; c <= kCommodities; ++c) {
+        book.execSQL(QStringLiteral("insert into Commodity (CommodityID, Code, Abbreviation, Name, Kind, Closed, "
+                                    "CostMeansTypeID, Factory, Spec, StorePlace, PYASSIST) values (:id, :code, :abbr, "
+                                    ":name, 3, 'F', 1, '本厂', '500ml', 'A-1', 'KL')"),
+                     {{QStringLiteral("id"), c},
+                      {QStringLiteral("code"), QStringLiteral("G%1").arg(c, 6, 10, QLatin1Char('0'))},
+                      {QStringLiteral("abbr"), QStringLiteral("品%1").arg(c)},
+                      {QStringLiteral("name"), QStringLiteral("货品名称%1").arg(c)}});
+        for (int u = 0; u < kUnitsPerCommodity; ++u) {
+            const int unit = (c - 1) * kUnitsPerCommodity + u + 1;
+            book.execSQL(QStringLiteral("insert into CommodityUnit (UnitID, CommodityID, UnitName, SPrice, BarCode, Rate, "
+                                        "WeightCode, VipPrice) values (:id, :c, :n, :p, :b, :r, null, :v)"),
+                         {{QStringLiteral("id"), unit},
+                          {QStringLiteral("c"), c},
+                          {QStringLiteral("n"), u == 0 ? QStringLiteral("瓶") : QStringLiteral("箱")},
+                          {QStringLiteral("p"), 2.5 + u * 24},
+                          {QStringLiteral("b"), QStringLiteral("69%1").arg(unit, 11, 10, QLatin1Char('0'))},
+                          {QStringLiteral("r"), u == 0 ? 1.0 : 12.0},
+                          {QStringLiteral("v"), 2.3 + u * 22}});
+        }
+    }
+    book.Commit();
+}
+
+bool skipped(benchmark::State &state)
+{
+    if (state.range(0) == 1 && qEnvironmentVariableIsEmpty("TAVOR_TEST_PG")) {
+        state.SkipWithError("TAVOR_TEST_PG not set");
+        return true;
+    }
+    return false;
+}
+
+Engine engineOf(const benchmark::State &state)
+{
+    return state.range(0) == 0 ? Engine::SQLite : Engine::PostgreSQL;
+}
+
+Fixture &catalogue(Engine engine)
+{
+    Fixture &f = fixture(engine);
+    if (!f.filled) {
+        fillCatalogue(*f.book.db);
+        f.filled = true;
+    }
+    return f;
+}
+
+void BM_DownloadBaseData(benchmark::State &state)
+{
+    if (skipped(state))
+        return;
+    Fixture &f = catalogue(engineOf(state));
+    for (auto _ : state) {
+        posdata::TBaseDataDownload download(*f.book.db, *f.local.db);
+        download.AccType = 2;
+        if (!download.DownloadBaseData(false))
+            state.SkipWithError("download failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kCommodities * (1 + kUnitsPerCommodity));
+}
+
+// The yardstick: the same two tables emptied and copied with one prepared
+// insert each, raw values, one local transaction.
+void BM_PlainPreparedCopy(benchmark::State &state)
+{
+    if (skipped(state))
+        return;
+    Fixture &f = catalogue(engineOf(state));
+    const QList<QPair<QString, QString>> copies = {
+        {QStringLiteral("select CommodityID,Code,Abbreviation,name,kind,Closed,CostMeansTypeID,Factory,Spec,StorePlace,"
+                        "PYASSIST from commodity"),
+         QStringLiteral("insert into Commodity (CommodityID,Code,Abbreviation,name,kind,Closed,CostMeansTypeID,Factory,"
+                        "Spec,StorePlace,PYASSIST) values (?,?,?,?,?,?,?,?,?,?,?)")},
+        {QStringLiteral("select UnitID,CommodityID,UnitName,SPrice,BarCode,Rate,WeightCode,VipPrice from CommodityUnit"),
+         QStringLiteral("insert into CommodityUnit (UnitID,CommodityID,UnitName,SPrice,BarCode,Rate,WeightCode,VipPrice) "
+                        "values (?,?,?,?,?,?,?,?)")}};
+    for (auto _ : state) {
+        QSqlDatabase local = f.local.db->connection();
+        QSqlDatabase book = f.book.db->connection();
+        local.transaction();
+        QSqlQuery(local).exec(QStringLiteral("delete from CommodityUnit"));
+        QSqlQuery(local).exec(QStringLiteral("delete from Commodity"));
+        for (const auto &copy : copies) {
+            QSqlQuery source(book);
+            source.setForwardOnly(true);
+            source.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+            source.exec(copy.first);
+            QSqlQuery insert(local);
+            insert.prepare(copy.second);
+            const int columns = source.record().count();
+            while (source.next()) {
+                for (int i = 0; i < columns; ++i)
+                    insert.bindValue(i, source.value(i));
+                if (!insert.exec())
+                    state.SkipWithError("insert failed");
+            }
+        }
+        local.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * kCommodities * (1 + kUnitsPerCommodity));
+}
+
+void addOfflineBills(Database &local)
+{
+    local.StartTransaction();
+    const QDateTime sold(QDate::currentDate(), QTime(9, 0));
+    for (int b = 1; b <= kBills; ++b) {
+        const QString code = QStringLiteral("2401150100101001%1").arg(b, 4, 10, QLatin1Char('0'));
+        local.execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, filialeid, StoreID, "
+                                     "billtime, OperatorID, classid, returntag, Discountount, amount, VIPID) values "
+                                     "(:c, 0, 1, 1, 1, :t, 1, 1, 1, 1, 17.5, 0)"),
+                      {{QStringLiteral("c"), code}, {QStringLiteral("t"), sold.addSecs(b)}});
+        for (int i = 1; i <= kLinesPerBill; ++i)
+            local.execSQL(QStringLiteral("insert into PosComputerBillDetail (billid, bilLevelCode, itemno, Commodityid, "
+                                         "UnitID, UnitQty, UnitPrice, amount, price, Discountount) values "
+                                         "(0, :c, :i, :i, :i, 1, 3.5, 1, 3.5, 1)"),
+                          {{QStringLiteral("c"), code}, {QStringLiteral("i"), i}});
+        local.execSQL(QStringLiteral("insert into MoneyDetail (billid, bilLevelCode, ItemNO, amount, Paytypeid) values "
+                                     "(0, :c, 1, 17.5, 1)"),
+                      {{QStringLiteral("c"), code}});
+    }
+    local.Commit();
+}
+
+void BM_UploadLocalData(benchmark::State &state)
+{
+    if (skipped(state))
+        return;
+    Fixture &f = fixture(engineOf(state));
+    posdata::bOnline = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.book.db->execSQL(QStringLiteral("delete from PosComputerBill"));
+        addOfflineBills(*f.local.db);
+        state.ResumeTiming();
+        posdata::TBillUpload upload(*f.book.db, *f.local.db);
+        upload.FilialeID = 1;
+        upload.StoreID = 1;
+        upload.LockAccountBook = [] { return true; };
+        if (!upload.UploadLocalData() || upload.billsSent() != kBills)
+            state.SkipWithError("upload failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kBills);
+}
+
+} // namespace
+
+BENCHMARK(BM_DownloadBaseData)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainPreparedCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UploadLocalData)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The transfers tell the user how they went; nobody is there to read it.
+    ScriptedAnswerer answers;
+    answers.setAutoConfirm(true);
+    DialogAnswererGuard guard(&answers);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!qEnvironmentVariableIsEmpty("TAVOR_TEST_PG")) {
+        Fixture &pg = fixture(Engine::PostgreSQL);
+        const Endpoint ep = pg.book.endpoint;
+        const QString name = pg.book.name;
+        pg.book.db.reset();
+        Database::dropDatabase(ep, name);
+    }
+    return 0;
+}

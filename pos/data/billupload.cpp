@@ -1,0 +1,429 @@
+#include "pos/data/billupload.h"
+
+#include "pos/data/billcode.h"
+#include "pos/data/posfunctions.h"
+#include "pos/data/posglobals.h"
+#include "pos/data/sqlhelpers.h"
+
+#include "corelink/dberrorhandler.h"
+#include "platform/db/field.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+
+namespace posdata {
+
+namespace {
+
+const QString kInsertBill = QStringLiteral(
+    " insert into PosComputerBill(billid,bilLevelCode,ComputerNoid,filialeid,StoreID,billtime,OperatorID,classid,"
+    "returntag,Discountount,amount,flag,VIPID)  values(:billid,:bilLevelCode,:ComputerNoid,:filialeid,:StoreID,"
+    ":billtime,:OperatorID,:classid,:returntag,:Discountount,:amount,:Flag,:VIPID)");
+const QString kInsertLine = QStringLiteral(
+    "  insert into PosComputerBillDetail(billid,bilLevelCode,itemno,Commodityid,unitid,unitprice,unitQty,amount,"
+    "price,Discountount,BatchCode)  values(:billid,:bilLevelCode,:itemno,:Commodityid,:unitid,:unitprice,:unitQty,"
+    ":amount,:price,:Discountount,:BatchCode)");
+const QString kInsertPayment = QStringLiteral(
+    " insert into MoneyDetail(billid,bilLevelCode,itemNo,amount,Paytypeid,card)  values(:billid,:bilLevelCode,"
+    ":itemNo,:amount,:Paytypeid,:card)");
+const QString kInsertCash = QStringLiteral(
+    "  insert into TurnoverCash(id,InvoiceDate,incash,outcash,OperatorID,Operator)   values(:id,:InvoiceDate,"
+    ":incash,:outcash,:OperatorID,:Operator)");
+const QString kCashColumns = QStringLiteral("id,InvoiceDate,incash,outcash,OperatorID,Operator");
+
+QVariant value(const QSqlRecord &record, const char *name, platform::TFieldType type)
+{
+    return platform::Field::convertValue(type, record.value(QLatin1String(name)));
+}
+
+QList<QSqlRecord> readAll(platform::Database &db, const QString &sql, const platform::BoundValues &params = {})
+{
+    QList<QSqlRecord> rows;
+    QSqlQuery q = db.run(sql, params);
+    while (q.next())
+        rows << q.record();
+    if (q.lastError().isValid())
+        throw platform::EDBEngineError::fromSqlError(db.engine(), q.lastError(), sql);
+    return rows;
+}
+
+platform::BoundValues cashParams(const QSqlRecord &row)
+{
+    using namespace platform;
+    return {{QStringLiteral("id"), value(row, "id", ftInteger)},
+            {QStringLiteral("InvoiceDate"), value(row, "InvoiceDate", ftDateTime)},
+            {QStringLiteral("incash"), value(row, "incash", ftCurrency)},
+            {QStringLiteral("outcash"), value(row, "outcash", ftCurrency)},
+            {QStringLiteral("OperatorID"), value(row, "OperatorID", ftInteger)},
+            {QStringLiteral("Operator"), value(row, "Operator", ftString)}};
+}
+
+} // namespace
+
+bool isUsableBillCode(const QString &code)
+{
+    if (code.size() != BillCodeLength)
+        return false;
+    for (int i = BillCodeLength - 4; i < BillCodeLength; ++i) {
+        if (code.at(i) < QLatin1Char('0') || code.at(i) > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+bool isSameBill(double serverAmount, const QDateTime &serverTime, double localAmount, const QDateTime &localTime)
+{
+    if (!serverTime.isValid() || !localTime.isValid())
+        return false;
+    // Wall-clock values, as both databases store them; either side may come back in another time spec.
+    const bool sameTime = serverTime.date() == localTime.date()
+        && serverTime.time().msecsSinceStartOfDay() == localTime.time().msecsSinceStartOfDay();
+    return sameTime && std::fabs(serverAmount - localAmount) < 0.0001;
+}
+
+TBillUpload::TBillUpload(platform::Database &server, platform::Database &local, TransferProgress &progress)
+    : m_server(server)
+    , m_local(local)
+    , m_progress(progress)
+{
+}
+
+bool TBillUpload::UploadLocalData()
+{
+    m_statements = 0;
+    m_position = 0;
+    m_billsSent = m_billsFound = m_cashSent = 0;
+    if (!(LockAccountBook && LockAccountBook()))
+        return false;
+    // The lock stays: the sale window releases it when it closes.
+    for (;;) {
+        m_progress.hidePanel();
+        if (!bOnline)
+            return false;
+        switch (runOnce()) {
+        case Outcome::Restart:
+            continue;
+        case Outcome::Done:
+            purgeOldBills();
+            return true;
+        case Outcome::NothingToDo:
+            return true;
+        case Outcome::Failed:
+            return false;
+        }
+    }
+}
+
+TBillUpload::Outcome TBillUpload::runOnce()
+{
+    QStringList codes;
+    int cashRows = 0;
+    try {
+        // The loop walks these rows, so bills that change meanwhile are neither sent twice nor skipped.
+        for (const QSqlRecord &r : readAll(m_local, QStringLiteral("select bilLevelCode from PosComputerBill where "
+                                                                   "returnTAG>0\norder by bilLevelCode")))
+            codes << r.value(0).toString();
+        QSqlQuery count = m_local.run(QStringLiteral("select count(*) from TurnoverCash"));
+        cashRows = count.next() ? count.value(0).toInt() : 0;
+    } catch (const std::exception &) {
+        PosMessageBox(QStringLiteral("计算本地数据出错！"), 2);
+        return Outcome::Failed;
+    }
+    const int total = int(codes.size()) + cashRows;
+    if (total == 0) {
+        PosMessageBox(QStringLiteral("本地没有数据！"), 0);
+        return Outcome::NothingToDo;
+    }
+
+    m_progress.showMessage(QStringLiteral("正在提交数据，请稍候。。。"));
+    m_progress.setDetail(QStringLiteral("数据：销售数据"));
+    m_progress.setMaximum(total);
+    m_position = 0;
+    setPosition(0);
+    try {
+        for (const QString &code : std::as_const(codes)) {
+            // No transaction is open here: whatever the window does now cannot reach a half-sent bill.
+            m_progress.processEvents(true);
+            m_progress.setDetail(QStringLiteral("销售单号:") + code);
+            if (uploadBill(code) == BillResult::Conflict)
+                return resolveConflict(code);
+            setPosition(m_position + 1);
+        }
+        m_progress.setDetail(QStringLiteral("数据：出入款数据"));
+        uploadCash();
+    } catch (const platform::EDBEngineError &e) {
+        rollBackBoth();
+        m_progress.hidePanel();
+        corelink::EDBEngineErrorHandler(e, false);
+        return Outcome::Failed;
+    } catch (const std::exception &) {
+        rollBackBoth();
+        m_progress.hidePanel();
+        PosMessageBox(QStringLiteral("数据提交出现错误！"), 2);
+        return Outcome::Failed;
+    }
+    m_progress.hidePanel();
+    PosMessageBox(QStringLiteral("数据已成功提交！"), 0);
+    return Outcome::Done;
+}
+
+TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
+{
+    using namespace platform;
+    const BoundValues byCode = {{QStringLiteral("BilLevelCode"), code}};
+    // Read as it is now: it may have been hung or removed since the list was read.
+    const QList<QSqlRecord> headers = readAll(
+        m_local, QStringLiteral("select * from PosComputerBill where BILLEVELCODE=:BilLevelCode and returnTAG>0"), byCode);
+    if (headers.isEmpty())
+        return BillResult::Gone;
+    const QSqlRecord &bill = headers.first();
+    const QList<QSqlRecord> lines = readAll(
+        m_local, QStringLiteral("select * from PosComputerBillDetail WHERE   BILLEVELCODE=:BILLEVELCODE"),
+        {{QStringLiteral("BILLEVELCODE"), code}});
+    const QList<QSqlRecord> payments =
+        readAll(m_local, QStringLiteral("select * from MoneyDetail\nwhere bilLevelCode=:BilLevelCode"), byCode);
+
+    double serverAmount = 0;
+    QDateTime serverTime;
+    if (serverBill(code, &serverAmount, &serverTime)) {
+        const double amount = value(bill, "AMOUNT", ftFloat).toDouble();
+        const QDateTime time = value(bill, "BILLTIME", ftDateTime).toDateTime();
+        if (!isSameBill(serverAmount, serverTime, amount, time))
+            return BillResult::Conflict;
+        // Sent before, but the local deletion never committed.
+        deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode and returnTAG>0"), byCode);
+        ++m_billsFound;
+        return BillResult::AlreadyThere;
+    }
+
+    try {
+        if (!m_server.InTransaction())
+            m_server.StartTransaction();
+        serverExec(kInsertBill,
+                   {{QStringLiteral("billid"), 0},
+                    {QStringLiteral("bilLevelCode"), code},
+                    {QStringLiteral("ComputerNoid"), value(bill, "COMPUTERNOID", ftInteger)},
+                    {QStringLiteral("filialeid"), FilialeID},
+                    {QStringLiteral("StoreID"), StoreID},
+                    {QStringLiteral("billtime"), value(bill, "BILLTIME", ftDateTime)},
+                    {QStringLiteral("OperatorID"), value(bill, "OperatorID", ftInteger)},
+                    {QStringLiteral("classid"), value(bill, "CLASSID", ftInteger)},
+                    {QStringLiteral("returntag"), value(bill, "RETURNTAG", ftInteger)},
+                    {QStringLiteral("Discountount"), value(bill, "DiscountOUNT", ftFloat)},
+                    {QStringLiteral("amount"), value(bill, "AMOUNT", ftFloat)},
+                    {QStringLiteral("Flag"), QStringLiteral("F")},
+                    {QStringLiteral("VIPID"), value(bill, "VIPID", ftInteger)}});
+        for (const QSqlRecord &line : lines) {
+            serverExec(kInsertLine, {{QStringLiteral("billid"), 0},
+                                     {QStringLiteral("bilLevelCode"), code},
+                                     {QStringLiteral("itemno"), value(line, "ItemNO", ftInteger)},
+                                     {QStringLiteral("Commodityid"), value(line, "COMMODITYID", ftInteger)},
+                                     {QStringLiteral("unitid"), value(line, "UnitID", ftInteger)},
+                                     {QStringLiteral("unitprice"), value(line, "UnitPrice", ftFloat)},
+                                     {QStringLiteral("unitQty"), value(line, "UnitQty", ftFloat)},
+                                     {QStringLiteral("amount"), value(line, "AMOUNT", ftFloat)},
+                                     {QStringLiteral("price"), value(line, "PRICE", ftFloat)},
+                                     {QStringLiteral("Discountount"), value(line, "DiscountOUNT", ftFloat)},
+                                     {QStringLiteral("BatchCode"), value(line, "BatchCode", ftString)}});
+        }
+        for (const QSqlRecord &payment : payments) {
+            serverExec(kInsertPayment, {{QStringLiteral("billid"), 0},
+                                        {QStringLiteral("bilLevelCode"), code},
+                                        {QStringLiteral("itemNo"), value(payment, "ItemNO", ftInteger)},
+                                        {QStringLiteral("amount"), value(payment, "AMOUNT", ftFloat)},
+                                        {QStringLiteral("Paytypeid"), value(payment, "PAYTYPEID", ftInteger)},
+                                        {QStringLiteral("card"), value(payment, "CARD", ftString)}});
+        }
+        m_server.Commit();
+    } catch (const EDBEngineError &e) {
+        if (e.errorCode() != DBIERR_KEYVIOL)
+            throw;
+        rollBackBoth();
+        return BillResult::Conflict;
+    }
+    if (AfterServerCommit)
+        AfterServerCommit();
+    // Only now, with the server copy committed, may the local one go.
+    deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode"), byCode);
+    ++m_billsSent;
+    return BillResult::Sent;
+}
+
+TBillUpload::Outcome TBillUpload::resolveConflict(const QString &code)
+{
+    rollBackBoth();
+    setPosition(500);
+    const QString current = code.trimmed();
+    double serverAmount = 0;
+    QDateTime serverTime;
+    if (serverBill(current, &serverAmount, &serverTime)) {
+        const QList<QSqlRecord> local = readAll(
+            m_local, QStringLiteral("select AMOUNT,BILLTIME from PosComputerBill where BILLEVELCODE=:BilLevelCode"),
+            {{QStringLiteral("BilLevelCode"), current}});
+        if (!local.isEmpty()
+            && isSameBill(serverAmount, serverTime, value(local.first(), "AMOUNT", platform::ftFloat).toDouble(),
+                          value(local.first(), "BILLTIME", platform::ftDateTime).toDateTime())) {
+            deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode\nand returnTAG>0"),
+                             {{QStringLiteral("BilLevelCode"), current}});
+            ++m_billsFound;
+            return Outcome::Restart;
+        }
+    }
+    for (;;) {
+        const QString answer = PosInputBox(QStringLiteral("单号"),
+                                           QStringLiteral("单号重复,请在编辑框中输入你想更新的单号."), code)
+                                   .trimmed();
+        if (answer.isEmpty()) {
+            PosMessageBox(QStringLiteral("单号不能为空."), 0);
+            m_progress.hidePanel();
+            return Outcome::Failed;
+        }
+        if (!isUsableBillCode(answer)) {
+            PosMessageBox(QStringLiteral("单号格式不正确！"), 0);
+            continue;
+        }
+        try {
+            m_local.StartTransaction();
+            // Lines and payments follow the bill's code (the local schema carries it over).
+            m_local.execSQL(QStringLiteral("update PosComputerBill set bilLevelCode=:NewCode where bilLevelCode=:OldCode"),
+                            {{QStringLiteral("NewCode"), answer}, {QStringLiteral("OldCode"), current}});
+            m_local.Commit();
+            return Outcome::Restart;
+        } catch (const platform::EDBEngineError &e) {
+            rollBackBoth();
+            if (e.errorCode() == platform::DBIERR_KEYVIOL)
+                PosMessageBox(QStringLiteral("该单号已经存在请改为其它单号!"), 0);
+        } catch (const std::exception &) {
+            rollBackBoth();
+        }
+    }
+}
+
+void TBillUpload::numberCashRows()
+{
+    // Rows without an id get one from the server's counter, so a row sent
+    // before is recognised on the server and only sent rows are deleted here.
+    m_local.StartTransaction();
+    const QList<QSqlRecord> unnumbered = readAll(
+        m_local, QStringLiteral("select %1 from TurnoverCash where id=0 or id is null").arg(kCashColumns));
+    if (unnumbered.isEmpty()) {
+        m_local.Rollback();
+        return;
+    }
+    QList<int> ids;
+    for (qsizetype i = 0; i < unnumbered.size(); ++i)
+        ids << GetMaxIDSQL(QStringLiteral("select max(id) from TurnoverCash"), m_server.DatabaseName());
+    m_local.execSQL(QStringLiteral("delete from TurnoverCash where id=0 or id is null"));
+    for (qsizetype i = 0; i < unnumbered.size(); ++i) {
+        platform::BoundValues params = cashParams(unnumbered.at(i));
+        params[0].second = ids.at(i);
+        m_local.execSQL(kInsertCash, params);
+    }
+    m_local.Commit();
+}
+
+void TBillUpload::uploadCash()
+{
+    numberCashRows();
+    const QList<QSqlRecord> rows =
+        readAll(m_local, QStringLiteral("select %1 from TurnoverCash order by id").arg(kCashColumns));
+    if (rows.isEmpty())
+        return;
+    m_server.StartTransaction();
+    for (const QSqlRecord &row : rows) {
+        const platform::BoundValues params = cashParams(row);
+        QSqlQuery there = m_server.run(QStringLiteral("select count(*) from TurnoverCash where id=:id and "
+                                                      "OperatorID=:OperatorID and InvoiceDate=:InvoiceDate"),
+                                       {params.at(0), params.at(4), params.at(1)});
+        const bool sent = there.next() && there.value(0).toInt() > 0;
+        there.finish();
+        if (!sent)
+            serverExec(kInsertCash, params);
+        ++m_cashSent;
+        setPosition(m_position + 1);
+    }
+    m_server.Commit();
+    if (AfterServerCommit)
+        AfterServerCommit();
+    m_local.StartTransaction();
+    for (const QSqlRecord &row : rows)
+        m_local.execSQL(QStringLiteral("delete from TurnoverCash where id=:id"), {cashParams(row).at(0)});
+    m_local.Commit();
+}
+
+void TBillUpload::purgeOldBills()
+{
+    const QDateTime now = Now ? Now() : QDateTime::currentDateTime();
+    const QDateTime cutoff = now.date().addDays(-30).startOfDay();
+    try {
+        // Only bills that were never to be uploaded: a waiting bill is kept however old.
+        deleteLocalBills(QStringLiteral("billtime < :Vbilltime and returnTAG<=0"),
+                         {{QStringLiteral("Vbilltime"), cutoff}});
+    } catch (const std::exception &) {
+        // Housekeeping only; the next upload tries again.
+    }
+}
+
+bool TBillUpload::serverBill(const QString &code, double *amount, QDateTime *time)
+{
+    const QList<QSqlRecord> rows =
+        readAll(m_server, QStringLiteral("select Amount,BillTime from PosComputerBill where bilLevelCode = :VbilLevelCode"),
+                {{QStringLiteral("VbilLevelCode"), code}});
+    if (rows.isEmpty())
+        return false;
+    *amount = value(rows.first(), "Amount", platform::ftFloat).toDouble();
+    *time = value(rows.first(), "BillTime", platform::ftDateTime).toDateTime();
+    return true;
+}
+
+void TBillUpload::deleteLocalBills(const QString &condition, const platform::BoundValues &params)
+{
+    const QString bills = QStringLiteral("select bilLevelCode from PosComputerBill where ") + condition;
+    try {
+        if (!m_local.InTransaction())
+            m_local.StartTransaction();
+        // Explicitly, not only by the schema's cascade: no line or payment may outlive its bill.
+        m_local.execSQL(QStringLiteral("delete from PosComputerBillDetail where bilLevelCode in (%1)").arg(bills), params);
+        m_local.execSQL(QStringLiteral("delete from MoneyDetail where bilLevelCode in (%1)").arg(bills), params);
+        m_local.execSQL(QStringLiteral("delete from  POSCOMPUTERBILL where ") + condition, params);
+        m_local.Commit();
+    } catch (...) {
+        try {
+            if (m_local.InTransaction())
+                m_local.Rollback();
+        } catch (const std::exception &) {
+        }
+        throw;
+    }
+}
+
+void TBillUpload::serverExec(const QString &sql, const platform::BoundValues &params)
+{
+    ++m_statements;
+    if (BeforeServerStatement)
+        BeforeServerStatement(m_statements);
+    m_server.execSQL(sql, params);
+}
+
+void TBillUpload::setPosition(int position)
+{
+    m_position = position;
+    m_progress.setPosition(position);
+}
+
+void TBillUpload::rollBackBoth()
+{
+    try {
+        if (m_server.InTransaction())
+            m_server.Rollback();
+    } catch (const std::exception &) {
+    }
+    try {
+        if (m_local.InTransaction())
+            m_local.Rollback();
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace posdata

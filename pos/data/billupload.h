@@ -1,0 +1,86 @@
+#pragma once
+
+#include "pos/data/transferprogress.h"
+
+#include "platform/db/database.h"
+
+#include <QDateTime>
+#include <QSqlRecord>
+#include <QString>
+#include <functional>
+
+// Bill upload: sends the bills saved off line (with their lines and payments)
+// and the cash movements from the local database to the account book on the
+// server. A bill leaves the local database only after its server copy is
+// committed; a bill found on both sides is recognised by code, amount and time
+// and removed locally, never booked twice.
+
+namespace posdata {
+
+// A bill code the cashier may give a bill: 20 characters ending in a four-digit serial.
+bool isUsableBillCode(const QString &code);
+
+// The same bill: code (found by it), amount within 0.0001, time to the millisecond.
+bool isSameBill(double serverAmount, const QDateTime &serverTime, double localAmount, const QDateTime &localTime);
+
+class TBillUpload
+{
+public:
+    TBillUpload(platform::Database &server, platform::Database &local,
+                TransferProgress &progress = noTransferProgress());
+
+    // The register's current branch and store; every uploaded bill carries them.
+    int FilialeID = -1;
+    int StoreID = -1;
+    // Takes the account book's share lock, telling the user when it cannot.
+    // Unset counts as refused.
+    std::function<bool()> LockAccountBook;
+    // The clock the purge of old local bills goes by.
+    std::function<QDateTime()> Now;
+
+    // Fault injection: called before each statement sent to the server
+    // (numbered from 1 over the whole run) and after each server commit.
+    std::function<void(int statementNo)> BeforeServerStatement;
+    std::function<void()> AfterServerCommit;
+
+    // Uploads everything waiting; true when all went or nothing was waiting,
+    // false when the upload did not start or stopped (the user has been told).
+    bool UploadLocalData();
+
+    // What the last call did.
+    int billsSent() const { return m_billsSent; }
+    int billsFoundOnServer() const { return m_billsFound; }
+    int cashRowsSent() const { return m_cashSent; }
+    int progressPosition() const { return m_position; }
+
+private:
+    enum class Outcome { Done, NothingToDo, Restart, Failed };
+    enum class BillResult { Sent, AlreadyThere, Gone, Conflict };
+
+    Outcome runOnce();
+    BillResult uploadBill(const QString &code);
+    Outcome resolveConflict(const QString &code);
+    void uploadCash();
+    void numberCashRows();
+    void purgeOldBills();
+
+    // The server's Amount and BillTime of a code; false when it is not there.
+    bool serverBill(const QString &code, double *amount, QDateTime *time);
+    // Deletes the local bills matching a condition, with their lines and
+    // payments, in one local transaction.
+    void deleteLocalBills(const QString &condition, const platform::BoundValues &params);
+    void serverExec(const QString &sql, const platform::BoundValues &params);
+    void setPosition(int position);
+    void rollBackBoth();
+
+    platform::Database &m_server;
+    platform::Database &m_local;
+    TransferProgress &m_progress;
+    int m_statements = 0;
+    int m_position = 0;
+    int m_billsSent = 0;
+    int m_billsFound = 0;
+    int m_cashSent = 0;
+};
+
+} // namespace posdata

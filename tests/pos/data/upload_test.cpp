@@ -1,0 +1,420 @@
+// Bill upload from the register's local database to the account book, on
+// every engine the database tests run on. What counts: every bill saved off
+// line reaches the server exactly once, whatever happens on the way.
+#include "download_support.h"
+
+#include "platform/db/dbtest_engines.h"
+
+#include "pos/data/billupload.h"
+#include "pos/data/posglobals.h"
+
+#include "platform/db/field.h"
+
+using namespace transfertest;
+using posdata::TBillUpload;
+
+namespace {
+
+const QDateTime kSold(QDate::currentDate(), QTime(9, 30, 15, 250));
+
+// A dropped connection, or a register that dies, at a chosen point.
+struct Crash
+{
+};
+
+class UploadTest : public StartedTransferTest
+{
+protected:
+    void SetUp() override
+    {
+        StartedTransferTest::SetUp();
+        posdata::bOnline = true;
+    }
+
+    std::unique_ptr<TBillUpload> uploader()
+    {
+        auto u = std::make_unique<TBillUpload>(server(), local(), progress);
+        u->FilialeID = 7;
+        u->StoreID = 3;
+        u->LockAccountBook = [] { return true; };
+        return u;
+    }
+
+    static QString code(int serial) { return QStringLiteral("2401150100101001%1").arg(serial, 4, 10, QLatin1Char('0')); }
+
+    // A bill of `lines` lines and one payment per line, amount = serial + 0.25.
+    void addBill(int serial, int lines = 2, int returnTag = 1, const QDateTime &time = kSold)
+    {
+        const double amount = serial + 0.25;
+        local().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, filialeid, "
+                                       "StoreID, billtime, OperatorID, classid, returntag, Discountount, amount, VIPID) "
+                                       "values (:c, 0, 1, 99, 99, :t, 1, 1, :r, 1, :a, 0)"),
+                        {{QStringLiteral("c"), code(serial)},
+                         {QStringLiteral("t"), time},
+                         {QStringLiteral("r"), returnTag},
+                         {QStringLiteral("a"), amount}});
+        for (int i = 1; i <= lines; ++i) {
+            local().execSQL(QStringLiteral("insert into PosComputerBillDetail (billid, bilLevelCode, itemno, Commodityid, "
+                                           "UnitID, UnitQty, UnitPrice, amount, price, Discountount, BatchCode) values "
+                                           "(0, :c, :i, 1, 1, 1, :p, 1, :p, 1, 'B1')"),
+                            {{QStringLiteral("c"), code(serial)}, {QStringLiteral("i"), i}, {QStringLiteral("p"), amount / lines}});
+            local().execSQL(QStringLiteral("insert into MoneyDetail (billid, bilLevelCode, ItemNO, amount, Paytypeid, card) "
+                                           "values (0, :c, :i, :a, 1, '')"),
+                            {{QStringLiteral("c"), code(serial)}, {QStringLiteral("i"), i}, {QStringLiteral("a"), amount / lines}});
+        }
+    }
+
+    void addCash(double in, double out, int minute)
+    {
+        local().execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, outcash, OperatorID, Operator) "
+                                       "values (0, :t, :i, :o, 1, '张丽')"),
+                        {{QStringLiteral("t"), QDateTime(QDate::currentDate(), QTime(8, minute))},
+                         {QStringLiteral("i"), in},
+                         {QStringLiteral("o"), out}});
+    }
+
+    // Bills, lines, payments and money of one side.
+    struct Side
+    {
+        int bills = 0;
+        int lines = 0;
+        int payments = 0;
+        double amount = 0;
+        int cash = 0;
+        double cashIn = 0;
+        bool operator==(const Side &o) const
+        {
+            return bills == o.bills && lines == o.lines && payments == o.payments && qAbs(amount - o.amount) < 1e-6
+                && cash == o.cash && qAbs(cashIn - o.cashIn) < 1e-6;
+        }
+    };
+    Side side(platform::Database &db, const QString &billCondition)
+    {
+        Side s;
+        s.bills = countRows(db, QStringLiteral("PosComputerBill"), billCondition);
+        const QString ofBills = QStringLiteral("bilLevelCode in (select bilLevelCode from PosComputerBill where %1)").arg(billCondition);
+        s.lines = countRows(db, QStringLiteral("PosComputerBillDetail"), ofBills);
+        s.payments = countRows(db, QStringLiteral("MoneyDetail"), ofBills);
+        s.amount = scalar(db, QStringLiteral("select coalesce(sum(amount),0) from PosComputerBill where ") + billCondition).toDouble();
+        s.cash = countRows(db, QStringLiteral("TurnoverCash"), QStringLiteral("Operator='张丽'"));
+        s.cashIn = scalar(db, QStringLiteral("select coalesce(sum(incash),0) from TurnoverCash where Operator='张丽'")).toDouble();
+        return s;
+    }
+    // Both sides together: what must never change, whatever fails.
+    Side together()
+    {
+        const QString ours = QStringLiteral("bilLevelCode like '2401150100101001%'");
+        const Side l = side(local(), ours + QStringLiteral(" and returntag>0"));
+        const Side s = side(server(), ours);
+        return {l.bills + s.bills, l.lines + s.lines, l.payments + s.payments, l.amount + s.amount, l.cash + s.cash,
+                l.cashIn + s.cashIn};
+    }
+    Side onServer() { return side(server(), QStringLiteral("bilLevelCode like '2401150100101001%'")); }
+};
+
+TEST_P(UploadTest, OfflineBillsAndCashReachTheServerOnceAndLeaveTheRegister)
+{
+    for (int serial = 1; serial <= 3; ++serial)
+        addBill(serial);
+    addBill(4, 1, -1); // hung: stays
+    addCash(100, 0, 1);
+    addCash(0, 20, 2);
+    addCash(100, 0, 1); // the same movement twice is two movements
+    const Side before = together();
+
+    ASSERT_TRUE(uploader()->UploadLocalData());
+
+    const Side server = onServer();
+    EXPECT_EQ(server.bills, 3);
+    EXPECT_EQ(server.lines, 6);
+    EXPECT_EQ(server.payments, 6);
+    EXPECT_NEAR(server.amount, 1.25 + 2.25 + 3.25, 1e-9);
+    EXPECT_EQ(server.cash, 3);
+    EXPECT_NEAR(server.cashIn, 200, 1e-9);
+    EXPECT_EQ(together(), before);
+    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 1);
+    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBillDetail")), 1);
+    EXPECT_EQ(countRows(local(), QStringLiteral("TurnoverCash")), 0);
+    // As uploaded bills look: flag F, billid 0, the register's branch and store now.
+    EXPECT_EQ(countRows(this->server(), QStringLiteral("PosComputerBill"),
+                        QStringLiteral("flag='F' and billid=0 and filialeid=7 and StoreID=3 and bilLevelCode like '2401150100101001%'")),
+              3);
+    EXPECT_EQ(platform::Field::convertValue(platform::ftDateTime,
+                                            scalar(this->server(), QStringLiteral("select billtime from PosComputerBill where bilLevelCode=:c"),
+                                                   {{QStringLiteral("c"), code(2)}})),
+              QVariant(kSold));
+    // Cash rows carry ids of their own.
+    EXPECT_EQ(scalar(this->server(), QStringLiteral("select count(distinct id) from TurnoverCash where Operator='张丽' and id>0")).toInt(), 3);
+    EXPECT_EQ(boxes(answers), (QList<QPair<QString, unsigned>>{{QStringLiteral("数据已成功提交！"), platform::MB_ICONINFORMATION}}));
+    EXPECT_EQ(progress.maximum, 6);
+    EXPECT_EQ(progress.positions.last(), 6);
+    EXPECT_EQ(progress.details.first(), QStringLiteral("数据：销售数据"));
+    EXPECT_TRUE(progress.details.contains(QStringLiteral("销售单号:") + code(2)));
+    EXPECT_EQ(progress.details.last(), QStringLiteral("数据：出入款数据"));
+    EXPECT_EQ(progress.messages, QStringList{QStringLiteral("正在提交数据，请稍候。。。")});
+}
+
+TEST_P(UploadTest, NothingWaitingIsSaidAndIsASuccess)
+{
+    addBill(1, 1, -1);
+
+    EXPECT_TRUE(uploader()->UploadLocalData());
+
+    EXPECT_EQ(boxes(answers), (QList<QPair<QString, unsigned>>{{QStringLiteral("本地没有数据！"), platform::MB_ICONINFORMATION}}));
+    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 1);
+}
+
+TEST_P(UploadTest, NoLockOrNoServerMeansNoUpload)
+{
+    addBill(1);
+    auto u = uploader();
+    u->LockAccountBook = [] { return false; };
+    EXPECT_FALSE(u->UploadLocalData());
+
+    posdata::bOnline = false;
+    EXPECT_FALSE(uploader()->UploadLocalData());
+
+    EXPECT_EQ(onServer().bills, 0);
+    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 1);
+    EXPECT_TRUE(answers.calls().isEmpty());
+}
+
+// The server already holds a bill under the code: the same bill (sent before,
+// local deletion lost) goes locally without a question; any other bill is
+// never taken for it.
+struct ServerCopy
+{
+    const char *name;
+    double amountDelta;
+    int msDelta;
+    bool same;
+};
+
+TEST_P(UploadTest, ABillAlreadyOnTheServerIsRecognisedOnlyWhenItIsTheSame)
+{
+    for (const ServerCopy c : {ServerCopy{"identical", 0, 0, true}, ServerCopy{"amount rounded", 0.00004, 0, true},
+                               ServerCopy{"other amount", 0.01, 0, false}, ServerCopy{"one ms later", 0, 1, false}}) {
+        SCOPED_TRACE(c.name);
+        local().execSQL(QStringLiteral("delete from PosComputerBill"));
+        server().execSQL(QStringLiteral("delete from PosComputerBill where bilLevelCode like '2401150100101001%'"));
+        addBill(1);
+        server().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, "
+                                        "OperatorID, classid, returntag, amount) values (:c, 0, 2, :t, 2, 2, 1, :a)"),
+                         {{QStringLiteral("c"), code(1)},
+                          {QStringLiteral("t"), kSold.addMSecs(c.msDelta)},
+                          {QStringLiteral("a"), 1.25 + c.amountDelta}});
+        answers.clear();
+        if (!c.same)
+            answers.answerText(QString()); // the cashier gives up
+
+        const bool ok = uploader()->UploadLocalData();
+
+        EXPECT_EQ(ok, c.same);
+        EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), c.same ? 0 : 1);
+        EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBillDetail")), c.same ? 0 : 2);
+        EXPECT_EQ(onServer().bills, 1);
+        EXPECT_EQ(onServer().lines, 0); // never sent a second time
+        const bool asked = !answers.calls().isEmpty() && answers.calls().first().isInput();
+        EXPECT_EQ(asked, !c.same);
+    }
+}
+
+TEST_P(UploadTest, ADifferentBillUnderTheSameCodeIsRenamedByTheCashier)
+{
+    addBill(1);
+    addBill(2);
+    server().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, OperatorID, "
+                                    "classid, returntag, amount) values (:c, 0, 2, :t, 2, 2, 1, 99)"),
+                     {{QStringLiteral("c"), code(1)}, {QStringLiteral("t"), kSold}});
+    answers.answerText(QStringLiteral("24011501001010010"))  // too short
+        .answerText(code(2))                                 // another local bill has it
+        .answerText(code(7));
+
+    ASSERT_TRUE(uploader()->UploadLocalData());
+
+    QStringList shown;
+    for (const platform::DialogRequest &r : answers.calls())
+        shown << (r.isInput() ? QStringLiteral("? ") + r.caption + QLatin1Char('|') + r.text + QLatin1Char('|') + r.value : r.text);
+    const QString question = QStringLiteral("? 单号|单号重复,请在编辑框中输入你想更新的单号.|") + code(1);
+    EXPECT_EQ(shown, (QStringList{question, QStringLiteral("单号格式不正确！"), question,
+                                  QStringLiteral("该单号已经存在请改为其它单号!"), question, QStringLiteral("数据已成功提交！")}));
+    EXPECT_EQ(scalar(server(), QStringLiteral("select amount from PosComputerBill where bilLevelCode=:c"), {{QStringLiteral("c"), code(1)}}).toDouble(), 99);
+    EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBillDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(7))), 2);
+    EXPECT_EQ(countRows(server(), QStringLiteral("MoneyDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(7))), 2);
+    EXPECT_EQ(onServer().bills, 3);
+    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 0);
+}
+
+TEST_P(UploadTest, GivingUpTheRenameKeepsTheBillWithItsLinesLocally)
+{
+    addBill(1);
+    server().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, OperatorID, "
+                                    "classid, returntag, amount) values (:c, 0, 2, :t, 2, 2, 1, 99)"),
+                     {{QStringLiteral("c"), code(1)}, {QStringLiteral("t"), kSold}});
+    answers.answerCancel();
+
+    EXPECT_FALSE(uploader()->UploadLocalData());
+
+    EXPECT_EQ(answers.calls().last().text, QStringLiteral("单号不能为空."));
+    EXPECT_EQ(side(local(), QStringLiteral("1=1")).lines, 2);
+    EXPECT_EQ(side(local(), QStringLiteral("1=1")).payments, 2);
+    EXPECT_GT(progress.hidden, 0);
+}
+
+// The server connection drops after the n-th statement sent to it: the bills
+// before stay uploaded, the rest stay local, and a later upload finishes the
+// job; at no point is a bill lost or doubled.
+TEST_P(UploadTest, ADroppedConnectionLosesAndDuplicatesNothing)
+{
+    // 3 bills of 2 lines: statements 1-5 bill 1, 6-10 bill 2, 11-15 bill 3, 16-17 cash.
+    for (int dropAfter : {1, 3, 5, 6, 12, 15, 16}) {
+        SCOPED_TRACE(dropAfter);
+        local().execSQL(QStringLiteral("delete from PosComputerBill"));
+        local().execSQL(QStringLiteral("delete from TurnoverCash"));
+        server().execSQL(QStringLiteral("delete from PosComputerBill where bilLevelCode like '2401150100101001%'"));
+        server().execSQL(QStringLiteral("delete from TurnoverCash where Operator='张丽'"));
+        for (int serial = 1; serial <= 3; ++serial)
+            addBill(serial);
+        addCash(50, 0, 1);
+        addCash(70, 0, 2);
+        const Side before = together();
+        answers.clear();
+
+        auto u = uploader();
+        u->BeforeServerStatement = [&](int n) {
+            if (n == dropAfter + 1)
+                server().Close();
+        };
+        EXPECT_FALSE(u->UploadLocalData());
+
+        server().Open();
+        EXPECT_EQ(together(), before);
+        EXPECT_EQ(onServer().bills, std::min(3, dropAfter / 5));
+        ASSERT_EQ(boxes(answers).size(), 1);
+        EXPECT_NE(boxes(answers).first().first, QStringLiteral("数据已成功提交！")) << boxes(answers).first().first.toStdString();
+
+        answers.clear();
+        ASSERT_TRUE(uploader()->UploadLocalData());
+        EXPECT_EQ(together(), before);
+        EXPECT_EQ(onServer(), before);
+    }
+}
+
+// The register dies after a server commit, before its local deletion: the next
+// upload finds the rows on the server and books nothing twice.
+TEST_P(UploadTest, ACrashBetweenTheTwoCommitsIsHealedByTheNextUpload)
+{
+    for (int crashAt : {1, 2, 4}) { // after bill 1, after bill 2, after the cash
+        SCOPED_TRACE(crashAt);
+        local().execSQL(QStringLiteral("delete from PosComputerBill"));
+        local().execSQL(QStringLiteral("delete from TurnoverCash"));
+        server().execSQL(QStringLiteral("delete from PosComputerBill where bilLevelCode like '2401150100101001%'"));
+        server().execSQL(QStringLiteral("delete from TurnoverCash where Operator='张丽'"));
+        for (int serial = 1; serial <= 3; ++serial)
+            addBill(serial);
+        addCash(50, 0, 1);
+        addCash(50, 0, 1);
+        Side expected = together();
+
+        auto u = uploader();
+        int commits = 0;
+        u->AfterServerCommit = [&] {
+            if (++commits == crashAt)
+                throw Crash();
+        };
+        EXPECT_THROW(u->UploadLocalData(), Crash);
+        for (platform::Database *db : {&server(), &local()}) {
+            if (db->InTransaction())
+                db->Rollback();
+        }
+        answers.clear();
+
+        ASSERT_TRUE(uploader()->UploadLocalData());
+        EXPECT_EQ(onServer(), expected);
+        EXPECT_EQ(side(local(), QStringLiteral("1=1")).bills, 0);
+        EXPECT_EQ(countRows(local(), QStringLiteral("TurnoverCash")), 0);
+    }
+}
+
+TEST_P(UploadTest, BillsChangedDuringTheUploadAreNeitherSentTwiceNorSkipped)
+{
+    for (int serial = 1; serial <= 4; ++serial)
+        addBill(serial);
+    int breaths = 0;
+    progress.onProcessEvents = [&](bool userInput) {
+        EXPECT_TRUE(userInput);
+        // While bill 2 goes: the cashier hangs bill 3 and sells bill 9 off line.
+        if (++breaths == 2) {
+            local().execSQL(QStringLiteral("update PosComputerBill set returntag=-1 where bilLevelCode=:c"), {{QStringLiteral("c"), code(3)}});
+            addBill(9);
+        }
+    };
+
+    ASSERT_TRUE(uploader()->UploadLocalData());
+
+    EXPECT_EQ(onServer().bills, 3);
+    for (int serial : {1, 2, 4})
+        EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBillDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(serial))), 2);
+    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill"), QStringLiteral("bilLevelCode='%1' and returntag=-1").arg(code(3))), 1);
+    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill"), QStringLiteral("bilLevelCode='%1'").arg(code(9))), 1);
+}
+
+struct PurgeCase
+{
+    const char *name;
+    int daysOld;
+    int returnTag;
+    bool kept;
+};
+
+TEST_P(UploadTest, ThePurgeRemovesOldHungBillsWithTheirLinesAndPayments)
+{
+    const QDateTime now(QDate(2024, 3, 31), QTime(12, 0));
+    const QList<PurgeCase> cases = {{"old hung", 31, -1, false}, {"old test", 45, -3, false},
+                                    {"hung within 30 days", 30, -1, true}};
+    for (int i = 0; i < cases.size(); ++i)
+        addBill(100 + i, 2, cases.at(i).returnTag, QDateTime(now.date().addDays(-cases.at(i).daysOld), QTime(9, 0)));
+    addBill(1);
+    auto u = uploader();
+    u->Now = [now] { return now; };
+
+    ASSERT_TRUE(u->UploadLocalData());
+
+    for (int i = 0; i < cases.size(); ++i) {
+        const QString c = QStringLiteral("bilLevelCode='%1'").arg(code(100 + i));
+        EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill"), c), cases.at(i).kept ? 1 : 0) << cases.at(i).name;
+        EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBillDetail"), c), cases.at(i).kept ? 2 : 0) << cases.at(i).name;
+        EXPECT_EQ(countRows(local(), QStringLiteral("MoneyDetail"), c), cases.at(i).kept ? 2 : 0) << cases.at(i).name;
+    }
+}
+
+TEST_P(UploadTest, NoPurgeAfterAStoppedUpload)
+{
+    const QDateTime now(QDate(2024, 3, 31), QTime(12, 0));
+    addBill(100, 1, -1, QDateTime(QDate(2024, 1, 1), QTime(9, 0)));
+    addBill(1);
+    auto u = uploader();
+    u->Now = [now] { return now; };
+    u->BeforeServerStatement = [&](int) { server().Close(); };
+
+    EXPECT_FALSE(u->UploadLocalData());
+    server().Open();
+
+    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, UploadTest, testing::ValuesIn(dbtest::engines()), dbtest::engineName);
+
+TEST(BillCodeCheck, OnlyTwentyCharactersEndingInASerialAreUsable)
+{
+    struct Case
+    {
+        const char *code;
+        bool usable;
+    } cases[] = {{"24011501001010010001", true}, {"2401150100101001000", false}, {"240115010010100100012", false},
+                 {"2401150100101001000A", false}, {"ABCDEFGHIJKLMNOP9999", true}, {"", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(posdata::isUsableBillCode(QString::fromLatin1(c.code)), c.usable) << c.code;
+}
+
+} // namespace
