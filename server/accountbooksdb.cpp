@@ -1,0 +1,227 @@
+#include "server/accountbooksdb.h"
+
+#include "corelink/globals.h"
+#include "corelink/regsettings.h"
+#include "platform/db/database.h"
+#include "platform/db/engineerror.h"
+#include "platform/db/schemarunner.h"
+#include "platform/ui/messagebox.h"
+#include "server/locksweep.h"
+#include "server/loginlog.h"
+#include "server/serverlog.h"
+#include "server/serverpublic.h"
+#include "server/serversettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace server {
+
+using platform::MessageBox;
+
+namespace {
+
+const QString kServerName = QStringLiteral("SERVER NAME");
+const QString kDatabaseName = QStringLiteral("DATABASE NAME");
+const QString kUserName = QStringLiteral("USER NAME");
+const QString kPassword = QStringLiteral("PASSWORD");
+
+QString errorText(const std::exception &e)
+{
+    if (auto *p = dynamic_cast<const platform::Exception *>(&e))
+        return p->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+AccountBooksDB::AccountBooksDB()
+    : m_db(std::make_unique<platform::Database>(QStringLiteral("AccountBooksDB")))
+    , m_prefix(DatabasePrefix())
+{
+    m_db->DriverName = QStringLiteral("MSSQL");
+    m_db->LoginPrompt = false;
+    setServer(ServerSettings().sqlServerName());
+}
+
+AccountBooksDB::~AccountBooksDB() = default;
+
+void AccountBooksDB::setServer(const QString &serverName)
+{
+    m_db->Close();
+    m_db->setServers(ServerSettings::serverAliases());
+    m_db->setHome(corelink::asCurrDirectory);
+    m_db->Params().setValue(kServerName, serverName);
+}
+
+QString AccountBooksDB::dataConcourseName() const
+{
+    // The old name carried a trailing blank that the old engine ignored; ours would not.
+    return m_prefix + QStringLiteral("DataConcourse");
+}
+
+QString AccountBooksDB::sampleBookName() const
+{
+    return m_prefix + QStringLiteral("Sample1");
+}
+
+bool AccountBooksDB::ConnectSqlServer()
+{
+    corelink::asVersionNumber = QStringLiteral("9.21");
+    m_db->Close();
+    m_db->Params().setValue(kDatabaseName, QStringLiteral("master"));
+    corelink::asSQLLogin = corelink::ReadWordFromReg(QStringLiteral("SQLLogin"));
+    corelink::asSQLPassword = corelink::ReadWordFromReg(QStringLiteral("SQLPassword"));
+    if (corelink::asSQLLogin.isEmpty() || corelink::asSQLLogin.toUpper() == QLatin1String("MYNAME"))
+        corelink::asSQLLogin = QStringLiteral("sa");
+    m_db->Params().setValue(kUserName, corelink::asSQLLogin);
+    m_db->Params().setValue(kPassword, corelink::asSQLPassword);
+    // A local server keeps its files in the data folder; it must be there to be reached.
+    QDir().mkpath(corelink::asDataDirectory);
+    try {
+        m_db->Open();
+        return true;
+    } catch (const platform::EDBEngineError &e) {
+        if (e.isLoginRefused()) {
+            // The database server's login mode is not ours to change (ResetSqlLoginMode
+            // answers false), so a refused login goes straight to the dialog.
+            if (corelink::ResetSqlLoginMode()) {
+                corelink::ReStartSQLServer();
+                try {
+                    m_db->Close();
+                    m_db->Open();
+                    return true;
+                } catch (const platform::EDBEngineError &) {
+                }
+            }
+            MessageBox(QStringLiteral("数据库用户名 或 密码错误,请更正！"), QStringLiteral("连接数据库错误！"),
+                platform::MB_ICONWARNING);
+            return askLogin && askLogin(*m_db);
+        }
+        if (e.isServerUnreachable()) {
+            MessageBox(QStringLiteral("无法连接数据库 1.可能SQL SERVER 没有启动,重新你的机器即可正常运行 "
+                                      "2.服务器是否启动或网络是否正常"),
+                QStringLiteral("错误"), platform::MB_ICONWARNING);
+            return false;
+        }
+        MessageBox(e.message(), QStringLiteral("错误"), platform::MB_ICONWARNING);
+        return false;
+    }
+}
+
+bool AccountBooksDB::createIfMissing(const QString &name, const QString &schema, bool *created)
+{
+    *created = false;
+    try {
+        const platform::Endpoint endpoint = m_db->endpoint();
+        if (platform::Database::databaseExists(endpoint, name))
+            return true;
+        platform::SchemaRunner::createDatabase(endpoint, name, platform::SchemaRunner::defaultRoot(), schema);
+        *created = true;
+        return true;
+    } catch (const std::exception &e) {
+        platform::ShowMessage(errorText(e));
+        return false;
+    }
+}
+
+void AccountBooksDB::listSampleBook()
+{
+    // A new index lists the sample book, as the shipped index file did.
+    platform::Database db;
+    db.setEndpoint(m_db->endpoint());
+    db.Params().setValue(kDatabaseName, dataConcourseName());
+    db.Open();
+    db.execSQL(QStringLiteral("insert into Accountbooks (AccountBooksID,AccountBooksName,CORPNAME,POTransferFlag,"
+                              "DELFLAG,LASTOPENFLAG,GUID) values (1,'Sample1','','T','F','T',:GUID)"),
+        { { QStringLiteral("GUID"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper() } });
+}
+
+void AccountBooksDB::loadPrintStyles()
+{
+    platform::Database startup(QStringLiteral("StartupDB"));
+    startup.setEndpoint(m_db->endpoint());
+    startup.Params().setValue(kDatabaseName, sampleBookName());
+    startup.Open();
+    QSqlQuery rows = startup.run(QStringLiteral("select PrintStyleID from PrintStyle order by PrintStyleID"));
+    QList<int> ids;
+    while (rows.next())
+        ids.append(rows.value(0).toInt());
+    rows.finish();
+    for (int id : std::as_const(ids)) {
+        const QString file = corelink::asCurrDirectory + QStringLiteral("/Rpt/") + QString::number(qAbs(id))
+            + QStringLiteral(".Rpt");
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) {
+            ShowInfo(QStringLiteral("文件不存： ") + file);
+            continue;
+        }
+        startup.execSQL(QStringLiteral("update PrintStyle set Data=:Data where PrintStyleID=:PrintStyleID"),
+            { { QStringLiteral("Data"), f.readAll() }, { QStringLiteral("PrintStyleID"), id } });
+    }
+}
+
+bool AccountBooksDB::AttachDatabases()
+{
+    bool created = false;
+    if (!createIfMissing(dataConcourseName(), QStringLiteral("dataconcourse"), &created))
+        return false;
+    if (created) {
+        try {
+            listSampleBook();
+        } catch (const std::exception &e) {
+            platform::ShowMessage(errorText(e));
+            return false;
+        }
+    }
+    if (!createIfMissing(sampleBookName(), QStringLiteral("accountbook"), &created))
+        return false;
+    if (!created)
+        return true;
+    // First run: fill the sample book's print styles. A failure here is a
+    // failed start, not a quiet success: the book would lack its layouts.
+    if (showWaiting)
+        showWaiting(QStringLiteral("系统正为第一次运行准备数据..."));
+    bool ok = true;
+    try {
+        loadPrintStyles();
+    } catch (const std::exception &e) {
+        if (closeWaiting)
+            closeWaiting();
+        ShowInfo(QStringLiteral("出错信息为：") + errorText(e));
+        ok = false;
+    }
+    if (ok && closeWaiting)
+        closeWaiting();
+    return ok;
+}
+
+bool AccountBooksDB::OpenAccountBooksDB()
+{
+    m_db->Close();
+    if (!ConnectSqlServer()) {
+        MessageBox(QStringLiteral("SQLSERVER未安装或未设置好登陆账号和密码!"), QStringLiteral("错误"), platform::MB_ICONERROR);
+        return false;
+    }
+    if (!AttachDatabases()) {
+        MessageBox(QStringLiteral("选择账套数据库失败!"), QStringLiteral("错误"), platform::MB_ICONERROR);
+        return false;
+    }
+    try {
+        m_db->Close();
+        m_db->Params().setValue(kDatabaseName, dataConcourseName());
+        m_db->Open();
+        m_startTime = QDateTime::currentDateTime();
+        LoginLog(*m_db).markAllInactive();
+        clearAllLocks(*m_db);
+    } catch (const std::exception &e) {
+        m_db->Close();
+        MessageBox(errorText(e), QStringLiteral("错误"), platform::MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+} // namespace server

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace platform {
+class Database;
+}
+
+namespace server {
+
+// The server's database chain: reach the database server, make sure the two
+// served databases exist (created from the shipped schema when missing, the
+// stand-in for attaching the shipped files), then open the account-book index
+// database for the login log. Failures are shown in the boxes the operator
+// knows and reported through the result.
+class AccountBooksDB
+{
+public:
+    AccountBooksDB();
+    ~AccountBooksDB();
+
+    // The connection named "AccountBooksDB"; on the index database while the service runs.
+    platform::Database &database() { return *m_db; }
+
+    // Server name and aliases the connection resolves with (default: the
+    // "SQLServer" setting and the machine's aliases).
+    void setServer(const QString &serverName);
+    // Prefix of the served database names (default DatabasePrefix()).
+    void setDatabasePrefix(const QString &prefix) { m_prefix = prefix; }
+    QString databasePrefix() const { return m_prefix; }
+    QString dataConcourseName() const;
+    QString sampleBookName() const;
+
+    // Asked when the stored login is refused: shows the login dialog, which
+    // tries logins on the connection; true when one was accepted. Without it a
+    // refused login ends the chain.
+    std::function<bool(platform::Database &)> askLogin;
+    // The wait splash of the first run, and its end.
+    std::function<void(const QString &)> showWaiting;
+    std::function<void()> closeWaiting;
+
+    bool ConnectSqlServer();
+    bool AttachDatabases();
+    // The whole chain, run at every start of the service.
+    bool OpenAccountBooksDB();
+
+    // When the index database was last opened: the active view of the login
+    // log shows the logins since then.
+    QDateTime startTime() const { return m_startTime; }
+
+private:
+    bool createIfMissing(const QString &name, const QString &schema, bool *created);
+    void listSampleBook();
+    void loadPrintStyles();
+
+    std::unique_ptr<platform::Database> m_db;
+    QString m_prefix;
+    QDateTime m_startTime;
+};
+
+} // namespace server

@@ -1,0 +1,334 @@
+#include "server/forms/vtserverform.h"
+
+#include "corelink/globals.h"
+#include "platform/devices/machinenames.h"
+#include "platform/ui/application.h"
+#include "platform/ui/messagebox.h"
+#include "server/accountbooksdb.h"
+#include "server/forms/aboutform.h"
+#include "server/forms/fsetdbuser.h"
+#include "server/forms/loginlogmodel.h"
+#include "server/forms/newtrayicon.h"
+#include "server/forms/readusercountfrm.h"
+#include "server/forms/setserverportform.h"
+#include "server/maintenance.h"
+#include "server/registerserver.h"
+#include "server/serverpublic.h"
+#include "server/serverservice.h"
+#include "server/serversettings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace server {
+
+using platform::guarded;
+
+TVTServerForm::TVTServerForm(QWidget *parent)
+    : QMainWindow(parent)
+    , m_service(new ServerService(this))
+    , m_model(new LoginLogModel(this))
+{
+    setObjectName(QStringLiteral("VTServerForm"));
+    setWindowTitle(serverCaption());
+    setWindowIcon(stoppedIcon());
+    resize(820, 460);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *top = new QWidget(central);
+    top->setFixedHeight(34);
+    top->setAutoFillBackground(true);
+    QPalette pal = top->palette();
+    pal.setColor(QPalette::Window, QColor(0xe9, 0xf2, 0xf8)); // 16314601
+    top->setPalette(pal);
+    auto *topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(10, 0, 10, 0);
+    TSFootPanel1 = new QLabel(QStringLiteral("欢迎使用Tavor软件"), top);
+    QFont big = TSFootPanel1->font();
+    big.setPixelSize(22);
+    TSFootPanel1->setFont(big);
+    Label3 = new QLabel(serverCaption(), top);
+    topLayout->addWidget(TSFootPanel1);
+    topLayout->addStretch();
+    topLayout->addWidget(Label3);
+    TSFlatDBGrids1 = new QTableView(central);
+    showLoginLog(TSFlatDBGrids1, m_model);
+    layout->addWidget(top);
+    layout->addWidget(TSFlatDBGrids1);
+    setCentralWidget(central);
+    statusBar();
+
+    TrayIcon1 = new TNewTrayIcon(this, this);
+    TrayIcon1->RestoreOn = TNewTrayIcon::arLeftDblClick;
+    TrayIcon1->PopupMenuOn = TNewTrayIcon::arRightClickUp;
+    buildMenus();
+    TrayIcon1->setPopupMenu(PopupMenu1);
+    TrayIcon1->setIcon(stoppedIcon());
+    TrayIcon1->setHint(serverCaption());
+    TrayIcon1->setEnabled(true);
+
+    AccountBooksDB &books = m_service->accountBooks();
+    books.askLogin = [this](platform::Database &db) {
+        TFSetDBUser dialog(db, this);
+        dialog.exec();
+        return dialog.succeeded();
+    };
+    books.showWaiting = &ShowWaiting;
+    books.closeWaiting = &CloseWaiting;
+
+    connect(m_service, &ServerService::stateChanged, this, &TVTServerForm::serviceStateChanged);
+    connect(m_service, &ServerService::logChanged, this, guarded([this] { refreshLog(); }));
+    connect(m_service, &ServerService::connectionsChanged, this, [this] { updateHint(); });
+    connect(m_service, &ServerService::connectionCheckRequested, this, guarded([this] { ReadUserCountClick(); }));
+    connect(m_service, &ServerService::startFailed, this, &TVTServerForm::quitRequested, Qt::QueuedConnection);
+    connect(&m_service->registers(), &RegisterServer::problem, this,
+        [this](const QString &text) { statusBar()->showMessage(text, 15000); });
+
+    m_service->RequestServiceState(true);
+    MIStart->setEnabled(!m_service->running());
+    MIPause->setEnabled(m_service->running());
+}
+
+TVTServerForm::~TVTServerForm() = default;
+
+void TVTServerForm::buildMenus()
+{
+    auto add = [this](QMenu *menu, const QString &text, void (TVTServerForm::*slot)()) {
+        QAction *action = menu->addAction(text);
+        connect(action, &QAction::triggered, this, guarded([this, slot] { (this->*slot)(); }));
+        return action;
+    };
+    QMenu *system = menuBar()->addMenu(QStringLiteral("系统(&S)"));
+    MIStart = add(system, QStringLiteral("启动服务"), &TVTServerForm::StartServiceClick);
+    MIPause = add(system, QStringLiteral("暂停服务"), &TVTServerForm::PauseServiceClick);
+    system->addSeparator();
+    add(system, QStringLiteral("服务器端口设置"), &TVTServerForm::ServerPortClick);
+    add(system, QStringLiteral("帐套维护......"), &TVTServerForm::StartAccountBookMaintenance);
+    system->addSeparator();
+    MIExit = add(system, QStringLiteral("退出"), &TVTServerForm::ExitClick);
+
+    QMenu *users = menuBar()->addMenu(QStringLiteral("用户(&U)"));
+    add(users, QStringLiteral("断开某一用户"), &TVTServerForm::DisconnectUserClick);
+    add(users, QStringLiteral("断开全部用户"), &TVTServerForm::DisconnectAllClick);
+    users->addSeparator();
+    add(users, QStringLiteral("信息广播"), &TVTServerForm::BroadcastClick);
+    add(users, QStringLiteral("企业QQ"), &TVTServerForm::SendToUserClick);
+    QAction *count = add(users, QStringLiteral("读取用户数"), &TVTServerForm::ReadUserCountClick);
+    count->setVisible(false);
+
+    QMenu *log = menuBar()->addMenu(QStringLiteral("记录(&L)"));
+    MIActiveView = log->addAction(QStringLiteral("显示活动记录"));
+    connect(MIActiveView, &QAction::triggered, this,
+        guarded([this] { m_service->setLogView(ServerService::LogView::Active); }));
+    MIAllView = log->addAction(QStringLiteral("显示全部记录"));
+    connect(MIAllView, &QAction::triggered, this, guarded([this] { m_service->setLogView(ServerService::LogView::All); }));
+    log->addSeparator();
+    add(log, QStringLiteral("清空登录日记"), &TVTServerForm::ClearLogClick);
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
+    QAction *helpFile = add(help, QStringLiteral("帮助"), &TVTServerForm::HelpClick);
+    helpFile->setShortcut(QKeySequence(Qt::Key_F1));
+    helpFile->setVisible(false);
+    addAction(helpFile); // the short cut works while the entry is hidden
+    add(help, QStringLiteral("关于"), &TVTServerForm::AboutClick);
+
+    PopupMenu1 = new QMenu(this);
+    add(PopupMenu1, QStringLiteral("显示窗口"), &TVTServerForm::RestoreMainWindow);
+    PopupMenu1->addSeparator();
+    TrayStart = add(PopupMenu1, QStringLiteral("启动服务"), &TVTServerForm::StartServiceClick);
+    TrayStop = add(PopupMenu1, QStringLiteral("停止服务"), &TVTServerForm::PauseServiceClick);
+    PopupMenu1->addSeparator();
+    add(PopupMenu1, QStringLiteral("关闭服务"), &TVTServerForm::ExitClick);
+}
+
+void TVTServerForm::serviceStateChanged(bool running)
+{
+    const QIcon icon = running ? runningIcon() : stoppedIcon();
+    setWindowIcon(icon);
+    TrayIcon1->setIcon(icon);
+    MIStart->setEnabled(!running);
+    MIPause->setEnabled(running);
+    TrayStart->setEnabled(!running);
+    TrayStop->setEnabled(running);
+    updateHint();
+}
+
+void TVTServerForm::updateHint()
+{
+    const QString hint = serverCaption() + QStringLiteral(":") + QString::number(m_service->activeConnections())
+        + QStringLiteral("个活动连接");
+    TrayIcon1->setHint(hint);
+    statusBar()->showMessage(m_service->running()
+            ? hint + QStringLiteral("  端口 ") + QString::number(m_service->listeningPort())
+            : serverCaption());
+}
+
+void TVTServerForm::refreshLog()
+{
+    m_model->setRows(m_service->logRows());
+}
+
+const LoginRow *TVTServerForm::selectedRow() const
+{
+    const QModelIndex index = TSFlatDBGrids1->currentIndex();
+    if (!index.isValid() || index.row() >= m_model->rows().size())
+        return nullptr;
+    return &m_model->rows().at(index.row());
+}
+
+void TVTServerForm::StartServiceClick()
+{
+    m_service->RequestServiceState(true);
+    serviceStateChanged(m_service->running());
+}
+
+void TVTServerForm::PauseServiceClick()
+{
+    m_service->RequestServiceState(false);
+    // Declined: the start entry stays off and pause stays on.
+    serviceStateChanged(m_service->running());
+}
+
+void TVTServerForm::ExitClick()
+{
+    m_service->RequestServiceState(false);
+    if (m_service->running())
+        return;
+    m_quitting = true;
+    close();
+    emit quitRequested();
+}
+
+void TVTServerForm::RestoreMainWindow()
+{
+    TrayIcon1->Restore();
+}
+
+void TVTServerForm::DisconnectUserClick()
+{
+    const LoginRow *row = selectedRow();
+    if (!m_service->running() || !row || !row->active())
+        return;
+    const int answer = platform::MessageBox(QStringLiteral("是否确定断开计算机: ") + row->computerNoName
+            + QStringLiteral("\r\n上帐套名为: ") + row->accountName + QStringLiteral("\r\n的用户名为: ")
+            + row->accountUser + QStringLiteral("的连接？"),
+        serverCaption(), platform::MB_OKCANCEL | platform::MB_DEFBUTTON2);
+    if (answer == platform::IDOK)
+        m_service->disconnectUser(*row);
+}
+
+void TVTServerForm::DisconnectAllClick()
+{
+    m_service->disconnectAll();
+}
+
+void TVTServerForm::BroadcastClick()
+{
+    if (!m_service->running())
+        return;
+    QString text;
+    if (platform::InputQuery(QStringLiteral("信息发送窗口"), QStringLiteral("请输入发送信息"), text))
+        m_service->broadcast(text);
+}
+
+void TVTServerForm::SendToUserClick()
+{
+    if (!m_service->running())
+        return;
+    QString text;
+    if (!platform::InputQuery(QStringLiteral("信息发送窗口"), QStringLiteral("请输入发送信息"), text))
+        return;
+    if (const LoginRow *row = selectedRow())
+        m_service->sendTo(*row, text);
+}
+
+void TVTServerForm::ClearLogClick()
+{
+    if (m_service->running()) {
+        ShowInfo(QStringLiteral("服务器已启动,请暂停服务器再清空！"));
+        return;
+    }
+    if (platform::MessageBox(QStringLiteral("是否确定删除所有登录日记！"), serverCaption(),
+            platform::MB_OKCANCEL | platform::MB_DEFBUTTON2)
+        == platform::IDOK)
+        m_service->clearLog();
+}
+
+void TVTServerForm::ServerPortClick()
+{
+    if (m_service->running()) {
+        ShowInfo(QStringLiteral("服务器已启动,请暂停服务器！"));
+        return;
+    }
+    ServerSettings settings;
+    TSetServerPortForm dialog(settings, this);
+    dialog.exec();
+}
+
+void TVTServerForm::StartAccountBookMaintenance()
+{
+    if (m_service->running()) {
+        ShowInfo(QStringLiteral("服务器已启动,请暂停服务器！"));
+        return;
+    }
+    QString error;
+    if (!RunAccountBookMaintenance(0, &error))
+        ShowInfo(error);
+}
+
+void TVTServerForm::ReadUserCountClick()
+{
+    // One check at a time, and only while registers can be connected.
+    if (!m_service->running() || m_service->connectionCheck())
+        return;
+    TReadUserCount_Frm dialog(*m_service, this);
+    dialog.exec();
+}
+
+void TVTServerForm::HelpClick()
+{
+    const QString file = corelink::asCurrDirectory + QLatin1Char('/') + QApplication::applicationName() + QStringLiteral(".chm");
+    if (QFileInfo::exists(file))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+void TVTServerForm::AboutClick()
+{
+    auto *about = new TAboutForm(this);
+    about->show();
+}
+
+bool TVTServerForm::QueryEndSession()
+{
+    m_service->RequestServiceState(false);
+    serviceStateChanged(m_service->running());
+    if (m_service->running())
+        return false;
+    m_quitting = true;
+    emit quitRequested();
+    return true;
+}
+
+void TVTServerForm::closeEvent(QCloseEvent *event)
+{
+    if (m_quitting) {
+        event->accept();
+        return;
+    }
+    // The caption button only puts the window away; the service goes on.
+    event->ignore();
+    TrayIcon1->Minimize();
+}
+
+} // namespace server

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTableView;
+
+namespace server {
+
+class LoginLogModel;
+class ServerService;
+class TNewTrayIcon;
+struct LoginRow;
+
+// The server's main window: hidden at start, reached through the tray icon;
+// shows the login log and carries the operator's menus. Closing it hides it;
+// the program ends through "退出" or the tray's "关闭服务".
+class TVTServerForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Starts the service at once (RequestServiceState true).
+    explicit TVTServerForm(QWidget *parent = nullptr);
+    ~TVTServerForm() override;
+
+    ServerService &service() { return *m_service; }
+    LoginLogModel &logModel() { return *m_model; }
+    TNewTrayIcon &trayIcon() { return *TrayIcon1; }
+    QTableView *grid() const { return TSFlatDBGrids1; }
+
+    // Handlers (the tray menu calls the same ones).
+    void StartServiceClick();
+    void PauseServiceClick();
+    void ExitClick();
+    void RestoreMainWindow();
+    void DisconnectUserClick();
+    void DisconnectAllClick();
+    void BroadcastClick();
+    void SendToUserClick();
+    void ClearLogClick();
+    void ServerPortClick();
+    void StartAccountBookMaintenance();
+    void ReadUserCountClick();
+    void HelpClick();
+    void AboutClick();
+    // A shut-down of the session: true when the program may end.
+    bool QueryEndSession();
+
+    // The selected log row, or null.
+    const LoginRow *selectedRow() const;
+    void refreshLog();
+
+    QAction *MIStart;
+    QAction *MIPause;
+    QAction *MIExit;
+    QAction *MIActiveView;
+    QAction *MIAllView;
+
+signals:
+    // The program should end (after "退出", a failed start or a session end).
+    void quitRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void serviceStateChanged(bool running);
+    void updateHint();
+
+    ServerService *m_service;
+    LoginLogModel *m_model;
+    QTableView *TSFlatDBGrids1;
+    QLabel *TSFootPanel1;
+    QLabel *Label3;
+    TNewTrayIcon *TrayIcon1;
+    QMenu *PopupMenu1;
+    QAction *TrayStart;
+    QAction *TrayStop;
+    bool m_quitting = false;
+};
+
+} // namespace server

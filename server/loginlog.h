@@ -1,0 +1,61 @@
+#pragma once
+
+#include "pos/frontend/wire/commandinfo.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace platform {
+class Database;
+}
+
+namespace server {
+
+// One row of table Login as the window shows it, with the account-book name
+// looked up in Accountbooks.
+struct LoginRow
+{
+    qint64 logId = 0;
+    QString computerNoUser;
+    int accountId = 0;
+    QString accountName;
+    QString accountUser;
+    QString computerNoName;
+    QString computerNoIP;
+    int connectPort = 0;
+    QString isActive;
+    QString dTime;
+    QString loginTime;
+    QString logoutTime;
+
+    bool active() const { return isActive == QLatin1String("T"); }
+};
+
+// The server's login log (table Login of the index database). Every value is
+// bound; nothing a register sends becomes SQL text.
+class LoginLog
+{
+public:
+    explicit LoginLog(platform::Database &db);
+
+    // At each opening of the database nobody is logged in any more.
+    void markAllInactive();
+    // Closes the open entries of an address with the given logout time.
+    int closeOpenLogins(const QString &address, const QDateTime &logoutTime);
+    // Closes the address's open entries and adds an active one for the login.
+    void recordLogin(const posfront::TLoginInfo &info, const QString &address, int port, const QDateTime &now);
+    // Active logins of one account book, in log order.
+    QList<posfront::AccountUserEntry> activeUsers(int accountId) const;
+
+    // The rows of the log: all, or those logged in from `since` on (compared
+    // as the stored login-time text).
+    QList<LoginRow> rows(const QDateTime &since = QDateTime()) const;
+    // Empties the log.
+    void clearAll();
+
+private:
+    platform::Database &m_db;
+};
+
+} // namespace server

@@ -1,0 +1,136 @@
+#include "server/servercommands.h"
+
+#include "pos/frontend/wire/wirecodec.h"
+#include "platform/db/database.h"
+#include "platform/devices/machinenames.h"
+#include "server/connectioncheck.h"
+#include "server/locksweep.h"
+#include "server/loginlog.h"
+#include "server/registerlink.h"
+
+namespace server {
+
+using namespace posfront;
+
+ServerCommands::ServerCommands(platform::Database &db, LinkDirectory &links)
+    : m_db(db)
+    , m_links(links)
+    , m_log(std::make_unique<LoginLog>(db))
+{
+}
+
+ServerCommands::~ServerCommands() = default;
+
+QDateTime ServerCommands::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
+}
+
+void ServerCommands::handleMessage(RegisterLink &from, const QByteArray &frame)
+{
+    const ServerRequest request = decodeServerRequest(frame);
+    switch (request.code) {
+    case wirecode::ServerInfo:
+        SendServerInfo(from);
+        break;
+    case wirecode::Login:
+        RecordLogin(std::get<TLoginInfo>(request.payload), from.address(), from.port());
+        break;
+    case wirecode::AccountRequest:
+        SendAccountUsers(std::get<TAccountRequest>(request.payload), from);
+        break;
+    case wirecode::Message:
+        DeliverMessage(std::get<TMessagesStr>(request.payload), from.address());
+        break;
+    case wirecode::KeepAlive:
+        if (m_check)
+            m_check->ResetConnectionCounter(from);
+        break;
+    case wirecode::ConnectionCheck:
+        if (onConnectionCheckRequested)
+            onConnectionCheckRequested();
+        break;
+    default: // -1 (no code), 3 and unknown codes
+        break;
+    }
+}
+
+void ServerCommands::SendServerInfo(RegisterLink &to)
+{
+    const TServerIniInfo info = makeServerIniInfo(now(), m_reply.mainDir, m_reply.login.login, m_reply.login.password);
+    to.send(encodeMessage(serverIniInfoText(info)));
+    if (onInfoSent)
+        onInfoSent();
+}
+
+void ServerCommands::RecordLogin(const TLoginInfo &info, const QString &address, int port)
+{
+    m_log->recordLogin(info, address, port, now());
+    if (onLogChanged)
+        onLogChanged();
+}
+
+void ServerCommands::RecordLogout(const QString &address)
+{
+    int count = 0;
+    const QList<RegisterLink *> list = m_links.links();
+    for (const RegisterLink *link : list) {
+        if (link->address() == address)
+            ++count;
+    }
+    if (count > 1)
+        return;
+    m_db.StartTransaction();
+    try {
+        m_log->closeOpenLogins(address, now());
+        clearComputerLocks(m_db, address);
+        m_db.Commit();
+    } catch (...) {
+        m_db.Rollback();
+        throw;
+    }
+    if (onLogChanged)
+        onLogChanged();
+}
+
+void ServerCommands::SendAccountUsers(const TAccountRequest &request, RegisterLink &to)
+{
+    to.send(encodeMessage(accountUsersText(m_log->activeUsers(request.AccountID))));
+}
+
+int ServerCommands::DeliverMessage(const TMessagesStr &message, const QString &senderAddress)
+{
+    TMessagesStr out = message;
+    out.CommandCode = wirecode::Message;
+    const QByteArray bytes = encodeMessage(messagesStrText(out));
+    const QList<RegisterLink *> list = m_links.links();
+    int sent = 0;
+    if (message.ToAddress == QLatin1String("ToAll")) {
+        for (RegisterLink *link : list) {
+            if (link->address() != senderAddress) {
+                link->send(bytes);
+                ++sent;
+            }
+        }
+        return sent;
+    }
+    for (RegisterLink *link : list) {
+        if (link->address() == message.ToAddress) {
+            link->send(bytes);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+TMessagesStr ServerCommands::serverMessage(const QString &to, const QString &text)
+{
+    TMessagesStr m;
+    m.ToAddress = to;
+    m.FromComputer = platform::computerName();
+    m.FromUser = QStringLiteral("Server");
+    m.MessageText = text;
+    return m;
+}
+
+} // namespace server

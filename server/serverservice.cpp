@@ -1,0 +1,211 @@
+#include "server/serverservice.h"
+
+#include "corelink/globals.h"
+#include "platform/db/database.h"
+#include "platform/settings/registry.h"
+#include "platform/ui/messagebox.h"
+#include "server/accountbooksdb.h"
+#include "server/allowedpeers.h"
+#include "server/registerserver.h"
+#include "server/servercommands.h"
+#include "server/serverlog.h"
+#include "server/serverpublic.h"
+#include "server/serversettings.h"
+
+namespace server {
+
+ServerService::ServerService(QObject *parent)
+    : QObject(parent)
+    , m_books(std::make_unique<AccountBooksDB>())
+    , m_registers(std::make_unique<RegisterServer>())
+    , m_commands(std::make_unique<ServerCommands>(m_books->database(), *m_registers))
+{
+    m_registers->setCommands(m_commands.get());
+    m_commands->onLogChanged = [this] { emit logChanged(); };
+    m_commands->onInfoSent = [this] { emit connectionsChanged(activeConnections()); };
+    // Queued: the check runs its own dialog, which must not open inside a socket's read.
+    m_commands->onConnectionCheckRequested = [this] {
+        QMetaObject::invokeMethod(this, &ServerService::connectionCheckRequested, Qt::QueuedConnection);
+    };
+    connect(m_registers.get(), &RegisterServer::connectionsChanged, this, &ServerService::connectionsChanged);
+    confirmStop = [](int count) {
+        return platform::MessageBox(QStringLiteral("当前服务器共有") + QString::number(count)
+                       + QStringLiteral("活动连接。\n是否断开所有连接？"),
+                   QStringLiteral("警告"), platform::MB_YESNO)
+            == platform::IDYES;
+    };
+}
+
+ServerService::~ServerService()
+{
+    // Connections first: their disconnects must not reach a closed database.
+    m_registers->setCommands(nullptr);
+    m_registers.reset();
+}
+
+void ServerService::RequestServiceState(bool wanted)
+{
+    m_wanted = wanted;
+    ApplyServiceState();
+}
+
+void ServerService::ApplyServiceState()
+{
+    if (m_wanted == m_running)
+        return;
+    if (m_wanted) {
+        if (!start()) {
+            m_wanted = false;
+            emit startFailed();
+        }
+        return;
+    }
+    stop();
+}
+
+bool ServerService::replyValuesUsable(QString *why) const
+{
+    // The reply is ";"-separated with no escaping: a ";" in one of these
+    // fields would shift the login into the wrong place on every register.
+    const ServerCommands::ReplyValues &v = m_commands->replyValues();
+    if (v.mainDir.contains(QLatin1Char(';')))
+        *why = QStringLiteral("The server folder must not contain \";\": ") + v.mainDir;
+    else if (v.login.login.contains(QLatin1Char(';')) || v.login.password.contains(QLatin1Char(';')))
+        *why = QStringLiteral("The registers' database login must not contain \";\".");
+    else
+        return true;
+    return false;
+}
+
+bool ServerService::start()
+{
+    platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+    if (reg.OpenKey(QStringLiteral("\\Software\\Vantrel\\VTR3\\SystemSet"), true))
+        reg.WriteString(QStringLiteral("RemoteDBDir"), corelink::asMainDBDir);
+
+    const ServerSettings settings;
+    m_commands->setReplyValues({ corelink::asMainDBDir, ServerSettings::registerLogin() });
+    QString why;
+    if (!replyValuesUsable(&why)) {
+        platform::MessageBox(why, QStringLiteral("错误"), platform::MB_ICONERROR);
+        return false;
+    }
+    if (m_commands->replyValues().login.login.isEmpty())
+        qCWarning(lcServer) << "no database login is set for the registers; they get an empty one";
+
+    if (!m_books->OpenAccountBooksDB())
+        return false;
+
+    const AllowedPeers peers(settings.allowedRegisters());
+    for (const QString &bad : peers.problems())
+        qCWarning(lcServer).noquote() << QStringLiteral("ignored allowed-register entry \"%1\"").arg(bad);
+    m_registers->setAllowedPeers(peers);
+
+    const int port = settings.ReadServerPort();
+    QString error;
+    if (port < 1 || port > 65535 || !m_registers->listen(quint16(port), &error)) {
+        if (error.isEmpty())
+            error = QStringLiteral("Port %1 is no port").arg(port);
+        m_books->database().Close();
+        platform::MessageBox(error, QStringLiteral("错误"), platform::MB_ICONERROR);
+        return false;
+    }
+    qCInfo(lcServer).noquote() << QStringLiteral("listening on port %1").arg(m_registers->serverPort());
+    m_running = true;
+    m_view = LogView::Active;
+    emit stateChanged(true);
+    emit logChanged();
+    return true;
+}
+
+void ServerService::stop()
+{
+    const int count = m_registers->activeConnections();
+    if (count > 0 && !(confirmStop && confirmStop(count))) {
+        // Declined: the server keeps listening.
+        m_wanted = true;
+        return;
+    }
+    m_registers->disconnectAll();
+    m_registers->stopListening();
+    m_running = false;
+    m_view = LogView::Active;
+    emit stateChanged(false);
+    emit logChanged();
+}
+
+quint16 ServerService::listeningPort() const
+{
+    return m_running ? m_registers->serverPort() : 0;
+}
+
+int ServerService::activeConnections() const
+{
+    return m_registers->activeConnections();
+}
+
+void ServerService::setLogView(LogView view)
+{
+    m_view = view;
+    emit logChanged();
+}
+
+QList<LoginRow> ServerService::logRows() const
+{
+    platform::Database &db = m_books->database();
+    if (!db.Connected())
+        return {};
+    return LoginLog(db).rows(m_view == LogView::Active ? m_books->startTime() : QDateTime());
+}
+
+bool ServerService::clearLog()
+{
+    if (m_running) {
+        ShowInfo(QStringLiteral("服务器已启动,请暂停服务器再清空！"));
+        return false;
+    }
+    platform::Database &db = m_books->database();
+    if (!db.Connected())
+        return false;
+    LoginLog(db).clearAll();
+    emit logChanged();
+    return true;
+}
+
+bool ServerService::disconnectUser(const LoginRow &row)
+{
+    if (!m_running || !row.active())
+        return false;
+    return m_registers->disconnectOne(row.computerNoIP, quint16(row.connectPort));
+}
+
+int ServerService::broadcast(const QString &text)
+{
+    if (!m_running)
+        return 0;
+    return m_commands->DeliverMessage(ServerCommands::serverMessage(QStringLiteral("ToAll"), text), QString());
+}
+
+bool ServerService::sendTo(const LoginRow &row, const QString &text)
+{
+    if (!m_running || !row.active())
+        return false;
+    return m_commands->DeliverMessage(ServerCommands::serverMessage(row.computerNoIP, text), QString()) > 0;
+}
+
+void ServerService::disconnectAll()
+{
+    m_registers->disconnectAll();
+}
+
+void ServerService::setConnectionCheck(ConnectionCheck *check)
+{
+    m_commands->setConnectionCheck(check);
+}
+
+ConnectionCheck *ServerService::connectionCheck() const
+{
+    return m_commands->connectionCheck();
+}
+
+} // namespace server

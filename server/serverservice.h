@@ -1,0 +1,86 @@
+#pragma once
+
+#include "server/loginlog.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+namespace server {
+
+class AccountBooksDB;
+class ConnectionCheck;
+class RegisterServer;
+class ServerCommands;
+
+// The service state of the server (stopped / running) and the operator's
+// commands on it, apart from any window. The window forwards its menus here
+// and shows what the signals report.
+class ServerService : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ServerService(QObject *parent = nullptr);
+    ~ServerService() override;
+
+    AccountBooksDB &accountBooks() { return *m_books; }
+    RegisterServer &registers() { return *m_registers; }
+    ServerCommands &commands() { return *m_commands; }
+
+    // Asked before a stop while registers are connected (count given): true
+    // to disconnect them. The default asks in a Yes/No box.
+    std::function<bool(int)> confirmStop;
+
+    bool running() const { return m_running; }
+    bool wanted() const { return m_wanted; }
+    // Stores the wanted state and applies it at once.
+    void RequestServiceState(bool wanted);
+    void ApplyServiceState();
+
+    // The listening port of the running service (0 when stopped).
+    quint16 listeningPort() const;
+    int activeConnections() const;
+
+    // The login log: the entries since the database was last opened, or all.
+    enum class LogView { Active, All };
+    void setLogView(LogView view);
+    LogView logView() const { return m_view; }
+    QList<LoginRow> logRows() const;
+    // Empties the log; only while stopped ("服务器已启动,请暂停服务器再清空！" otherwise).
+    bool clearLog();
+
+    // Operator commands. Both return false when the service is not running or
+    // the row is not an active login.
+    bool disconnectUser(const LoginRow &row);
+    int broadcast(const QString &text);
+    bool sendTo(const LoginRow &row, const QString &text);
+    void disconnectAll();
+
+    // The refresh dialog's check while it is open (null otherwise).
+    void setConnectionCheck(ConnectionCheck *check);
+    ConnectionCheck *connectionCheck() const;
+
+signals:
+    void stateChanged(bool running);
+    // The start failed: the program ends.
+    void startFailed();
+    void logChanged();
+    void connectionsChanged(int count);
+    // A register asked for the connection check (code 6).
+    void connectionCheckRequested();
+
+private:
+    bool start();
+    void stop();
+    bool replyValuesUsable(QString *why) const;
+
+    std::unique_ptr<AccountBooksDB> m_books;
+    std::unique_ptr<RegisterServer> m_registers;
+    std::unique_ptr<ServerCommands> m_commands;
+    bool m_running = false;
+    bool m_wanted = false;
+    LogView m_view = LogView::Active;
+};
+
+} // namespace server

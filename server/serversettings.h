@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+namespace server {
+
+// The database login handed to registers in the information reply: the
+// registers' own login with the rights a register needs, never the server's
+// administrative one.
+struct RegisterLogin
+{
+    QString login;
+    QString password;
+};
+
+// Section "NetInfo" of "Sets.ini" in the server's folder (asCurrDirectory),
+// and the machine-wide values the server keeps beside it.
+class ServerSettings
+{
+public:
+    // The "Sets.ini" of the given folder; the default is asCurrDirectory.
+    explicit ServerSettings(const QString &folder = QString());
+
+    QString fileName() const { return m_file; }
+
+    // "MultiServer", default "false"; only exactly "false" keeps one instance.
+    QString multiServer() const;
+    // "Name": the registration account; empty when none.
+    QString registrationName() const;
+    // "SQLServer": the database server the server works on, default "." (this computer).
+    QString sqlServerName() const;
+    // "AllowedRegisters": addresses and subnets of the registers served;
+    // empty means this computer only.
+    QString allowedRegisters() const;
+
+    // "ServerPort", 9191 when missing or not an integer.
+    int ReadServerPort() const;
+    void WriteServerPort(int port);
+
+    // Server aliases of this machine: section "Servers" of "Servers.ini" in
+    // the settings root, the same file the register reads.
+    static QMap<QString, QString> serverAliases();
+
+    // Kept scrambled like the server's own login ("PosSQLLogin" and
+    // "PosSQLPassword" under the machine's vendor key).
+    static RegisterLogin registerLogin();
+    static void setRegisterLogin(const RegisterLogin &login);
+
+    static constexpr int DefaultPort = 9191;
+
+private:
+    QString m_file;
+};
+
+} // namespace server

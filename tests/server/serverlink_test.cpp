@@ -1,0 +1,396 @@
+// The server and the register's client on a loopback port, on each database
+// engine: the reply bytes, the login log, keep-alives, relay and broadcast,
+// lock release and the allowed-register list.
+
+#include "serverfixture.h"
+
+#include "corelink/globals.h"
+#include "corelink/regsettings.h"
+#include "platform/db/dbtest_engines.h"
+#include "platform/devices/machinenames.h"
+#include "platform/settings/registry.h"
+#include "pos/data/posglobals.h"
+#include "pos/frontend/client/connectionwait.h"
+#include "pos/frontend/client/serverclient.h"
+#include "pos/frontend/wire/wirecodec.h"
+#include "server/accountbooksdb.h"
+#include "server/connectioncheck.h"
+#include "server/registerserver.h"
+#include "server/servercommands.h"
+#include "server/serverpublic.h"
+#include "server/serverservice.h"
+#include "server/serversettings.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QSqlQuery>
+
+using namespace servertest;
+using platform::Engine;
+
+namespace {
+
+// What the register would have shown or done, instead of windows.
+class RecordingHost : public posfront::ClientHost
+{
+public:
+    QStringList warnings, informations, socketErrors, statusTexts;
+    QList<QPair<QString, QString>> messages; // caption, text
+    int localSwitches = 0;
+
+    void showWarning(const QString &text) override { warnings << text; }
+    void showInformation(const QString &text) override { informations << text; }
+    void showSocketError(const QString &text) override { socketErrors << text; }
+    void showServerMessage(const QString &caption, const QString &text) override { messages.append({ caption, text }); }
+    void setStatusText(const QString &text) override { statusTexts << text; }
+    void useLocalDatabase() override { ++localSwitches; }
+};
+
+QByteArray gbk(const QString &text)
+{
+    return posfront::encodeMessage(text).chopped(1);
+}
+
+class ServerLinkTest : public testing::TestWithParam<Engine>
+{
+protected:
+    void SetUp() override
+    {
+        home = std::make_unique<ServerHome>(GetParam());
+        if (GetParam() == Engine::PostgreSQL) {
+            const platform::Endpoint pg = dbtest::postgresEndpoint();
+            corelink::WriteWordToReg(pg.user, QStringLiteral("SQLLogin"));
+            corelink::WriteWordToReg(pg.password, QStringLiteral("SQLPassword"));
+        }
+        server::ServerSettings::setRegisterLogin({ QStringLiteral("posuser"), QStringLiteral("s3cret") });
+        server::SetServerDirectories(home->path());
+        answerer.setOnUnexpected([](const QString &what) { ADD_FAILURE() << "unexpected dialog: " << what.toStdString(); });
+        posdata::resetPosGlobals();
+        posdata::asServerName = QStringLiteral("127.0.0.1");
+        posdata::iServerPort = home->port();
+    }
+
+    void TearDown() override
+    {
+        client.reset();
+        service.reset();
+    }
+
+    void startServer()
+    {
+        service = std::make_unique<server::ServerService>();
+        service->accountBooks().setDatabasePrefix(home->prefix());
+        service->commands().setClock(&fixedServerTime);
+        service->confirmStop = [](int) { return true; };
+        service->RequestServiceState(true);
+        ASSERT_TRUE(service->running());
+        concourse = home->open(QStringLiteral("DataConcourse"));
+    }
+
+    // The real register client, on line with the server.
+    void connectClient()
+    {
+        client = std::make_unique<posfront::ServerClient>(&host);
+        client->setWaitInterval(10);
+        client->openSocket();
+        ASSERT_TRUE(posfront::WaitForServer(posfront::ServerClient::WaitTicks, client.get(), 10));
+    }
+
+    server::RegisterLink *linkFrom(const QString &address) const
+    {
+        for (server::RegisterLink *link : service->registers().links())
+            if (link->address() == address)
+                return link;
+        return nullptr;
+    }
+
+    int scalar(const QString &sql, const platform::BoundValues &params = {})
+    {
+        QSqlQuery q = concourse->run(sql, params);
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+
+    int activeLogins(const QString &address)
+    {
+        return scalar(QStringLiteral("select count(*) from Login where ComputerNoIP=:a and IsActive='T'"),
+            { { QStringLiteral("a"), address } });
+    }
+
+    int lockRows(const QString &address)
+    {
+        return scalar(QStringLiteral("select count(*) from ExclusiveLock where COMPUTERNOIP=:a"),
+            { { QStringLiteral("a"), address } });
+    }
+
+    // Every earlier server message to this register has arrived once the reply to a new hello has.
+    void flush(RawRegister &reg)
+    {
+        const qsizetype before = reg.frames().size();
+        reg.sendText(QStringLiteral("0;"));
+        ASSERT_TRUE(waitUntil([&] {
+            for (qsizetype i = before; i < reg.frames().size(); ++i)
+                if (reg.frames().at(i).startsWith("0;"))
+                    return true;
+            return false;
+        }));
+        reg.frames().erase(std::remove_if(reg.frames().begin(), reg.frames().end(),
+                               [](const QByteArray &f) { return f.startsWith("0;"); }),
+            reg.frames().end());
+    }
+
+    corelink::UnitScope units;
+    ClockRecorder clock;
+    platform::ScriptedAnswerer answerer;
+    platform::DialogAnswererGuard answererGuard { &answerer };
+    std::unique_ptr<ServerHome> home;
+    std::unique_ptr<server::ServerService> service;
+    std::unique_ptr<platform::Database> concourse;
+    RecordingHost host;
+    std::unique_ptr<posfront::ServerClient> client;
+};
+
+TEST_P(ServerLinkTest, HelloIsAnsweredWithTheRegistersLoginAndTheClientGoesOnLine)
+{
+    startServer();
+    RawRegister raw(QStringLiteral("127.0.0.2"), home->port());
+    raw.sendBytes(QByteArray("0;anything the server ignores", 30));
+    ASSERT_TRUE(waitUntil([&] { return !raw.frames().isEmpty(); }));
+    const QByteArray expected
+        = "0;T;F;F;2008-03-05 14:07:09;" + QDir(home->path()).absolutePath().toUtf8() + "/;posuser;s3cret;";
+    EXPECT_EQ(raw.frames().first(), expected);
+
+    connectClient();
+    EXPECT_TRUE(posdata::bOnline);
+    EXPECT_EQ(posdata::asServerMainDir, corelink::asMainDBDir);
+    EXPECT_EQ(corelink::asSQLLogin, QStringLiteral("posuser"));
+    EXPECT_EQ(corelink::asSQLPassword, QStringLiteral("s3cret"));
+    ASSERT_EQ(ClockRecorder::times().size(), 1);
+    EXPECT_EQ(ClockRecorder::times().first(), QDateTime(QDate(2008, 3, 5), QTime(14, 7, 9, 500)));
+    // The wait stored the server that answered.
+    platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+    reg.OpenKey(QStringLiteral("\\Software\\Vantrel\\TavorPos\\SystemSet"), false);
+    EXPECT_EQ(reg.ReadString(QStringLiteral("VTServer")), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("ServerPort")), QString::number(home->port()));
+}
+
+TEST_P(ServerLinkTest, LoginLinesKeepOneActiveRowPerComputerUntilItLeaves)
+{
+    startServer();
+    connectClient();
+    posdata::iAccountBooksID = 1;
+    client->SendLoginMessage(QStringLiteral("张三"));
+    ASSERT_TRUE(waitUntil([&] { return activeLogins(QStringLiteral("127.0.0.1")) == 1; }));
+    server::RegisterLink *link = linkFrom(QStringLiteral("127.0.0.1"));
+    ASSERT_NE(link, nullptr);
+    {
+        QSqlQuery q = concourse->run(QStringLiteral(
+            "select AccountUser,ComputerNoName,ComputerNoUser,AccountID,ConnectPort from Login where IsActive='T'"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("张三"));
+        EXPECT_EQ(q.value(1).toString(), platform::computerName().left(40));
+        EXPECT_EQ(q.value(2).toString(), platform::userName().left(40));
+        EXPECT_EQ(q.value(3).toInt(), 1);
+        EXPECT_EQ(q.value(4).toInt(), link->port());
+    }
+    // The log view of the running service shows it, with the book's name.
+    const QList<server::LoginRow> rows = service->logRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().accountName, QStringLiteral("Sample1"));
+
+    client->SendLoginMessage(QStringLiteral("李四"));
+    ASSERT_TRUE(waitUntil([&] { return scalar(QStringLiteral("select count(*) from Login")) == 2; }));
+    EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.1")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Login where AccountUser=:u and IsActive='F' and LogoutTime=:t"),
+                  { { QStringLiteral("u"), QStringLiteral("张三") }, { QStringLiteral("t"), QStringLiteral("2008-03-05 14:07:09") } }),
+        1);
+
+    client->closeSocket();
+    ASSERT_TRUE(waitUntil([&] { return activeLogins(QStringLiteral("127.0.0.1")) == 0; }));
+}
+
+TEST_P(ServerLinkTest, KeepAlivesHoldTheConnectionCheckWhileASilentRegisterIsDropped)
+{
+    startServer();
+    connectClient();
+    client->setKeepAliveInterval(20);
+    RawRegister silent(QStringLiteral("127.0.0.2"), home->port());
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 2; }));
+
+    server::ConnectionCheck check;
+    service->setConnectionCheck(&check);
+    server::RegisterLink *clientLink = linkFrom(QStringLiteral("127.0.0.1"));
+    for (int tick = 1; tick <= server::ConnectionCheck::Ticks; ++tick) {
+        check.TickConnections(service->registers());
+        // A keep-alive arrives and puts the client's count back to 0.
+        ASSERT_TRUE(waitUntil([&] { return check.misses(*clientLink) == 0; })) << "tick " << tick;
+        if (tick < server::ConnectionCheck::Ticks)
+            EXPECT_TRUE(silent.connected()) << "tick " << tick;
+    }
+    EXPECT_TRUE(check.finished());
+    EXPECT_TRUE(waitUntil([&] { return !silent.connected(); }));
+    EXPECT_TRUE(client->isConnected());
+    service->setConnectionCheck(nullptr);
+}
+
+TEST_P(ServerLinkTest, MessagesAreRelayedToTheAddressOrToEveryOtherComputer)
+{
+    startServer();
+    connectClient();
+    RawRegister a(QStringLiteral("127.0.0.2"), home->port());
+    RawRegister b(QStringLiteral("127.0.0.3"), home->port());
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 3; }));
+    QSignalSpy clientMessages(client.get(), &posfront::ServerClient::messageReceived);
+
+    struct Case
+    {
+        QString text;
+        bool toClient, toA, toB;
+    };
+    const QList<Case> cases = {
+        { QStringLiteral("4;ToAll;PC-A;anna;hello;x"), true, false, true },
+        { QStringLiteral("4;127.0.0.3;PC-A;anna;a;b"), false, false, true },
+        { QStringLiteral("4;10.9.9.9;PC-A;anna;nobody"), false, false, false },
+    };
+    for (const Case &c : cases) {
+        clientMessages.clear();
+        a.frames().clear();
+        b.frames().clear();
+        a.sendText(c.text);
+        flush(a);
+        flush(b);
+        if (c.toB)
+            ASSERT_TRUE(waitUntil([&] { return !b.frames().isEmpty(); })) << c.text.toStdString();
+        if (c.toClient)
+            ASSERT_TRUE(waitUntil([&] { return clientMessages.size() == 1; })) << c.text.toStdString();
+        EXPECT_EQ(b.frames(), c.toB ? QList<QByteArray> { gbk(c.text) } : QList<QByteArray> {}) << c.text.toStdString();
+        EXPECT_TRUE(a.frames().isEmpty()) << c.text.toStdString();
+        if (!c.toClient) {
+            // The client's message would have come before B's flush reply... through another
+            // connection, so check once more after a round trip of its own.
+            RawRegister probe(QStringLiteral("127.0.0.4"), home->port());
+            flush(probe);
+            EXPECT_EQ(clientMessages.size(), 0) << c.text.toStdString();
+        }
+    }
+    // The register shows the relayed message in a box after its read handler returned.
+    ASSERT_TRUE(waitUntil([&] { return !host.messages.isEmpty(); }));
+    EXPECT_EQ(host.messages.first().first, QStringLiteral("一条信息来自PC-A:anna"));
+    EXPECT_EQ(host.messages.first().second, QStringLiteral("信息：hello;x"));
+
+    // The operator's broadcast goes to every connection, from this computer as "Server".
+    a.frames().clear();
+    b.frames().clear();
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 3; }));
+    EXPECT_EQ(service->broadcast(QStringLiteral("今天盘点")), 3);
+    const QByteArray expected = gbk(QStringLiteral("4;ToAll;") + platform::computerName() + QStringLiteral(";Server;今天盘点"));
+    ASSERT_TRUE(waitUntil([&] { return !a.frames().isEmpty() && !b.frames().isEmpty() && host.messages.size() == 2; }));
+    EXPECT_EQ(a.frames().first(), expected);
+    EXPECT_EQ(b.frames().first(), expected);
+    EXPECT_EQ(host.messages.last().first, QStringLiteral("一条信息来自") + platform::computerName() + QStringLiteral(":Server"));
+}
+
+TEST_P(ServerLinkTest, ComputersLocksAndLoginsGoWithItsLastConnection)
+{
+    startServer();
+    for (const char *address : { "127.0.0.2", "127.0.0.3" })
+        concourse->execSQL(QStringLiteral("insert into ExclusiveLock (COMPUTERNOIP, AccountbooksID) values (:a, 1)"),
+            { { QStringLiteral("a"), QString::fromLatin1(address) } });
+    RawRegister first(QStringLiteral("127.0.0.2"), home->port());
+    RawRegister second(QStringLiteral("127.0.0.2"), home->port());
+    RawRegister other(QStringLiteral("127.0.0.3"), home->port());
+    for (RawRegister *r : { &first, &other })
+        r->sendText(QStringLiteral("1;1;2024-01-02 08:00:00;anna;u;PC;"));
+    ASSERT_TRUE(waitUntil([&] { return activeLogins(QStringLiteral("127.0.0.2")) == 1 && activeLogins(QStringLiteral("127.0.0.3")) == 1; }));
+
+    first.close();
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 2; }));
+    EXPECT_EQ(lockRows(QStringLiteral("127.0.0.2")), 1);
+    EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.2")), 1);
+
+    second.close();
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 1; }));
+    EXPECT_EQ(lockRows(QStringLiteral("127.0.0.2")), 0);
+    EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.2")), 0);
+    EXPECT_EQ(lockRows(QStringLiteral("127.0.0.3")), 1);
+    EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.3")), 1);
+}
+
+TEST_P(ServerLinkTest, APeerNotOnTheAllowedListIsClosedWithoutAnAnswer)
+{
+    home->setNetInfo(QStringLiteral("AllowedRegisters"), QStringLiteral("127.0.0.2"));
+    startServer();
+    QSignalSpy refused(&service->registers(), &server::RegisterServer::peerRefused);
+
+    RawRegister stranger(QStringLiteral("127.0.0.3"), home->port());
+    stranger.sendText(QStringLiteral("0;"));
+    ASSERT_TRUE(waitUntil([&] { return !stranger.connected(); }));
+    EXPECT_TRUE(stranger.frames().isEmpty());
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused.first().first().toString(), QStringLiteral("127.0.0.3"));
+
+    // The real register on a computer that is not listed ends its wait off line.
+    client = std::make_unique<posfront::ServerClient>(&host);
+    client->openSocket();
+    EXPECT_FALSE(posfront::WaitForServer(posfront::ServerClient::WaitTicks, client.get(), 10));
+    EXPECT_TRUE(posdata::asServerMainDir.isEmpty());
+    EXPECT_TRUE(corelink::asSQLLogin != QStringLiteral("posuser"));
+
+    RawRegister listed(QStringLiteral("127.0.0.2"), home->port());
+    flush(listed);
+}
+
+TEST_P(ServerLinkTest, MalformedMessagesAreDroppedAndTheConnectionStays)
+{
+    startServer();
+    RawRegister reg(QStringLiteral("127.0.0.2"), home->port());
+    QSignalSpy problems(&service->registers(), &server::RegisterServer::problem);
+    const QList<QByteArray> bad = {
+        "x;",
+        "1;seven;2024-01-02 08:00:00;anna;u;PC;",
+        "1;7;2024-01-02 08:00:00;" + QByteArray(41, 'n') + ";u;PC;",
+        "2;7a",
+        QByteArray(9000, 'A'),
+    };
+    for (const QByteArray &message : bad) {
+        problems.clear();
+        reg.sendBytes(message + '\0');
+        ASSERT_TRUE(waitUntil([&] { return problems.size() == 1; })) << message.left(40).toStdString();
+        flush(reg);
+        EXPECT_TRUE(reg.connected());
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Login")), 0);
+    EXPECT_TRUE(answerer.calls().isEmpty());
+}
+
+TEST_P(ServerLinkTest, MessagesCutAndGluedAnyHowAreAllTaken)
+{
+    startServer();
+    RawRegister reg(QStringLiteral("127.0.0.2"), home->port());
+    // A bare keep-alive of an old register, a login and a hello in one write...
+    reg.sendBytes(QByteArray("5;;1;7;2024-01-02 08:00:00;anna;u;PC;\0" "0;\0", 42));
+    // ...then a request split over writes.
+    reg.sendBytes("2;");
+    reg.sendBytes(QByteArray("7\0", 2));
+    ASSERT_TRUE(waitUntil([&] { return reg.frames().size() == 2; }));
+    EXPECT_TRUE(reg.frames().at(0).startsWith("0;T;F;F;"));
+    EXPECT_EQ(reg.frames().at(1), QByteArray("3;1;127.0.0.2\r\n|PC:anna\r\n"));
+    reg.sendText(QStringLiteral("2;8"));
+    ASSERT_TRUE(waitUntil([&] { return reg.frames().size() == 3; }));
+    EXPECT_EQ(reg.frames().at(2), QByteArray("3;0;|"));
+}
+
+TEST_P(ServerLinkTest, AStoppedServerSendsTheRegisterOffLine)
+{
+    startServer();
+    connectClient();
+    service->RequestServiceState(false);
+    EXPECT_FALSE(service->running());
+    ASSERT_TRUE(waitUntil([&] { return !posdata::bOnline; }));
+    EXPECT_EQ(host.statusTexts.last(), QStringLiteral("单机模式"));
+    EXPECT_EQ(host.localSwitches, 1);
+    EXPECT_FALSE(client->isConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerLinkTest, testing::ValuesIn(dbtest::engines()), dbtest::engineName);
+
+} // namespace
