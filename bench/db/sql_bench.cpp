@@ -1,5 +1,5 @@
-// Opening and walking 100,000 rows, and appending 10,000 rows in one
-// transaction, through the layer and through the raw Qt Sql loop it stands on.
+// Opening and walking 100,000 rows, Locate on them, and appending 10,000 rows in
+// one transaction, through the layer and through the raw Qt Sql loop it stands on.
 // SQLite always; PostgreSQL too when TAVOR_TEST_PG names a server.
 
 #include "platform/db/database.h"
@@ -141,6 +141,44 @@ void BM_QueryOpenWalk(benchmark::State &state)
     }
 }
 
+// Locate on 100,000 buffered rows of either engine, beside the raw loop that scans a
+// forward-only result for the same row. The key sits at the last row.
+void BM_QueryLocate(benchmark::State &state)
+{
+    if (skipped(state))
+        return;
+    Database &db = *bench(engineOf(state)).db;
+    Query q(&db);
+    q.setSQL(QStringLiteral("select ItemID, Code, Name, Price, Stamp from Item order by ItemID"));
+    q.Open();
+    const QString key = QStringLiteral("C%1").arg(kRows - 1);
+    for (auto _ : state) {
+        q.First();
+        benchmark::DoNotOptimize(q.Locate(QStringLiteral("Code"), key));
+    }
+}
+
+void BM_RawLocate(benchmark::State &state)
+{
+    if (skipped(state))
+        return;
+    Database &db = *bench(engineOf(state)).db;
+    const QString key = QStringLiteral("C%1").arg(kRows - 1);
+    for (auto _ : state) {
+        QSqlQuery q(db.connection());
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("select ItemID, Code, Name, Price, Stamp from Item order by ItemID"));
+        bool found = false;
+        while (q.next()) {
+            if (q.value(1).toString() == key) {
+                found = true;
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+
 void clearTarget(Database &db)
 {
     db.execSQL(QStringLiteral("delete from Target"));
@@ -208,6 +246,8 @@ void BM_TableAppend(benchmark::State &state)
 
 BENCHMARK(BM_RawOpenWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryOpenWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLocate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryLocate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,9 @@
 #include "platform/db/database.h"
 
+#include "platform/db/procedurecall.h"
+#include "platform/db/sqlscan.h"
+#include "platform/db/storedproc.h"
+
 #include <QAtomicInteger>
 #include <QDate>
 #include <QDateTime>
@@ -9,6 +13,7 @@
 #include <QMutexLocker>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QThread>
 #include <QTime>
 
@@ -18,6 +23,10 @@
 #include <memory>
 
 namespace platform {
+
+using sqlscan::isIdentChar;
+using sqlscan::isIdentStart;
+using sqlscan::skipNonCode;
 
 namespace {
 
@@ -163,63 +172,55 @@ void registerFunctions(const QSqlDatabase &db)
     }
 }
 
-bool isIdentStart(QChar c)
+void putDigits(char16_t *out, int value, int count)
 {
-    return c.isLetter() || c == QLatin1Char('_');
+    for (int i = count - 1; i >= 0; --i) {
+        out[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
 }
 
-bool isIdentChar(QChar c)
+// 'yyyy-MM-dd' or 'yyyy-MM-dd HH:mm:ss.zzz' without the general formatter: every
+// date-time column of every written row goes through here.
+QString storedDateTimeText(QDate date, QTime time)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999) {
+        return time.isValid() ? QDateTime(date, time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                              : date.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    char16_t buf[23];
+    putDigits(buf, year, 4);
+    buf[4] = u'-';
+    putDigits(buf + 5, month, 2);
+    buf[7] = u'-';
+    putDigits(buf + 8, day, 2);
+    if (!time.isValid())
+        return QString(reinterpret_cast<const QChar *>(buf), 10);
+    buf[10] = u' ';
+    putDigits(buf + 11, time.hour(), 2);
+    buf[13] = u':';
+    putDigits(buf + 14, time.minute(), 2);
+    buf[16] = u':';
+    putDigits(buf + 17, time.second(), 2);
+    buf[19] = u'.';
+    putDigits(buf + 20, time.msec(), 3);
+    return QString(reinterpret_cast<const QChar *>(buf), 23);
 }
 
-// Length of a dollar-quote tag ("$tag$") starting at i, or 0.
-int dollarTagLength(const QString &s, int i)
+// A cheap first look: only a statement that starts with EXEC or SELECT can call a procedure.
+bool mayCallProcedure(const QString &sql)
 {
-    if (s.at(i) != QLatin1Char('$'))
-        return 0;
-    int j = i + 1;
-    while (j < s.size() && isIdentChar(s.at(j)) && !s.at(j).isDigit())
-        ++j;
-    if (j < s.size() && s.at(j) == QLatin1Char('$'))
-        return j - i + 1;
-    return 0;
-}
-
-// Skips a quoted literal, comment or dollar-quoted body starting at i; returns
-// the index after it, or i when nothing is to be skipped there.
-int skipNonCode(const QString &s, int i)
-{
-    const QChar c = s.at(i);
-    const int n = s.size();
-    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-        int j = i + 1;
-        while (j < n) {
-            if (s.at(j) == c) {
-                if (j + 1 < n && s.at(j + 1) == c) {
-                    j += 2;
-                    continue;
-                }
-                return j + 1;
-            }
-            ++j;
-        }
-        return n;
+    for (const QChar c : sql) {
+        if (c.isSpace())
+            continue;
+        const char16_t u = c.toLower().unicode();
+        return u == u'e' || u == u's' || u == u'-' || u == u'/';
     }
-    if (c == QLatin1Char('-') && i + 1 < n && s.at(i + 1) == QLatin1Char('-')) {
-        const int e = s.indexOf(QLatin1Char('\n'), i);
-        return e < 0 ? n : e + 1;
-    }
-    if (c == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('*')) {
-        const int e = s.indexOf(QLatin1String("*/"), i + 2);
-        return e < 0 ? n : e + 2;
-    }
-    if (const int tag = dollarTagLength(s, i)) {
-        const QString t = s.mid(i, tag);
-        const int e = s.indexOf(t, i + tag);
-        return e < 0 ? n : e + tag;
-    }
-    return i;
+    return false;
 }
 
 bool onlyBlanksAndComments(const QString &s)
@@ -735,11 +736,11 @@ QVariant Database::bindableValue(Engine engine, const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        return dt.isValid() ? QVariant(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))) : QVariant();
+        return dt.isValid() ? QVariant(storedDateTimeText(dt.date(), dt.time())) : QVariant();
     }
     case QMetaType::QDate: {
         const QDate d = value.toDate();
-        return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
+        return d.isValid() ? QVariant(storedDateTimeText(d, QTime())) : QVariant();
     }
     case QMetaType::QTime: {
         const QTime t = value.toTime();
@@ -819,10 +820,26 @@ QStringList Database::splitScript(const QString &script, Engine engine)
     return statements;
 }
 
-QSqlQuery Database::run(const QString &sql, const BoundValues &params) const
+QSqlQuery Database::run(const QString &statement, const BoundValues &params) const
 {
     QSqlDatabase db = connection();
     const Engine eng = m_endpoint.engine;
+    QString sql = statement;
+    if (mayCallProcedure(statement)) {
+        if (const std::optional<ProcedureCall> call = ProcedureCall::parse(statement)) {
+            // A procedure the program implements in C++ for this engine comes first.
+            QSqlQuery rows(db);
+            // Procedures get the database they may write to; running a statement is no change of it.
+            if (StoredProc::callRegistered(const_cast<Database &>(*this), *call, params, &rows))
+                return rows;
+            if (call->exec && eng == Engine::SQLite)
+                throw EDBEngineError(DBIERR_UNKNOWNSQL, EDBEngineError::standardText(DBIERR_UNKNOWNSQL),
+                                     QStringLiteral("Stored procedure '%1' not found").arg(call->name));
+            if (call->exec)
+                sql = call->selectStatement();
+        }
+    }
+    sql = dropOwnerPrefix(eng, sql);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -873,52 +890,148 @@ void Database::releaseParked()
     parked.clear();
 }
 
-int Database::execSQL(const QString &sql, const BoundValues &params) const
+std::shared_ptr<Database::ThreadConnection::Prepared> Database::preparedStatement(const QString &sql) const
 {
-    QSqlDatabase db = connection();
-    // Writes repeat the same text row after row; parsing and preparing once is most of their cost.
-    ThreadConnection::Prepared st;
-    bool reused = false;
+    // The common case, a statement this thread ran before, takes one lock and one look-up.
     {
         QMutexLocker lock(&m_mutex);
-        ThreadConnection *tc = threadConnection();
-        // Taken out while in use, so a nested call prepares its own.
-        if (tc && tc->statements.contains(sql)) {
-            st = tc->statements.take(sql);
-            reused = true;
+        ThreadConnection *tc = m_connected ? threadConnection() : nullptr;
+        if (tc && tc->handle.isOpen()) {
+            auto it = tc->statements.constFind(sql);
+            if (it != tc->statements.cend() && !(*it)->busy) {
+                (*it)->busy = true;
+                return *it;
+            }
         }
     }
-    if (!reused) {
-        const QString prepared = parseStatement(sql, &st.names);
-        if (st.names.isEmpty()) {
-            QSqlQuery q = run(sql, params);
-            return q.numRowsAffected();
+    QSqlDatabase db = connection();
+    auto st = std::make_shared<ThreadConnection::Prepared>();
+    const QString prepared = parseStatement(dropOwnerPrefix(m_endpoint.engine, sql), &st->names);
+    if (st->names.isEmpty())
+        return nullptr;
+    st->query = std::make_shared<QSqlQuery>(db);
+    st->query->setForwardOnly(true);
+    st->query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    st->busy = true;
+    if (!st->query->prepare(prepared))
+        fail(*st->query, sql);
+    return st;
+}
+
+void Database::releaseStatement(const QString &sql, const std::shared_ptr<ThreadConnection::Prepared> &st,
+                                bool failed) const
+{
+    // Only this thread uses its connection's statements, so the flag needs no lock.
+    st->busy = false;
+    if (st->cached && !failed)
+        return;
+    QMutexLocker lock(&m_mutex);
+    ThreadConnection *tc = threadConnection();
+    if (!tc)
+        return;
+    auto it = tc->statements.find(sql);
+    if (failed) {
+        // Its prepared form may be gone with an aborted transaction; the next use prepares afresh.
+        if (it != tc->statements.end() && *it == st) {
+            st->cached = false;
+            tc->statements.erase(it);
         }
-        st.query = std::make_shared<QSqlQuery>(db);
-        st.query->setForwardOnly(true);
-        if (!st.query->prepare(prepared))
-            fail(*st.query, sql);
+        return;
     }
-    QSqlQuery &q = *st.query;
-    for (const QString &name : std::as_const(st.names)) {
+    if (it != tc->statements.end())
+        return; // a nested call's copy was cached first
+    if (tc->statements.size() >= 64) {
+        for (const auto &old : std::as_const(tc->statements))
+            old->cached = false;
+        tc->statements.clear();
+    }
+    st->cached = true;
+    tc->statements.insert(sql, st);
+}
+
+namespace {
+
+// The first row a write gives back (`returning`).
+void readReturned(QSqlQuery &q, QVariantList *returned)
+{
+    if (!returned)
+        return;
+    returned->clear();
+    if (!q.isSelect() || !q.next())
+        return;
+    const int n = q.record().count();
+    for (int c = 0; c < n; ++c)
+        returned->append(q.value(c));
+}
+
+} // namespace
+
+int Database::execPrepared(const QString &sql, const QVariantList &values, QVariantList *returned) const
+{
+    const std::shared_ptr<ThreadConnection::Prepared> st = preparedStatement(sql);
+    if (!st) {
+        if (!values.isEmpty())
+            throw generalError(QStringLiteral("The statement has no parameters for %1 values").arg(values.size()));
+        QSqlQuery q = run(sql);
+        const int affected = q.numRowsAffected();
+        readReturned(q, returned);
+        q.finish();
+        return affected;
+    }
+    if (values.size() != st->names.size()) {
+        releaseStatement(sql, st, false);
+        throw generalError(QStringLiteral("The statement has %1 parameters, %2 values given")
+                               .arg(st->names.size())
+                               .arg(values.size()));
+    }
+    QSqlQuery &q = *st->query;
+    const Engine eng = m_endpoint.engine;
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, bindableValue(eng, values.at(i)));
+    if (!q.exec()) {
+        releaseStatement(sql, st, true);
+        fail(q, sql);
+    }
+    const int affected = q.numRowsAffected();
+    readReturned(q, returned);
+    // Finished at once: an SQLite statement left stepping would hold its read lock.
+    q.finish();
+    releaseStatement(sql, st, false);
+    return affected;
+}
+
+int Database::execSQL(const QString &sql, const BoundValues &params) const
+{
+    if (mayCallProcedure(sql) && ProcedureCall::parse(sql)) {
+        QSqlQuery q = run(sql, params);
+        return q.isActive() ? std::max(0, q.numRowsAffected()) : 0;
+    }
+    QStringList names;
+    {
+        // The markers' names come from the cached statement when there is one.
+        QMutexLocker lock(&m_mutex);
+        if (ThreadConnection *tc = threadConnection()) {
+            if (const auto st = tc->statements.value(sql))
+                names = st->names;
+        }
+    }
+    if (names.isEmpty())
+        parseStatement(sql, &names);
+    if (names.isEmpty()) {
+        QSqlQuery q = run(sql, params);
+        return q.numRowsAffected();
+    }
+    QVariantList values;
+    values.reserve(names.size());
+    for (const QString &name : std::as_const(names)) {
         auto it = std::find_if(params.cbegin(), params.cend(), [&](const QPair<QString, QVariant> &p) {
             return p.first.compare(name, Qt::CaseInsensitive) == 0;
         });
         if (it == params.cend())
             throw generalError(QStringLiteral("No value for parameter '%1'").arg(name));
-        q.addBindValue(bindableValue(m_endpoint.engine, it->second));
+        values.append(it->second);
     }
-    if (!q.exec())
-        fail(q, sql);
-    const int affected = q.numRowsAffected();
-    q.finish();
-    QMutexLocker lock(&m_mutex);
-    if (ThreadConnection *tc = threadConnection()) {
-        if (tc->statements.size() >= 64)
-            tc->statements.clear();
-        tc->statements.emplace(sql, std::move(st));
-    }
-    return affected;
+    return execPrepared(sql, values);
 }
 
 } // namespace platform

@@ -104,6 +104,11 @@ public:
     QSqlQuery run(const QString &sql, const BoundValues &params = {}) const;
     // Runs a statement and returns the rows it affected.
     int execSQL(const QString &sql, const BoundValues &params = {}) const;
+    // The same for statements run row after row (write-back): `values` follow the
+    // statement's markers in order, so nothing is looked up by name. The prepared
+    // form is kept per thread and reused. `returned`, when given, receives the
+    // first row the statement gives back (a `returning` clause), empty when none.
+    int execPrepared(const QString &sql, const QVariantList &values, QVariantList *returned = nullptr) const;
 
     // Databases on an endpoint, without an open Database object.
     static QStringList databaseList(const Endpoint &endpoint);
@@ -141,13 +146,15 @@ private:
         // prepared form until the transaction ends; they wait here.
         QList<QSqlQuery> parked;
         QSqlDatabase handle; // kept, so each statement does not look the connection up by name
-        // Prepared write statements by their text, reused by execSQL.
+        // Prepared write statements by their text, reused by execSQL and execPrepared.
         struct Prepared
         {
             std::shared_ptr<QSqlQuery> query;
             QStringList names;
+            bool busy = false;   // a nested call of the same text prepares its own
+            bool cached = false; // in `statements`
         };
-        QHash<QString, Prepared> statements;
+        QHash<QString, std::shared_ptr<Prepared>> statements;
     };
 
     QString connectionNameFor(QThread *thread) const;
@@ -155,6 +162,12 @@ private:
     void setUpConnection(QSqlDatabase &db) const;
     ThreadConnection *threadConnection() const;
     [[noreturn]] void fail(QSqlQuery &query, const QString &sql) const;
+    // The cached prepared form of `sql` for this thread (made on first use), marked busy; null for
+    // a statement without markers. A busy one (nested use) gets a private, uncached copy.
+    std::shared_ptr<ThreadConnection::Prepared> preparedStatement(const QString &sql) const;
+    // Returns a statement to the cache after use; a failed one leaves the cache.
+    void releaseStatement(const QString &sql, const std::shared_ptr<ThreadConnection::Prepared> &st,
+                          bool failed) const;
     void releaseParked();
     QString serverDatabaseName() const;
     // Param "LOCK TIMEOUT" in ms: how long a write waits for another's lock before 0x280F.

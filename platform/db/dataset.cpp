@@ -147,8 +147,6 @@ void DataSet::Refresh()
         // Keep the rows we have until the new ones are in: a failed reload changes nothing.
         std::vector<std::unique_ptr<Row>> oldRows;
         oldRows.swap(m_rows);
-        QHash<qint64, Row *> oldById;
-        oldById.swap(m_byId);
         const QVector<int> oldLoadMap = m_loadMap;
         try {
             doClose();
@@ -157,7 +155,6 @@ void DataSet::Refresh()
             reindexFields();
         } catch (...) {
             m_rows.swap(oldRows);
-            m_byId.swap(oldById);
             m_loadMap = oldLoadMap;
             reindexFields();
             EnableControls();
@@ -296,7 +293,6 @@ void DataSet::appendLoadedRow(QVector<QVariant> &&values)
         row->rec.values[fi] = m_fields[size_t(fi)]->convert(values[i]);
     }
     row->id = m_nextId++;
-    m_byId.insert(row->id, row.get());
     m_rows.push_back(std::move(row));
 }
 
@@ -306,7 +302,6 @@ void DataSet::appendRowValues(QVector<QVariant> &&values)
     row->rec.values = std::move(values);
     row->rec.values.resize(int(m_fields.size()));
     row->id = m_nextId++;
-    m_byId.insert(row->id, row.get());
     m_rows.push_back(std::move(row));
 }
 
@@ -323,7 +318,6 @@ void DataSet::clearRows()
 {
     m_view.clear();
     m_rows.clear();
-    m_byId.clear();
     m_insertRow.reset();
     m_cur = -1;
     m_readRow = -1;
@@ -455,16 +449,18 @@ void DataSet::setFieldValue(Field *field, const QVariant &canonical)
     // Calculated and lookup values come from OnCalcFields and the lookup dataset only.
     if (field->ReadOnly() || field->FieldKind() != fkData)
         throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->FieldName()));
-    QVariant &slot = m_editBuffer[field->Index()];
-    const QVariant old = slot;
-    slot = canonical;
     if (field->OnValidate) {
+        QVariant &slot = m_editBuffer[field->Index()];
+        const QVariant old = slot;
+        slot = canonical;
         try {
             field->OnValidate(*field);
         } catch (...) {
             m_editBuffer[field->Index()] = old;
             throw;
         }
+    } else {
+        m_editBuffer[field->Index()] = canonical;
     }
     m_modified = true;
     if (field->FieldKind() == fkData && hasCalcFields())
@@ -828,9 +824,8 @@ void DataSet::setReadRow(int row)
 
 // ---------------------------------------------------------------- bookmarks
 
-TBookmarkStr DataSet::Bookmark() const
+TBookmarkStr DataSet::bookmarkOf(const Row *row)
 {
-    Row *row = curRow();
     if (!row || row->pendingInsert)
         return {};
     TBookmarkStr b(8, Qt::Uninitialized);
@@ -838,12 +833,31 @@ TBookmarkStr DataSet::Bookmark() const
     return b;
 }
 
+TBookmarkStr DataSet::Bookmark() const
+{
+    return bookmarkOf(curRow());
+}
+
+// Rows are added at the end with rising ids and never reordered, so m_rows is sorted by id.
+std::vector<std::unique_ptr<DataSet::Row>>::iterator DataSet::rowPosition(qint64 id)
+{
+    return std::lower_bound(m_rows.begin(), m_rows.end(), id,
+        [](const std::unique_ptr<Row> &r, qint64 wanted) { return r->id < wanted; });
+}
+
+DataSet::Row *DataSet::rowById(qint64 id) const
+{
+    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), id,
+        [](const std::unique_ptr<Row> &r, qint64 wanted) { return r->id < wanted; });
+    return it != m_rows.end() && (*it)->id == id ? it->get() : nullptr;
+}
+
 DataSet::Row *DataSet::rowForBookmark(const TBookmarkStr &bookmark) const
 {
     if (bookmark.size() != 8)
         return nullptr;
     const qint64 id = qint64(qFromBigEndian<quint64>(bookmark.constData()));
-    Row *row = m_byId.value(id, nullptr);
+    Row *row = rowById(id);
     if (!row || row->rec.status == usDeleted)
         return nullptr;
     return row;
@@ -1005,7 +1019,10 @@ void DataSet::beginInsertAt(int position)
 {
     m_insertRow = std::make_unique<Row>();
     m_insertRow->pendingInsert = true;
-    m_insertRow->rec.values.resize(int(m_fields.size()));
+    // Every new row starts from one shared blank vector; the edit buffer copies it at the first change.
+    if (m_blankRow.size() != int(m_fields.size()))
+        m_blankRow = QVector<QVariant>(int(m_fields.size()));
+    m_insertRow->rec.values = m_blankRow;
     m_view.insert(m_view.begin() + position, m_insertRow.get());
     m_cur = position;
     m_readRow = -1;
@@ -1089,14 +1106,15 @@ void DataSet::Post()
         Record rec { m_editBuffer, m_cachedUpdates ? usInserted : usUnmodified };
         if (!m_cachedUpdates)
             doInsertRecord(rec); // throws: still inserting, buffer intact
-        rec.values.resize(int(m_fields.size()));
+        // Resizing a shared vector would copy it, even to the same size.
+        if (rec.values.size() != int(m_fields.size()))
+            rec.values.resize(int(m_fields.size()));
         m_insertRow->rec = std::move(rec);
         m_insertRow->pendingInsert = false;
         m_insertRow->id = m_nextId++;
         if (m_cachedUpdates)
             m_insertRow->changeSeq = m_nextChangeSeq++;
         row = m_insertRow.get();
-        m_byId.insert(row->id, row);
         m_rows.push_back(std::move(m_insertRow));
     } else {
         row = curRow();
@@ -1109,9 +1127,12 @@ void DataSet::Post()
             row->rec.status = usModified;
             row->changeSeq = m_nextChangeSeq++;
         }
+        // A value typed over one the engine filled is the user's own from now on.
+        row->engineFilled.removeIf([&](int i) { return m_editBuffer.value(i) != row->rec.values.value(i); });
         row->rec.values = m_editBuffer;
     }
-    m_editBuffer.clear();
+    // Released, not cleared: the row now shares it, and clearing would allocate a new one.
+    m_editBuffer = QVector<QVariant>();
     m_state = dsBrowse;
     m_modified = false;
 
@@ -1189,9 +1210,7 @@ void DataSet::Delete()
         }
         row->rec.status = usDeleted;
     } else {
-        m_byId.remove(row->id);
-        m_rows.erase(std::find_if(
-            m_rows.begin(), m_rows.end(), [row](const std::unique_ptr<Row> &r) { return r.get() == row; }));
+        m_rows.erase(rowPosition(row->id));
     }
     if (m_cur >= int(m_view.size()))
         m_cur = int(m_view.size()) - 1;
@@ -1291,11 +1310,15 @@ QList<PendingUpdate> DataSet::pendingUpdates() const
     QList<PendingUpdate> out;
     for (const Row *row : changed) {
         PendingUpdate u;
+        u.bookmark = bookmarkOf(row);
         switch (row->rec.status) {
         case usInserted:
             u.kind = ukInsert;
             u.oldValues.values.resize(row->rec.values.size());
             u.newValues = row->rec;
+            // What the engine filled at an uncommitted apply, it fills again.
+            for (int i : row->engineFilled)
+                u.newValues.values[i] = QVariant();
             break;
         case usModified:
             u.kind = ukModify;
@@ -1320,15 +1343,49 @@ void DataSet::CommitUpdates()
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         Row *row = it->get();
         if (row->rec.status == usDeleted) {
-            m_byId.remove(row->id);
             it = m_rows.erase(it);
             continue;
         }
         row->rec.status = usUnmodified;
         row->original.reset();
         row->changeSeq = 0;
+        row->engineFilled.clear();
         ++it;
     }
+}
+
+void DataSet::applyFilledValues(const QList<QPair<TBookmarkStr, QVector<QVariant>>> &rows)
+{
+    bool changed = false;
+    for (const auto &[bookmark, values] : rows) {
+        Row *row = rowForBookmark(bookmark);
+        if (!row || row->rec.status != usInserted)
+            continue;
+        bool rowChanged = false;
+        for (const auto &f : m_fields) {
+            const int i = f->Index();
+            if (f->FieldKind() != fkData || i >= values.size() || isNullValue(values.at(i)))
+                continue;
+            const bool filled = row->engineFilled.contains(i);
+            if (!filled && !isNullValue(row->rec.values.at(i)))
+                continue; // the user's own value
+            row->rec.values[i] = values.at(i);
+            if (!filled)
+                row->engineFilled.append(i);
+            rowChanged = true;
+        }
+        if (rowChanged)
+            calcRow(row);
+        changed = changed || rowChanged;
+    }
+    if (!changed)
+        return;
+    // A filled key can move the row in the sort order or the filter.
+    if (m_filtered || !m_sortKeys.isEmpty()) {
+        rebuildView(curRow());
+        updateBofEof();
+    }
+    notifyLinks(deDataSetChange, 0);
 }
 
 void DataSet::CancelUpdates()
@@ -1343,7 +1400,6 @@ void DataSet::CancelUpdates()
         if (row->rec.status == usInserted) {
             if (keep == row)
                 keep = nullptr;
-            m_byId.remove(row->id);
             it = m_rows.erase(it);
             continue;
         }
@@ -1371,9 +1427,7 @@ void DataSet::RevertRecord()
         return;
     if (row->rec.status == usInserted) {
         removeRowAt(m_cur);
-        m_byId.remove(row->id);
-        m_rows.erase(std::find_if(
-            m_rows.begin(), m_rows.end(), [row](const std::unique_ptr<Row> &r) { return r.get() == row; }));
+        m_rows.erase(rowPosition(row->id));
         if (m_cur >= int(m_view.size()))
             m_cur = int(m_view.size()) - 1;
     } else {
@@ -1417,6 +1471,8 @@ void DataSet::dataEvent(TDataEvent event, qintptr info)
 
 void DataSet::notifyLinks(TDataEvent event, qintptr info)
 {
+    if (m_sources.isEmpty() && m_disableCount == 0)
+        return;
     if (m_disableCount > 0) {
         if (event == deLayoutChange)
             m_pendingLayout = true;

@@ -53,6 +53,11 @@ struct Record
     const QVariant &value(int fieldIndex) const { return values.at(fieldIndex); }
 };
 
+// A bookmark identifies a row for the life of the open dataset. Bookmarks of one
+// dataset compare as byte strings in the rows' load order, so they can be kept in
+// sorted lists.
+using TBookmarkStr = QByteArray;
+
 // A change waiting in cached-updates mode. oldValues is the row as loaded (empty
 // values for an insert), newValues the row as it is now (the old row for a delete).
 struct PendingUpdate
@@ -60,12 +65,8 @@ struct PendingUpdate
     TUpdateKind kind;
     Record oldValues;
     Record newValues;
+    TBookmarkStr bookmark; // the row it came from
 };
-
-// A bookmark identifies a row for the life of the open dataset. Bookmarks of one
-// dataset compare as byte strings in the rows' load order, so they can be kept in
-// sorted lists.
-using TBookmarkStr = QByteArray;
 
 // The abstract buffered dataset: every row is held in memory; a cursor, states,
 // fields, bookmarks, locate/lookup, filter and sort work on that buffer.
@@ -237,6 +238,10 @@ protected:
     void appendRowValues(QVector<QVariant> &&values);
     // Drops every row (no hooks, no bookkeeping).
     void clearRows();
+    // After cached inserts were written: the values the engine filled in (generated
+    // keys, defaults) go into the rows they came from (by PendingUpdate::bookmark).
+    // Those fields count as empty again for a later apply, until CommitUpdates.
+    void applyFilledValues(const QList<QPair<TBookmarkStr, QVector<QVariant>>> &rows);
     // After rows were added with appendLoadedRow outside doOpen on an open dataset:
     // calculates them, rebuilds the order and tells the controls; the cursor goes to the first row.
     void rowsLoaded();
@@ -252,6 +257,8 @@ private:
         bool pendingInsert = false; // shown but not posted yet
         std::unique_ptr<QVector<QVariant>> original; // as loaded, once changed in cached mode
         qint64 changeSeq = 0;
+        // Fields of a cached insert the engine filled at an apply that is not committed yet.
+        QVector<int> engineFilled;
     };
 
     Row *curRow() const { return m_cur >= 0 && m_cur < int(m_view.size()) ? m_view[m_cur] : nullptr; }
@@ -277,6 +284,9 @@ private:
     void notifyLinks(TDataEvent event, qintptr info);
     void removeRowAt(int viewIndex);
     Row *rowForBookmark(const TBookmarkStr &bookmark) const;
+    static TBookmarkStr bookmarkOf(const Row *row);
+    Row *rowById(qint64 id) const;
+    std::vector<std::unique_ptr<Row>>::iterator rowPosition(qint64 id);
     void updateBofEof();
 
     TDataSetState m_state = dsInactive;
@@ -288,7 +298,6 @@ private:
     std::vector<std::unique_ptr<Row>> m_rows; // load order; deleted rows kept in cached mode
     std::vector<Row *> m_view; // visible rows in the current order
     std::unique_ptr<Row> m_insertRow; // the unposted row while inserting
-    QHash<qint64, Row *> m_byId;
     int m_cur = -1;
     bool m_bof = true;
     bool m_eof = true;
@@ -296,6 +305,7 @@ private:
     qint64 m_nextChangeSeq = 1;
 
     QVector<QVariant> m_editBuffer;
+    QVector<QVariant> m_blankRow;
     QVector<QVariant> *m_calcTarget = nullptr;
     int m_readRow = -1;
     bool m_modified = false;

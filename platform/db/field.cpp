@@ -396,7 +396,35 @@ QVariant Field::convertValue(TFieldType type, const QVariant &v, const QString &
     Q_UNUSED(fieldName);
     if (isNullValue(v))
         return {};
-    const bool isText = v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray;
+    // A value already of the field's own type is kept as it is (every typed setter comes here).
+    const int have = v.typeId();
+    switch (type) {
+    case ftString:
+    case ftMemo:
+        if (have == QMetaType::QString)
+            return v;
+        break;
+    case ftInteger:
+    case ftAutoInc:
+        if (have == QMetaType::Int)
+            return v;
+        break;
+    case ftLargeint:
+        if (have == QMetaType::LongLong)
+            return v;
+        break;
+    case ftFloat:
+        if (have == QMetaType::Double && std::isfinite(v.toDouble()))
+            return v;
+        break;
+    case ftDateTime:
+        if (have == QMetaType::QDateTime && v.toDateTime().isValid())
+            return v;
+        break;
+    default:
+        break;
+    }
+    const bool isText = have == QMetaType::QString || have == QMetaType::QByteArray;
     if (isText && type != ftString && type != ftMemo && type != ftBlob && v.toString().trimmed().isEmpty())
         return {};
 

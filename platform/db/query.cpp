@@ -346,6 +346,11 @@ void Query::doClose()
 {
     m_columns.clear();
     m_keyColumns.clear();
+    m_insertSql.clear();
+    m_modifySql.clear();
+    m_deleteSql.clear();
+    // Field indexes may differ at the next open.
+    m_boundUpdateSql = {};
 }
 
 void Query::resolveUpdateColumns()
@@ -353,6 +358,8 @@ void Query::resolveUpdateColumns()
     m_columns.clear();
     m_keyColumns.clear();
     m_insertSql.clear();
+    m_modifySql.clear();
+    m_deleteSql.clear();
     if (m_updateTable.isEmpty())
         return;
     Database &db = requireDatabase();
@@ -401,50 +408,45 @@ QString Query::quoted(const QString &identifier) const
     return requireDatabase().connection().driver()->escapeIdentifier(identifier, QSqlDriver::FieldName);
 }
 
-QVariant Query::recordValue(const Record &record, const QString &fieldName) const
+QString Query::returningList() const
 {
-    Field *f = FieldByName(fieldName);
-    return f->Index() < record.values.size() ? record.values.at(f->Index()) : QVariant();
-}
-
-BoundValues Query::recordParams(const QString &sql, const Record *newValues, const Record *oldValues) const
-{
-    QStringList names;
-    Database::parseStatement(sql, &names);
-    BoundValues values;
-    for (const QString &name : names) {
-        if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive))
-            values.append({name, recordValue(oldValues ? *oldValues : *newValues, name.mid(4))});
-        else
-            values.append({name, recordValue(newValues ? *newValues : *oldValues, name)});
-    }
-    return values;
-}
-
-void Query::refetchRow(Record &record)
-{
-    if (m_keyColumns.isEmpty())
-        return;
-    Database &db = requireDatabase();
     QStringList columns;
     for (const ColumnMap &c : m_columns)
         columns << c.quoted;
-    QStringList where;
-    BoundValues params;
-    for (int k : m_keyColumns) {
-        where << QStringLiteral("%1 = :k%2").arg(m_columns.at(k).quoted).arg(params.size());
-        params.append({QStringLiteral("k%1").arg(params.size()), record.values.value(m_columns.at(k).fieldIndex)});
+    return columns.join(QLatin1Char(','));
+}
+
+const Query::BoundStatement &Query::boundStatement(BoundStatement &slot, const QString &sql)
+{
+    if (slot.resolved && slot.sql == sql)
+        return slot;
+    BoundStatement bound;
+    bound.sql = sql;
+    QStringList names;
+    Database::parseStatement(sql, &names);
+    for (const QString &name : std::as_const(names)) {
+        const bool old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
+        bound.fieldIndex.append(FieldByName(old ? name.mid(4) : name)->Index());
+        bound.old.append(old);
     }
-    QSqlQuery q = db.run(QStringLiteral("select %1 from %2 where %3")
-                             .arg(columns.join(QLatin1Char(',')), m_quotedTable, where.join(QLatin1String(" and "))),
-                         params);
-    if (!q.next())
-        return;
-    for (int c = 0; c < m_columns.size(); ++c) {
-        const int idx = m_columns.at(c).fieldIndex;
-        const QVariant v = q.value(c);
-        record.values[idx] = v.isNull() ? QVariant() : Field::convertValue(Fields(idx)->DataType(), v, Fields(idx)->FieldName());
+    bound.resolved = true;
+    slot = std::move(bound);
+    return slot;
+}
+
+QVariantList Query::recordValues(BoundStatement &slot, const QString &sql, const Record *newValues,
+                                 const Record *oldValues)
+{
+    const BoundStatement &bound = boundStatement(slot, sql);
+    QVariantList values;
+    values.reserve(bound.fieldIndex.size());
+    for (int m = 0; m < bound.fieldIndex.size(); ++m) {
+        const Record &rec = bound.old.at(m) ? (oldValues ? *oldValues : *newValues)
+                                            : (newValues ? *newValues : *oldValues);
+        const int idx = bound.fieldIndex.at(m);
+        values.append(idx < rec.values.size() ? rec.values.at(idx) : QVariant());
     }
+    return values;
 }
 
 void Query::doInsertRecord(Record &newValues)
@@ -453,10 +455,12 @@ void Query::doInsertRecord(Record &newValues)
     if (m_hasUpdateSql) {
         if (m_updateSql.InsertSQL.isEmpty())
             throw EDatabaseError(QStringLiteral("%1: no insert statement").arg(Name));
-        db.execSQL(m_updateSql.InsertSQL, recordParams(m_updateSql.InsertSQL, &newValues, nullptr));
+        db.execPrepared(m_updateSql.InsertSQL,
+                        recordValues(m_boundUpdateSql.insert, m_updateSql.InsertSQL, &newValues, nullptr));
         return;
     }
-    BoundValues params;
+    QVariantList values;
+    values.reserve(m_columns.size());
     bool engineFills = false;
     quint64 given = 0;
     for (int i = 0; i < m_columns.size(); ++i) {
@@ -468,14 +472,15 @@ void Query::doInsertRecord(Record &newValues)
             continue;
         }
         given |= quint64(1) << (i % 64);
-        params.append({c.marker, v});
+        values.append(v);
     }
     // Rows of one table mostly give the same columns: the text is built once per set.
-    QString sql = m_columns.size() <= 64 ? m_insertSql.value(given) : QString();
+    const bool cacheable = m_columns.size() <= 64;
+    QString sql = cacheable ? m_insertSql.value(given) : QString();
     if (sql.isEmpty()) {
         QStringList columns;
         QStringList markers;
-        for (const ColumnMap &c : m_columns) {
+        for (const ColumnMap &c : std::as_const(m_columns)) {
             if (newValues.values.at(c.fieldIndex).isNull())
                 continue;
             columns << c.quoted;
@@ -484,34 +489,27 @@ void Query::doInsertRecord(Record &newValues)
         sql = columns.isEmpty() ? QStringLiteral("insert into %1 default values").arg(m_quotedTable)
                                 : QStringLiteral("insert into %1 (%2) values (%3)")
                                       .arg(m_quotedTable, columns.join(QLatin1Char(',')), markers.join(QLatin1Char(',')));
-        if (m_columns.size() <= 64)
+        // The row comes back as stored when the engine fills something (a generated key,
+        // defaults), so the dataset can find it again and shows what the table holds.
+        if (engineFills)
+            sql += QStringLiteral(" returning %1").arg(returningList());
+        if (cacheable)
             m_insertSql.insert(given, sql);
     }
-
-    // A generated key is read back so the row can be found again.
-    int generatedKey = -1;
-    if (m_keyColumns.size() == 1 && newValues.values.at(m_columns.at(m_keyColumns.first()).fieldIndex).isNull())
-        generatedKey = m_keyColumns.first();
-    const bool postgres = db.engine() == Engine::PostgreSQL;
-    if (generatedKey >= 0 && postgres)
-        sql += QStringLiteral(" returning %1").arg(m_columns.at(generatedKey).quoted);
-    if (generatedKey < 0) {
-        db.execSQL(sql, params);
-        if (engineFills)
-            refetchRow(newValues);
+    if (!engineFills) {
+        db.execPrepared(sql, values);
         return;
     }
-    QSqlQuery q = db.run(sql, params);
-    {
-        QVariant key = postgres ? (q.next() ? q.value(0) : QVariant()) : q.lastInsertId();
-        const int idx = m_columns.at(generatedKey).fieldIndex;
-        if (!key.isNull())
-            newValues.values[idx] = Field::convertValue(Fields(idx)->DataType(), key, Fields(idx)->FieldName());
+    QVariantList stored;
+    db.execPrepared(sql, values, &stored);
+    if (stored.size() != m_columns.size())
+        return;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const int idx = m_columns.at(c).fieldIndex;
+        const QVariant &v = stored.at(c);
+        newValues.values[idx] = v.isNull() ? QVariant()
+                                           : Field::convertValue(Fields(idx)->DataType(), v, Fields(idx)->FieldName());
     }
-    q.finish();
-    // Read the row back only when the engine filled something the record lacks.
-    if (engineFills)
-        refetchRow(newValues);
 }
 
 void Query::doUpdateRecord(const Record &oldValues, const Record &newValues)
@@ -520,30 +518,44 @@ void Query::doUpdateRecord(const Record &oldValues, const Record &newValues)
     if (m_hasUpdateSql) {
         if (m_updateSql.ModifySQL.isEmpty())
             throw EDatabaseError(QStringLiteral("%1: no modify statement").arg(Name));
-        if (db.execSQL(m_updateSql.ModifySQL, recordParams(m_updateSql.ModifySQL, &newValues, &oldValues)) == 0)
+        const QVariantList values
+            = recordValues(m_boundUpdateSql.modify, m_updateSql.ModifySQL, &newValues, &oldValues);
+        if (db.execPrepared(m_updateSql.ModifySQL, values) == 0)
             throw recordGone(Name);
         return;
     }
-    QStringList sets;
-    BoundValues params;
-    for (const ColumnMap &c : m_columns) {
+    QVariantList values;
+    quint64 changed = 0;
+    QList<int> changedColumns;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const ColumnMap &c = m_columns.at(i);
         const QVariant &o = oldValues.values.at(c.fieldIndex);
         const QVariant &v = newValues.values.at(c.fieldIndex);
         if (o.isNull() == v.isNull() && o == v)
             continue;
-        sets << QStringLiteral("%1 = :v%2").arg(c.quoted).arg(params.size());
-        params.append({QStringLiteral("v%1").arg(params.size()), v});
+        changed |= quint64(1) << (i % 64);
+        changedColumns << i;
+        values.append(v);
     }
-    if (sets.isEmpty())
+    if (values.isEmpty())
         return;
-    QStringList where;
-    for (int k : m_keyColumns) {
-        where << QStringLiteral("%1 = :v%2").arg(m_columns.at(k).quoted).arg(params.size());
-        params.append({QStringLiteral("v%1").arg(params.size()), oldValues.values.at(m_columns.at(k).fieldIndex)});
+    for (int k : std::as_const(m_keyColumns))
+        values.append(oldValues.values.at(m_columns.at(k).fieldIndex));
+    const bool cacheable = m_columns.size() <= 64;
+    QString sql = cacheable ? m_modifySql.value(changed) : QString();
+    if (sql.isEmpty()) {
+        QStringList sets;
+        for (int i : std::as_const(changedColumns))
+            sets << QStringLiteral("%1 = :%2").arg(m_columns.at(i).quoted, m_columns.at(i).marker);
+        QStringList where;
+        for (int k : std::as_const(m_keyColumns))
+            where << QStringLiteral("%1 = :k%2").arg(m_columns.at(k).quoted).arg(where.size());
+        sql = QStringLiteral("update %1 set %2 where %3")
+                  .arg(m_quotedTable, sets.join(QLatin1Char(',')), where.join(QLatin1String(" and ")));
+        if (cacheable)
+            m_modifySql.insert(changed, sql);
     }
-    const QString sql = QStringLiteral("update %1 set %2 where %3")
-                            .arg(m_quotedTable, sets.join(QLatin1Char(',')), where.join(QLatin1String(" and ")));
-    if (db.execSQL(sql, params) == 0)
+    if (db.execPrepared(sql, values) == 0)
         throw recordGone(m_updateTable);
 }
 
@@ -553,28 +565,33 @@ void Query::doDeleteRecord(const Record &oldValues)
     if (m_hasUpdateSql) {
         if (m_updateSql.DeleteSQL.isEmpty())
             throw EDatabaseError(QStringLiteral("%1: no delete statement").arg(Name));
-        if (db.execSQL(m_updateSql.DeleteSQL, recordParams(m_updateSql.DeleteSQL, nullptr, &oldValues)) == 0)
+        const QVariantList values
+            = recordValues(m_boundUpdateSql.remove, m_updateSql.DeleteSQL, nullptr, &oldValues);
+        if (db.execPrepared(m_updateSql.DeleteSQL, values) == 0)
             throw recordGone(Name);
         return;
     }
-    QStringList where;
-    BoundValues params;
-    for (int k : m_keyColumns) {
-        where << QStringLiteral("%1 = :v%2").arg(m_columns.at(k).quoted).arg(params.size());
-        params.append({QStringLiteral("v%1").arg(params.size()), oldValues.values.at(m_columns.at(k).fieldIndex)});
+    QVariantList values;
+    for (int k : std::as_const(m_keyColumns))
+        values.append(oldValues.values.at(m_columns.at(k).fieldIndex));
+    if (m_deleteSql.isEmpty()) {
+        QStringList where;
+        for (int k : std::as_const(m_keyColumns))
+            where << QStringLiteral("%1 = :k%2").arg(m_columns.at(k).quoted).arg(where.size());
+        m_deleteSql = QStringLiteral("delete from %1 where %2").arg(m_quotedTable, where.join(QLatin1String(" and ")));
     }
-    const QString sql = QStringLiteral("delete from %1 where %2").arg(m_quotedTable, where.join(QLatin1String(" and ")));
-    if (db.execSQL(sql, params) == 0)
+    if (db.execPrepared(m_deleteSql, values) == 0)
         throw recordGone(m_updateTable);
 }
 
-void Query::applyPending()
+void Query::applyPending(QList<QPair<TBookmarkStr, QVector<QVariant>>> *filled)
 {
     for (const PendingUpdate &u : pendingUpdates()) {
         switch (u.kind) {
         case ukInsert: {
             Record r = u.newValues;
             doInsertRecord(r);
+            filled->append({u.bookmark, r.values});
             break;
         }
         case ukModify:
@@ -594,12 +611,18 @@ void Query::ApplyUpdates()
 
 void Query::ApplyUpdates(Database &database, const QList<Query *> &dataSets)
 {
+    // A row still being edited is posted first, so what was typed is written too.
+    for (Query *q : dataSets) {
+        if (q->Active())
+            q->CheckBrowseMode();
+    }
     const bool own = !database.InTransaction();
     if (own)
         database.StartTransaction();
+    QList<QList<QPair<TBookmarkStr, QVector<QVariant>>>> filled(dataSets.size());
     try {
-        for (Query *q : dataSets)
-            q->applyPending();
+        for (int i = 0; i < dataSets.size(); ++i)
+            dataSets.at(i)->applyPending(&filled[i]);
         if (own)
             database.Commit();
     } catch (...) {
@@ -612,6 +635,10 @@ void Query::ApplyUpdates(Database &database, const QList<Query *> &dataSets)
         }
         throw;
     }
+    // Generated keys reach the rows at once: a caller inside its own transaction may
+    // need a master's key for the details it writes next.
+    for (int i = 0; i < dataSets.size(); ++i)
+        dataSets.at(i)->applyFilledValues(filled.at(i));
     // Inside the caller's transaction the changes are not final until it commits.
     if (own) {
         for (Query *q : dataSets)

@@ -56,7 +56,12 @@ public:
     const QString &UpdateTableName() const { return m_updateTable; }
     const QString &KeyFields() const { return m_keyFields; }
     // Write-back by statements (takes precedence over the key).
-    void setUpdateObject(const UpdateSQL &statements) { m_updateSql = statements; m_hasUpdateSql = true; }
+    void setUpdateObject(const UpdateSQL &statements)
+    {
+        m_updateSql = statements;
+        m_hasUpdateSql = true;
+        m_boundUpdateSql = {};
+    }
     void clearUpdateObject() { m_hasUpdateSql = false; }
 
     // Writes the cached changes. Outside a transaction it runs in its own and,
@@ -86,11 +91,22 @@ protected:
     QString m_keyFields;
 
 private:
-    void applyPending();
-    QVariant recordValue(const Record &record, const QString &fieldName) const;
-    BoundValues recordParams(const QString &sql, const Record *newValues, const Record *oldValues) const;
-    void refetchRow(Record &record);
+    // An update statement with its markers resolved to fields once, not per row.
+    struct BoundStatement
+    {
+        QString sql;
+        QVector<int> fieldIndex; // per marker
+        QVector<bool> old;       // per marker: `:OLD_Field`
+        bool resolved = false;
+    };
+
+    // Writes the pending changes; the values the engine filled into inserted rows are collected.
+    void applyPending(QList<QPair<TBookmarkStr, QVector<QVariant>>> *filled);
+    const BoundStatement &boundStatement(BoundStatement &slot, const QString &sql);
+    QVariantList recordValues(BoundStatement &slot, const QString &sql, const Record *newValues,
+                              const Record *oldValues);
     QString quoted(const QString &identifier) const;
+    QString returningList() const;
 
     Database *m_database = nullptr;
     QString m_databaseName;
@@ -115,6 +131,12 @@ private:
     QList<int> m_keyColumns;  // indexes into m_columns
     QString m_quotedTable;
     QHash<quint64, QString> m_insertSql; // by the set of columns given
+    QHash<quint64, QString> m_modifySql; // by the set of columns changed
+    QString m_deleteSql;
+    struct
+    {
+        BoundStatement modify, insert, remove;
+    } m_boundUpdateSql;
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/db/storedproc.h"
 
+#include "platform/db/procedurecall.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -20,6 +22,8 @@ QMutex &procMutex()
 struct Registered
 {
     StoredProc::Procedure procedure;
+    StoredProc::RowProcedure rows; // set instead of `procedure` for a row procedure
+    QStringList inputNames;
     std::optional<Engine> onlyOn;
 };
 
@@ -27,6 +31,16 @@ std::map<QString, Registered> &procedures()
 {
     static std::map<QString, Registered> p;
     return p;
+}
+
+// The procedure registered under `name` for `engine`, if any.
+std::optional<Registered> registeredFor(const QString &name, Engine engine)
+{
+    QMutexLocker lock(&procMutex());
+    auto it = procedures().find(StoredProc::normalizedName(name).toUpper());
+    if (it == procedures().end() || (it->second.onlyOn && *it->second.onlyOn != engine))
+        return std::nullopt;
+    return it->second;
 }
 
 QString bareParamName(const QString &name)
@@ -64,8 +78,58 @@ QString StoredProc::normalizedName(const QString &name)
 
 void StoredProc::registerProcedure(const QString &name, const Procedure &procedure, std::optional<Engine> onlyOn)
 {
+    registerProcedure(name, QStringList(), procedure, onlyOn);
+}
+
+void StoredProc::registerProcedure(const QString &name, const QStringList &inputNames, const Procedure &procedure,
+                                   std::optional<Engine> onlyOn)
+{
     QMutexLocker lock(&procMutex());
-    procedures()[normalizedName(name).toUpper()] = Registered{procedure, onlyOn};
+    procedures()[normalizedName(name).toUpper()] = Registered{procedure, {}, inputNames, onlyOn};
+}
+
+void StoredProc::registerRowProcedure(const QString &name, const QStringList &inputNames,
+                                      const RowProcedure &procedure, std::optional<Engine> onlyOn)
+{
+    QMutexLocker lock(&procMutex());
+    procedures()[normalizedName(name).toUpper()] = Registered{{}, procedure, inputNames, onlyOn};
+}
+
+bool StoredProc::callRegistered(Database &database, const ProcedureCall &call, const BoundValues &params,
+                                QSqlQuery *rows)
+{
+    const std::optional<Registered> reg = registeredFor(call.name, database.engine());
+    if (!reg)
+        return false;
+    TParams inputs;
+    for (int i = 0; i < call.arguments.size(); ++i) {
+        const ProcedureCall::Argument &a = call.arguments.at(i);
+        const QString name = i < reg->inputNames.size() ? reg->inputNames.at(i) : QStringLiteral("@%1").arg(i + 1);
+        TParam &p = inputs.CreateParam(ftUnknown, name, ptInput);
+        if (!a.marker.isEmpty()) {
+            auto it = std::find_if(params.cbegin(), params.cend(), [&](const QPair<QString, QVariant> &v) {
+                return v.first.compare(a.marker, Qt::CaseInsensitive) == 0;
+            });
+            if (it == params.cend())
+                throw EDatabaseError(QStringLiteral("No value for parameter '%1'").arg(a.marker));
+            p.setValue(it->second);
+        } else if (a.isLiteral) {
+            p.setValue(a.value);
+        } else {
+            // Only a server that holds the procedure could work out an expression.
+            throw EDatabaseError(QStringLiteral("Argument '%1' of %2 must be a value or a parameter").arg(a.text, call.name));
+        }
+    }
+    if (reg->rows) {
+        QSqlQuery q = reg->rows(database, inputs);
+        if (rows)
+            *rows = std::move(q);
+        else
+            q.finish();
+        return true;
+    }
+    reg->procedure(database, inputs);
+    return true;
 }
 
 bool StoredProc::isRegistered(const QString &name)
@@ -99,15 +163,11 @@ void StoredProc::ExecProc()
     if (!db)
         throw EDatabaseError(QStringLiteral("%1: no database (%2)").arg(m_name, m_databaseName));
     const QString name = normalizedName(m_name);
-    Procedure procedure;
-    {
-        QMutexLocker lock(&procMutex());
-        auto it = procedures().find(name.toUpper());
-        if (it != procedures().end() && (!it->second.onlyOn || *it->second.onlyOn == db->engine()))
-            procedure = it->second.procedure;
-    }
-    if (procedure) {
-        procedure(*db, m_params);
+    if (const std::optional<Registered> reg = registeredFor(name, db->engine())) {
+        if (reg->rows)
+            reg->rows(*db, m_params).finish(); // called for its output parameters
+        else
+            reg->procedure(*db, m_params);
         return;
     }
     execSqlFunction(*db, name);

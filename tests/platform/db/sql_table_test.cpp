@@ -204,6 +204,62 @@ TEST_P(SqlTableTest, ApplyInsideCallersTransactionFollowsItsRollback)
     EXPECT_EQ(scalar("select Name from Commodity where CommodityID = 1").toString(), "Inside");
 }
 
+TEST_P(SqlTableTest, CachedInsertsGetTheirGeneratedKeysAtApply)
+{
+    auto t = table("Note");
+    t->setCachedUpdates(true);
+    t->Open();
+    for (const char *body : {"first", "second"}) {
+        t->Append();
+        t->FieldByName("Body")->setAsString(body);
+        t->Post();
+    }
+    EXPECT_TRUE(t->FieldByName("NoteID")->IsNull());
+    t->ApplyUpdates();
+
+    for (const char *body : {"first", "second"}) {
+        SCOPED_TRACE(body);
+        ASSERT_TRUE(t->Locate("Body", body));
+        EXPECT_EQ(t->FieldByName("NoteID")->AsInteger(),
+                  scalar("select NoteID from Note where Body = :b", {{"b", body}}).toInt());
+        EXPECT_EQ(t->FieldByName("Flag")->AsString(), "False"); // the default, as stored
+    }
+    // The key finds the row again: a later change is written to it, not lost.
+    ASSERT_TRUE(t->Locate("Body", "second"));
+    t->Edit();
+    t->FieldByName("Flag")->setAsString("True");
+    t->Post();
+    t->ApplyUpdates();
+    EXPECT_EQ(scalar("select Flag from Note where Body = 'second'").toString(), "True");
+    EXPECT_EQ(scalar("select count(*) from Note").toInt(), 2);
+}
+
+TEST_P(SqlTableTest, KeyOfAnApplyInsideARolledBackTransactionIsNotReused)
+{
+    auto t = table("Note");
+    t->setCachedUpdates(true);
+    t->Open();
+    t->Append();
+    t->FieldByName("Body")->setAsString("master");
+    t->Post();
+
+    db().StartTransaction();
+    t->ApplyUpdates();
+    // Inside the caller's transaction the key is there at once (details need it).
+    EXPECT_FALSE(t->FieldByName("NoteID")->IsNull());
+    db().Rollback();
+
+    // Another writer takes the next key meanwhile; the retried insert gets its own.
+    exec("insert into Note (Body) values ('other')");
+    db().StartTransaction();
+    t->ApplyUpdates();
+    db().Commit();
+    t->CommitUpdates();
+    EXPECT_EQ(t->FieldByName("NoteID")->AsInteger(),
+              scalar("select NoteID from Note where Body = 'master'").toInt());
+    EXPECT_EQ(scalar("select count(*) from Note").toInt(), 2);
+}
+
 // ---- batch copy ------------------------------------------------------------------
 
 class BatchMoveTest : public SqlTableTest
