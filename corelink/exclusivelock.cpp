@@ -2,6 +2,7 @@
 
 #include "corelink/paramname.h"
 #include "platform/db/database.h"
+#include "platform/exception.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -326,6 +327,44 @@ bool ExclusiveLockStore::release(const QString &computer, LockKind kind)
             m_db.execSQL(QStringLiteral("delete from ExclusiveLock where COMPUTERNOIP = :computer"), who);
         m_db.Commit();
         return true;
+    } catch (...) {
+        if (m_db.InTransaction())
+            rollbackQuietly(m_db);
+        throw;
+    }
+}
+
+int ExclusiveLockStore::releaseAllOfInTransaction(const QString &computer)
+{
+    if (!m_db.InTransaction())
+        throw platform::Exception(
+            QStringLiteral("ExclusiveLockStore::releaseAllOfInTransaction: no open transaction"));
+    lockTable();
+    return m_db.execSQL(QStringLiteral("delete from ExclusiveLock where COMPUTERNOIP = :computer"),
+        { { QStringLiteral("computer"), computer } });
+}
+
+int ExclusiveLockStore::releaseAllOf(const QString &computer)
+{
+    m_db.StartTransaction();
+    try {
+        const int rows = releaseAllOfInTransaction(computer);
+        m_db.Commit();
+        return rows;
+    } catch (...) {
+        if (m_db.InTransaction())
+            rollbackQuietly(m_db);
+        throw;
+    }
+}
+
+void ExclusiveLockStore::clearAll()
+{
+    m_db.StartTransaction();
+    try {
+        lockTable();
+        m_db.execSQL(QStringLiteral("delete from ExclusiveLock"));
+        m_db.Commit();
     } catch (...) {
         if (m_db.InTransaction())
             rollbackQuietly(m_db);

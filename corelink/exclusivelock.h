@@ -109,6 +109,17 @@ public:
     // holds nothing afterwards is deleted. False when the computer has no row.
     bool release(const QString &computer, LockKind kind);
 
+    // Deletes every row of `computer`, whatever it holds (a computer that is
+    // gone). One transaction; returns the rows deleted.
+    int releaseAllOf(const QString &computer);
+    // The same inside the caller's open transaction, for a caller that must
+    // delete the rows together with its own writes (the server's logout closes
+    // the computer's logins in the same transaction). Takes the table lock
+    // there; the caller commits or rolls back. Throws when no transaction is open.
+    int releaseAllOfInTransaction(const QString &computer);
+    // Deletes every row: nobody holds a lock while no program runs. One transaction.
+    void clearAll();
+
     // The rule each kind is taken with by SetLock, with its refusal texts.
     static LockConflictRule standardRule(LockKind kind);
 

@@ -1,12 +1,13 @@
 #include "server/accountbooksdb.h"
 
+#include "corelink/exclusivelock.h"
 #include "corelink/globals.h"
 #include "corelink/regsettings.h"
 #include "platform/db/database.h"
 #include "platform/db/engineerror.h"
 #include "platform/db/schemarunner.h"
+#include "platform/settings/serveraliases.h"
 #include "platform/ui/messagebox.h"
-#include "server/locksweep.h"
 #include "server/loginlog.h"
 #include "server/serverlog.h"
 #include "server/serverpublic.h"
@@ -51,7 +52,7 @@ AccountBooksDB::~AccountBooksDB() = default;
 void AccountBooksDB::setServer(const QString &serverName)
 {
     m_db->Close();
-    m_db->setServers(ServerSettings::serverAliases());
+    m_db->setServers(platform::serverAliases());
     m_db->setHome(corelink::asCurrDirectory);
     m_db->Params().setValue(kServerName, serverName);
 }
@@ -215,7 +216,7 @@ bool AccountBooksDB::OpenAccountBooksDB()
         m_db->Open();
         m_startTime = QDateTime::currentDateTime();
         LoginLog(*m_db).markAllInactive();
-        clearAllLocks(*m_db);
+        corelink::ExclusiveLockStore(*m_db).clearAll();
     } catch (const std::exception &e) {
         m_db->Close();
         MessageBox(errorText(e), QStringLiteral("错误"), platform::MB_ICONERROR);

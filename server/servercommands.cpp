@@ -1,10 +1,10 @@
 #include "server/servercommands.h"
 
-#include "pos/frontend/wire/wirecodec.h"
+#include "corelink/exclusivelock.h"
 #include "platform/db/database.h"
+#include "pos/frontend/wire/wirecodec.h"
 #include "platform/devices/machinenames.h"
 #include "server/connectioncheck.h"
-#include "server/locksweep.h"
 #include "server/loginlog.h"
 #include "server/registerlink.h"
 
@@ -80,10 +80,11 @@ void ServerCommands::RecordLogout(const QString &address)
     }
     if (count > 1)
         return;
+    // Logins closed and locks gone together, or neither.
     m_db.StartTransaction();
     try {
+        corelink::ExclusiveLockStore(m_db).releaseAllOfInTransaction(address);
         m_log->closeOpenLogins(address, now());
-        clearComputerLocks(m_db, address);
         m_db.Commit();
     } catch (...) {
         m_db.Rollback();

@@ -3,7 +3,6 @@
 #include "corelink/globals.h"
 #include "corelink/regsettings.h"
 #include "platform/settings/inifile.h"
-#include "platform/settings/paths.h"
 
 #include <QDir>
 
@@ -49,16 +48,6 @@ int ServerSettings::ReadServerPort() const
 void ServerSettings::WriteServerPort(int port)
 {
     platform::IniFile(m_file).WriteString(kSection, QStringLiteral("ServerPort"), QString::number(port));
-}
-
-QMap<QString, QString> ServerSettings::serverAliases()
-{
-    platform::IniFile ini(QDir(platform::settingsRoot()).filePath(QStringLiteral("Servers.ini")));
-    QMap<QString, QString> aliases;
-    const QStringList names = ini.ReadSection(QStringLiteral("Servers"));
-    for (const QString &name : names)
-        aliases.insert(name, ini.ReadString(QStringLiteral("Servers"), name, QString()));
-    return aliases;
 }
 
 RegisterLogin ServerSettings::registerLogin()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMap>
 #include <QString>
 
 namespace server {
@@ -37,10 +36,6 @@ public:
     // "ServerPort", 9191 when missing or not an integer.
     int ReadServerPort() const;
     void WriteServerPort(int port);
-
-    // Server aliases of this machine: section "Servers" of "Servers.ini" in
-    // the settings root, the same file the register reads.
-    static QMap<QString, QString> serverAliases();
 
     // Kept scrambled like the server's own login ("PosSQLLogin" and
     // "PosSQLPassword" under the machine's vendor key).

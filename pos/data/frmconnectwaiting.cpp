@@ -2,12 +2,12 @@
 
 #include "platform/ui/formhelpers.h"
 #include "pos/data/connectwait.h"
+#include "pos/data/formstyle.h"
 #include "pos/data/posglobals.h"
 #include "pos/data/poshost.h"
 
 #include <QFrame>
 #include <QLabel>
-#include <QPalette>
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,10 +25,7 @@ TFrmConnectWaiting::TFrmConnectWaiting(std::function<void()> closeSocket, QWidge
     Panel1 = new QFrame(this);
     Panel1->setFrameShape(QFrame::Panel);
     Panel1->setFrameShadow(QFrame::Raised);
-    QPalette pal = Panel1->palette();
-    pal.setColor(QPalette::Window, QColor(235, 241, 246)); // 16183531 as a colour value
-    Panel1->setPalette(pal);
-    Panel1->setAutoFillBackground(true);
+    paintFormBackground(Panel1);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(Panel1);
@@ -65,9 +62,10 @@ void TFrmConnectWaiting::Timer1Timer()
         reject();
 }
 
-void WaitForServer(int ticks, std::function<void()> closeSocket)
+void WaitForServer(int ticks, std::function<void()> closeSocket, int intervalMs)
 {
     TFrmConnectWaiting window(std::move(closeSocket));
+    window.Timer1->setInterval(intervalMs);
     iWaitTicks = ticks;
     posHost().execDialog(window);
 }

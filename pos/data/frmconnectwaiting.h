@@ -32,6 +32,7 @@ private:
 };
 
 // Shows the wait window modally with n ticks; the outcome is in bOnline.
-void WaitForServer(int ticks, std::function<void()> closeSocket = {});
+// intervalMs: the length of a tick (tests shorten it).
+void WaitForServer(int ticks, std::function<void()> closeSocket = {}, int intervalMs = 1000);
 
 } // namespace posdata

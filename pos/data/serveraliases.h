@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMap>
 #include <QString>
 
 namespace platform {
@@ -9,12 +8,9 @@ class Database;
 
 namespace posdata {
 
-// Server aliases of this machine: section "Servers" of "Servers.ini" in the
-// settings root (name=target, as platform::ServerResolver takes them).
-QMap<QString, QString> serverAliases();
-
 // Points a database at a server name and database, with a login; the name
-// resolves through the aliases and the program home. Closes it first when open.
+// resolves through the machine's aliases (platform::serverAliases) and the
+// program home. Closes it first when open.
 void setDatabaseTarget(platform::Database &database, const QString &serverName, const QString &databaseName,
                        const QString &user, const QString &password);
 

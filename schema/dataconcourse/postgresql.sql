@@ -16,7 +16,7 @@ CREATE UNIQUE INDEX Accountbooks_Name ON Accountbooks (AccountBooksName);
 
 -- One row per computer using a book; a lock kind is held when its column is exactly 'True'.
 CREATE TABLE ExclusiveLock (
-    COMPUTERNOIP   varchar(40) PRIMARY KEY,
+    COMPUTERNOIP   varchar(45) PRIMARY KEY,
     AccountbooksID integer NOT NULL,
     ACCSHARE       varchar(5) NOT NULL DEFAULT 'True',
     ACCLOCK        varchar(5) NOT NULL DEFAULT 'False',
@@ -40,7 +40,7 @@ CREATE TABLE Login (
     AccountID      integer,
     AccountUser    varchar(40),
     ComputerNoName varchar(40),
-    ComputerNoIP   varchar(20),
+    ComputerNoIP   varchar(45),
     ConnectPort    integer,
     IsActive       varchar(1) NOT NULL DEFAULT 'F',
     DTime          timestamp(3) NOT NULL DEFAULT localtimestamp(3),

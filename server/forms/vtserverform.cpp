@@ -1,13 +1,15 @@
 #include "server/forms/vtserverform.h"
 
+#include "components/widgets/grid/flatdbgrid.h"
 #include "corelink/globals.h"
+#include "platform/db/datasource.h"
 #include "platform/devices/machinenames.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
 #include "server/accountbooksdb.h"
 #include "server/forms/aboutform.h"
 #include "server/forms/fsetdbuser.h"
-#include "server/forms/loginlogmodel.h"
+#include "server/forms/loginlogdataset.h"
 #include "server/forms/newtrayicon.h"
 #include "server/forms/readusercountfrm.h"
 #include "server/forms/setserverportform.h"
@@ -24,7 +26,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -35,7 +36,8 @@ using platform::guarded;
 TVTServerForm::TVTServerForm(QWidget *parent)
     : QMainWindow(parent)
     , m_service(new ServerService(this))
-    , m_model(new LoginLogModel(this))
+    , m_log(std::make_unique<LoginLogDataSet>())
+    , m_logSource(std::make_unique<platform::DataSource>(m_log.get()))
 {
     setObjectName(QStringLiteral("VTServerForm"));
     setWindowTitle(serverCaption());
@@ -62,8 +64,8 @@ TVTServerForm::TVTServerForm(QWidget *parent)
     topLayout->addWidget(TSFootPanel1);
     topLayout->addStretch();
     topLayout->addWidget(Label3);
-    TSFlatDBGrids1 = new QTableView(central);
-    showLoginLog(TSFlatDBGrids1, m_model);
+    TSFlatDBGrids1 = new widgets::TFlatDBGrid(central);
+    showLoginLog(TSFlatDBGrids1, m_logSource.get());
     layout->addWidget(top);
     layout->addWidget(TSFlatDBGrids1);
     setCentralWidget(central);
@@ -100,7 +102,12 @@ TVTServerForm::TVTServerForm(QWidget *parent)
     MIPause->setEnabled(m_service->running());
 }
 
-TVTServerForm::~TVTServerForm() = default;
+TVTServerForm::~TVTServerForm()
+{
+    // The grid goes first: it must not outlive the source it shows.
+    delete TSFlatDBGrids1;
+    TSFlatDBGrids1 = nullptr;
+}
 
 void TVTServerForm::buildMenus()
 {
@@ -176,15 +183,12 @@ void TVTServerForm::updateHint()
 
 void TVTServerForm::refreshLog()
 {
-    m_model->setRows(m_service->logRows());
+    m_log->setRows(m_service->logRows());
 }
 
 const LoginRow *TVTServerForm::selectedRow() const
 {
-    const QModelIndex index = TSFlatDBGrids1->currentIndex();
-    if (!index.isValid() || index.row() >= m_model->rows().size())
-        return nullptr;
-    return &m_model->rows().at(index.row());
+    return m_log->currentRow();
 }
 
 void TVTServerForm::StartServiceClick()

@@ -2,15 +2,23 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
 class QMenu;
-class QTableView;
+
+namespace platform {
+class DataSource;
+}
+
+namespace widgets {
+class TFlatDBGrid;
+}
 
 namespace server {
 
-class LoginLogModel;
+class LoginLogDataSet;
 class ServerService;
 class TNewTrayIcon;
 struct LoginRow;
@@ -27,9 +35,9 @@ public:
     ~TVTServerForm() override;
 
     ServerService &service() { return *m_service; }
-    LoginLogModel &logModel() { return *m_model; }
+    LoginLogDataSet &logData() { return *m_log; }
     TNewTrayIcon &trayIcon() { return *TrayIcon1; }
-    QTableView *grid() const { return TSFlatDBGrids1; }
+    widgets::TFlatDBGrid *grid() const { return TSFlatDBGrids1; }
 
     // Handlers (the tray menu calls the same ones).
     void StartServiceClick();
@@ -72,8 +80,9 @@ private:
     void updateHint();
 
     ServerService *m_service;
-    LoginLogModel *m_model;
-    QTableView *TSFlatDBGrids1;
+    std::unique_ptr<LoginLogDataSet> m_log;
+    std::unique_ptr<platform::DataSource> m_logSource;
+    widgets::TFlatDBGrid *TSFlatDBGrids1;
     QLabel *TSFootPanel1;
     QLabel *Label3;
     TNewTrayIcon *TrayIcon1;

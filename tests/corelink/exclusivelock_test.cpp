@@ -175,6 +175,45 @@ TEST_P(ExclusiveLockTest, ReleaseClearsOnlyWhatItNames)
     EXPECT_FALSE(store.release(kA, LockKind::BillLock));
 }
 
+TEST_P(ExclusiveLockTest, AComputerThatIsGoneLosesEveryLockOthersKeepTheirs)
+{
+    ExclusiveLockStore store(db());
+    putRow(kA, kBook, { LockKind::AccShare, LockKind::CredLock, LockKind::BillLock });
+    putRow(kB, kBook, { LockKind::AccShare });
+
+    EXPECT_EQ(store.releaseAllOf(kA), 1);
+    EXPECT_TRUE(held(kA).isEmpty());
+    EXPECT_EQ(held(kB), QStringList { "ACCSHARE" });
+    EXPECT_EQ(store.releaseAllOf(kA), 0);
+    // What it held is free again for others.
+    EXPECT_TRUE(take(kB, LockKind::CredLock).taken);
+
+    store.clearAll();
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_FALSE(db().InTransaction());
+}
+
+TEST_P(ExclusiveLockTest, ReleaseInsideTheCallersTransactionFollowsItsOutcome)
+{
+    ExclusiveLockStore store(db());
+    putRow(kA, kBook, { LockKind::BillLock });
+
+    // Outside a transaction it refuses and deletes nothing.
+    EXPECT_THROW(store.releaseAllOfInTransaction(kA), platform::Exception);
+    EXPECT_EQ(rowCount(), 1);
+
+    db().StartTransaction();
+    EXPECT_EQ(store.releaseAllOfInTransaction(kA), 1);
+    EXPECT_TRUE(db().InTransaction());
+    db().Rollback();
+    EXPECT_EQ(held(kA), QStringList { "BILLLOCK" });
+
+    db().StartTransaction();
+    store.releaseAllOfInTransaction(kA);
+    db().Commit();
+    EXPECT_EQ(rowCount(), 0);
+}
+
 TEST_P(ExclusiveLockTest, ALockTakenWithoutARowIsOnRecord)
 {
     ASSERT_TRUE(take(kA, LockKind::SubLock).taken);

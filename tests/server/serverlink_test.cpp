@@ -10,11 +10,11 @@
 #include "platform/devices/machinenames.h"
 #include "platform/settings/registry.h"
 #include "pos/data/posglobals.h"
-#include "pos/frontend/client/connectionwait.h"
 #include "pos/frontend/client/serverclient.h"
 #include "pos/frontend/wire/wirecodec.h"
 #include "server/accountbooksdb.h"
 #include "server/connectioncheck.h"
+#include "server/loginlog.h"
 #include "server/registerserver.h"
 #include "server/servercommands.h"
 #include "server/serverpublic.h"
@@ -206,6 +206,22 @@ TEST_P(ServerLinkTest, LoginLinesKeepOneActiveRowPerComputerUntilItLeaves)
 
     client->closeSocket();
     ASSERT_TRUE(waitUntil([&] { return activeLogins(QStringLiteral("127.0.0.1")) == 0; }));
+}
+
+TEST_P(ServerLinkTest, ALoginFromTheLongestIPv6TextIsKeptWhole)
+{
+    startServer();
+    // 45 characters: the longest text form of an IPv6 address.
+    const QString address = QStringLiteral("ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255");
+    ASSERT_EQ(address.size(), 45);
+    posfront::TLoginInfo info;
+    info.AccountID = 1;
+    info.AccountUser = QStringLiteral("anna");
+    server::LoginLog log(*concourse);
+    log.recordLogin(info, address, 50000, QDateTime::currentDateTime());
+    EXPECT_EQ(activeLogins(address), 1);
+    EXPECT_EQ(log.closeOpenLogins(address, QDateTime::currentDateTime()), 1);
+    EXPECT_EQ(activeLogins(address), 0);
 }
 
 TEST_P(ServerLinkTest, KeepAlivesHoldTheConnectionCheckWhileASilentRegisterIsDropped)

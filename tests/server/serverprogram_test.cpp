@@ -6,7 +6,6 @@
 #include "corelink/globals.h"
 #include "platform/settings/paths.h"
 #include "pos/data/posglobals.h"
-#include "pos/frontend/client/connectionwait.h"
 #include "pos/frontend/client/serverclient.h"
 #include "server/serversettings.h"
 

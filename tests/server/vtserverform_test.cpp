@@ -4,7 +4,8 @@
 #include "serverfixture.h"
 
 #include "corelink/units.h"
-#include "server/forms/loginlogmodel.h"
+#include "components/widgets/grid/flatdbgrid.h"
+#include "server/forms/loginlogdataset.h"
 #include "server/forms/vtserverform.h"
 #include "server/registerserver.h"
 #include "server/serverpublic.h"
@@ -12,7 +13,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QTableView>
 
 using namespace servertest;
 
@@ -35,10 +35,10 @@ TEST(VTServerForm, StartsServingAndDisconnectsTheChosenRegisterOnly)
     RawRegister second(QStringLiteral("127.0.0.2"), home.port());
     first.sendText(QStringLiteral("1;1;2099-01-02 08:00:00;anna;u;POS01;"));
     second.sendText(QStringLiteral("1;1;2099-01-02 08:00:05;bert;u;POS02;"));
-    ASSERT_TRUE(waitUntil([&] { return form.logModel().rowCount() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return form.logData().RecordCount() == 2; }));
 
     // The newer row belongs to the second connection; only it is closed.
-    form.grid()->setCurrentIndex(form.logModel().index(1, server::LoginLogModel::AccountUser));
+    form.logData().setRecNo(2);
     ASSERT_NE(form.selectedRow(), nullptr);
     EXPECT_EQ(form.selectedRow()->connectPort, second.localPort());
     answerer.answerButton(platform::IDOK);

@@ -6,12 +6,14 @@
 #include "platform/devices/systemclock.h"
 #include "platform/settings/registry.h"
 #include "platform/ui/messagebox.h"
+#include "pos/data/connectwait.h"
+#include "pos/data/frmconnectwaiting.h"
 #include "pos/data/posglobals.h"
-#include "pos/frontend/client/connectionwait.h"
 #include "pos/frontend/wire/wirecodec.h"
 #include "pos/frontend/wire/wireerror.h"
 #include "pos/frontend/wire/wirelimits.h"
 
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QTimer>
@@ -30,13 +32,43 @@ QString posCaption()
     return QStringLiteral("商场POS系统");
 }
 
+std::function<void()> closerOf(ServerClient *client)
+{
+    if (!client)
+        return {};
+    QPointer<ServerClient> guard(client);
+    return [guard] {
+        if (guard)
+            guard->closeSocket();
+    };
+}
+
 } // namespace
 
 ClientHost::~ClientHost() = default;
 
 bool ClientHost::waitForServer(int ticks, ServerClient *client)
 {
-    return WaitForServer(ticks, client, client ? client->waitInterval() : 1000);
+    posdata::WaitForServer(ticks, closerOf(client), client ? client->waitInterval() : 1000);
+    return posdata::bOnline;
+}
+
+bool WaitForServer(int ticks, ServerClient *client, int intervalMs)
+{
+    posdata::iWaitTicks = ticks;
+    const std::function<void()> closeSocket = closerOf(client);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setInterval(intervalMs);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        if (posdata::ConnectWaitTick(closeSocket) != posdata::WaitTick::Waiting) {
+            timer.stop();
+            loop.quit();
+        }
+    });
+    timer.start();
+    loop.exec();
+    return posdata::bOnline;
 }
 
 bool ClientHost::askOtherServer()
@@ -109,14 +141,6 @@ void ServerClient::readServerSetting()
         posdata::iServerPort = DefaultPort;
         reg.WriteString(QStringLiteral("ServerPort"), QString::number(DefaultPort));
     }
-}
-
-void ServerClient::storeServerSetting(const QString &serverName, int port)
-{
-    platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
-    reg.OpenKey(kSettingsKey, true);
-    reg.WriteString(QStringLiteral("VTServer"), serverName);
-    reg.WriteString(QStringLiteral("ServerPort"), QString::number(port));
 }
 
 void ServerClient::openSocket()

@@ -24,7 +24,9 @@ public:
 
     // The server choice dialog; may change posdata::asServerName and iServerPort.
     virtual void ShowSelectServer() {}
-    // Waits for the information reply (posdata::iWaitTicks ticks); the result is posdata::bOnline.
+    // Waits for the information reply; the result is posdata::bOnline. The
+    // default shows the register's wait window (posdata::TFrmConnectWaiting)
+    // with the client's tick length; a failed tick closes the client's socket.
     virtual bool waitForServer(int ticks, ServerClient *client);
     // "连接服务器失败,是否连接其他服务器。": true for yes.
     virtual bool askOtherServer();
@@ -67,8 +69,8 @@ public:
     // "VTServer" and "ServerPort" of the register's settings key into
     // asServerName and iServerPort; a port that is no number gives 9191 and
     // writes "9191" back.
+    // (The wait's tick stores them back once a server answered.)
     static void readServerSetting();
-    static void storeServerSetting(const QString &serverName, int port);
 
     // Start-up connection with the server choice; false when the register works off line.
     bool ConnectToServer();
@@ -114,5 +116,10 @@ private:
     int m_waitIntervalMs = 1000;
     bool m_badMessageShown = false;
 };
+
+// The same wait without a window, on a nested event loop (socket events keep
+// coming), one posdata::ConnectWaitTick per interval: for callers that have no
+// screen to show it on. Returns posdata::bOnline afterwards.
+bool WaitForServer(int ticks, ServerClient *client = nullptr, int intervalMs = 1000);
 
 } // namespace posfront

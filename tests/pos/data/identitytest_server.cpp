@@ -245,6 +245,39 @@ TEST_F(ConnectWaitTest, TheWaitEndsOnTheReplyOrWhenTheTicksRunOut)
     }
 }
 
+TEST_F(ConnectWaitTest, OneTickEndsOnLineOffLineOrCountsDown)
+{
+    struct Case
+    {
+        int ticks;
+        const char *mainDir;
+        posdata::WaitTick outcome;
+        int ticksAfter;
+        bool online;
+    };
+    const Case cases[] = {
+        { 0, "/srv/", posdata::WaitTick::GaveUp, 0, false }, // out of ticks wins over a late reply
+        { 3, "/srv/", posdata::WaitTick::Connected, 3, true },
+        { 3, "", posdata::WaitTick::Waiting, 2, false },
+        { 1, "", posdata::WaitTick::Waiting, 0, false },
+    };
+    for (const Case &c : cases) {
+        posdata::resetPosGlobals();
+        posdata::asServerName = QStringLiteral("shop-server");
+        posdata::iServerPort = 9300;
+        posdata::iWaitTicks = c.ticks;
+        posdata::asServerMainDir = QString::fromLatin1(c.mainDir);
+        EXPECT_EQ(posdata::ConnectWaitTick({}), c.outcome) << c.ticks << c.mainDir;
+        EXPECT_EQ(posdata::iWaitTicks, c.ticksAfter) << c.ticks << c.mainDir;
+        EXPECT_EQ(posdata::bOnline, c.online) << c.ticks << c.mainDir;
+        if (c.outcome == posdata::WaitTick::GaveUp)
+            EXPECT_TRUE(posdata::asServerMainDir.isEmpty());
+    }
+    // Going on line stored the server that answered.
+    EXPECT_EQ(systemSet(QStringLiteral("VTServer")), QStringLiteral("shop-server"));
+    EXPECT_EQ(systemSet(QStringLiteral("ServerPort")), QStringLiteral("9300"));
+}
+
 TEST_F(ConnectWaitTest, ASettingsFailureClosesTheConnectionAndLeavesTheStateAlone)
 {
     QFile hive(QDir(platform::settingsRoot()).filePath(QStringLiteral("machine.reg")));

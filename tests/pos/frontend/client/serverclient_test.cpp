@@ -1,18 +1,24 @@
-// The register's side of the link without a server: the wait's tick rule,
-// the stored server setting and the start-up choices when no server answers.
+// The register's side of the link without a server: the stored server
+// setting and the start-up choices when no server answers.
 
 #include "corelink/units.h"
 #include "platform/settings/registry.h"
+#include "platform/settings/paths.h"
+#include "pos/data/frmconnectwaiting.h"
+#include "pos/data/poshost.h"
 #include "pos/data/posglobals.h"
-#include "pos/frontend/client/connectionwait.h"
 #include "pos/frontend/client/serverclient.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QTcpServer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
-using posfront::ConnectionWait;
 using posfront::ServerClient;
 
 const QString kKey = QStringLiteral("\\Software\\Vantrel\\TavorPos\\SystemSet");
@@ -34,39 +40,6 @@ protected:
     }
     corelink::UnitScope units;
 };
-
-TEST_F(ClientTest, WaitTicksEndOnLineOffLineOrCountDown)
-{
-    struct Case
-    {
-        int ticks;
-        const char *mainDir;
-        ConnectionWait::Outcome outcome;
-        int ticksAfter;
-        bool online;
-    };
-    const Case cases[] = {
-        { 0, "/srv/", ConnectionWait::Outcome::Offline, 0, false }, // out of ticks wins over a late reply
-        { 3, "/srv/", ConnectionWait::Outcome::Online, 3, true },
-        { 3, "", ConnectionWait::Outcome::Waiting, 2, false },
-        { 1, "", ConnectionWait::Outcome::Waiting, 0, false },
-    };
-    for (const Case &c : cases) {
-        posdata::resetPosGlobals();
-        posdata::asServerName = QStringLiteral("shop-server");
-        posdata::iServerPort = 9300;
-        posdata::iWaitTicks = c.ticks;
-        posdata::asServerMainDir = QString::fromLatin1(c.mainDir);
-        EXPECT_EQ(ConnectionWait().tick(), c.outcome) << c.ticks << c.mainDir;
-        EXPECT_EQ(posdata::iWaitTicks, c.ticksAfter) << c.ticks << c.mainDir;
-        EXPECT_EQ(posdata::bOnline, c.online) << c.ticks << c.mainDir;
-        if (c.outcome == ConnectionWait::Outcome::Offline)
-            EXPECT_TRUE(posdata::asServerMainDir.isEmpty());
-    }
-    // Going on line stored the server that answered.
-    EXPECT_EQ(stored(QStringLiteral("VTServer")), QStringLiteral("shop-server"));
-    EXPECT_EQ(stored(QStringLiteral("ServerPort")), QStringLiteral("9300"));
-}
 
 TEST_F(ClientTest, APortThatIsNoNumberGives9191AndIsWrittenBack)
 {
@@ -148,6 +121,67 @@ TEST_F(ClientTest, ARefusedConnectionEndsTheWaitWithTheErrorText)
     EXPECT_GE(posdata::iWaitTicks, 0);
     EXPECT_LE(posdata::iWaitTicks, 1);
     EXPECT_EQ(host.shown, QStringList { QStringLiteral("error:服务器没有启动，或者端口号不正确！") });
+}
+
+// Runs the wait window's ticks itself instead of showing it.
+class TickingPosHost : public posdata::PosHost
+{
+public:
+    int shownInterval = 0;
+    int execDialog(QDialog &dialog) override
+    {
+        auto &window = dynamic_cast<posdata::TFrmConnectWaiting &>(dialog);
+        shownInterval = window.Timer1->interval();
+        for (int i = 0; i < 100 && window.Timer1->isActive(); ++i)
+            window.Timer1Timer();
+        return dialog.result();
+    }
+};
+
+TEST_F(ClientTest, TheRegistersWaitIsTheWaitWindowAndAFailedTickClosesTheSocket)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    posdata::asServerName = QStringLiteral("127.0.0.1");
+    posdata::iServerPort = silent.serverPort();
+    ScriptHost host;
+    ServerClient client(&host);
+    client.setWaitInterval(7);
+    client.openSocket();
+    const QDeadlineTimer deadline(5000);
+    while (!client.isConnected() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(client.isConnected());
+
+    // The reply is in, but the server cannot be remembered: the machine hive is unreadable.
+    QFile hive(QDir(platform::settingsRoot()).filePath(QStringLiteral("machine.reg")));
+    const bool hadHive = hive.exists();
+    QByteArray saved;
+    if (hadHive && hive.open(QIODevice::ReadOnly)) {
+        saved = hive.readAll();
+        hive.close();
+    }
+    ASSERT_TRUE(hive.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    hive.write("this is no hive line\n");
+    hive.close();
+    posdata::asServerMainDir = QStringLiteral("/srv/tavor/");
+    posdata::bOnline = false;
+
+    TickingPosHost ticking;
+    posdata::PosHost *previous = posdata::setPosHost(&ticking);
+    const bool online = host.waitForServer(ServerClient::WaitTicks, &client);
+    posdata::setPosHost(previous);
+    if (hadHive) {
+        ASSERT_TRUE(hive.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        hive.write(saved);
+        hive.close();
+    } else {
+        hive.remove();
+    }
+
+    EXPECT_EQ(ticking.shownInterval, 7);
+    EXPECT_FALSE(online);
+    EXPECT_FALSE(client.isConnected());
 }
 
 } // namespace

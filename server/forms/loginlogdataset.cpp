@@ -1,0 +1,95 @@
+#include "server/forms/loginlogdataset.h"
+
+#include "components/widgets/grid/flatdbgrid.h"
+#include "platform/db/datasource.h"
+#include "platform/db/field.h"
+
+namespace server {
+
+namespace {
+
+struct ColumnDef
+{
+    const char *name;
+    platform::TFieldType type;
+    const char *title;
+    int width;
+    bool visible;
+};
+
+const ColumnDef kColumns[] = {
+    { "LogID", platform::ftLargeint, "记录序号", 8, false },
+    { "ComputerNoUser", platform::ftString, "用户名", 12, false },
+    { "AccountID", platform::ftInteger, "帐套序号", 8, true },
+    { "AccountName", platform::ftString, "帐套名称", 14, true },
+    { "AccountUser", platform::ftString, "用户名", 10, true },
+    { "ComputerNoName", platform::ftString, "计算机名称", 12, true },
+    { "ComputerNoIP", platform::ftString, "IP地址", 15, true },
+    { "ConnectPort", platform::ftInteger, "使用端口", 8, true },
+    { "IsActive", platform::ftString, "使用中", 6, true },
+    { "DTime", platform::ftString, "连接时长", 19, true },
+    { "LoginTime", platform::ftString, "登录时间", 19, true },
+    { "LogoutTime", platform::ftString, "退出时间", 19, true },
+};
+
+} // namespace
+
+LoginLogDataSet::LoginLogDataSet()
+{
+    Name = QStringLiteral("QryLogin");
+    for (const ColumnDef &c : kColumns) {
+        platform::Field *field = addField(QString::fromLatin1(c.name), c.type, c.type == platform::ftString ? 64 : 0);
+        field->setDisplayLabel(QString::fromUtf8(c.title));
+        field->setDisplayWidth(c.width);
+        field->setVisible(c.visible);
+    }
+    CreateDataSet();
+    setReadOnly(true);
+}
+
+void LoginLogDataSet::setRows(const QList<LoginRow> &rows)
+{
+    const LoginRow *before = currentRow();
+    const qint64 keep = before ? before->logId : 0;
+    m_rows = rows;
+    DisableControls();
+    setReadOnly(false);
+    try {
+        EmptyDataSet();
+        for (const LoginRow &r : m_rows) {
+            AppendRecord({ r.logId, r.computerNoUser, r.accountId, r.accountName, r.accountUser,
+                r.computerNoName, r.computerNoIP, r.connectPort,
+                r.active() ? QStringLiteral("是") : QStringLiteral("否"), r.dTime, r.loginTime, r.logoutTime });
+        }
+        if (keep == 0 || !Locate(QStringLiteral("LogID"), keep))
+            First();
+    } catch (...) {
+        setReadOnly(true);
+        EnableControls();
+        throw;
+    }
+    setReadOnly(true);
+    EnableControls();
+}
+
+const LoginRow *LoginLogDataSet::currentRow() const
+{
+    if (!Active() || IsEmpty())
+        return nullptr;
+    const qint64 id = FieldByName(QStringLiteral("LogID"))->AsVariant().toLongLong();
+    for (const LoginRow &r : m_rows) {
+        if (r.logId == id)
+            return &r;
+    }
+    return nullptr;
+}
+
+void showLoginLog(widgets::TFlatDBGrid *grid, platform::DataSource *source)
+{
+    grid->setObjectName(QStringLiteral("TSFlatDBGrids1"));
+    grid->setReadOnly(true);
+    grid->SetOptions((grid->Options() & ~widgets::dgEditing) | widgets::dgRowSelect | widgets::dgAlwaysShowSelection);
+    grid->SetDataSource(source);
+}
+
+} // namespace server
