@@ -1,5 +1,6 @@
 // The grid gallery. With --screenshots DIR it saves pictures of the window and of each grid
 // after a few key presses there and exits.
+#include "components/widgets/gallery/screenshots.h"
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/grid/tscustomdbgrid.h"
 #include "gridgallerywindow.h"
@@ -7,20 +8,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
-#include <cstdio>
 
 namespace {
 
-bool save(QWidget *w, const QDir &dir, const QString &name)
-{
-    const QString path = dir.filePath(name);
-    if (!w->grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
+using gallery::saveShot;
 
 void press(QWidget *w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -29,30 +20,23 @@ void press(QWidget *w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier
     QApplication::processEvents();
 }
 
-int screenshots(GridGalleryWindow &window, const QString &dirName)
+bool screenshots(GridGalleryWindow &window, const QDir &dir)
 {
-    QDir dir(dirName);
-    if (!dir.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "cannot create %s\n", qPrintable(dirName));
-        return 1;
-    }
-    window.show();
-    QApplication::processEvents();
     window.dataGrid()->setFocus();
     press(window.dataGrid(), Qt::Key_Down);
     press(window.dataGrid(), Qt::Key_Down);
     press(window.dataGrid(), Qt::Key_Right);
     QApplication::processEvents();
-    bool ok = save(&window, dir, QStringLiteral("gallery.png"));
-    ok = save(window.flatGrid(), dir, QStringLiteral("flatgrid.png")) && ok;
-    ok = save(window.dataGrid(), dir, QStringLiteral("datagrid.png")) && ok;
+    bool ok = saveShot(&window, dir, QStringLiteral("gallery.png"));
+    ok = saveShot(window.flatGrid(), dir, QStringLiteral("flatgrid.png")) && ok;
+    ok = saveShot(window.dataGrid(), dir, QStringLiteral("datagrid.png")) && ok;
     press(window.dataGrid(), Qt::Key_End, Qt::ControlModifier);
     for (int i = 0; i < 6; ++i)
         press(window.dataGrid(), Qt::Key_Right);
-    ok = save(window.dataGrid(), dir, QStringLiteral("datagrid-end.png")) && ok;
-    ok = save(window.emptyGrid(), dir, QStringLiteral("datagrid-empty.png")) && ok;
-    ok = save(window.unboundGrid(), dir, QStringLiteral("flatgrid-unbound.png")) && ok;
-    return ok ? 0 : 1;
+    ok = saveShot(window.dataGrid(), dir, QStringLiteral("datagrid-end.png")) && ok;
+    ok = saveShot(window.emptyGrid(), dir, QStringLiteral("datagrid-empty.png")) && ok;
+    ok = saveShot(window.unboundGrid(), dir, QStringLiteral("flatgrid-unbound.png")) && ok;
+    return ok;
 }
 
 } // namespace
@@ -61,11 +45,6 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     GridGalleryWindow window;
-    const QStringList args = app.arguments();
-    const int at = int(args.indexOf(QStringLiteral("--screenshots")));
-    if (at >= 0)
-        return screenshots(
-            window, at + 1 < args.size() ? args.at(at + 1) : QStringLiteral("/tmp/grid-gallery"));
-    window.show();
-    return app.exec();
+    return gallery::runGallery(app, window, QStringLiteral("/tmp/grid-gallery"),
+        [&window](const QDir &dir) { return screenshots(window, dir); });
 }

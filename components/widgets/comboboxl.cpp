@@ -32,6 +32,15 @@ QRect nativeArrowRect(const QComboBox *combo)
     return combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, combo);
 }
 
+void setComboFaceColor(QComboBox *combo, TColor c)
+{
+    QPalette pal = combo->palette();
+    const QColor color = colorFromTColor(c, pal);
+    pal.setColor(QPalette::Base, color);
+    pal.setColor(QPalette::Button, color);
+    combo->setPalette(pal);
+}
+
 void paintLineLook(QPainter &p, const QSize &size, const QColor &background, TColor lineColor,
     TColor buttonColor, TColor outskirtsColor, const QRect &nativeButton)
 {
@@ -53,36 +62,49 @@ void paintLineLook(QPainter &p, const QSize &size, const QColor &background, TCo
     Polygon(p, buttonColor, outskirtsColor, mark, 2);
 }
 
+LineLookStyle::LineLookStyle(QWidget *owner, TColor edgeColor)
+    : m_owner(owner)
+    , m_buttonColor(edgeColor)
+    , m_outskirtsColor(edgeColor)
+{
+}
+
+void LineLookStyle::SetButtonColor(TColor c)
+{
+    m_buttonColor = c;
+    m_owner->update();
+}
+
+void LineLookStyle::SetBottonOutskirtsColor(TColor c)
+{
+    m_outskirtsColor = c;
+    m_owner->update();
+}
+
+void LineLookStyle::SetLineColor(TColor c)
+{
+    m_lineColor = c;
+    m_owner->update();
+}
+
+void LineLookStyle::SetShowStyle(TShowStyle s)
+{
+    m_showStyle = s;
+    m_owner->update();
+}
+
+void LineLookStyle::paintLine(QPainter &painter, const QColor &background, const QRect &nativeButton) const
+{
+    paintLineLook(painter, m_owner->size(), background, m_lineColor, m_buttonColor, m_outskirtsColor, nativeButton);
+}
+
 TComboBoxL::TComboBoxL(QWidget *parent)
     : QComboBox(parent)
+    , LineLookStyle(this, clGreen)
 {
     SetStyle(csDropDown);
     SetColor(16645629);
     resize(145, 25);
-}
-
-void TComboBoxL::SetButtonColor(TColor c)
-{
-    m_buttonColor = c;
-    update();
-}
-
-void TComboBoxL::SetBottonOutskirtsColor(TColor c)
-{
-    m_outskirtsColor = c;
-    update();
-}
-
-void TComboBoxL::SetLineColor(TColor c)
-{
-    m_lineColor = c;
-    update();
-}
-
-void TComboBoxL::SetShowStyle(TShowStyle s)
-{
-    m_showStyle = s;
-    update();
 }
 
 void TComboBoxL::SetColor(TColor c)
@@ -92,11 +114,7 @@ void TComboBoxL::SetColor(TColor c)
         // A system colour follows the parent's palette, as ParentColor did.
         setPalette(QPalette());
     } else {
-        QPalette pal = palette();
-        const QColor color = colorFromTColor(c, pal);
-        pal.setColor(QPalette::Base, color);
-        pal.setColor(QPalette::Button, color);
-        setPalette(pal);
+        setComboFaceColor(this, c);
     }
     update();
 }
@@ -163,10 +181,9 @@ void TComboBoxL::paintEvent(QPaintEvent *)
 
 void TComboBoxL::RedrawBorder(QPainter &painter, const QImage &nativeLook)
 {
-    if (!isHot() || m_showStyle == TShowStyle::Line)
-        paintLineLook(painter, size(), frameBackground(nativeLook), m_lineColor, m_buttonColor,
-            m_outskirtsColor, nativeArrowRect(this));
-    else if (m_showStyle == TShowStyle::Float)
+    if (!isHot() || ShowStyle() == TShowStyle::Line)
+        paintLine(painter, frameBackground(nativeLook), nativeArrowRect(this));
+    else if (ShowStyle() == TShowStyle::Float)
         paintFloatLook(painter);
 }
 

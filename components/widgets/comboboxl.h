@@ -22,15 +22,14 @@ void paintLineLook(QPainter &painter, const QSize &size, const QColor &backgroun
     TColor buttonColor, TColor outskirtsColor, const QRect &nativeButton = {});
 // The rectangle of the native combo's arrow button.
 QRect nativeArrowRect(const QComboBox *combo);
+// Fills the combo's edit and button faces with c (a system colour as its palette has it).
+void setComboFaceColor(QComboBox *combo, TColor c);
 
-// A combo box with a flat frame, a coloured bottom line and a small triangular drop-down
-// mark; hot (focused or under the mouse) it shows the look its ShowStyle names.
-class TComboBoxL : public QComboBox
+// The colours and show style of the line look, common to the flat combos; a change
+// repaints the owning combo.
+class LineLookStyle
 {
-    Q_OBJECT
 public:
-    explicit TComboBoxL(QWidget *parent = nullptr);
-
     TColor ButtonColor() const { return m_buttonColor; }
     void SetButtonColor(TColor c);
     TColor BottonOutskirtsColor() const { return m_outskirtsColor; }
@@ -39,10 +38,38 @@ public:
     void SetLineColor(TColor c);
     TShowStyle ShowStyle() const { return m_showStyle; }
     void SetShowStyle(TShowStyle s);
-    bool IsReadOnly() const { return m_isReadOnly; }
-    void SetIsReadOnly(bool on) { m_isReadOnly = on; }
     bool Ctl3D() const { return m_ctl3D; }
     void SetCtl3D(bool on) { m_ctl3D = on; }
+
+protected:
+    // edgeColor is the default of the mark's pen and fill.
+    LineLookStyle(QWidget *owner, TColor edgeColor);
+    ~LineLookStyle() = default;
+    LineLookStyle(const LineLookStyle &) = delete;
+    LineLookStyle &operator=(const LineLookStyle &) = delete;
+
+    // The line look over the whole owner, with these colours.
+    void paintLine(QPainter &painter, const QColor &background, const QRect &nativeButton) const;
+
+private:
+    QWidget *m_owner;
+    TColor m_buttonColor;
+    TColor m_outskirtsColor;
+    TColor m_lineColor = clGreen;
+    TShowStyle m_showStyle = TShowStyle::Line;
+    bool m_ctl3D = false;
+};
+
+// A combo box with a flat frame, a coloured bottom line and a small triangular drop-down
+// mark; hot (focused or under the mouse) it shows the look its ShowStyle names.
+class TComboBoxL : public QComboBox, public LineLookStyle
+{
+    Q_OBJECT
+public:
+    explicit TComboBoxL(QWidget *parent = nullptr);
+
+    bool IsReadOnly() const { return m_isReadOnly; }
+    void SetIsReadOnly(bool on) { m_isReadOnly = on; }
     TColor Color() const { return m_color; }
     void SetColor(TColor c);
 
@@ -77,14 +104,9 @@ private:
     void RedrawBorder(QPainter &painter, const QImage &nativeLook);
     void paintFloatLook(QPainter &painter);
 
-    TColor m_buttonColor = clGreen;
-    TColor m_outskirtsColor = clGreen;
-    TColor m_lineColor = clGreen;
     TColor m_color = 16645629;
-    TShowStyle m_showStyle = TShowStyle::Line;
     TComboBoxStyle m_style = csDropDown;
     bool m_isReadOnly = false;
-    bool m_ctl3D = false;
     bool m_mouseOver = false;
 };
 

@@ -1,11 +1,12 @@
 #include "pos/data/computerno_frm.h"
 
+#include "pos/data/formstyle.h"
+
 #include "platform/ui/formhelpers.h"
 
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 
 namespace posdata {
 
@@ -16,10 +17,7 @@ TComputerNo_Frm::TComputerNo_Frm(QWidget *parent)
     // A title without any border icon: the number is given or the dialog cancelled by key.
     setWindowFlags(
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(235, 241, 246)); // 16183531 as a colour value
-    setPalette(pal);
-    setAutoFillBackground(true);
+    paintFormBackground(this);
     setFixedSize(281, 137);
 
     QFont font(QStringLiteral("宋体"));

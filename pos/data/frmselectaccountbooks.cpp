@@ -1,13 +1,13 @@
 #include "pos/data/frmselectaccountbooks.h"
 
 #include "pos/data/datasetmodel.h"
+#include "pos/data/formstyle.h"
 
 #include "platform/db/dataset.h"
 #include "platform/ui/formhelpers.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QPalette>
 #include <QPushButton>
 #include <QTableView>
 
@@ -19,10 +19,7 @@ TfrmSelectAccountBooks::TfrmSelectAccountBooks(QWidget *parent)
     setWindowTitle(QStringLiteral("选择帐套"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(235, 241, 246)); // 16183531 as a colour value
-    setPalette(pal);
-    setAutoFillBackground(true);
+    paintFormBackground(this);
     setFixedSize(437, 307);
 
     constexpr int panelHeight = 41;

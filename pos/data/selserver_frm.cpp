@@ -4,6 +4,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/formhelpers.h"
 #include "platform/ui/messagebox.h"
+#include "pos/data/formstyle.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
 #include "pos/data/poshost.h"
@@ -14,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 
 namespace posdata {
@@ -26,15 +26,6 @@ const QString kSetsIni = QStringLiteral("Sets.ini");
 const QString kNetInfo = QStringLiteral("NetInfo");
 const QString kName = QStringLiteral("Name");
 
-QLabel *label(const QString &text, QWidget *parent, int x, int y)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
 } // namespace
 
 TSelserver_Frm::TSelserver_Frm(QWidget *parent)
@@ -43,16 +34,13 @@ TSelserver_Frm::TSelserver_Frm(QWidget *parent)
     setWindowTitle(QStringLiteral("登录服务器"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(235, 241, 246)); // 16183531 as a colour value
-    setPalette(pal);
-    setAutoFillBackground(true);
+    paintFormBackground(this);
     setFixedSize(330, 262);
 
-    Label1 = label(QStringLiteral("服务器名称或固定IP："), this, 16, 18);
+    Label1 = placedLabel(QStringLiteral("服务器名称或固定IP："), this, 16, 18);
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(148, 14, 164, 22);
-    Label2 = label(QStringLiteral("端口："), this, 16, 50);
+    Label2 = placedLabel(QStringLiteral("端口："), this, 16, 50);
     Edit2 = new QLineEdit(QStringLiteral("9191"), this);
     Edit2->setGeometry(148, 46, 164, 22);
 
@@ -61,10 +49,10 @@ TSelserver_Frm::TSelserver_Frm(QWidget *parent)
 
     GB = new QGroupBox(QStringLiteral("GB"), this);
     GB->setGeometry(16, 106, 296, 100);
-    Label3 = label(QStringLiteral("用户名称："), GB, 16, 30);
+    Label3 = placedLabel(QStringLiteral("用户名称："), GB, 16, 30);
     edt_Name = new QLineEdit(GB);
     edt_Name->setGeometry(100, 26, 176, 22);
-    Label4 = label(QStringLiteral("密码:"), GB, 16, 64);
+    Label4 = placedLabel(QStringLiteral("密码:"), GB, 16, 64);
     edt_Pwd = new QLineEdit(GB);
     edt_Pwd->setEchoMode(QLineEdit::Password);
     edt_Pwd->setGeometry(100, 60, 176, 22);

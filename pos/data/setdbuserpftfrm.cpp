@@ -1,5 +1,6 @@
 #include "pos/data/setdbuserpftfrm.h"
 
+#include "pos/data/formstyle.h"
 #include "pos/data/posglobals.h"
 #include "pos/data/serveraliases.h"
 
@@ -12,23 +13,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 
 namespace posdata {
-
-namespace {
-
-QLabel *label(const QString &text, QWidget *parent, int x, int y)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
-} // namespace
 
 TSetDBUserPFTFrm::TSetDBUserPFTFrm(platform::Database &master, QWidget *parent)
     : QDialog(parent)
@@ -36,10 +23,7 @@ TSetDBUserPFTFrm::TSetDBUserPFTFrm(platform::Database &master, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("SQL Server用户与密码"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(235, 241, 246)); // 16183531 as a colour value
-    setPalette(pal);
-    setAutoFillBackground(true);
+    paintFormBackground(this);
     setFixedSize(317, ClientHeight);
 
     BNLabel = new QLabel(QStringLiteral("  管理员的名称是指SqlServer管理员(sa)的名称密码是指管理员(sa)的密码"), this);
@@ -48,11 +32,11 @@ TSetDBUserPFTFrm::TSetDBUserPFTFrm(platform::Database &master, QWidget *parent)
     BNLabel->setAlignment(Qt::AlignCenter);
     BNLabel->setGeometry(16, 8, 285, 36);
 
-    Label4 = label(QStringLiteral("用户名称："), this, 40, 58);
+    Label4 = placedLabel(QStringLiteral("用户名称："), this, 40, 58);
     edt_Name = new QLineEdit(this);
     edt_Name->setGeometry(112, 54, 160, 22);
 
-    Label2 = label(QStringLiteral("口    令:"), this, 40, 90);
+    Label2 = placedLabel(QStringLiteral("口    令:"), this, 40, 90);
     edt_Pwd = new QLineEdit(this);
     edt_Pwd->setEchoMode(QLineEdit::Password);
     edt_Pwd->setGeometry(112, 86, 160, 22);
@@ -70,7 +54,7 @@ TSetDBUserPFTFrm::TSetDBUserPFTFrm(platform::Database &master, QWidget *parent)
     btn_SetServer = new QPushButton(QStringLiteral("↓"), this);
     btn_SetServer->setGeometry(280, 156, 25, 25);
 
-    lbl_Server = label(QStringLiteral("服务器名称："), this, 28, 194);
+    lbl_Server = placedLabel(QStringLiteral("服务器名称："), this, 28, 194);
     edt_Server = new QLineEdit(QStringLiteral("."), this);
     edt_Server->setGeometry(112, 190, 160, 22);
     lbl_Server1 = new QLabel(QStringLiteral("服务器名称是本机的计算机名，缺省为“.”"), this);

@@ -1,3 +1,4 @@
+#include "concurrenttakes.h"
 #include "corelink/codeseries.h"
 #include "corelink/globals.h"
 #include "corelink/units.h"
@@ -5,10 +6,7 @@
 
 #include <QSet>
 #include <QTemporaryDir>
-#include <atomic>
 #include <gtest/gtest.h>
-#include <thread>
-#include <vector>
 
 using namespace corelink;
 
@@ -73,26 +71,12 @@ TEST_F(CodeSeriesTest, ConcurrentTakersNeverGetTheSameCode)
     store(QStringLiteral("SO"), QStringLiteral("SO000"));
     constexpr int kThreads = 4;
     constexpr int kEach = 25;
-    std::vector<QStringList> got(kThreads);
-    std::atomic<int> failures { 0 };
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([&, i] {
-            try {
-                for (int n = 0; n < kEach; ++n)
-                    got[size_t(i)] << TakeUpgCodeValue(QStringLiteral("SO"));
-            } catch (...) {
-                ++failures;
-            }
-        });
-    }
-    for (auto &t : threads)
-        t.join();
-    ASSERT_EQ(failures.load(), 0);
+    const auto got = corelinktest::takeConcurrently<QString>(
+        kThreads, kEach, [] { return TakeUpgCodeValue(QStringLiteral("SO")); });
+    ASSERT_EQ(got.failures, 0);
     QSet<QString> codes;
-    for (const QStringList &list : got)
-        for (const QString &c : list)
-            codes.insert(c);
+    for (const QString &c : got.values)
+        codes.insert(c);
     EXPECT_EQ(codes.size(), kThreads * kEach);
     EXPECT_EQ(GeTUpgCodeValue(QStringLiteral("SO")), QStringLiteral("SO101"));
 }

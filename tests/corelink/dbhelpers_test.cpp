@@ -1,3 +1,4 @@
+#include "concurrenttakes.h"
 #include "corelink/dbhelpers.h"
 #include "corelink/globals.h"
 #include "corelink/interfaceregistry.h"
@@ -14,9 +15,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <atomic>
-#include <thread>
-#include <vector>
 
 using namespace corelink;
 using namespace platform;
@@ -69,26 +67,12 @@ TEST_P(DbHelpersTest, ConcurrentCallersNeverShareAKey)
 {
     constexpr int kThreads = 4;
     constexpr int kEach = 15;
-    std::vector<std::vector<int>> got(kThreads);
-    std::atomic<int> failures { 0 };
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([&, i] {
-            try {
-                for (int n = 0; n < kEach; ++n)
-                    got[size_t(i)].push_back(GeTUpgKeyValue(QStringLiteral("VIPSTOREMONEY")));
-            } catch (...) {
-                ++failures;
-            }
-        });
-    }
-    for (auto &t : threads)
-        t.join();
-    ASSERT_EQ(failures.load(), 0);
+    const auto got = corelinktest::takeConcurrently<int>(
+        kThreads, kEach, [] { return GeTUpgKeyValue(QStringLiteral("VIPSTOREMONEY")); });
+    ASSERT_EQ(got.failures, 0);
     QSet<int> keys;
-    for (const auto &list : got)
-        for (int k : list)
-            keys.insert(k);
+    for (int k : got.values)
+        keys.insert(k);
     EXPECT_EQ(keys.size(), kThreads * kEach);
 }
 

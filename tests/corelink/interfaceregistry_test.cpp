@@ -1,6 +1,7 @@
 #include "corelink/interfaceregistry.h"
 #include "corelink/units.h"
 #include "fakehost.h"
+#include "raisedmessage.h"
 #include "platform/ui/dialoganswerer.h"
 
 #include <functional>
@@ -9,18 +10,9 @@
 
 using namespace corelink;
 using corelinktest::FakeHost;
+using corelinktest::messageOf;
 
 namespace {
-
-QString messageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const platform::Exception &e) {
-        return e.message();
-    }
-    return QStringLiteral("<nothing raised>");
-}
 
 // What the last call of the test functions received.
 QString g_lastName;

@@ -1,25 +1,11 @@
 #include "corelink/tsparams.h"
-#include "platform/exception.h"
+#include "raisedmessage.h"
 
 #include <QStringList>
-#include <functional>
 #include <gtest/gtest.h>
 
 using corelink::TSParams;
-
-namespace {
-
-QString messageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const platform::Exception &e) {
-        return e.message();
-    }
-    return QStringLiteral("<nothing raised>");
-}
-
-} // namespace
+using corelinktest::messageOf;
 
 TEST(TSParams, NamesDifferingOnlyInLetterCaseAreOneEntry)
 {

@@ -2,6 +2,7 @@
 // calculator, the blob editor and the level combo's open list there and exits.
 #include "components/widgets/frmblobedit.h"
 #include "components/widgets/frmcalculator.h"
+#include "components/widgets/gallery/screenshots.h"
 #include "components/widgets/tsbtnedit.h"
 #include "components/widgets/tslevelcombobox.h"
 #include "gallerywindow.h"
@@ -10,40 +11,23 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
-#include <cstdio>
 
 namespace {
 
-bool save(QWidget *w, const QDir &dir, const QString &name)
-{
-    const QString path = dir.filePath(name);
-    if (!w->grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
+using gallery::saveShot;
 
-int screenshots(GalleryWindow &window, const QString &dirName)
+bool screenshots(GalleryWindow &window, const QDir &dir)
 {
-    QDir dir(dirName);
-    if (!dir.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "cannot create %s\n", qPrintable(dirName));
-        return 1;
-    }
-    window.show();
-    QApplication::processEvents();
-    bool ok = save(&window, dir, QStringLiteral("gallery.png"));
+    bool ok = saveShot(&window, dir, QStringLiteral("gallery.png"));
 
     widgets::TfrmCalculator *calc = widgets::TfrmCalculator::DropDown(window.calculatorOwner());
     QApplication::processEvents();
-    ok = save(calc, dir, QStringLiteral("calculator.png")) && ok;
+    ok = saveShot(calc, dir, QStringLiteral("calculator.png")) && ok;
     calc->close();
 
     window.levelCombo()->showPopup();
     QApplication::processEvents();
-    ok = save(window.levelCombo()->view()->window(), dir, QStringLiteral("levelcombo-open.png")) && ok;
+    ok = saveShot(window.levelCombo()->view()->window(), dir, QStringLiteral("levelcombo-open.png")) && ok;
     window.levelCombo()->hidePopup();
 
     for (bool memo : { true, false }) {
@@ -54,11 +38,11 @@ int screenshots(GalleryWindow &window, const QString &dirName)
             editor.bindGraphic(window.notesSource(), QStringLiteral("PICTURE"));
         editor.show();
         QApplication::processEvents();
-        ok = save(&editor, dir,
-                 memo ? QStringLiteral("blobedit-memo.png") : QStringLiteral("blobedit-picture.png"))
+        ok = saveShot(&editor, dir,
+                     memo ? QStringLiteral("blobedit-memo.png") : QStringLiteral("blobedit-picture.png"))
             && ok;
     }
-    return ok ? 0 : 1;
+    return ok;
 }
 
 } // namespace
@@ -67,11 +51,6 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     GalleryWindow window;
-    const QStringList args = app.arguments();
-    const int at = int(args.indexOf(QStringLiteral("--screenshots")));
-    if (at >= 0)
-        return screenshots(
-            window, at + 1 < args.size() ? args.at(at + 1) : QStringLiteral("/tmp/widgets-gallery"));
-    window.show();
-    return app.exec();
+    return gallery::runGallery(app, window, QStringLiteral("/tmp/widgets-gallery"),
+        [&window](const QDir &dir) { return screenshots(window, dir); });
 }

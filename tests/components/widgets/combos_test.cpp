@@ -1,4 +1,5 @@
 #include "components/widgets/comboboxl.h"
+#include "components/widgets/dblookupcomboboxl.h"
 #include "components/widgets/tslevelcombobox.h"
 #include "platform/exception.h"
 
@@ -108,6 +109,22 @@ TEST(ComboBoxL, LineLookDrawsBottomLineAndMark)
     EXPECT_EQ(pixel(combo, 113, 7), QColor(0, 0, 255));
     // The button area is cleared to the background.
     EXPECT_EQ(pixel(combo, 103, 12), colorFromTColor(16645629));
+}
+
+// The two flat combos share the line look but not its defaults: the plain combo's mark is
+// green, the lookup's black, and both draw a green bottom line.
+TEST(ComboBoxL, EachFlatComboKeepsItsOwnLineLookDefaults)
+{
+    TComboBoxL combo;
+    combo.resize(120, 25);
+    TDBLookupComboBoxL lookup;
+    lookup.resize(120, 25);
+    EXPECT_EQ(pixel(combo, 113, 7), colorFromTColor(clGreen));
+    EXPECT_EQ(pixel(lookup, 113, 7), colorFromTColor(clBlack));
+    EXPECT_EQ(pixel(combo, 40, 24), colorFromTColor(clGreen));
+    EXPECT_EQ(pixel(lookup, 40, 24), colorFromTColor(clGreen));
+    lookup.SetBottonOutskirtsColor(clRed);
+    EXPECT_EQ(pixel(lookup, 113, 7), QColor(255, 0, 0));
 }
 
 TEST(ComboBoxL, SystemColourFrameTakesTheNativePixel)

@@ -64,6 +64,17 @@ protected:
         }
     }
 
+    // Neither side has our bills or cash any more; then three bills of two lines wait locally.
+    void startOverWithThreeBills()
+    {
+        local().execSQL(QStringLiteral("delete from PosComputerBill"));
+        local().execSQL(QStringLiteral("delete from TurnoverCash"));
+        server().execSQL(QStringLiteral("delete from PosComputerBill where bilLevelCode like '2401150100101001%'"));
+        server().execSQL(QStringLiteral("delete from TurnoverCash where Operator='张丽'"));
+        for (int serial = 1; serial <= 3; ++serial)
+            addBill(serial);
+    }
+
     void addCash(double in, double out, int minute)
     {
         local().execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, outcash, OperatorID, Operator) "
@@ -269,12 +280,7 @@ TEST_P(UploadTest, ADroppedConnectionLosesAndDuplicatesNothing)
     // 3 bills of 2 lines: statements 1-5 bill 1, 6-10 bill 2, 11-15 bill 3, 16-17 cash.
     for (int dropAfter : {1, 3, 5, 6, 12, 15, 16}) {
         SCOPED_TRACE(dropAfter);
-        local().execSQL(QStringLiteral("delete from PosComputerBill"));
-        local().execSQL(QStringLiteral("delete from TurnoverCash"));
-        server().execSQL(QStringLiteral("delete from PosComputerBill where bilLevelCode like '2401150100101001%'"));
-        server().execSQL(QStringLiteral("delete from TurnoverCash where Operator='张丽'"));
-        for (int serial = 1; serial <= 3; ++serial)
-            addBill(serial);
+        startOverWithThreeBills();
         addCash(50, 0, 1);
         addCash(70, 0, 2);
         const Side before = together();
@@ -306,12 +312,7 @@ TEST_P(UploadTest, ACrashBetweenTheTwoCommitsIsHealedByTheNextUpload)
 {
     for (int crashAt : {1, 2, 4}) { // after bill 1, after bill 2, after the cash
         SCOPED_TRACE(crashAt);
-        local().execSQL(QStringLiteral("delete from PosComputerBill"));
-        local().execSQL(QStringLiteral("delete from TurnoverCash"));
-        server().execSQL(QStringLiteral("delete from PosComputerBill where bilLevelCode like '2401150100101001%'"));
-        server().execSQL(QStringLiteral("delete from TurnoverCash where Operator='张丽'"));
-        for (int serial = 1; serial <= 3; ++serial)
-            addBill(serial);
+        startOverWithThreeBills();
         addCash(50, 0, 1);
         addCash(50, 0, 1);
         Side expected = together();
