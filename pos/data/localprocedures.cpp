@@ -99,6 +99,62 @@ void insertUpgKey(Database &db, TParams &params)
                 {QStringLiteral("KEYNAME"), inputValue(params, QStringLiteral("KEYNAME"))}});
 }
 
+QSqlQuery fetchCommodityDataRows(Database &db, TParams &params)
+{
+    // The day compares as text against the stored 'yyyy-MM-dd' days: bind a date, not a date-time.
+    QVariant today = inputValue(params, QStringLiteral("today"));
+    if (today.typeId() == QMetaType::QDateTime)
+        today = today.toDateTime().date();
+    return db.run(QStringLiteral(
+        "SELECT G.CommodityID AS CommodityID, U.UnitID AS UNITID, G.Code AS CommodityCode, G.Name AS COMMODITYNAME, "
+        "G.Abbreviation AS Abbreviation, G.Spec AS CommoditySpec, G.ApprovalNo AS APPROVALNO, "
+        "G.TradeMark AS TRADEMARK, G.PhysicType AS PHYSICTYPE, U.UnitName AS UNITNAME, U.Rate AS UNITRATE, "
+        "G.Factory AS Factory, G.StorePlace AS StorePlace, G.MedArchivesNo AS MedArchivesNo, "
+        "G.CostMeansTypeID AS CostMeansTypeID, COALESCE(U.SPrice, 0) AS UnitPRICE, "
+        "COALESCE(U.VipPrice, 0) AS VIPPRICE, "
+        "COALESCE((SELECT MIN(CASE WHEN D.UnitPrice > 0 THEN D.UnitPrice ELSE COALESCE(U.SPrice, 0) * D.Rate END) "
+        "            FROM CommodityDiscountountDetail D "
+        "           WHERE D.CommodityID = G.CommodityID "
+        "             AND (D.UnitID IS NULL OR D.UnitID = U.UnitID) "
+        "             AND D.UseFlag = 1 "
+        "             AND (D.StartDate IS NULL OR D.StartDate = '' OR substr(D.StartDate, 1, 10) <= :today) "
+        "             AND (D.EndDate IS NULL OR D.EndDate = '' OR substr(D.EndDate, 1, 10) >= :today)), 0) "
+        "  AS DiscountPRICE "
+        "FROM Commodity G JOIN CommodityUnit U ON U.CommodityID = G.CommodityID "
+        "WHERE COALESCE(G.Closed, 'F') <> 'T' "
+        "  AND ((:weighed = 'T' AND U.WeightCode = :code) "
+        "       OR (:weighed <> 'T' AND (U.BarCode = :code OR G.Code = :code))) "
+        "ORDER BY G.Code, U.Rate, U.UnitID"),
+                  {{QStringLiteral("code"), inputValue(params, QStringLiteral("code"))},
+                   {QStringLiteral("weighed"), inputValue(params, QStringLiteral("weighed"))},
+                   {QStringLiteral("today"), today}});
+}
+
+QSqlQuery fetchCodeAndCommodityRows(Database &db, TParams &params)
+{
+    // SQLite compares a bound text '1' unequal to 1: the kind must reach the select as a number.
+    QVariant kind = inputValue(params, QStringLiteral("kind"));
+    if (!kind.isNull()) {
+        bool ok = false;
+        const int value = kind.toInt(&ok);
+        if (!ok)
+            throw platform::EDatabaseError(
+                QStringLiteral("FetchCodeAndCommodity: kind '%1' is not a number").arg(kind.toString()));
+        kind = value;
+    }
+    // The inner select fixes the order group_concat sees the names in.
+    return db.run(QStringLiteral(
+        "SELECT B.bilLevelCode AS BILLEVELCODE, "
+        "       substr(COALESCE((SELECT group_concat(N, ',') FROM ("
+        "           SELECT COALESCE(G.Name, G.Abbreviation, '') AS N "
+        "             FROM PosComputerBillDetail D LEFT JOIN Commodity G ON G.CommodityID = D.Commodityid "
+        "            WHERE D.bilLevelCode = B.bilLevelCode ORDER BY D.itemno, D.DetailID)), ''), 1, 255) AS ALLNAMES "
+        "  FROM PosComputerBill B "
+        " WHERE :kind = 0 OR (:kind = 1 AND B.returntag > 0) OR (:kind = 2 AND B.returntag < 0) "
+        " ORDER BY B.bilLevelCode"),
+                  {{QStringLiteral("kind"), kind}});
+}
+
 QVariant criterionTruncateCurrency(const QVariantList &args)
 {
     if (args.isEmpty() || args.first().isNull())
@@ -119,62 +175,38 @@ void registerLocalProcedures()
         using platform::StoredProc;
         StoredProc::registerProcedure(QStringLiteral("FETCHRECORDCOUNT"), fetchRecordCount, Engine::SQLite);
         StoredProc::registerProcedure(QStringLiteral("HANGEDDELETE"), hangedDelete, Engine::SQLite);
-        StoredProc::registerProcedure(QStringLiteral("FETCHMAXNO"), fetchMaxNo, Engine::SQLite);
-        StoredProc::registerProcedure(QStringLiteral("INSERT_UPGKEY"), insertUpgKey, Engine::SQLite);
+        StoredProc::registerProcedure(QStringLiteral("FETCHMAXNO"),
+                                      {QStringLiteral("@InvoiceDate"), QStringLiteral("@ClassID"),
+                                       QStringLiteral("@OperatorID"), QStringLiteral("@MaxNo")},
+                                      fetchMaxNo, Engine::SQLite);
+        StoredProc::registerProcedure(QStringLiteral("INSERT_UPGKEY"),
+                                      {QStringLiteral("KEYMARKS"), QStringLiteral("KEYNAME")}, insertUpgKey,
+                                      Engine::SQLite);
+        StoredProc::registerRowProcedure(QStringLiteral("FetchCodeAndCommodity"), {QStringLiteral("kind")},
+                                         fetchCodeAndCommodityRows, Engine::SQLite);
+        StoredProc::registerRowProcedure(QStringLiteral("FetchCommmodityData"),
+                                         {QStringLiteral("code"), QStringLiteral("weighed"), QStringLiteral("today")},
+                                         fetchCommodityDataRows, Engine::SQLite);
         Database::registerFunction(QStringLiteral("CriterionTruncateCurrency"), 1, criterionTruncateCurrency);
     });
 }
 
 SqlCall FetchCommmodityDataCall(Engine engine, const QString &code, const QString &weighed, const QDate &day)
 {
+    registerLocalProcedures(); // the SQLite statement runs the registered procedure
     SqlCall call;
     call.params = {{QStringLiteral("code"), code}, {QStringLiteral("weighed"), weighed}, {QStringLiteral("today"), day}};
-    if (engine == Engine::PostgreSQL) {
-        call.sql = QStringLiteral("select * from FetchCommmodityData(:code, :weighed, CAST(:today AS date))");
-        return call;
-    }
-    call.sql = QStringLiteral(
-        "SELECT G.CommodityID AS CommodityID, U.UnitID AS UNITID, G.Code AS CommodityCode, G.Name AS COMMODITYNAME, "
-        "G.Abbreviation AS Abbreviation, G.Spec AS CommoditySpec, G.ApprovalNo AS APPROVALNO, "
-        "G.TradeMark AS TRADEMARK, G.PhysicType AS PHYSICTYPE, U.UnitName AS UNITNAME, U.Rate AS UNITRATE, "
-        "G.Factory AS Factory, G.StorePlace AS StorePlace, G.MedArchivesNo AS MedArchivesNo, "
-        "G.CostMeansTypeID AS CostMeansTypeID, COALESCE(U.SPrice, 0) AS UnitPRICE, "
-        "COALESCE(U.VipPrice, 0) AS VIPPRICE, "
-        "COALESCE((SELECT MIN(CASE WHEN D.UnitPrice > 0 THEN D.UnitPrice ELSE COALESCE(U.SPrice, 0) * D.Rate END) "
-        "            FROM CommodityDiscountountDetail D "
-        "           WHERE D.CommodityID = G.CommodityID "
-        "             AND (D.UnitID IS NULL OR D.UnitID = U.UnitID) "
-        "             AND D.UseFlag = 1 "
-        "             AND (D.StartDate IS NULL OR D.StartDate = '' OR substr(D.StartDate, 1, 10) <= :today) "
-        "             AND (D.EndDate IS NULL OR D.EndDate = '' OR substr(D.EndDate, 1, 10) >= :today)), 0) "
-        "  AS DiscountPRICE "
-        "FROM Commodity G JOIN CommodityUnit U ON U.CommodityID = G.CommodityID "
-        "WHERE COALESCE(G.Closed, 'F') <> 'T' "
-        "  AND ((:weighed = 'T' AND U.WeightCode = :code) "
-        "       OR (:weighed <> 'T' AND (U.BarCode = :code OR G.Code = :code))) "
-        "ORDER BY G.Code, U.Rate, U.UnitID");
+    // PostgreSQL gets the day as a date so the function's overload resolves; SQLite's call takes plain arguments.
+    call.sql = engine == Engine::PostgreSQL
+                   ? QStringLiteral("select * from FetchCommmodityData(:code, :weighed, CAST(:today AS date))")
+                   : QStringLiteral("select * from FetchCommmodityData(:code, :weighed, :today)");
     return call;
 }
 
-SqlCall FetchCodeAndCommodityCall(Engine engine, int kind)
+SqlCall FetchCodeAndCommodityCall(Engine, int kind)
 {
-    SqlCall call;
-    call.params = {{QStringLiteral("kind"), kind}};
-    if (engine == Engine::PostgreSQL) {
-        call.sql = QStringLiteral("select * from FetchCodeAndCommodity(:kind)");
-        return call;
-    }
-    // The inner select fixes the order group_concat sees the names in.
-    call.sql = QStringLiteral(
-        "SELECT B.bilLevelCode AS BILLEVELCODE, "
-        "       substr(COALESCE((SELECT group_concat(N, ',') FROM ("
-        "           SELECT COALESCE(G.Name, G.Abbreviation, '') AS N "
-        "             FROM PosComputerBillDetail D LEFT JOIN Commodity G ON G.CommodityID = D.Commodityid "
-        "            WHERE D.bilLevelCode = B.bilLevelCode ORDER BY D.itemno, D.DetailID)), ''), 1, 255) AS ALLNAMES "
-        "  FROM PosComputerBill B "
-        " WHERE :kind = 0 OR (:kind = 1 AND B.returntag > 0) OR (:kind = 2 AND B.returntag < 0) "
-        " ORDER BY B.bilLevelCode");
-    return call;
+    registerLocalProcedures();
+    return {QStringLiteral("select * from FetchCodeAndCommodity(:kind)"), {{QStringLiteral("kind"), kind}}};
 }
 
 void openSqlCall(platform::Query &query, const SqlCall &call)

@@ -12,7 +12,8 @@ class Query;
 
 // The register's procedures and functions where the engine cannot hold them
 // (SQLite): FETCHRECORDCOUNT, HANGEDDELETE, FETCHMAXNO and INSERT_UPGKEY as
-// stored procedures, CriterionTruncateCurrency as a scalar SQL function. On
+// stored procedures, FetchCodeAndCommodity and FetchCommmodityData as row
+// procedures, CriterionTruncateCurrency as a scalar SQL function. On
 // PostgreSQL the schema holds all of them and these registrations stay unused.
 
 namespace posdata {
@@ -20,8 +21,8 @@ namespace posdata {
 // Registers them with the database layer; calling again does no harm.
 void registerLocalProcedures();
 
-// The two row-returning functions, as a statement for the database's engine:
-// the schema's function on PostgreSQL, the same select inline on SQLite.
+// The two row-returning functions, as a statement for the database's engine: it
+// calls the schema's function on PostgreSQL and the row procedure on SQLite.
 struct SqlCall
 {
     QString sql;

@@ -117,6 +117,10 @@ TEST_P(ProceduresTest, UpgKeyAddsAKeyAndRefusesAKnownOne)
     insert(QStringLiteral("66"), QStringLiteral("B"));
     EXPECT_EQ(scalar(*local, QStringLiteral("select keyname from keysets where keymarks = '66'")).toString(),
               QStringLiteral("B"));
+    // The statement form names its arguments in the procedure's order.
+    local->execSQL(QStringLiteral("EXEC INSERT_UPGKEY '67', 'C'"));
+    EXPECT_EQ(scalar(*local, QStringLiteral("select keyname from keysets where keymarks = '67'")).toString(),
+              QStringLiteral("C"));
     try {
         insert(QStringLiteral("112"), QStringLiteral("F1 again"));
         ADD_FAILURE() << "a known key code was added twice";
@@ -190,6 +194,60 @@ TEST_P(ProceduresTest, CodeAndCommodityJoinsTheLineNamesInLineOrder)
             rows << q.FieldByName(QStringLiteral("BILLEVELCODE"))->AsString() + QLatin1Char('=')
                     + q.FieldByName(QStringLiteral("ALLNAMES"))->AsString();
         EXPECT_EQ(rows, c.rows) << "kind " << c.kind;
+    }
+}
+
+// Every column of every row, so two ways of opening the same procedure can be compared whole.
+QStringList allRows(platform::Query &q)
+{
+    QStringList rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList cells;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            cells << q.Fields(i)->FieldName().toUpper() + QLatin1Char('=') + q.Fields(i)->AsString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+TEST_P(ProceduresTest, StatementCallsOpenTheSameRowsAsTheHelpers)
+{
+    local->execSQL(QStringLiteral("insert into Commodity (CommodityID, Code, Name, Abbreviation) values (1, '20001', '矿泉水', 'KQS')"));
+    addLocalBill(*local, QStringLiteral("A1"), 1);
+    addLocalBill(*local, QStringLiteral("H1"), -1);
+    for (int kind : {0, 1, 2}) {
+        platform::Query helper(local.get());
+        posdata::OpenFetchCodeAndCommodity(helper, kind);
+        platform::Query exec(local.get());
+        exec.setSQL(QStringLiteral("EXEC FetchCodeAndCommodity %1").arg(kind));
+        exec.Open();
+        const QStringList expected = allRows(helper);
+        EXPECT_EQ(expected.size(), kind == 0 ? 2 : 1) << "kind " << kind;
+        EXPECT_EQ(allRows(exec), expected) << "kind " << kind;
+    }
+
+    const struct
+    {
+        const char *code;
+        const char *weighed;
+        QDate day;
+        int rows;
+    } cases[] = {{"20001", "F", QDate(2024, 2, 1), 2}, {"20006", "F", QDate(2024, 2, 1), 1}, {"10001", "T", QDate(2024, 2, 1), 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString code = QString::fromLatin1(c.code);
+        const QString weighed = QString::fromLatin1(c.weighed);
+        platform::Query helper(&book());
+        posdata::OpenFetchCommmodityData(helper, code, weighed, c.day);
+        platform::Query select(&book());
+        select.setSQL(QStringLiteral("select * from dbo.FetchCommmodityData(:code, :weighed, :today)"));
+        select.ParamByName(QStringLiteral("code")).setValue(code);
+        select.ParamByName(QStringLiteral("weighed")).setValue(weighed);
+        select.ParamByName(QStringLiteral("today")).setValue(c.day);
+        select.Open();
+        const QStringList expected = allRows(helper);
+        EXPECT_EQ(expected.size(), c.rows);
+        EXPECT_EQ(allRows(select), expected);
     }
 }
 
