@@ -672,34 +672,28 @@ void DataSet::parseSortText(const QString &text, bool indexStyle)
 
 void DataSet::setIndexFieldNames(const QString &value)
 {
-    if (Active()) {
-        CheckBrowseMode();
-        parseSortText(value, true);
-        m_indexFieldNames = value;
-        m_sortText.clear();
-        rebuildView(curRow());
-        updateBofEof();
-        notifyLinks(deDataSetChange, 0);
-        return;
-    }
-    m_indexFieldNames = value;
-    m_sortText.clear();
+    applySortText(value, true);
 }
 
 void DataSet::setSort(const QString &value)
 {
+    applySortText(value, false);
+}
+
+// One order at a time: an index field list or an ADO-style sort text.
+void DataSet::applySortText(const QString &value, bool indexFieldNames)
+{
     if (Active()) {
         CheckBrowseMode();
-        parseSortText(value, false);
-        m_sortText = value;
-        m_indexFieldNames.clear();
+        parseSortText(value, indexFieldNames);
+    }
+    (indexFieldNames ? m_indexFieldNames : m_sortText) = value;
+    (indexFieldNames ? m_sortText : m_indexFieldNames).clear();
+    if (Active()) {
         rebuildView(curRow());
         updateBofEof();
         notifyLinks(deDataSetChange, 0);
-        return;
     }
-    m_sortText = value;
-    m_indexFieldNames.clear();
 }
 
 // ---------------------------------------------------------------- cursor

@@ -281,6 +281,7 @@ private:
     int findRow(const QList<Field *> &fields, const QVariantList &keys, TLocateOptions options,
         int skipRow = -1) const;
     void parseSortText(const QString &text, bool indexStyle);
+    void applySortText(const QString &value, bool indexFieldNames);
     void notifyLinks(TDataEvent event, qintptr info);
     void removeRowAt(int viewIndex);
     Row *rowForBookmark(const TBookmarkStr &bookmark) const;
