@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QUuid>
 
@@ -27,6 +28,14 @@ bool waitUntil(const std::function<bool()> &condition, int capMs)
 
 quint16 freePort()
 {
+    // Below the kernel's ephemeral range (32768 and up): a port handed out by the kernel
+    // could be taken by another test's outgoing connection before the server binds it.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const auto port = static_cast<quint16>(20000 + QRandomGenerator::global()->bounded(12000));
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::Any, port))
+            return port;
+    }
     QTcpServer probe;
     probe.listen(QHostAddress::Any, 0);
     return probe.serverPort();
