@@ -10,6 +10,7 @@
 #include "server/serversettings.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QSqlQuery>
@@ -54,7 +55,10 @@ TEST(ServerProgram, ServesRegistersAndStopsInOrderOnSigterm)
     posfront::ServerClient client(&host);
     // The program needs a moment to create its databases; the register simply tries again.
     bool online = false;
-    for (int attempt = 0; attempt < 100 && !online && program.state() == QProcess::Running; ++attempt) {
+    // A refused connection ends a wait at once, so the budget is time, not attempts: a busy
+    // machine may need seconds before the program listens.
+    const QDeadlineTimer deadline(60000);
+    while (!online && !deadline.hasExpired() && program.state() == QProcess::Running) {
         client.openSocket();
         online = posfront::WaitForServer(posfront::ServerClient::WaitTicks, &client, 10);
     }
