@@ -1,0 +1,194 @@
+#include "components/report/cellpainter.h"
+
+#include "components/report/barcode.h"
+#include "components/report/reportcell.h"
+#include "components/report/reportline.h"
+#include "components/report/textmetrics.h"
+#include "corelink/currency.h"
+#include "platform/text/floatformat.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+constexpr int MoneyColumns = 11;
+constexpr double MaxCurrency = 922337203685477.0;
+
+bool isDecimalNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    return number.match(text).hasMatch();
+}
+
+QRect toQRect(const IntRect &r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+QColor moneyLineColor(int column)
+{
+    if (column == 2)
+        return QColor(255, 0, 0);
+    if (column == 5 || column == 8 || column == 10)
+        return QColor(0, 128, 0);
+    return QColor(171, 171, 86);
+}
+
+void drawEdge(QPainter &painter, bool on, int width, bool guide, const QPoint &from, const QPoint &to)
+{
+    if (on) {
+        painter.setPen(QPen(Qt::black, qMax(1, width), Qt::SolidLine, Qt::FlatCap));
+    } else if (guide) {
+        painter.setPen(QPen(QColor(192, 192, 192), 1, Qt::DashDotDotLine, Qt::FlatCap));
+    } else {
+        return;
+    }
+    painter.drawLine(from, to);
+}
+
+void drawText(QPainter &painter, const TReportCell &cell, const QRect &box, const QString &text)
+{
+    painter.setFont(fontForLogFont(cell.logFont));
+    painter.setPen(toQColor(cell.TextColor));
+    painter.save();
+    painter.setClipRect(box, Qt::IntersectClip);
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    painter.drawText(box, textFlags(cell.HorzAlign), shown);
+    painter.restore();
+}
+
+void drawMoney(QPainter &painter, const TReportCell &cell)
+{
+    const QFont font = fontForLogFont(cell.logFont);
+    painter.setFont(font);
+    bool overflow = false;
+    const QString digits = cell.CellType == IsMoney ? moneyColumnDigits(cell.CellText, &overflow) : QString();
+    const int w = qMax(1, measureTextWidth(font, QStringLiteral("5")));
+    static const QString unitNames = QStringLiteral("分角元拾佰仟万拾佰仟亿");
+    QFont titleFont = font;
+    titleFont.setPixelSize(8); // six points at 96 dpi
+    const IntRect &r = cell.CellRect;
+    for (int c = 1; c <= MoneyColumns; ++c) {
+        const int x = r.right - c * w;
+        painter.setPen(QPen(moneyLineColor(c), 1));
+        painter.drawLine(x, r.top, x, r.bottom);
+        QString ch;
+        if (cell.CellType == IsMoney) {
+            // An amount wider than the columns shows a mark, never a cut-off number.
+            if (overflow)
+                ch = QStringLiteral("#");
+            else if (c <= digits.size())
+                ch = digits.at(digits.size() - c);
+        } else {
+            ch = unitNames.at(c - 1);
+        }
+        if (ch.isEmpty())
+            continue;
+        painter.setPen(toQColor(cell.TextColor));
+        painter.setFont(cell.CellType == IsMoneyTitle ? titleFont : font);
+        painter.drawText(QRect(x, cell.TextRect.top, w, qMax(1, r.bottom - cell.TextRect.top)),
+            Qt::AlignHCenter | Qt::AlignTop, ch);
+    }
+}
+
+} // namespace
+
+QString moneyColumnDigits(const QString &text, bool *overflow)
+{
+    if (overflow)
+        *overflow = false;
+    const QString trimmed = text.trimmed();
+    if (!isDecimalNumber(trimmed))
+        return QString();
+    const double value = trimmed.toDouble();
+    if (!std::isfinite(value) || std::fabs(value) > MaxCurrency) {
+        if (overflow)
+            *overflow = true;
+        return QString();
+    }
+    const corelink::Currency amount = corelink::Currency::fromDouble(value);
+    QString s = platform::FormatFloat(QStringLiteral("0.00"), amount.toDouble());
+    s.remove(u'.');
+    if (s.size() > MoneyColumns && overflow)
+        *overflow = true;
+    return s;
+}
+
+void PaintCell(QPainter &painter, const TReportCell &cell, bool printing)
+{
+    if (cell.OwnerCell)
+        return;
+    painter.save();
+    painter.setBackgroundMode(Qt::TransparentMode);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const IntRect &r = cell.CellRect;
+
+    if (cell.BackGroundColor != White)
+        painter.fillRect(QRect(r.left, r.top + 1, r.right + 1 - r.left, r.bottom - r.top - 1),
+            toQColor(cell.BackGroundColor));
+
+    const bool firstInLine = cell.CellIndex == 0;
+    const bool firstLine = cell.OwnerLine && cell.OwnerLine->LineIndex == 0;
+    drawEdge(painter, cell.LeftLine, cell.LeftLineWidth, !printing && firstInLine, { r.left, r.top },
+        { r.left, r.bottom });
+    drawEdge(painter, cell.TopLine, cell.TopLineWidth, !printing && firstLine, { r.left, r.top }, { r.right, r.top });
+    drawEdge(painter, cell.RightLine, cell.RightLineWidth, !printing, { r.right, r.top }, { r.right, r.bottom });
+    drawEdge(painter, cell.BottomLine, cell.BottomLineWidth, !printing, { r.left, r.bottom },
+        { r.right, r.bottom });
+
+    if (cell.Diagonal != 0) {
+        painter.setPen(QPen(Qt::black, 1));
+        auto mid = [](int a, int b) { return int(std::trunc((a + b) / 2.0 + 0.5)); };
+        const struct
+        {
+            int bit;
+            QPoint from, to;
+        } diagonals[] = {
+            { 0x001, { r.left + 1, r.top + 1 }, { r.right - 1, r.bottom - 1 } },
+            { 0x002, { r.left + 1, r.top + 1 }, { r.right - 1, mid(r.top, r.bottom) } },
+            { 0x004, { r.left + 1, r.top + 1 }, { mid(r.left, r.right), r.bottom - 1 } },
+            { 0x100, { r.right - 1, r.top + 1 }, { r.left + 1, r.bottom - 1 } },
+            { 0x200, { r.right - 1, r.top + 1 }, { r.left + 1, mid(r.top, r.bottom) } },
+            { 0x400, { r.right - 1, r.top + 1 }, { mid(r.left, r.right), r.bottom - 1 } },
+        };
+        for (const auto &d : diagonals)
+            if (cell.Diagonal & d.bit)
+                painter.drawLine(d.from, d.to);
+    }
+
+    const bool placeholder = cell.CellText.startsWith(u'[');
+    if (cell.CellType == IsText || ((cell.CellType == IsBarCode || cell.CellType == IsMoney) && placeholder)) {
+        if (!cell.CellText.isEmpty())
+            drawText(painter, cell, toQRect(cell.TextRect), cell.CellText);
+    } else if (cell.CellType == IsMoney || cell.CellType == IsMoneyTitle) {
+        drawMoney(painter, cell);
+    } else if (cell.CellType == IsBmp) {
+        const QImage picture = QImage::fromData(cell.CellBitmap);
+        if (!picture.isNull())
+            painter.drawImage(QRect(r.left + 1, r.top + 1, r.right - r.left - 1, r.bottom - r.top - 1), picture);
+    } else if (cell.CellType == IsBarCode) {
+        bool drawn = false;
+        if (isDecimalNumber(cell.CellText)) {
+            try {
+                PutImgBrEan(cell.CellText, painter, { r.left + 1, r.top + 1, r.right, r.bottom }, cell.BarModuleWidth);
+                drawn = true;
+            } catch (const std::exception &) {
+                // A code that cannot be drawn is shown as text below.
+            }
+        }
+        if (!drawn && !cell.CellText.isEmpty()) {
+            const IntRect &t = cell.TextRect;
+            drawText(painter, cell, QRect(t.left - 1, t.top, t.right + 4 - (t.left - 1), t.bottom - t.top),
+                QStringLiteral("错码") + cell.CellText);
+        }
+    }
+    painter.restore();
+}
+
+} // namespace report

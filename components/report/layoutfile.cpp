@@ -1,0 +1,537 @@
+#include "components/report/layoutfile.h"
+
+#include "platform/text/gbk.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+#include <QtEndian>
+
+namespace report {
+
+namespace {
+
+constexpr qint32 MaxLines = 100000;
+constexpr qint32 MaxCellsPerLine = 10000;
+constexpr qint64 MaxCells = 1000000;
+
+[[noreturn]] void damaged(const QString &what)
+{
+    throw ELayoutFileError(QStringLiteral("报表文件已损坏: %1").arg(what));
+}
+
+class ByteReader
+{
+public:
+    explicit ByteReader(const QByteArray &bytes)
+        : m_bytes(bytes)
+    {
+    }
+    const char *take(qsizetype n)
+    {
+        if (n < 0 || m_bytes.size() - m_pos < n)
+            damaged(QStringLiteral("文件提前结束"));
+        const char *p = m_bytes.constData() + m_pos;
+        m_pos += n;
+        return p;
+    }
+    quint16 u16() { return qFromLittleEndian<quint16>(take(2)); }
+    qint32 i32() { return qFromLittleEndian<qint32>(take(4)); }
+    bool flag() { return *take(1) != 0; }
+    char byte() { return *take(1); }
+    QString text()
+    {
+        const qint32 n = i32();
+        if (n < 0 || n > MaxTextBytes)
+            damaged(QStringLiteral("文字长度 %1").arg(n));
+        return platform::fromGbk(take(n), n);
+    }
+    IntRect rect()
+    {
+        IntRect r;
+        r.left = i32();
+        r.top = i32();
+        r.right = i32();
+        r.bottom = i32();
+        return r;
+    }
+    QByteArray bitmap()
+    {
+        // A BMP file says its own length in its header.
+        const char *head = m_bytes.constData() + m_pos;
+        if (m_bytes.size() - m_pos < 14 || head[0] != 'B' || head[1] != 'M')
+            damaged(QStringLiteral("图片数据"));
+        const quint32 size = qFromLittleEndian<quint32>(head + 2);
+        if (size < 14 || size > quint32(m_bytes.size() - m_pos))
+            damaged(QStringLiteral("图片长度"));
+        return QByteArray(take(qsizetype(size)), qsizetype(size));
+    }
+    bool atEnd() const { return m_pos == m_bytes.size(); }
+
+private:
+    const QByteArray &m_bytes;
+    qsizetype m_pos = 0;
+};
+
+class ByteWriter
+{
+public:
+    void u16(quint16 v)
+    {
+        char b[2];
+        qToLittleEndian(v, b);
+        m_out.append(b, 2);
+    }
+    void i32(qint32 v)
+    {
+        char b[4];
+        qToLittleEndian(v, b);
+        m_out.append(b, 4);
+    }
+    void flag(bool v) { m_out.append(char(v ? 1 : 0)); }
+    void byte(char v) { m_out.append(v); }
+    void text(const QString &value)
+    {
+        const QByteArray bytes = platform::toGbk(value);
+        if (bytes.size() > MaxTextBytes)
+            throw ELayoutFileError(QStringLiteral("文字超过%1字节, 无法保存: %2").arg(MaxTextBytes).arg(value.left(20)));
+        i32(qint32(bytes.size()));
+        m_out.append(bytes);
+    }
+    void rect(const IntRect &r)
+    {
+        i32(r.left);
+        i32(r.top);
+        i32(r.right);
+        i32(r.bottom);
+    }
+    void raw(const QByteArray &bytes) { m_out.append(bytes); }
+    QByteArray result() const { return m_out; }
+
+private:
+    QByteArray m_out;
+};
+
+enum class Form { Rpt, Page };
+
+struct PendingLinks
+{
+    struct Pos
+    {
+        qint32 line;
+        qint32 cell;
+    };
+    TReportCell *cell;
+    Pos owner;
+    QList<Pos> owned;
+};
+
+void readHeadValues(ByteReader &in, ReportLayout &layout, Form form, qint32 previousOrientation)
+{
+    in.i32(); // the zoom is not kept: layouts always load at 100 percent
+    layout.scale = 100;
+    if (form == Form::Rpt) {
+        layout.paperSize = in.i32();
+        layout.paperWidth = in.i32();
+        layout.paperLength = in.i32();
+        layout.orientation = layout.version >= 0xAA56 ? in.i32() : previousOrientation;
+    }
+    layout.pageWidth = in.i32();
+    layout.pageHeight = in.i32();
+    layout.leftMargin = in.i32();
+    layout.topMargin = in.i32();
+    layout.rightMargin = in.i32();
+    layout.bottomMargin = in.i32();
+    layout.leftMarginMm = in.i32();
+    layout.topMarginMm = in.i32();
+    layout.rightMarginMm = in.i32();
+    layout.bottomMarginMm = in.i32();
+    layout.NewTable = in.flag();
+    layout.DataLine = in.i32();
+    if (form == Form::Rpt && layout.version >= 0xAA5D) {
+        layout.colour1 = ColorRef(in.i32());
+        layout.colour2 = ColorRef(in.i32());
+    } else {
+        layout.colour1 = White;
+        layout.colour2 = White;
+    }
+    layout.TablePerPage = in.i32();
+}
+
+void readCell(ByteReader &in, TReportCell &cell, quint16 version, Form form, PendingLinks &links)
+{
+    in.i32(); // the margin is always one pixel, whatever was stored
+    cell.LeftMargin = 1;
+    cell.CellIndex = in.i32();
+    cell.CellLeft = in.i32();
+    cell.CellWidth = in.i32();
+    cell.CellRect = in.rect();
+    cell.TextRect = in.rect();
+    cell.CellDragHeight = in.i32();
+    cell.MinCellHeight = in.i32();
+    cell.TextHeight = in.i32();
+    cell.LeftLine = in.flag();
+    cell.LeftLineWidth = in.i32();
+    cell.TopLine = in.flag();
+    cell.TopLineWidth = in.i32();
+    cell.RightLine = in.flag();
+    cell.RightLineWidth = in.i32();
+    cell.BottomLine = in.flag();
+    cell.BottomLineWidth = in.i32();
+    cell.Diagonal = in.i32();
+    cell.TextColor = ColorRef(in.i32());
+    cell.BackGroundColor = ColorRef(in.i32());
+    cell.HorzAlign = in.i32();
+    cell.VertAlign = in.i32();
+    if (form == Form::Rpt) {
+        cell.DisplayFormat = in.text();
+        cell.SourceKind = in.byte();
+        if (version >= 0xAA58)
+            cell.ValueOrText = in.flag();
+        if (version >= 0xAA5A)
+            cell.UpperMoney = in.flag();
+        cell.SourceName = in.text();
+    }
+    cell.CellText = in.text();
+    cell.logFont = LogFont::fromBytes(QByteArray(in.take(LogFont::Size), LogFont::Size));
+    cell.CellType = IsText;
+    if (version >= 0xAA5C) {
+        const auto type = quint8(in.byte());
+        if (type > IsMoneyTitle)
+            damaged(QStringLiteral("单元类型 %1").arg(type));
+        cell.CellType = TCellType(type);
+        if (cell.CellType == IsBmp)
+            cell.CellBitmap = in.bitmap();
+        else if (cell.CellType == IsBarCode)
+            cell.BarModuleWidth = in.i32();
+    }
+    links.cell = &cell;
+    links.owner.line = in.i32();
+    links.owner.cell = in.i32();
+    const qint32 k = in.i32();
+    if (k < 0 || k > MaxLines)
+        damaged(QStringLiteral("合并单元数 %1").arg(k));
+    for (qint32 i = 0; i < k; ++i) {
+        const qint32 line = in.i32();
+        const qint32 c = in.i32();
+        links.owned.append({ line, c });
+    }
+}
+
+TReportCell *resolve(const ReportLayout &layout, const PendingLinks::Pos &pos)
+{
+    if (pos.line < 0 || pos.line >= qint32(layout.lines.size()))
+        damaged(QStringLiteral("合并位置 %1,%2").arg(pos.line).arg(pos.cell));
+    const TReportLine &line = *layout.lines[size_t(pos.line)];
+    if (pos.cell < 0 || pos.cell >= line.Cells.size())
+        damaged(QStringLiteral("合并位置 %1,%2").arg(pos.line).arg(pos.cell));
+    return line.Cells[pos.cell];
+}
+
+// Merges are one level deep: an owner covers cells, and a covered cell covers
+// nothing. Anything else (a cell covering itself, chains, cycles, one cell
+// under two owners, links that disagree) is a damaged file.
+void resolveLinks(ReportLayout &layout, const QList<PendingLinks> &pending)
+{
+    for (const PendingLinks &p : pending) {
+        if (p.owner.line >= 0 && p.owner.cell >= 0)
+            p.cell->OwnerCell = resolve(layout, p.owner);
+        for (const PendingLinks::Pos &pos : p.owned)
+            p.cell->OwnedCells.append(resolve(layout, pos));
+    }
+    QSet<const TReportCell *> covered;
+    for (const PendingLinks &p : pending) {
+        TReportCell *cell = p.cell;
+        if (cell->OwnerCell == cell || cell->OwnedCells.contains(cell))
+            damaged(QStringLiteral("单元合并到自身"));
+        if (cell->OwnerCell && !cell->OwnerCell->OwnedCells.contains(cell))
+            damaged(QStringLiteral("合并关系不一致"));
+        for (TReportCell *owned : std::as_const(cell->OwnedCells)) {
+            if (!owned->OwnedCells.isEmpty() || cell->OwnerCell)
+                damaged(QStringLiteral("合并关系成环"));
+            if (owned->OwnerCell != cell)
+                damaged(QStringLiteral("合并关系不一致"));
+            if (covered.contains(owned))
+                damaged(QStringLiteral("单元被重复合并"));
+            covered.insert(owned);
+        }
+    }
+}
+
+void readLines(ByteReader &in, ReportLayout &layout, Form form)
+{
+    const qint32 lineCount = in.i32();
+    if (lineCount < 0 || lineCount > MaxLines)
+        damaged(QStringLiteral("行数 %1").arg(lineCount));
+    QList<qint32> counts;
+    qint64 total = 0;
+    for (qint32 i = 0; i < lineCount; ++i) {
+        const qint32 n = in.i32();
+        if (n < 0 || n > MaxCellsPerLine)
+            damaged(QStringLiteral("单元数 %1").arg(n));
+        total += n;
+        if (total > MaxCells)
+            damaged(QStringLiteral("单元总数"));
+        counts.append(n);
+    }
+    // Every line gets its placeholder cells first, so a merge may name a later line.
+    const int width = layout.rightMargin - layout.leftMargin;
+    for (qint32 i = 0; i < lineCount; ++i) {
+        auto line = std::make_unique<TReportLine>();
+        line->CreateLine(0, counts[i], width);
+        layout.lines.push_back(std::move(line));
+    }
+    QList<PendingLinks> pending;
+    pending.reserve(qsizetype(total));
+    for (qint32 i = 0; i < lineCount; ++i) {
+        TReportLine &line = *layout.lines[size_t(i)];
+        if (form == Form::Rpt) {
+            line.BandProPerty = in.text();
+            if (layout.version >= 0xAA57)
+                line.BandPrintProPerty = in.text();
+            line.LineIndex = in.i32();
+            if (layout.version >= 0xAA5B)
+                line.FixedHeight = in.flag();
+        } else {
+            line.LineIndex = in.i32();
+        }
+        line.CellsHeight = in.i32();
+        line.DragHeight = in.i32();
+        line.LineTop = in.i32();
+        line.LineRect = in.rect();
+        for (TReportCell *cell : std::as_const(line.Cells)) {
+            cell->OwnerLine = &line;
+            PendingLinks links;
+            readCell(in, *cell, layout.version, form, links);
+            pending.append(std::move(links));
+        }
+    }
+    resolveLinks(layout, pending);
+}
+
+QList<TFieldVarItem> readEntries(ByteReader &in, bool withFlag)
+{
+    const qint32 n = in.i32();
+    if (n < 0 || n > MaxLines)
+        damaged(QStringLiteral("字段数 %1").arg(n));
+    QList<TFieldVarItem> items;
+    for (qint32 i = 0; i < n; ++i) {
+        TFieldVarItem item;
+        item.DisplayText = in.text();
+        item.Name = in.text();
+        if (withFlag)
+            item.ValueOrText = in.flag();
+        items.append(item);
+    }
+    return items;
+}
+
+// Where a cell of a saved layout sits, as the merge positions name it.
+struct CellPositions
+{
+    QHash<const TReportCell *, QPair<qint32, qint32>> at;
+    explicit CellPositions(const ReportLayout &layout)
+    {
+        for (size_t l = 0; l < layout.lines.size(); ++l)
+            for (qsizetype c = 0; c < layout.lines[l]->Cells.size(); ++c)
+                at.insert(layout.lines[l]->Cells[c], { qint32(l), qint32(c) });
+    }
+    QPair<qint32, qint32> of(const TReportCell *cell) const
+    {
+        const auto it = at.constFind(cell);
+        if (it == at.constEnd())
+            throw ELayoutFileError(QStringLiteral("合并单元不在报表中, 无法保存"));
+        return *it;
+    }
+};
+
+void writeCell(ByteWriter &out, const TReportCell &cell, quint16 version, Form form, const CellPositions &positions)
+{
+    out.i32(cell.LeftMargin);
+    out.i32(cell.CellIndex);
+    out.i32(cell.CellLeft);
+    out.i32(cell.CellWidth);
+    out.rect(cell.CellRect);
+    out.rect(cell.TextRect);
+    out.i32(cell.CellDragHeight);
+    out.i32(cell.MinCellHeight);
+    out.i32(cell.TextHeight);
+    out.flag(cell.LeftLine);
+    out.i32(cell.LeftLineWidth);
+    out.flag(cell.TopLine);
+    out.i32(cell.TopLineWidth);
+    out.flag(cell.RightLine);
+    out.i32(cell.RightLineWidth);
+    out.flag(cell.BottomLine);
+    out.i32(cell.BottomLineWidth);
+    out.i32(cell.Diagonal);
+    out.i32(qint32(cell.TextColor));
+    out.i32(qint32(cell.BackGroundColor));
+    out.i32(cell.HorzAlign);
+    out.i32(cell.VertAlign);
+    if (form == Form::Rpt) {
+        out.text(cell.DisplayFormat);
+        out.byte(cell.SourceKind);
+        if (version >= 0xAA58)
+            out.flag(cell.ValueOrText);
+        if (version >= 0xAA5A)
+            out.flag(cell.UpperMoney);
+        out.text(cell.SourceName);
+    }
+    out.text(cell.CellText);
+    out.raw(cell.logFont.toBytes());
+    if (version >= 0xAA5C) {
+        out.byte(char(cell.CellType));
+        if (cell.CellType == IsBmp) {
+            if (cell.CellBitmap.size() < 14 || !cell.CellBitmap.startsWith("BM"))
+                throw ELayoutFileError(QStringLiteral("图片单元没有有效的图片, 无法保存"));
+            out.raw(cell.CellBitmap);
+        } else if (cell.CellType == IsBarCode) {
+            out.i32(cell.BarModuleWidth);
+        }
+    }
+    if (cell.OwnerCell) {
+        const auto pos = positions.of(cell.OwnerCell);
+        out.i32(pos.first);
+        out.i32(pos.second);
+    } else {
+        out.i32(-1);
+        out.i32(-1);
+    }
+    out.i32(qint32(cell.OwnedCells.size()));
+    for (const TReportCell *owned : cell.OwnedCells) {
+        const auto pos = positions.of(owned);
+        out.i32(pos.first);
+        out.i32(pos.second);
+    }
+}
+
+void writeBody(ByteWriter &out, const ReportLayout &layout, quint16 version, Form form)
+{
+    out.i32(100);
+    if (form == Form::Rpt) {
+        out.i32(layout.paperSize);
+        out.i32(layout.paperWidth);
+        out.i32(layout.paperLength);
+        if (version >= 0xAA56)
+            out.i32(layout.orientation);
+    }
+    out.i32(layout.pageWidth);
+    out.i32(layout.pageHeight);
+    out.i32(layout.leftMargin);
+    out.i32(layout.topMargin);
+    out.i32(layout.rightMargin);
+    out.i32(layout.bottomMargin);
+    out.i32(layout.leftMarginMm);
+    out.i32(layout.topMarginMm);
+    out.i32(layout.rightMarginMm);
+    out.i32(layout.bottomMarginMm);
+    out.flag(layout.NewTable);
+    out.i32(layout.DataLine);
+    if (form == Form::Rpt && version >= 0xAA5D) {
+        out.i32(qint32(layout.colour1));
+        out.i32(qint32(layout.colour2));
+    }
+    out.i32(layout.TablePerPage);
+    out.i32(qint32(layout.lines.size()));
+    for (const auto &line : layout.lines)
+        out.i32(qint32(line->Cells.size()));
+    const CellPositions positions(layout);
+    for (const auto &line : layout.lines) {
+        if (form == Form::Rpt) {
+            out.text(line->BandProPerty);
+            if (version >= 0xAA57)
+                out.text(line->BandPrintProPerty);
+            out.i32(line->LineIndex);
+            if (version >= 0xAA5B)
+                out.flag(line->FixedHeight);
+        } else {
+            out.i32(line->LineIndex);
+        }
+        out.i32(line->CellsHeight);
+        out.i32(line->DragHeight);
+        out.i32(line->LineTop);
+        out.rect(line->LineRect);
+        for (const TReportCell *cell : std::as_const(line->Cells))
+            writeCell(out, *cell, version, form, positions);
+    }
+}
+
+} // namespace
+
+ReportLayout readRptFile(const QByteArray &bytes, qint32 previousOrientation)
+{
+    ByteReader in(bytes);
+    if (bytes.size() < 2)
+        throw ELayoutFileError(QStringLiteral("从数据库中读取文件时错误!"));
+    ReportLayout layout;
+    layout.version = in.u16();
+    if (layout.version < RptVersionFirst || layout.version > RptVersionLast)
+        throw ELayoutFileError(QStringLiteral("从数据库中读取文件时错误!"));
+    readHeadValues(in, layout, Form::Rpt, previousOrientation);
+    readLines(in, layout, Form::Rpt);
+    layout.fields = readEntries(in, layout.version >= 0xAA59);
+    layout.vars = readEntries(in, false);
+    return layout;
+}
+
+QByteArray writeRptFile(const ReportLayout &layout, quint16 version)
+{
+    if (version < RptVersionFirst || version > RptVersionLast)
+        throw ELayoutFileError(QStringLiteral("不支持的报表文件版本 %1").arg(version, 0, 16));
+    ByteWriter out;
+    out.u16(version);
+    writeBody(out, layout, version, Form::Rpt);
+    for (const QList<TFieldVarItem> *list : { &layout.fields, &layout.vars }) {
+        out.i32(qint32(list->size()));
+        for (const TFieldVarItem &item : *list) {
+            out.text(item.DisplayText);
+            out.text(item.Name);
+            if (list == &layout.fields && version >= 0xAA59)
+                out.flag(item.ValueOrText);
+        }
+    }
+    return out.result();
+}
+
+ReportLayout readPageFile(const QByteArray &bytes)
+{
+    ByteReader in(bytes);
+    if (bytes.size() < 2 || in.u16() != PageFileVersion)
+        throw ELayoutFileError(QStringLiteral("打开Marivell报表临时文件错误!!!"));
+    ReportLayout layout;
+    layout.version = PageFileVersion;
+    readHeadValues(in, layout, Form::Page, 1);
+    readLines(in, layout, Form::Page);
+    return layout;
+}
+
+QByteArray writePageFile(const ReportLayout &layout)
+{
+    ByteWriter out;
+    out.u16(PageFileVersion);
+    writeBody(out, layout, PageFileVersion, Form::Page);
+    return out.result();
+}
+
+QByteArray readFileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ELayoutFileError(QStringLiteral("无法打开文件 %1: %2").arg(path, file.errorString()));
+    return file.readAll();
+}
+
+void writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ELayoutFileError(QStringLiteral("无法创建文件 %1: %2").arg(path, file.errorString()));
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(bytes);
+    if (!file.commit())
+        throw ELayoutFileError(QStringLiteral("无法保存文件 %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace report

@@ -1,0 +1,909 @@
+#include "components/report/reportstyle.h"
+
+#include "components/report/capitalization.h"
+#include "platform/db/dataset.h"
+#include "platform/db/datasource.h"
+#include "platform/text/datetimeformat.h"
+#include "platform/text/floatformat.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+const QString BandTitle = QStringLiteral("标题");
+const QString BandPageHeader = QStringLiteral("页首");
+const QString BandGroupHeader = QStringLiteral("组首");
+const QString BandData = QStringLiteral("内容");
+const QString BandBroughtForward = QStringLiteral("承上页");
+const QString BandCarriedForward = QStringLiteral("启下页");
+const QString BandPageFooter = QStringLiteral("页尾");
+const QString BandGroupFooter = QStringLiteral("组尾");
+const QString BandTableFooter = QStringLiteral("表尾");
+const QString BandSummary = QStringLiteral("总结");
+const QString BandPageBreak = QStringLiteral("分页行");
+const QString SumMark = QStringLiteral("求和(");
+
+// Band names are tested as substrings of such lists; an empty name is in none.
+bool bandIn(const QString &band, const QString &list)
+{
+    return !band.isEmpty() && list.contains(band);
+}
+
+QString currencyText(corelink::Currency value)
+{
+    const qint64 raw = value.raw;
+    const bool negative = raw < 0;
+    const quint64 magnitude = negative ? quint64(-(raw + 1)) + 1 : quint64(raw);
+    QString text = QString::number(magnitude / 10000);
+    quint64 fraction = magnitude % 10000;
+    if (fraction != 0) {
+        QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
+        while (digits.endsWith(u'0'))
+            digits.chop(1);
+        text += u'.' + digits;
+    }
+    return negative ? u'-' + text : text;
+}
+
+QString filterLiteral(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + quoted + u'\'';
+}
+
+bool isNumericType(platform::TFieldType type)
+{
+    switch (type) {
+    case platform::ftSmallint:
+    case platform::ftInteger:
+    case platform::ftWord:
+    case platform::ftLargeint:
+    case platform::ftFloat:
+    case platform::ftCurrency:
+    case platform::ftBCD:
+    case platform::ftAutoInc:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString valueAsText(const platform::Field &field)
+{
+    if (field.IsNull())
+        return QString();
+    switch (field.DataType()) {
+    case platform::ftFloat:
+    case platform::ftCurrency:
+    case platform::ftBCD:
+        return platform::FloatToStr(field.AsFloat());
+    default:
+        return field.AsString();
+    }
+}
+
+// The detail dataset's filter, order position and controls are put back
+// however the preparation ends.
+class DetailDatasetGuard
+{
+public:
+    explicit DetailDatasetGuard(platform::DataSet *dataSet)
+        : m_dataSet(dataSet)
+    {
+        if (!m_dataSet)
+            return;
+        m_filter = m_dataSet->Filter();
+        m_filtered = m_dataSet->Filtered();
+        m_options = m_dataSet->FilterOptions();
+        m_dataSet->DisableControls();
+    }
+    ~DetailDatasetGuard()
+    {
+        if (!m_dataSet)
+            return;
+        try {
+            if (m_changedFilter) {
+                m_dataSet->setFiltered(false);
+                m_dataSet->setFilterOptions(m_options);
+                m_dataSet->setFilter(m_filter);
+                m_dataSet->setFiltered(m_filtered);
+            }
+        } catch (...) {
+            // The filter was valid when saved; nothing better to do in a destructor.
+        }
+        m_dataSet->EnableControls();
+    }
+    void filterChanged() { m_changedFilter = true; }
+    const QString &savedFilter() const { return m_filter; }
+    bool savedFiltered() const { return m_filtered; }
+
+private:
+    platform::DataSet *m_dataSet;
+    QString m_filter;
+    bool m_filtered = false;
+    platform::TFilterOptions m_options;
+    bool m_changedFilter = false;
+};
+
+} // namespace
+
+TVantrelReportStyle::TVantrelReportStyle() = default;
+TVantrelReportStyle::~TVantrelReportStyle() = default;
+
+void TVantrelReportStyle::message(const QString &text, const QString &caption)
+{
+    if (OnMessage) {
+        OnMessage(text, caption);
+        return;
+    }
+    qWarning("%s: %s", qUtf8Printable(caption), qUtf8Printable(text));
+}
+
+void TVantrelReportStyle::SetRptFileName(const QString &fileName)
+{
+    m_reportFile = fileName;
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+        return;
+    try {
+        LoadRptFile();
+    } catch (const ELayoutFileError &e) {
+        message(e.message(), QStringLiteral("警告"));
+    }
+}
+
+void TVantrelReportStyle::loadfile(const QString &fileName)
+{
+    m_reportFile = fileName;
+    if (!fileName.isEmpty())
+        LoadRptFile();
+}
+
+void TVantrelReportStyle::LoadRptFile()
+{
+    ReportLayout loaded = readRptFile(readFileBytes(m_reportFile), m_layout.orientation);
+    setLayout(std::move(loaded));
+}
+
+void TVantrelReportStyle::setLayout(ReportLayout layout)
+{
+    m_layout = std::move(layout);
+    m_layout.scale = 100;
+    afterLoad();
+}
+
+void TVantrelReportStyle::afterLoad()
+{
+    UpdateLines();
+    m_fixedPartHeight = 0;
+    for (const auto &line : m_layout.lines) {
+        bool data = false;
+        for (const TReportCell *cell : std::as_const(line->Cells))
+            data = data || cell->SourceKind == 'D';
+        if (!data)
+            m_fixedPartHeight += line->GetLineHeight();
+    }
+}
+
+static void updateLineList(std::vector<std::unique_ptr<TReportLine>> &lines, int topMargin)
+{
+    for (auto &line : lines)
+        for (TReportCell *cell : std::as_const(line->Cells))
+            if (!cell->OwnedCells.isEmpty())
+                cell->CalcMinCellHeight();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        TReportLine &line = *lines[i];
+        line.CalcLineHeight();
+        line.LineIndex = int(i);
+        line.LineTop = i == 0 ? topMargin : lines[i - 1]->LineTop + lines[i - 1]->GetLineHeight();
+        line.GetLineRect();
+    }
+}
+
+void TVantrelReportStyle::UpdateLines()
+{
+    updateLineList(m_layout.lines, m_layout.topMargin);
+}
+
+void TVantrelReportStyle::UpdatePrintLines()
+{
+    updateLineList(m_page.lines, m_page.topMargin);
+}
+
+void TVantrelReportStyle::DeleteLine(int index)
+{
+    if (index < 0 || index >= int(m_layout.lines.size()))
+        return;
+    TReportLine &line = *m_layout.lines[size_t(index)];
+    for (TReportCell *cell : std::as_const(line.Cells)) {
+        if (cell->OwnerCell)
+            cell->OwnerCell->RemoveOwnedCell(cell);
+        cell->RemoveAllOwnedCell();
+    }
+    m_layout.lines.erase(m_layout.lines.begin() + index);
+}
+
+void TVantrelReportStyle::SetDataset(const QString &name, platform::DataSet *dataSet)
+{
+    const QString upper = name.toUpper();
+    m_datasets.removeIf([&](const auto &entry) { return entry.second == upper; });
+    m_datasets.append({ dataSet, upper });
+}
+
+platform::DataSet *TVantrelReportStyle::DatasetByName(const QString &name) const
+{
+    const QString upper = name.toUpper();
+    for (qsizetype i = m_datasets.size() - 1; i >= 0; --i)
+        if (m_datasets[i].second == upper)
+            return m_datasets[i].first;
+    return nullptr;
+}
+
+QString TVantrelReportStyle::GetFieldName(const QString &text)
+{
+    if (text.startsWith(QStringLiteral("D.")) || text.startsWith(QStringLiteral("M.")))
+        return text.mid(2);
+    return QString();
+}
+
+void TVantrelReportStyle::SetVarValue(const QString &name, const QString &value)
+{
+    if (name.isEmpty())
+        return;
+    const QString upper = name.toUpper();
+    bool found = false;
+    for (auto &var : m_vars) {
+        if (var.first == upper) {
+            var.second = value;
+            found = true;
+        }
+    }
+    if (!found)
+        m_vars.append({ upper, value });
+}
+
+QString TVantrelReportStyle::GetVarValue(const QString &name) const
+{
+    if (name.isEmpty())
+        return QString();
+    const QString n = name.toUpper();
+    for (const auto &var : m_vars)
+        if (var.first == n)
+            return var.second;
+    if (n == QStringLiteral("GROUPTABLENUM/GROUPTABLECOUNT"))
+        return QString::number(m_groupTableNum) + u'/' + QString::number(m_groupTableCount);
+    if (n == QStringLiteral("TABLENUM/TABLECOUNT"))
+        return QString::number(m_tableNum) + u'/' + QString::number(m_tableCount);
+    if (n == QStringLiteral("PAGECOUNT"))
+        return QStringLiteral("第%1页 , 共 %2页").arg(m_pageCounter + 1).arg(m_pageCount);
+    if (n == QStringLiteral("PAGENUM"))
+        return QStringLiteral("第%1页").arg(m_pageCounter + 1);
+    if (n == QStringLiteral("DATE"))
+        return platform::FormatDateTime(QStringLiteral("YYYY\"-\"MM\"-\"DD\" \""), QDateTime::currentDateTime());
+    if (n == QStringLiteral("TIME"))
+        return platform::FormatDateTime(QStringLiteral("hh:mm:ss"), QDateTime::currentDateTime());
+    if (n == QStringLiteral("DATETIME"))
+        return platform::FormatDateTime(QStringLiteral("YYYY\"-\"MM\"-\"DD\" \"hh:mm:ss"), QDateTime::currentDateTime());
+    if (n == QStringLiteral("ROWCOUNT"))
+        return QString::number(m_rowCount);
+    return QString();
+}
+
+QString TVantrelReportStyle::sumExpression(const QString &sourceName)
+{
+    // The expression starts after the characters 求和 (bytes 1-4 in the old
+    // code page), so 求和(x) gives (x).
+    const qsizetype at = sourceName.indexOf(SumMark);
+    if (at < 0)
+        return sourceName;
+    return sourceName.mid(at + 2);
+}
+
+QString TVantrelReportStyle::accumulatorBand(const QString &band)
+{
+    if (band == BandTableFooter || band == BandPageFooter || band == BandGroupFooter || band == BandSummary
+        || band == BandCarriedForward)
+        return band;
+    return BandBroughtForward;
+}
+
+TVantrelReportStyle::Accumulator *TVantrelReportStyle::findAccumulator(const QString &expression, const QString &band)
+{
+    for (Accumulator &a : m_sums)
+        if (a.expression == expression && a.band == band)
+            return &a;
+    return nullptr;
+}
+
+bool TVantrelReportStyle::detailAtEnd() const
+{
+    platform::DataSet *detail = DatasetByName(QStringLiteral("D"));
+    return !detail || detail->Eof();
+}
+
+QString TVantrelReportStyle::substituteFormula(const QString &expression)
+{
+    static const QString cuts = QStringLiteral("+-*/()");
+    QString out;
+    QString piece;
+    auto flush = [&] {
+        if (piece.isEmpty())
+            return;
+        bool plain = true;
+        for (QChar c : std::as_const(piece))
+            plain = plain && ((c >= u'0' && c <= u'9') || c == u'.');
+        if (plain) {
+            out += piece;
+        } else {
+            platform::DataSet *dataSet = DatasetByName(piece.startsWith(u'D') ? QStringLiteral("D") : QStringLiteral("M"));
+            if (dataSet && !dataSet->Eof()) {
+                const platform::Field *field = dataSet->FieldByName(piece.mid(2).trimmed());
+                double value = 0;
+                if (!field->IsNull()) {
+                    try {
+                        value = field->AsFloat();
+                    } catch (const platform::Exception &) {
+                        value = 0;
+                    }
+                }
+                out += currencyText(corelink::Currency::fromDouble(value));
+            }
+        }
+        piece.clear();
+    };
+    for (QChar c : expression) {
+        if (cuts.contains(c)) {
+            flush();
+            out += c;
+        } else {
+            piece += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+void TVantrelReportStyle::addToSums()
+{
+    for (Accumulator &a : m_sums) {
+        const QString text = substituteFormula(a.expression);
+        if (text.isEmpty())
+            continue;
+        m_calc.ParseString = text;
+        m_calc.Parse();
+        if (m_calc.ParseFailed())
+            continue;
+        const double value = std::round(double(m_calc.ParseValue()) * 10000.0) / 10000.0;
+        a.value.raw += corelink::Currency::fromDouble(value).raw;
+    }
+}
+
+QString TVantrelReportStyle::computedText(const TReportCell &source, const TReportLine &sourceLine)
+{
+    const QString expression = sumExpression(source.SourceName);
+    QString text;
+    const bool dataBand = m_currentBandLine >= 0 && m_currentBandLine < int(m_layout.lines.size())
+        && m_layout.lines[size_t(m_currentBandLine)]->BandProPerty == BandData;
+    if (dataBand) {
+        text = substituteFormula(expression);
+    } else if (const Accumulator *a = findAccumulator(expression, accumulatorBand(sourceLine.BandProPerty))) {
+        text = currencyText(a->value);
+    }
+    if (text.isEmpty())
+        return QString();
+    m_calc.ParseString = text;
+    m_calc.Parse();
+    const double value = double(m_calc.ParseValue());
+    if (source.UpperMoney)
+        return CapitalizationCurrency(value);
+    if (source.DisplayFormat.isEmpty())
+        return platform::FormatFloat(QStringLiteral("####0.00"), value);
+    try {
+        return platform::FormatFloat(source.DisplayFormat, value);
+    } catch (const platform::Exception &) {
+        return platform::FormatFloat(QStringLiteral("####0.00"), value);
+    }
+}
+
+QString TVantrelReportStyle::fieldText(const TReportCell &source, TReportCell &cell, platform::DataSet *dataSet)
+{
+    const QString name = GetFieldName(source.SourceName).isEmpty() ? source.SourceName : GetFieldName(source.SourceName);
+    const platform::Field *field = dataSet->FieldByName(name);
+    if (field->DataType() == platform::ftBlob) {
+        if (field->IsNull())
+            return QString();
+        cell.CellType = IsBmp;
+        cell.CellBitmap = field->AsBytes();
+        return QString();
+    }
+    if (isNumericType(field->DataType())) {
+        try {
+            if (source.UpperMoney)
+                return field->IsNull() ? QString() : CapitalizationCurrency(field->AsFloat());
+            if (cell.CellType == IsMoney)
+                return valueAsText(*field);
+            if (source.DisplayFormat.isEmpty())
+                return source.ValueOrText ? valueAsText(*field) : field->DisplayText();
+            return field->IsNull() ? QString() : platform::FormatFloat(source.DisplayFormat, field->AsFloat());
+        } catch (const platform::Exception &) {
+            return source.ValueOrText ? valueAsText(*field) : field->DisplayText();
+        }
+    }
+    if (field->DataType() == platform::ftDate || field->DataType() == platform::ftDateTime) {
+        if (source.DisplayFormat.isEmpty() || field->IsNull())
+            return field->DisplayText();
+        try {
+            return platform::FormatDateTime(source.DisplayFormat, field->AsDateTime());
+        } catch (const platform::Exception &) {
+            return field->DisplayText();
+        }
+    }
+    return field->DisplayText();
+}
+
+void TVantrelReportStyle::fillCell(const TReportCell &c, TReportCell &n, const TReportLine &sourceLine, bool blank,
+    bool onlyForVar)
+{
+    n.LeftMargin = c.LeftMargin;
+    n.CellIndex = c.CellIndex;
+    n.CellLeft = c.CellLeft;
+    n.CellWidth = c.CellWidth;
+    n.CellDragHeight = c.CellDragHeight;
+    n.MinCellHeight = c.MinCellHeight;
+    n.LeftLine = c.LeftLine;
+    n.LeftLineWidth = c.LeftLineWidth;
+    n.TopLine = c.TopLine;
+    n.TopLineWidth = c.TopLineWidth;
+    n.RightLine = c.RightLine;
+    n.RightLineWidth = c.RightLineWidth;
+    n.BottomLine = c.BottomLine;
+    n.BottomLineWidth = c.BottomLineWidth;
+    n.Diagonal = c.Diagonal;
+    n.TextColor = c.TextColor;
+    n.HorzAlign = c.HorzAlign;
+    n.VertAlign = c.VertAlign;
+    n.CellType = c.CellType;
+    if (c.CellType == IsBmp)
+        n.CellBitmap = c.CellBitmap;
+    else if (c.CellType == IsBarCode)
+        n.BarModuleWidth = c.BarModuleWidth;
+    if (sourceLine.BandProPerty == BandData && c.BackGroundColor == White)
+        n.BackGroundColor = m_rowCount % 2 == 0 ? m_layout.colour2 : m_layout.colour1;
+    else
+        n.BackGroundColor = c.BackGroundColor;
+
+    QString text;
+    if (blank || c.OwnerCell || c.CellText.isEmpty()) {
+        text.clear();
+    } else if (!c.isBracketed()) {
+        text = c.CellText;
+    } else if (c.SourceKind == '`' || c.SourceKind == '^') {
+        text = GetVarValue(c.SourceName);
+        if (c.SourceKind == '^') {
+            // Before any dataset was read the detail's own end decides.
+            const bool atEnd = m_lastRead ? m_lastRead->Eof() : detailAtEnd();
+            if (!atEnd)
+                text.clear();
+        }
+    } else if (c.SourceKind == 'D' || c.SourceKind == 'M') {
+        platform::DataSet *dataSet = DatasetByName(QString(QChar(c.SourceKind)));
+        m_lastRead = dataSet;
+        if (dataSet && dataSet->Active() && !dataSet->Eof())
+            text = fieldText(c, n, dataSet);
+    } else if (c.SourceKind == '&') {
+        if (!onlyForVar)
+            text = computedText(c, sourceLine);
+    }
+    n.CellText = text;
+    n.logFont = c.logFont;
+}
+
+int TVantrelReportStyle::outputLine(int layoutIndex, bool blank, bool onlyForVar, bool firstOfRecord)
+{
+    const TReportLine &source = *m_layout.lines[size_t(layoutIndex)];
+    if (firstOfRecord && !blank && !m_sums.isEmpty() && !m_pageBreakLineSeen && m_currentBandLine >= 0
+        && m_layout.lines[size_t(m_currentBandLine)]->BandProPerty == BandData)
+        addToSums();
+
+    auto line = std::make_unique<TReportLine>();
+    line->CellsHeight = source.CellsHeight;
+    line->DragHeight = source.DragHeight;
+    line->BandProPerty = source.BandProPerty;
+    line->FixedHeight = source.FixedHeight;
+    TReportLine *target = line.get();
+    m_page.lines.push_back(std::move(line));
+    int owned = 0;
+    for (const TReportCell *c : std::as_const(source.Cells)) {
+        if (SetCellProperty)
+            SetCellProperty(*this);
+        auto *n = new TReportCell;
+        n->OwnerLine = target;
+        target->Cells.append(n);
+        owned = qMax(owned, int(c->OwnedCells.size()));
+        fillCell(*c, *n, source, blank, onlyForVar);
+        if (c->OwnerCell) {
+            if (TReportCell *owner = m_cellMap.value(c->OwnerCell))
+                owner->AddOwnedCell(n);
+        }
+        if (!c->OwnedCells.isEmpty())
+            m_cellMap.insert(c, n);
+        n->CalcMinCellHeight();
+    }
+    return owned;
+}
+
+void TVantrelReportStyle::clearPage()
+{
+    m_page.lines.clear();
+    m_cellMap.clear();
+}
+
+void TVantrelReportStyle::pageBreak()
+{
+    if (!m_page.lines.empty()) {
+        ++m_pageCounter;
+        SaveTempFile(m_pageCounter);
+    }
+    clearPage();
+}
+
+void TVantrelReportStyle::PreparePrint(bool billMode)
+{
+    const int lineCount = int(m_layout.lines.size());
+    platform::DataSet *detail = DatasetByName(QStringLiteral("D"));
+    platform::DataSet *master = DatasetByName(QStringLiteral("M"));
+
+    // Accumulators of the footer bands.
+    m_sums.clear();
+    for (int l = lineCount - 1; l >= 0; --l) {
+        const TReportLine &line = *m_layout.lines[size_t(l)];
+        if (!bandIn(line.BandProPerty, QStringLiteral("启下页表尾组尾页尾总结")))
+            continue;
+        for (const TReportCell *cell : std::as_const(line.Cells)) {
+            if (!cell->isBracketed() || cell->SourceKind != '&')
+                continue;
+            const QString expression = sumExpression(cell->SourceName);
+            if (!expression.isEmpty() && !findAccumulator(expression, accumulatorBand(line.BandProPerty)))
+                m_sums.append({ expression, accumulatorBand(line.BandProPerty), {} });
+        }
+    }
+
+    m_page.version = PageFileVersion;
+    m_page.pageWidth = m_layout.pageWidth;
+    m_page.pageHeight = m_layout.pageHeight;
+    m_page.leftMargin = m_layout.leftMargin;
+    m_page.topMargin = m_layout.topMargin;
+    m_page.rightMargin = m_layout.rightMargin;
+    m_page.bottomMargin = m_layout.bottomMargin;
+    m_page.leftMarginMm = m_layout.leftMarginMm;
+    m_page.topMarginMm = m_layout.topMarginMm;
+    m_page.rightMarginMm = m_layout.rightMarginMm;
+    m_page.bottomMarginMm = m_layout.bottomMarginMm;
+    m_page.NewTable = m_layout.NewTable;
+    m_page.DataLine = m_layout.DataLine;
+    m_page.TablePerPage = m_layout.TablePerPage;
+    clearPage();
+
+    for (const auto &binding : std::as_const(m_datasets)) {
+        if (!binding.first || !binding.first->Active()) {
+            message(QStringLiteral("DataSoure 或 MasterDataSource 没有设置"), QStringLiteral("警告"));
+            continue;
+        }
+        binding.first->First();
+    }
+
+    m_tableNum = 1;
+    m_pageCounter = 0;
+    m_rowCount = 0;
+    m_tableOnPage = 1;
+    m_lastRead = nullptr;
+    int resume = 0;
+    int rewind = 0;
+
+    // Group fields from the first group header.
+    bool masterGrouping = false;
+    QStringList groupFields;
+    for (const auto &line : m_layout.lines) {
+        if (line->BandProPerty != BandGroupHeader)
+            continue;
+        for (const TReportCell *cell : std::as_const(line->Cells)) {
+            if (!cell->isBracketed())
+                continue;
+            if (cell->SourceKind == 'M') {
+                masterGrouping = true;
+                break;
+            }
+            if (cell->SourceKind == 'D')
+                groupFields.append(GetFieldName(cell->SourceName).isEmpty() ? cell->SourceName
+                                                                             : GetFieldName(cell->SourceName));
+        }
+        break;
+    }
+    const bool detailGrouping = !masterGrouping && !groupFields.isEmpty();
+    const bool detailUsable = detail && detail->Active();
+
+    DetailDatasetGuard guard(detailUsable ? detail : nullptr);
+    QStringList groupValues;
+    int groups = 1;
+    if (masterGrouping) {
+        groups = 0;
+        if (master && master->Active()) {
+            master->First();
+            while (!master->Eof()) {
+                ++groups;
+                master->Next();
+            }
+            master->First();
+        }
+    } else if (detailGrouping) {
+        // A missing detail dataset is reported below, before anything walks it.
+        if (detailUsable) {
+            const platform::Field *field = detail->FieldByName(groupFields.first());
+            const int count = detail->RecordCount();
+            for (int i = 0; i < count; ++i) {
+                const QString value = field->AsString();
+                if (!groupValues.contains(value))
+                    groupValues.append(value);
+                detail->Next();
+            }
+            groups = int(groupValues.size());
+        }
+    }
+
+    bool pageHeaderPending = true;
+    bool pageFooterDue = false;
+    const int dataLine = dataLineRows();
+    const int pageLimit = m_layout.pageHeight - m_layout.bottomMargin;
+
+    for (int g = 0; g < groups; ++g) {
+        bool groupHeaderPending = true;
+        GroupState state = GroupState::GroupStart;
+        if (!detailUsable) {
+            message(QStringLiteral("数据集没有设置或没有打开！"), QStringLiteral("警告"));
+            break;
+        }
+        if (detailGrouping) {
+            guard.filterChanged();
+            detail->setFiltered(false);
+            detail->setFilterOptions(platform::foNoPartialCompare);
+            QString condition = groupFields.first() + QStringLiteral(" = ") + filterLiteral(groupValues[g]);
+            if (!guard.savedFilter().isEmpty())
+                condition = u'(' + guard.savedFilter() + QStringLiteral(") and ") + condition;
+            detail->setFilter(condition);
+            detail->setFiltered(true);
+            detail->First();
+        }
+        const int records = detail->RecordCount();
+        m_groupTableCount = (records + dataLine - 1) / dataLine;
+        m_groupTableNum = 1;
+
+        int L = 0;
+        while (L < lineCount) {
+            const TReportLine &line = *m_layout.lines[size_t(L)];
+            const QString &band = line.BandProPerty;
+            const bool last = L == lineCount - 1;
+            bool suppress = false;
+            m_currentBandLine = L;
+            if (L == 0)
+                m_pageBreakLineSeen = false;
+            if (last) {
+                ++m_tableNum;
+                ++m_groupTableNum;
+            }
+            if (band == BandPageBreak && !m_pageBreakLineSeen) {
+                m_pageBreakLineSeen = true;
+                const int ahead = resume - rewind;
+                const int n = qMax(0, ahead > 0 ? ahead : detail->RecordCount() - rewind - 1);
+                detail->MoveBy(-n);
+                if (ahead > 0) {
+                    rewind = resume;
+                    resume = resume - n;
+                } else {
+                    resume = rewind;
+                }
+            }
+            const bool skipped = line.hasOwnedCell()
+                || (band == BandData && L > 0 && m_layout.lines[size_t(L - 1)]->BandProPerty == BandData);
+
+            if (!skipped) {
+                const bool atEnd = detail->Eof();
+                if (band == BandTitle) {
+                    suppress = m_pageCounter > 0 || m_tableOnPage > 1;
+                } else if (band == BandGroupHeader || band == BandPageHeader) {
+                    bool &pending = band == BandGroupHeader ? groupHeaderPending : pageHeaderPending;
+                    if (pending) {
+                        int next = -1;
+                        for (int j = L + 1; j < lineCount; ++j) {
+                            const QString &b = m_layout.lines[size_t(j)]->BandProPerty;
+                            if (b == BandData || b == band) {
+                                next = j;
+                                break;
+                            }
+                        }
+                        if (next < 0 || m_layout.lines[size_t(next)]->BandProPerty == BandData || next == lineCount - 1)
+                            pending = false;
+                    } else {
+                        suppress = true;
+                    }
+                } else if (band == BandBroughtForward) {
+                    suppress = m_pageCounter == 0 && m_tableOnPage == 1;
+                } else if (band == BandGroupFooter) {
+                    suppress = state == GroupState::AlsoData;
+                } else if (masterGrouping) {
+                    const bool lastGroupDone = g == m_tableCount - 1 && atEnd;
+                    if (band == BandCarriedForward) {
+                        suppress = lastGroupDone;
+                    } else if (band == BandPageFooter) {
+                        suppress = !(pageFooterDue || lastGroupDone);
+                        if (!suppress)
+                            pageFooterDue = false;
+                    } else if (band == BandSummary) {
+                        suppress = !lastGroupDone;
+                    }
+                } else {
+                    if (band == BandCarriedForward) {
+                        suppress = atEnd;
+                    } else if (band == BandPageFooter) {
+                        suppress = !(pageFooterDue || detail->RecNo() == detail->RecordCount());
+                        if (!suppress)
+                            pageFooterDue = false;
+                    } else if (band == BandSummary) {
+                        suppress = !atEnd;
+                    }
+                }
+
+                // Data lines repeat once per detail record.
+                bool isDataLine = false;
+                int repeat = 1;
+                for (int j = L; j < lineCount; ++j) {
+                    const TReportLine &probe = *m_layout.lines[size_t(j)];
+                    if (j > L && probe.BandProPerty != BandData)
+                        break;
+                    if (probe.BandProPerty != BandData)
+                        continue;
+                    for (const TReportCell *cell : std::as_const(probe.Cells))
+                        if (cell->isBracketed() && cell->SourceKind == 'D')
+                            isDataLine = true;
+                    if (isDataLine) {
+                        repeat = qMax(1, detail->RecordCount());
+                        break;
+                    }
+                }
+
+                bool blank = false;
+                int rows = 0;
+                int r = isDataLine && state != GroupState::GroupStart ? resume : 0;
+                while (r <= repeat - 1) {
+                    if (isDataLine) {
+                        ++rows;
+                        ++m_rowCount;
+                    }
+                    if (suppress && line.BandPrintProPerty != QStringLiteral("Var")) {
+                        suppress = false;
+                    } else {
+                        const bool onlyForVar = suppress;
+                        int k = outputLine(L, blank, onlyForVar, true);
+                        int j = L + 1;
+                        for (int m = 0; m < k && j < lineCount; ++m, ++j)
+                            outputLine(j, blank, onlyForVar, false);
+                        if (band == BandData) {
+                            while (j < lineCount && m_layout.lines[size_t(j)]->BandProPerty == BandData) {
+                                k = outputLine(j, blank, onlyForVar, false);
+                                ++j;
+                                for (int m = 0; m < k && j < lineCount; ++m, ++j)
+                                    outputLine(j, blank, onlyForVar, false);
+                            }
+                        }
+                        if (!suppress && bandIn(band, QStringLiteral("表尾页尾组尾启下页承上页")))
+                            for (Accumulator &a : m_sums)
+                                if (a.band == band)
+                                    a.value = {};
+                    }
+                    UpdatePrintLines();
+
+                    if (r == repeat - 1 && rows != dataLine && isDataLine && m_layout.NewTable) {
+                        r = r - dataLine + rows;
+                        blank = true;
+                    }
+
+                    const int bottom = m_page.lines.empty() ? 0 : m_page.lines.back()->LineRect.bottom;
+                    int need = bottom;
+                    int rest = 0;
+                    for (const auto &other : m_layout.lines) {
+                        const QString &b = other->BandProPerty;
+                        if (b == BandTitle || (b == BandGroupHeader && !groupHeaderPending) || b == BandPageHeader
+                            || (masterGrouping && b == BandCarriedForward && detail->RecNo() == detail->RecordCount())
+                            || b == BandSummary || (b == BandGroupFooter && r < repeat - 1))
+                            continue;
+                        if (bandIn(b, QStringLiteral("启下页组尾总结")))
+                            need += other->GetLineHeight();
+                        rest += other->GetLineHeight();
+                    }
+
+                    if (isDataLine && (pageLimit < need || dataLine <= rows)) {
+                        if (pageLimit - m_fixedPartHeight < need || m_layout.TablePerPage <= m_tableOnPage)
+                            pageFooterDue = true;
+                        if (r < repeat - 1 && !blank) {
+                            resume = r + 1;
+                            state = GroupState::AlsoData;
+                        }
+                        if (!detail->Eof())
+                            detail->Next();
+                        break;
+                    }
+                    if ((last || band == BandPageBreak) && !billMode && bottom > pageLimit - rest) {
+                        if (r < repeat - 1 && !blank) {
+                            resume = r + 1;
+                            state = GroupState::AlsoData;
+                        }
+                        pageHeaderPending = true;
+                        m_tableOnPage = 0;
+                        pageBreak();
+                    }
+                    if (isDataLine && !detail->Eof())
+                        detail->Next();
+                    ++r;
+                }
+            }
+
+            if (last && m_layout.TablePerPage <= m_tableOnPage) {
+                pageHeaderPending = true;
+                m_tableOnPage = 0;
+                pageBreak();
+            }
+            if (last)
+                ++m_tableOnPage;
+            if (state == GroupState::AlsoData && last) {
+                L = 0;
+                state = GroupState::ReStart;
+            } else {
+                ++L;
+            }
+        }
+        if (masterGrouping && master && master->Active() && !master->Eof())
+            master->Next();
+    }
+
+    if (!m_page.lines.empty()) {
+        ++m_pageCounter;
+        SaveTempFile(m_pageCounter);
+    }
+    clearPage();
+    m_currentBandLine = -1;
+}
+
+QString TVantrelReportStyle::tempFilePath(int pageNumber) const
+{
+    if (!m_jobDir)
+        return QString();
+    return m_jobDir->filePath(QString::number(pageNumber) + QStringLiteral(".Tmp"));
+}
+
+void TVantrelReportStyle::SaveTempFile(int pageNumber)
+{
+    if (!m_jobDir) {
+        m_jobDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tavor-report-XXXXXX"));
+        if (!m_jobDir->isValid())
+            throw ELayoutFileError(QStringLiteral("无法创建报表临时目录: %1").arg(m_jobDir->errorString()));
+    }
+    writeFileAtomically(tempFilePath(pageNumber), writePageFile(m_page));
+}
+
+void TVantrelReportStyle::LoadTempFile(const QString &fileName)
+{
+    m_page = readPageFile(readFileBytes(fileName));
+    m_cellMap.clear();
+}
+
+void TVantrelReportStyle::DeleteAllTempFiles()
+{
+    m_jobDir.reset();
+}
+
+} // namespace report

@@ -1,0 +1,182 @@
+#pragma once
+
+// TVantrelReportStyle: the print engine. It holds a layout loaded from a .rpt
+// file, lays the records of a detail (and optionally a master) dataset out
+// over the layout's bands into pages, and prints them. A print job keeps its
+// page files in its own temporary directory, deleted when the job ends.
+
+#include "components/report/calculator.h"
+#include "components/report/layoutfile.h"
+#include "corelink/currency.h"
+
+#include <QHash>
+#include <QPageLayout>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QPagedPaintDevice;
+class QPainter;
+class QTemporaryDir;
+
+namespace platform {
+class DataSet;
+class DataSource;
+}
+
+namespace report {
+
+struct TReportField
+{
+    QString FieldName;
+    QString DisplayText;
+    bool ValueOrText = false;
+};
+
+struct TReportVar
+{
+    QString VarName;
+    QString DisplayText;
+};
+
+class TVantrelReportStyle
+{
+public:
+    enum class PrintStatus { Printed, NoPrinter, Cancelled };
+
+    TVantrelReportStyle();
+    ~TVantrelReportStyle();
+    TVantrelReportStyle(const TVantrelReportStyle &) = delete;
+    TVantrelReportStyle &operator=(const TVantrelReportStyle &) = delete;
+
+    // Published properties.
+    std::function<void(TVantrelReportStyle &)> SetCellProperty;
+    QString PrintTitle;
+    QString ReportTitle;
+    QList<TReportVar> ReportVarS;
+    QList<TReportField> ReportFields;
+    bool AutoGroup = false;
+    bool EnableEdit = false;
+
+    platform::DataSource *GetDataSource() const { return m_dataSource; }
+    void SetDataSource(platform::DataSource *source) { m_dataSource = source; }
+    platform::DataSource *GetMasterSource() const { return m_masterSource; }
+    void SetMasterSource(platform::DataSource *source) { m_masterSource = source; }
+
+    // Messages meant for the person at the machine. By default a box when a
+    // display is there, the log otherwise; tests record them.
+    std::function<void(const QString &text, const QString &caption)> OnMessage;
+    // Asked for the page range of a job of more than one page; false cancels.
+    // By default the print dialog when a display is there, all pages otherwise.
+    std::function<bool(int lastPage, int &fromPage, int &toPage)> ChoosePages;
+
+    // Layout file.
+    const QString &ReportFile() const { return m_reportFile; }
+    // Loads the file when the name is set and the file exists; otherwise, and
+    // when the file is damaged, the layout already loaded stays.
+    void SetRptFileName(const QString &fileName);
+    void loadfile(const QString &fileName);
+    // Reads ReportFile; raises ELayoutFileError and keeps the old layout on failure.
+    void LoadRptFile();
+    void setLayout(ReportLayout layout);
+    const ReportLayout &layout() const { return m_layout; }
+
+    // Datasets by name ("D" detail, "M" master).
+    void SetDataset(const QString &name, platform::DataSet *dataSet);
+    platform::DataSet *DatasetByName(const QString &name) const;
+    static QString GetFieldName(const QString &text);
+
+    void SetVarValue(const QString &name, const QString &value);
+    QString GetVarValue(const QString &name) const;
+
+    void UpdateLines();
+    void UpdatePrintLines();
+    void DeleteLine(int index);
+
+    // Lays the data out into page files of the current job.
+    void PreparePrint(bool billMode);
+
+    // Prints on the default printer; PDF output when a PDF file is named.
+    PrintStatus Print();
+    PrintStatus PrintBill();
+    void setPdfFileName(const QString &path) { m_pdfFileName = path; }
+    const QString &pdfFileName() const { return m_pdfFileName; }
+    // Prints the prepared pages on any paged device (a QPrinter or QPdfWriter).
+    void printPages(QPagedPaintDevice &device, int fromPage, int toPage);
+    // One PNG per page into the folder, named after the page number.
+    void SaveToBitmap(const QString &folder);
+
+    // Binds the datasets and prepares twice, so page and table totals are known.
+    void prepareJob(bool billMode);
+    // Ends the job: its page files go.
+    void DeleteAllTempFiles();
+    void SaveTempFile(int pageNumber);
+    void LoadTempFile(const QString &fileName);
+    QString tempFilePath(int pageNumber) const;
+    const ReportLayout &page() const { return m_page; }
+    void paintPage(QPainter &painter, double scale);
+    // The paper of the loaded layout, for this engine's jobs only.
+    QPageLayout pageLayout() const;
+
+    // Counters of the last preparation.
+    int pageCounter() const { return m_pageCounter; }
+    int tableNum() const { return m_tableNum; }
+    int groupTableCount() const { return m_groupTableCount; }
+    int rowCount() const { return m_rowCount; }
+
+private:
+    struct Accumulator
+    {
+        QString expression;
+        QString band;
+        corelink::Currency value;
+    };
+    enum class GroupState { GroupStart, AlsoData, ReStart };
+
+    void message(const QString &text, const QString &caption);
+    PrintStatus printJob(bool billMode);
+    void afterLoad();
+    void pageBreak();
+    void clearPage();
+    int outputLine(int layoutIndex, bool blank, bool onlyForVar, bool firstOfRecord);
+    void fillCell(const TReportCell &source, TReportCell &cell, const TReportLine &sourceLine, bool blank,
+        bool onlyForVar);
+    QString fieldText(const TReportCell &source, TReportCell &cell, platform::DataSet *dataSet);
+    QString substituteFormula(const QString &expression);
+    QString computedText(const TReportCell &source, const TReportLine &sourceLine);
+    void addToSums();
+    static QString sumExpression(const QString &sourceName);
+    static QString accumulatorBand(const QString &band);
+    Accumulator *findAccumulator(const QString &expression, const QString &band);
+    bool detailAtEnd() const;
+    int dataLineRows() const { return m_layout.DataLine <= 0 ? 1 : m_layout.DataLine; }
+
+    QString m_reportFile;
+    QString m_pdfFileName;
+    platform::DataSource *m_dataSource = nullptr;
+    platform::DataSource *m_masterSource = nullptr;
+    QList<QPair<platform::DataSet *, QString>> m_datasets;
+    QList<QPair<QString, QString>> m_vars;
+    ReportLayout m_layout;
+    ReportLayout m_page;
+    QHash<const TReportCell *, TReportCell *> m_cellMap;
+    std::unique_ptr<QTemporaryDir> m_jobDir;
+    int m_fixedPartHeight = 0;
+
+    // Preparation state.
+    TVantrelCalcula m_calc;
+    QList<Accumulator> m_sums;
+    int m_tableNum = 0;
+    int m_tableCount = 0;
+    int m_groupTableNum = 0;
+    int m_groupTableCount = 0;
+    int m_rowCount = 0;
+    int m_pageCounter = 0;
+    int m_pageCount = 0;
+    int m_tableOnPage = 0;
+    int m_currentBandLine = -1;
+    bool m_pageBreakLineSeen = false;
+    platform::DataSet *m_lastRead = nullptr;
+};
+
+} // namespace report

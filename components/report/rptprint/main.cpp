@@ -1,0 +1,73 @@
+// rptprint FILE.rpt --pdf OUT.pdf [--var NAME=VALUE]... [--data FILE.tsv]
+// Prints a layout to a PDF file with the given variables and detail rows.
+
+#include "components/report/layoutfile.h"
+#include "components/report/reportstyle.h"
+#include "components/report/rptprint/rptprintoptions.h"
+#include "platform/db/datasource.h"
+#include "platform/db/memdataset.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+// Detail rows from a tab-separated file: the first line names the fields.
+void loadRows(platform::MemDataSet &rows, const QString &path)
+{
+    const QStringList lines
+        = QString::fromUtf8(report::readFileBytes(path)).split(u'\n', Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        throw platform::Exception(QStringLiteral("数据文件是空的: ") + path);
+    const QStringList names = lines.first().trimmed().split(u'\t');
+    for (const QString &name : names)
+        rows.addField(name, platform::ftString, 200);
+    rows.CreateDataSet();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList values = lines[i].chopped(lines[i].endsWith(u'\r') ? 1 : 0).split(u'\t');
+        QVariantList record;
+        for (qsizetype c = 0; c < names.size(); ++c)
+            record.append(c < values.size() ? QVariant(values[c]) : QVariant());
+        rows.AppendRecord(record);
+    }
+    rows.First();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    try {
+        const report::RptPrintOptions options = report::parseRptPrintOptions(app.arguments().mid(1));
+        report::TVantrelReportStyle engine;
+        QStringList messages;
+        engine.OnMessage = [&](const QString &text, const QString &caption) {
+            messages.append(caption + QStringLiteral(": ") + text);
+        };
+        engine.loadfile(options.layoutFile);
+        for (const auto &var : options.vars)
+            engine.SetVarValue(var.first, var.second);
+        platform::MemDataSet rows;
+        if (!options.dataFile.isEmpty())
+            loadRows(rows, options.dataFile);
+        else
+            rows.CreateDataSet();
+        platform::DataSource source(&rows);
+        engine.SetDataSource(&source);
+        engine.setPdfFileName(options.pdfFile);
+        engine.Print();
+        for (const QString &m : std::as_const(messages))
+            std::fprintf(stderr, "%s\n", qUtf8Printable(m));
+        std::printf("%d\n", engine.pageCounter());
+        return messages.isEmpty() ? 0 : 2;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "rptprint: %s\n", e.what());
+        return 1;
+    }
+}

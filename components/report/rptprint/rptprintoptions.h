@@ -1,0 +1,23 @@
+#pragma once
+
+// The command line of rptprint: FILE.rpt --pdf OUT.pdf [--var NAME=VALUE]... [--data FILE.tsv]
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace report {
+
+struct RptPrintOptions
+{
+    QString layoutFile;
+    QString pdfFile;
+    QString dataFile; // tab-separated, field names in the first line
+    QList<QPair<QString, QString>> vars;
+};
+
+// Raises platform::Exception with a usage text for a command line it cannot read.
+RptPrintOptions parseRptPrintOptions(const QStringList &arguments);
+
+} // namespace report

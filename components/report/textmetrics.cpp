@@ -1,0 +1,76 @@
+#include "components/report/textmetrics.h"
+
+#include <QFontMetrics>
+#include <QImage>
+
+namespace report {
+
+namespace {
+
+// A device of fixed resolution: the measurements never see the machine's screen.
+const QImage &measuringDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = qRound(ScreenDpi / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return device;
+}
+
+bool isSongStyle(const QString &face)
+{
+    return face.contains(QStringLiteral("宋")) || face.contains(QStringLiteral("楷"))
+        || face.contains(QStringLiteral("Song"), Qt::CaseInsensitive)
+        || face.contains(QStringLiteral("Serif"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QFont fontForLogFont(const LogFont &logFont)
+{
+    QFont font(isSongStyle(logFont.face()) ? QStringLiteral("Noto Serif CJK SC") : QStringLiteral("Noto Sans CJK SC"));
+    // A negative height is the character height; a positive one the cell height,
+    // of which the character takes about four fifths.
+    int pixels = logFont.height < 0 ? -logFont.height : (logFont.height * 4 + 2) / 5;
+    if (pixels <= 0)
+        pixels = 16;
+    font.setPixelSize(qBound(1, pixels, 2000));
+    if (logFont.weight >= 600)
+        font.setBold(true);
+    font.setItalic(logFont.italic != 0);
+    font.setUnderline(logFont.underline != 0);
+    font.setStrikeOut(logFont.strikeOut != 0);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+int textFlags(int horzAlign)
+{
+    int flags = Qt::TextWordWrap | Qt::AlignTop;
+    if (horzAlign == 1)
+        flags |= Qt::AlignHCenter;
+    else if (horzAlign == 2)
+        flags |= Qt::AlignRight;
+    else
+        flags |= Qt::AlignLeft;
+    return flags;
+}
+
+int measureTextHeight(const QFont &font, int width, int flags, const QString &text)
+{
+    const QFontMetrics metrics(font, &measuringDevice());
+    const QRect box = metrics.boundingRect(QRect(0, 0, qMax(1, width), 65535), flags, text);
+    return box.height();
+}
+
+int measureTextWidth(const QFont &font, const QString &text)
+{
+    const QFontMetrics metrics(font, &measuringDevice());
+    return metrics.horizontalAdvance(text);
+}
+
+} // namespace report

@@ -1,0 +1,30 @@
+#pragma once
+
+// Text is measured at a fixed 96 dots per inch with the CJK fonts the install
+// script ships, so a layout paginates the same on every machine.
+
+#include "components/report/reporttypes.h"
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+namespace report {
+
+constexpr int ScreenDpi = 96;
+
+// The shipped font standing in for the face the cell names, sized in pixels.
+QFont fontForLogFont(const LogFont &logFont);
+
+// Qt text flags for a cell's horizontal alignment (0 left, 1 centre, 2 right,
+// anything else left), with word wrapping.
+int textFlags(int horzAlign);
+
+// The height the text needs when wrapped into the given width, like DrawText
+// with DT_CALCRECT.
+int measureTextHeight(const QFont &font, int width, int flags, const QString &text);
+
+// Width of one string in the font.
+int measureTextWidth(const QFont &font, const QString &text);
+
+} // namespace report
