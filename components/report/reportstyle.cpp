@@ -761,12 +761,10 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
                 // Data lines repeat once per detail record.
                 bool isDataLine = false;
                 int repeat = 1;
-                for (int j = L; j < lineCount; ++j) {
+                for (int j = L; j < lineCount && band == BandData; ++j) {
                     const TReportLine &probe = *m_layout.lines[size_t(j)];
-                    if (j > L && probe.BandProPerty != BandData)
-                        break;
                     if (probe.BandProPerty != BandData)
-                        continue;
+                        break;
                     for (const TReportCell *cell : std::as_const(probe.Cells))
                         if (cell->isBracketed() && cell->SourceKind == 'D')
                             isDataLine = true;

@@ -1,6 +1,8 @@
 // rptprint FILE.rpt --pdf OUT.pdf [--var NAME=VALUE]... [--data FILE.tsv]
+// rptprint --write-receipt OUT.rpt
 // Prints a layout to a PDF file with the given variables and detail rows.
 
+#include "components/report/layoutbuilder.h"
 #include "components/report/layoutfile.h"
 #include "components/report/reportstyle.h"
 #include "components/report/rptprint/rptprintoptions.h"
@@ -45,6 +47,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     try {
         const report::RptPrintOptions options = report::parseRptPrintOptions(app.arguments().mid(1));
+        if (!options.receiptFile.isEmpty()) {
+            report::writeFileAtomically(options.receiptFile, report::writeRptFile(report::makeReceiptLayout()));
+            if (options.layoutFile.isEmpty())
+                return 0;
+        }
         report::TVantrelReportStyle engine;
         QStringList messages;
         engine.OnMessage = [&](const QString &text, const QString &caption) {

@@ -6,7 +6,7 @@ namespace report {
 
 RptPrintOptions parseRptPrintOptions(const QStringList &arguments)
 {
-    const QString usage = QStringLiteral("用法: rptprint FILE.rpt --pdf OUT.pdf [--var NAME=VALUE]... [--data FILE.tsv]");
+    const QString usage = QStringLiteral("用法: rptprint FILE.rpt --pdf OUT.pdf [--var NAME=VALUE]... [--data FILE.tsv]\n       rptprint --write-receipt OUT.rpt");
     RptPrintOptions options;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
@@ -17,6 +17,8 @@ RptPrintOptions parseRptPrintOptions(const QStringList &arguments)
         };
         if (arg == QStringLiteral("--pdf")) {
             options.pdfFile = value();
+        } else if (arg == QStringLiteral("--write-receipt")) {
+            options.receiptFile = value();
         } else if (arg == QStringLiteral("--data")) {
             options.dataFile = value();
         } else if (arg == QStringLiteral("--var")) {
@@ -33,6 +35,8 @@ RptPrintOptions parseRptPrintOptions(const QStringList &arguments)
             throw platform::Exception(QStringLiteral("多余的参数 ") + arg + u'\n' + usage);
         }
     }
+    if (!options.receiptFile.isEmpty() && options.layoutFile.isEmpty() && options.pdfFile.isEmpty())
+        return options;
     if (options.layoutFile.isEmpty() || options.pdfFile.isEmpty())
         throw platform::Exception(usage);
     return options;

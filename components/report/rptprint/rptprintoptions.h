@@ -1,6 +1,8 @@
 #pragma once
 
-// The command line of rptprint: FILE.rpt --pdf OUT.pdf [--var NAME=VALUE]... [--data FILE.tsv]
+// The command line of rptprint:
+//   FILE.rpt --pdf OUT.pdf [--var NAME=VALUE]... [--data FILE.tsv]
+//   --write-receipt OUT.rpt   (writes the factory receipt layout)
 
 #include <QList>
 #include <QPair>
@@ -15,6 +17,7 @@ struct RptPrintOptions
     QString pdfFile;
     QString dataFile; // tab-separated, field names in the first line
     QList<QPair<QString, QString>> vars;
+    QString receiptFile; // where to write the factory receipt layout
 };
 
 // Raises platform::Exception with a usage text for a command line it cannot read.

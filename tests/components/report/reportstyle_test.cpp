@@ -1,0 +1,344 @@
+#include "components/report/layoutbuilder.h"
+#include "components/report/reportstyle.h"
+#include "platform/db/datasource.h"
+#include "platform/db/memdataset.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace report;
+
+namespace {
+
+struct Row
+{
+    const char *group;
+    const char *name;
+    double qty;
+    double price;
+};
+
+// A sale table like the register's, with a group column.
+class SaleRows
+{
+public:
+    explicit SaleRows(const QList<Row> &rows)
+    {
+        data.addField(QStringLiteral("GRP"), platform::ftString, 20);
+        data.addField(QStringLiteral("NAME"), platform::ftString, 40);
+        data.addField(QStringLiteral("UNITQTY"), platform::ftFloat);
+        data.addField(QStringLiteral("UNITPRICE"), platform::ftFloat);
+        data.addField(QStringLiteral("MoneySum"), platform::ftFloat);
+        data.CreateDataSet();
+        for (const Row &r : rows)
+            data.AppendRecord({ QString::fromUtf8(r.group), QString::fromUtf8(r.name), r.qty, r.price, r.qty * r.price });
+        data.First();
+    }
+    platform::MemDataSet data;
+    platform::DataSource source { &data };
+};
+
+// Each page as its lines, each line as its cell texts joined by "|".
+QList<QStringList> preparedPages(TVantrelReportStyle &engine)
+{
+    QList<QStringList> pages;
+    for (int p = 1; p <= engine.pageCounter(); ++p) {
+        const ReportLayout page = readPageFile(readFileBytes(engine.tempFilePath(p)));
+        QStringList lines;
+        for (const auto &line : page.lines) {
+            QStringList cells;
+            for (const TReportCell *cell : std::as_const(line->Cells))
+                cells.append(cell->CellText);
+            lines.append(cells.join(u'|'));
+        }
+        pages.append(lines);
+    }
+    return pages;
+}
+
+struct Engine
+{
+    TVantrelReportStyle engine;
+    QStringList messages;
+    Engine()
+    {
+        engine.OnMessage = [this](const QString &text, const QString &) { messages.append(text); };
+    }
+    QList<QStringList> run(ReportLayout layout, platform::DataSource *source)
+    {
+        engine.setLayout(std::move(layout));
+        engine.SetDataSource(source);
+        engine.prepareJob(false);
+        return preparedPages(engine);
+    }
+};
+
+LayoutBuilder page(int height = 2000)
+{
+    return LayoutBuilder(600, height, 10, 0, 0);
+}
+
+TEST(ReportStyleTest, VariablesAndBuiltInNames)
+{
+    TVantrelReportStyle engine;
+    engine.SetVarValue(QStringLiteral("VarBillNo"), QStringLiteral("7"));
+    EXPECT_EQ(engine.GetVarValue(QStringLiteral("varbillno")), QStringLiteral("7"));
+    engine.SetVarValue(QStringLiteral("VARBILLNO"), QStringLiteral("8"));
+    EXPECT_EQ(engine.GetVarValue(QStringLiteral("VarBillNo")), QStringLiteral("8"));
+    engine.SetVarValue(QString(), QStringLiteral("x"));
+    EXPECT_EQ(engine.GetVarValue(QString()), QString());
+    EXPECT_EQ(engine.GetVarValue(QStringLiteral("never set")), QString());
+    const QString date = engine.GetVarValue(QStringLiteral("date"));
+    EXPECT_TRUE(date.endsWith(u' '));
+    EXPECT_EQ(date.size(), 11);
+    EXPECT_EQ(engine.GetVarValue(QStringLiteral("PAGENUM")), QStringLiteral("第1页"));
+    EXPECT_EQ(engine.GetVarValue(QStringLiteral("ROWCOUNT")), QStringLiteral("0"));
+    engine.SetVarValue(QStringLiteral("DATE"), QStringLiteral("今天"));
+    EXPECT_EQ(engine.GetVarValue(QStringLiteral("Date")), QStringLiteral("今天"));
+}
+
+TEST(ReportStyleTest, ReceiptFillsRowsSumsAndVariables)
+{
+    SaleRows rows({ { "", "矿泉水", 2, 1.5 }, { "", "面包", 1, 3.25 }, { "", "牛奶", 3, 4 } });
+    Engine e;
+    e.engine.SetVarValue(QStringLiteral("VarBillNo"), QStringLiteral("0042"));
+    const auto pages = e.run(makeReceiptLayout(), &rows.source);
+    ASSERT_EQ(pages.size(), 1);
+    const QStringList &lines = pages[0];
+    EXPECT_EQ(lines[0], QStringLiteral("欢迎光临"));
+    EXPECT_EQ(lines[1], QStringLiteral("单号:|0042|收银员:|"));
+    EXPECT_EQ(lines[3], QStringLiteral("品名|数量|单价|金额"));
+    EXPECT_EQ(lines[4], QStringLiteral("矿泉水|2|1.5|3"));
+    EXPECT_EQ(lines[5], QStringLiteral("面包|1|3.25|3.25"));
+    EXPECT_EQ(lines[6], QStringLiteral("牛奶|3|4|12"));
+    EXPECT_EQ(lines[7], QStringLiteral("合计:||18.25"));
+    EXPECT_EQ(lines[8], QStringLiteral("大写:|壹拾捌元贰角伍分"));
+    EXPECT_TRUE(e.messages.isEmpty()) << qPrintable(e.messages.join(u'\n'));
+    const QString dir = QFileInfo(e.engine.tempFilePath(1)).path();
+    e.engine.DeleteAllTempFiles();
+    EXPECT_FALSE(QFileInfo::exists(dir));
+}
+
+TEST(ReportStyleTest, TableFooterSumsEachTablePartAndRestarts)
+{
+    SaleRows rows({ { "", "a", 1, 1 }, { "", "b", 1, 2 }, { "", "c", 1, 4 }, { "", "d", 1, 8 }, { "", "e", 1, 16 } });
+    Engine e;
+    LayoutBuilder b = page();
+    b.dataLine(2).tablePerPage(100);
+    b.line(QStringLiteral("内容"), { fieldCell(QStringLiteral("D.NAME"), 100) });
+    b.line(QStringLiteral("表尾"), { sumCell(QStringLiteral("求和(D.MoneySum)"), 100) });
+    b.line(QStringLiteral("总结"), { sumCell(QStringLiteral("求和(D.MoneySum)"), 100) });
+    const auto pages = e.run(b.take(), &rows.source);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0], QStringList({ "a", "b", "3.00", "c", "d", "12.00", "e", "16.00", "31.00" }));
+    EXPECT_EQ(e.engine.groupTableCount(), 3);
+}
+
+TEST(ReportStyleTest, NewTableFillsTheLastPartWithBlankRows)
+{
+    SaleRows rows({ { "", "a", 1, 1 }, { "", "b", 1, 1 }, { "", "c", 1, 1 }, { "", "d", 1, 1 }, { "", "e", 1, 1 } });
+    Engine e;
+    LayoutBuilder b = page();
+    b.dataLine(2, true).tablePerPage(100);
+    b.line(QStringLiteral("内容"), { fieldCell(QStringLiteral("D.NAME"), 100) });
+    b.line(QStringLiteral("表尾"), { textCell(QStringLiteral("--"), 100) });
+    const auto pages = e.run(b.take(), &rows.source);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0], QStringList({ "a", "b", "--", "c", "d", "--", "e", "", "--" }));
+
+    SaleRows none({});
+    Engine empty;
+    LayoutBuilder b2 = page();
+    b2.dataLine(3, true);
+    b2.line(QStringLiteral("内容"), { fieldCell(QStringLiteral("D.NAME"), 100) });
+    const auto blank = empty.run(b2.take(), &none.source);
+    ASSERT_EQ(blank.size(), 1);
+    EXPECT_EQ(blank[0], QStringList({ "", "", "" }));
+}
+
+TEST(ReportStyleTest, DataLineZeroMeansOneRowPerTable)
+{
+    SaleRows rows({ { "", "a", 1, 1 }, { "", "b", 1, 1 } });
+    Engine e;
+    LayoutBuilder b = page();
+    b.dataLine(0).tablePerPage(100);
+    b.line(QStringLiteral("内容"), { fieldCell(QStringLiteral("D.NAME"), 100) });
+    b.line(QStringLiteral("表尾"), { textCell(QStringLiteral("--"), 100) });
+    const auto pages = e.run(b.take(), &rows.source);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0], QStringList({ "a", "--", "b", "--" }));
+}
+
+TEST(ReportStyleTest, FormulaPerRowAndAlternatingRowColours)
+{
+    SaleRows rows({ { "", "a", 2, 1.25 }, { "", "b", 3, 0.5 }, { "", "c", 1, 10 } });
+    Engine e;
+    LayoutBuilder b = page();
+    b.rowColours(Rgb(255, 255, 200), Rgb(200, 255, 255));
+    b.line(QStringLiteral("内容"), { fieldCell(QStringLiteral("D.NAME"), 100),
+                                       sumCell(QStringLiteral("D.UNITQTY*D.UNITPRICE"), 100) });
+    e.run(b.take(), &rows.source);
+    const ReportLayout p = readPageFile(readFileBytes(e.engine.tempFilePath(1)));
+    ASSERT_EQ(p.lines.size(), 3u);
+    EXPECT_EQ(p.lines[0]->Cells[1]->CellText, QStringLiteral("2.50"));
+    EXPECT_EQ(p.lines[1]->Cells[1]->CellText, QStringLiteral("1.50"));
+    EXPECT_EQ(p.lines[2]->Cells[1]->CellText, QStringLiteral("10.00"));
+    EXPECT_EQ(p.lines[0]->Cells[0]->BackGroundColor, Rgb(255, 255, 200));
+    EXPECT_EQ(p.lines[1]->Cells[0]->BackGroundColor, Rgb(200, 255, 255));
+    EXPECT_EQ(p.lines[2]->Cells[0]->BackGroundColor, Rgb(255, 255, 200));
+}
+
+TEST(ReportStyleTest, SummaryOnlyAtTheEndUnlessVar)
+{
+    SaleRows rows({ { "", "a", 1, 1 } });
+    Engine e;
+    LayoutBuilder b = page();
+    b.line(QStringLiteral("头"), { textCell(QStringLiteral("head"), 100) });
+    b.line(QStringLiteral("总结"), { textCell(QStringLiteral("end"), 100) });
+    b.line(QStringLiteral("总结"), { textCell(QStringLiteral("always"), 100) }, QStringLiteral("Var"));
+    auto pages = e.run(b.take(), &rows.source);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0], QStringList({ "head", "always" }));
+
+    SaleRows none({});
+    Engine atEnd;
+    LayoutBuilder b2 = page();
+    b2.line(QStringLiteral("头"), { textCell(QStringLiteral("head"), 100) });
+    b2.line(QStringLiteral("总结"), { textCell(QStringLiteral("end"), 100) });
+    pages = atEnd.run(b2.take(), &none.source);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0], QStringList({ "head", "end" }));
+}
+
+TEST(ReportStyleTest, PagesTitleHeaderAndPageTotals)
+{
+    QList<Row> many;
+    for (int i = 0; i < 60; ++i)
+        many.append({ "", "row", 1, 1 });
+    SaleRows rows(many);
+    Engine e;
+    LayoutBuilder b = page(600);
+    b.line(QStringLiteral("标题"), { textCell(QStringLiteral("title"), 100) });
+    b.line(QStringLiteral("页首"), { textCell(QStringLiteral("head"), 100) });
+    b.line(QStringLiteral("内容"), { fieldCell(QStringLiteral("D.NAME"), 100) });
+    b.line(QStringLiteral("页尾"), { varCell(QStringLiteral("PAGECOUNT"), 200) });
+    const auto pages = e.run(b.take(), &rows.source);
+    ASSERT_GE(pages.size(), 3);
+    int dataRows = 0;
+    for (int p = 0; p < pages.size(); ++p) {
+        EXPECT_EQ(pages[p].contains(QStringLiteral("title")), p == 0) << p;
+        EXPECT_EQ(pages[p][p == 0 ? 1 : 0], QStringLiteral("head")) << p;
+        EXPECT_EQ(pages[p].last(), QStringLiteral("第%1页 , 共 %2页").arg(p + 1).arg(pages.size())) << p;
+        dataRows += int(pages[p].count(QStringLiteral("row")));
+    }
+    EXPECT_EQ(dataRows, 60);
+}
+
+TEST(ReportStyleTest, GroupsByTheFirstGroupFieldAndRestoresTheFilter)
+{
+    SaleRows rows({ { "饮料", "a", 1, 1 }, { "食品", "b", 1, 2 }, { "饮料", "c", 1, 4 }, { "其它", "x", 1, 100 } });
+    rows.data.setFilter(QStringLiteral("MoneySum < 50"));
+    rows.data.setFiltered(true);
+    Engine e;
+    LayoutBuilder b = page();
+    b.line(QStringLiteral("组首"), { fieldCell(QStringLiteral("D.GRP"), 100) });
+    b.line(QStringLiteral("内容"), { fieldCell(QStringLiteral("D.NAME"), 100) });
+    b.line(QStringLiteral("组尾"), { sumCell(QStringLiteral("求和(D.MoneySum)"), 100) });
+    const auto pages = e.run(b.take(), &rows.source);
+    QStringList all;
+    for (const auto &p : pages)
+        all += p;
+    EXPECT_EQ(all, QStringList({ "饮料", "a", "c", "5.00", "食品", "b", "2.00" }));
+    EXPECT_EQ(rows.data.Filter(), QStringLiteral("MoneySum < 50"));
+    EXPECT_TRUE(rows.data.Filtered());
+    EXPECT_EQ(rows.data.RecordCount(), 3);
+    EXPECT_FALSE(rows.data.ControlsDisabled());
+}
+
+TEST(ReportStyleTest, GroupValueWithQuotesAndWildcards)
+{
+    SaleRows rows({ { "O'Neil*", "a", 1, 1 }, { "O'Neil", "b", 1, 2 } });
+    Engine e;
+    LayoutBuilder b = page();
+    b.line(QStringLiteral("组首"), { fieldCell(QStringLiteral("D.GRP"), 100) });
+    b.line(QStringLiteral("内容"), { fieldCell(QStringLiteral("D.NAME"), 100) });
+    const auto pages = e.run(b.take(), &rows.source);
+    QStringList all;
+    for (const auto &p : pages)
+        all += p;
+    EXPECT_EQ(all, QStringList({ "O'Neil*", "a", "O'Neil", "b" }));
+}
+
+TEST(ReportStyleTest, MissingDatasetIsReportedBeforeGrouping)
+{
+    Engine e;
+    LayoutBuilder b = page();
+    b.line(QStringLiteral("组首"), { fieldCell(QStringLiteral("D.GRP"), 100) });
+    b.line(QStringLiteral("内容"), { fieldCell(QStringLiteral("D.NAME"), 100) });
+    const auto pages = e.run(b.take(), nullptr);
+    EXPECT_TRUE(pages.isEmpty());
+    EXPECT_TRUE(e.messages.contains(QStringLiteral("数据集没有设置或没有打开！")));
+}
+
+TEST(ReportStyleTest, UnknownFieldEndsThePreparationAndRestoresTheDataset)
+{
+    SaleRows rows({ { "g", "a", 1, 1 }, { "h", "b", 1, 1 } });
+    rows.data.setFilter(QStringLiteral("NAME = 'a' or NAME = 'b'"));
+    rows.data.setFiltered(true);
+    Engine e;
+    LayoutBuilder b = page();
+    b.line(QStringLiteral("组首"), { fieldCell(QStringLiteral("D.GRP"), 100) });
+    b.line(QStringLiteral("内容"), { fieldCell(QStringLiteral("D.NOSUCH"), 100) });
+    EXPECT_THROW(e.run(b.take(), &rows.source), platform::Exception);
+    EXPECT_EQ(rows.data.Filter(), QStringLiteral("NAME = 'a' or NAME = 'b'"));
+    EXPECT_TRUE(rows.data.Filtered());
+    EXPECT_FALSE(rows.data.ControlsDisabled());
+}
+
+TEST(ReportStyleTest, CaretVariableWaitsForTheEndOfData)
+{
+    SaleRows rows({ { "", "a", 1, 1 }, { "", "b", 1, 1 } });
+    Engine e;
+    e.engine.SetVarValue(QStringLiteral("Total"), QStringLiteral("T"));
+    LayoutBuilder b = page();
+    CellSpec caret = varCell(QStringLiteral("Total"), 100);
+    caret.kind = '^';
+    b.line(QStringLiteral("内容"), { fieldCell(QStringLiteral("D.NAME"), 100), caret });
+    b.line(QString(), { caret });
+    const auto pages = e.run(b.take(), &rows.source);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0], QStringList({ "a|", "b|", "T" }));
+}
+
+TEST(ReportStyleTest, CapitalAndFormattedFields)
+{
+    SaleRows rows({ { "", "a", 1, 1005.5 } });
+    Engine e;
+    LayoutBuilder b = page();
+    CellSpec upper = fieldCell(QStringLiteral("D.MoneySum"), 200);
+    upper.upperMoney = true;
+    CellSpec formatted = fieldCell(QStringLiteral("D.MoneySum"), 100);
+    formatted.displayFormat = QStringLiteral("#,##0.000");
+    b.line(QStringLiteral("内容"), { upper, formatted });
+    const auto pages = e.run(b.take(), &rows.source);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0], QStringList({ "壹仟零伍元伍角整|1,005.500" }));
+}
+
+TEST(ReportStyleTest, MergedCellsFollowTheirOwner)
+{
+    SaleRows rows({ { "", "a", 1, 1 } });
+    Engine e;
+    LayoutBuilder b = page();
+    b.line(QString(), { textCell(QStringLiteral("左"), 100), textCell(QStringLiteral("右上"), 100) });
+    b.line(QString(), { textCell(QStringLiteral("x"), 100), textCell(QStringLiteral("右下"), 100) });
+    b.merge(0, 0, 1, 0);
+    e.run(b.take(), &rows.source);
+    const ReportLayout p = readPageFile(readFileBytes(e.engine.tempFilePath(1)));
+    ASSERT_EQ(p.lines.size(), 2u);
+    EXPECT_EQ(p.lines[0]->Cells[0]->CellText, QStringLiteral("左x"));
+    EXPECT_EQ(p.lines[1]->Cells[0]->OwnerCell, p.lines[0]->Cells[0]);
+    EXPECT_EQ(p.lines[0]->Cells[0]->CellRect.bottom, p.lines[1]->LineRect.bottom);
+}
+
+} // namespace
