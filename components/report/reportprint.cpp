@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPrintDialog>
@@ -18,13 +17,6 @@
 namespace report {
 
 namespace {
-
-bool hasDisplay()
-{
-    const QString name = QGuiApplication::platformName();
-    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && name != QStringLiteral("offscreen")
-        && name != QStringLiteral("minimal");
-}
 
 QPageSize paperFor(qint32 paperSize, qint32 width, qint32 length)
 {

@@ -5,6 +5,9 @@
 #include "platform/db/datasource.h"
 #include "platform/text/datetimeformat.h"
 #include "platform/text/floatformat.h"
+#include "platform/ui/messagebox.h"
+
+#include <QApplication>
 
 #include <QDateTime>
 #include <QDir>
@@ -137,10 +140,22 @@ private:
 TVantrelReportStyle::TVantrelReportStyle() = default;
 TVantrelReportStyle::~TVantrelReportStyle() = default;
 
+bool TVantrelReportStyle::hasDisplay()
+{
+    const QString name = QGuiApplication::platformName();
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) && name != QStringLiteral("offscreen")
+        && name != QStringLiteral("minimal");
+}
+
 void TVantrelReportStyle::message(const QString &text, const QString &caption)
 {
     if (OnMessage) {
         OnMessage(text, caption);
+        return;
+    }
+    if (hasDisplay()) {
+        const unsigned icon = caption == QStringLiteral("报表信息") ? platform::MB_ICONINFORMATION : platform::MB_ICONWARNING;
+        platform::MessageBox(text, caption, platform::MB_OK | icon);
         return;
     }
     qWarning("%s: %s", qUtf8Printable(caption), qUtf8Printable(text));

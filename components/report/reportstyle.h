@@ -134,6 +134,8 @@ private:
     enum class GroupState { GroupStart, AlsoData, ReStart };
 
     void message(const QString &text, const QString &caption);
+    // Boxes and dialogs only where someone can answer them.
+    static bool hasDisplay();
     PrintStatus printJob(bool billMode);
     void afterLoad();
     void pageBreak();

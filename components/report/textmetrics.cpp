@@ -1,6 +1,7 @@
 #include "components/report/textmetrics.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 
 namespace report {
@@ -31,6 +32,13 @@ bool isSongStyle(const QString &face)
 
 QFont fontForLogFont(const LogFont &logFont)
 {
+    // A page of a long report asks for the same few fonts thousands of times.
+    thread_local QHash<QByteArray, QFont> cache;
+    const QByteArray key = logFont.toBytes();
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    if (cache.size() > 256)
+        cache.clear();
     QFont font(isSongStyle(logFont.face()) ? QStringLiteral("Noto Serif CJK SC") : QStringLiteral("Noto Sans CJK SC"));
     // A negative height is the character height; a positive one the cell height,
     // of which the character takes about four fifths.
@@ -45,6 +53,7 @@ QFont fontForLogFont(const LogFont &logFont)
     font.setStrikeOut(logFont.strikeOut != 0);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferAntialias);
+    cache.insert(key, font);
     return font;
 }
 
@@ -62,9 +71,17 @@ int textFlags(int horzAlign)
 
 int measureTextHeight(const QFont &font, int width, int flags, const QString &text)
 {
+    // Headers, footers and repeated values measure the same text again and again.
+    thread_local QHash<QString, int> cache;
+    const QString key = font.key() + u'\x1f' + QString::number(width) + u'\x1f' + QString::number(flags) + u'\x1f' + text;
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    if (cache.size() > 20000)
+        cache.clear();
     const QFontMetrics metrics(font, &measuringDevice());
-    const QRect box = metrics.boundingRect(QRect(0, 0, qMax(1, width), 65535), flags, text);
-    return box.height();
+    const int height = metrics.boundingRect(QRect(0, 0, qMax(1, width), 65535), flags, text).height();
+    cache.insert(key, height);
+    return height;
 }
 
 int measureTextWidth(const QFont &font, const QString &text)
