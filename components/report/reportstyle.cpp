@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cmath>
@@ -905,7 +906,11 @@ void TVantrelReportStyle::SaveTempFile(int pageNumber)
         if (!m_jobDir->isValid())
             throw ELayoutFileError(QStringLiteral("无法创建报表临时目录: %1").arg(m_jobDir->errorString()));
     }
-    writeFileAtomically(tempFilePath(pageNumber), writePageFile(m_page));
+    // A page file lives only as long as its job, in a directory of its own: no need to sync it to disk.
+    QFile file(tempFilePath(pageNumber));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(writePageFile(m_page)) < 0 || !file.flush())
+        throw ELayoutFileError(QStringLiteral("无法写入报表临时文件 %1: %2").arg(file.fileName(), file.errorString()));
 }
 
 void TVantrelReportStyle::LoadTempFile(const QString &fileName)
