@@ -11,37 +11,35 @@ CellSpec textCell(const QString &text, int width, int align)
     return c;
 }
 
-CellSpec fieldCell(const QString &field, int width, int align)
-{
-    CellSpec c;
-    c.text = u'[' + field + u']';
-    c.kind = field.startsWith(QStringLiteral("M.")) ? 'M' : 'D';
-    c.name = field;
-    c.width = width;
-    c.horzAlign = align;
-    return c;
-}
+namespace {
 
-CellSpec varCell(const QString &name, int width, int align)
+// A data cell: its text is the source in brackets.
+CellSpec bracketCell(char kind, const QString &name, int width, int align)
 {
     CellSpec c;
     c.text = u'[' + name + u']';
-    c.kind = '`';
+    c.kind = kind;
     c.name = name;
     c.width = width;
     c.horzAlign = align;
     return c;
 }
 
+} // namespace
+
+CellSpec fieldCell(const QString &field, int width, int align)
+{
+    return bracketCell(field.startsWith(QStringLiteral("M.")) ? 'M' : 'D', field, width, align);
+}
+
+CellSpec varCell(const QString &name, int width, int align)
+{
+    return bracketCell('`', name, width, align);
+}
+
 CellSpec sumCell(const QString &expression, int width, int align)
 {
-    CellSpec c;
-    c.text = u'[' + expression + u']';
-    c.kind = '&';
-    c.name = expression;
-    c.width = width;
-    c.horzAlign = align;
-    return c;
+    return bracketCell('&', expression, width, align);
 }
 
 LayoutBuilder::LayoutBuilder(int pageWidth, int pageHeight, int margin, int paperWidth, int paperLength)

@@ -12,9 +12,11 @@ namespace report {
 
 namespace {
 
-constexpr qint32 MaxLines = 100000;
+constexpr qint32 MaxLines = 10000;
 constexpr qint32 MaxCellsPerLine = 10000;
-constexpr qint64 MaxCells = 1000000;
+constexpr qint64 MaxCells = 200000;
+// Sizes and positions in pixels; far beyond any paper, small enough that sums never overflow.
+constexpr qint32 MaxCoordinate = 100000;
 
 [[noreturn]] void damaged(const QString &what)
 {
@@ -38,6 +40,13 @@ public:
     }
     quint16 u16() { return qFromLittleEndian<quint16>(take(2)); }
     qint32 i32() { return qFromLittleEndian<qint32>(take(4)); }
+    qint32 coordinate(const char *what)
+    {
+        const qint32 v = i32();
+        if (v < -MaxCoordinate || v > MaxCoordinate)
+            damaged(QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(v));
+        return v;
+    }
     bool flag() { return *take(1) != 0; }
     char byte() { return *take(1); }
     QString text()
@@ -50,10 +59,10 @@ public:
     IntRect rect()
     {
         IntRect r;
-        r.left = i32();
-        r.top = i32();
-        r.right = i32();
-        r.bottom = i32();
+        r.left = coordinate("rect");
+        r.top = coordinate("rect");
+        r.right = coordinate("rect");
+        r.bottom = coordinate("rect");
         return r;
     }
     QByteArray bitmap()
@@ -137,12 +146,12 @@ void readHeadValues(ByteReader &in, ReportLayout &layout, Form form, qint32 prev
         layout.paperLength = in.i32();
         layout.orientation = layout.version >= 0xAA56 ? in.i32() : previousOrientation;
     }
-    layout.pageWidth = in.i32();
-    layout.pageHeight = in.i32();
-    layout.leftMargin = in.i32();
-    layout.topMargin = in.i32();
-    layout.rightMargin = in.i32();
-    layout.bottomMargin = in.i32();
+    layout.pageWidth = in.coordinate("pageWidth");
+    layout.pageHeight = in.coordinate("pageHeight");
+    layout.leftMargin = in.coordinate("leftMargin");
+    layout.topMargin = in.coordinate("topMargin");
+    layout.rightMargin = in.coordinate("rightMargin");
+    layout.bottomMargin = in.coordinate("bottomMargin");
     layout.leftMarginMm = in.i32();
     layout.topMarginMm = in.i32();
     layout.rightMarginMm = in.i32();
@@ -164,21 +173,21 @@ void readCell(ByteReader &in, TReportCell &cell, quint16 version, Form form, Pen
     in.i32(); // the margin is always one pixel, whatever was stored
     cell.LeftMargin = 1;
     cell.CellIndex = in.i32();
-    cell.CellLeft = in.i32();
-    cell.CellWidth = in.i32();
+    cell.CellLeft = in.coordinate("CellLeft");
+    cell.CellWidth = in.coordinate("CellWidth");
     cell.CellRect = in.rect();
     cell.TextRect = in.rect();
-    cell.CellDragHeight = in.i32();
-    cell.MinCellHeight = in.i32();
-    cell.TextHeight = in.i32();
+    cell.CellDragHeight = in.coordinate("CellDragHeight");
+    cell.MinCellHeight = in.coordinate("MinCellHeight");
+    cell.TextHeight = in.coordinate("TextHeight");
     cell.LeftLine = in.flag();
-    cell.LeftLineWidth = in.i32();
+    cell.LeftLineWidth = in.coordinate("LeftLineWidth");
     cell.TopLine = in.flag();
-    cell.TopLineWidth = in.i32();
+    cell.TopLineWidth = in.coordinate("TopLineWidth");
     cell.RightLine = in.flag();
-    cell.RightLineWidth = in.i32();
+    cell.RightLineWidth = in.coordinate("RightLineWidth");
     cell.BottomLine = in.flag();
-    cell.BottomLineWidth = in.i32();
+    cell.BottomLineWidth = in.coordinate("BottomLineWidth");
     cell.Diagonal = in.i32();
     cell.TextColor = ColorRef(in.i32());
     cell.BackGroundColor = ColorRef(in.i32());
@@ -296,9 +305,9 @@ void readLines(ByteReader &in, ReportLayout &layout, Form form)
         } else {
             line.LineIndex = in.i32();
         }
-        line.CellsHeight = in.i32();
-        line.DragHeight = in.i32();
-        line.LineTop = in.i32();
+        line.CellsHeight = in.coordinate("CellsHeight");
+        line.DragHeight = in.coordinate("DragHeight");
+        line.LineTop = in.coordinate("LineTop");
         line.LineRect = in.rect();
         for (TReportCell *cell : std::as_const(line.Cells)) {
             cell->OwnerLine = &line;

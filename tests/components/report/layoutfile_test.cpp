@@ -234,3 +234,47 @@ TEST(LayoutFileTest, DamagedFileKeepsTheEnginesLayout)
 }
 
 } // namespace
+
+namespace {
+
+// Damaged copies of real files: every one is either read whole or refused as
+// damaged, and whatever is read writes back to bytes that read the same again.
+TEST(LayoutFileTest, MutatedFilesAreReadOrRefusedNeverHalfRead)
+{
+    quint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (quint16 version : { quint16(0xAA55), quint16(0xAA5C), quint16(0xAA5D) }) {
+        const QByteArray original = reporttest::handBuiltRpt(version);
+        for (int round = 0; round < 600; ++round) {
+            QByteArray bytes = original;
+            const int changes = 1 + int(next() % 4);
+            for (int c = 0; c < changes; ++c) {
+                const qsizetype at = 2 + qsizetype(next() % quint32(bytes.size() - 2));
+                const quint32 kind = next() % 3;
+                if (kind == 0)
+                    bytes[at] = char(next());
+                else if (kind == 1)
+                    bytes[at] = char(0xFF);
+                else
+                    bytes[at] = char(bytes[at] ^ 0x80);
+            }
+            try {
+                const ReportLayout layout = readRptFile(bytes);
+                QByteArray again;
+                try {
+                    again = writeRptFile(layout, layout.version);
+                } catch (const ELayoutFileError &) {
+                    continue; // e.g. a picture cell whose picture is not one: refused on save
+                }
+                const ReportLayout reread = readRptFile(again);
+                EXPECT_EQ(writeRptFile(reread, reread.version), again) << round;
+            } catch (const ELayoutFileError &) {
+            }
+        }
+    }
+}
+
+} // namespace

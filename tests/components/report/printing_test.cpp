@@ -286,3 +286,21 @@ TEST(CellPainterTest, BadBarCodesShowTheErrorTextAndNothingThrows)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PrintingTest, SaveToBitmapWritesOnePicturePerPage)
+{
+    SaleTable sale(3);
+    QTemporaryDir dir;
+    TVantrelReportStyle engine;
+    engine.setLayout(makeReceiptLayout());
+    engine.SetDataSource(&sale.source);
+    engine.SaveToBitmap(dir.path());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({ QStringLiteral("1.Bmp") }));
+    const QImage page(dir.filePath(QStringLiteral("1.Bmp")));
+    EXPECT_EQ(page.size(), QSize(302, 1123));
+    EXPECT_TRUE(engine.tempFilePath(1).isEmpty());
+}
+
+} // namespace
