@@ -269,6 +269,20 @@ TEST(ReportStyleTest, GroupValueWithQuotesAndWildcards)
     EXPECT_EQ(all, QStringList({ "O'Neil*", "a", "O'Neil", "b" }));
 }
 
+TEST(ReportStyleTest, GroupsByANumericField)
+{
+    SaleRows rows({ { "", "a", 2, 1 }, { "", "b", 1.5, 1 }, { "", "c", 2, 1 } });
+    Engine e;
+    LayoutBuilder b = page();
+    b.line(QStringLiteral("组首"), { fieldCell(QStringLiteral("D.UNITQTY"), 100) });
+    b.line(QStringLiteral("内容"), { fieldCell(QStringLiteral("D.NAME"), 100) });
+    const auto pages = e.run(b.take(), &rows.source);
+    QStringList all;
+    for (const auto &p : pages)
+        all += p;
+    EXPECT_EQ(all, QStringList({ "2", "a", "c", "1.5", "b" }));
+}
+
 TEST(ReportStyleTest, MissingDatasetIsReportedBeforeGrouping)
 {
     Engine e;
