@@ -106,6 +106,8 @@ public:
         m_filter = m_dataSet->Filter();
         m_filtered = m_dataSet->Filtered();
         m_options = m_dataSet->FilterOptions();
+        if (!m_dataSet->IsEmpty())
+            m_bookmark = m_dataSet->Bookmark();
         m_dataSet->DisableControls();
     }
     ~DetailDatasetGuard()
@@ -119,6 +121,8 @@ public:
                 m_dataSet->setFilter(m_filter);
                 m_dataSet->setFiltered(m_filtered);
             }
+            if (!m_bookmark.isEmpty() && m_dataSet->BookmarkValid(m_bookmark))
+                m_dataSet->setBookmark(m_bookmark);
         } catch (...) {
             // The filter was valid when saved; nothing better to do in a destructor.
         }
@@ -133,6 +137,7 @@ private:
     QString m_filter;
     bool m_filtered = false;
     platform::TFilterOptions m_options;
+    platform::TBookmarkStr m_bookmark;
     bool m_changedFilter = false;
 };
 
@@ -606,6 +611,8 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
     m_page.TablePerPage = m_layout.TablePerPage;
     clearPage();
 
+    const bool detailUsable = detail && detail->Active();
+    DetailDatasetGuard guard(detailUsable ? detail : nullptr);
     for (const auto &binding : std::as_const(m_datasets)) {
         if (!binding.first || !binding.first->Active()) {
             message(QStringLiteral("DataSoure 或 MasterDataSource 没有设置"), QStringLiteral("警告"));
@@ -642,9 +649,6 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
         break;
     }
     const bool detailGrouping = !masterGrouping && !groupFields.isEmpty();
-    const bool detailUsable = detail && detail->Active();
-
-    DetailDatasetGuard guard(detailUsable ? detail : nullptr);
     QStringList groupValues;
     int groups = 1;
     if (masterGrouping) {
@@ -689,7 +693,8 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
             detail->setFiltered(false);
             detail->setFilterOptions(platform::foNoPartialCompare);
             QString condition = groupFields.first() + QStringLiteral(" = ") + filterLiteral(groupValues[g]);
-            if (!guard.savedFilter().isEmpty())
+            // An inactive filter text does not restrict the rows before grouping, so not within a group either.
+            if (guard.savedFiltered() && !guard.savedFilter().isEmpty())
                 condition = u'(' + guard.savedFilter() + QStringLiteral(") and ") + condition;
             detail->setFilter(condition);
             detail->setFiltered(true);

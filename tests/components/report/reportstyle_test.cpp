@@ -239,6 +239,8 @@ TEST(ReportStyleTest, GroupsByTheFirstGroupFieldAndRestoresTheFilter)
     SaleRows rows({ { "饮料", "a", 1, 1 }, { "食品", "b", 1, 2 }, { "饮料", "c", 1, 4 }, { "其它", "x", 1, 100 } });
     rows.data.setFilter(QStringLiteral("MoneySum < 50"));
     rows.data.setFiltered(true);
+    rows.data.Last();
+    const platform::TBookmarkStr cursor = rows.data.Bookmark();
     Engine e;
     LayoutBuilder b = page();
     b.line(QStringLiteral("组首"), { fieldCell(QStringLiteral("D.GRP"), 100) });
@@ -252,7 +254,23 @@ TEST(ReportStyleTest, GroupsByTheFirstGroupFieldAndRestoresTheFilter)
     EXPECT_EQ(rows.data.Filter(), QStringLiteral("MoneySum < 50"));
     EXPECT_TRUE(rows.data.Filtered());
     EXPECT_EQ(rows.data.RecordCount(), 3);
+    EXPECT_EQ(rows.data.Bookmark(), cursor);
     EXPECT_FALSE(rows.data.ControlsDisabled());
+}
+
+TEST(ReportStyleTest, AnInactiveFilterDoesNotRestrictTheGroups)
+{
+    SaleRows rows({ { "饮料", "a", 1, 1 }, { "饮料", "big", 1, 100 } });
+    rows.data.setFilter(QStringLiteral("MoneySum < 50"));
+    Engine e;
+    LayoutBuilder b = page();
+    b.line(QStringLiteral("组首"), { fieldCell(QStringLiteral("D.GRP"), 100) });
+    b.line(QStringLiteral("内容"), { fieldCell(QStringLiteral("D.NAME"), 100) });
+    const auto pages = e.run(b.take(), &rows.source);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0], QStringList({ "饮料", "a", "big" }));
+    EXPECT_FALSE(rows.data.Filtered());
+    EXPECT_EQ(rows.data.Filter(), QStringLiteral("MoneySum < 50"));
 }
 
 TEST(ReportStyleTest, GroupValueWithQuotesAndWildcards)
