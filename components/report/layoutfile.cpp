@@ -355,6 +355,26 @@ struct CellPositions
     }
 };
 
+bool isBitmapFile(const QByteArray &bytes)
+{
+    return bytes.size() >= 14 && bytes.startsWith("BM") && qFromLittleEndian<quint32>(bytes.constData() + 2) == quint32(bytes.size());
+}
+
+// An empty picture as a BMP file of no pixels: the format has no way to say "none".
+QByteArray emptyBitmap()
+{
+    QByteArray bmp(54, '\0');
+    char *p = bmp.data();
+    p[0] = 'B';
+    p[1] = 'M';
+    qToLittleEndian<quint32>(54, p + 2);
+    qToLittleEndian<quint32>(54, p + 10);
+    qToLittleEndian<quint32>(40, p + 14);
+    qToLittleEndian<quint16>(1, p + 26);
+    qToLittleEndian<quint16>(24, p + 28);
+    return bmp;
+}
+
 void writeCell(ByteWriter &out, const TReportCell &cell, quint16 version, Form form, const CellPositions &positions)
 {
     out.i32(cell.LeftMargin);
@@ -393,9 +413,7 @@ void writeCell(ByteWriter &out, const TReportCell &cell, quint16 version, Form f
     if (version >= 0xAA5C) {
         out.byte(char(cell.CellType));
         if (cell.CellType == IsBmp) {
-            if (cell.CellBitmap.size() < 14 || !cell.CellBitmap.startsWith("BM"))
-                throw ELayoutFileError(QStringLiteral("图片单元没有有效的图片, 无法保存"));
-            out.raw(cell.CellBitmap);
+            out.raw(isBitmapFile(cell.CellBitmap) ? cell.CellBitmap : emptyBitmap());
         } else if (cell.CellType == IsBarCode) {
             out.i32(cell.BarModuleWidth);
         }

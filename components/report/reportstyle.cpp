@@ -8,6 +8,8 @@
 #include "platform/ui/messagebox.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 
 #include <QDateTime>
 #include <QDir>
@@ -441,6 +443,15 @@ QString TVantrelReportStyle::fieldText(const TReportCell &source, TReportCell &c
             return QString();
         cell.CellType = IsBmp;
         cell.CellBitmap = field->AsBytes();
+        if (!cell.CellBitmap.startsWith("BM")) {
+            // Page files hold pictures as BMP; a JPEG or PNG picture is converted once here.
+            const QImage image = QImage::fromData(cell.CellBitmap);
+            QByteArray bmp;
+            QBuffer buffer(&bmp);
+            if (!image.isNull() && buffer.open(QIODevice::WriteOnly))
+                image.save(&buffer, "BMP");
+            cell.CellBitmap = bmp;
+        }
         return QString();
     }
     if (isNumericType(field->DataType())) {
@@ -704,6 +715,10 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
         m_groupTableCount = (records + dataLine - 1) / dataLine;
         m_groupTableNum = 1;
 
+        // Each pass over the layout outputs at least one data row; a layout whose
+        // page-break lines keep rewinding the data is stopped instead of running forever.
+        const qint64 maxPasses = 4 * qint64(records) + 16;
+        qint64 passes = 0;
         int L = 0;
         while (L < lineCount) {
             const TReportLine &line = *m_layout.lines[size_t(L)];
@@ -879,6 +894,10 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
             if (last)
                 ++m_tableOnPage;
             if (state == GroupState::AlsoData && last) {
+                if (++passes > maxPasses) {
+                    message(QStringLiteral("报表格式无法排完数据, 已停止"), QStringLiteral("警告"));
+                    break;
+                }
                 L = 0;
                 state = GroupState::ReStart;
             } else {

@@ -197,6 +197,17 @@ TEST(LayoutFileTest, PageFilesRoundTrip)
     }
 }
 
+TEST(LayoutFileTest, PictureCellWithoutPictureSavesAnEmptyOne)
+{
+    CellSpec picture = textCell(QString(), 100);
+    picture.type = IsBmp;
+    ReportLayout layout = LayoutBuilder(400, 400, 10, 0, 0).line(QString(), { picture }).take();
+    const ReportLayout back = readRptFile(writeRptFile(layout));
+    EXPECT_EQ(back.lines[0]->Cells[0]->CellType, IsBmp);
+    EXPECT_TRUE(back.lines[0]->Cells[0]->CellBitmap.startsWith("BM"));
+    EXPECT_NO_THROW(writePageFile(back));
+}
+
 TEST(LayoutFileTest, SavingIsAtomicAndOwnerOnly)
 {
     QTemporaryDir dir;
@@ -263,12 +274,7 @@ TEST(LayoutFileTest, MutatedFilesAreReadOrRefusedNeverHalfRead)
             }
             try {
                 const ReportLayout layout = readRptFile(bytes);
-                QByteArray again;
-                try {
-                    again = writeRptFile(layout, layout.version);
-                } catch (const ELayoutFileError &) {
-                    continue; // e.g. a picture cell whose picture is not one: refused on save
-                }
+                const QByteArray again = writeRptFile(layout, layout.version);
                 const ReportLayout reread = readRptFile(again);
                 EXPECT_EQ(writeRptFile(reread, reread.version), again) << round;
             } catch (const ELayoutFileError &) {
