@@ -1,0 +1,389 @@
+#include "platform/sheet/bookformat.h"
+
+#include <QCborArray>
+#include <QCborValue>
+
+#include "platform/sheet/sheeterror.h"
+
+namespace platform {
+
+namespace {
+
+const QByteArray kMagic("TVSHEET\x1A", 8);
+constexpr quint16 kVersion = 1;
+
+[[noreturn]] void bad(const char *what)
+{
+    throw EF1BookError(QStringLiteral("工作簿文件格式无效 (%1)").arg(QLatin1String(what)));
+}
+
+QCborArray styleToCbor(const CellStyle &s)
+{
+    QCborArray a;
+    a << s.fontName << s.fontSize
+      << qint64((s.bold ? 1 : 0) | (s.italic ? 2 : 0) | (s.underline ? 4 : 0) | (s.strikeOut ? 8 : 0)
+                | (s.wordWrap ? 16 : 0))
+      << qint64(s.fontColor) << s.hAlign << s.vAlign << s.numberFormat << s.pattern << qint64(s.patternFg)
+      << qint64(s.patternBg);
+    for (const CellBorder &b : s.borders)
+        a << b.style << qint64(b.color);
+    return a;
+}
+
+QCborArray printToCbor(const PrintSettings &p)
+{
+    QCborArray a;
+    a << p.area << p.titles << p.header << p.footer << p.leftMargin << p.rightMargin << p.topMargin
+      << p.bottomMargin << p.headerMargin << p.footerMargin << p.gridLines << p.rowHeading << p.colHeading
+      << p.hCenter << p.vCenter << p.leftToRight << p.noColor << p.landscape << p.scale << p.fitToPage
+      << p.fitWidth << p.fitHeight;
+    return a;
+}
+
+QCborArray mapToCbor(const QMap<int, int> &m)
+{
+    QCborArray a;
+    for (auto it = m.cbegin(); it != m.cend(); ++it)
+        a << it.key() << it.value();
+    return a;
+}
+
+QCborArray sheetToCbor(const Sheet &s)
+{
+    QCborArray sel;
+    for (const F1RangeRef &r : s.selection)
+        sel << r.StartRow << r.StartCol << r.EndRow << r.EndCol;
+    QCborArray breaks;
+    for (int b : s.rowPageBreaks)
+        breaks << b;
+    QCborArray rows;
+    for (size_t r = 0; r < s.rows.size(); ++r) {
+        QCborArray cells;
+        const auto &row = s.rows[r];
+        for (size_t c = 0; c < row.size(); ++c) {
+            const Cell &cell = row[c];
+            if (cell.isBlank())
+                continue;
+            cells << qint64(c + 1) << int(cell.kind);
+            switch (cell.kind) {
+            case CellKind::Number: cells << cell.number; break;
+            case CellKind::Bool: cells << (cell.number != 0); break;
+            case CellKind::Text:
+            case CellKind::Formula: cells << cell.text; break;
+            case CellKind::Empty: cells << QCborValue(); break;
+            }
+            cells << qint64(cell.style);
+        }
+        if (!cells.isEmpty())
+            rows << qint64(r + 1) << cells;
+    }
+    QCborArray a;
+    a << s.name << s.defaultRowHeight << s.defaultColWidth << mapToCbor(s.rowHeights) << mapToCbor(s.colWidths)
+      << sel << s.activeRow << s.activeCol << s.topRow << s.leftCol << printToCbor(s.print) << breaks
+      << s.showGridLines << s.showZeroValues << rows;
+    return a;
+}
+
+QCborArray switchesToCbor(const BookSwitches &w)
+{
+    QCborArray a;
+    a << w.showEditBar << w.showFormulas << w.showSelections << w.showRowHeading << w.showColHeading
+      << w.allowArrows << w.allowAutoFill << w.allowInCellEditing << w.allowFormulas << w.allowDesigner
+      << w.enableProtection << w.fixedCols << w.fixedRows << w.viewScale;
+    return a;
+}
+
+// --- reading: every value is checked for its type and range ----------------------------
+
+class Reader
+{
+public:
+    explicit Reader(const QCborArray &a, const char *what)
+        : m_a(a)
+        , m_what(what)
+    {
+    }
+    QCborValue next()
+    {
+        if (m_i >= m_a.size())
+            bad(m_what);
+        return m_a.at(m_i++);
+    }
+    qint64 integer(qint64 lo, qint64 hi)
+    {
+        const QCborValue v = next();
+        if (!v.isInteger() || v.toInteger() < lo || v.toInteger() > hi)
+            bad(m_what);
+        return v.toInteger();
+    }
+    bool boolean()
+    {
+        const QCborValue v = next();
+        if (!v.isBool())
+            bad(m_what);
+        return v.toBool();
+    }
+    double real()
+    {
+        const QCborValue v = next();
+        if (!v.isDouble() && !v.isInteger())
+            bad(m_what);
+        return v.toDouble();
+    }
+    QString text()
+    {
+        const QCborValue v = next();
+        if (!v.isString())
+            bad(m_what);
+        return v.toString();
+    }
+    QCborArray array()
+    {
+        const QCborValue v = next();
+        if (!v.isArray())
+            bad(m_what);
+        return v.toArray();
+    }
+    void end() const
+    {
+        if (m_i != m_a.size())
+            bad(m_what);
+    }
+
+private:
+    const QCborArray &m_a;
+    const char *m_what;
+    qsizetype m_i = 0;
+};
+
+CellStyle styleFromCbor(const QCborArray &a)
+{
+    Reader r(a, "style");
+    CellStyle s;
+    s.fontName = r.text();
+    s.fontSize = int(r.integer(1, 409 * 20));
+    const qint64 flags = r.integer(0, 31);
+    s.bold = flags & 1;
+    s.italic = flags & 2;
+    s.underline = flags & 4;
+    s.strikeOut = flags & 8;
+    s.wordWrap = flags & 16;
+    s.fontColor = uint32_t(r.integer(0, 0xFFFFFF));
+    s.hAlign = int(r.integer(1, 7));
+    s.vAlign = int(r.integer(1, 3));
+    s.numberFormat = r.text();
+    s.pattern = int(r.integer(0, 18));
+    s.patternFg = uint32_t(r.integer(0, 0xFFFFFF));
+    s.patternBg = uint32_t(r.integer(0, 0xFFFFFF));
+    for (CellBorder &b : s.borders) {
+        b.style = int(r.integer(0, 13));
+        b.color = uint32_t(r.integer(0, 0xFFFFFF));
+    }
+    r.end();
+    return s;
+}
+
+PrintSettings printFromCbor(const QCborArray &a)
+{
+    Reader r(a, "print");
+    PrintSettings p;
+    p.area = r.text();
+    p.titles = r.text();
+    p.header = r.text();
+    p.footer = r.text();
+    for (double *m : {&p.leftMargin, &p.rightMargin, &p.topMargin, &p.bottomMargin, &p.headerMargin,
+                      &p.footerMargin}) {
+        *m = r.real();
+        if (!(*m >= 0 && *m <= 20))
+            bad("margin");
+    }
+    for (bool *b : {&p.gridLines, &p.rowHeading, &p.colHeading, &p.hCenter, &p.vCenter, &p.leftToRight,
+                    &p.noColor, &p.landscape})
+        *b = r.boolean();
+    p.scale = int(r.integer(10, 400));
+    p.fitToPage = r.boolean();
+    p.fitWidth = int(r.integer(0, 1000));
+    p.fitHeight = int(r.integer(0, 1000));
+    r.end();
+    return p;
+}
+
+QMap<int, int> mapFromCbor(const QCborArray &a, int maxKey, int maxValue)
+{
+    if (a.size() % 2)
+        bad("sizes");
+    QMap<int, int> m;
+    for (qsizetype i = 0; i < a.size(); i += 2) {
+        const QCborValue k = a.at(i), v = a.at(i + 1);
+        if (!k.isInteger() || !v.isInteger() || k.toInteger() < 1 || k.toInteger() > maxKey
+            || v.toInteger() < 0 || v.toInteger() > maxValue)
+            bad("sizes");
+        m.insert(int(k.toInteger()), int(v.toInteger()));
+    }
+    return m;
+}
+
+void sheetFromCbor(const QCborArray &a, Sheet &s, int styleCount, CellBudget &budget)
+{
+    Reader r(a, "sheet");
+    s.name = r.text();
+    s.defaultRowHeight = int(r.integer(0, 8192));
+    s.defaultColWidth = int(r.integer(0, 65535));
+    s.rowHeights = mapFromCbor(r.array(), kMaxRow, 8192);
+    s.colWidths = mapFromCbor(r.array(), kMaxCol, 65535);
+    const QCborArray sel = r.array();
+    if (sel.isEmpty() || sel.size() % 4 || sel.size() > 4 * 1024)
+        bad("selection");
+    s.selection.clear();
+    for (qsizetype i = 0; i < sel.size(); i += 4) {
+        Reader rr(sel, "selection");
+        F1RangeRef range;
+        if (!makeRange(int(sel.at(i).toInteger(-2)), int(sel.at(i + 1).toInteger(-2)),
+                       int(sel.at(i + 2).toInteger(-2)), int(sel.at(i + 3).toInteger(-2)), range))
+            bad("selection");
+        s.selection.append(range);
+    }
+    s.activeRow = int(r.integer(1, kMaxRow));
+    s.activeCol = int(r.integer(1, kMaxCol));
+    s.topRow = int(r.integer(1, kMaxRow));
+    s.leftCol = int(r.integer(1, kMaxCol));
+    s.print = printFromCbor(r.array());
+    const QCborArray breaks = r.array();
+    s.rowPageBreaks.clear();
+    for (const QCborValue &b : breaks) {
+        if (!b.isInteger() || b.toInteger() < 1 || b.toInteger() > kMaxRow)
+            bad("page breaks");
+        s.rowPageBreaks.append(int(b.toInteger()));
+    }
+    s.showGridLines = r.boolean();
+    s.showZeroValues = r.boolean();
+    const QCborArray rows = r.array();
+    r.end();
+    if (rows.size() % 2)
+        bad("rows");
+    for (qsizetype i = 0; i < rows.size(); i += 2) {
+        const QCborValue rowNo = rows.at(i);
+        if (!rowNo.isInteger() || rowNo.toInteger() < 1 || rowNo.toInteger() > kMaxRow || !rows.at(i + 1).isArray())
+            bad("rows");
+        const QCborArray cells = rows.at(i + 1).toArray();
+        if (cells.size() % 4)
+            bad("cells");
+        Reader cr(cells, "cells");
+        for (qsizetype k = 0; k < cells.size(); k += 4) {
+            const int col = int(cr.integer(1, kMaxCol));
+            const auto kind = CellKind(cr.integer(0, 4));
+            Cell cell;
+            cell.kind = kind;
+            switch (kind) {
+            case CellKind::Number: cell.number = cr.real(); break;
+            case CellKind::Bool: cell.number = cr.boolean() ? 1 : 0; break;
+            case CellKind::Text:
+            case CellKind::Formula: cell.text = cr.text(); break;
+            case CellKind::Empty:
+                if (!cr.next().isNull())
+                    bad("cells");
+                break;
+            }
+            cell.style = quint32(cr.integer(0, styleCount - 1));
+            budget.ensure(s, int(rowNo.toInteger()), col) = cell;
+        }
+    }
+}
+
+} // namespace
+
+Cell &CellBudget::ensure(Sheet &sheet, int row, int col)
+{
+    const qint64 before = row <= int(sheet.rows.size()) ? qint64(sheet.rows[size_t(row - 1)].size()) : 0;
+    const qint64 grow = std::max<qint64>(0, col - before) + std::max<qint64>(0, row - qint64(sheet.rows.size()));
+    m_slots += grow;
+    if (m_slots > kMaxCellSlots)
+        throw EF1BookError(QStringLiteral("工作簿太大, 无法读入"));
+    return sheet.ensure(row, col);
+}
+
+bool isBookFormat(const QByteArray &bytes)
+{
+    return bytes.startsWith(kMagic);
+}
+
+QByteArray writeBookFormat(const Workbook &book)
+{
+    QCborArray styles;
+    for (int i = 0; i < book.styles.size(); ++i)
+        styles << styleToCbor(book.styles.at(quint32(i)));
+    QCborArray sheets;
+    for (const Sheet &s : book.sheets)
+        sheets << sheetToCbor(s);
+    QCborArray root;
+    root << switchesToCbor(book.switches) << styles << sheets << book.current;
+    QByteArray out = kMagic;
+    out.append(char(kVersion >> 8));
+    out.append(char(kVersion & 0xFF));
+    out.append(QCborValue(root).toCbor());
+    return out;
+}
+
+void readBookFormat(const QByteArray &bytes, Workbook &book)
+{
+    if (!isBookFormat(bytes) || bytes.size() < kMagic.size() + 2)
+        bad("magic");
+    const quint16 version = quint16((uchar(bytes[kMagic.size()]) << 8) | uchar(bytes[kMagic.size() + 1]));
+    if (version != kVersion)
+        throw EF1BookError(QStringLiteral("工作簿文件版本 %1 无法读取").arg(version));
+    QCborParserError err;
+    const QCborValue root = QCborValue::fromCbor(bytes.mid(kMagic.size() + 2), &err);
+    if (err.error != QCborError::NoError || !root.isArray())
+        bad("cbor");
+    Reader r(root.toArray(), "book");
+    Workbook out;
+    out.sheets.clear();
+    out.styles.clear();
+
+    Reader sw(r.array(), "switches");
+    BookSwitches &w = out.switches;
+    w.showEditBar = sw.boolean();
+    w.showFormulas = sw.boolean();
+    w.showSelections = int(sw.integer(0, 2));
+    w.showRowHeading = sw.boolean();
+    w.showColHeading = sw.boolean();
+    w.allowArrows = sw.boolean();
+    w.allowAutoFill = sw.boolean();
+    w.allowInCellEditing = sw.boolean();
+    w.allowFormulas = sw.boolean();
+    w.allowDesigner = sw.boolean();
+    w.enableProtection = sw.boolean();
+    w.fixedCols = int(sw.integer(0, 64));
+    w.fixedRows = int(sw.integer(0, 256));
+    w.viewScale = int(sw.integer(10, 400));
+    sw.end();
+
+    const QCborArray styles = r.array();
+    if (styles.isEmpty() || styles.size() > 1 << 20)
+        bad("styles");
+    for (qsizetype i = 0; i < styles.size(); ++i) {
+        if (!styles.at(i).isArray())
+            bad("style");
+        const CellStyle st = styleFromCbor(styles.at(i).toArray());
+        if (i == 0)
+            out.styles.setDefaultStyle(st);
+        else
+            out.styles.appendRaw(st);
+    }
+
+    const QCborArray sheets = r.array();
+    if (sheets.isEmpty() || sheets.size() > kMaxSheets)
+        bad("sheets");
+    CellBudget budget;
+    for (const QCborValue &sv : sheets) {
+        if (!sv.isArray())
+            bad("sheet");
+        out.sheets.emplace_back();
+        sheetFromCbor(sv.toArray(), out.sheets.back(), out.styles.size(), budget);
+    }
+    out.current = int(r.integer(0, qint64(out.sheets.size()) - 1));
+    r.end();
+    book = std::move(out);
+}
+
+} // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+
+#include "platform/sheet/sheetdata.h"
+
+// Our own workbook file (the control's types 1 and 5): a magic, a version, then the whole
+// workbook as one CBOR value. See docs/sheet.md for the layout. Writing the same workbook
+// gives the same bytes, and reading what was written and writing it again too.
+
+namespace platform {
+
+bool isBookFormat(const QByteArray &bytes);
+QByteArray writeBookFormat(const Workbook &book);
+// Raises EF1BookError on anything that is not a well-formed workbook of a known version.
+void readBookFormat(const QByteArray &bytes, Workbook &book);
+
+// Bounds what one file can make a reader hold: cells across all sheets and sheets.
+constexpr qint64 kMaxCellSlots = 16 * 1024 * 1024;
+constexpr int kMaxSheets = 256;
+
+// Counts cell slots as a reader fills sheets and raises EF1BookError past the bound.
+class CellBudget
+{
+public:
+    Cell &ensure(Sheet &sheet, int row, int col);
+
+private:
+    qint64 m_slots = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,225 @@
+#include "platform/sheet/cellpainter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+#include "platform/sheet/cellentry.h"
+
+namespace platform {
+
+namespace {
+
+constexpr double kPadTwips = 30; // inner margin left and right of a cell's text
+
+QPen borderPen(const CellBorder &b, double scale, bool noColor)
+{
+    QPen pen(noColor ? QColor(Qt::black) : colorFromBgr(b.color));
+    double w = 15 * scale; // one screen pixel
+    if (b.style == F1BorderMedium)
+        w *= 2;
+    else if (b.style == F1BorderThick)
+        w *= 3;
+    pen.setWidthF(std::max(w, 0.5));
+    if (b.style == F1BorderDashed)
+        pen.setStyle(Qt::DashLine);
+    else if (b.style == F1BorderDotted)
+        pen.setStyle(Qt::DotLine);
+    pen.setCapStyle(Qt::SquareCap);
+    return pen;
+}
+
+void drawBorderLine(QPainter &p, const CellBorder &b, QPointF a, QPointF c, double scale, bool noColor,
+                    bool vertical)
+{
+    if (b.style == 0)
+        return;
+    p.setPen(borderPen(b, scale, noColor));
+    if (b.style == F1BorderDouble) {
+        const double gap = 30 * scale;
+        const QPointF off = vertical ? QPointF(gap / 2, 0) : QPointF(0, gap / 2);
+        p.drawLine(a - off, c - off);
+        p.drawLine(a + off, c + off);
+    } else {
+        p.drawLine(a, c);
+    }
+}
+
+bool isEmptyCell(const Sheet &s, int row, int col)
+{
+    const Cell *c = s.find(row, col);
+    return !c || c->kind == CellKind::Empty;
+}
+
+} // namespace
+
+QColor colorFromBgr(uint32_t bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+QFont cellFont(const CellStyle &style, double scale)
+{
+    QFont f(style.fontName);
+    f.setPixelSize(std::max(1, int(std::lround(style.fontSize * scale))));
+    f.setBold(style.bold);
+    f.setItalic(style.italic);
+    f.setUnderline(style.underline);
+    f.setStrikeOut(style.strikeOut);
+    return f;
+}
+
+int textWidthTwips(const CellStyle &style, const QString &text)
+{
+    // Measured at one twip per unit so no rounding of a screen size creeps in.
+    const QFontMetricsF fm(cellFont(style, 1.0));
+    double w = 0;
+    for (const QString &line : text.split(u'\n'))
+        w = std::max(w, fm.horizontalAdvance(line));
+    return int(std::ceil(w + 2 * kPadTwips + 15));
+}
+
+int textHeightTwips(const CellStyle &style, const QString &text, int wrapWidthTwips)
+{
+    const QFontMetricsF fm(cellFont(style, 1.0));
+    if (text.isEmpty())
+        return int(std::ceil(fm.height() + 30));
+    if (wrapWidthTwips > 0) {
+        const QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1.0, wrapWidthTwips - 2 * kPadTwips), 1e7),
+                                         Qt::TextWordWrap, text);
+        return int(std::ceil(r.height() + 30));
+    }
+    return int(std::ceil(fm.height() * (text.count(u'\n') + 1) + 30));
+}
+
+void paintHeading(QPainter &p, const QRectF &rect, const QString &text, double scale, bool highlighted)
+{
+    p.fillRect(rect, highlighted ? QColor(0xD0, 0xD0, 0xD0) : QColor(0xEC, 0xEC, 0xEC));
+    QPen pen(QColor(0x9A, 0x9A, 0x9A));
+    pen.setWidthF(std::max(15 * scale, 0.5));
+    p.setPen(pen);
+    p.drawLine(rect.topRight(), rect.bottomRight());
+    p.drawLine(rect.bottomLeft(), rect.bottomRight());
+    QFont f(QStringLiteral("Sans"));
+    f.setPixelSize(std::max(1, int(std::lround(170 * scale))));
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(rect, Qt::AlignCenter, text);
+}
+
+void paintCells(QPainter &p, const Workbook &book, const Sheet &s, const QVector<GridSpan> &rows,
+                const QVector<GridSpan> &cols, const CellPaintOptions &o)
+{
+    if (rows.isEmpty() || cols.isEmpty())
+        return;
+    const double left = cols.front().pos, right = cols.back().pos + cols.back().size;
+    const double top = rows.front().pos, bottom = rows.back().pos + rows.back().size;
+    p.save();
+    p.setClipRect(QRectF(left, top, right - left, bottom - top));
+
+    // Fills.
+    p.fillRect(QRectF(left, top, right - left, bottom - top), Qt::white);
+    if (!o.noColor)
+        for (const GridSpan &r : rows)
+            for (const GridSpan &c : cols) {
+                const Cell *cell = s.find(r.index, c.index);
+                if (!cell || cell->style == 0)
+                    continue;
+                const CellStyle &st = book.styles.at(cell->style);
+                if (st.pattern != 0)
+                    p.fillRect(QRectF(c.pos, r.pos, c.size, r.size), colorFromBgr(st.patternFg));
+            }
+
+    // Grid lines.
+    if (o.gridLines) {
+        QPen grid(o.gridColor);
+        grid.setWidthF(std::max(15 * o.scale, 0.5));
+        p.setPen(grid);
+        for (const GridSpan &r : rows)
+            p.drawLine(QPointF(left, r.pos + r.size), QPointF(right, r.pos + r.size));
+        for (const GridSpan &c : cols)
+            p.drawLine(QPointF(c.pos + c.size, top), QPointF(c.pos + c.size, bottom));
+    }
+
+    // Texts. A text may run over empty neighbours, so each row is drawn across all columns.
+    const double pad = kPadTwips * o.scale;
+    for (const GridSpan &r : rows) {
+        for (int ci = 0; ci < cols.size(); ++ci) {
+            const GridSpan &c = cols[ci];
+            const Cell *cell = s.find(r.index, c.index);
+            if (!cell || cell->kind == CellKind::Empty)
+                continue;
+            const CellStyle &st = book.styles.at(cell->style);
+            const FormattedValue v = cellDisplay(*cell, st, o.showFormulas, o.showZeroValues);
+            if (v.text.isEmpty() && v.fillPos < 0)
+                continue;
+            int h = st.hAlign;
+            if (h == F1HAlignGeneral)
+                h = cell->kind == CellKind::Number ? F1HAlignRight
+                    : cell->kind == CellKind::Bool ? F1HAlignCenter
+                                                   : F1HAlignLeft;
+            QRectF box(c.pos, r.pos, c.size, r.size);
+            const bool isText = cell->kind == CellKind::Text || cell->kind == CellKind::Formula;
+            if (isText && !st.wordWrap) {
+                if (h == F1HAlignLeft || h == F1HAlignCenterAcrossCells || h == F1HAlignCenter) {
+                    for (int k = ci + 1; k < cols.size() && isEmptyCell(s, r.index, cols[k].index); ++k) {
+                        if (h == F1HAlignCenterAcrossCells) {
+                            const Cell *n = s.find(r.index, cols[k].index);
+                            if (!n || book.styles.at(n->style).hAlign != F1HAlignCenterAcrossCells)
+                                break;
+                        } else if (h == F1HAlignCenter) {
+                            break;
+                        }
+                        box.setRight(cols[k].pos + cols[k].size);
+                    }
+                }
+                if (h == F1HAlignRight)
+                    for (int k = ci - 1; k >= 0 && isEmptyCell(s, r.index, cols[k].index); --k)
+                        box.setLeft(cols[k].pos);
+            }
+            const QFont font = cellFont(st, o.scale);
+            p.setFont(font);
+            QColor color = colorFromBgr(v.color ? *v.color : st.fontColor);
+            if (o.noColor)
+                color = Qt::black;
+            p.setPen(color);
+            int flags = st.vAlign == F1VAlignTop ? Qt::AlignTop : st.vAlign == F1VAlignCenter ? Qt::AlignVCenter
+                                                                                               : Qt::AlignBottom;
+            flags |= h == F1HAlignRight ? Qt::AlignRight
+                     : (h == F1HAlignCenter || h == F1HAlignCenterAcrossCells) ? Qt::AlignHCenter
+                     : h == F1HAlignJustify ? Qt::AlignJustify
+                                            : Qt::AlignLeft;
+            if (st.wordWrap)
+                flags |= Qt::TextWordWrap;
+            QString text = v.text;
+            const QRectF inner = box.adjusted(pad, pad / 2, -pad, -pad / 2);
+            if (v.fillPos >= 0) {
+                const QFontMetricsF fm(font, p.device());
+                const double fw = std::max(1.0, fm.horizontalAdvance(v.fillChar));
+                const int extra = int((inner.width() - fm.horizontalAdvance(text)) / fw);
+                text = v.filled(int(text.size()) + std::max(0, extra));
+            }
+            p.save();
+            p.setClipRect(box, Qt::IntersectClip);
+            p.drawText(inner, flags, text);
+            p.restore();
+        }
+    }
+
+    // Borders, after the texts so that lines stay whole.
+    for (const GridSpan &r : rows)
+        for (const GridSpan &c : cols) {
+            const Cell *cell = s.find(r.index, c.index);
+            if (!cell || cell->style == 0)
+                continue;
+            const CellStyle &st = book.styles.at(cell->style);
+            const double x0 = c.pos, x1 = c.pos + c.size, y0 = r.pos, y1 = r.pos + r.size;
+            drawBorderLine(p, st.border(BorderSide::Left), {x0, y0}, {x0, y1}, o.scale, o.noColor, true);
+            drawBorderLine(p, st.border(BorderSide::Right), {x1, y0}, {x1, y1}, o.scale, o.noColor, true);
+            drawBorderLine(p, st.border(BorderSide::Top), {x0, y0}, {x1, y0}, o.scale, o.noColor, false);
+            drawBorderLine(p, st.border(BorderSide::Bottom), {x0, y1}, {x1, y1}, o.scale, o.noColor, false);
+        }
+    p.restore();
+}
+
+} // namespace platform

@@ -1,0 +1,234 @@
+#include "platform/sheet/sheetdata.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// Shifts the keys of a size map at or after `from` by `delta`, dropping those that fall
+// into a deleted span [from, from - delta).
+QMap<int, int> shiftKeys(const QMap<int, int> &map, int from, int delta)
+{
+    QMap<int, int> out;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        int key = it.key();
+        if (key >= from) {
+            if (delta < 0 && key < from - delta)
+                continue;
+            key += delta;
+        }
+        out.insert(key, it.value());
+    }
+    return out;
+}
+
+} // namespace
+
+Cell &Sheet::ensure(int row, int col)
+{
+    if (int(rows.size()) < row)
+        rows.resize(size_t(row));
+    auto &r = rows[size_t(row - 1)];
+    if (int(r.size()) < col)
+        r.resize(size_t(col));
+    return r[size_t(col - 1)];
+}
+
+int Sheet::lastRow() const
+{
+    for (int r = int(rows.size()); r >= 1; --r)
+        for (const Cell &c : rows[size_t(r - 1)])
+            if (!c.isBlank())
+                return r;
+    return 0;
+}
+
+int Sheet::lastCol() const
+{
+    int last = 0;
+    for (const auto &r : rows)
+        for (int c = int(r.size()); c > last; --c)
+            if (!r[size_t(c - 1)].isBlank()) {
+                last = c;
+                break;
+            }
+    return last;
+}
+
+void Sheet::trim()
+{
+    for (auto &r : rows)
+        while (!r.empty() && r.back().isBlank())
+            r.pop_back();
+    while (!rows.empty() && rows.back().empty())
+        rows.pop_back();
+}
+
+void Sheet::insertRows(int row, int count)
+{
+    if (count <= 0)
+        return;
+    if (row <= int(rows.size()))
+        rows.insert(rows.begin() + (row - 1), size_t(count), std::vector<Cell>());
+    rowHeights = shiftKeys(rowHeights, row, count);
+    for (int &b : rowPageBreaks)
+        if (b >= row)
+            b += count;
+}
+
+void Sheet::deleteRows(int row, int count)
+{
+    if (count <= 0)
+        return;
+    if (row <= int(rows.size())) {
+        const int end = std::min<int>(int(rows.size()), row - 1 + count);
+        rows.erase(rows.begin() + (row - 1), rows.begin() + end);
+    }
+    rowHeights = shiftKeys(rowHeights, row, -count);
+    QVector<int> breaks;
+    for (int b : rowPageBreaks) {
+        if (b >= row && b < row + count)
+            continue;
+        breaks.append(b >= row + count ? b - count : b);
+    }
+    rowPageBreaks = breaks;
+}
+
+void Sheet::insertCols(int col, int count)
+{
+    if (count <= 0)
+        return;
+    for (auto &r : rows)
+        if (col <= int(r.size()))
+            r.insert(r.begin() + (col - 1), size_t(count), Cell());
+    colWidths = shiftKeys(colWidths, col, count);
+}
+
+void Sheet::deleteCols(int col, int count)
+{
+    if (count <= 0)
+        return;
+    for (auto &r : rows) {
+        if (col > int(r.size()))
+            continue;
+        const int end = std::min<int>(int(r.size()), col - 1 + count);
+        r.erase(r.begin() + (col - 1), r.begin() + end);
+    }
+    colWidths = shiftKeys(colWidths, col, -count);
+}
+
+void Sheet::insertCellsRight(const F1RangeRef &range)
+{
+    const int n = range.EndCol - range.StartCol + 1;
+    for (int row = range.StartRow; row <= std::min<int>(range.EndRow, int(rows.size())); ++row) {
+        auto &r = rows[size_t(row - 1)];
+        if (range.StartCol <= int(r.size()))
+            r.insert(r.begin() + (range.StartCol - 1), size_t(n), Cell());
+        if (int(r.size()) > kMaxCol)
+            r.resize(kMaxCol);
+    }
+}
+
+void Sheet::deleteCellsLeft(const F1RangeRef &range)
+{
+    const int n = range.EndCol - range.StartCol + 1;
+    for (int row = range.StartRow; row <= std::min<int>(range.EndRow, int(rows.size())); ++row) {
+        auto &r = rows[size_t(row - 1)];
+        if (range.StartCol > int(r.size()))
+            continue;
+        const int end = std::min<int>(int(r.size()), range.StartCol - 1 + n);
+        r.erase(r.begin() + (range.StartCol - 1), r.begin() + end);
+    }
+}
+
+void Sheet::insertCellsDown(const F1RangeRef &range)
+{
+    const int n = range.EndRow - range.StartRow + 1;
+    const int last = int(rows.size());
+    if (range.StartRow > last)
+        return;
+    for (int col = range.StartCol; col <= range.EndCol; ++col) {
+        bool any = false;
+        for (int row = range.StartRow; row <= last && !any; ++row)
+            any = find(row, col) != nullptr;
+        if (!any)
+            continue;
+        for (int row = last; row >= range.StartRow; --row) {
+            const Cell *src = find(row, col);
+            const Cell moved = src ? *src : Cell();
+            if (row + n <= kMaxRow && (src || find(row + n, col)))
+                ensure(row + n, col) = moved;
+            if (src)
+                ensure(row, col) = Cell();
+        }
+    }
+    trim();
+}
+
+void Sheet::deleteCellsUp(const F1RangeRef &range)
+{
+    const int n = range.EndRow - range.StartRow + 1;
+    const int last = int(rows.size());
+    for (int col = range.StartCol; col <= range.EndCol; ++col) {
+        for (int row = range.StartRow; row <= last; ++row) {
+            const Cell *src = find(row + n, col);
+            if (src)
+                ensure(row, col) = *src;
+            else if (find(row, col))
+                ensure(row, col) = Cell();
+        }
+    }
+    trim();
+}
+
+void Sheet::clearRange(const F1RangeRef &range, int kind)
+{
+    const int lastR = std::min<int>(range.EndRow, int(rows.size()));
+    for (int row = range.StartRow; row <= lastR; ++row) {
+        auto &r = rows[size_t(row - 1)];
+        const int lastC = std::min<int>(range.EndCol, int(r.size()));
+        for (int col = range.StartCol; col <= lastC; ++col) {
+            Cell &c = r[size_t(col - 1)];
+            if (kind == 1 || kind == 3) {
+                c.kind = CellKind::Empty;
+                c.text.clear();
+                c.number = 0;
+            }
+            if (kind == 1 || kind == 2)
+                c.style = 0;
+        }
+    }
+    trim();
+}
+
+bool Sheet::clipToUsed(const F1RangeRef &range, F1RangeRef &out) const
+{
+    const int lr = lastRow(), lc = lastCol();
+    out = range;
+    out.EndRow = std::min(out.EndRow, lr);
+    out.EndCol = std::min(out.EndCol, lc);
+    return out.StartRow <= out.EndRow && out.StartCol <= out.EndCol;
+}
+
+Workbook::Workbook()
+{
+    reset();
+}
+
+void Workbook::reset()
+{
+    sheets.clear();
+    sheets.emplace_back();
+    sheets.back().name = defaultSheetName(1);
+    styles.clear();
+    switches = BookSwitches();
+    current = 0;
+}
+
+QString Workbook::defaultSheetName(int number)
+{
+    return QStringLiteral("Sheet%1").arg(number);
+}
+
+} // namespace platform
