@@ -307,11 +307,56 @@ struct Digits
 
 Digits splitFixed(double v, int decimals)
 {
-    QString t = QString::number(std::fabs(v), 'f', std::min(decimals, 30));
+    // Rounds half away from zero on the value's 15 significant decimal digits, so 2.5 shows
+    // as 3 and 1.005 as 1.01, as a user reading the number expects.
     Digits d;
-    const qsizetype dot = t.indexOf(u'.');
-    d.intPart = dot < 0 ? t : t.left(dot);
-    d.fracPart = dot < 0 ? QString() : t.mid(dot + 1);
+    decimals = std::clamp(decimals, 0, 30);
+    v = std::fabs(v);
+    if (v == 0.0 || !std::isfinite(v)) {
+        d.fracPart = QString(decimals, u'0');
+        return d;
+    }
+    const QString e = QString::number(v, 'e', 14); // d.dddddddddddddde+XX
+    const qsizetype ePos = e.indexOf(u'e');
+    QString digits = e.left(ePos);
+    digits.remove(u'.');
+    int exponent = e.mid(ePos + 1).toInt();
+    int keep = exponent + 1 + decimals; // digits that stay
+    if (keep < 0) {
+        d.fracPart = QString(decimals, u'0');
+        return d;
+    }
+    if (keep < digits.size()) {
+        const bool up = digits[keep] >= u'5';
+        digits.truncate(keep);
+        if (up) {
+            int i = keep - 1;
+            while (i >= 0 && digits[i] == u'9') {
+                digits[i] = u'0';
+                --i;
+            }
+            if (i >= 0) {
+                digits[i] = QChar(digits[i].unicode() + 1);
+            } else {
+                digits.prepend(u'1');
+                ++exponent;
+                ++keep;
+            }
+        }
+    }
+    while (digits.size() < keep)
+        digits += u'0';
+    // digits now holds the number times 10^decimals, with exponent + 1 integer digits.
+    const int intDigits = exponent + 1;
+    if (intDigits > 0) {
+        d.intPart = digits.left(intDigits);
+        d.fracPart = digits.mid(intDigits);
+    } else {
+        d.fracPart = QString(-intDigits, u'0') + digits;
+    }
+    d.fracPart = d.fracPart.left(decimals);
+    while (d.fracPart.size() < decimals)
+        d.fracPart += u'0';
     while (d.intPart.startsWith(u'0'))
         d.intPart.remove(0, 1);
     return d;
@@ -424,7 +469,9 @@ FormattedValue renderNumberSection(const Section &sec, double value, bool prefix
     {
         int lastDigit = -1, pointAt = -1;
         for (int i = 0; i < tk.size(); ++i) {
-            if (tk[i].kind == Tok::Digit && pointAt < 0)
+            if (tk[i].kind == Tok::Exponent)
+                break;
+            if (tk[i].kind == Tok::Digit)
                 lastDigit = i;
             if (tk[i].kind == Tok::Point && pointAt < 0)
                 pointAt = i;
@@ -432,12 +479,10 @@ FormattedValue renderNumberSection(const Section &sec, double value, bool prefix
         for (int i = 0; i < tk.size(); ++i) {
             if (tk[i].kind != Tok::Comma)
                 continue;
-            if (pointAt >= 0 && i > pointAt)
-                continue;
             if (i > lastDigit) {
                 if (lastDigit >= 0 && !hasExp)
                     v /= 1000.0;
-            } else {
+            } else if (pointAt < 0 || i < pointAt) {
                 group = true;
             }
         }
@@ -610,7 +655,8 @@ FormattedValue renderNumberSection(const Section &sec, double value, bool prefix
             break;
         case Tok::Slash:
             seenSlash = true;
-            body += u'/';
+            // A whole number shows blanks where its fraction would stand, slash included.
+            body += numText.trimmed().isEmpty() && !intHolders.isEmpty() ? u' ' : u'/';
             break;
         case Tok::FixedDenom:
             if (!denDone) {

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "platform/sheet/numberformat.h"
+
+using namespace platform;
+
+namespace {
+
+const QString A0 = QStringLiteral("￥* _-#,##0;￥* -#,##0;￥* _-\"-\";@");
+const QString A2 = QStringLiteral("￥* _-#,##0.00;￥* -#,##0.00;￥* _-\"-\"??;@");
+const QString P0 = QStringLiteral("* #,##0;* -#,##0;* \"-\";@");
+const QString P2 = QStringLiteral("* #,##0.00;* -#,##0.00;* \"-\"??;@");
+
+struct NumberCase
+{
+    QString code;
+    double value;
+    QString text;
+    bool red = false;
+};
+
+void PrintTo(const NumberCase &c, std::ostream *os)
+{
+    *os << c.code.toStdString() << " @ " << c.value;
+}
+
+class NumberCodes : public testing::TestWithParam<NumberCase>
+{
+};
+
+TEST_P(NumberCodes, RenderAsTheSheetShowsThem)
+{
+    const NumberCase &c = GetParam();
+    const FormattedValue v = formatNumber(c.code, c.value);
+    EXPECT_EQ(v.text, c.text) << qPrintable(c.code) << " " << c.value;
+    EXPECT_EQ(v.color.has_value() && *v.color == 0x0000FF, c.red) << qPrintable(c.code);
+}
+
+// Every code the number-format buttons, popups and dialog offer, on a positive and a
+// negative sample.
+INSTANTIATE_TEST_SUITE_P(
+    FormatCodes, NumberCodes,
+    testing::Values(
+        NumberCase{"General", 1234.5678, "1234.5678"}, NumberCase{"General", -0.5, "-0.5"},
+        NumberCase{"General", 123456789012.0, "1.23457E+11"}, NumberCase{"General", 0, "0"},
+        NumberCase{"#0.0000", 1234.5678, "1234.5678"}, NumberCase{"#0.0000", -1234.5678, "-1234.5678"},
+        NumberCase{"######0", 1234.5678, "1235"}, NumberCase{"######0", -1234.5678, "-1235"},
+        NumberCase{"######0.00", 1234.5678, "1234.57"}, NumberCase{"######0.00", -1234.5678, "-1234.57"},
+        NumberCase{"##,###,###,##0", 1234.5678, "1,235"}, NumberCase{"##,###,###,##0", -1234.5678, "-1,235"},
+        NumberCase{"##,###,###,##0.00", 1234.5678, "1,234.57"},
+        NumberCase{"##,###,###,##0.00", -1234.5678, "-1,234.57"},
+        NumberCase{"0", 1234.5678, "1235"}, NumberCase{"0.00", 1234.5678, "1234.57"},
+        NumberCase{"#,##0", 1234567.5, "1,234,568"}, NumberCase{"#,##0.00", -1234.5678, "-1,234.57"},
+        NumberCase{"￥#,##0;￥-#,##0", 1234.5678, "￥1,235"}, NumberCase{"￥#,##0;￥-#,##0", -1234.5678, "￥-1,235"},
+        NumberCase{"￥#,##0;[Red]￥-#,##0", -1234.5678, "￥-1,235", true},
+        NumberCase{"￥#,##0;[Red]￥-#,##0", 1234.5678, "￥1,235"},
+        NumberCase{"￥#,##0.00;￥-#,##0.00", -1234.5678, "￥-1,234.57"},
+        NumberCase{"￥#,##0.00;[Red]￥-#,##0.00", -1234.5678, "￥-1,234.57", true},
+        NumberCase{"#,##0;-#,##0", -1234.5678, "-1,235"}, NumberCase{"#,##0;[Red]-#,##0", -1234.5678, "-1,235", true},
+        NumberCase{"#,##0.00;-#,##0.00", 1234.5678, "1,234.57"},
+        NumberCase{"#,##0.00;[Red]-#,##0.00", -1234.5678, "-1,234.57", true},
+        NumberCase{A0, 1234.5678, "￥ 1,235"}, NumberCase{A0, -1234.5678, "￥-1,235"}, NumberCase{A0, 0, "￥ -"},
+        NumberCase{A2, 1234.5678, "￥ 1,234.57"}, NumberCase{A2, -1234.5678, "￥-1,234.57"},
+        NumberCase{A2, 0, "￥ -  "}, NumberCase{P0, 1234.5678, "1,235"}, NumberCase{P0, -1234.5678, "-1,235"},
+        NumberCase{P0, 0, "-"}, NumberCase{P2, 1234.5678, "1,234.57"}, NumberCase{P2, 0, "-  "},
+        NumberCase{"$#,##0_);($#,##0)", 1234.5678, "$1,235 "}, NumberCase{"$#,##0_);($#,##0)", -1234.5678, "($1,235)"},
+        NumberCase{"$#,##0_);[Red]($#,##0)", -1234.5678, "($1,235)", true},
+        NumberCase{"$#,##0.00_);($#,##0.00)", -1234.5678, "($1,234.57)"},
+        NumberCase{"$#,##0.00_);[Red]($#,##0.00)", 1234.5678, "$1,234.57 "},
+        NumberCase{"#######%", 1.234, "123%"}, NumberCase{"#######%", -1.234, "-123%"},
+        NumberCase{"#######.00%", 1.234, "123.40%"}, NumberCase{"#######.00%", -1.234, "-123.40%"},
+        NumberCase{"0%", 0.1234, "12%"}, NumberCase{"0.00%", 0.1234, "12.34%"},
+        NumberCase{"# ?/?", 1234.2, "1234 1/5"}, NumberCase{"# ?/?", -1234.2, "-1234 1/5"},
+        NumberCase{"# ??/??", 1234.0625, "1234  1/16"}, NumberCase{"# ??/??", -1234.0625, "-1234  1/16"},
+        NumberCase{"# ?/?", 5, "5    "},
+        NumberCase{"0.00E+00", 1234.5678, "1.23E+03"}, NumberCase{"0.00E+00", -0.000123, "-1.23E-04"},
+        NumberCase{"##0.0E+0", 1234.5678, "1.2E+3"}, NumberCase{"##0.0E+0", 12345, "12.3E+3"},
+        NumberCase{"##0.0E+0", 0.00123, "1.2E-3"},
+        // What the thousands and decimal buttons make of codes.
+        NumberCase{"##,###,###,###", 1234.5678, "1,235"}, NumberCase{"##,###,###,###.00", 1234.5678, "1,234.57"},
+        NumberCase{"##,###,###,###%", 1.234, "123%"}, NumberCase{"########.0", 1234.5678, "1234.6"},
+        NumberCase{"##,###,###.0%", 12.345, "1,234.5%"}, NumberCase{"#0.00", 1234.5678, "1234.57"},
+        // Rounding is half away from zero on the decimal value.
+        NumberCase{"0", 2.5, "3"}, NumberCase{"0", -2.5, "-3"}, NumberCase{"0.00", 1.005, "1.01"},
+        NumberCase{"0.00", 0.0096, "0.01"}, NumberCase{"0.00", -0.001, "0.00"}, NumberCase{"#,##0", 999.5, "1,000"},
+        NumberCase{"\"共\"0\"件\"", 12, "共12件"}, NumberCase{"0.0,", 12345, "12.3"}));
+
+struct DateCase
+{
+    QString code;
+    QString text;
+};
+
+class DateCodes : public testing::TestWithParam<DateCase>
+{
+};
+
+TEST_P(DateCodes, RenderADayAndTime)
+{
+    const double serial = dateTimeToSerial(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    EXPECT_EQ(formatNumber(GetParam().code, serial).text, GetParam().text) << qPrintable(GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormatCodes, DateCodes,
+    testing::Values(DateCase{"yyyy-mm-dd", "2024-03-05"}, DateCase{"yyyy-m-d", "2024-3-5"},
+                    DateCase{"d-mmm-yy", "5-Mar-24"}, DateCase{"d-mmm", "5-Mar"}, DateCase{"mmm-yy", "Mar-24"},
+                    DateCase{"h:mm 上午/下午", "2:07 下午"}, DateCase{"h:mm:ss 上午/下午", "2:07:09 下午"},
+                    DateCase{"h:mm", "14:07"}, DateCase{"h:mm:ss", "14:07:09"},
+                    DateCase{"yyyy-m-d h:mm", "2024-3-5 14:07"}, DateCase{"m/d/yy", "3/5/24"},
+                    DateCase{"mm:ss", "07:09"}, DateCase{"h:mm AM/PM", "2:07 PM"}));
+
+TEST(NumberFormat, ElapsedHoursAndTenthsOfSeconds)
+{
+    EXPECT_EQ(formatNumber("[h]:mm:ss", 1.5).text, "36:00:00");
+    const double t = (12 * 3600 + 60 + 15.3) / 86400.0;
+    EXPECT_EQ(formatNumber("mm:ss.0", t).text, "01:15.3");
+    // 59.96 seconds shown to tenths carries into the next minute instead of showing 60.
+    EXPECT_EQ(formatNumber("h:mm:ss", (59.6) / 86400.0).text, "0:01:00");
+    EXPECT_EQ(formatNumber("h:mm 上午/下午", 0.25).text, "6:00 上午");
+}
+
+TEST(NumberFormat, DatesOutsideTheCalendarShowHashes)
+{
+    EXPECT_EQ(formatNumber("yyyy-mm-dd", -1).text, "########");
+}
+
+TEST(NumberFormat, TextGoesThroughTheTextSection)
+{
+    EXPECT_EQ(formatText("@", "abc").text, "abc");
+    EXPECT_EQ(formatText(A0, "abc").text, "abc");
+    EXPECT_EQ(formatText("0.00", "abc").text, "abc");
+    EXPECT_EQ(formatText("\"[\"@\"]\"", "x").text, "[x]");
+    EXPECT_EQ(formatNumber("@", 1234.5678).text, "1234.5678");
+}
+
+TEST(NumberFormat, FillRepeatsToTheWidth)
+{
+    const FormattedValue v = formatNumber(A0, 1235);
+    EXPECT_EQ(v.fillPos, 1);
+    EXPECT_EQ(v.filled(13), QStringLiteral("￥       1,235"));
+    EXPECT_EQ(v.filled(3), v.text);
+}
+
+TEST(NumberFormat, DateSerialsRoundTrip)
+{
+    const QDateTime t(QDate(2026, 12, 14), QTime(13, 5, 30));
+    EXPECT_EQ(serialToDateTime(dateTimeToSerial(t)), t);
+    EXPECT_EQ(dateToSerial(QDate(1900, 1, 1)), 2);
+    EXPECT_TRUE(isDateFormat("yyyy-mm-dd"));
+    EXPECT_TRUE(isDateFormat("[h]:mm:ss"));
+    EXPECT_FALSE(isDateFormat("#,##0.00"));
+    EXPECT_FALSE(isDateFormat("0.00E+00"));
+}
+
+} // namespace
