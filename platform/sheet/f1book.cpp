@@ -97,7 +97,9 @@ void TF1Book::changed()
 template <typename F> void TF1Book::applyStyle(F &&change)
 {
     SheetData &s = sheet();
-    QHash<quint32, quint32> mapped; // old style -> new style, each computed once
+    // (old style, place on the range's edges) -> new style, each computed once; the place
+    // matters to outlines.
+    QHash<quint64, quint32> mapped;
     for (const F1RangeRef &sel : s.selection) {
         F1RangeRef r = sel;
         // Whole rows or columns touch only what is used; the active cell always takes the format.
@@ -108,11 +110,14 @@ template <typename F> void TF1Book::applyStyle(F &&change)
         for (int row = r.StartRow; row <= r.EndRow; ++row) {
             for (int col = r.StartCol; col <= r.EndCol; ++col) {
                 Cell &c = s.ensure(row, col);
-                auto it = mapped.find(c.style);
+                const quint64 edges = (col == r.StartCol ? 1 : 0) | (col == r.EndCol ? 2 : 0)
+                                      | (row == r.StartRow ? 4 : 0) | (row == r.EndRow ? 8 : 0);
+                const quint64 key = (edges << 32) | c.style;
+                auto it = mapped.find(key);
                 if (it == mapped.end()) {
                     CellStyle st = m_book.styles.at(c.style);
                     change(st, row, col, r);
-                    it = mapped.insert(c.style, m_book.styles.intern(st));
+                    it = mapped.insert(key, m_book.styles.intern(st));
                 }
                 c.style = it.value();
             }
