@@ -1,6 +1,7 @@
 #include "platform/sheet/xlsxfile.h"
 
 #include <QFile>
+#include <cmath>
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
@@ -401,7 +402,8 @@ void readSheet(const QByteArray &xml, Sheet &s, Workbook &book, const QVector<qu
         } else if (name == u"col") {
             const int lo = a.value(QLatin1String("min")).toInt(), hi = std::min(a.value(QLatin1String("max")).toInt(), 1024);
             const double w = a.value(QLatin1String("width")).toDouble();
-            const int twips = std::clamp(int((w <= 1 ? w * 12 : w * 7 + 5) * 15 + 0.5), 0, 65535);
+            // Stored widths include the cell padding: pixels are width * 7 (12 per unit below 1).
+            const int twips = std::clamp(int(std::floor((w <= 1 ? w * 12 : w * 7) + 0.5)) * 15, 0, 65535);
             for (int c = std::max(1, lo); c <= hi; ++c)
                 s.colWidths.insert(c, twips);
         } else if (name == u"row") {

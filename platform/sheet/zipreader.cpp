@@ -51,6 +51,7 @@ ZipReader::ZipReader(const QByteArray &bytes)
             damaged();
         Entry e;
         e.method = u16(bytes, p + 10);
+        e.crc = u32(bytes, p + 16);
         e.compressedSize = u32(bytes, p + 20);
         e.size = u32(bytes, p + 24);
         const quint16 nameLen = u16(bytes, p + 28), extraLen = u16(bytes, p + 30), commentLen = u16(bytes, p + 32);
@@ -79,7 +80,10 @@ QByteArray ZipReader::read(const QString &name) const
     if (e.method == 0) {
         if (e.compressedSize != e.size)
             damaged();
-        return m_bytes.mid(data, e.size);
+        const QByteArray out = m_bytes.mid(data, e.size);
+        if (crc32(0, reinterpret_cast<const Bytef *>(out.constData()), uInt(out.size())) != e.crc)
+            damaged();
+        return out;
     }
     if (e.method != 8)
         damaged();
@@ -96,7 +100,8 @@ QByteArray ZipReader::read(const QString &name) const
     const uLong produced = zs.total_out;
     inflateEnd(&zs);
     // The declared size is the bound: more output than declared is damage, not data.
-    if (rc != Z_STREAM_END || produced != e.size)
+    if (rc != Z_STREAM_END || produced != e.size
+        || crc32(0, reinterpret_cast<const Bytef *>(out.constData()), uInt(out.size())) != e.crc)
         damaged();
     return out;
 }

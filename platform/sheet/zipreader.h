@@ -28,6 +28,7 @@ private:
         quint32 compressedSize = 0;
         quint32 size = 0;
         quint32 localOffset = 0;
+        quint32 crc = 0;
     };
     QByteArray m_bytes;
     QHash<QString, Entry> m_entries;

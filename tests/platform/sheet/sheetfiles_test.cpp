@@ -1,1 +1,240 @@
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "platform/sheet/f1book.h"
+#include "platform/text/gbk.h"
+
+using namespace platform;
+
+namespace {
+
+// A workbook with something of everything the format keeps.
+void fill(TF1Book &b)
+{
+    b.SetEntryRC(1, 1, "名称");
+    b.SetEntryRC(1, 2, "金额");
+    b.SetEntryRC(1, 3, "日期");
+    b.SetEntryRC(2, 1, "'007");
+    b.SetNumberRC(2, 2, 1234.5678);
+    b.SetEntryRC(2, 3, "2024-03-05");
+    b.SetEntryRC(3, 1, "a<b>&\"c\"");
+    b.SetNumberRC(3, 2, -0.125);
+    b.SetEntryRC(3, 3, "TRUE");
+    b.SetEntryRC(4, 2, "=SUM(B2:B3)");
+    b.SetSelection(1, 1, 1, 3);
+    b.SetFontBold(true);
+    b.SetPattern(1, 0x00FFFF, 0x00FFFF);
+    b.SetBorder(1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0);
+    b.SetSelection(2, 2, 3, 2);
+    b.SetNumberFormat("#,##0.00;[Red]-#,##0.00");
+    b.SetHAlign(F1HAlignRight);
+    b.SetSelection(2, 3, 2, 3);
+    b.SetNumberFormat("yyyy-mm-dd");
+    b.SetRowHeight(1, 600);
+    b.SetColWidth(1, 2400);
+    b.SetPrintArea("$A$1:$C$4");
+    b.SetPrintTitles("$1:$1");
+    b.SetPrintHeader("&C&A");
+    b.SetPrintFooter("第&P页");
+    b.SetPrintLeftMargin(0.5);
+    b.SetPrintScale(85);
+    b.AddRowPageBreak(3);
+    b.SetFixedCols(1);
+    b.SetSelection(2, 2, 3, 2);
+    b.AddSelection(5, 1, 6, 2);
+    b.InsertSheets(2, 1);
+    b.SetSheet(2);
+    b.SetEntryRC(1, 1, "second");
+    b.SetSheet(1);
+}
+
+TEST(SheetFiles, OwnFormatReloadsByteStable)
+{
+    TF1Book a;
+    fill(a);
+    const QByteArray first = a.SaveToBytes(F1FileFormulaOne5);
+    TF1Book b;
+    b.LoadFromBytes(first);
+    EXPECT_EQ(b.SaveToBytes(F1FileFormulaOne), first);
+    EXPECT_TRUE(b.workbook().sheets == a.workbook().sheets);
+    EXPECT_TRUE(b.workbook().switches == a.workbook().switches);
+    EXPECT_EQ(b.TextRC(2, 2), "1,234.57");
+    EXPECT_EQ(b.TextRC(2, 3), "2024-03-05");
+    EXPECT_EQ(b.SelectionCount(), 2);
+    EXPECT_EQ(b.PrintTitles(), "$1:$1");
+    EXPECT_EQ(b.NumSheets(), 2);
+
+    // Through a file too; the data comes back the same.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("月报.vts");
+    b.WriteEx(path, F1FileFormulaOne);
+    TF1Book c;
+    c.ReadEx(path);
+    EXPECT_EQ(c.SaveToBytes(F1FileFormulaOne5), first);
+}
+
+TEST(SheetFiles, DamagedOwnFormatIsRefusedAndNothingChanges)
+{
+    TF1Book a;
+    fill(a);
+    const QByteArray good = a.SaveToBytes(F1FileFormulaOne5);
+    TF1Book b;
+    b.SetEntryRC(1, 1, "keep");
+    QByteArray wrongVersion = good;
+    wrongVersion[9] = 9;
+    QByteArray badStyle = good;
+    badStyle.replace("General", "Genera\xFF"); // not UTF-8 any more
+    for (const QByteArray &bad : {good.left(good.size() / 2), wrongVersion, good.left(10), badStyle}) {
+        EXPECT_THROW(b.LoadFromBytes(bad), EF1BookError);
+        EXPECT_EQ(b.TextRC(1, 1), "keep");
+    }
+}
+
+TEST(SheetFiles, FailedWriteRaisesAndKeepsTheOldFile)
+{
+    TF1Book b;
+    b.SetEntryRC(1, 1, "x");
+    QTemporaryDir dir;
+    EXPECT_THROW(b.WriteEx(dir.filePath("missing/dir/a.vts"), F1FileFormulaOne), EF1BookError);
+    EXPECT_THROW(b.WriteEx(dir.filePath("a.vts"), 7), EF1BookError);
+    EXPECT_FALSE(QFile::exists(dir.filePath("a.vts")));
+}
+
+// Reads an .xlsx with Python's openpyxl, a reader that shares nothing with ours.
+QJsonObject readWithOpenpyxl(const QString &path)
+{
+    const char *script = R"(
+import json, sys, datetime
+import openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = {"sheets": wb.sheetnames, "cells": {}}
+ws = wb.worksheets[0]
+for row in ws.iter_rows():
+    for c in row:
+        if c.value is None:
+            continue
+        v = c.value
+        if isinstance(v, (datetime.datetime, datetime.date)):
+            v = v.strftime("%Y-%m-%d")
+        out["cells"][c.coordinate] = {"v": v, "f": c.number_format, "b": bool(c.font.b)}
+out["print_area"] = ws.print_area
+out["print_titles"] = ws.print_title_rows
+out["height1"] = ws.row_dimensions[1].height
+print(json.dumps(out))
+)";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QJsonObject{{"error", QString::fromUtf8(p.readAllStandardError())}};
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+TEST(SheetFiles, XlsxReadsBackInAnIndependentReader)
+{
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) != 0)
+        GTEST_SKIP() << "python3-openpyxl is not installed (scripts/install-deps)";
+    TF1Book b;
+    fill(b);
+    QTemporaryDir dir;
+    b.WriteEx(dir.filePath("report.xls"), F1FileExcel); // written as .xlsx
+    ASSERT_TRUE(QFile::exists(dir.filePath("report.xlsx")));
+    const QJsonObject o = readWithOpenpyxl(dir.filePath("report.xlsx"));
+    ASSERT_FALSE(o.contains("error")) << o.value("error").toString().toStdString();
+    const QJsonObject cells = o.value("cells").toObject();
+    EXPECT_EQ(o.value("sheets").toArray().size(), 2);
+    EXPECT_EQ(cells.value("A1").toObject().value("v").toString(), "名称");
+    EXPECT_TRUE(cells.value("A1").toObject().value("b").toBool());
+    EXPECT_EQ(cells.value("A2").toObject().value("v").toString(), "007");
+    EXPECT_DOUBLE_EQ(cells.value("B2").toObject().value("v").toDouble(), 1234.5678);
+    EXPECT_EQ(cells.value("B2").toObject().value("f").toString(), "#,##0.00;[Red]-#,##0.00");
+    EXPECT_DOUBLE_EQ(cells.value("B3").toObject().value("v").toDouble(), -0.125);
+    EXPECT_EQ(cells.value("C2").toObject().value("v").toString(), "2024-03-05");
+    EXPECT_EQ(cells.value("C2").toObject().value("f").toString(), "yyyy-mm-dd");
+    EXPECT_EQ(cells.value("A3").toObject().value("v").toString(), "a<b>&\"c\"");
+    EXPECT_TRUE(cells.value("C3").toObject().value("v").toBool());
+    EXPECT_EQ(cells.value("B4").toObject().value("v").toString(), "=SUM(B2:B3)");
+    EXPECT_EQ(o.value("print_area").toArray().first().toString(), "$A$1:$C$4");
+    EXPECT_EQ(o.value("print_titles").toString(), "$1:$1");
+    EXPECT_DOUBLE_EQ(o.value("height1").toDouble(), 30.0);
+}
+
+TEST(SheetFiles, XlsxReadsBackInOurReader)
+{
+    TF1Book b;
+    fill(b);
+    TF1Book c;
+    c.LoadFromBytes(b.SaveToBytes(F1FileExcel));
+    EXPECT_EQ(c.NumSheets(), 2);
+    EXPECT_EQ(c.SheetName(1), "Sheet1");
+    for (int r = 1; r <= 4; ++r)
+        for (int col = 1; col <= 3; ++col) {
+            EXPECT_EQ(c.TextRC(r, col), b.TextRC(r, col)) << r << "," << col;
+            EXPECT_EQ(c.TypeRC(r, col), b.TypeRC(r, col)) << r << "," << col;
+        }
+    c.SetSelection(2, 2, 2, 2);
+    EXPECT_EQ(c.NumberFormat(), "#,##0.00;[Red]-#,##0.00");
+    EXPECT_EQ(c.HAlign(), F1HAlignRight);
+    EXPECT_EQ(c.RowHeight(1), 600);
+    EXPECT_NEAR(c.ColWidth(1), 2400, 20);
+    c.SetSheet(2);
+    EXPECT_EQ(c.TextRC(1, 1), "second");
+}
+
+TEST(SheetFiles, DamagedXlsxIsRefused)
+{
+    TF1Book b;
+    fill(b);
+    QByteArray x = b.SaveToBytes(F1FileExcel);
+    TF1Book c;
+    EXPECT_THROW(c.LoadFromBytes(x.left(x.size() - 30)), EF1BookError);
+    // Damage the first sheet's compressed data (after its local header and name).
+    const qsizetype at = x.indexOf("xl/worksheets/sheet1.xml") + 24 + 40;
+    x[at] = char(x[at] ^ 0x55);
+    x[at + 1] = char(x[at + 1] ^ 0x55);
+    EXPECT_THROW(c.LoadFromBytes(x), EF1BookError);
+}
+
+TEST(SheetFiles, TabTextShownOrValuesInGbkAndBack)
+{
+    TF1Book b;
+    fill(b);
+    const QString shown = fromGbk(b.SaveToBytes(F1FileTabbedText));
+    const QString values = fromGbk(b.SaveToBytes(F1FileTabbedTextValuesOnly));
+    EXPECT_TRUE(shown.startsWith("名称\t金额\t日期\r\n007\t1,234.57\t2024-03-05\r\n")) << shown.toStdString();
+    EXPECT_TRUE(values.startsWith("名称\t金额\t日期\r\n007\t1234.5678\t45356\r\n")) << values.toStdString();
+    EXPECT_TRUE(shown.contains("a<b>&\"c\"\t-0.13\tTRUE\r\n"));
+
+    // Read back: GBK or UTF-8, each field as typed.
+    TF1Book c;
+    c.LoadFromBytes(toGbk("品名\t数量\r\n\"多行\n文字\"\t1,200\r\n'12\t2024-1-2\r\n"));
+    EXPECT_EQ(c.TextRC(1, 1), "品名");
+    EXPECT_EQ(c.TextRC(2, 1), "多行\n文字");
+    EXPECT_DOUBLE_EQ(c.NumberRC(2, 2), 1200);
+    EXPECT_EQ(c.TypeRC(3, 1), int(CellKind::Text));
+    EXPECT_EQ(c.TextRC(3, 2), "2024-1-2");
+    c.LoadFromBytes(QByteArray("\xEF\xBB\xBF") + QStringLiteral("价格\t9.5").toUtf8());
+    EXPECT_EQ(c.TextRC(1, 1), "价格");
+    EXPECT_DOUBLE_EQ(c.NumberRC(1, 2), 9.5);
+}
+
+TEST(SheetFiles, HtmlWithAndWithoutFormats)
+{
+    TF1Book b;
+    fill(b);
+    const QString full = QString::fromUtf8(b.SaveToBytes(F1FileHTML));
+    const QString data = QString::fromUtf8(b.SaveToBytes(F1FileHTMLDataOnly));
+    EXPECT_TRUE(full.contains("<td style=\"font-family:'宋体';font-size:9pt;font-weight:bold;"));
+    EXPECT_TRUE(full.contains("background:#ffff00"));
+    EXPECT_TRUE(full.contains("border-bottom:1px solid #000000"));
+    EXPECT_TRUE(full.contains(">-0.13</td>"));
+    EXPECT_TRUE(full.contains("color:#ff0000"));
+    EXPECT_TRUE(data.contains("<td>a&lt;b&gt;&amp;&quot;c&quot;</td>"));
+    EXPECT_FALSE(data.contains("style="));
+}
+
+} // namespace
