@@ -180,6 +180,8 @@ void TF1Book::WriteEx(const QString &path, int fileType)
     QSaveFile f(target);
     if (!f.open(QIODevice::WriteOnly))
         throw EF1BookError(fileError(target, f.errorString()));
+    // Workbooks hold the shop's figures: the owner alone reads them.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (f.write(bytes) != bytes.size() || !f.commit())
         throw EF1BookError(fileError(target, f.errorString()));
 }
@@ -538,7 +540,8 @@ void TF1Book::SetTextRC(int row, int col, const QString &text)
     c.kind = text.isEmpty() ? CellKind::Empty : CellKind::Text;
     c.text = text;
     c.number = 0;
-    sheet().trim();
+    if (text.isEmpty())
+        sheet().trim();
     changed();
 }
 
@@ -566,7 +569,9 @@ void TF1Book::SetEntryRC(int row, int col, const QString &entry)
 {
     checkCell(row, col);
     putEntry(sheet(), row, col, entry);
-    sheet().trim();
+    // Only an emptied cell can leave blanks at the end to drop; filling stays linear.
+    if (entry.isEmpty())
+        sheet().trim();
     changed();
 }
 

@@ -6,6 +6,8 @@
 #include <QVector>
 #include <cmath>
 
+#include "platform/text/floatformat.h"
+
 namespace platform {
 
 namespace {
@@ -307,58 +309,27 @@ struct Digits
 
 Digits splitFixed(double v, int decimals)
 {
-    // Rounds half away from zero on the value's 15 significant decimal digits, so 2.5 shows
-    // as 3 and 1.005 as 1.01, as a user reading the number expects.
+    // The runtime's rounding: 15 significant digits, then half away from zero, so 2.5 shows
+    // as 3 and 1.005 as 1.01.
+    static const TFormatSettings plain = [] {
+        TFormatSettings fs;
+        fs.DecimalSeparator = u'.';
+        fs.ThousandSeparator = u',';
+        return fs;
+    }();
+    decimals = std::clamp(decimals, 0, 18);
+    v = std::isfinite(v) ? std::fabs(v) : 0.0;
+    QString t = FloatToStrF(v, ffFixed, 15, decimals, plain);
+    if (t.contains(u'E')) // beyond what 15 digits hold: plain digits
+        t = QString::number(v, 'f', decimals);
     Digits d;
-    decimals = std::clamp(decimals, 0, 30);
-    v = std::fabs(v);
-    if (v == 0.0 || !std::isfinite(v)) {
-        d.fracPart = QString(decimals, u'0');
-        return d;
-    }
-    const QString e = QString::number(v, 'e', 14); // d.dddddddddddddde+XX
-    const qsizetype ePos = e.indexOf(u'e');
-    QString digits = e.left(ePos);
-    digits.remove(u'.');
-    int exponent = e.mid(ePos + 1).toInt();
-    int keep = exponent + 1 + decimals; // digits that stay
-    if (keep < 0) {
-        d.fracPart = QString(decimals, u'0');
-        return d;
-    }
-    if (keep < digits.size()) {
-        const bool up = digits[keep] >= u'5';
-        digits.truncate(keep);
-        if (up) {
-            int i = keep - 1;
-            while (i >= 0 && digits[i] == u'9') {
-                digits[i] = u'0';
-                --i;
-            }
-            if (i >= 0) {
-                digits[i] = QChar(digits[i].unicode() + 1);
-            } else {
-                digits.prepend(u'1');
-                ++exponent;
-                ++keep;
-            }
-        }
-    }
-    while (digits.size() < keep)
-        digits += u'0';
-    // digits now holds the number times 10^decimals, with exponent + 1 integer digits.
-    const int intDigits = exponent + 1;
-    if (intDigits > 0) {
-        d.intPart = digits.left(intDigits);
-        d.fracPart = digits.mid(intDigits);
-    } else {
-        d.fracPart = QString(-intDigits, u'0') + digits;
-    }
-    d.fracPart = d.fracPart.left(decimals);
-    while (d.fracPart.size() < decimals)
-        d.fracPart += u'0';
+    const qsizetype dot = t.indexOf(u'.');
+    d.intPart = dot < 0 ? t : t.left(dot);
+    d.fracPart = dot < 0 ? QString() : t.mid(dot + 1);
     while (d.intPart.startsWith(u'0'))
         d.intPart.remove(0, 1);
+    while (d.fracPart.size() < decimals)
+        d.fracPart += u'0';
     return d;
 }
 

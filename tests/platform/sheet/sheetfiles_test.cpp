@@ -73,6 +73,10 @@ TEST(SheetFiles, OwnFormatReloadsByteStable)
     QTemporaryDir dir;
     const QString path = dir.filePath("月报.vts");
     b.WriteEx(path, F1FileFormulaOne);
+    const auto perms = QFile::permissions(path);
+    EXPECT_TRUE(perms & QFileDevice::ReadOwner);
+    EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                          | QFileDevice::WriteOther));
     TF1Book c;
     c.ReadEx(path);
     EXPECT_EQ(c.SaveToBytes(F1FileFormulaOne5), first);

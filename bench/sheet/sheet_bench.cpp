@@ -1,0 +1,77 @@
+// Filling a 100,000 x 10 sheet cell by cell, painting the visible window of small and large
+// sheets (the paint must not grow with the sheet), and saving to our format and to .xlsx.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include "platform/sheet/f1book.h"
+#include "platform/sheet/sheetview.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kCols = 10;
+
+void fill(TF1Book &b, int rows)
+{
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= kCols; ++c) {
+            if (c == 1)
+                b.SetEntryRC(r, c, QStringLiteral("商品%1").arg(r));
+            else
+                b.SetNumberRC(r, c, r * 0.5 + c);
+        }
+}
+
+void BM_FillCellByCell(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TF1Book b;
+        fill(b, int(state.range(0)));
+        benchmark::DoNotOptimize(b.LastRow());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * kCols);
+}
+BENCHMARK(BM_FillCellByCell)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_PaintVisibleWindow(benchmark::State &state)
+{
+    TF1Book b;
+    fill(b, int(state.range(0)));
+    b.SetSelection(2, 2, int(state.range(0)), 5);
+    b.SetNumberFormat("#,##0.00;[Red]-#,##0.00");
+    TF1BookView view(&b);
+    view.resize(1024, 768);
+    // Look at the middle of the sheet.
+    b.sheet().topRow = int(state.range(0)) / 2;
+    QImage image(1024, 768, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter p(&image);
+        view.paintSheet(p, image.size());
+    }
+}
+BENCHMARK(BM_PaintVisibleWindow)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_Save(benchmark::State &state)
+{
+    TF1Book b;
+    fill(b, 100000);
+    const int type = int(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b.SaveToBytes(type).size());
+}
+BENCHMARK(BM_Save)->Arg(F1FileFormulaOne5)->Arg(F1FileExcel)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
