@@ -52,9 +52,13 @@ ParsedEntry parseEntry(const QString &text, bool allowFormulas)
         e.cell.text = text.mid(1);
         return e;
     }
+    // Numbers, dates and times start with a digit, a sign or a point; other text skips the
+    // patterns (filling a sheet with names stays cheap).
+    const QChar first = text.trimmed().isEmpty() ? QChar() : text.trimmed().at(0);
+    const bool numeric = first.isDigit() || first == u'-' || first == u'+' || first == u'.';
     double v = 0;
     bool percent = false, grouping = false;
-    if (parsePlainNumber(text, v, percent, grouping)) {
+    if (numeric && parsePlainNumber(text, v, percent, grouping)) {
         e.cell.kind = CellKind::Number;
         e.cell.number = v;
         if (percent)
@@ -72,7 +76,7 @@ ParsedEntry parseEntry(const QString &text, bool allowFormulas)
     }
     static const QRegularExpression date(
         QStringLiteral("^([0-9]{4})[-/]([0-9]{1,2})[-/]([0-9]{1,2})(?:\\s+([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?)?$"));
-    if (const auto m = date.match(t); m.hasMatch()) {
+    if (const auto m = numeric ? date.match(t) : QRegularExpressionMatch(); m.hasMatch()) {
         const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
         const bool hasTime = m.capturedLength(4) > 0;
         const QTime tm = hasTime ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt())
@@ -85,7 +89,7 @@ ParsedEntry parseEntry(const QString &text, bool allowFormulas)
         }
     }
     static const QRegularExpression time(QStringLiteral("^([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?$"));
-    if (const auto m = time.match(t); m.hasMatch()) {
+    if (const auto m = numeric ? time.match(t) : QRegularExpressionMatch(); m.hasMatch()) {
         const QTime tm(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
         if (tm.isValid()) {
             e.cell.kind = CellKind::Number;

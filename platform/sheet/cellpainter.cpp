@@ -1,6 +1,7 @@
 #include "platform/sheet/cellpainter.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <cmath>
 
@@ -143,6 +144,7 @@ void paintCells(QPainter &p, const Workbook &book, const Sheet &s, const QVector
 
     // Texts. A text may run over empty neighbours, so each row is drawn across all columns.
     const double pad = kPadTwips * o.scale;
+    QHash<quint32, QFont> fonts; // one font per style in view
     for (const GridSpan &r : rows) {
         for (int ci = 0; ci < cols.size(); ++ci) {
             const GridSpan &c = cols[ci];
@@ -177,7 +179,10 @@ void paintCells(QPainter &p, const Workbook &book, const Sheet &s, const QVector
                     for (int k = ci - 1; k >= 0 && isEmptyCell(s, r.index, cols[k].index); --k)
                         box.setLeft(cols[k].pos);
             }
-            const QFont font = cellFont(st, o.scale);
+            auto fit = fonts.find(cell->style);
+            if (fit == fonts.end())
+                fit = fonts.insert(cell->style, cellFont(st, o.scale));
+            const QFont &font = fit.value();
             p.setFont(font);
             QColor color = colorFromBgr(v.color ? *v.color : st.fontColor);
             if (o.noColor)
