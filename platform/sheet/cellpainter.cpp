@@ -46,6 +46,19 @@ void drawBorderLine(QPainter &p, const CellBorder &b, QPointF a, QPointF c, doub
     }
 }
 
+// Calls fn(span of row, span of column, style) for each cell in view that has a style.
+template <typename F>
+void forEachStyledCell(const Workbook &book, const Sheet &s, const QVector<GridSpan> &rows,
+                       const QVector<GridSpan> &cols, F &&fn)
+{
+    for (const GridSpan &r : rows)
+        for (const GridSpan &c : cols) {
+            const Cell *cell = s.find(r.index, c.index);
+            if (cell && cell->style != 0)
+                fn(r, c, book.styles.at(cell->style));
+        }
+}
+
 bool isEmptyCell(const Sheet &s, int row, int col)
 {
     const Cell *c = s.find(row, col);
@@ -121,15 +134,10 @@ void paintCells(QPainter &p, const Workbook &book, const Sheet &s, const QVector
     // Fills.
     p.fillRect(QRectF(left, top, right - left, bottom - top), Qt::white);
     if (!o.noColor)
-        for (const GridSpan &r : rows)
-            for (const GridSpan &c : cols) {
-                const Cell *cell = s.find(r.index, c.index);
-                if (!cell || cell->style == 0)
-                    continue;
-                const CellStyle &st = book.styles.at(cell->style);
-                if (st.pattern != 0)
-                    p.fillRect(QRectF(c.pos, r.pos, c.size, r.size), colorFromBgr(st.patternFg));
-            }
+        forEachStyledCell(book, s, rows, cols, [&](const GridSpan &r, const GridSpan &c, const CellStyle &st) {
+            if (st.pattern != 0)
+                p.fillRect(QRectF(c.pos, r.pos, c.size, r.size), colorFromBgr(st.patternFg));
+        });
 
     // Grid lines.
     if (o.gridLines) {
@@ -212,18 +220,13 @@ void paintCells(QPainter &p, const Workbook &book, const Sheet &s, const QVector
     }
 
     // Borders, after the texts so that lines stay whole.
-    for (const GridSpan &r : rows)
-        for (const GridSpan &c : cols) {
-            const Cell *cell = s.find(r.index, c.index);
-            if (!cell || cell->style == 0)
-                continue;
-            const CellStyle &st = book.styles.at(cell->style);
-            const double x0 = c.pos, x1 = c.pos + c.size, y0 = r.pos, y1 = r.pos + r.size;
-            drawBorderLine(p, st.border(BorderSide::Left), {x0, y0}, {x0, y1}, o.scale, o.noColor, true);
-            drawBorderLine(p, st.border(BorderSide::Right), {x1, y0}, {x1, y1}, o.scale, o.noColor, true);
-            drawBorderLine(p, st.border(BorderSide::Top), {x0, y0}, {x1, y0}, o.scale, o.noColor, false);
-            drawBorderLine(p, st.border(BorderSide::Bottom), {x0, y1}, {x1, y1}, o.scale, o.noColor, false);
-        }
+    forEachStyledCell(book, s, rows, cols, [&](const GridSpan &r, const GridSpan &c, const CellStyle &st) {
+        const double x0 = c.pos, x1 = c.pos + c.size, y0 = r.pos, y1 = r.pos + r.size;
+        drawBorderLine(p, st.border(BorderSide::Left), {x0, y0}, {x0, y1}, o.scale, o.noColor, true);
+        drawBorderLine(p, st.border(BorderSide::Right), {x1, y0}, {x1, y1}, o.scale, o.noColor, true);
+        drawBorderLine(p, st.border(BorderSide::Top), {x0, y0}, {x1, y0}, o.scale, o.noColor, false);
+        drawBorderLine(p, st.border(BorderSide::Bottom), {x0, y1}, {x1, y1}, o.scale, o.noColor, false);
+    });
     p.restore();
 }
 

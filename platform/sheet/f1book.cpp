@@ -300,7 +300,7 @@ void TF1Book::deleteOrInsert(const F1RangeRef &r, int shift, bool insert)
     s.trim();
 }
 
-void TF1Book::EditDelete(int shift)
+void TF1Book::shiftSelection(int shift, bool insert)
 {
     if (shift < F1ShiftHorizontal || shift > F1ShiftCols)
         throw EF1BookError(QStringLiteral("移动方式无效: %1").arg(shift));
@@ -310,21 +310,18 @@ void TF1Book::EditDelete(int shift)
         return a.StartRow != b.StartRow ? a.StartRow > b.StartRow : a.StartCol > b.StartCol;
     });
     for (const F1RangeRef &r : ranges)
-        deleteOrInsert(r, shift, false);
+        deleteOrInsert(r, shift, insert);
     changed();
+}
+
+void TF1Book::EditDelete(int shift)
+{
+    shiftSelection(shift, false);
 }
 
 void TF1Book::EditInsert(int shift)
 {
-    if (shift < F1ShiftHorizontal || shift > F1ShiftCols)
-        throw EF1BookError(QStringLiteral("移动方式无效: %1").arg(shift));
-    QVector<F1RangeRef> ranges = sheet().selection;
-    std::sort(ranges.begin(), ranges.end(), [](const F1RangeRef &a, const F1RangeRef &b) {
-        return a.StartRow != b.StartRow ? a.StartRow > b.StartRow : a.StartCol > b.StartCol;
-    });
-    for (const F1RangeRef &r : ranges)
-        deleteOrInsert(r, shift, true);
-    changed();
+    shiftSelection(shift, true);
 }
 
 void TF1Book::DeleteRange(int r1, int c1, int r2, int c2, int shift)
@@ -805,28 +802,39 @@ void TF1Book::SetColWidthTwips(int c1, int c2, int twips, bool defaultWidth)
     changed();
 }
 
+namespace {
+
+// Rows or columns first..last fitted to what `measure` finds (an empty line goes back to the
+// default), or all back to the default.
+void fitLines(QMap<int, int> &sizes, int first, int last, bool setDefaults, const std::function<int(int)> &measure)
+{
+    for (int line = first; line <= last; ++line) {
+        const int best = setDefaults ? 0 : measure(line);
+        if (best > 0)
+            sizes.insert(line, best);
+        else
+            sizes.remove(line);
+    }
+}
+
+} // namespace
+
 void TF1Book::SetRowHeightAuto(int r1, int c1, int r2, int c2, bool setDefaults)
 {
     const F1RangeRef r = rangeOf(r1, c1, r2, c2);
     SheetData &s = sheet();
-    const int lastRow = std::min(r.EndRow, std::max(r.StartRow, s.lastRow()));
-    for (int row = r.StartRow; row <= lastRow; ++row) {
-        if (setDefaults) {
-            s.rowHeights.remove(row);
-            continue;
-        }
-        int best = 0;
-        for (int col = r.StartCol; col <= std::min(r.EndCol, s.lastCol()); ++col) {
-            const Cell *c = s.find(row, col);
-            const CellStyle &st = m_book.styles.at(c ? c->style : 0);
-            const QString text = c ? cellDisplay(*c, st).text : QString();
-            best = std::max(best, textHeightTwips(st, text, st.wordWrap ? s.colWidth(col) : 0));
-        }
-        if (best > 0)
-            s.rowHeights.insert(row, best);
-        else
-            s.rowHeights.remove(row);
-    }
+    const int lastCol = std::min(r.EndCol, s.lastCol());
+    fitLines(s.rowHeights, r.StartRow, std::min(r.EndRow, std::max(r.StartRow, s.lastRow())), setDefaults,
+             [&](int row) {
+                 int best = 0;
+                 for (int col = r.StartCol; col <= lastCol; ++col) {
+                     const Cell *c = s.find(row, col);
+                     const CellStyle &st = m_book.styles.at(c ? c->style : 0);
+                     const QString text = c ? cellDisplay(*c, st).text : QString();
+                     best = std::max(best, textHeightTwips(st, text, st.wordWrap ? s.colWidth(col) : 0));
+                 }
+                 return best;
+             });
     changed();
 }
 
@@ -834,23 +842,19 @@ void TF1Book::SetColWidthAuto(int r1, int c1, int r2, int c2, bool setDefaults)
 {
     const F1RangeRef r = rangeOf(r1, c1, r2, c2);
     SheetData &s = sheet();
-    const int lastCol = std::min(r.EndCol, std::max(r.StartCol, s.lastCol()));
-    for (int col = r.StartCol; col <= lastCol; ++col) {
-        if (setDefaults) {
-            s.colWidths.remove(col);
-            continue;
-        }
-        int best = 0;
-        for (int row = r.StartRow; row <= std::min(r.EndRow, s.lastRow()); ++row) {
-            const Cell *c = s.find(row, col);
-            if (!c || c->kind == CellKind::Empty)
-                continue;
-            const CellStyle &st = m_book.styles.at(c->style);
-            best = std::max(best, textWidthTwips(st, cellDisplay(*c, st).text));
-        }
-        if (best > 0)
-            s.colWidths.insert(col, best);
-    }
+    const int lastRow = std::min(r.EndRow, s.lastRow());
+    fitLines(s.colWidths, r.StartCol, std::min(r.EndCol, std::max(r.StartCol, s.lastCol())), setDefaults,
+             [&](int col) {
+                 int best = 0;
+                 for (int row = r.StartRow; row <= lastRow; ++row) {
+                     const Cell *c = s.find(row, col);
+                     if (!c || c->kind == CellKind::Empty)
+                         continue;
+                     const CellStyle &st = m_book.styles.at(c->style);
+                     best = std::max(best, textWidthTwips(st, cellDisplay(*c, st).text));
+                 }
+                 return best;
+             });
     changed();
 }
 

@@ -286,6 +286,7 @@ private:
     template <typename F> void applyStyle(F &&change);
     void putEntry(SheetData &target, int row, int col, const QString &entry);
     void deleteOrInsert(const F1RangeRef &range, int shift, bool insert);
+    void shiftSelection(int shift, bool insert);
 
     Workbook m_book;
     bool m_modified = false;

@@ -61,11 +61,7 @@ FormatCellsDialog::FormatCellsDialog(TF1Book &book, int pages, QWidget *parent)
     topStyle = styleBox(borderPage, st.border(BorderSide::Top).style);
     bottomStyle = styleBox(borderPage, st.border(BorderSide::Bottom).style);
     borderColor = st.border(BorderSide::Bottom).color;
-    auto *borderColorButton = new QPushButton(borderPage);
-    showColor(borderColorButton, borderColor);
-    connect(borderColorButton, &QPushButton::clicked, this, [this, borderColorButton] {
-        chooseColor(borderColorButton, borderColor);
-    });
+    QPushButton *borderColorButton = colorButton(borderPage, borderColor);
     bf->addRow(QStringLiteral("外框:"), outlineStyle);
     bf->addRow(QStringLiteral("左:"), leftStyle);
     bf->addRow(QStringLiteral("右:"), rightStyle);
@@ -79,11 +75,7 @@ FormatCellsDialog::FormatCellsDialog(TF1Book &book, int pages, QWidget *parent)
     patternKind->addItems({QStringLiteral("无"), QStringLiteral("实心")});
     patternKind->setCurrentIndex(st.pattern != 0 ? 1 : 0);
     patternColor = st.pattern != 0 ? st.patternFg : 0xFFFFFF;
-    auto *patternColorButton = new QPushButton(patternPage);
-    showColor(patternColorButton, patternColor);
-    connect(patternColorButton, &QPushButton::clicked, this, [this, patternColorButton] {
-        chooseColor(patternColorButton, patternColor);
-    });
+    QPushButton *patternColorButton = colorButton(patternPage, patternColor);
     pf->addRow(QStringLiteral("图案:"), patternKind);
     pf->addRow(QStringLiteral("颜色:"), patternColorButton);
 
@@ -104,6 +96,14 @@ FormatCellsDialog::FormatCellsDialog(TF1Book &book, int pages, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
     layout->addWidget(buttons);
+}
+
+QPushButton *FormatCellsDialog::colorButton(QWidget *page, uint32_t &color)
+{
+    auto *button = new QPushButton(page);
+    showColor(button, color);
+    connect(button, &QPushButton::clicked, this, [this, button, &color] { chooseColor(button, color); });
+    return button;
 }
 
 void FormatCellsDialog::chooseColor(QPushButton *button, uint32_t &color)

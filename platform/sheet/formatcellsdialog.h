@@ -40,6 +40,7 @@ public:
     static int styleOfIndex(int index);
 
 private:
+    QPushButton *colorButton(QWidget *page, uint32_t &color);
     void chooseColor(QPushButton *button, uint32_t &color);
     TF1Book &m_book;
     int m_pages;

@@ -30,8 +30,13 @@ Cell &Sheet::ensure(int row, int col)
     if (int(rows.size()) < row)
         rows.resize(size_t(row));
     auto &r = rows[size_t(row - 1)];
-    if (int(r.size()) < col)
+    if (int(r.size()) < col) {
+        // Rows of a sheet tend to be alike: a new row takes the width of the one above at once
+        // instead of growing cell by cell.
+        if (r.capacity() < size_t(col) && row > 1)
+            r.reserve(std::max(size_t(col), rows[size_t(row - 2)].size()));
         r.resize(size_t(col));
+    }
     return r[size_t(col - 1)];
 }
 

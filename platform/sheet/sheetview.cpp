@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <cmath>
+#include <functional>
 
 #include "platform/exception.h"
 #include "platform/sheet/f1book.h"
@@ -55,33 +56,27 @@ TF1BookView::Layout TF1BookView::layoutFor(const QSize &size) const
     const Sheet &sh = m_book->sheet();
     l.headingW = m_book->ShowRowHeading() ? kRowHeadingTwips * s : 0;
     l.headingH = m_book->ShowColHeading() ? kColHeadingTwips * s : 0;
-    const int fixedRows = m_book->FixedRows(), fixedCols = m_book->FixedCols();
-    double y = l.headingH;
-    for (int r = 1; r <= fixedRows && y < size.height(); ++r) {
-        const double h = sh.rowHeight(r) * s;
-        l.rows.append(GridSpan{r, y, h});
-        y += h;
-    }
-    for (int r = std::max(sh.topRow, fixedRows + 1); r <= kMaxRow && y < size.height(); ++r) {
-        const double h = sh.rowHeight(r) * s;
-        if (h <= 0)
-            continue;
-        l.rows.append(GridSpan{r, y, h});
-        y += h;
-    }
-    double x = l.headingW;
-    for (int c = 1; c <= fixedCols && x < size.width(); ++c) {
-        const double w = sh.colWidth(c) * s;
-        l.cols.append(GridSpan{c, x, w});
-        x += w;
-    }
-    for (int c = std::max(sh.leftCol, fixedCols + 1); c <= kMaxCol && x < size.width(); ++c) {
-        const double w = sh.colWidth(c) * s;
-        if (w <= 0)
-            continue;
-        l.cols.append(GridSpan{c, x, w});
-        x += w;
-    }
+    // Frozen lines first, then from the scrolled position until the window is full.
+    const auto spans = [&](int fixed, int from, int limit, double start, double room,
+                           const std::function<int(int)> &size) {
+        QVector<GridSpan> out;
+        double at = start;
+        for (int i = 1; i <= fixed && at < room; ++i) {
+            out.append(GridSpan{i, at, size(i) * s});
+            at += size(i) * s;
+        }
+        for (int i = std::max(from, fixed + 1); i <= limit && at < room; ++i) {
+            const double extent = size(i) * s;
+            if (extent > 0)
+                out.append(GridSpan{i, at, extent});
+            at += extent;
+        }
+        return out;
+    };
+    l.rows = spans(m_book->FixedRows(), sh.topRow, kMaxRow, l.headingH, size.height(),
+                   [&](int r) { return sh.rowHeight(r); });
+    l.cols = spans(m_book->FixedCols(), sh.leftCol, kMaxCol, l.headingW, size.width(),
+                   [&](int c) { return sh.colWidth(c); });
     return l;
 }
 
