@@ -1,7 +1,9 @@
 #include "platform/sheet/bookformat.h"
 
 #include <QCborArray>
+#include <QCborStreamWriter>
 #include <QCborValue>
+#include <algorithm>
 
 #include "platform/sheet/sheeterror.h"
 
@@ -17,80 +19,125 @@ constexpr quint16 kVersion = 1;
     throw EF1BookError(QStringLiteral("工作簿文件格式无效 (%1)").arg(QLatin1String(what)));
 }
 
-QCborArray styleToCbor(const CellStyle &s)
+// Written straight to a CBOR stream: a million cells need no tree of values first.
+void writeStyle(QCborStreamWriter &w, const CellStyle &s)
 {
-    QCborArray a;
-    a << s.fontName << s.fontSize
-      << qint64((s.bold ? 1 : 0) | (s.italic ? 2 : 0) | (s.underline ? 4 : 0) | (s.strikeOut ? 8 : 0)
-                | (s.wordWrap ? 16 : 0))
-      << qint64(s.fontColor) << s.hAlign << s.vAlign << s.numberFormat << s.pattern << qint64(s.patternFg)
-      << qint64(s.patternBg);
-    for (const CellBorder &b : s.borders)
-        a << b.style << qint64(b.color);
-    return a;
+    w.startArray(18);
+    w.append(s.fontName);
+    w.append(qint64(s.fontSize));
+    w.append(qint64((s.bold ? 1 : 0) | (s.italic ? 2 : 0) | (s.underline ? 4 : 0) | (s.strikeOut ? 8 : 0)
+                    | (s.wordWrap ? 16 : 0)));
+    w.append(qint64(s.fontColor));
+    w.append(qint64(s.hAlign));
+    w.append(qint64(s.vAlign));
+    w.append(s.numberFormat);
+    w.append(qint64(s.pattern));
+    w.append(qint64(s.patternFg));
+    w.append(qint64(s.patternBg));
+    for (const CellBorder &b : s.borders) {
+        w.append(qint64(b.style));
+        w.append(qint64(b.color));
+    }
+    w.endArray();
 }
 
-QCborArray printToCbor(const PrintSettings &p)
+void writePrint(QCborStreamWriter &w, const PrintSettings &p)
 {
-    QCborArray a;
-    a << p.area << p.titles << p.header << p.footer << p.leftMargin << p.rightMargin << p.topMargin
-      << p.bottomMargin << p.headerMargin << p.footerMargin << p.gridLines << p.rowHeading << p.colHeading
-      << p.hCenter << p.vCenter << p.leftToRight << p.noColor << p.landscape << p.scale << p.fitToPage
-      << p.fitWidth << p.fitHeight;
-    return a;
+    w.startArray(22);
+    for (const QString *t : {&p.area, &p.titles, &p.header, &p.footer})
+        w.append(*t);
+    for (double m : {p.leftMargin, p.rightMargin, p.topMargin, p.bottomMargin, p.headerMargin, p.footerMargin})
+        w.append(m);
+    for (bool b : {p.gridLines, p.rowHeading, p.colHeading, p.hCenter, p.vCenter, p.leftToRight, p.noColor,
+                   p.landscape})
+        w.append(b);
+    w.append(qint64(p.scale));
+    w.append(p.fitToPage);
+    w.append(qint64(p.fitWidth));
+    w.append(qint64(p.fitHeight));
+    w.endArray();
 }
 
-QCborArray mapToCbor(const QMap<int, int> &m)
+void writeSizes(QCborStreamWriter &w, const QMap<int, int> &m)
 {
-    QCborArray a;
-    for (auto it = m.cbegin(); it != m.cend(); ++it)
-        a << it.key() << it.value();
-    return a;
+    w.startArray(quint64(m.size()) * 2);
+    for (auto it = m.cbegin(); it != m.cend(); ++it) {
+        w.append(qint64(it.key()));
+        w.append(qint64(it.value()));
+    }
+    w.endArray();
 }
 
-QCborArray sheetToCbor(const Sheet &s)
+void writeSheet(QCborStreamWriter &w, const Sheet &s)
 {
-    QCborArray sel;
+    w.startArray(15);
+    w.append(s.name);
+    w.append(qint64(s.defaultRowHeight));
+    w.append(qint64(s.defaultColWidth));
+    writeSizes(w, s.rowHeights);
+    writeSizes(w, s.colWidths);
+    w.startArray(quint64(s.selection.size()) * 4);
     for (const F1RangeRef &r : s.selection)
-        sel << r.StartRow << r.StartCol << r.EndRow << r.EndCol;
-    QCborArray breaks;
+        for (int v : {r.StartRow, r.StartCol, r.EndRow, r.EndCol})
+            w.append(qint64(v));
+    w.endArray();
+    for (int v : {s.activeRow, s.activeCol, s.topRow, s.leftCol})
+        w.append(qint64(v));
+    writePrint(w, s.print);
+    w.startArray(quint64(s.rowPageBreaks.size()));
     for (int b : s.rowPageBreaks)
-        breaks << b;
-    QCborArray rows;
+        w.append(qint64(b));
+    w.endArray();
+    w.append(s.showGridLines);
+    w.append(s.showZeroValues);
+
+    const auto usedCells = [](const std::vector<Cell> &row) {
+        return std::count_if(row.begin(), row.end(), [](const Cell &c) { return !c.isBlank(); });
+    };
+    quint64 usedRows = 0;
+    for (const auto &row : s.rows)
+        usedRows += usedCells(row) > 0;
+    w.startArray(usedRows * 2);
     for (size_t r = 0; r < s.rows.size(); ++r) {
-        QCborArray cells;
         const auto &row = s.rows[r];
+        const auto used = usedCells(row);
+        if (used == 0)
+            continue;
+        w.append(qint64(r + 1));
+        w.startArray(quint64(used) * 4);
         for (size_t c = 0; c < row.size(); ++c) {
             const Cell &cell = row[c];
             if (cell.isBlank())
                 continue;
-            cells << qint64(c + 1) << int(cell.kind);
+            w.append(qint64(c + 1));
+            w.append(qint64(int(cell.kind)));
             switch (cell.kind) {
-            case CellKind::Number: cells << cell.number; break;
-            case CellKind::Bool: cells << (cell.number != 0); break;
+            case CellKind::Number: w.append(cell.number); break;
+            case CellKind::Bool: w.append(cell.number != 0); break;
             case CellKind::Text:
-            case CellKind::Formula: cells << cell.text; break;
-            case CellKind::Empty: cells << QCborValue(); break;
+            case CellKind::Formula: w.append(cell.text); break;
+            case CellKind::Empty: w.appendNull(); break;
             }
-            cells << qint64(cell.style);
+            w.append(qint64(cell.style));
         }
-        if (!cells.isEmpty())
-            rows << qint64(r + 1) << cells;
+        w.endArray();
     }
-    QCborArray a;
-    a << s.name << s.defaultRowHeight << s.defaultColWidth << mapToCbor(s.rowHeights) << mapToCbor(s.colWidths)
-      << sel << s.activeRow << s.activeCol << s.topRow << s.leftCol << printToCbor(s.print) << breaks
-      << s.showGridLines << s.showZeroValues << rows;
-    return a;
+    w.endArray();
+    w.endArray();
 }
 
-QCborArray switchesToCbor(const BookSwitches &w)
+void writeSwitches(QCborStreamWriter &w, const BookSwitches &s)
 {
-    QCborArray a;
-    a << w.showEditBar << w.showFormulas << w.showSelections << w.showRowHeading << w.showColHeading
-      << w.allowArrows << w.allowAutoFill << w.allowInCellEditing << w.allowFormulas << w.allowDesigner
-      << w.enableProtection << w.fixedCols << w.fixedRows << w.viewScale;
-    return a;
+    w.startArray(14);
+    for (bool b : {s.showEditBar, s.showFormulas})
+        w.append(b);
+    w.append(qint64(s.showSelections));
+    for (bool b : {s.showRowHeading, s.showColHeading, s.allowArrows, s.allowAutoFill, s.allowInCellEditing,
+                   s.allowFormulas, s.allowDesigner, s.enableProtection})
+        w.append(b);
+    for (int v : {s.fixedCols, s.fixedRows, s.viewScale})
+        w.append(qint64(v));
+    w.endArray();
 }
 
 // --- reading: every value is checked for its type and range ----------------------------
@@ -309,19 +356,24 @@ bool isBookFormat(const QByteArray &bytes)
 
 QByteArray writeBookFormat(const Workbook &book)
 {
-    QCborArray styles;
+    QByteArray body;
+    QCborStreamWriter w(&body);
+    w.startArray(4);
+    writeSwitches(w, book.switches);
+    w.startArray(quint64(book.styles.size()));
     for (int i = 0; i < book.styles.size(); ++i)
-        styles << styleToCbor(book.styles.at(quint32(i)));
-    QCborArray sheets;
+        writeStyle(w, book.styles.at(quint32(i)));
+    w.endArray();
+    w.startArray(quint64(book.sheets.size()));
     for (const Sheet &s : book.sheets)
-        sheets << sheetToCbor(s);
-    QCborArray root;
-    root << switchesToCbor(book.switches) << styles << sheets << book.current;
+        writeSheet(w, s);
+    w.endArray();
+    w.append(qint64(book.current));
+    w.endArray();
     QByteArray out = kMagic;
     out.append(char(kVersion >> 8));
     out.append(char(kVersion & 0xFF));
-    out.append(QCborValue(root).toCbor());
-    return out;
+    return out + body;
 }
 
 void readBookFormat(const QByteArray &bytes, Workbook &book)
