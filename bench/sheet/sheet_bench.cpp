@@ -36,6 +36,20 @@ void BM_FillCellByCell(benchmark::State &state)
 }
 BENCHMARK(BM_FillCellByCell)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The report engine fills the sheet of a window that already exists.
+void BM_FillShownSheet(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TF1Book b;
+        TF1BookView view(&b);
+        view.resize(800, 600);
+        fill(b, int(state.range(0)));
+        benchmark::DoNotOptimize(b.LastRow());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * kCols);
+}
+BENCHMARK(BM_FillShownSheet)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_PaintVisibleWindow(benchmark::State &state)
 {
     TF1Book b;

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <QString>
+#include <algorithm>
 #include <functional>
 
 #include "platform/sheet/sheeterror.h"
@@ -108,8 +109,9 @@ public:
     int Row() const { return sheet().activeRow; }
     int Col() const { return sheet().activeCol; }
     void SetActiveCell(int row, int col);
-    int LastRow() const { return sheet().lastRow(); }
-    int LastCol() const { return sheet().lastCol(); }
+    // The last used row and column; 1 on an empty sheet, so a range up to them is always valid.
+    int LastRow() const { return std::max(1, sheet().lastRow()); }
+    int LastCol() const { return std::max(1, sheet().lastCol()); }
     // "A1:B3,D4" as the selection's text.
     QString SelectionText() const;
 

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <cmath>
 #include <functional>
 
@@ -30,9 +31,17 @@ TF1BookView::TF1BookView(TF1Book *book, QWidget *parent)
     m_editor->hide();
     m_editor->installEventFilter(this);
     connect(m_book, &TF1Book::Changed, this, [this] {
-        m_lastCol = m_book->LastCol();
-        updateScrollBars();
         viewport()->update();
+        // The extent costs a pass over the rows: once per burst of changes, not per cell, so
+        // filling a shown sheet stays linear.
+        if (m_extentPending)
+            return;
+        m_extentPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_extentPending = false;
+            m_lastCol = m_book->LastCol();
+            updateScrollBars();
+        });
     });
     connect(m_book, &TF1Book::SelChange, viewport(), qOverload<>(&QWidget::update));
     m_lastCol = m_book->LastCol();

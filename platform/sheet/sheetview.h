@@ -75,6 +75,7 @@ private:
     int m_anchorCol = 1;
     int m_dragKind = 0; // 0 cells, 1 whole rows, 2 whole columns
     int m_lastCol = 0;  // cached extent for the scroll bars
+    bool m_extentPending = false;
 };
 
 } // namespace platform

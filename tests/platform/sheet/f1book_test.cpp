@@ -128,6 +128,11 @@ TEST(F1Book, InsertAndDeleteMoveCellsSizesAndBreaks)
 TEST(F1Book, FailingOperationsRaiseAndChangeNothing)
 {
     TF1Book b;
+    // An empty sheet still gives a valid last cell: the designer selects rows 1..LastRow.
+    EXPECT_EQ(b.LastRow(), 1);
+    EXPECT_EQ(b.LastCol(), 1);
+    b.SetSelection(1, 2, b.LastRow(), 2);
+    b.EditDelete(F1ShiftRows);
     b.SetEntryRC(1, 1, "x");
     b.SetSelection(1, 1, 1, 1);
     b.SetHAlign(F1HAlignRight);
