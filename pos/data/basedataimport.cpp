@@ -1,7 +1,7 @@
 #include "pos/data/basedataimport.h"
 
 #include "pos/data/csvtable.h"
-#include "pos/data/importbaseinfofrm.h"
+#include "pos/data/forms/importbaseinfofrm.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/poshost.h"
 

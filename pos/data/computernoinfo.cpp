@@ -7,7 +7,7 @@
 #include "platform/settings/inifile.h"
 #include "platform/text/conversion.h"
 #include "pos/data/billcode.h"
-#include "pos/data/computerno_frm.h"
+#include "pos/data/forms/computerno_frm.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
 #include "pos/data/poshost.h"

@@ -5,12 +5,12 @@
 #include "pos/data/basedataimport.h"
 #include "pos/data/billupload.h"
 #include "pos/data/computernoinfo.h"
-#include "pos/data/downloadbaseinfofrm.h"
+#include "pos/data/forms/downloadbaseinfofrm.h"
 #include "pos/data/dtmdstartup.h"
 #include "pos/data/localchecks.h"
 #include "pos/data/posglobals.h"
 #include "pos/data/poshost.h"
-#include "pos/data/transferprogressform.h"
+#include "pos/data/forms/transferprogressform.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 #include "pos/data/dtmdstartup.h"
 
-#include "pos/data/frmselectaccountbooks.h"
+#include "pos/data/forms/frmselectaccountbooks.h"
 #include "pos/data/localprocedures.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
 #include "pos/data/poshost.h"
 #include "pos/data/serveraliases.h"
-#include "pos/data/setdbuserpftfrm.h"
+#include "pos/data/forms/setdbuserpftfrm.h"
 
 #include "corelink/edition.h"
 #include "corelink/globals.h"

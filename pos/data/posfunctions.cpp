@@ -2,7 +2,7 @@
 
 #include "pos/data/posglobals.h"
 #include "pos/data/poshost.h"
-#include "pos/data/posinputdialog.h"
+#include "pos/data/forms/posinputdialog.h"
 
 #include "platform/db/query.h"
 #include "platform/settings/inifile.h"

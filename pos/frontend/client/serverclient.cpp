@@ -7,7 +7,7 @@
 #include "platform/settings/registry.h"
 #include "platform/ui/messagebox.h"
 #include "pos/data/connectwait.h"
-#include "pos/data/frmconnectwaiting.h"
+#include "pos/data/forms/frmconnectwaiting.h"
 #include "pos/data/posglobals.h"
 #include "pos/frontend/wire/wirecodec.h"
 #include "pos/frontend/wire/wireerror.h"

@@ -2,10 +2,10 @@
 #include "posdatatest.h"
 
 #include "pos/data/datasetmodel.h"
-#include "pos/data/frmselectaccountbooks.h"
+#include "pos/data/forms/frmselectaccountbooks.h"
 #include "pos/data/posglobals.h"
-#include "pos/data/posinputdialog.h"
-#include "pos/data/setdbuserpftfrm.h"
+#include "pos/data/forms/posinputdialog.h"
+#include "pos/data/forms/setdbuserpftfrm.h"
 
 #include "corelink/regsettings.h"
 #include "platform/db/field.h"

@@ -6,7 +6,7 @@
 
 #include "pos/data/basedatadownload.h"
 #include "pos/data/datatransfer.h"
-#include "pos/data/downloadbaseinfofrm.h"
+#include "pos/data/forms/downloadbaseinfofrm.h"
 
 #include "platform/db/field.h"
 

@@ -3,7 +3,7 @@
 
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
-#include "pos/data/posinputdialog.h"
+#include "pos/data/forms/posinputdialog.h"
 #include "pos/data/sqlhelpers.h"
 
 #include "platform/settings/inifile.h"

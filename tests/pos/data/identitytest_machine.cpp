@@ -3,7 +3,7 @@
 #include "identitytest.h"
 #include "platform/db/dbtest_engines.h"
 #include "platform/settings/inifile.h"
-#include "pos/data/computerno_frm.h"
+#include "pos/data/forms/computerno_frm.h"
 #include "pos/data/computernoinfo.h"
 #include "pos/data/posglobals.h"
 

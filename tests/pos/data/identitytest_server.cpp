@@ -6,9 +6,9 @@
 #include "platform/settings/registry.h"
 #include "platform/ui/messagebox.h"
 #include "pos/data/connectwait.h"
-#include "pos/data/frmconnectwaiting.h"
+#include "pos/data/forms/frmconnectwaiting.h"
 #include "pos/data/posglobals.h"
-#include "pos/data/selserver_frm.h"
+#include "pos/data/forms/selserver_frm.h"
 #include "pos/data/serverlookup.h"
 #include "posdatatest.h"
 

@@ -8,7 +8,7 @@
 #include "pos/data/basedataimport.h"
 #include "pos/data/csvtable.h"
 #include "pos/data/datatransfer.h"
-#include "pos/data/importbaseinfofrm.h"
+#include "pos/data/forms/importbaseinfofrm.h"
 
 #include "platform/text/gbk.h"
 

@@ -4,9 +4,9 @@
 
 #include "platform/db/dbtest_engines.h"
 
-#include "pos/data/frmselectaccountbooks.h"
+#include "pos/data/forms/frmselectaccountbooks.h"
 #include "pos/data/posglobals.h"
-#include "pos/data/setdbuserpftfrm.h"
+#include "pos/data/forms/setdbuserpftfrm.h"
 
 #include "corelink/regsettings.h"
 #include "platform/db/query.h"

@@ -4,7 +4,7 @@
 #include "corelink/units.h"
 #include "platform/settings/registry.h"
 #include "platform/settings/paths.h"
-#include "pos/data/frmconnectwaiting.h"
+#include "pos/data/forms/frmconnectwaiting.h"
 #include "pos/data/poshost.h"
 #include "pos/data/posglobals.h"
 #include "pos/frontend/client/serverclient.h"

@@ -1,7 +1,7 @@
-#include "pos/data/frmselectaccountbooks.h"
+#include "pos/data/forms/frmselectaccountbooks.h"
 
 #include "pos/data/datasetmodel.h"
-#include "pos/data/formstyle.h"
+#include "pos/data/forms/formstyle.h"
 
 #include "platform/db/dataset.h"
 #include "platform/ui/formhelpers.h"

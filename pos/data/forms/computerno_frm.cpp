@@ -1,6 +1,6 @@
-#include "pos/data/computerno_frm.h"
+#include "pos/data/forms/computerno_frm.h"
 
-#include "pos/data/formstyle.h"
+#include "pos/data/forms/formstyle.h"
 
 #include "platform/ui/formhelpers.h"
 

@@ -1,10 +1,10 @@
-#include "pos/data/selserver_frm.h"
+#include "pos/data/forms/selserver_frm.h"
 
 #include "platform/settings/inifile.h"
 #include "platform/ui/application.h"
 #include "platform/ui/formhelpers.h"
 #include "platform/ui/messagebox.h"
-#include "pos/data/formstyle.h"
+#include "pos/data/forms/formstyle.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
 #include "pos/data/poshost.h"

@@ -1,6 +1,6 @@
-#include "pos/data/setdbuserpftfrm.h"
+#include "pos/data/forms/setdbuserpftfrm.h"
 
-#include "pos/data/formstyle.h"
+#include "pos/data/forms/formstyle.h"
 #include "pos/data/posglobals.h"
 #include "pos/data/serveraliases.h"
 

@@ -1,4 +1,4 @@
-#include "pos/data/formstyle.h"
+#include "pos/data/forms/formstyle.h"
 
 #include <QColor>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "pos/data/posinputdialog.h"
+#include "pos/data/forms/posinputdialog.h"
 
 #include "platform/ui/formhelpers.h"
 

@@ -1,4 +1,4 @@
-#include "pos/data/downloadbaseinfofrm.h"
+#include "pos/data/forms/downloadbaseinfofrm.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

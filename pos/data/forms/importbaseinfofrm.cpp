@@ -1,4 +1,4 @@
-#include "pos/data/importbaseinfofrm.h"
+#include "pos/data/forms/importbaseinfofrm.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "pos/data/frmconnectwaiting.h"
+#include "pos/data/forms/frmconnectwaiting.h"
 
 #include "platform/ui/formhelpers.h"
 #include "pos/data/connectwait.h"
-#include "pos/data/formstyle.h"
+#include "pos/data/forms/formstyle.h"
 #include "pos/data/posglobals.h"
 #include "pos/data/poshost.h"
 

@@ -1,4 +1,4 @@
-#include "pos/data/transferprogressform.h"
+#include "pos/data/forms/transferprogressform.h"
 
 #include <QCoreApplication>
 #include <QLabel>

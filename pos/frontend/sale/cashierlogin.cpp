@@ -1,0 +1,110 @@
+#include "pos/frontend/sale/cashierlogin.h"
+
+#include "pos/data/billcode.h"
+#include "pos/data/posfunctions.h"
+#include "pos/data/posglobals.h"
+
+#include "corelink/edition.h"
+
+namespace posfront {
+
+LoginStep CashierLogin::passwordEntered(const QString &code)
+{
+    if (!code.trimmed().isEmpty())
+        return LoginStep::Stay;
+    posdata::PosMessageBox(QStringLiteral("收银员编号不能为空"), 2);
+    return LoginStep::FocusCode;
+}
+
+LoginStep CashierLogin::check(const QString &code, const QString &password)
+{
+    const bool sameAsFailed = m_haveFailed && code == m_failedCode && password == m_failedPassword;
+    TOperator op;
+    if (!LoadOperator(code, op))
+        return LoginStep::EndProgram;
+    const PasswordCheck result = CheckOperatorPassword(op, password, !sameAsFailed);
+    switch (result) {
+    case PasswordCheck::Passed:
+        m_haveFailed = false;
+        CurrentOperator = op;
+        m_loggedIn = true;
+        return LoginStep::Stay;
+    case PasswordCheck::TooManyTries:
+        return LoginStep::EndProgram;
+    case PasswordCheck::ChangeNotDone:
+        return LoginStep::FocusCode;
+    case PasswordCheck::WrongPassword:
+        m_haveFailed = true;
+        m_failedCode = code;
+        m_failedPassword = password;
+        return LoginStep::FocusPassword;
+    case PasswordCheck::NotCashier:
+    case PasswordCheck::Disabled:
+        m_haveFailed = true;
+        m_failedCode = code;
+        m_failedPassword = password;
+        return LoginStep::FocusCode;
+    }
+    return LoginStep::Stay;
+}
+
+LoginStep CashierLogin::passwordLeft(const QString &code, const QString &password)
+{
+    return check(code, password);
+}
+
+LoginStep CashierLogin::confirm(const QString &code, const QString &password, int classId, const QString &classText)
+{
+    m_loggedIn = false;
+    const LoginStep step = check(code, password);
+    if (!m_loggedIn)
+        return step;
+    if (posdata::bOnline && corelink::IsNetWork() && sendLoginMessage)
+        sendLoginMessage(CurrentOperator.OperatorName);
+
+    const QString classCode = NormalizeClassCode(classText);
+    if (classCode.isEmpty()) {
+        posdata::PosMessageBox(QStringLiteral("班次不能为空"), 2);
+        return LoginStep::FocusClass;
+    }
+    for (auto [part, text] : { std::pair { posdata::BillCodePart::Shift, classCode },
+             std::pair { posdata::BillCodePart::Cashier, CurrentOperator.OperatorCode } }) {
+        const QString problem = posdata::BillCodePartProblem(part, text);
+        if (!problem.isEmpty()) {
+            posdata::PosMessageBox(problem, 2);
+            m_loggedIn = false;
+            return part == posdata::BillCodePart::Shift ? LoginStep::FocusClass : LoginStep::FocusCode;
+        }
+    }
+    iClassID = classId;
+    asClassCode = classCode;
+    if (setNetworkStatus)
+        setNetworkStatus(NetworkStatusText());
+    if (!startSession()) {
+        m_loggedIn = false;
+        return LoginStep::FocusClass;
+    }
+    return LoginStep::LoggedIn;
+}
+
+bool CashierLogin::startSession()
+{
+    try {
+        posdata::iBillSerial = posdata::GetMaxBillSerial(iClassID, CurrentOperator.OperatorID);
+        return posdata::NextBillCode() && !posdata::asBillCode.isEmpty();
+    } catch (const std::exception &e) {
+        posdata::PosMessageBox(QString::fromUtf8(e.what()), 2);
+        return false;
+    }
+}
+
+QString NetworkStatusText()
+{
+    if (!corelink::IsNetWork())
+        return QString();
+    if (posdata::bOnline)
+        return QStringLiteral("网络模式");
+    return bOperatorsFromLocalCopy ? QStringLiteral("单机模式(服务器不通,按本机收银员资料登录)") : QStringLiteral("单机模式");
+}
+
+} // namespace posfront

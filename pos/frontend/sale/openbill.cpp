@@ -1,0 +1,20 @@
+#include "pos/frontend/sale/openbill.h"
+
+namespace posfront {
+
+void OpenBill::reset()
+{
+    *this = OpenBill();
+}
+
+QString FormatMoney(corelink::Currency amount, int width)
+{
+    const qint64 cents = amount.rounded(2).raw / 100;
+    const qint64 magnitude = cents < 0 ? -cents : cents;
+    QString text = QStringLiteral("%1.%2").arg(magnitude / 100).arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    if (cents < 0)
+        text.prepend(QLatin1Char('-'));
+    return text.rightJustified(width, QLatin1Char(' '));
+}
+
+} // namespace posfront

@@ -1,0 +1,471 @@
+#include "pos/frontend/sale/salecontroller.h"
+
+#include "pos/frontend/sale/cashier.h"
+#include "pos/frontend/sale/passwordchange.h"
+#include "pos/frontend/sale/registersettings.h"
+#include "pos/frontend/sale/supervisor.h"
+
+#include "pos/data/billcode.h"
+#include "pos/data/computernoinfo.h"
+#include "pos/data/posfunctions.h"
+#include "pos/data/posglobals.h"
+
+#include "corelink/edition.h"
+#include "platform/ui/keycodes.h"
+#include "platform/ui/messagebox.h"
+
+#include <QCoreApplication>
+
+namespace posfront {
+
+namespace {
+
+enum { Information = 0, Warning = 1, Error = 2, Question = 3 };
+constexpr int Yes = 6;
+
+const QString kSaleText = QStringLiteral("现在处于销售状态!");
+const QString kBadNumber = QStringLiteral("请输入正确的数字       ");
+
+bool inDiscountRange(double r)
+{
+    return r > -0.000001 && r <= 100.0001;
+}
+
+} // namespace
+
+SaleHost::~SaleHost() = default;
+
+void SaleHost::runElsewhere(int functionId)
+{
+    setStateText(QStringLiteral("功能 %1 尚未提供").arg(functionId));
+}
+
+SaleController::SaleController(SaleHost &host, KeyTable &keys)
+    : m_host(host)
+    , m_keys(keys)
+{
+}
+
+bool SaleController::keyDown(int virtualKey, QString &text)
+{
+    return handle(TranslateKey({ virtualKey, false, text, saleLinesEmpty }, m_keys), text, virtualKey);
+}
+
+void SaleController::menuClick(int functionId, QString &text)
+{
+    handle(TranslateKey({ functionId, true, text, saleLinesEmpty }, m_keys), text, 0);
+}
+
+bool SaleController::handle(const KeyOutcome &outcome, QString &text, int virtualKey)
+{
+    switch (outcome.action) {
+    case KeyAction::PassOn:
+        return false;
+    case KeyAction::EnterCommodity: {
+        const QString code = text;
+        text.clear();
+        m_host.enterCommodity(code);
+        return true;
+    }
+    case KeyAction::MoveInLines:
+        m_host.moveInLines(virtualKey);
+        return true;
+    case KeyAction::HotKeyDialog:
+        text.clear();
+        m_host.hotKeyDialog();
+        return true;
+    case KeyAction::CloseWindow:
+        m_host.closeWindow();
+        return true;
+    case KeyAction::Dispatch:
+        dispatch(outcome.functionId, text);
+        return true;
+    }
+    return false;
+}
+
+void SaleController::dispatch(int id, QString &text)
+{
+    switch (id) {
+    case fnHelp:
+        m_host.showHelp();
+        break;
+    case fnItemDiscount:
+        itemDiscount(text);
+        break;
+    case fnBillDiscount:
+        billDiscount(text);
+        break;
+    case fnStoredValueCard:
+    case fnCashPayment:
+    case fnChequePayment:
+    case fnCreditCard:
+        payment(id, text);
+        break;
+    case fnClearBill:
+        clearBill();
+        break;
+    case fnQuantity:
+        quantity(text);
+        break;
+    case fnChangePassword:
+        if (PasswordChangeAllowed(CurrentOperator))
+            m_host.changePasswordDialog(CurrentOperator);
+        break;
+    case fnReturnMode:
+        returnMode();
+        break;
+    case fnLock:
+        lock();
+        break;
+    case fnChangeCashier:
+        changeCashier();
+        break;
+    case fnShowAmount:
+        showAmount();
+        break;
+    case fnOpenDrawer:
+        openDrawer();
+        break;
+    case fnFunctionChoice:
+        functionChoice(text);
+        break;
+    case fnQueryBill:
+        if (bill.hasLines())
+            posdata::PosMessageBox(QStringLiteral("销售期间不能查询单据！"), Error);
+        else
+            m_host.runElsewhere(id);
+        break;
+    case fnHotKeys:
+        m_host.hotKeyDialog();
+        break;
+    case fnSystemSettings:
+        m_host.settingsDialog(QStringLiteral("SysParam"));
+        break;
+    case fnHardwareSettings:
+        m_host.settingsDialog(QStringLiteral("DrawSet"));
+        break;
+    case fnPrintPause:
+        printPause();
+        break;
+    case fnTicketDesigner:
+        if (SupervisorGrants(QStringLiteral("设计打印模板")))
+            m_host.ticketDesigner();
+        break;
+    case fnEditBillCode:
+        editBillCode();
+        break;
+    case fnCashIn:
+    case fnCashOut:
+    case fnDeleteLine:
+    case fnPrintMode:
+    case fnHangBill:
+    case fnUnhangBill:
+    case fnMemberCard:
+    case fnDiscountAmount:
+    case fnPriceDiscount:
+    case fnSalesperson:
+    case fnTodaySales:
+    case fnSingleBillDiscount:
+        m_host.runElsewhere(id);
+        break;
+    default:
+        break; // ids without a function
+    }
+    text.clear();
+    QCoreApplication::processEvents();
+}
+
+void SaleController::NewBill()
+{
+    bill.reset();
+    posdata::bBillLoaded = false;
+    m_host.setStateText(kSaleText);
+    m_host.clearBill();
+    saleLinesEmpty = true;
+    m_host.showBill();
+}
+
+bool SaleController::enterTestState()
+{
+    if (bill.hasLines() || !SupervisorGrants(QStringLiteral("测试状态授权")))
+        return false;
+    bill.iSaleState = ssTest;
+    return true;
+}
+
+void SaleController::setItemDiscountMode()
+{
+    posdata::PosMessageBox(QStringLiteral("现在处于单折状态"), Information);
+    bill.iDiscountMode = dmItem;
+    m_host.showBill();
+}
+
+void SaleController::setBillDiscountMode()
+{
+    bill.iDiscountMode = bill.dBillDiscountRate < 100 ? dmBill : dmNone;
+    m_host.showBill();
+}
+
+void SaleController::itemDiscount(QString &text)
+{
+    if (bill.iDiscountMode == dmBill) {
+        posdata::PosMessageBox(QStringLiteral("复折状态下不能再单项折扣！"), Error);
+        return;
+    }
+    bool ok = false;
+    const double r = text.trimmed().toDouble(&ok);
+    if (!ok) {
+        posdata::PosMessageBox(kBadNumber, Information);
+        m_host.focusInput();
+        return;
+    }
+    if (!inDiscountRange(r)) {
+        posdata::PosMessageBox(QStringLiteral("折扣率超出范围        "), Information);
+        return;
+    }
+    if (SupervisorGrants(QStringLiteral("单项折扣授权"))) {
+        bill.dBillDiscountRate = r;
+        setItemDiscountMode();
+    }
+}
+
+void SaleController::billDiscount(QString &text)
+{
+    if (bill.hasLines()) {
+        posdata::PosMessageBox(QStringLiteral("销售或退货过程中不能复折"), Error);
+        return;
+    }
+    bool ok = false;
+    const double r = text.trimmed().toDouble(&ok);
+    if (!ok) {
+        posdata::PosMessageBox(kBadNumber, Information);
+        m_host.focusInput();
+        return;
+    }
+    if (!inDiscountRange(r)) {
+        posdata::PosMessageBox(QStringLiteral("折扣率超出范围"), Error);
+        return;
+    }
+    if (SupervisorGrants(QStringLiteral("复式折扣授权"))) {
+        bill.dBillDiscountRate = r;
+        setBillDiscountMode();
+    }
+}
+
+void SaleController::quantity(const QString &text)
+{
+    const QString wrong = QStringLiteral("请在输入框内正确的数量，然后按数量键!");
+    bool ok = false;
+    const double q = text.trimmed().toDouble(&ok);
+    bill.dQuantity = 1;
+    if (!ok || (q > -0.00001 && q < 0.00001) || q > 10000)
+        posdata::PosMessageBox(wrong, Information);
+    else if (q < -0.00001)
+        posdata::PosMessageBox(QStringLiteral("数量不能为负！"), Information);
+    else
+        bill.dQuantity = q;
+    m_host.showBill();
+}
+
+void SaleController::payment(int id, QString &text)
+{
+    const bool returning = bill.iSaleState == ssReturn;
+    if (returning && id != fnCashPayment) {
+        const QString why = id == fnStoredValueCard ? QStringLiteral("退货不能用储值卡支付!")
+            : id == fnChequePayment                  ? QStringLiteral("退货不能用支票支付!")
+                                                     : QStringLiteral("退货不能用信用卡支付!");
+        posdata::PosMessageBox(why, Error);
+        return;
+    }
+    if (returning && !text.isEmpty()) {
+        posdata::PosMessageBox(QStringLiteral("退货不能收取客户的钱,收款被至零!"), Error);
+        text.clear();
+    }
+    bill.iPayType = id == fnCashPayment ? 1 : id == fnChequePayment ? 2 : id == fnCreditCard ? 3 : 4;
+    if (id == fnCashPayment)
+        bill.asCardNo.clear();
+    m_host.runElsewhere(id);
+}
+
+void SaleController::clearBill()
+{
+    if (posdata::PosMessageBox(QStringLiteral("真的要清空当前单据吗？"), Question) != Yes)
+        return;
+    if (iPrintMode == 1 && bill.hasLines()) {
+        try {
+            m_host.printLine(QStringLiteral("此单已清空\n\n"));
+        } catch (const std::exception &) {
+            // the bill is cleared whatever the printer says
+        }
+    }
+    saleLinesEmpty = true;
+    if (m_host.paymentRows() > 0) {
+        bill.dAmountDue = {};
+        bill.dChange = bill.dPaid;
+        if (posdata::PosMessageBox(QStringLiteral("本单已收过银,要退还吗?"), Question) == Yes) {
+            openDrawer();
+            m_host.cashWindow(2);
+            m_host.clearPayments();
+        } else {
+            bill.dQuantity = 1;
+            bill.dTotalQty = 0;
+            bill.iLineCount = 0;
+            bill.dTotalAmount = {};
+            bill.dChange = bill.dPayAmount - bill.dAmountDue;
+            m_host.showBill();
+            m_host.cashWindow(1);
+        }
+    }
+    if (m_host.paymentRows() == 0) {
+        if (posdata::bBillLoaded)
+            posdata::NextBillCode();
+        else
+            NewBill();
+    }
+}
+
+void SaleController::returnMode()
+{
+    if (!bill.hasLines()) {
+        if (SupervisorGrants(QStringLiteral("退货授权"))) {
+            bill.iSaleState = ssReturn;
+            m_host.setStateText(QStringLiteral("现在处于退货状态!"));
+        }
+        return;
+    }
+    if (bill.iSaleState == ssReturn)
+        posdata::PosMessageBox(QStringLiteral("已在退货状态！    "), Error);
+    else
+        posdata::PosMessageBox(QStringLiteral("销售过程中不能退货！     "), Error);
+}
+
+void SaleController::lock()
+{
+    m_host.setStateText(QStringLiteral("现在处于锁机状态!"));
+    m_host.lockDialog();
+    m_host.setStateText(kSaleText);
+}
+
+void SaleController::changeCashier()
+{
+    if (bill.hasLines()) {
+        posdata::PosMessageBox(QStringLiteral("此单未结束,不能换收款员!     "), Error);
+        return;
+    }
+    m_host.changeCashierDialog();
+    m_host.showBill();
+}
+
+void SaleController::showAmount()
+{
+    if (!bill.hasLines())
+        return;
+    bill.asChangeText = FormatMoney(bill.dChange, 8);
+    m_host.cashWindow(1);
+    m_host.showBill();
+}
+
+void SaleController::openDrawer()
+{
+    try {
+        m_host.openDrawer();
+    } catch (const std::exception &) {
+        posdata::PosMessageBox(QStringLiteral("钱箱错误!"), Error);
+    }
+}
+
+void SaleController::printPause()
+{
+    platform::ShowMessage(bPausePrint ? QStringLiteral("整张打印时,开启打印") : QStringLiteral("整张打印时,暂停打印"));
+    bPausePrint = TogglePausePrint(bPausePrint);
+    if (iPrintMode == 0)
+        m_host.setPrintText(PrintStateText(iPrintMode, bPausePrint));
+}
+
+void SaleController::functionChoice(const QString &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw platform::Exception(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    const bool network = corelink::IsNetWork();
+    switch (n) {
+    case fnUpload:
+        if (!network)
+            break;
+        if (!posdata::bOnline) {
+            posdata::PosMessageBox(QStringLiteral("系统在单机模式下，不能提交数据。"), Information);
+        } else if (bill.hasLines()) {
+            posdata::PosMessageBox(QStringLiteral("销售或退货过程中不能提交数据"), Error);
+        } else if (posdata::PosMessageBox(QStringLiteral(" 是否确定提交本地数据，选择是提交，选择否不提交。"), Question) == Yes
+            && SupervisorGrants(QStringLiteral("提交数据授权"))) {
+            m_host.upload();
+        }
+        break;
+    case fnSwitchMode:
+        if (network && SupervisorGrants(QStringLiteral("切换模式授权")))
+            m_host.switchMode();
+        break;
+    case fnDownload:
+        if (!network)
+            break;
+        if (!posdata::bOnline)
+            posdata::PosMessageBox(QStringLiteral("单机模式不能下载数据，请先转换到网络模式！"), Error);
+        else if (SupervisorGrants(QStringLiteral("下载数据授权")))
+            m_host.download();
+        break;
+    case fnImport:
+        if (SupervisorGrants(QStringLiteral("导入数据授权")))
+            m_host.importBaseData();
+        break;
+    case fnCommodityInfo:
+        if (SupervisorGrants(QStringLiteral("查看价格信息及库存")))
+            m_host.commodityInfo();
+        break;
+    default:
+        break;
+    }
+}
+
+QString EditedBillCodeProblem(const QString &code)
+{
+    if (code.size() != posdata::BillCodeLength)
+        return QStringLiteral("单号必须是%1位。").arg(posdata::BillCodeLength);
+    bool ok = false;
+    const int serial = code.right(4).toInt(&ok);
+    if (!ok || serial < 1 || serial > posdata::MaxBillSerial || !code.right(4).at(0).isDigit())
+        return QStringLiteral("单号的流水号必须是0001到9999的数字。");
+    QString prefix;
+    try {
+        const posdata::BillNumberHost &host = posdata::billNumberHost();
+        const posdata::BillCashier who = host.cashier();
+        prefix = posdata::ComposeBillCode(host.now().date(), posdata::ComputerNoInfo.FilialeID,
+            posdata::ComputerNoInfo.ComputerNoCode, who.classCode, who.operatorCode, 1)
+                     .left(16);
+    } catch (const std::exception &) {
+        return QStringLiteral("本机不能生成单号。");
+    }
+    if (code.left(16) != prefix)
+        return QStringLiteral("单号必须以本机的单号前缀%1开头。").arg(prefix);
+    return QString();
+}
+
+void SaleController::editBillCode()
+{
+    if (!SupervisorGrants(QStringLiteral("修改单号授权")))
+        return;
+    const QString code = posdata::PosInputBox(
+        QStringLiteral("现单号为===>> ") + posdata::asBillCode, QStringLiteral("请输入新的单号："), QString());
+    if (code.isEmpty())
+        return;
+    const QString problem = EditedBillCodeProblem(code);
+    if (!problem.isEmpty()) {
+        posdata::PosMessageBox(problem, Error);
+        return;
+    }
+    posdata::asBillCode = code;
+    m_host.showBill();
+}
+
+} // namespace posfront
