@@ -1,0 +1,89 @@
+#include "saletest.h"
+
+#include "pos/frontend/sale/supervisor.h"
+
+#include "pos/data/computernoinfo.h"
+#include "pos/data/posglobals.h"
+
+#include "platform/exception.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace saletest {
+
+void SaleRegister::SetUp()
+{
+    StartedRegister::SetUp();
+    if (HasFatalFailure())
+        return;
+    posfront::resetCashierState();
+    posfront::bSupervisorOK = false;
+    m_previous = posdata::setBillNumberHost(&cashierHost);
+    // Till 001 of branch 1, as the machine-identity check leaves it.
+    posdata::ComputerNoInfo.ComputerNoID = 1;
+    posdata::ComputerNoInfo.FilialeID = 1;
+    posdata::ComputerNoInfo.StoreID = 1;
+    posdata::ComputerNoInfo.ComputerNoCode = QStringLiteral("001");
+    auto local = openLocal();
+    for (const char *table : { "Operator", "OperatorGroupType", "Class" }) {
+        const QString name = QString::fromLatin1(table);
+        local->execSQL(QStringLiteral("delete from %1").arg(name));
+        QSqlQuery rows = book().run(QStringLiteral("select * from %1").arg(name));
+        while (rows.next()) {
+            const QSqlRecord rec = rows.record();
+            QStringList cols;
+            QStringList marks;
+            platform::BoundValues values;
+            for (int i = 0; i < rec.count(); ++i) {
+                cols << rec.fieldName(i);
+                marks << QStringLiteral(":p%1").arg(i);
+                values.push_back({ QStringLiteral("p%1").arg(i), rec.value(i) });
+            }
+            local->execSQL(QStringLiteral("insert into %1 (%2) values (%3)").arg(name, cols.join(','), marks.join(',')), values);
+        }
+    }
+}
+
+void SaleRegister::TearDown()
+{
+    posdata::setBillNumberHost(m_previous);
+    posfront::resetCashierState();
+    posfront::setSupervisorDialog({});
+    posfront::setPasswordChanger(nullptr);
+    StartedRegister::TearDown();
+}
+
+void SaleRegister::logInAs(const QString &code)
+{
+    posfront::TOperator op;
+    ASSERT_TRUE(posfront::LoadOperator(code, op));
+    posfront::CurrentOperator = op;
+    posfront::iClassID = 1;
+    posfront::asClassCode = QStringLiteral("01");
+    posdata::iBillSerial = posdata::GetMaxBillSerial(1, op.OperatorID);
+    ASSERT_TRUE(posdata::NextBillCode());
+}
+
+void FakeSaleHost::openDrawer()
+{
+    calls << QStringLiteral("drawer");
+    if (drawerFails)
+        throw platform::Exception(QStringLiteral("port"));
+}
+
+void FakeSupervisor::install()
+{
+    posfront::setSupervisorDialog([this](const QString &caption, const QString &) {
+        ++asked;
+        captions << caption;
+        posfront::bSupervisorOK = grant;
+    });
+}
+
+FakeSupervisor::~FakeSupervisor()
+{
+    posfront::setSupervisorDialog({});
+}
+
+} // namespace saletest
