@@ -175,6 +175,11 @@ bool ServerClient::isConnected() const
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
+QString ServerClient::localAddress() const
+{
+    return isConnected() ? m_socket->localAddress().toString() : QString();
+}
+
 bool ServerClient::send(const QString &text)
 {
     if (!isConnected())

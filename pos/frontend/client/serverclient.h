@@ -86,6 +86,8 @@ public:
     void openSocket();
     void closeSocket();
     bool isConnected() const;
+    // The local address of the connection (the register's holder text for locks); empty when none.
+    QString localAddress() const;
     // Sends a text with its NUL; nothing when not connected.
     bool send(const QString &text);
 

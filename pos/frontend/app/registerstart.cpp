@@ -1,0 +1,319 @@
+#include "pos/frontend/app/registerstart.h"
+
+#include "pos/frontend/client/serverclient.h"
+#include "pos/frontend/forms/tchange_frmpwd.h"
+#include "pos/frontend/forms/tfrmmanage.h"
+#include "pos/frontend/forms/tlogin_frm.h"
+#include "pos/frontend/forms/tmainfrm.h"
+#include "pos/frontend/forms/tsetsystem_frm.h"
+#include "pos/frontend/sale/cashier.h"
+#include "pos/frontend/sale/cashierlogin.h"
+#include "pos/frontend/sale/supervisor.h"
+
+#include "pos/data/accountbooklock.h"
+#include "pos/data/computernoinfo.h"
+#include "pos/data/datatransfer.h"
+#include "pos/data/dtmdstartup.h"
+#include "pos/data/localchecks.h"
+#include "pos/data/posfunctions.h"
+#include "pos/data/posglobals.h"
+#include "pos/data/poshost.h"
+
+#include "corelink/edition.h"
+#include "platform/db/query.h"
+#include "corelink/globals.h"
+#include "platform/settings/paths.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialoganswerer.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
+
+namespace posfront {
+
+namespace {
+
+bool headless()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+void logLine(const QString &text)
+{
+    std::fprintf(stderr, "TavorPos: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// Without a display nobody can answer: plain notices are logged and go on,
+// anything asking for an answer or reporting an error ends the run.
+class HeadlessAnswerer : public platform::DialogAnswerer
+{
+public:
+    platform::DialogReply answer(const platform::DialogRequest &request) override
+    {
+        logLine(request.caption + QStringLiteral(": ") + request.text);
+        const bool notice = !request.isInput() && (request.flags & platform::MB_TYPEMASK) == platform::MB_OK
+            && (request.flags & platform::MB_ICONMASK) != platform::MB_ICONERROR;
+        if (!notice) {
+            logLine(QStringLiteral("no display to answer this; ending"));
+            std::fflush(stdout);
+            std::_Exit(3);
+        }
+        platform::DialogReply reply;
+        reply.button = platform::IDOK;
+        return reply;
+    }
+};
+
+class RegisterHost : public posdata::PosHost
+{
+public:
+    TMainfrm *window = nullptr;
+    ServerClient *client = nullptr;
+
+    void clearKeyHelp() override { lines.clear(); sync(); }
+    void addKeyHelp(const QString &line) override { lines << line; sync(); }
+    void freeSaleWindow() override {}
+    void terminateApplication() override { exitProcess(1); }
+    [[noreturn]] void exitProcess(int code) override
+    {
+        std::fflush(stdout);
+        std::_Exit(code);
+    }
+    void switchToStandAlone() override
+    {
+        if (client)
+            client->SwitchToStandAlone();
+        else
+            PosHost::switchToStandAlone();
+    }
+    int execDialog(QDialog &dialog) override
+    {
+        if (headless()) {
+            logLine(QStringLiteral("no display for the dialog \"%1\"; ending").arg(dialog.windowTitle()));
+            exitProcess(3);
+        }
+        return dialog.exec();
+    }
+
+private:
+    void sync()
+    {
+        if (window)
+            window->refreshKeyHelp(lines);
+    }
+    QStringList lines;
+};
+
+class RegisterClientHost : public ClientHost
+{
+public:
+    TMainfrm *window = nullptr;
+    posdata::TDtMdStartUp *module = nullptr;
+
+    void setStatusText(const QString &text) override
+    {
+        if (window)
+            window->setNetworkText(text);
+    }
+    void showServerMessage(const QString &caption, const QString &text) override
+    {
+        if (window)
+            window->showServerMessage(caption, text);
+    }
+    void useLocalDatabase() override
+    {
+        if (module)
+            module->DbServer.Close();
+    }
+    bool ConnectDatabases() override { return module ? module->ConnectDatabases() : true; }
+};
+
+void fail(const QString &text)
+{
+    posdata::PosMessageBox(text, 2);
+}
+
+} // namespace
+
+RegisterOptions parseRegisterOptions(const QStringList &args)
+{
+    RegisterOptions o;
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        const QString &a = args.at(i);
+        QString *target = a == QLatin1String("--home") ? &o.home
+            : a == QLatin1String("--settings-root")    ? &o.settingsRoot
+            : a == QLatin1String("--login")            ? &o.login
+            : a == QLatin1String("--screenshot")       ? &o.screenshot
+            : a == QLatin1String("--start")            ? &o.startMode
+                                                       : nullptr;
+        if (target)
+            *target = args.at(++i);
+    }
+    return o;
+}
+
+int runRegister(const RegisterOptions &options)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (!options.home.isEmpty())
+        platform::setProgramHome(QDir(options.home).absolutePath());
+    if (!options.settingsRoot.isEmpty())
+        platform::setSettingsRoot(QDir(options.settingsRoot).absolutePath());
+    posdata::asExeDir = platform::programHome() + QLatin1Char('/');
+    posdata::asSetIniFile = posdata::asExeDir + QStringLiteral("Set.ini");
+    corelink::asCurrDirectory = platform::programHome();
+    QDir::setCurrent(platform::programHome());
+    posdata::dtBusinessDate = QDate::currentDate();
+
+    HeadlessAnswerer answerer;
+    std::unique_ptr<platform::DialogAnswererGuard> answerGuard;
+    if (headless())
+        answerGuard = std::make_unique<platform::DialogAnswererGuard>(&answerer);
+
+    RegisterHost host;
+    posdata::setPosHost(&host);
+    CashierBillHost billHost;
+    posdata::setBillNumberHost(&billHost);
+    setSupervisorDialog([](const QString &caption, const QString &prompt) {
+        RunSupervisorDialog(caption, prompt, QApplication::activeWindow());
+    });
+    setPasswordChanger([](TOperator &op) { return ChangePasswordDialog(op); });
+
+    TMainfrm window;
+    RegisterClientHost clientHost;
+    clientHost.window = &window;
+    ServerClient client(&clientHost);
+    host.window = &window;
+    host.client = &client;
+    posdata::setComputerNoIPSource([&client] { return client.localAddress(); });
+
+    int code = 0;
+    try {
+        if (corelink::IsNetWork()) {
+            ServerClient::readServerSetting();
+            client.ConnectToServer();
+            if (posdata::bOnline) {
+                if (!options.startMode.isEmpty() || headless()) {
+                    if (options.startMode == QLatin1String("standalone")) {
+                        posdata::asServerMainDir.clear();
+                        client.closeSocket();
+                        posdata::bOnline = false;
+                    }
+                } else {
+                    TSetSystem_Frm start(QStringLiteral("StartSet"), &window);
+                    start.onStartChoice = [&client](bool network) {
+                        if (!network) {
+                            posdata::asServerMainDir.clear();
+                            client.closeSocket();
+                        }
+                        posdata::bOnline = network;
+                    };
+                    start.onStartAbandoned = [&host] { host.exitProcess(0); };
+                    start.exec();
+                }
+            }
+        } else {
+            posdata::bOnline = true;
+            posdata::asServerMainDir = posdata::asExeDir + QStringLiteral("DATA/");
+        }
+
+        posdata::TDtMdStartUp module;
+        if (!module.started())
+            return 1;
+        clientHost.module = &module;
+        window.attach(&module, &client);
+        billHost.onNewBill = [&window] { window.controller().NewBill(); };
+        billHost.onChangeCashier = [&window] {
+            const QString before = CurrentOperator.OperatorCode + asClassCode;
+            window.changeCashierDialog();
+            return CurrentOperator.OperatorCode + asClassCode != before;
+        };
+
+        try {
+            window.LoadPrintSettings();
+        } catch (const std::exception &) {
+            fail(QStringLiteral("读取设置出错,系统将退出！"));
+            return 1;
+        }
+        setDisplayBaudRate(window.settings().baudRate);
+
+        if (corelink::IsNetWork()) {
+            if (!posdata::EnsureMachineIdentity(module.DbServer)) {
+                fail(QStringLiteral("没有机器信息，程序不能继续！"));
+                return 1;
+            }
+            if (posdata::bOnline && !headless())
+                posdata::OfferBaseDataDownload(module, &window);
+            if (!posdata::bOnline && posdata::HasLocalBaseData(module) == 0) {
+                fail(QStringLiteral("没有货品数据和收银员数据，程序不能继续！"));
+                return 1;
+            }
+        } else if (!posdata::SetupStandAloneIdentity(module.DbServer)) {
+            return 1;
+        }
+
+        auto setNetwork = [&window](const QString &text) { window.setNetworkText(text); };
+        auto sendLogin = [&client](const QString &name) { client.SendLoginMessage(name); };
+        if (!options.login.isEmpty()) {
+            const QStringList parts = options.login.split(QLatin1Char(':'));
+            // The shift's id as the shift table has it.
+            int classId = 0;
+            if (parts.size() == 3) {
+                platform::Query shift;
+                shift.setDatabaseName(posdata::bOnline ? posdata::dbServerAlias() : posdata::dbLocalAlias());
+                shift.setSQL(QStringLiteral("select ClassID from Class where ClassCode=:code"));
+                shift.ParamByName(QStringLiteral("code")).setAsString(NormalizeClassCode(parts.at(2)));
+                shift.Open();
+                if (!shift.IsEmpty())
+                    classId = shift.Fields(0)->AsInteger();
+            }
+            CashierLogin login;
+            login.setNetworkStatus = setNetwork;
+            login.sendLoginMessage = sendLogin;
+            if (parts.size() != 3
+                || login.confirm(parts.at(0), parts.at(1), classId, parts.at(2)) != LoginStep::LoggedIn) {
+                logLine(QStringLiteral("login as given by --login failed"));
+                return 2;
+            }
+        } else {
+            TLogin_Frm login(window.settings().loginTitle, &window);
+            login.login.setNetworkStatus = setNetwork;
+            login.login.sendLoginMessage = sendLogin;
+            if (host.execDialog(login) != 1 || login.endProgram())
+                return 0;
+        }
+
+        window.FinishStartUp();
+        window.show();
+        logLine(QStringLiteral("sale window ready after %1 ms").arg(clock.elapsed()));
+        if (!options.screenshot.isEmpty()) {
+            QTimer::singleShot(0, &window, [&window, &options] {
+                QApplication::processEvents();
+                const bool saved = window.grab().save(options.screenshot);
+                logLine(saved ? QStringLiteral("screenshot: %1").arg(options.screenshot)
+                              : QStringLiteral("could not save %1").arg(options.screenshot));
+                window.askBeforeClosing = false;
+                window.close();
+                QApplication::exit(saved ? 0 : 4);
+            });
+        }
+        code = QApplication::exec();
+        window.askBeforeClosing = false;
+        window.FormClose();
+    } catch (const std::exception &e) {
+        platform::showException(e);
+        code = 1;
+    }
+    posdata::setComputerNoIPSource({});
+    posdata::setBillNumberHost(nullptr);
+    posdata::setPosHost(nullptr);
+    return code;
+}
+
+} // namespace posfront

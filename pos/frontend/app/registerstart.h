@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// The register program's start, run and end: the sale window, the server
+// link, the data module, the login, and the message loop.
+
+namespace posfront {
+
+struct RegisterOptions
+{
+    QString home;
+    QString settingsRoot;
+    // "code:password:shift": logs in without the dialog (a run without a display).
+    QString login;
+    // Saves a picture of the sale window there once it is ready, then ends.
+    QString screenshot;
+    // The start choice without its page: "network" or "standalone".
+    QString startMode;
+};
+
+RegisterOptions parseRegisterOptions(const QStringList &args);
+
+// Runs the register until it ends; the process exit code.
+int runRegister(const RegisterOptions &options);
+
+} // namespace posfront

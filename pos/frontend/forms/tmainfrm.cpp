@@ -1,0 +1,623 @@
+#include "pos/frontend/forms/tmainfrm.h"
+
+#include "pos/frontend/client/serverclient.h"
+#include "pos/frontend/forms/tchange_frm.h"
+#include "pos/frontend/forms/tchange_frmpwd.h"
+#include "pos/frontend/forms/tpassworddlg_frm.h"
+#include "pos/frontend/forms/tsethotkey_frm.h"
+#include "pos/frontend/forms/tsetsystem_frm.h"
+#include "pos/frontend/sale/cashier.h"
+#include "pos/frontend/sale/screenlock.h"
+
+#include "pos/data/accountbooklock.h"
+#include "pos/data/billcode.h"
+#include "pos/data/computernoinfo.h"
+#include "pos/data/datatransfer.h"
+#include "pos/data/dtmdstartup.h"
+#include "pos/data/localchecks.h"
+#include "pos/data/posfunctions.h"
+#include "pos/data/posglobals.h"
+#include "pos/data/poshost.h"
+#include "pos/data/sqlhelpers.h"
+
+#include "components/widgets/grid/flatdbgrid.h"
+#include "corelink/edition.h"
+#include "corelink/interfaceregistry.h"
+#include "corelink/tsparams.h"
+#include "platform/db/datasource.h"
+#include "platform/db/table.h"
+#include "platform/ui/application.h"
+#include "platform/ui/keycodes.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace posfront {
+
+namespace {
+
+struct MenuEntry
+{
+    const char *caption;
+    int id; // 0: an item with its own handler
+    const char *shortcut;
+};
+
+const MenuEntry kPayments[] = { { "现金收款", 11, "Ctrl+A" }, { "信用卡", 13, "Ctrl+B" }, { "支票收款", 12, "Ctrl+C" } };
+const MenuEntry kBasic[] = { { "找零入款", 9, "Ctrl+D" }, { "金额出款", 10, "Ctrl+E" }, { "全单折扣", 3, "Ctrl+F" },
+    { "单品 折扣", 2, "Ctrl+G" }, { "优惠金额", 40, "Ctrl+H" }, { "单价优惠", 41, "Ctrl+K" }, { "数    量", 16, "Ctrl+I" },
+    { "锁    机", 19, "Ctrl+L" }, { "换    班", 20, "Ctrl+J" }, { "挂    单", 34, "Ctrl+M" }, { "解 挂 单", 35, "Ctrl+N" },
+    { "显示金额", 21, "Ctrl+O" }, { "单品删除", 14, "Ctrl+P" }, { "全部删除", 15, "Ctrl+Q" }, { "会员卡", 38, "Ctrl+R" },
+    { "储值卡", 5, "Ctrl+S" }, { "营业员", 42, "" }, { "今天销售统计", -43, "Ctrl+T" }, { "打开钱箱", 23, "Ctrl+U" },
+    { "功能选择", 25, "Ctrl+V" }, { "查询单据", 29, "Ctrl+W" }, { "退货处理", 18, "Ctrl+Alt+R" },
+    { "修改密码", 17, "Ctrl+Alt+P" }, { "修改单号", 44, "Ctrl+Alt+H" }, { "单笔优惠", 45, "Ctrl+Alt+I" },
+    { "测试商品", -1, "" } };
+const MenuEntry kSystem[] = { { "打印开关", 37, "" }, { "小票定制", 39, "" }, { "小票样式恢复", -2, "" },
+    { "系统设置", 31, "" }, { "按键设置", 30, "" }, { "打印方式", 32, "" }, { "硬件设置", 36, "" },
+    { "资料导入", -3, "" } };
+const MenuEntry kOther[] = { { "帮        助(&H)", 1, "" }, { "按键堤示(&N)", -4, "" } };
+
+QLineEdit *readOut(QWidget *parent, const QString &name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    edit->setAlignment(Qt::AlignRight);
+    edit->setMinimumWidth(90);
+    QFont f = edit->font();
+    f.setPointSize(f.pointSize() + 4);
+    f.setBold(true);
+    edit->setFont(f);
+    return edit;
+}
+
+} // namespace
+
+TMainfrm::TMainfrm(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Mainfrm"));
+    resize(1024, 700);
+    buildBody();
+    buildMenus();
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer1->start();
+    Timer1Timer();
+    setStateText(QStringLiteral("现在处于销售前状态"));
+    if (!corelink::IsNetWork()) {
+        MIFunction->setVisible(false);
+        StatusPanels[2]->clear();
+    }
+}
+
+TMainfrm::~TMainfrm() = default;
+
+void TMainfrm::buildBody()
+{
+    auto *central = new QWidget(this);
+    auto *outer = new QHBoxLayout(central);
+    auto *left = new QVBoxLayout;
+    outer->addLayout(left, 1);
+
+    auto *head = new QFrame(central);
+    head->setFrameShape(QFrame::StyledPanel);
+    auto *headLayout = new QHBoxLayout(head);
+    auto pair = [&](const QString &caption, QLabel *&value, const QString &name) {
+        headLayout->addWidget(new QLabel(caption, head));
+        value = new QLabel(head);
+        value->setObjectName(name);
+        QFont f = value->font();
+        f.setBold(true);
+        value->setFont(f);
+        headLayout->addWidget(value);
+        headLayout->addSpacing(18);
+    };
+    pair(QStringLiteral("单号:"), Label_dh, QStringLiteral("Label_dh"));
+    pair(QStringLiteral("班次:"), Label_order, QStringLiteral("Label_order"));
+    pair(QStringLiteral("收银员:"), Label_cashman, QStringLiteral("Label_cashman"));
+    pair(QStringLiteral("营业员:"), labEmp, QStringLiteral("labEmp"));
+    headLayout->addStretch();
+    left->addWidget(head);
+
+    VipPanel = new QFrame(central);
+    VipPanel->setObjectName(QStringLiteral("VipPanel"));
+    VipPanel->setFrameShape(QFrame::StyledPanel);
+    VipPanel->hide();
+    left->addWidget(VipPanel);
+
+    Table_FlatDBGrid = std::make_unique<platform::Table>();
+    Table_FlatDBGrid->setDatabaseName(posdata::dbLocalAlias());
+    Table_FlatDBGrid->setTableName(QStringLiteral("dbo.SALESTEMPDETAIL"));
+    Table_FlatDBGrid->Exclusive = true;
+    DS_FlatDBGrid = std::make_unique<platform::DataSource>(Table_FlatDBGrid.get());
+    Sales_Grid = new widgets::TFlatDBGrid(central);
+    Sales_Grid->setObjectName(QStringLiteral("Sales_Grid"));
+    Sales_Grid->setReadOnly(true);
+    Sales_Grid->SetOptions((Sales_Grid->Options() & ~widgets::dgEditing) | widgets::dgRowSelect | widgets::dgAlwaysShowSelection);
+    Sales_Grid->setFocusPolicy(Qt::NoFocus);
+    left->addWidget(Sales_Grid, 1);
+
+    Pnlmessage = new QFrame(central);
+    Pnlmessage->setObjectName(QStringLiteral("Pnlmessage"));
+    Pnlmessage->setFrameShape(QFrame::StyledPanel);
+    auto *msgLayout = new QVBoxLayout(Pnlmessage);
+    Lbmessage = new QLabel(Pnlmessage);
+    Label_Table = new QLabel(Pnlmessage);
+    ProgressBar1 = new QProgressBar(Pnlmessage);
+    msgLayout->addWidget(Lbmessage);
+    msgLayout->addWidget(Label_Table);
+    msgLayout->addWidget(ProgressBar1);
+    Pnlmessage->hide();
+    left->addWidget(Pnlmessage);
+
+    PLInput = new QFrame(central);
+    PLInput->setObjectName(QStringLiteral("PLInput"));
+    PLInput->setFrameShape(QFrame::StyledPanel);
+    auto *grid = new QGridLayout(PLInput);
+    input_sale = new QLineEdit(PLInput);
+    input_sale->setObjectName(QStringLiteral("input_sale"));
+    QFont big = input_sale->font();
+    big.setPointSize(big.pointSize() + 6);
+    input_sale->setFont(big);
+    grid->addWidget(new QLabel(QStringLiteral("输入:"), PLInput), 0, 0);
+    grid->addWidget(input_sale, 0, 1, 1, 5);
+    Edit8 = readOut(PLInput, QStringLiteral("Edit8"));
+    Edit_amount = readOut(PLInput, QStringLiteral("Edit_amount"));
+    Edit_total_cash = readOut(PLInput, QStringLiteral("Edit_total_cash"));
+    Edit_Discountount = readOut(PLInput, QStringLiteral("Edit_Discountount"));
+    Edit_back_cash = readOut(PLInput, QStringLiteral("Edit_back_cash"));
+    Edit_demand_cash = readOut(PLInput, QStringLiteral("Edit_demand_cash"));
+    const std::pair<const char *, QLineEdit *> cells[] = { { "折扣率%", Edit8 }, { "数量", Edit_amount },
+        { "合计", Edit_total_cash }, { "折扣额", Edit_Discountount }, { "应收", Edit_demand_cash },
+        { "找零", Edit_back_cash } };
+    int column = 0;
+    for (auto [caption, edit] : cells) {
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), PLInput), 1 + column / 3 * 2, column % 3 * 2);
+        grid->addWidget(edit, 1 + column / 3 * 2, column % 3 * 2 + 1);
+        ++column;
+    }
+    left->addWidget(PLInput);
+    for (QLineEdit *e : { input_sale, Edit8, Edit_amount, Edit_total_cash, Edit_Discountount, Edit_back_cash, Edit_demand_cash })
+        e->installEventFilter(this);
+
+    PLHelpBottom = new QPlainTextEdit(central);
+    PLHelpBottom->setObjectName(QStringLiteral("PLHelpBottom"));
+    PLHelpBottom->setReadOnly(true);
+    PLHelpBottom->setFocusPolicy(Qt::NoFocus);
+    PLHelpBottom->setFixedWidth(170);
+    PLHelpBottom->hide();
+    outer->addWidget(PLHelpBottom);
+    setCentralWidget(central);
+
+    const int widths[5] = { 220, 160, 200, 260, 170 };
+    for (int i = 0; i < 5; ++i) {
+        StatusPanels[i] = new QLabel(this);
+        StatusPanels[i]->setMinimumWidth(widths[i]);
+        statusBar()->addWidget(StatusPanels[i], i == 3 ? 1 : 0);
+    }
+}
+
+void TMainfrm::buildMenus()
+{
+    auto add = [this](const QString &title, const auto &entries) {
+        QMenu *menu = menuBar()->addMenu(title);
+        for (const MenuEntry &e : entries) {
+            QAction *action = menu->addAction(QString::fromUtf8(e.caption));
+            if (*e.shortcut)
+                action->setShortcut(QKeySequence(QString::fromLatin1(e.shortcut)));
+            action->setShortcutContext(Qt::ApplicationShortcut);
+            const int id = e.id;
+            connect(action, &QAction::triggered, this, [this, id] {
+                runGuarded([this, id] {
+                    if (id > 0) {
+                        QString text = input_sale->text();
+                        m_controller->menuClick(id, text);
+                        input_sale->setText(text);
+                    } else if (id == -1) {
+                        m_controller->enterTestState();
+                    } else if (id == -4) {
+                        PLHelpBottom->setVisible(ToggleKeyHelp());
+                    } else {
+                        runElsewhere(-id);
+                    }
+                });
+            });
+            if (e.id == 25)
+                MIFunction = action;
+            if (e.id == -3)
+                ImportBaseInfo = action;
+        }
+    };
+    add(QStringLiteral("收款方式(&C)"), kPayments);
+    add(QStringLiteral("   基本功能(&F)"), kBasic);
+    add(QStringLiteral("系统设置(&S)"), kSystem);
+    add(QStringLiteral("   其    它(&O)"), kOther);
+}
+
+void TMainfrm::attach(posdata::TDtMdStartUp *module, ServerClient *client)
+{
+    m_module = module;
+    m_client = client;
+    m_keys = std::make_unique<LocalKeyTable>(posdata::dbLocalAlias());
+    m_controller = std::make_unique<SaleController>(*this, *m_keys);
+}
+
+void TMainfrm::runGuarded(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const std::exception &e) {
+        platform::showException(e);
+    }
+}
+
+void TMainfrm::LoadPrintSettings()
+{
+    m_settings = ReadRegisterSettings();
+    PLHelpBottom->setVisible(!m_settings.help.isEmpty());
+    setPrintText(PrintStateText(m_settings.printMode, m_settings.pausePrint));
+    if (m_controller) {
+        m_controller->iPrintMode = m_settings.printMode;
+        m_controller->bPausePrint = m_settings.pausePrint;
+    }
+}
+
+void TMainfrm::FinishStartUp()
+{
+    Table_FlatDBGrid->Open();
+    if (!Table_FlatDBGrid->IsEmpty()) {
+        // Lines left by a crash belong to no bill.
+        Table_FlatDBGrid->EmptyTable();
+    }
+    Sales_Grid->SetDataSource(DS_FlatDBGrid.get());
+    QCoreApplication::processEvents();
+    setStateText(QStringLiteral("现在处于销售状态!"));
+    input_sale->setFocus();
+    setWindowTitle(m_settings.mainTitle);
+    m_controller->NewBill();
+    if (ImportBaseInfo)
+        ImportBaseInfo->setVisible(corelink::IsNetWork());
+}
+
+void TMainfrm::setNetworkText(const QString &text)
+{
+    StatusPanels[2]->setText(text);
+}
+
+void TMainfrm::showServerMessage(const QString &from, const QString &text)
+{
+    Pnlmessage->show();
+    Lbmessage->setText(from);
+    Label_Table->setText(text);
+    ProgressBar1->hide();
+}
+
+void TMainfrm::refreshKeyHelp(const QStringList &lines)
+{
+    PLHelpBottom->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+QString TMainfrm::statusText(int panel) const
+{
+    return StatusPanels[panel]->text();
+}
+
+void TMainfrm::setStateText(const QString &text)
+{
+    StatusPanels[0]->setText(text);
+}
+
+void TMainfrm::setPrintText(const QString &text)
+{
+    StatusPanels[1]->setText(text);
+}
+
+void TMainfrm::showBill()
+{
+    const OpenBill &b = m_controller->bill;
+    Edit8->setText(QString::number(b.dBillDiscountRate));
+    Edit_amount->setText(QString::asprintf("%5.2f", b.dQuantity));
+    Edit_total_cash->setText(FormatMoney(b.dTotalAmount));
+    Edit_Discountount->setText(FormatMoney(b.dTotalAmount - b.dAmountDue));
+    Edit_demand_cash->setText(FormatMoney(b.dAmountDue));
+    Edit_back_cash->setText(FormatMoney(b.dChange));
+    Label_dh->setText(posdata::asBillCode);
+    Label_order->setText(asClassCode);
+    Label_cashman->setText(CurrentOperator.OperatorName);
+}
+
+void TMainfrm::clearBill()
+{
+    VipPanel->hide();
+    labEmp->clear();
+    if (Table_FlatDBGrid->Active()) {
+        Table_FlatDBGrid->DisableControls();
+        Table_FlatDBGrid->EmptyTable();
+        Table_FlatDBGrid->EnableControls();
+    }
+}
+
+void TMainfrm::enterCommodity(const QString &code)
+{
+    (void)code;
+    runElsewhere(0);
+}
+
+void TMainfrm::moveInLines(int virtualKey)
+{
+    if (std::unique_ptr<QKeyEvent> key = platform::keyEventFromVirtualKey(virtualKey))
+        QCoreApplication::sendEvent(Sales_Grid, key.get());
+}
+
+void TMainfrm::focusInput()
+{
+    input_sale->setFocus();
+}
+
+void TMainfrm::openDrawer()
+{
+    runElsewhere(fnOpenDrawer);
+}
+
+void TMainfrm::cashWindow(int mode)
+{
+    (void)mode;
+    runElsewhere(fnShowAmount);
+}
+
+void TMainfrm::showHelp()
+{
+    posdata::ShowHelpFile(posdata::exeDir() + QStringLiteral("TavorPos.chm"), QStringLiteral("TavorPOS帮助系统"), true);
+}
+
+void TMainfrm::hotKeyDialog()
+{
+    TSetHotKey_Frm dialog(this);
+    posdata::posHost().execDialog(dialog);
+    if (m_module)
+        m_module->LoadKeyHelp();
+}
+
+void TMainfrm::settingsDialog(const QString &page)
+{
+    ShowSystemSettings(page, this);
+}
+
+bool TMainfrm::changePasswordDialog(TOperator &op)
+{
+    TChange_FrmPwd dialog(op, this);
+    return posdata::posHost().execDialog(dialog) == QDialog::Accepted;
+}
+
+void TMainfrm::lockDialog()
+{
+    TPasswordDlg_Frm dialog(this);
+    posdata::posHost().execDialog(dialog);
+}
+
+void TMainfrm::changeCashierDialog()
+{
+    TChange_Frm dialog(m_module, this);
+    posdata::posHost().execDialog(dialog);
+    showBill();
+}
+
+void TMainfrm::ticketDesigner()
+{
+    corelink::TSParams bag;
+    bag.AddValue(QStringLiteral("ReportFile"), posdata::exeDir() + QStringLiteral("Ticket.Rpt"));
+    try {
+        corelink::GlobalCall(QStringLiteral("ShowLumivane").toUpper(), QStringLiteral("LumivaneNoDataFrm").toUpper(), bag);
+    } catch (const std::exception &) {
+        runElsewhere(fnTicketDesigner);
+    }
+}
+
+void TMainfrm::upload()
+{
+    if (m_module)
+        posdata::UploadLocalData(*m_module, this);
+}
+
+void TMainfrm::switchMode()
+{
+    if (!m_client)
+        return;
+    if (posdata::bOnline) {
+        if (m_module)
+            m_module->DbServer.Close();
+        m_client->closeSocket();
+        m_client->SwitchToStandAlone();
+    } else if (m_client->ReconnectToServer(CurrentOperator.OperatorName)) {
+        m_client->SwitchToNetwork();
+    }
+}
+
+void TMainfrm::download()
+{
+    if (m_module)
+        posdata::DownloadBaseData(*m_module, true, this);
+}
+
+void TMainfrm::importBaseData()
+{
+    if (m_module)
+        posdata::ImportBaseData(*m_module, this);
+}
+
+void TMainfrm::commodityInfo()
+{
+    runElsewhere(fnCommodityInfo);
+}
+
+void TMainfrm::runElsewhere(int functionId)
+{
+    StatusPanels[3]->setText(functionId > 0 ? QStringLiteral("功能%1尚未开放").arg(functionId) : QStringLiteral("此功能尚未开放"));
+}
+
+void TMainfrm::showMessage(const QString &message)
+{
+    Pnlmessage->show();
+    ProgressBar1->show();
+    Lbmessage->setText(message);
+}
+
+void TMainfrm::setDetail(const QString &detail)
+{
+    Label_Table->setText(detail);
+}
+
+void TMainfrm::setMaximum(int maximum)
+{
+    ProgressBar1->setMaximum(maximum);
+}
+
+void TMainfrm::setPosition(int position)
+{
+    ProgressBar1->setValue(position);
+}
+
+void TMainfrm::hidePanel()
+{
+    Pnlmessage->hide();
+}
+
+void TMainfrm::processEvents(bool userInput)
+{
+    QCoreApplication::processEvents(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+}
+
+bool TMainfrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && m_controller) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const int vk = platform::virtualKeyFromQt(key);
+        if (vk == 0 || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return QMainWindow::eventFilter(watched, event);
+        bool swallowed = false;
+        runGuarded([&] {
+            QString text = input_sale->text();
+            m_controller->saleLinesEmpty = !Table_FlatDBGrid->Active() || Table_FlatDBGrid->IsEmpty();
+            swallowed = m_controller->keyDown(vk, text);
+            if (swallowed)
+                input_sale->setText(text);
+        });
+        if (swallowed) {
+            if (watched != input_sale)
+                input_sale->setFocus();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainfrm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F4 && event->modifiers() & Qt::AltModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool TMainfrm::FormCloseQuery()
+{
+    if (m_module && posdata::DeleteHangedBills(*m_module)) {
+        runElsewhere(fnUnhangBill);
+        return false;
+    }
+    if (m_controller && m_controller->bill.hasLines()) {
+        posdata::PosMessageBox(QStringLiteral("此单未结束,不能退出!"), 2);
+        return false;
+    }
+    return posdata::PosMessageBox(QStringLiteral("是否要退出收款员窗口!"), 3) == 6;
+}
+
+void TMainfrm::closeEvent(QCloseEvent *event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    bool allowed = true;
+    if (askBeforeClosing)
+        runGuarded([&] { allowed = FormCloseQuery(); });
+    if (!allowed) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TMainfrm::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    runGuarded([this] {
+        if (corelink::IsNetWork() && m_module && askBeforeClosing) {
+            const int waiting = posdata::FetchRecordCount(*m_module, posdata::rcBillsToUpload);
+            if (waiting > 0 && !posdata::bOnline) {
+                posdata::PosMessageBox(QStringLiteral("系统检查到本机有数据没有提交，\n请切换到网络模式提交或通知系统管理员。"), 0);
+            } else if (waiting > 0) {
+                if (posdata::PosMessageBox(QStringLiteral("系统检查到本机有数据没有提交，选择'是'提交，选择'否'不提交。"), 3) == 6
+                    && posdata::UploadLocalData(*m_module, this))
+                    WriteExitDate();
+            } else if (waiting == 0 && posdata::bOnline) {
+                WriteExitDate();
+            }
+        } else if (corelink::IsNetWork() && m_module && posdata::bOnline) {
+            WriteExitDate();
+        }
+    });
+    runGuarded([this] {
+        if (m_module && m_module->DbDataSet.Connected())
+            posdata::LockAccountBook(m_module->DbDataSet, QStringLiteral("ACCSHARE"), false, false);
+    });
+}
+
+bool TMainfrm::WriteExitDate()
+{
+    if (!m_module)
+        return false;
+    platform::Database &db = m_module->DbServer;
+    try {
+        db.StartTransaction();
+        platform::Query q;
+        q.setDatabaseName(db.DatabaseName());
+        q.setSQL(QStringLiteral("update ComputerNo\nset exitdate=:exitdate\nwhere ComputerNoid=:ComputerNoid"));
+        q.ParamByName(QStringLiteral("exitdate")).setAsDateTime(QDateTime::currentDateTime());
+        q.ParamByName(QStringLiteral("ComputerNoid")).setAsInteger(posdata::ComputerNoInfo.ComputerNoID);
+        q.ExecSQL();
+        db.Commit();
+        return true;
+    } catch (const std::exception &) {
+        if (db.InTransaction())
+            db.Rollback();
+        posdata::PosMessageBox(QStringLiteral("网络故障，请询问系统管理员。"), 2);
+        return false;
+    }
+}
+
+void TMainfrm::Timer1Timer()
+{
+    StatusPanels[4]->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy/M/d H:mm:ss")));
+}
+
+} // namespace posfront
