@@ -1,5 +1,5 @@
 // The cashier's register.
-//   TavorPos [--home DIR] [--settings-root DIR] [--start network|standalone]
+//   TavorPos [--home DIR] [--settings-root DIR] [--server HOST[:PORT]] [--start network|standalone]
 //            [--login CODE:PASSWORD:SHIFT] [--screenshot FILE]
 #include "pos/frontend/app/registerstart.h"
 

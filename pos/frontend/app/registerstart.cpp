@@ -8,6 +8,7 @@
 #include "pos/frontend/forms/tsetsystem_frm.h"
 #include "pos/frontend/sale/cashier.h"
 #include "pos/frontend/sale/cashierlogin.h"
+#include "pos/frontend/sale/registersettings.h"
 #include "pos/frontend/sale/supervisor.h"
 
 #include "pos/data/accountbooklock.h"
@@ -23,6 +24,7 @@
 #include "platform/db/query.h"
 #include "corelink/globals.h"
 #include "platform/settings/paths.h"
+#include "platform/settings/registry.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialoganswerer.h"
 
@@ -115,6 +117,13 @@ public:
     TMainfrm *window = nullptr;
     posdata::TDtMdStartUp *module = nullptr;
 
+    // Without a display the wait has no window to show.
+    bool waitForServer(int ticks, ServerClient *client) override
+    {
+        if (headless())
+            return WaitForServer(ticks, client, client ? client->waitInterval() : 1000);
+        return ClientHost::waitForServer(ticks, client);
+    }
     void setStatusText(const QString &text) override
     {
         if (window)
@@ -150,6 +159,7 @@ RegisterOptions parseRegisterOptions(const QStringList &args)
             : a == QLatin1String("--login")            ? &o.login
             : a == QLatin1String("--screenshot")       ? &o.screenshot
             : a == QLatin1String("--start")            ? &o.startMode
+            : a == QLatin1String("--server")           ? &o.server
                                                        : nullptr;
         if (target)
             *target = args.at(++i);
@@ -196,6 +206,14 @@ int runRegister(const RegisterOptions &options)
     int code = 0;
     try {
         if (corelink::IsNetWork()) {
+            if (!options.server.isEmpty()) {
+                platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+                reg.OpenKey(SystemSetKey(), true);
+                reg.WriteString(QStringLiteral("VTServer"), options.server.section(QLatin1Char(':'), 0, 0));
+                reg.WriteString(QStringLiteral("ServerPort"),
+                    options.server.section(QLatin1Char(':'), 1, 1).isEmpty() ? QStringLiteral("9191")
+                                                                              : options.server.section(QLatin1Char(':'), 1, 1));
+            }
             ServerClient::readServerSetting();
             client.ConnectToServer();
             if (posdata::bOnline) {

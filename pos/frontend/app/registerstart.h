@@ -15,6 +15,8 @@ struct RegisterOptions
     QString login;
     // Saves a picture of the sale window there once it is ready, then ends.
     QString screenshot;
+    // "host[:port]": stored as the server to connect to, as the server choice stores it.
+    QString server;
     // The start choice without its page: "network" or "standalone".
     QString startMode;
 };

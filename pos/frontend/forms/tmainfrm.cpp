@@ -283,6 +283,7 @@ void TMainfrm::FinishStartUp()
         // Lines left by a crash belong to no bill.
         Table_FlatDBGrid->EmptyTable();
     }
+    showSaleColumns();
     Sales_Grid->SetDataSource(DS_FlatDBGrid.get());
     QCoreApplication::processEvents();
     setStateText(QStringLiteral("现在处于销售状态!"));
@@ -291,6 +292,27 @@ void TMainfrm::FinishStartUp()
     m_controller->NewBill();
     if (ImportBaseInfo)
         ImportBaseInfo->setVisible(corelink::IsNetWork());
+}
+
+void TMainfrm::showSaleColumns()
+{
+    struct Column
+    {
+        const char *field;
+        const char *title;
+        int width;
+    };
+    const Column shown[] = { { "CODE", "货号", 14 }, { "NAME", "品名", 24 }, { "Spec", "规格", 10 },
+        { "UNITNAME", "单位", 6 }, { "UNITQTY", "数量", 8 }, { "UNITPRICE", "单价", 9 }, { "DiscountOUNT", "折扣", 7 } };
+    for (int i = 0; i < Table_FlatDBGrid->FieldCount(); ++i)
+        Table_FlatDBGrid->Fields(i)->setVisible(false);
+    for (const Column &c : shown) {
+        if (platform::Field *f = Table_FlatDBGrid->FindField(QString::fromLatin1(c.field))) {
+            f->setVisible(true);
+            f->setDisplayLabel(QString::fromUtf8(c.title));
+            f->setDisplayWidth(c.width);
+        }
+    }
 }
 
 void TMainfrm::setNetworkText(const QString &text)

@@ -104,6 +104,7 @@ protected:
 private:
     void buildMenus();
     void buildBody();
+    void showSaleColumns();
     bool FormCloseQuery();
     bool WriteExitDate();
     void Timer1Timer();
