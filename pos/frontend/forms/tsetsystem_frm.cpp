@@ -40,6 +40,7 @@ TSetSystem_Frm::TSetSystem_Frm(const QString &page, QWidget *parent)
 {
     setObjectName(QStringLiteral("SetSystem_Frm"));
     setWindowTitle(QStringLiteral("设置系统参数"));
+    setMinimumWidth(420);
     auto *layout = new QVBoxLayout(this);
     buildSysParam();
     buildDrawSet();
