@@ -60,12 +60,16 @@ bool WaitForServer(int ticks, ServerClient *client, int intervalMs)
     QEventLoop loop;
     QTimer timer;
     timer.setInterval(intervalMs);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+    auto tick = [&] {
         if (posdata::ConnectWaitTick(closeSocket) != posdata::WaitTick::Waiting) {
             timer.stop();
             loop.quit();
         }
-    });
+    };
+    QObject::connect(&timer, &QTimer::timeout, &loop, tick);
+    // The reply settles the wait at once; the ticks only bound it.
+    if (client)
+        QObject::connect(client, &ServerClient::infoReceived, &loop, tick, Qt::QueuedConnection);
     timer.start();
     loop.exec();
     return posdata::bOnline;
