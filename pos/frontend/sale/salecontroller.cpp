@@ -207,25 +207,31 @@ void SaleController::setBillDiscountMode()
     m_host.showBill();
 }
 
+std::optional<double> SaleController::discountRate(const QString &text, const QString &outOfRange, int outOfRangeKind)
+{
+    bool ok = false;
+    const double r = text.trimmed().toDouble(&ok);
+    if (!ok) {
+        posdata::PosMessageBox(kBadNumber, Information);
+        m_host.focusInput();
+        return std::nullopt;
+    }
+    if (!inDiscountRange(r)) {
+        posdata::PosMessageBox(outOfRange, outOfRangeKind);
+        return std::nullopt;
+    }
+    return r;
+}
+
 void SaleController::itemDiscount(QString &text)
 {
     if (bill.iDiscountMode == dmBill) {
         posdata::PosMessageBox(QStringLiteral("复折状态下不能再单项折扣！"), Error);
         return;
     }
-    bool ok = false;
-    const double r = text.trimmed().toDouble(&ok);
-    if (!ok) {
-        posdata::PosMessageBox(kBadNumber, Information);
-        m_host.focusInput();
-        return;
-    }
-    if (!inDiscountRange(r)) {
-        posdata::PosMessageBox(QStringLiteral("折扣率超出范围        "), Information);
-        return;
-    }
-    if (SupervisorGrants(QStringLiteral("单项折扣授权"))) {
-        bill.dBillDiscountRate = r;
+    const std::optional<double> r = discountRate(text, QStringLiteral("折扣率超出范围        "), Information);
+    if (r && SupervisorGrants(QStringLiteral("单项折扣授权"))) {
+        bill.dBillDiscountRate = *r;
         setItemDiscountMode();
     }
 }
@@ -236,19 +242,9 @@ void SaleController::billDiscount(QString &text)
         posdata::PosMessageBox(QStringLiteral("销售或退货过程中不能复折"), Error);
         return;
     }
-    bool ok = false;
-    const double r = text.trimmed().toDouble(&ok);
-    if (!ok) {
-        posdata::PosMessageBox(kBadNumber, Information);
-        m_host.focusInput();
-        return;
-    }
-    if (!inDiscountRange(r)) {
-        posdata::PosMessageBox(QStringLiteral("折扣率超出范围"), Error);
-        return;
-    }
-    if (SupervisorGrants(QStringLiteral("复式折扣授权"))) {
-        bill.dBillDiscountRate = r;
+    const std::optional<double> r = discountRate(text, QStringLiteral("折扣率超出范围"), Error);
+    if (r && SupervisorGrants(QStringLiteral("复式折扣授权"))) {
+        bill.dBillDiscountRate = *r;
         setBillDiscountMode();
     }
 }

@@ -5,6 +5,7 @@
 #include "pos/frontend/sale/operatorrecord.h"
 
 #include <QString>
+#include <optional>
 
 // The sale window's keyboard without the window: a key or menu click becomes a
 // function id (keytranslator.h) and the controller runs it on the open bill.
@@ -76,6 +77,8 @@ public:
 
 private:
     bool handle(const KeyOutcome &outcome, QString &text, int virtualKey);
+    // The rate typed for a discount; none (told already) when no number or out of range.
+    std::optional<double> discountRate(const QString &text, const QString &outOfRange, int outOfRangeKind);
     void itemDiscount(QString &text);
     void billDiscount(QString &text);
     void quantity(const QString &text);
