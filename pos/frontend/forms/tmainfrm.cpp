@@ -525,6 +525,12 @@ void TMainfrm::processEvents(bool userInput)
 
 bool TMainfrm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The menu's Ctrl and Alt keys win over the edits' own (Ctrl+A, Ctrl+C, ...).
+    if (event->type() == QEvent::ShortcutOverride
+        && static_cast<QKeyEvent *>(event)->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && m_controller) {
         auto *key = static_cast<QKeyEvent *>(event);
         const int vk = platform::virtualKeyFromQt(key);

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -82,6 +83,17 @@ TEST_P(FormsTest, SaleWindowStartsAndShowsTheSession)
     // Letters are typed, not looked up.
     press(window.input_sale, Qt::Key_A);
     EXPECT_EQ(window.statusText(0), QStringLiteral("现在处于销售状态!"));
+
+    // The menu's Ctrl keys reach the dispatch from the input line (Ctrl+L: the lock).
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.input_sale->setFocus();
+    QTest::keyClick(window.input_sale, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(host.dialogs, 1);
+    EXPECT_EQ(window.statusText(0), QStringLiteral("现在处于销售状态!"));
+    // Ctrl+A is the edit's select-all too; the cash payment wins.
+    QTest::keyClick(window.input_sale, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(window.statusText(3), QStringLiteral("功能11尚未开放"));
     window.close();
 }
 
