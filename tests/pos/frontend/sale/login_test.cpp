@@ -138,6 +138,7 @@ TEST_P(LoginTest, ADemandedChangeThatIsCancelledKeepsTheDialogOpen)
     static int changes = 0;
     static bool completes = false;
     changes = 0;
+    completes = false;
     posfront::setPasswordChanger([](posfront::TOperator &) {
         ++changes;
         return completes;
