@@ -223,6 +223,25 @@ static_assert(sizeof kSecondLevel == kSecondLevelCount + 1, "one initial per sec
 
 } // namespace
 
+char PYIndexCharOf(quint8 lead, quint8 trail)
+{
+    if (lead <= 160 || trail <= 160)
+        return 0;
+    const int position = (lead - 160) * 100 + (trail - 160);
+    if (position >= kFirstLevel[0].from && position <= kFirstLevelEnd) {
+        char letter = 'A';
+        for (const Boundary &b : kFirstLevel) {
+            if (b.from <= position)
+                letter = b.letter;
+        }
+        return letter;
+    }
+    const int index = (lead - 216) * 94 + (trail - 161);
+    if (index >= 0 && index < kSecondLevelCount)
+        return kSecondLevel[index];
+    return 0;
+}
+
 QString GetPYIndexChar(const QByteArray &gbkText)
 {
     QString result;
@@ -235,19 +254,29 @@ QString GetPYIndexChar(const QByteArray &gbkText)
             ++i;
             continue;
         }
-        const int position = (b1 - 160) * 100 + (b2 - 160);
-        if (position >= kFirstLevel[0].from && position <= kFirstLevelEnd) {
-            char letter = 'A';
-            for (const Boundary &b : kFirstLevel) {
-                if (b.from <= position)
-                    letter = b.letter;
-            }
+        if (const char letter = PYIndexCharOf(quint8(b1), quint8(b2)))
             result += QLatin1Char(letter);
-        } else {
-            const int index = (b1 - 216) * 94 + (b2 - 161);
-            if (index >= 0 && index < kSecondLevelCount)
-                result += QLatin1Char(kSecondLevel[index]);
+        i += 2;
+    }
+    return result;
+}
+
+QString GetPYIndexChars(const QByteArray &gbkText, int count)
+{
+    QString result;
+    const qsizetype end = qMin<qsizetype>(gbkText.size(), qMax(0, count) * qsizetype(2));
+    qsizetype i = 0;
+    while (i < end) {
+        const quint8 b = quint8(gbkText.at(i));
+        if (!platform::isGbkLeadByte(char(b))) {
+            result += QLatin1Char(char(b));
+            ++i;
+            continue;
         }
+        // A lead byte cut off from its second byte is half a character: it ends the text.
+        if (i + 1 >= end)
+            break;
+        result += QChar(ushort(quint8(PYIndexCharOf(b, quint8(gbkText.at(i + 1))))));
         i += 2;
     }
     return result;

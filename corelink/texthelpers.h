@@ -58,6 +58,14 @@ CORELINK_EXPORT QString GetCommodityKindName(int kind);
 CORELINK_EXPORT QString GetPYIndexChar(const QByteArray &gbkText);
 CORELINK_EXPORT QString GetPYIndexChar(const QString &text);
 
+// The pinyin initial of one GBK character: an upper-case letter, '[' for a second-level
+// character without a reading, 0 for a symbol or a character outside GB2312.
+CORELINK_EXPORT char PYIndexCharOf(quint8 lead, quint8 trail);
+// The initials of the first 2 x count bytes of GBK text: a character gives its initial (the
+// character 0 when it has none), any other byte stays as it is; a lead byte whose second
+// byte lies beyond the cut ends the result.
+CORELINK_EXPORT QString GetPYIndexChars(const QByteArray &gbkText, int count);
+
 // True when any character of letters occurs in text; empty letters give false.
 CORELINK_EXPORT bool ContainInvalidLetter(const QString &text, const QString &letters);
 

@@ -270,3 +270,36 @@ TEST(TextHelpers, ContainInvalidLetterMatchesWholeCharacters)
     for (const Case &c : cases)
         EXPECT_EQ(ContainInvalidLetter(c.text, c.letters), c.expected) << c.text.toStdString();
 }
+
+TEST(TextHelpers, PYIndexCharsCutsAtTwiceTheCountAndKeepsOtherBytes)
+{
+    const QByteArray text = platform::toGbk(QStringLiteral("X光片水瓶"));
+    struct Case
+    {
+        int count;
+        QString expected;
+    };
+    const Case cases[] = {
+        { 0, QString() },
+        { 1, QStringLiteral("X") }, // two bytes: X and the lead of 光, cut from its second byte
+        { 2, QStringLiteral("XG") },
+        { 3, QStringLiteral("XGP") },
+        { 20, QStringLiteral("XGPSP") },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GetPYIndexChars(text, c.count), c.expected) << c.count;
+    // Lower-case letters stay lower case; 选 (D1A1) is an X.
+    EXPECT_EQ(GetPYIndexChars(platform::toGbk(QStringLiteral("ab选")), 2), QStringLiteral("abX"));
+    // A symbol gives the character 0, not nothing, so positions stay aligned.
+    EXPECT_EQ(GetPYIndexChars(platform::toGbk(QStringLiteral("、水")), 2), QString(QChar(0)) + QLatin1Char('S'));
+}
+
+TEST(TextHelpers, PYIndexCharsNeverReadsPastTheText)
+{
+    // A text ending in a lone lead byte: the half character is dropped, not completed from
+    // whatever lies behind the buffer.
+    QByteArray text = platform::toGbk(QStringLiteral("水"));
+    text.append(char(0xC6));
+    EXPECT_EQ(GetPYIndexChars(text, 5), QStringLiteral("S"));
+    EXPECT_EQ(GetPYIndexChars(QByteArray(1, char(0xC6)), 1), QString());
+}
