@@ -539,6 +539,11 @@ void TCombox::mouseReleaseEvent(QMouseEvent *event)
 
 // --- in-grid editing
 
+TTSDBMoneyGrid *TCombox::ModifyGrid() const
+{
+    return m_modifyGrid.data();
+}
+
 void TCombox::unhookGrid()
 {
     QObject::disconnect(m_gridGone);

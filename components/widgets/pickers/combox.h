@@ -159,7 +159,7 @@ public:
     void setScreenArea(const QRect &area) { m_screenArea = area; }
 
     // --- in-grid editing
-    TTSDBMoneyGrid *ModifyGrid() const { return m_modifyGrid; }
+    TTSDBMoneyGrid *ModifyGrid() const;
     virtual void SetModifyGrid(TTSDBMoneyGrid *grid);
     QString ModifyGridField;
     // The grid shows its editor for a cell of column over rect (viewport coordinates).
