@@ -102,6 +102,8 @@ void TCustomTSCalendarPicker::DataChange()
 {
     if (!m_calendar)
         return;
+    if (m_startingEdit)
+        return;
     if (CheckLink(false)) {
         if (!fieldIsNull())
             m_fieldDate = field()->AsDateTime().date();
@@ -175,8 +177,12 @@ void TCustomTSCalendarPicker::KeyDown(int &key, platform::ShiftState shift)
     setReadOnly(false);
     const bool digit = (pressed >= '0' && pressed <= '9')
         || (pressed >= platform::VK_NUMPAD0 && pressed <= platform::VK_NUMPAD0 + 9);
-    if (pressed == platform::VK_BACK || pressed == platform::VK_DELETE || digit)
+    if (pressed == platform::VK_BACK || pressed == platform::VK_DELETE || digit) {
+        // Entering edit state reports a data change; the text being typed must stay.
+        m_startingEdit = true;
         dataLink()->Edit();
+        m_startingEdit = false;
+    }
 }
 
 void TCustomTSCalendarPicker::keyReleaseEvent(QKeyEvent *event)

@@ -67,6 +67,7 @@ private:
 
     TPopupCalendar *m_calendar = nullptr;
     bool m_typed = false;
+    bool m_startingEdit = false;
     QDate m_fieldDate;
     TDTDateFormat m_dateFormat = dfShort;
     bool m_showWeek = false;

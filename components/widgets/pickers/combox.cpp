@@ -111,7 +111,7 @@ void TComboxButton::paintEvent(QPaintEvent *)
 TCombox::TCombox(QWidget *parent)
     : MaskEdit(parent)
 {
-    resize(145, height());
+    resize(145, sizeHint().height());
     m_buttonHolder = new QWidget(this);
     m_buttonHolder->setFocusPolicy(Qt::NoFocus);
     m_buttonHolder->setGeometry(0, 0, 18, 17);
@@ -154,7 +154,8 @@ QString TCombox::DeleteSubStr(const QString &sub, const QString &s)
 
 void TCombox::makeDropDownWindow(QWidget *w)
 {
-    w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    // A tool-tip window never takes the activation from the form the combo is on.
+    w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     w->setAttribute(Qt::WA_ShowWithoutActivating);
     w->setFocusPolicy(Qt::NoFocus);
     w->hide();

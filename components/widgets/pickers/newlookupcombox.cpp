@@ -176,8 +176,19 @@ bool TTSDBNewLookupCombox::AddListsString()
     return true;
 }
 
+bool TTSDBNewLookupCombox::startEdit()
+{
+    // Entering edit state reports a record change: the choice being made must stay.
+    m_startingEdit = true;
+    const bool editing = m_dataLink->Edit();
+    m_startingEdit = false;
+    return editing;
+}
+
 void TTSDBNewLookupCombox::DataChange()
 {
+    if (m_startingEdit)
+        return;
     platform::Field *f = m_dataLink->field();
     if (f && !f->IsNull()) {
         SetData(f);
@@ -289,7 +300,7 @@ void TTSDBNewLookupCombox::Change()
             }
         }
     }
-    if (!IsReadOnly && currentIndex() != m_lastIndex && m_dataLink->Edit())
+    if (!IsReadOnly && currentIndex() != m_lastIndex && startEdit())
         m_dataLink->Modified();
     m_lastIndex = currentIndex();
     if (OnChange)
@@ -308,7 +319,7 @@ void TTSDBNewLookupCombox::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (!IsReadOnly && !m_dataLink->Editing() && event->text().size() > 0)
-        m_dataLink->Edit();
+        startEdit();
     QComboBox::keyPressEvent(event);
 }
 

@@ -73,6 +73,7 @@ private:
     class ItemDelegate;
     void SetData(platform::Field *field);
     void setIndexQuietly(int index);
+    bool startEdit();
 
     std::unique_ptr<platform::FieldDataLink> m_dataLink;
     bool m_intCodes = false;
@@ -80,6 +81,7 @@ private:
     QVector<QString> m_strData;
     int m_lastIndex = -1;
     bool m_quiet = false;
+    bool m_startingEdit = false;
 };
 
 } // namespace widgets
