@@ -1,11 +1,13 @@
 // The gallery of form controls. With --screenshots DIR it saves pictures of the window, the
-// calculator, the blob editor and the level combo's open list there and exits.
+// calculator, the blob editor, the level combo's open list and the pickers open there and
+// exits.
 #include "components/widgets/frmblobedit.h"
 #include "components/widgets/frmcalculator.h"
 #include "components/widgets/gallery/screenshots.h"
 #include "components/widgets/tsbtnedit.h"
 #include "components/widgets/tslevelcombobox.h"
 #include "gallerywindow.h"
+#include "pickerswindow.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -42,6 +44,9 @@ bool screenshots(GalleryWindow &window, const QDir &dir)
                      memo ? QStringLiteral("blobedit-memo.png") : QStringLiteral("blobedit-picture.png"))
             && ok;
     }
+
+    PickersWindow pickers;
+    ok = pickers.screenshots(dir) && ok;
     return ok;
 }
 

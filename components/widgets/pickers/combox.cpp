@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 
 namespace widgets {
 
@@ -191,22 +192,26 @@ void TCombox::ResetSize()
 {
     const int offset = m_hideButton ? m_buttonHolder->width() + 1 : 0;
     const int b = m_buttonHolder->width();
-    const int cw = width();
-    const int ch = height();
+    // The client area lies inside the frame the style draws.
+    const int fw = hasFrame() ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) : 0;
+    const int cw = width() - 2 * fw;
+    const int ch = height() - 2 * fw;
+    QRect r;
     switch (m_style) {
     case csNormal:
-        m_buttonHolder->setGeometry(cw - b + offset, 0, b, ch);
+        r = QRect(cw - b + offset, 0, b, ch);
         break;
     case csFlat:
-        m_buttonHolder->setGeometry(cw - b - 1 + offset, 1, b, ch - 2);
+        r = QRect(cw - b - 1 + offset, 1, b, ch - 2);
         break;
     case csBottomLine:
-        m_buttonHolder->setGeometry(cw - b + offset, 1, b, ch - 3);
+        r = QRect(cw - b + offset, 1, b, ch - 3);
         break;
     case csNone:
-        m_buttonHolder->setGeometry(cw - b + offset, -1, b, ch + 1);
+        r = QRect(cw - b + offset, -1, b, ch + 1);
         break;
     }
+    m_buttonHolder->setGeometry(r.translated(fw, fw));
     m_button->setGeometry(0, 0, m_buttonHolder->width(), m_buttonHolder->height());
 }
 

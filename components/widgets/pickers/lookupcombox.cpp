@@ -144,7 +144,8 @@ void TCustomTSDBLookupCombox::SetDisplayField(const QString &name)
     if (fields.isEmpty() || (fields.size() == 1 && fields.first() == m_displayField))
         fields = QStringList { name };
     TGXDBGridColumns &columns = m_grid->Columns();
-    if (columns.Count() == 0
+    // Columns made from the dataset's fields are no columns of the user's.
+    if (columns.Count() == 0 || columns.State() == csDefault
         || (columns.Count() == 1
             && (columns[0]->FieldName() == m_displayField || columns[0]->FieldName().isEmpty()))) {
         columns.Clear();
@@ -381,6 +382,8 @@ void TCustomTSDBLookupCombox::ShowPopup(int downOffset, int upOffset)
                                                             : m_dropDownMaxCount);
     }
     TDBCombox::ShowPopup(downOffset, upOffset);
+    if (!dropAnimating())
+        AssignScrollBar();
 }
 
 void TCustomTSDBLookupCombox::HidePopup()

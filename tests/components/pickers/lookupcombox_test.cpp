@@ -92,6 +92,14 @@ TEST(LookupCombox, AutoCountSizesTheListByTheRecords)
     combo.ButtonMouseDown(Qt::LeftButton, {}, 0, 0);
     EXPECT_EQ(combo.GridHeight(), row * 12 + 2);
     EXPECT_EQ(combo.popupGrid()->height(), combo.GridHeight());
+    // The list is as wide as its columns and the scroll bar.
+    combo.GetGridColumns()[0]->setWidth(150);
+    combo.GetGridColumns().Add()->SetFieldName(QStringLiteral("CODE"));
+    combo.GetGridColumns()[1]->setWidth(60);
+    combo.HidePopup();
+    combo.ButtonMouseDown(Qt::LeftButton, {}, 0, 0);
+    EXPECT_EQ(combo.popupGrid()->width(), 150 + 60 + 20);
+    EXPECT_EQ(combo.popupGrid()->LeftCol(), 0);
     // The list marks the current key's record.
     EXPECT_EQ(c.currentId(), 1);
     EXPECT_TRUE(combo.selectionBarShown());
@@ -270,8 +278,9 @@ TEST(LookupCombox, HideButtonMovesTheHolderOutOfSight)
 {
     TTSDBLookupCombox combo;
     combo.resize(145, 21);
+    combo.SetStyle(csBottomLine); // no frame: the client area is the whole control
     const int b = combo.buttonHolder()->width();
-    EXPECT_EQ(combo.buttonHolder()->x(), 145 - b);
+    EXPECT_EQ(combo.buttonHolder()->geometry(), QRect(145 - b, 1, b, 21 - 3));
     EXPECT_EQ(combo.editRect().width(), 145 - b);
     combo.SetHideButton(true);
     EXPECT_EQ(combo.buttonHolder()->x(), 145 - b + b + 1);

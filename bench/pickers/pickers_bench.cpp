@@ -1,0 +1,179 @@
+// One pinyin initial typed into a lookup combo over 100,000 commodities: the search walks the
+// catalogue from its first record to the first name holding a character with that initial,
+// the list opens and the grid is painted. The letters cycle A..Z, so the letters no name has
+// (I, U, V) make the search walk the whole catalogue. The baseline types the same letter into
+// a line edit with Qt's completer over the same names (prefix match, popup shown).
+// Each reports the median and the 99th percentile of one keystroke, in milliseconds.
+#include "components/widgets/pickers/lookupcombox.h"
+#include "platform/db/datasource.h"
+#include "platform/db/memdataset.h"
+#include "platform/text/gbk.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStringListModel>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+constexpr int Commodities = 100'000;
+
+// Characters of the first GB2312 level, which is ordered by pinyin: the names spread over
+// every initial that occurs.
+QString nameFor(quint32 &seed)
+{
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    QByteArray gbk;
+    const int chars = 2 + int(next() % 5);
+    for (int i = 0; i < chars; ++i) {
+        const int position = 1601 + int(next() % (5589 - 1601));
+        gbk.append(char(0xA0 + position / 100));
+        gbk.append(char(0xA0 + position % 100));
+    }
+    return platform::fromGbk(gbk) + QStringLiteral("%1ml").arg(next() % 1000);
+}
+
+class Catalogue : public platform::MemDataSet
+{
+public:
+    Catalogue()
+    {
+        addField(QStringLiteral("COMMODITYID"), platform::ftInteger);
+        addField(QStringLiteral("CODE"), platform::ftString, 13);
+        addField(QStringLiteral("NAME"), platform::ftString, 40);
+        CreateDataSet();
+        quint32 seed = 20261214;
+        for (int i = 0; i < Commodities; ++i) {
+            const QString name = nameFor(seed);
+            names << name;
+            appendRowValues({ i + 1, QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')), name });
+        }
+        rowsLoaded();
+    }
+    QStringList names;
+};
+
+Catalogue &catalogue()
+{
+    static Catalogue data;
+    return data;
+}
+
+void reportPercentiles(benchmark::State &state, std::vector<double> &ms)
+{
+    std::sort(ms.begin(), ms.end());
+    if (ms.empty())
+        return;
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
+}
+
+void typeLetter(QWidget *w, char letter)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (letter - 'a'), Qt::NoModifier, QString(QLatin1Char(letter)));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + (letter - 'a'), Qt::NoModifier, QString(QLatin1Char(letter)));
+    QApplication::sendEvent(w, &release);
+}
+
+void BM_LookupComboPinyinInitial(benchmark::State &state)
+{
+    Catalogue &data = catalogue();
+    platform::DataSource source(&data);
+    platform::MemDataSet sale;
+    sale.addField(QStringLiteral("COMMODITYID"), platform::ftInteger);
+    sale.CreateDataSet();
+    sale.AppendRecord({ 1 });
+    platform::DataSource saleSource(&sale);
+    QWidget form;
+    form.resize(400, 120);
+    widgets::TTSDBLookupCombox combo;
+    combo.setParent(&form);
+    combo.SetGridDataSource(&source);
+    combo.SetLookupField(QStringLiteral("COMMODITYID"));
+    combo.SetDisplayField(QStringLiteral("NAME"));
+    combo.SetDataSource(&saleSource);
+    combo.SetDataField(QStringLiteral("COMMODITYID"));
+    combo.SetKeyDownLocateFields({ QStringLiteral("NAME#") });
+    form.show();
+    QApplication::processEvents();
+    QImage image;
+    std::vector<double> samples;
+    int letter = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        combo.HidePopup();
+        combo.setText(QString());
+        data.First();
+        const char c = char('a' + letter++ % 26);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        typeLetter(&combo, c);
+        widgets::TPopupGrid *grid = combo.popupGrid();
+        if (image.size() != grid->size())
+            image = QImage(grid->size(), QImage::Format_RGB32);
+        grid->render(&image);
+        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    combo.HidePopup();
+    reportPercentiles(state, samples);
+}
+BENCHMARK(BM_LookupComboPinyinInitial)->Unit(benchmark::kMillisecond)->Iterations(260);
+
+void BM_QtCompleterBaseline(benchmark::State &state)
+{
+    QStringListModel model(catalogue().names);
+    QWidget form;
+    form.resize(400, 120);
+    QLineEdit edit(&form);
+    QCompleter completer(&model);
+    completer.setCaseSensitivity(Qt::CaseInsensitive);
+    edit.setCompleter(&completer);
+    form.show();
+    edit.setFocus();
+    QApplication::processEvents();
+    QImage image;
+    std::vector<double> samples;
+    int letter = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        completer.popup()->hide();
+        edit.clear();
+        const char c = char('a' + letter++ % 26);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        typeLetter(&edit, c);
+        completer.setCompletionPrefix(edit.text());
+        completer.complete();
+        QWidget *popup = completer.popup();
+        if (image.size() != popup->size())
+            image = QImage(popup->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        popup->render(&image);
+        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    reportPercentiles(state, samples);
+}
+BENCHMARK(BM_QtCompleterBaseline)->Unit(benchmark::kMillisecond)->Iterations(260);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
