@@ -5,6 +5,8 @@
 #include "platform/exception.h"
 #include "platform/text/gbk.h"
 
+#include <vector>
+
 namespace widgets {
 
 namespace {
@@ -26,6 +28,42 @@ public:
 private:
     platform::DataSet &m_ds;
 };
+
+// What a character is in GBK text: its width in bytes and its initial (the byte itself for a
+// single-byte character, the pinyin initial or 0 for a double-byte one). Built once from the
+// index table, so a search never converts the names it reads.
+struct GbkCharInfo
+{
+    quint8 bytes = 1;
+    char16_t initial = u'?';
+};
+
+const std::vector<GbkCharInfo> &gbkCharTable()
+{
+    static const std::vector<GbkCharInfo> table = [] {
+        std::vector<GbkCharInfo> t(0x10000);
+        for (char16_t c = 0; c < 0x80; ++c)
+            t[c] = { 1, c };
+        // Every other character that GBK can encode takes two bytes; what it cannot encode
+        // becomes a single "?".
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                if (trail == 0x7F)
+                    continue;
+                const char pair[2] = { char(lead), char(trail) };
+                const QString decoded = platform::fromGbk(pair, 2);
+                if (decoded.size() != 1 || decoded.at(0) == QChar::ReplacementCharacter)
+                    continue;
+                const char16_t u = decoded.at(0).unicode();
+                if (u < 0x80 || t[u].bytes == 2)
+                    continue;
+                t[u] = { 2, char16_t(quint8(corelink::PYIndexCharOf(quint8(lead), quint8(trail)))) };
+            }
+        }
+        return t;
+    }();
+    return table;
+}
 
 bool isAscii(const QString &text)
 {
@@ -166,29 +204,25 @@ bool LookupSearch::ContainLocate(const QString &sub, const QString &text)
     return true;
 }
 
-bool LookupSearch::initialsMatchAt(const QByteArray &gbk, qsizetype at, const QString &upperTyped)
+int LookupSearch::initialsMatchAt(const QString &text, qsizetype at, const QString &upperTyped)
 {
+    const std::vector<GbkCharInfo> &table = gbkCharTable();
     const qsizetype n = upperTyped.size();
-    const qsizetype end = qMin(gbk.size(), at + 2 * n);
+    const qsizetype budget = 2 * n; // the bytes the initials are taken from
+    qsizetype used = 0;
     qsizetype k = 0;
     qsizetype i = at;
-    while (i < end) {
-        const quint8 b = quint8(gbk.at(i));
-        ushort c;
-        if (platform::isGbkLeadByte(char(b))) {
-            if (i + 1 >= end)
-                break; // half a character at the cut
-            c = quint8(corelink::PYIndexCharOf(b, quint8(gbk.at(i + 1))));
-            i += 2;
-        } else {
-            c = b;
-            ++i;
-        }
-        if (k >= n || upperTyped.at(k).unicode() != c)
-            return false;
+    while (i < text.size()) {
+        const GbkCharInfo &info = table[text.at(i).unicode()];
+        if (used + info.bytes > budget)
+            break; // the cut falls inside this character, or after it
+        if (k >= n || upperTyped.at(k).unicode() != info.initial)
+            return -1;
+        used += info.bytes;
         ++k;
+        ++i;
     }
-    return k == n;
+    return k == n ? int(i - at) : -1;
 }
 
 bool LookupSearch::FindPY(const QString &text)
@@ -197,23 +231,20 @@ bool LookupSearch::FindPY(const QString &text)
     // Initials are letters and single bytes: a typed Chinese character never matches.
     if (typed.isEmpty() || !isAscii(typed))
         return false;
-    const QByteArray gbk = platform::toGbk(text);
+    const std::vector<GbkCharInfo> &table = gbkCharTable();
     const qsizetype n = typed.size();
-    qsizetype at = 0;
-    while (n < gbk.size() - at) {
-        if (initialsMatchAt(gbk, at, typed)) {
-            QByteArray fragment = gbk.mid(at, 2 * n);
-            qsizetype i = 0;
-            while (i < fragment.size())
-                i += platform::isGbkLeadByte(fragment.at(i)) ? 2 : 1;
-            if (i > fragment.size())
-                fragment.chop(1);
-            m_matched = platform::fromGbk(fragment);
+    qsizetype remaining = 0;
+    for (const QChar c : text)
+        remaining += table[c.unicode()].bytes;
+    for (qsizetype at = 0; at < text.size() && n < remaining; ++at) {
+        const int chars = initialsMatchAt(text, at, typed);
+        if (chars >= 0) {
+            m_matched = text.mid(at, chars);
             m_host.showPinyinHint(m_matched);
             m_containText.clear();
             return true;
         }
-        at += platform::isGbkLeadByte(gbk.at(at)) ? 2 : 1;
+        remaining -= table[text.at(at).unicode()].bytes;
     }
     return false;
 }
@@ -223,15 +254,15 @@ bool LookupSearch::FindChinese(const QString &text) const
     return !m_matched.isEmpty() && text.contains(m_matched);
 }
 
-bool LookupSearch::recordMatches(Test test, platform::Field *field)
+bool LookupSearch::recordMatches(Test test, const QString &text)
 {
     switch (test) {
     case Test::Pinyin:
-        return FindPY(field->AsString());
+        return FindPY(text);
     case Test::Contain:
-        return ContainLocate(m_host.searchText().toLower(), field->AsString().toLower());
+        return ContainLocate(m_host.searchText().toLower(), text.toLower());
     case Test::Chinese:
-        return FindChinese(field->AsString());
+        return FindChinese(text);
     }
     return false;
 }
@@ -239,8 +270,22 @@ bool LookupSearch::recordMatches(Test test, platform::Field *field)
 bool LookupSearch::scanToEnd(Test test, platform::Field *field)
 {
     platform::DataSet *ds = m_host.searchDataSet();
+    if (ds->State() == platform::dsBrowse && field->FieldKind() == platform::fkData) {
+        // Stored values are read in place; the cursor moves once, to the hit.
+        const int index = field->Index();
+        const int rows = ds->Eof() ? 0 : ds->viewRowCount();
+        for (int row = qMax(0, ds->cursorRow()); row < rows; ++row) {
+            if (recordMatches(test, ds->rowValues(row).at(index).toString())) {
+                ds->setRecNo(row + 1);
+                return true;
+            }
+        }
+        ds->Last();
+        ds->Next();
+        return false;
+    }
     while (!ds->Eof()) {
-        if (recordMatches(test, field))
+        if (recordMatches(test, field->AsString()))
             return true;
         ds->Next();
     }

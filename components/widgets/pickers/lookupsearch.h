@@ -58,9 +58,10 @@ public:
     bool ContainLocate(const QString &sub, const QString &text);
     bool FindPY(const QString &text);
     bool FindChinese(const QString &text) const;
-    // Whether the typed initials (upper case) match count characters of GBK text from byte
-    // position at, as the initials of the first 2 x count bytes from there.
-    static bool initialsMatchAt(const QByteArray &gbk, qsizetype at, const QString &upperTyped);
+    // Whether the typed initials (upper case, n of them) are the initials of the first 2 x n
+    // bytes of the text from character at, the text taken as GBK; the number of characters
+    // matched, or -1.
+    static int initialsMatchAt(const QString &text, qsizetype at, const QString &upperTyped);
 
     bool pinyinHit() const { return m_pinyinHit; }
     bool containHit() const { return m_containHit; }
@@ -72,7 +73,7 @@ public:
 
 private:
     enum class Test { Pinyin, Contain, Chinese };
-    bool recordMatches(Test test, platform::Field *field);
+    bool recordMatches(Test test, const QString &text);
     // Walks from the current record to the end; stops on the first record passing the test.
     bool scanToEnd(Test test, platform::Field *field);
 

@@ -1,6 +1,7 @@
 #include "catalogue.h"
 
 #include "components/widgets/pickers/lookupsearch.h"
+#include "corelink/texthelpers.h"
 #include "platform/text/gbk.h"
 
 #include <QLabel>
@@ -171,13 +172,36 @@ TEST(LookupSearch, TypedChineseTextFindsByPrefix)
 
 TEST(LookupSearch, InitialsMatchWindowIsTwiceTheTypedLength)
 {
-    const QByteArray text = platform::toGbk(QStringLiteral("X光片"));
-    EXPECT_TRUE(LookupSearch::initialsMatchAt(text, 0, QStringLiteral("XGP")));
+    const QString text = QStringLiteral("X光片");
+    EXPECT_EQ(LookupSearch::initialsMatchAt(text, 0, QStringLiteral("XGP")), 3);
     // Four bytes hold X, 光 and half of 片: the half character is dropped, never completed.
-    EXPECT_TRUE(LookupSearch::initialsMatchAt(text, 0, QStringLiteral("XG")));
-    EXPECT_FALSE(LookupSearch::initialsMatchAt(text, 0, QStringLiteral("XP")));
-    EXPECT_TRUE(LookupSearch::initialsMatchAt(text, 1, QStringLiteral("GP")));
-    EXPECT_FALSE(LookupSearch::initialsMatchAt(text, 1, QStringLiteral("GPX")));
+    EXPECT_EQ(LookupSearch::initialsMatchAt(text, 0, QStringLiteral("XG")), 2);
+    EXPECT_EQ(LookupSearch::initialsMatchAt(text, 0, QStringLiteral("XP")), -1);
+    EXPECT_EQ(LookupSearch::initialsMatchAt(text, 1, QStringLiteral("GP")), 2);
+    EXPECT_EQ(LookupSearch::initialsMatchAt(text, 1, QStringLiteral("GPX")), -1);
+}
+
+// The search reads names as characters; Corelink defines the initials on GBK bytes. Both
+// must agree on every window of every name.
+TEST(LookupSearch, CharacterMatchAgreesWithTheByteDefinition)
+{
+    const QString names[] = { QStringLiteral("天然矿泉水550ml"), QStringLiteral("X光片"), QStringLiteral("x线胶片"),
+        QStringLiteral("选购单、署片"), QStringLiteral("鲜榨风味橙汁1L"), QStringLiteral("罐装可乐330ml") };
+    for (const QString &name : names) {
+        for (qsizetype at = 0; at < name.size(); ++at) {
+            const QByteArray tail = platform::toGbk(name.mid(at));
+            for (int n = 1; n <= 4; ++n) {
+                const QString initials = corelink::GetPYIndexChars(tail, n);
+                if (initials.size() != n)
+                    continue;
+                EXPECT_GE(LookupSearch::initialsMatchAt(name, at, initials), 0)
+                    << name.toStdString() << " at " << at << " n " << n;
+                QString other = initials;
+                other[n - 1] = QLatin1Char('#');
+                EXPECT_EQ(LookupSearch::initialsMatchAt(name, at, other), -1);
+            }
+        }
+    }
 }
 
 } // namespace
