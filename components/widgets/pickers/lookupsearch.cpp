@@ -227,7 +227,11 @@ int LookupSearch::initialsMatchAt(const QString &text, qsizetype at, const QStri
 
 bool LookupSearch::FindPY(const QString &text)
 {
-    const QString typed = m_host.searchText().toUpper();
+    return findPY(text, m_host.searchText().toUpper());
+}
+
+bool LookupSearch::findPY(const QString &text, const QString &typed)
+{
     // Initials are letters and single bytes: a typed Chinese character never matches.
     if (typed.isEmpty() || !isAscii(typed))
         return false;
@@ -254,13 +258,13 @@ bool LookupSearch::FindChinese(const QString &text) const
     return !m_matched.isEmpty() && text.contains(m_matched);
 }
 
-bool LookupSearch::recordMatches(Test test, const QString &text)
+bool LookupSearch::recordMatches(Test test, const QString &text, const QString &typed)
 {
     switch (test) {
     case Test::Pinyin:
-        return FindPY(text);
+        return findPY(text, typed);
     case Test::Contain:
-        return ContainLocate(m_host.searchText().toLower(), text.toLower());
+        return ContainLocate(typed, text.toLower());
     case Test::Chinese:
         return FindChinese(text);
     }
@@ -270,12 +274,18 @@ bool LookupSearch::recordMatches(Test test, const QString &text)
 bool LookupSearch::scanToEnd(Test test, platform::Field *field)
 {
     platform::DataSet *ds = m_host.searchDataSet();
+    // The typed text as each test compares it, taken once for the whole walk.
+    const QString typed = test == Test::Pinyin ? m_host.searchText().toUpper() : m_host.searchText().toLower();
     if (ds->State() == platform::dsBrowse && field->FieldKind() == platform::fkData) {
         // Stored values are read in place; the cursor moves once, to the hit.
         const int index = field->Index();
         const int rows = ds->Eof() ? 0 : ds->viewRowCount();
         for (int row = qMax(0, ds->cursorRow()); row < rows; ++row) {
-            if (recordMatches(test, ds->rowValues(row).at(index).toString())) {
+            const QVariant &value = ds->rowValues(row).at(index);
+            const QString *text = value.metaType().id() == QMetaType::QString
+                ? static_cast<const QString *>(value.constData())
+                : nullptr;
+            if (recordMatches(test, text ? *text : value.toString(), typed)) {
                 ds->setRecNo(row + 1);
                 return true;
             }
@@ -285,7 +295,7 @@ bool LookupSearch::scanToEnd(Test test, platform::Field *field)
         return false;
     }
     while (!ds->Eof()) {
-        if (recordMatches(test, field->AsString()))
+        if (recordMatches(test, field->AsString(), typed))
             return true;
         ds->Next();
     }

@@ -73,7 +73,8 @@ public:
 
 private:
     enum class Test { Pinyin, Contain, Chinese };
-    bool recordMatches(Test test, const QString &text);
+    bool recordMatches(Test test, const QString &text, const QString &typed);
+    bool findPY(const QString &text, const QString &typedUpper);
     // Walks from the current record to the end; stops on the first record passing the test.
     bool scanToEnd(Test test, platform::Field *field);
 
