@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -86,6 +87,30 @@ void typeLetter(QWidget *w, char letter)
     QApplication::sendEvent(w, &release);
 }
 
+// Types the letters a..z in turn into target, one per iteration: reset() runs untimed before
+// each, refresh() after the key, inside the time; its widget is painted.
+void timeKeystrokes(benchmark::State &state, QWidget *target, const std::function<void()> &reset,
+    const std::function<QWidget *()> &refresh)
+{
+    QImage image;
+    std::vector<double> samples;
+    int letter = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reset();
+        const char c = char('a' + letter++ % 26);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        typeLetter(target, c);
+        QWidget *shown = refresh();
+        if (image.size() != shown->size())
+            image = QImage(shown->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        shown->render(&image);
+        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    reportPercentiles(state, samples);
+}
+
 void BM_LookupComboPinyinInitial(benchmark::State &state)
 {
     Catalogue &data = catalogue();
@@ -107,26 +132,15 @@ void BM_LookupComboPinyinInitial(benchmark::State &state)
     combo.SetKeyDownLocateFields({ QStringLiteral("NAME#") });
     form.show();
     QApplication::processEvents();
-    QImage image;
-    std::vector<double> samples;
-    int letter = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        combo.HidePopup();
-        combo.setText(QString());
-        data.First();
-        const char c = char('a' + letter++ % 26);
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        typeLetter(&combo, c);
-        widgets::TPopupGrid *grid = combo.popupGrid();
-        if (image.size() != grid->size())
-            image = QImage(grid->size(), QImage::Format_RGB32);
-        grid->render(&image);
-        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
+    timeKeystrokes(
+        state, &combo,
+        [&] {
+            combo.HidePopup();
+            combo.setText(QString());
+            data.First();
+        },
+        [&]() -> QWidget * { return combo.popupGrid(); });
     combo.HidePopup();
-    reportPercentiles(state, samples);
 }
 BENCHMARK(BM_LookupComboPinyinInitial)->Unit(benchmark::kMillisecond)->Iterations(260);
 
@@ -142,26 +156,17 @@ void BM_QtCompleterBaseline(benchmark::State &state)
     form.show();
     edit.setFocus();
     QApplication::processEvents();
-    QImage image;
-    std::vector<double> samples;
-    int letter = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        completer.popup()->hide();
-        edit.clear();
-        const char c = char('a' + letter++ % 26);
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        typeLetter(&edit, c);
-        completer.setCompletionPrefix(edit.text());
-        completer.complete();
-        QWidget *popup = completer.popup();
-        if (image.size() != popup->size())
-            image = QImage(popup->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        popup->render(&image);
-        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    reportPercentiles(state, samples);
+    timeKeystrokes(
+        state, &edit,
+        [&] {
+            completer.popup()->hide();
+            edit.clear();
+        },
+        [&]() -> QWidget * {
+            completer.setCompletionPrefix(edit.text());
+            completer.complete();
+            return completer.popup();
+        });
 }
 BENCHMARK(BM_QtCompleterBaseline)->Unit(benchmark::kMillisecond)->Iterations(260);
 
