@@ -4,6 +4,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
+#include "platform/ui/messagebox.h"
 
 #include <QKeyEvent>
 
@@ -38,7 +39,13 @@ TCustomTSCalendarPicker::TCustomTSCalendarPicker(QWidget *parent)
     setPopupControl(m_calendar);
     setPopupFullHeight(m_calendar->height());
     SetGradualStep();
-    connect(m_calendar, &QCalendarWidget::clicked, this, &TCustomTSCalendarPicker::CalendarClick);
+    connect(m_calendar, &QCalendarWidget::clicked, this, [this](const QDate &date) {
+        try {
+            CalendarClick(date);
+        } catch (const platform::Exception &e) {
+            platform::ShowMessage(e.message());
+        }
+    });
 }
 
 TCustomTSCalendarPicker::~TCustomTSCalendarPicker() = default;
@@ -125,8 +132,12 @@ void TCustomTSCalendarPicker::focusOutEvent(QFocusEvent *event)
     TDBCombox::focusOutEvent(event);
     if (m_typed) {
         m_typed = false;
-        if (dataLink()->Editing())
-            EditDate();
+        try {
+            if (dataLink()->Editing())
+                EditDate();
+        } catch (const platform::Exception &e) {
+            platform::ShowMessage(e.message());
+        }
     }
     if (droppedDown())
         HidePopup();

@@ -4,6 +4,7 @@
 #include "platform/db/datalink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
+#include "platform/ui/messagebox.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -57,9 +58,15 @@ void TComboxButton::SetGlyph(const QPixmap &glyph)
 void TComboxButton::mousePressEvent(QMouseEvent *event)
 {
     QAbstractButton::mousePressEvent(event);
-    if (OnMouseDown)
+    if (!OnMouseDown)
+        return;
+    try {
         OnMouseDown(event->button(), platform::shiftStateFromQt(event->modifiers()),
             int(event->position().x()), int(event->position().y()));
+    } catch (const platform::Exception &e) {
+        // A combo without its data binding says so, as the application's handler would.
+        platform::ShowMessage(e.message());
+    }
 }
 
 void TComboxButton::enterEvent(QEnterEvent *event)

@@ -3,6 +3,7 @@
 #include "platform/db/datalink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
+#include "platform/ui/messagebox.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -639,6 +640,15 @@ void TCustomTSDBLookupCombox::afterTyping()
 
 void TCustomTSDBLookupCombox::keyPressEvent(QKeyEvent *event)
 {
+    try {
+        handleKeyPress(event);
+    } catch (const platform::Exception &e) {
+        platform::ShowMessage(e.message());
+    }
+}
+
+void TCustomTSDBLookupCombox::handleKeyPress(QKeyEvent *event)
+{
     m_typed = false;
     // Backspace is a typed character too: the shorter text is searched again.
     if (event->key() == Qt::Key_Backspace && !isReadOnly()) {
@@ -657,10 +667,14 @@ void TCustomTSDBLookupCombox::keyPressEvent(QKeyEvent *event)
 void TCustomTSDBLookupCombox::keyReleaseEvent(QKeyEvent *event)
 {
     TDBCombox::keyReleaseEvent(event);
-    if (event->key() == Qt::Key_Delete && !isReadOnly()) {
+    if (event->key() != Qt::Key_Delete || isReadOnly())
+        return;
+    try {
         if (!droppedDown())
             dropList();
         m_search.LocateKeyRecord();
+    } catch (const platform::Exception &e) {
+        platform::ShowMessage(e.message());
     }
 }
 
@@ -673,8 +687,13 @@ void TCustomTSDBLookupCombox::inputMethodEvent(QInputMethodEvent *event)
             OnTextChange(this, text());
     }
     TDBCombox::inputMethodEvent(event);
-    if (commits)
+    if (!commits)
+        return;
+    try {
         afterTyping();
+    } catch (const platform::Exception &e) {
+        platform::ShowMessage(e.message());
+    }
 }
 
 } // namespace widgets

@@ -136,6 +136,7 @@ protected:
 
 private:
     void afterTyping();
+    void handleKeyPress(QKeyEvent *event);
     bool keyLinkOk();
     void saveTextOnce();
 

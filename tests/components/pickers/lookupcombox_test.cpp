@@ -1,6 +1,7 @@
 #include "catalogue.h"
 
 #include "components/widgets/grid/tscustomdbgrid.h"
+#include "platform/ui/dialoganswerer.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,20 @@ TEST(LookupCombox, LinkCheckNamesTheFirstMissingPiece)
     EXPECT_EQ(combo.LookupField(), QStringLiteral("COMMODITYID"));
     EXPECT_FALSE(combo.CheckLink(false));
     EXPECT_TRUE(combo.text().isEmpty());
+}
+
+TEST(LookupCombox, UnboundComboTellsWhatIsMissingInsteadOfThrowingOutOfTheClick)
+{
+    platform::ScriptedAnswerer answerer;
+    answerer.setAutoConfirm(true);
+    platform::DialogAnswererGuard guard(&answerer);
+    TTSDBLookupCombox combo;
+    combo.show();
+    QTest::mouseClick(combo.dropButton(), Qt::LeftButton);
+    QTest::keyClick(&combo, Qt::Key_Down);
+    ASSERT_EQ(answerer.calls().size(), 2);
+    EXPECT_EQ(answerer.calls()[0].text, QStringLiteral("请与本软件技术支持联系!错误信息:DataSource属性还没设置!"));
+    EXPECT_FALSE(combo.droppedDown());
 }
 
 TEST(LookupCombox, AutoCountSizesTheListByTheRecords)
