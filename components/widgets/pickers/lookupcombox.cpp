@@ -425,8 +425,11 @@ void TCustomTSDBLookupCombox::ChangeHeight()
 
 void TCustomTSDBLookupCombox::AssignScrollBar()
 {
-    if (m_gridWidthMode == gwmColumns)
+    if (m_gridWidthMode == gwmColumns) {
+        // Kept off through the grid's later layouts too.
+        m_grid->HorzScrollBar.Visible = false;
         m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
 }
 
 void TCustomTSDBLookupCombox::LocateCurrentRecord()

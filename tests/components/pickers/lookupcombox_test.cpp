@@ -3,6 +3,8 @@
 #include "components/widgets/grid/tscustomdbgrid.h"
 #include "platform/ui/dialoganswerer.h"
 
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 using namespace widgets;
@@ -118,6 +120,39 @@ TEST(LookupCombox, AutoCountSizesTheListByTheRecords)
     // The list marks the current key's record.
     EXPECT_EQ(c.currentId(), 1);
     EXPECT_TRUE(combo.selectionBarShown());
+}
+
+TEST(LookupCombox, ColumnWidthsSetBeforeTheFirstOpeningHold)
+{
+    Catalogue c;
+    QWidget form;
+    TTSDBLookupCombox combo;
+    combo.setParent(&form);
+    combo.SetGridDataSource(&c.goodsSource);
+    combo.SetLookupField(QStringLiteral("COMMODITYID"));
+    combo.SetDisplayField(QStringLiteral("NAME"));
+    combo.GetGridColumns().Add()->SetFieldName(QStringLiteral("CODE"));
+    combo.GetGridColumns()[0]->setWidth(150);
+    combo.GetGridColumns()[1]->setWidth(60);
+    combo.SetDataSource(&c.saleSource);
+    combo.SetDataField(QStringLiteral("COMMODITYID"));
+    form.show();
+    combo.ButtonMouseDown(Qt::LeftButton, {}, 0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(combo.GetGridColumns()[0]->Width(), 150);
+    EXPECT_EQ(combo.popupGrid()->width(), 150 + 60 + 20);
+    EXPECT_FALSE(combo.popupGrid()->horizontalScrollBar()->isVisible());
+    // Turning the selection bar off and on again keeps the layout.
+    combo.selectAll();
+    typeText(&combo, QStringLiteral("zz"));
+    EXPECT_FALSE(combo.selectionBarShown());
+    combo.selectAll();
+    typeText(&combo, QStringLiteral("X"));
+    EXPECT_TRUE(combo.selectionBarShown());
+    EXPECT_EQ(combo.popupGrid()->ColWidths(0), 150);
+    EXPECT_EQ(combo.popupGrid()->ColWidths(1), 60);
+    EXPECT_EQ(combo.popupGrid()->LeftCol(), 0);
+    EXPECT_FALSE(combo.popupGrid()->horizontalScrollBar()->isVisible());
 }
 
 TEST(LookupCombox, OpensUpwardNearTheBottomOfTheScreen)
