@@ -832,6 +832,11 @@ TBookmarkStr DataSet::Bookmark() const
     return bookmarkOf(curRow());
 }
 
+TBookmarkStr DataSet::rowBookmark(int row) const
+{
+    return row >= 0 && row < int(m_view.size()) ? bookmarkOf(m_view[size_t(row)]) : TBookmarkStr();
+}
+
 // Rows are added at the end with rising ids and never reordered, so m_rows is sorted by id.
 std::vector<std::unique_ptr<DataSet::Row>>::iterator DataSet::rowPosition(qint64 id)
 {

@@ -208,6 +208,8 @@ public:
     int readRow() const { return m_readRow; }
     // The stored values of row `row` (0-based, in the current order) without moving the cursor.
     const QVector<QVariant> &rowValues(int row) const;
+    // The bookmark of row `row` (0-based, in the current order) without moving the cursor.
+    TBookmarkStr rowBookmark(int row) const;
     bool isSequenced() const { return true; }
 
 protected:

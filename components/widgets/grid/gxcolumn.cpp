@@ -752,6 +752,11 @@ void TGXColumn::SetShowCalcValue(bool value)
         grid->viewport()->update();
 }
 
+corelink::Currency TGXColumn::CalcValue() const
+{
+    return m_showCalcValue ? m_calcLink->value() : corelink::Currency {};
+}
+
 // Text and type.
 
 QString TGXColumn::DisplayText() const
@@ -893,7 +898,8 @@ void TGXColumn::SetNextFieldValue(double step)
         return;
     }
     const TGXColumnType type = GetColumnType();
-    const bool forward = step == 1.0;
+    // Any positive step is a step forward, whatever the column's increment.
+    const bool forward = step > 0;
     if (type == ctKeyPickList || type == ctKeyImageList || type == ctPickList) {
         const QStringList list = type == ctPickList ? PickList() : KeyList();
         const int n = int(list.size());
@@ -938,17 +944,14 @@ void TGXColumn::SetNextFieldValue(double step)
     }
     if (isNumericType(field->DataType())) {
         const double value = (field->IsNull() ? 0.0 : field->AsFloat()) + step;
-        try {
-            if (field->DataType() == platform::ftFloat || field->DataType() == platform::ftCurrency
-                || field->DataType() == platform::ftBCD)
-                field->setAsFloat(value);
-            else {
-                if (value > 2147483647.0 || value < -2147483648.0)
-                    return;
-                field->setAsVariant(QVariant(qlonglong(std::llround(value))));
-            }
-        } catch (const platform::EDatabaseError &) {
-            // The field keeps its old value, as a database error here always did.
+        // A database error keeps the old value and goes to the caller, who reports it.
+        if (field->DataType() == platform::ftFloat || field->DataType() == platform::ftCurrency
+            || field->DataType() == platform::ftBCD)
+            field->setAsFloat(value);
+        else {
+            if (value > 2147483647.0 || value < -2147483648.0)
+                return;
+            field->setAsVariant(QVariant(qlonglong(std::llround(value))));
         }
     }
 }

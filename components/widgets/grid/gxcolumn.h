@@ -2,6 +2,7 @@
 
 #include "components/widgets/grid/gxwritetext.h"
 #include "components/widgets/support/tcolor.h"
+#include "corelink/currency.h"
 
 #include <QFlags>
 #include <QFont>
@@ -232,7 +233,8 @@ public:
     QString ValueUnchecked;
     int Tag = 0;
 
-    double CalcValue = 0;
+    // The footer value (none without a calculation or a bound dataset).
+    corelink::Currency CalcValue() const;
     TGXCalcDataLink *calcDataLink() const { return m_calcLink.get(); }
 
     // Auto-fit bookkeeping (the grid's layout pass).

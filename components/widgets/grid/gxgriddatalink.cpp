@@ -4,6 +4,9 @@
 #include "components/widgets/grid/tscustomdbgrid.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
+#include "components/widgets/grid/moneytext.h"
+
+#include <algorithm>
 
 namespace widgets {
 
@@ -130,8 +133,15 @@ void TGXGridDataLink::RecordChanged(platform::Field *field)
 
 void TGXGridDataLink::UpdateData()
 {
+    if (!m_modified)
+        return;
     m_inUpdateData = true;
-    // Writing an editor's text back comes with the editing columns.
+    try {
+        m_grid->UpdateData();
+    } catch (...) {
+        m_inUpdateData = false;
+        throw;
+    }
     m_modified = false;
     m_inUpdateData = false;
 }
@@ -141,81 +151,231 @@ void TGXGridDataLink::UpdateData()
 TGXCalcDataLink::TGXCalcDataLink(TGXColumn *column)
     : m_column(column)
 {
-    SetCalcValue();
 }
 
 void TGXCalcDataLink::ActiveChanged()
 {
-    if (Active() && dataSet())
-        setBufferCount(dataSet()->RecordCount() + 15);
+    m_pending = false;
+    m_dirty = false;
     SetCalcValue();
 }
 
-void TGXCalcDataLink::DataSetChanged()
+void TGXCalcDataLink::LayoutChanged()
 {
-    if (Active() && dataSet())
-        setBufferCount(dataSet()->RecordCount() + 15);
+    m_pending = false;
     SetCalcValue();
+}
+
+void TGXCalcDataLink::CheckBrowseMode()
+{
+    if (dataSet() && dataSet()->ControlsDisabled())
+        m_dirty = true;
+}
+
+void TGXCalcDataLink::UpdateData()
+{
+    if (dataSet() && dataSet()->ControlsDisabled())
+        m_dirty = true;
+}
+
+void TGXCalcDataLink::EditingChanged()
+{
+    if (Editing() && !m_pending)
+        beginPending();
 }
 
 void TGXCalcDataLink::RecordChanged(platform::Field *field)
 {
+    // A field change lives in the edit buffer; value() reads it when the footer is painted.
     (void)field;
-    SetCalcValue();
+}
+
+void TGXCalcDataLink::DataSetChanged()
+{
+    platform::DataSet *ds = dataSet();
+    if (!Active() || !ds) {
+        m_pending = false;
+        m_valid = false;
+        return;
+    }
+    const platform::TDataSetState state = ds->State();
+    if (state == platform::dsEdit || state == platform::dsInsert) {
+        if (!m_valid)
+            SetCalcValue();
+        if (!m_pending)
+            beginPending();
+        return;
+    }
+    const bool folded = m_pending && m_valid && !m_dirty && applyPending();
+    m_pending = false;
+    m_dirty = false;
+    if (!folded)
+        SetCalcValue();
+}
+
+void TGXCalcDataLink::beginPending()
+{
+    platform::DataSet *ds = dataSet();
+    if (!ds)
+        return;
+    m_pending = true;
+    m_pendingInsert = ds->State() == platform::dsInsert;
+    if (m_pendingInsert) {
+        m_pendingOld.reset();
+        m_pendingBase = ds->viewRowCount() - 1;
+        m_pendingBookmark.clear();
+    } else {
+        m_pendingOld = storedValue(ds->cursorRow());
+        m_pendingBase = ds->viewRowCount();
+        m_pendingBookmark = ds->Bookmark();
+    }
+}
+
+bool TGXCalcDataLink::applyPending()
+{
+    platform::DataSet *ds = dataSet();
+    const int n = ds->viewRowCount();
+    Totals t = m_totals;
+    bool needFull = false;
+    if (m_pendingInsert) {
+        if (n == m_pendingBase + 1)
+            add(t, storedValue(ds->cursorRow()));
+        else if (n != m_pendingBase)
+            return false;
+    } else if (n == m_pendingBase && ds->Bookmark() == m_pendingBookmark) {
+        remove(t, m_pendingOld, needFull);
+        add(t, storedValue(ds->cursorRow()));
+    } else if (n == m_pendingBase - 1 && !ds->BookmarkValid(m_pendingBookmark)) {
+        remove(t, m_pendingOld, needFull);
+    } else {
+        return false;
+    }
+    if (needFull)
+        return false;
+    m_totals = t;
+    return true;
+}
+
+std::optional<qint64> TGXCalcDataLink::storedValue(int row) const
+{
+    platform::DataSet *ds = dataSet();
+    platform::Field *field = m_column->GetField();
+    if (!ds || !field || row < 0 || row >= ds->viewRowCount())
+        return std::nullopt;
+    const QVariant v = ds->rowValues(row).value(field->Index());
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    const std::optional<corelink::Currency> money = currencyFromDouble(d);
+    if (!money)
+        return std::nullopt;
+    return money->raw;
+}
+
+std::optional<qint64> TGXCalcDataLink::bufferValue() const
+{
+    platform::DataSet *ds = dataSet();
+    platform::Field *field = m_column->GetField();
+    if (!ds || !field)
+        return std::nullopt;
+    const int saved = ds->readRow();
+    ds->setReadRow(-1);
+    std::optional<qint64> result;
+    if (!field->IsNull()) {
+        if (const std::optional<corelink::Currency> money = currencyFromDouble(field->AsFloat()))
+            result = money->raw;
+    }
+    ds->setReadRow(saved);
+    return result;
+}
+
+void TGXCalcDataLink::add(Totals &t, std::optional<qint64> v) const
+{
+    const qint64 x = v.value_or(0);
+    if (t.count == 0) {
+        t.max = x;
+        t.min = x;
+    } else {
+        t.max = std::max(t.max, x);
+        t.min = std::min(t.min, x);
+    }
+    t.sum = currencyAdd(corelink::Currency::fromRaw(t.sum), corelink::Currency::fromRaw(x)).raw;
+    ++t.count;
+}
+
+void TGXCalcDataLink::remove(Totals &t, std::optional<qint64> v, bool &needFull) const
+{
+    const qint64 x = v.value_or(0);
+    t.sum = currencySub(corelink::Currency::fromRaw(t.sum), corelink::Currency::fromRaw(x)).raw;
+    --t.count;
+    // Taking away an extreme needs the others to find the next one.
+    const TGXCalcType type = m_column->CalcType;
+    if ((type == ctMax && x == t.max) || (type == ctMin && x == t.min))
+        needFull = true;
+}
+
+corelink::Currency TGXCalcDataLink::result(const Totals &t) const
+{
+    switch (m_column->CalcType) {
+    case ctSum:
+        return corelink::Currency::fromRaw(t.sum);
+    case ctAveg:
+        return currencyDiv(corelink::Currency::fromRaw(t.sum), t.count);
+    case ctCount:
+        return corelink::Currency::fromRaw(t.count * corelink::Currency::Scale);
+    case ctMax:
+        return corelink::Currency::fromRaw(t.count ? t.max : 0);
+    case ctMin:
+        return corelink::Currency::fromRaw(t.count ? t.min : 0);
+    case ctNone:
+        break;
+    }
+    return {};
+}
+
+corelink::Currency TGXCalcDataLink::value() const
+{
+    if (!m_valid || m_column->CalcType == ctNone)
+        return {};
+    platform::DataSet *ds = dataSet();
+    if (!m_pending || !ds || (ds->State() != platform::dsEdit && ds->State() != platform::dsInsert))
+        return result(m_totals);
+    Totals t = m_totals;
+    bool needFull = false;
+    if (!m_pendingInsert)
+        remove(t, m_pendingOld, needFull);
+    add(t, bufferValue());
+    return result(t);
+}
+
+qint64 TGXCalcDataLink::count() const
+{
+    platform::DataSet *ds = dataSet();
+    const bool inserting = m_pending && m_pendingInsert && ds && ds->State() == platform::dsInsert;
+    return m_totals.count + (inserting ? 1 : 0);
 }
 
 void TGXCalcDataLink::SetCalcValue()
 {
-    double &v = m_column->CalcValue;
-    v = 0;
+    m_totals = Totals {};
+    m_valid = false;
     platform::DataSet *ds = dataSet();
-    if (!ds || m_column->CalcType == ctNone || !ds->Active())
+    if (!Active() || !ds || m_column->CalcType == ctNone || !m_column->GetField())
         return;
-    platform::Field *field = m_column->GetField();
-    if (!field)
-        return;
-    const bool inserting = ds->State() == platform::dsInsert;
-    if (ds->RecordCount() == 0) {
-        if (inserting)
-            v = m_column->CalcType == ctCount ? 1 : field->AsFloat();
-        return;
+    ++m_fullPasses;
+    // The record being inserted is not posted yet: value() adds its buffer.
+    const int skip = ds->State() == platform::dsInsert ? ds->cursorRow() : -1;
+    const int n = ds->viewRowCount();
+    for (int r = 0; r < n; ++r) {
+        if (r != skip)
+            add(m_totals, storedValue(r));
     }
-    const int saved = ds->readRow();
-    const int last = (inserting && RecordCount() != 1) ? ds->RecordCount() : ds->RecordCount() - 1;
-    const TGXCalcType type = m_column->CalcType;
-    if (type == ctMax || type == ctMin)
-        v = field->AsFloat();
-    try {
-        for (int r = 0; r <= last && r < RecordCount(); ++r) {
-            setActiveRecord(r);
-            const double x = field->AsFloat();
-            switch (type) {
-            case ctSum:
-            case ctAveg:
-                v += x;
-                break;
-            case ctCount:
-                v += 1;
-                break;
-            case ctMax:
-                if (x > v)
-                    v = x;
-                break;
-            case ctMin:
-                if (x < v)
-                    v = x;
-                break;
-            case ctNone:
-                break;
-            }
-        }
-    } catch (...) {
-        ds->setReadRow(saved);
-        throw;
-    }
-    ds->setReadRow(saved);
-    if (type == ctAveg)
-        v /= ds->RecordCount();
+    m_valid = true;
+    if (ds->State() == platform::dsEdit || ds->State() == platform::dsInsert)
+        beginPending();
 }
 
 } // namespace widgets

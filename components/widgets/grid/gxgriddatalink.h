@@ -2,7 +2,10 @@
 
 #include "platform/db/datalink.h"
 
+#include "corelink/currency.h"
+
 #include <QString>
+#include <optional>
 #include <QVector>
 
 namespace widgets {
@@ -53,21 +56,63 @@ private:
     bool m_sparseMap = false;
 };
 
-// One per column: the footer value over all records of the dataset.
+// One per column: the footer value over all records of the dataset. A full pass over the
+// rows runs only when the rows change wholesale (open, refresh, filter, delete); an edit or
+// insert is folded in when it is posted, and the value shown while a record is being
+// edited is the posted total with that record's old value replaced by the edit buffer's.
 class TGXCalcDataLink : public platform::DataLink
 {
 public:
     explicit TGXCalcDataLink(TGXColumn *column);
+    // Recomputes over every record.
     void SetCalcValue();
+    // The footer value now (the record being edited counted with its buffer).
+    corelink::Currency value() const;
+    // Records the value counts (the average's divisor), the edited record included.
+    qint64 count() const;
+    // Full passes over the rows so far (for tests and the benchmark).
+    int fullPasses() const { return m_fullPasses; }
 
 protected:
     void ActiveChanged() override;
+    void CheckBrowseMode() override;
     void DataSetChanged() override;
     void DataSetScrolled(int distance) override { (void)distance; }
+    void EditingChanged() override;
+    void LayoutChanged() override;
     void RecordChanged(platform::Field *field) override;
+    void UpdateData() override;
 
 private:
+    struct Totals
+    {
+        qint64 sum = 0; // raw currency units
+        qint64 count = 0;
+        qint64 max = 0;
+        qint64 min = 0;
+    };
+    void beginPending();
+    bool applyPending();
+    // The stored (posted) value of a row, as raw currency units; none for null.
+    std::optional<qint64> storedValue(int row) const;
+    std::optional<qint64> bufferValue() const;
+    void add(Totals &t, std::optional<qint64> v) const;
+    void remove(Totals &t, std::optional<qint64> v, bool &needFull) const;
+    corelink::Currency result(const Totals &t) const;
+    void publish();
+
     TGXColumn *m_column;
+    Totals m_totals;
+    bool m_valid = false;
+    // An edit or insert in progress: the record's posted value and the row count before it.
+    bool m_pending = false;
+    bool m_pendingInsert = false;
+    std::optional<qint64> m_pendingOld;
+    int m_pendingBase = 0;
+    platform::TBookmarkStr m_pendingBookmark;
+    // Rows changed while the dataset's controls were disabled: the next change recomputes.
+    bool m_dirty = false;
+    int m_fullPasses = 0;
 };
 
 } // namespace widgets

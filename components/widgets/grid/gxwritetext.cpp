@@ -71,6 +71,22 @@ int TextLineHeight(const QFont &font)
     return height;
 }
 
+int TextLineAscent(const QFont &font)
+{
+    static QHash<QString, int> cache;
+    const QString key = font.key();
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return it.value();
+    QTextLayout layout(QStringLiteral("Wg\u56fd"), font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    const int ascent = std::max(QFontMetrics(font).ascent(), int(std::ceil(line.ascent())));
+    cache.insert(key, ascent);
+    return ascent;
+}
+
 bool IsNumeric(const QString &text)
 {
     double value = 0;
@@ -98,8 +114,9 @@ void GXWriteText(QPainter &painter, const QRect &rect, bool fillRect, int dx, in
             x = rect.left() + rect.width() - width - 3;
         else if (alignment == taCenter)
             x = rect.left() + rect.width() / 2 - width / 2;
-        painter.drawText(QRect(x, rect.top() + dy, width + 2, TextLineHeight(painter.font())),
-            Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+        // One baseline for every text of a row, taken from a line holding Latin and Chinese
+        // glyphs: a text of digits alone would otherwise sit higher than one with Chinese.
+        painter.drawText(QPoint(x, rect.top() + dy + TextLineAscent(painter.font())), shown);
         painter.restore();
         return;
     }

@@ -44,6 +44,8 @@ int MeasureTextWidth(const QFontMetrics &metrics, const QString &text);
 // The height of one line of text in the font, fallback fonts included (Chinese glyphs
 // usually come from a taller font than the Latin ones).
 int TextLineHeight(const QFont &font);
+// The ascent of that line: the baseline of single-line cell text below the text's top.
+int TextLineAscent(const QFont &font);
 // The whole text reads as a floating-point number.
 bool IsNumeric(const QString &text);
 

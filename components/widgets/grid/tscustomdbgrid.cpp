@@ -1,6 +1,8 @@
 #include "components/widgets/grid/tscustomdbgrid.h"
 
 #include "components/widgets/grid/gxgriddatalink.h"
+#include "components/widgets/grid/gxinplaceedit.h"
+#include "components/widgets/support/keyinput.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -17,6 +19,7 @@
 
 using platform::DataSet;
 using platform::Field;
+using platform::TBookmarkStr;
 
 namespace widgets {
 
@@ -35,6 +38,7 @@ int mulDiv(int a, int b, int c)
 TTsCustomDBGrid::TTsCustomDBGrid(QWidget *parent)
     : CustomGrid(parent)
     , m_columns(std::make_unique<TGXDBGridColumns>(this))
+    , m_selection(std::make_unique<TTSDBGridselection>(this))
     , m_dataLink(std::make_unique<TGXGridDataLink>(this))
     , m_headTree(std::make_unique<TGXHeadTreeNode>(QStringLiteral("Root"), 0, 0))
 {
@@ -62,6 +66,11 @@ TTsCustomDBGrid::~TTsCustomDBGrid()
     } catch (const std::exception &e) {
         // A destructor has nobody to tell; the old widths stay in the file.
         qWarning("GridIniFile.ini: %s", e.what());
+    }
+    if (m_editor) {
+        m_editor->hideEditor();
+        delete m_editor;
+        m_editor = nullptr;
     }
     m_destroying = true;
     m_loading = true; // no layout passes while the parts go
@@ -1208,7 +1217,9 @@ void TTsCustomDBGrid::LinkActive(bool value)
 {
     if (m_destroying)
         return;
+    m_selection->LinkActive(value);
     if (!value) {
+        HideEditor();
         // The dataset's own fields are gone already: forget them, but keep the widths the
         // user gave the columns while they were bound.
         saveWidthsOnClose();
@@ -1241,12 +1252,17 @@ void TTsCustomDBGrid::DataChanged()
     UpdateScrollBar();
     UpdateActive();
     viewport()->update();
+    if (m_editorMode && !m_dataLink->inUpdateData())
+        InvalidateEditor();
 }
 
 void TTsCustomDBGrid::RecordChanged(Field *field)
 {
     (void)field;
     viewport()->update();
+    // A field changed by anyone but the editor shows in the editor at once.
+    if (m_editorMode && !m_dataLink->inUpdateData())
+        InvalidateEditor();
 }
 
 void TTsCustomDBGrid::UpdateActive()
@@ -1273,6 +1289,12 @@ void TTsCustomDBGrid::Scroll(int distance)
     // Only the visible rows are painted, so a full repaint costs no more than the rows shown.
     (void)distance;
     viewport()->update();
+    if (m_editorMode) {
+        if (m_options & dgAlwaysShowEditor)
+            UpdateEdit();
+        else
+            HideEditor();
+    }
 }
 
 bool TTsCustomDBGrid::SelectCell(int col, int row)
@@ -1289,12 +1311,16 @@ void TTsCustomDBGrid::keyPressEvent(QKeyEvent *event)
 {
     int key = platform::virtualKeyFromQt(event);
     const platform::ShiftState shift = platform::shiftStateFromQt(event->modifiers());
-    if (key == 0) {
+    QChar ch = keyChar(event);
+    if (key == 0 && ch.isNull()) {
         CustomGrid::keyPressEvent(event);
         return;
     }
     try {
-        KeyDown(key, shift);
+        if (key != 0)
+            KeyDown(key, shift);
+        if ((key != 0 || !ch.isNull()) && !ch.isNull() && !(shift & (platform::ssCtrl | platform::ssAlt)))
+            KeyPress(ch);
     } catch (const platform::Exception &e) {
         platform::ShowMessage(e.message());
     }
@@ -1324,12 +1350,18 @@ bool TTsCustomDBGrid::event(QEvent *event)
 void TTsCustomDBGrid::KeyDown(int &key, platform::ShiftState shift)
 {
     using namespace platform;
+    if (key == EditButtonShortCutKey && shift == EditButtonShortCutShift && OnEditButtonClick) {
+        EditButtonClick();
+        key = 0;
+        return;
+    }
     if ((m_options & dgIndicator) && key == VK_RETURN && (shift & ssAlt)) {
         if (OnIndicatorClick)
             OnIndicatorClick(*this);
         key = 0;
         return;
     }
+    m_toggleMode = (shift & ssCtrl) || !(m_optionsEx & dghClearSelection);
     if (OnKeyDown)
         OnKeyDown(*this, key, shift);
     // A handler that set the key to 0 has taken it.
@@ -1337,30 +1369,47 @@ void TTsCustomDBGrid::KeyDown(int &key, platform::ShiftState shift)
         return;
     DataSet *ds = dataSet();
     const bool ctrl = shift & ssCtrl;
+    const bool select = (shift & ssShift) && (m_options & dgMultiSelect);
     if (ctrl) {
+        if (!(shift & ssShift)
+            && (key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT || key == VK_HOME
+                || key == VK_END))
+            ClearSelection();
         switch (key) {
         case VK_UP:
         case VK_PRIOR:
-            ds->MoveBy(-m_dataLink->ActiveRecord());
+            if (select)
+                DoSelection(true, -m_dataLink->ActiveRecord(), false, false);
+            else
+                ds->MoveBy(-m_dataLink->ActiveRecord());
             break;
         case VK_DOWN:
         case VK_NEXT:
-            ds->MoveBy(m_dataLink->RecordCount() - m_dataLink->ActiveRecord() - 1);
+            if (select)
+                DoSelection(true, m_dataLink->RecordCount() - m_dataLink->ActiveRecord() - 1, false, false);
+            else
+                ds->MoveBy(m_dataLink->RecordCount() - m_dataLink->ActiveRecord() - 1);
             break;
         case VK_LEFT:
-            MoveCol(m_indicatorOffset, 1);
+            MoveCol(m_indicatorOffset, 1, select);
             break;
         case VK_RIGHT:
-            MoveCol(ColCount() - 1, -1);
+            MoveCol(ColCount() - 1, -1, select);
             break;
         case VK_HOME:
-            ds->First();
+            if (select)
+                DoSelection(true, -1, true, false);
+            else
+                ds->First();
             break;
         case VK_END:
-            ds->Last();
+            if (select)
+                DoSelection(true, 1, true, false);
+            else
+                ds->Last();
             break;
         case VK_DELETE:
-            deleteCurrentRecord();
+            DeleteSelectedRecords();
             break;
         default:
             break;
@@ -1378,7 +1427,10 @@ void TTsCustomDBGrid::KeyDown(int &key, platform::ShiftState shift)
         if (m_options & dgRowSelect) {
             if (LeftCol() > FixedCols())
                 setLeftCol(LeftCol() - 1);
+        } else if (select) {
+            MoveCol(Col() - 1, -1, true);
         } else {
+            ClearSelection();
             MoveCol(Col() - 1, -1);
         }
         break;
@@ -1386,30 +1438,54 @@ void TTsCustomDBGrid::KeyDown(int &key, platform::ShiftState shift)
         if (m_options & dgRowSelect) {
             if (LeftCol() < maxLeftCol())
                 setLeftCol(LeftCol() + 1);
+        } else if (select) {
+            MoveCol(Col() + 1, 1, true);
         } else {
+            ClearSelection();
             MoveCol(Col() + 1, 1);
         }
         break;
     case VK_HOME:
-        if (ColCount() - m_indicatorOffset == 1 || (m_options & dgRowSelect))
-            ds->First();
-        else
-            MoveCol(m_indicatorOffset, 1);
+        if (ColCount() - m_indicatorOffset == 1 || (m_options & dgRowSelect)) {
+            if (select)
+                DoSelection(true, -1, true, false);
+            else {
+                ClearSelection();
+                ds->First();
+            }
+        } else
+            MoveCol(m_indicatorOffset, 1, select);
         break;
     case VK_END:
-        if (ColCount() - m_indicatorOffset == 1 || (m_options & dgRowSelect))
-            ds->Last();
-        else
-            MoveCol(ColCount() - 1, -1);
+        if (ColCount() - m_indicatorOffset == 1 || (m_options & dgRowSelect)) {
+            if (select)
+                DoSelection(true, 1, true, false);
+            else {
+                ClearSelection();
+                ds->Last();
+            }
+        } else
+            MoveCol(ColCount() - 1, -1, select);
         break;
     case VK_NEXT:
-        ds->MoveBy(VisibleDataRowCount());
+        if (select)
+            DoSelection(true, VisibleDataRowCount(), false, false);
+        else {
+            ClearSelection();
+            ds->MoveBy(VisibleDataRowCount());
+        }
         break;
     case VK_PRIOR:
-        ds->MoveBy(-VisibleDataRowCount());
+        if (select)
+            DoSelection(true, -VisibleDataRowCount(), false, false);
+        else {
+            ClearSelection();
+            ds->MoveBy(-VisibleDataRowCount());
+        }
         break;
     case VK_INSERT:
-        if (canModifyDataSet() && (m_options & dgEditing)) {
+        if (canModifyDataSet() && !m_readOnly && (m_options & dgEditing)) {
+            ClearSelection();
             if (AllowedOperations & alopInsert)
                 ds->Insert();
             else if (AllowedOperations & alopAppend)
@@ -1417,11 +1493,19 @@ void TTsCustomDBGrid::KeyDown(int &key, platform::ShiftState shift)
         }
         break;
     case VK_TAB:
-        if (!(shift & ssAlt))
+        if (!(shift & ssAlt)) {
+            ClearSelection();
             tabStep(!(shift & ssShift));
+        }
         break;
     case VK_ESCAPE:
         m_dataLink->Reset();
+        ClearSelection();
+        if (!(m_options & dgAlwaysShowEditor))
+            HideEditor();
+        break;
+    case VK_F2:
+        ShowEditor();
         break;
     case VK_RETURN: {
         bool wantTab = true;
@@ -1435,20 +1519,141 @@ void TTsCustomDBGrid::KeyDown(int &key, platform::ShiftState shift)
     default:
         break;
     }
+    // Delete clears a check-box or key-image cell.
+    TGXColumn *col = currentColumn();
+    if (key == VK_DELETE && col && !(m_options & dgRowSelect)
+        && (col->DisplayStyle() == dsCheckBoxes || col->GetColumnType() == ctKeyImageList)) {
+        Field *field = col->GetField();
+        if (field && !field->Required() && col->CanModify(true))
+            field->Clear();
+    }
 }
 
-void TTsCustomDBGrid::deleteCurrentRecord()
+void TTsCustomDBGrid::DeleteSelectedRecords()
 {
     DataSet *ds = dataSet();
-    if (!ds || ds->IsEmpty() || !canModifyDataSet() || !(AllowedOperations & alopDelete))
+    if (!ds || m_readOnly || ds->IsEmpty() || !canModifyDataSet() || !(AllowedOperations & alopDelete))
         return;
+    TGXBookmarkList &rows = m_selection->Rows();
+    const bool many = rows.Count() > 1;
     if (m_options & dgConfirmDelete) {
-        const int answer = platform::MessageBox(QStringLiteral("是否确定删除选定的数据？"),
-            platform::applicationTitle(), platform::MB_YESNO | platform::MB_ICONQUESTION);
+        const QString text = many ? QStringLiteral("是否确定删除选定的所有数据？") : QStringLiteral("是否确定删除选定的数据？");
+        const int answer = platform::MessageBox(
+            text, platform::applicationTitle(), platform::MB_YESNO | platform::MB_ICONQUESTION);
         if (answer != platform::IDYES)
             return;
     }
-    ds->Delete();
+    HideEditor();
+    if (rows.Count() > 0)
+        rows.Delete();
+    else
+        ds->Delete();
+}
+
+void TTsCustomDBGrid::ClearSelection()
+{
+    if ((m_options & dgMultiSelect) && (m_optionsEx & dghClearSelection))
+        m_selection->Rows().Clear();
+    m_selecting = false;
+    if (hasSelection() && (m_optionsEx & dghClearSelection)) {
+        m_selection->Clear();
+        viewport()->update();
+    }
+}
+
+bool TTsCustomDBGrid::cellInSelection(int dataCol, int dataRow)
+{
+    if (!hasSelection())
+        return false;
+    DataSet *ds = dataSet();
+    if (!ds)
+        return false;
+    return m_selection->DataCellSelected(dataCol, ds->rowBookmark(m_dataLink->FirstRecord() + dataRow));
+}
+
+bool TTsCustomDBGrid::columnSelected(TGXColumn *column) const
+{
+    const TTSDBGridselectionType t = m_selection->SelectionType();
+    return t == gstAll || (t == gstColumns && m_selection->Columns().contains(column));
+}
+
+// Selects the current record (or inverts it in toggle mode).
+void TTsCustomDBGrid::selectRecordStep(bool select, int step)
+{
+    TGXBookmarkList &rows = m_selection->Rows();
+    DataSet *ds = dataSet();
+    if (!select) {
+        ds->MoveBy(step);
+        return;
+    }
+    if (!m_selecting) {
+        m_selectionAnchor = ds->Bookmark();
+        m_anchorWasSelected = rows.CurrentRowSelected();
+        rows.SetCurrentRowSelected(m_toggleMode ? !m_anchorWasSelected : true);
+        m_selecting = true;
+    }
+    const int towardsAnchor = ds->CompareBookmarks(ds->Bookmark(), m_selectionAnchor);
+    const bool back = (step < 0 && towardsAnchor > 0) || (step > 0 && towardsAnchor < 0);
+    if (back)
+        rows.SetCurrentRowSelected(false);
+    if (ds->MoveBy(step) != 0 && !back)
+        rows.SetCurrentRowSelected(m_toggleMode ? !rows.CurrentRowSelected() : true);
+}
+
+void TTsCustomDBGrid::DoSelection(bool select, int direction, bool toEdge, bool rowMode)
+{
+    DataSet *ds = dataSet();
+    if (!ds || !m_dataLink->Active())
+        return;
+    if (rowMode || (m_options & dgRowSelect)) {
+        if (!select || !(m_options & dgMultiSelect)) {
+            if (!select)
+                ClearSelection();
+            if (toEdge)
+                direction > 0 ? ds->Last() : ds->First();
+            else
+                ds->MoveBy(direction);
+            return;
+        }
+        BeginUpdate();
+        try {
+            const int step = direction < 0 ? -1 : 1;
+            int left = toEdge ? -1 : std::abs(direction);
+            while (left != 0) {
+                const TBookmarkStr before = ds->Bookmark();
+                selectRecordStep(true, step);
+                if (ds->Bookmark() == before)
+                    break;
+                if (left > 0)
+                    --left;
+            }
+        } catch (...) {
+            EndUpdate();
+            throw;
+        }
+        EndUpdate();
+        viewport()->update();
+        return;
+    }
+    if (!select) {
+        ds->MoveBy(direction);
+        return;
+    }
+    TTSDBGridselectionRect &rect = m_selection->Rect();
+    if (m_selection->SelectionType() != gstRectangle || rect.isEmpty())
+        rect.Select(SelectedIndex(), ds->Bookmark(), false);
+    if (toEdge)
+        direction > 0 ? ds->Last() : ds->First();
+    else
+        ds->MoveBy(direction);
+    rect.Select(SelectedIndex(), ds->Bookmark(), true);
+}
+
+void TTsCustomDBGrid::rectSelectTo()
+{
+    DataSet *ds = dataSet();
+    if (ds && m_dataLink->Active())
+        m_selection->Rect().Select(SelectedIndex(), ds->Bookmark(), true);
 }
 
 namespace {
@@ -1463,27 +1668,30 @@ bool atEnd(const DataSet *ds)
 
 void TTsCustomDBGrid::priorRow(bool select)
 {
-    (void)select;
     DataSet *ds = dataSet();
     if (ds->State() == platform::dsInsert && !ds->Modified() && atEnd(ds) && !m_dataLink->isModified()) {
         ds->Cancel();
         return;
     }
-    ds->MoveBy(-1);
+    if (select)
+        DoSelection(true, -1, false, false);
+    else
+        DoSelection(false, -1, false, true);
 }
 
 void TTsCustomDBGrid::nextRow(bool select)
 {
-    (void)select;
     DataSet *ds = dataSet();
     if (ds->State() == platform::dsInsert && !ds->Modified() && !m_dataLink->isModified()) {
         if (atEnd(ds))
             return;
         ds->Cancel();
+    } else if (select) {
+        DoSelection(true, 1, false, false);
     } else {
-        ds->MoveBy(1);
+        DoSelection(false, 1, false, true);
     }
-    if (ds->Eof() && canModifyDataSet() && (m_options & dgEditing) && (AllowedOperations & alopAppend))
+    if (ds->Eof() && canModifyDataSet() && !m_readOnly && (m_options & dgEditing) && (AllowedOperations & alopAppend))
         ds->Append();
 }
 
@@ -1521,7 +1729,9 @@ void TTsCustomDBGrid::tabStep(bool forward)
 
 void TTsCustomDBGrid::MoveCol(int rawCol, int direction, bool select)
 {
-    (void)select;
+    select = select && !(m_options & dgRowSelect) && m_dataLink->Active() && dataSet();
+    if (select && m_selection->SelectionType() != gstRectangle)
+        m_selection->Rect().Select(SelectedIndex(), dataSet()->Bookmark(), false);
     if (m_dataLink->Active())
         m_dataLink->UpdateRecord();
     rawCol = std::clamp(rawCol, m_indicatorOffset, ColCount() - 1);
@@ -1546,8 +1756,14 @@ void TTsCustomDBGrid::MoveCol(int rawCol, int direction, bool select)
         if (Col() != before)
             return;
     }
+    if (!(m_options & dgAlwaysShowEditor))
+        HideEditor();
     if (!(m_options & dgRowSelect))
         MoveColRow(rawCol, Row(), false, rawCol >= FixedCols());
+    if (m_options & dgAlwaysShowEditor)
+        ShowEditor();
+    if (select)
+        rectSelectTo();
     ColEnter();
 }
 
@@ -1593,7 +1809,7 @@ void TTsCustomDBGrid::mousePressEvent(QMouseEvent *event)
     m_pressedTitleCol = -1;
     m_pressedCellCol = -1;
     m_pressPoint = event->position().toPoint();
-    if (focusPolicy() != Qt::NoFocus && !hasFocus())
+    if (focusPolicy() != Qt::NoFocus && !hasFocus() && !(m_editor && m_editor->editorVisible()))
         setFocus(Qt::MouseFocusReason);
     if (sizingMousePress(event)) {
         m_gridState = dgsColSizing;
@@ -1602,35 +1818,106 @@ void TTsCustomDBGrid::mousePressEvent(QMouseEvent *event)
     const QPoint cell = MouseCoord(m_pressPoint.x(), m_pressPoint.y());
     if (cell.x() < 0 || cell.y() < 0)
         return;
+    const bool left = event->button() == Qt::LeftButton;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool multi = (m_options & dgMultiSelect) && m_dataLink->Active();
     const int dataCol = RawToDataColumn(cell.x());
-    if (cell.y() < m_titleOffset) {
-        if (dataCol >= 0 && event->button() == Qt::LeftButton) {
+    try {
+        if (cell.y() < m_titleOffset) {
+            if (dataCol < 0 && multi && left) {
+                // The top-left cell selects everything, or clears a selection.
+                if (hasSelection())
+                    m_selection->Clear();
+                else
+                    m_selection->SelectAll();
+                viewport()->update();
+                return;
+            }
+            if (dataCol < 0 || dataCol >= m_columns->Count() || !left)
+                return;
+            const QRect r = CellRect(cell.x(), cell.y());
+            const int strip = std::min(ColSelectionAreaHeight, r.height());
+            if (multi && !(m_options & dgRowSelect) && m_pressPoint.y() > r.bottom() - strip) {
+                TGXColumn *column = m_columns->GetColumn(dataCol);
+                HideEditor();
+                if (shift)
+                    m_selection->Columns().SelectShift(column);
+                else if (ctrl)
+                    m_selection->Columns().InvertSelect(column);
+                else
+                    m_selection->Columns().Select(column, false);
+                m_gridState = dgsColSelecting;
+                viewport()->update();
+                return;
+            }
             if (m_multiTitle) {
                 TGXHeadTreeNode *leaf = titleLeaf(dataCol);
-                const QRect r = CellRect(cell.x(), cell.y());
                 if (leaf && m_pressPoint.y() < r.bottom() + 1 - leaf->Height + 1)
                     return;
             }
             m_pressedTitleCol = dataCol;
+            m_dragFromCol = cell.x();
             m_gridState = dgsTitleDown;
+            return;
         }
-        return;
-    }
-    if (m_footerRowCount >= 1 && cell.y() >= RowCount() - m_footerRowCount - 1)
-        return;
-    try {
+        if (m_footerRowCount >= 1 && cell.y() >= RowCount() - m_footerRowCount - 1)
+            return;
+        DataSet *ds = dataSet();
+        const bool wasCurrent = cell.x() == Col() && cell.y() == Row() && m_dataLink->Active();
+        const bool rowSelection = multi && ((m_options & dgRowSelect) || dataCol < 0);
+        const int prevCol = SelectedIndex();
+        const TBookmarkStr prevBookmark = ds && m_dataLink->Active() ? ds->Bookmark() : TBookmarkStr();
+        const int targetDataRow = cell.y() - m_titleOffset;
         BeginUpdate();
-        moveToRow(cell.y());
-        if (dataCol >= 0)
-            MoveCol(cell.x(), 0);
+        try {
+            if (!(m_options & dgAlwaysShowEditor))
+                HideEditor();
+            if (!(rowSelection && shift))
+                moveToRow(cell.y());
+            if (dataCol >= 0)
+                MoveCol(cell.x(), 0);
+        } catch (...) {
+            EndUpdate();
+            throw;
+        }
         EndUpdate();
+        if (rowSelection) {
+            m_selecting = false;
+            TGXBookmarkList &rows = m_selection->Rows();
+            if (shift && targetDataRow != cursorDataRow()) {
+                m_toggleMode = ctrl || !(m_optionsEx & dghClearSelection);
+                DoSelection(true, targetDataRow - cursorDataRow(), false, true);
+            } else if (left && (ctrl || !(m_optionsEx & dghClearSelection))) {
+                rows.SetCurrentRowSelected(!rows.CurrentRowSelected());
+            } else if (left) {
+                ClearSelection();
+                rows.SetCurrentRowSelected(true);
+            }
+            m_gridState = dgsRowSelecting;
+        } else if (multi && dataCol >= 0 && ds && !ds->IsEmpty() && left) {
+            TTSDBGridselectionRect &rect = m_selection->Rect();
+            if (shift) {
+                if (m_selection->SelectionType() != gstRectangle || rect.isEmpty())
+                    rect.Select(prevCol, prevBookmark, false);
+                rect.Select(dataCol, ds->Bookmark(), true);
+            } else {
+                if (!ctrl && (m_optionsEx & dghClearSelection))
+                    ClearSelection();
+                rect.Select(dataCol, ds->Bookmark(), false);
+            }
+            m_gridState = dgsRectSelecting;
+        } else if (!ctrl && !shift && (m_optionsEx & dghClearSelection)) {
+            ClearSelection();
+        }
+        if (left && dataCol >= 0 && (wasCurrent || (m_options & dgAlwaysShowEditor)) && !hasSelection())
+            ShowEditor();
     } catch (const platform::Exception &e) {
-        EndUpdate();
         platform::ShowMessage(e.message());
         return;
     }
     viewport()->update();
-    if (dataCol >= 0 && event->button() == Qt::LeftButton)
+    if (dataCol >= 0 && left)
         m_pressedCellCol = dataCol;
 }
 
@@ -1638,7 +1925,34 @@ void TTsCustomDBGrid::mouseMoveEvent(QMouseEvent *event)
 {
     if (sizingMouseMove(event))
         return;
-    CustomGrid::mouseMoveEvent(event);
+    const QPoint p = event->position().toPoint();
+    const QPoint cell = MouseCoord(p.x(), p.y());
+    try {
+        if (m_gridState == dgsTitleDown && (m_optionsEx & dghColumnDrag) && m_dragFromCol >= 0
+            && std::abs(p.x() - m_pressPoint.x()) > 4) {
+            m_dragging = true;
+            m_dragToCol = cell.x() >= m_indicatorOffset ? cell.x() : (p.x() < 0 ? m_indicatorOffset : -1);
+            viewport()->update();
+            return;
+        }
+        if (!(event->buttons() & Qt::LeftButton) || cell.y() < m_titleOffset || isFooterRow(cell.y())
+            || isSpacerRow(cell.y()))
+            return;
+        const int dataCol = RawToDataColumn(cell.x());
+        if (m_gridState == dgsColSelecting && dataCol >= 0 && dataCol < m_columns->Count()) {
+            m_selection->Columns().SelectShift(m_columns->GetColumn(dataCol));
+            viewport()->update();
+        } else if (m_gridState == dgsRowSelecting && cell.y() != Row()) {
+            DoSelection(true, (cell.y() - m_titleOffset) - cursorDataRow(), false, true);
+        } else if (m_gridState == dgsRectSelecting && (cell.y() != Row() || cell.x() != Col()) && dataCol >= 0) {
+            moveToRow(cell.y());
+            MoveCol(cell.x(), 0);
+            rectSelectTo();
+        }
+    } catch (const platform::Exception &e) {
+        m_gridState = dgsNormal;
+        platform::ShowMessage(e.message());
+    }
 }
 
 void TTsCustomDBGrid::mouseReleaseEvent(QMouseEvent *event)
@@ -1647,7 +1961,9 @@ void TTsCustomDBGrid::mouseReleaseEvent(QMouseEvent *event)
         m_gridState = dgsNormal;
         return;
     }
+    const TTSDBGridState state = m_gridState;
     m_gridState = dgsNormal;
+    m_selecting = false;
     const QPoint p = event->position().toPoint();
     const QPoint cell = MouseCoord(p.x(), p.y());
     const int dataCol = RawToDataColumn(cell.x());
@@ -1655,18 +1971,47 @@ void TTsCustomDBGrid::mouseReleaseEvent(QMouseEvent *event)
     const int pressedCell = m_pressedCellCol;
     m_pressedTitleCol = -1;
     m_pressedCellCol = -1;
+    if (m_dragging) {
+        m_dragging = false;
+        const int from = m_dragFromCol;
+        const int to = m_dragToCol;
+        m_dragFromCol = m_dragToCol = -1;
+        viewport()->update();
+        if (from >= m_indicatorOffset && to >= m_indicatorOffset && from != to)
+            moveColumnByDrag(from, to);
+        return;
+    }
+    m_dragFromCol = -1;
     if (event->button() != Qt::LeftButton || dataCol < 0 || dataCol >= m_columns->Count())
         return;
     try {
         if (cell.y() >= 0 && cell.y() < m_titleOffset) {
-            if (pressedTitle == dataCol)
+            if (pressedTitle == dataCol && state == dgsTitleDown)
                 TitleClick(m_columns->GetColumn(dataCol));
         } else if (cell.y() >= m_titleOffset && pressedCell == dataCol) {
-            CellClick(m_columns->GetColumn(dataCol));
+            TGXColumn *column = m_columns->GetColumn(dataCol);
+            // A click on a check-box cell steps it (Shift: backwards).
+            if (column->DisplayStyle() == dsCheckBoxes && (m_options & dgEditing) && !(m_options & dgRowSelect)
+                && column->CanModify(false))
+                column->SetNextFieldValue(event->modifiers() & Qt::ShiftModifier ? -1 : 1);
+            CellClick(column);
         }
     } catch (const platform::Exception &e) {
         platform::ShowMessage(e.message());
     }
+}
+
+void TTsCustomDBGrid::moveColumnByDrag(int fromRaw, int toRaw)
+{
+    const int from = RawToDataColumn(fromRaw);
+    const int to = RawToDataColumn(toRaw);
+    if (from < 0 || to < 0 || from >= m_columns->Count() || to >= m_columns->Count())
+        return;
+    HideEditor();
+    m_columns->Move(from, to);
+    if (OnColumnMoved)
+        OnColumnMoved(*this, from, to);
+    viewport()->update();
 }
 
 void TTsCustomDBGrid::wheelEvent(QWheelEvent *event)

@@ -3,6 +3,7 @@
 #include "components/widgets/grid/customgrid.h"
 #include "components/widgets/grid/gxcolumn.h"
 #include "components/widgets/grid/gxheadtreenode.h"
+#include "components/widgets/grid/gxselection.h"
 
 #include <QFont>
 #include <QList>
@@ -20,6 +21,7 @@ class IniFile;
 namespace widgets {
 
 class TGXGridDataLink;
+class TGXInplaceEdit;
 
 // The data grid option set.
 enum TDBGridOption : unsigned {
@@ -107,6 +109,9 @@ struct TTSDBGridScrollBar
 class TTsCustomDBGrid : public CustomGrid
 {
     Q_OBJECT
+    friend class TGXInplaceEdit;
+    friend class TGXMoneyEdit;
+
 public:
     explicit TTsCustomDBGrid(QWidget *parent = nullptr);
     ~TTsCustomDBGrid() override;
@@ -254,6 +259,63 @@ public:
     // Moves the dataset to the grid row's record; false when the row shows none.
     bool moveToRow(int gridRow);
 
+    // --- editing (the in-place editor over the current cell)
+    TGXInplaceEdit *CreateEditor();
+    TGXInplaceEdit *InplaceEditor() const { return m_editor; }
+    bool EditorMode() const;
+    void SetEditorMode(bool value);
+    void ShowEditor();
+    void HideEditor();
+    void InvalidateEditor();
+    // Shows the editor and types a character into it.
+    void ShowEditorChar(QChar ch);
+    virtual bool CanEditShow();
+    bool CanEditAcceptKey(QChar key);
+    bool CanEditModifyText();
+    bool CanEditModify();
+    QString GetEditText(int rawCol, int row);
+    void SetEditText(int rawCol, int row, const QString &value);
+    QString GetEditMask(int rawCol, int row);
+    int GetEditLimit();
+    const QString &editText() const { return m_editText; }
+    const QVariant &editKeyValue() const { return m_editKeyValue; }
+    void setEditKeyValue(const QVariant &value) { m_editKeyValue = value; }
+    // The editor's text into the edit text.
+    void UpdateText();
+    // Refills the editor from the current cell and moves it there.
+    void UpdateEdit();
+    // Writes the edit text into the current column's field (the link calls it before a post).
+    void UpdateData();
+    void DoCalcFieldAfterInput(const QString &text);
+    void DoCellEditing();
+    virtual void EditButtonClick();
+    int GetMoneyColCount(int rawCol) const;
+    TGXColumn *currentColumn() const;
+    bool AllowedOperationUpdate() const;
+    // Height of the strip at a title's bottom where a press selects the column.
+    static constexpr int ColSelectionAreaHeight = 7;
+    // The key of the edit button short-cut (Alt+Down).
+    int EditButtonShortCutKey = platform::VK_DOWN;
+    platform::ShiftState EditButtonShortCutShift = platform::ssAlt;
+    std::function<void(TTsCustomDBGrid &, platform::Field *, bool &canInput)> OnCalcFieldInput;
+    std::function<void(TTsCustomDBGrid &, platform::Field *, const QString &text)> OnCalcFieldAfterInput;
+    std::function<void(TTsCustomDBGrid &, int dataCol, TGXColumn *)> OnEditButtonClick;
+    std::function<void(TTsCustomDBGrid &, TGXColumn *, const QRect &)> OnCellEditing;
+
+    // --- selection
+    TTSDBGridselection &Selection() { return *m_selection; }
+    TGXBookmarkList &SelectedRows() { return m_selection->Rows(); }
+    bool hasSelection() const { return m_selection->SelectionType() != gstNon; }
+    // The data cell of window row dataRow is selected (the link's record is moved to ask).
+    bool cellInSelection(int dataCol, int dataRow);
+    bool columnSelected(TGXColumn *column) const;
+    void ClearSelection();
+    // Moves the cursor by direction records (to the edge with toEdge) and keeps the row or
+    // rectangle selection in step.
+    void DoSelection(bool select, int direction, bool toEdge, bool rowMode);
+    // Deletes the selected records, or the current one, after the prompt.
+    void DeleteSelectedRecords();
+
     // --- events
     std::function<void(TTsCustomDBGrid &, int &key, platform::ShiftState)> OnKeyDown;
     std::function<void(TTsCustomDBGrid &, TGXColumn *)> OnTitleClick;
@@ -272,6 +334,19 @@ public:
     std::function<void(TTsCustomDBGrid &, TGXColumn *, QFont &, TColor &fontColor, TColor &background,
         bool &readOnly, TGridDrawState)>
         OnGetCellParams;
+
+    // Footer: OnGetFooterParams(grid, dataCol, footerRow, column, font, background, alignment,
+    // state, text) may change what a calculation-row cell shows; OnDrawFooterCell follows it.
+    std::function<void(TTsCustomDBGrid &, int dataCol, int footerRow, TGXColumn *, QFont &, TColor &background,
+        TAlignment &alignment, TGridDrawState, QString &text)>
+        OnGetFooterParams;
+    std::function<void(TTsCustomDBGrid &, int dataCol, int footerRow, TGXColumn *, const QRect &, TGridDrawState)>
+        OnDrawFooterCell;
+    // The calculation-row text of a column before OnGetFooterParams ("0.00" form for float fields).
+    QString footerValueText(TGXColumn *column) const;
+    void InvalidateFooter();
+    // The window row of the cursor's record (not of a row being painted).
+    int cursorDataRow() const;
 
     // --- link notifications (TGXGridDataLink)
     virtual void LinkActive(bool value);
@@ -307,6 +382,10 @@ protected:
     void DefaultDrawColumnCell(
         QPainter &painter, const QRect &rect, int dataCol, TGXColumn *column, TGridDrawState state);
     virtual bool HighlightCell(int dataCol, int dataRow, const QString &value, TGridDrawState &state);
+    virtual void GetFooterParams(int dataCol, int footerRow, TGXColumn *column, QFont &font, TColor &background,
+        TAlignment &alignment, TGridDrawState state, QString &text);
+    void DefaultDrawFooterCell(
+        QPainter &painter, const QRect &rect, int dataCol, int footerRow, TGXColumn *column, TGridDrawState state);
     virtual void GetCellParams(TGXColumn *column, QFont &font, TColor &fontColor, TColor &background,
         bool &readOnly, TGridDrawState state);
 
@@ -333,6 +412,9 @@ protected:
     // The background of data row `dataRow`, alternating when asked.
     TColor rowColor(TGXColumn *column, int dataRow, bool showsRecord) const;
 
+    // The grid's key-press handling (Enter writes the edit text, a digit opens the money editor).
+    virtual void KeyPress(QChar &key);
+
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -352,11 +434,19 @@ private:
     void drawTitleLevels(QPainter &p);
     void paintEmptyRows(QPainter &p);
     void drawCheckBox(QPainter &p, const QRect &rect, TCheckBoxState state);
+    void drawFooterCell(QPainter &p, int dataCol, int row, QRect rect, TGridDrawState state, int margin);
+    void drawMoneyCell(QPainter &p, const QRect &rect, TGXColumn *column, const QString &moneyText, bool positive,
+        TColor background, bool dichromatic, int dataRow);
+    void drawMoneyLines(QPainter &p, const QRect &rect, int dataCol);
+    bool isMoneyColumn(int dataCol) const;
     void drawProgressBar(
         QPainter &p, const QRect &rect, TGXColumn *column, bool withValue, TColor background);
     void drawSortMarker(QPainter &p, const QRect &area, TGXSortMarker marker);
     void drawIndicatorImage(QPainter &p, const QRect &rect, int image, bool onDark);
     bool isFooterRow(int row) const;
+    void selectRecordStep(bool select, int step);
+    void moveColumnByDrag(int fromRaw, int toRaw);
+    void rectSelectTo();
     bool isSpacerRow(int row) const;
     void nextRow(bool select);
     void priorRow(bool select);
@@ -364,13 +454,22 @@ private:
     bool tabStopOf(int rawCol) const;
     void onVerticalAction(int action);
     void onVerticalReleased();
-    void deleteCurrentRecord();
     void saveWidthsOnClose();
     QString ownerName() const;
     void fillFieldsFromDataSet();
     void autoFit();
 
     std::unique_ptr<TGXDBGridColumns> m_columns;
+    std::unique_ptr<TTSDBGridselection> m_selection;
+    TGXInplaceEdit *m_editor = nullptr;
+    bool m_editorMode = false;
+    QString m_editText;
+    bool m_editPending = false;
+    QVariant m_editKeyValue;
+    platform::TBookmarkStr m_selectionAnchor;
+    bool m_selecting = false;
+    bool m_anchorWasSelected = false;
+    bool m_toggleMode = false;
     std::unique_ptr<TGXGridDataLink> m_dataLink;
     std::unique_ptr<TGXHeadTreeNode> m_headTree;
     std::vector<TGXHeadTreeNode *> m_leafTable;
@@ -423,6 +522,9 @@ private:
     QVector<bool> m_tabStops;
     QPoint m_pressPoint;
     int m_pressedTitleCol = -1;
+    int m_dragFromCol = -1;
+    int m_dragToCol = -1;
+    bool m_dragging = false;
     int m_pressedCellCol = -1;
     IniWidthStyle m_iniWidthStyle = IniWidthStyle::DataGrid;
     TTSDBGridState m_gridState = dgsNormal;

@@ -1,5 +1,6 @@
 // Painting of the data grid: indicator, titles (multi-level included), data cells, empty rows.
 #include "components/widgets/grid/gxgriddatalink.h"
+#include "components/widgets/grid/moneytext.h"
 #include "components/widgets/grid/tscustomdbgrid.h"
 #include "components/widgets/support/edges3d.h"
 #include "platform/db/dataset.h"
@@ -54,6 +55,8 @@ bool isRedWordType(platform::TFieldType type)
     case platform::ftWord:
     case platform::ftFloat:
     case platform::ftCurrency:
+    case platform::ftBCD:
+    case platform::ftLargeint:
         return true;
     default:
         return false;
@@ -89,16 +92,26 @@ void TTsCustomDBGrid::GetCellParams(TGXColumn *column, QFont &font, TColor &font
         OnGetCellParams(*this, column, font, fontColor, background, readOnly, state);
 }
 
+int TTsCustomDBGrid::cursorDataRow() const
+{
+    DataSet *ds = dataSet();
+    if (!m_dataLink->Active() || !ds)
+        return -1;
+    return ds->cursorRow() - m_dataLink->FirstRecord();
+}
+
 bool TTsCustomDBGrid::HighlightCell(int dataCol, int dataRow, const QString &value, TGridDrawState &state)
 {
-    (void)dataRow;
     (void)value;
+    // The painted row has been made the link's active record: the current row is the cursor's.
+    const bool currentRow = dataRow == cursorDataRow();
+    if ((m_options & dgMultiSelect) && m_dataLink->Active() && cellInSelection(dataCol, dataRow))
+        return true;
     bool focusHighlight = hasFocus() && (m_optionsEx & dghHighlightFocus);
-    if (m_rowHighlight && dataRow == m_dataLink->ActiveRecord() && dataCol != SelectedIndex()) {
+    if (m_rowHighlight && currentRow && !hasSelection() && dataCol != SelectedIndex()) {
         focusHighlight = true;
         state |= gdSelected;
     }
-    const bool currentRow = dataRow == m_dataLink->ActiveRecord();
     if ((state & gdSelected) || ((m_options & dgRowSelect) && currentRow))
         return ((m_options & dgAlwaysShowSelection) || focusHighlight)
             && (m_updateLock == 0 || (m_options & dgRowSelect));
@@ -362,16 +375,21 @@ void TTsCustomDBGrid::drawDataCell(
     TGXColumn *column
         = dataCol >= 0 && dataCol < m_columns->Count() ? m_columns->GetColumn(dataCol) : nullptr;
     if (isFooterRow(row)) {
-        p.fillRect(rect, qcolor(m_footerColor));
+        drawFooterCell(p, dataCol, row, rect, state, margin);
         return;
     }
     if (isSpacerRow(row)) {
-        p.fillRect(rect, qcolor(Color()));
+        const bool selected = column && columnSelected(column);
+        p.fillRect(rect, qcolor(selected ? clHighlight : Color()));
+        drawMoneyLines(p, rect, dataCol);
         return;
     }
     const bool showsRecord = m_dataLink->Active() && dataRow < m_dataLink->RecordCount();
     if (!column || !showsRecord) {
         p.fillRect(rect, qcolor(rowColor(column, dataRow, false)));
+        if (column && column->DisplayStyle() == dsMoney)
+            drawMoneyCell(p, rect, column, QString(), true, Color(), m_optionsEx & dghDichromatic, dataRow);
+        drawMoneyLines(p, rect, dataCol);
         return;
     }
     ReadRowScope scope(m_dataLink.get(), dataRow);
@@ -390,7 +408,8 @@ void TTsCustomDBGrid::drawDataCell(
     }
     bool readOnly = column->ReadOnly();
     GetCellParams(column, font, fontColor, background, readOnly, state);
-    if (DefaultDrawing) {
+    const bool money = column->DisplayStyle() == dsMoney;
+    if (DefaultDrawing && !money) {
         p.save();
         p.setFont(font);
         p.setPen(qcolor(fontColor));
@@ -406,7 +425,14 @@ void TTsCustomDBGrid::drawDataCell(
         p.restore();
     }
     DrawColumnCell(p, rect, dataCol, column, state);
-    if (column->DisplayStyle() == dsProgressBar)
+    if (money) {
+        const std::optional<corelink::Currency> amount
+            = field && !field->IsNull() ? currencyFromDouble(field->AsFloat()) : corelink::Currency {};
+        const bool highlighted = background == clHighlight;
+        drawMoneyCell(p, rect, column, FloatToMoneyText(amount.value_or(corelink::Currency {})),
+            !amount || amount->raw >= 0, highlighted ? background : Color(),
+            !highlighted && (m_optionsEx & dghDichromatic), dataRow);
+    } else if (column->DisplayStyle() == dsProgressBar)
         drawProgressBar(p, rect, column, true, background);
     else if (column->DisplayStyle() == dsCheckBoxes) {
         p.fillRect(rect, qcolor(background));
@@ -421,6 +447,120 @@ void TTsCustomDBGrid::drawDataCell(
         p.drawRect(rect.adjusted(0, 0, -1, -1));
         p.restore();
     }
+    drawMoneyLines(p, rect, dataCol);
+}
+
+bool TTsCustomDBGrid::isMoneyColumn(int dataCol) const
+{
+    return dataCol >= 0 && dataCol < m_columns->Count() && m_columns->GetColumn(dataCol)->DisplayStyle() == dsMoney;
+}
+
+void TTsCustomDBGrid::drawMoneyCell(QPainter &p, const QRect &rect, TGXColumn *column, const QString &moneyText,
+    bool positive, TColor background, bool dichromatic, int dataRow)
+{
+    p.save();
+    p.setFont(column->Font());
+    PaintMoneyText(p, moneyText, rect, positive, background, column->MoneyColCount(), dichromatic,
+        m_rowSingleColor, m_rowDoubleColor, dataRow);
+    p.restore();
+}
+
+// Adjacent money columns are parted by a green line.
+void TTsCustomDBGrid::drawMoneyLines(QPainter &p, const QRect &rect, int dataCol)
+{
+    if (!isMoneyColumn(dataCol))
+        return;
+    const QColor green = qcolor(clGreen);
+    if (isMoneyColumn(dataCol + 1))
+        p.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), green);
+    if (isMoneyColumn(dataCol - 1))
+        p.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), green);
+}
+
+void TTsCustomDBGrid::GetFooterParams(int dataCol, int footerRow, TGXColumn *column, QFont &font,
+    TColor &background, TAlignment &alignment, TGridDrawState state, QString &text)
+{
+    if (OnGetFooterParams)
+        OnGetFooterParams(*this, dataCol, footerRow, column, font, background, alignment, state, text);
+}
+
+void TTsCustomDBGrid::InvalidateFooter()
+{
+    for (int i = 0; i < m_footerRowCount; ++i)
+        invalidateRow(RowCount() - 1 - i);
+}
+
+QString TTsCustomDBGrid::footerValueText(TGXColumn *column) const
+{
+    if (!column || !column->ShowCalcValue() || column->CalcType == ctNone)
+        return {};
+    const corelink::Currency value = column->CalcValue();
+    Field *field = column->GetField();
+    if (field && !field->DisplayFormat().isEmpty())
+        return platform::FormatFloat(field->DisplayFormat(), value.toDouble());
+    if (field
+        && (field->DataType() == platform::ftFloat || field->DataType() == platform::ftCurrency
+            || field->DataType() == platform::ftBCD))
+        return moneyValueText(value);
+    return platform::FloatToStr(value.toDouble());
+}
+
+void TTsCustomDBGrid::drawFooterCell(QPainter &p, int dataCol, int row, QRect rect, TGridDrawState state, int margin)
+{
+    TGXColumn *column
+        = dataCol >= 0 && dataCol < m_columns->Count() ? m_columns->GetColumn(dataCol) : nullptr;
+    const int footerRow = row - (RowCount() - m_footerRowCount);
+    p.fillRect(rect, qcolor(m_footerColor));
+    if (footerRow != 0 || !column) {
+        drawMoneyLines(p, rect, dataCol);
+        return;
+    }
+    DefaultDrawFooterCell(p, rect, dataCol, footerRow, column, state);
+    (void)margin;
+    if (OnDrawFooterCell)
+        OnDrawFooterCell(*this, dataCol, footerRow, column, rect, state);
+}
+
+void TTsCustomDBGrid::DefaultDrawFooterCell(
+    QPainter &p, const QRect &rect, int dataCol, int footerRow, TGXColumn *column, TGridDrawState state)
+{
+    const int margin = (m_optionsEx & dghFooter3D) ? 1 : 2;
+    const bool hasValue = column->ShowCalcValue() && column->CalcType != ctNone;
+    QString text = footerValueText(column);
+    TColor background = m_footerColor;
+    TAlignment alignment = column->Alignment();
+    QFont font = hasValue ? m_footerFont : this->font();
+    GetFooterParams(dataCol, footerRow, column, font, background, alignment, state, text);
+    if (!DefaultDrawing)
+        return;
+    if (column->DisplayStyle() == dsMoney) {
+        double number = 0;
+        if (text.trimmed().isEmpty() || platform::TryStrToFloat(text.trimmed(), number)) {
+            const std::optional<corelink::Currency> amount = currencyFromDouble(number);
+            p.save();
+            p.setFont(column->Font());
+            PaintMoneyText(p, FloatToMoneyText(amount.value_or(corelink::Currency {})), rect,
+                number >= 0, background, column->MoneyColCount(), false, 0, 0, 0);
+            p.restore();
+            drawMoneyLines(p, rect, dataCol);
+            return;
+        }
+    }
+    TColor fontColor = hasValue ? clWindowText : 8421376;
+    Field *field = column->GetField();
+    if (m_redWord && field && isRedWordType(field->DataType()) && text.startsWith(QLatin1Char('-'))) {
+        text.remove(0, 1);
+        fontColor = clRed;
+    }
+    p.save();
+    p.setFont(font);
+    p.setPen(qcolor(fontColor));
+    p.setBrush(qcolor(background));
+    const int dy = std::max(0, (rect.height() - TextLineHeight(font)) / 2);
+    GXWriteText(p, rect, true, margin, dy, text, alignment, tlTop, column->WordWrap() && m_multiLine,
+        column->EndEllipsis());
+    p.restore();
+    drawMoneyLines(p, rect, dataCol);
 }
 
 void TTsCustomDBGrid::Paint(QPainter &painter)

@@ -85,14 +85,14 @@ struct TextGrid : GridForm<>
     TGXColumn *column = nullptr;
 };
 
-TEST(Columns, PickListSteppingWrapsAndOnlyOneStepsForward)
+TEST(Columns, PickListSteppingWrapsAndFollowsTheSignOfTheIncrement)
 {
     const struct
     {
         const char *start;
         double step;
         const char *expected;
-    } cases[] = { { "C", 1, "A" }, { "A", -1, "C" }, { "X", -1, "C" }, { "X", 1, "A" }, { "B", 2, "A" },
+    } cases[] = { { "C", 1, "A" }, { "A", -1, "C" }, { "X", -1, "C" }, { "X", 1, "A" }, { "B", 2, "C" }, { "B", 5, "C" }, { "B", -5, "A" },
         { "A", 1, "B" }, { "b", 1, "C" } };
     TextGrid g;
     const QStringList pick { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") };
