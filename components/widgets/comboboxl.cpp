@@ -105,6 +105,20 @@ TComboBoxL::TComboBoxL(QWidget *parent)
     SetStyle(csDropDown);
     SetColor(16645629);
     resize(145, 25);
+    // Qt chooses the first item when an empty combo is filled; the old combos stay at no
+    // selection until the form chooses one.
+    connect(model(), &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
+        m_keepNoSelection = currentIndex() < 0;
+        m_textBeforeFill = isEditable() ? currentText() : QString();
+    });
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this] {
+        if (m_keepNoSelection && currentIndex() >= 0) {
+            setCurrentIndex(-1);
+            if (isEditable())
+                setEditText(m_textBeforeFill);
+        }
+        m_keepNoSelection = false;
+    });
 }
 
 void TComboBoxL::SetColor(TColor c)

@@ -108,6 +108,8 @@ private:
     TComboBoxStyle m_style = csDropDown;
     bool m_isReadOnly = false;
     bool m_mouseOver = false;
+    bool m_keepNoSelection = false;
+    QString m_textBeforeFill;
 };
 
 } // namespace widgets

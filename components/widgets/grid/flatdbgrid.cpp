@@ -60,6 +60,13 @@ void TFlatDBGrid::SetDoubleColor(TColor value)
     viewport()->update();
 }
 
+bool TFlatDBGrid::HighlightCell(int dataCol, int dataRow, const QString &value, TGridDrawState &state)
+{
+    if (TTsCustomDBGrid::HighlightCell(dataCol, dataRow, value, state))
+        return true;
+    return (state & gdSelected) && hasFocus() && updateLock() == 0;
+}
+
 void TFlatDBGrid::DrawColumnCell(
     QPainter &painter, const QRect &rect, int dataCol, TGXColumn *column, TGridDrawState state)
 {

@@ -32,6 +32,8 @@ public:
     static const QString DownMarker;
 
 protected:
+    // A focused flat grid shows its current cell as a selected one.
+    bool HighlightCell(int dataCol, int dataRow, const QString &value, TGridDrawState &state) override;
     void DrawColumnCell(
         QPainter &painter, const QRect &rect, int dataCol, TGXColumn *column, TGridDrawState state) override;
     void TitleClick(TGXColumn *column) override;

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QProxyStyle>
+#include <memory>
 
 namespace widgets {
 
@@ -13,16 +15,46 @@ CustomEdit::CustomEdit(QWidget *parent)
 {
 }
 
+namespace {
+
+// Names the mask character of one edit. A style sheet would do it too, but a style sheet
+// replaces the palette the edit's colour lives in.
+class PasswordCharStyle : public QProxyStyle
+{
+public:
+    explicit PasswordCharStyle(QChar ch)
+        : m_ch(ch)
+    {
+    }
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+        QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return m_ch.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QChar m_ch;
+};
+
+} // namespace
+
 void CustomEdit::setPasswordChar(QChar ch)
 {
     m_passwordChar = ch;
+    // The old style goes only once the edit no longer uses it.
+    std::unique_ptr<QStyle> old(m_passwordStyle);
+    m_passwordStyle = nullptr;
     if (ch.isNull()) {
+        setStyle(nullptr);
         setEchoMode(QLineEdit::Normal);
-        setStyleSheet(QString());
     } else {
+        m_passwordStyle = new PasswordCharStyle(ch);
+        // Owned by the edit, so it goes with it.
+        m_passwordStyle->setParent(this);
+        setStyle(m_passwordStyle);
         setEchoMode(QLineEdit::Password);
-        // The style decides the mask character; this is the one way to name it per control.
-        setStyleSheet(QStringLiteral("lineedit-password-character: %1").arg(ch.unicode()));
     }
 }
 

@@ -49,6 +49,7 @@ private:
     bool m_autoSelect = true;
     bool m_handlesDialogKeys = false;
     QChar m_passwordChar;
+    QStyle *m_passwordStyle = nullptr;
 };
 
 } // namespace widgets

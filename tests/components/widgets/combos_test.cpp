@@ -196,3 +196,22 @@ TEST(ComboBoxL, FontChangeAdjustsHeight)
 }
 
 } // namespace
+
+// Filling a combo leaves it at no selection until the form chooses an item.
+TEST(ComboBoxL, FillingKeepsNoSelection)
+{
+    TComboBoxL flat;
+    flat.addItems({ QStringLiteral("现金"), QStringLiteral("银行卡") });
+    EXPECT_EQ(flat.currentIndex(), -1);
+    flat.setCurrentIndex(1);
+    flat.addItem(QStringLiteral("支票"));
+    EXPECT_EQ(flat.currentIndex(), 1);
+
+    TTSLevelComboBox level;
+    level.addItems({ QStringLiteral("A=01"), QStringLiteral("B=0102") });
+    EXPECT_EQ(level.currentIndex(), -1);
+    EXPECT_EQ(level.GetItemIntValue(), INT_MAX);
+    level.SetStyle(csDropDownList);
+    level.addItem(QStringLiteral("C=03"));
+    EXPECT_EQ(level.GetItemIntValue(), INT_MAX);
+}

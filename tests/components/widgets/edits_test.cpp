@@ -304,3 +304,26 @@ INSTANTIATE_TEST_SUITE_P(Edits, EditMask,
         MaskCase { "\\A00;0;_", "12", "12", "A12" }));
 
 } // namespace
+
+// A password edit keeps the colour the form gives every char edit.
+TEST(CharEdit, PasswordEditKeepsItsColour)
+{
+    QWidget form;
+    TTSCharEdit plain(&form);
+    TTSCharEdit password(&form);
+    plain.setGeometry(0, 0, 121, 21);
+    password.setGeometry(0, 30, 121, 21);
+    const TColor colour = 0xCCFFFF; // pale yellow
+    plain.SetColor(colour);
+    password.SetColor(colour);
+    password.setPasswordChar(QLatin1Char('*'));
+    password.setText(QStringLiteral("secret"));
+    form.resize(200, 80);
+    form.show();
+    const QImage a = plain.grab().toImage();
+    const QImage b = password.grab().toImage();
+    const QPoint inside(100, 8);
+    EXPECT_EQ(QColor(a.pixel(inside)), colorFromTColor(colour));
+    EXPECT_EQ(QColor(b.pixel(inside)), colorFromTColor(colour));
+    EXPECT_EQ(password.displayText(), QString(6, QLatin1Char('*')));
+}

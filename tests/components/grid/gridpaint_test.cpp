@@ -1,0 +1,110 @@
+// How rows and cells are painted: the current row, a focused flat grid, one text baseline.
+#include "components/widgets/grid/gxwritetext.h"
+#include "gridfixture.h"
+
+#include <QImage>
+#include <QPainter>
+
+using namespace widgets;
+using gridtest::GridForm;
+
+namespace {
+
+QColor highlight(const QWidget *w)
+{
+    return w->palette().color(QPalette::Highlight);
+}
+
+// A pixel of a data cell away from its text (the right end of a left-aligned cell).
+QColor cellPixel(const QImage &image, TTsCustomDBGrid &grid, int dataCol, int dataRow)
+{
+    const QRect r = grid.CellRect(grid.DataToRawColumn(dataCol), dataRow + grid.TitleOffset());
+    return QColor(image.pixel(grid.viewport()->mapTo(&grid, QPoint(r.right() - 3, r.center().y()))));
+}
+
+void focus(QWidget &form, QWidget *w)
+{
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    w->setFocus();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// With whole-row selection or RowHighlight only the cursor's row is highlighted.
+TEST(GridPaint, OnlyTheCurrentRowIsHighlighted)
+{
+    const struct
+    {
+        const char *name;
+        bool rowSelect;
+        bool rowHighlight;
+    } cases[] = { { "RowSelect", true, false }, { "RowHighlight", false, true } };
+    for (const auto &c : cases) {
+        GridForm<> f(10);
+        if (c.rowSelect)
+            f.grid->SetOptions(f.grid->Options() | dgRowSelect);
+        f.grid->setRowHighlight(c.rowHighlight);
+        f.data.setRecNo(3);
+        focus(f.form, f.grid);
+        ASSERT_TRUE(f.grid->hasFocus()) << c.name;
+        const QImage image = f.grid->grab().toImage();
+        // RowHighlight leaves the current column itself to the focus colours.
+        EXPECT_EQ(cellPixel(image, *f.grid, 1, 2), highlight(f.grid)) << c.name;
+        for (int row : { 0, 1, 3, 5 })
+            EXPECT_NE(cellPixel(image, *f.grid, 1, row), highlight(f.grid)) << c.name << " row " << row;
+    }
+}
+
+// A focused flat grid shows its current cell in the highlight colours, as a selected cell.
+TEST(GridPaint, FocusedFlatGridHighlightsTheCurrentCell)
+{
+    GridForm<TFlatDBGrid> f(5);
+    f.data.setRecNo(2);
+    f.grid->SetSelectedIndex(1);
+    focus(f.form, f.grid);
+    ASSERT_TRUE(f.grid->hasFocus());
+    const QImage image = f.grid->grab().toImage();
+    EXPECT_EQ(cellPixel(image, *f.grid, 1, 1), highlight(f.grid));
+    EXPECT_NE(cellPixel(image, *f.grid, 0, 1), highlight(f.grid));
+    EXPECT_NE(cellPixel(image, *f.grid, 1, 0), highlight(f.grid));
+}
+
+namespace {
+
+// The lowest inked row of the first `width` pixels of an image.
+int inkBottom(const QImage &image, int width)
+{
+    for (int y = image.height() - 1; y >= 0; --y)
+        for (int x = 0; x < width; ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                return y;
+    return -1;
+}
+
+QImage written(const QString &text, const QFont &font)
+{
+    QImage image(120, 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    GXWriteText(p, image.rect(), true, 2, 2, text, taLeftJustify, tlTop, false, false);
+    return image;
+}
+
+} // namespace
+
+// Digits sit on the same baseline whether or not Chinese text shares the cell.
+TEST(GridPaint, DigitsAndChineseShareOneBaseline)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    const int digitsWidth = QFontMetrics(font).horizontalAdvance(QStringLiteral("12")) - 1;
+    const int alone = inkBottom(written(QStringLiteral("12"), font), digitsWidth);
+    const int mixed = inkBottom(written(QStringLiteral("12国"), font), digitsWidth);
+    ASSERT_GE(alone, 0);
+    EXPECT_EQ(alone, mixed);
+}
