@@ -1,1 +1,136 @@
+// Footer values: kept as records are posted, never summed in binary floating point.
+#include "components/widgets/grid/gxgriddatalink.h"
+#include "components/widgets/grid/moneytext.h"
 #include "gridfixture.h"
+#include "platform/exception.h"
+
+using namespace widgets;
+using gridtest::GridForm;
+using corelink::Currency;
+
+namespace {
+
+// QTY holds i * 1.5 for records 1..n; its column sums in the footer.
+struct FooterForm : GridForm<>
+{
+    explicit FooterForm(int rows = 10, TGXCalcType type = ctSum)
+        : GridForm<>(rows)
+    {
+        qty = grid->ColumnByName(QStringLiteral("QTY"));
+        qty->CalcType = type;
+        qty->SetShowCalcValue(true);
+        grid->SetFooterRowCount(1);
+        grid->SetShowCalcRow(true);
+    }
+    Currency value() const { return qty->CalcValue(); }
+    int passes() const { return qty->calcDataLink()->fullPasses(); }
+    void setQty(double v)
+    {
+        data.Edit();
+        data.FieldByName(QStringLiteral("QTY"))->setAsFloat(v);
+    }
+    static Currency money(const char *text) { return parseMoneyText(text); }
+    static Currency parseMoneyText(const char *text);
+    TGXColumn *qty = nullptr;
+};
+
+Currency FooterForm::parseMoneyText(const char *text)
+{
+    double v = QString::fromLatin1(text).toDouble();
+    return currencyFromDouble(v).value();
+}
+
+} // namespace
+
+TEST(GridFooter, SumFollowsEditsInsertsCancelsAndDeletes)
+{
+    FooterForm f(10); // 1.5 * (1 + ... + 10) = 82.5
+    EXPECT_EQ(f.value(), FooterForm::money("82.5"));
+    const int passes = f.passes();
+
+    f.data.setRecNo(3); // 4.5
+    f.setQty(10);
+    EXPECT_EQ(f.value(), FooterForm::money("88")); // shown while the record is edited
+    f.data.Post();
+    EXPECT_EQ(f.value(), FooterForm::money("88"));
+
+    f.data.Append();
+    f.data.FieldByName(QStringLiteral("QTY"))->setAsFloat(0.1);
+    EXPECT_EQ(f.value(), FooterForm::money("88.1"));
+    f.data.Post();
+    EXPECT_EQ(f.value(), FooterForm::money("88.1"));
+
+    f.setQty(99);
+    f.data.Cancel();
+    EXPECT_EQ(f.value(), FooterForm::money("88.1"));
+    f.data.Insert();
+    f.data.Cancel();
+    EXPECT_EQ(f.value(), FooterForm::money("88.1"));
+    // Edits, inserts and cancels were folded in without a pass over the rows.
+    EXPECT_EQ(f.passes(), passes);
+
+    f.data.Last(); // 0.1
+    f.data.Delete();
+    EXPECT_EQ(f.value(), FooterForm::money("88"));
+}
+
+TEST(GridFooter, AverageDividesByTheRecordsSummed)
+{
+    FooterForm f(4, ctAveg); // 1.5, 3, 4.5, 6 -> 3.75
+    EXPECT_EQ(f.value(), FooterForm::money("3.75"));
+    f.data.Append();
+    f.data.FieldByName(QStringLiteral("QTY"))->setAsFloat(5.25);
+    EXPECT_EQ(f.value(), FooterForm::money("4.05")); // (15 + 5.25) / 5, the new record counted once
+    f.data.Post();
+    EXPECT_EQ(f.value(), FooterForm::money("4.05"));
+    EXPECT_EQ(f.qty->calcDataLink()->count(), 5);
+}
+
+TEST(GridFooter, MaxAndMinFindTheNextExtremeWhenOneGoes)
+{
+    FooterForm f(5, ctMax); // max 7.5 in record 5
+    EXPECT_EQ(f.value(), FooterForm::money("7.5"));
+    f.data.setRecNo(5);
+    f.setQty(1);
+    f.data.Post();
+    EXPECT_EQ(f.value(), FooterForm::money("6"));
+}
+
+TEST(GridFooter, FailedPostLeavesRowAndFooterAsTheyWere)
+{
+    FooterForm f(3); // 9
+    f.data.BeforePost = [](platform::DataSet &) { throw platform::Exception(QStringLiteral("refused")); };
+    f.data.setRecNo(2);
+    f.setQty(100);
+    EXPECT_THROW(f.data.Post(), platform::Exception);
+    f.data.Cancel();
+    EXPECT_DOUBLE_EQ(f.data.FieldByName(QStringLiteral("QTY"))->AsFloat(), 3.0);
+    EXPECT_EQ(f.value(), FooterForm::money("9"));
+}
+
+TEST(GridFooter, FooterTextAndParams)
+{
+    FooterForm f(2); // 4.5
+    EXPECT_EQ(f.grid->footerValueText(f.qty), QStringLiteral("4.50"));
+    f.data.FieldByName(QStringLiteral("QTY"))->setDisplayFormat(QStringLiteral("0.0"));
+    EXPECT_EQ(f.grid->footerValueText(f.qty), QStringLiteral("4.5"));
+    TGXColumn *id = f.grid->ColumnByName(QStringLiteral("ID"));
+    id->CalcType = ctCount;
+    id->SetShowCalcValue(true);
+    EXPECT_EQ(f.grid->footerValueText(id), QStringLiteral("2"));
+
+    // OnGetFooterParams can right-align a left-aligned column's footer and change its text.
+    int calls = 0;
+    f.grid->OnGetFooterParams = [&](TTsCustomDBGrid &, int, int footerRow, TGXColumn *column, QFont &, TColor &,
+                                    TAlignment &alignment, TGridDrawState, QString &text) {
+        if (column == id) {
+            ++calls;
+            EXPECT_EQ(footerRow, 0);
+            EXPECT_EQ(text, QStringLiteral("2"));
+            alignment = taRightJustify;
+            text = QStringLiteral("合计");
+        }
+    };
+    f.grid->grab();
+    EXPECT_GE(calls, 1);
+}
