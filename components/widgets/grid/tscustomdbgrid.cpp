@@ -1886,6 +1886,7 @@ void TTsCustomDBGrid::mousePressEvent(QMouseEvent *event)
             m_selecting = false;
             TGXBookmarkList &rows = m_selection->Rows();
             if (shift && targetDataRow != cursorDataRow()) {
+                // The record Shift spans from stays selected; Ctrl makes the span invert rows.
                 m_toggleMode = ctrl || !(m_optionsEx & dghClearSelection);
                 DoSelection(true, targetDataRow - cursorDataRow(), false, true);
             } else if (left && (ctrl || !(m_optionsEx & dghClearSelection))) {

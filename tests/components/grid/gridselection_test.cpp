@@ -1,1 +1,226 @@
+// Selecting rows, rectangles and columns with keys and the mouse; deleting the selected rows;
+// dragging a column.
 #include "gridfixture.h"
+#include "platform/ui/dialoganswerer.h"
+
+using namespace widgets;
+using gridtest::GridForm;
+
+namespace {
+
+struct SelectForm : GridForm<>
+{
+    explicit SelectForm(int rows = 20, TDBGridOptions extra = dgMultiSelect)
+        : GridForm<>(rows)
+    {
+        grid->SetOptions(grid->Options() | extra);
+        form.activateWindow();
+        QApplication::setActiveWindow(&form);
+        grid->setFocus();
+    }
+    // Record numbers of the selected rows.
+    QList<int> selectedRecNos()
+    {
+        QList<int> result;
+        TGXBookmarkList &rows = grid->SelectedRows();
+        const platform::TBookmarkStr saved = data.Bookmark();
+        for (int i = 0; i < rows.Count(); ++i) {
+            data.GotoBookmark(rows.Items(i));
+            result << data.RecNo();
+        }
+        data.GotoBookmark(saved);
+        return result;
+    }
+    QPoint indicator(int dataRow) const
+    {
+        return grid->CellRect(0, dataRow + grid->TitleOffset()).center();
+    }
+    QPoint titleStrip(int dataCol) const
+    {
+        const QRect r = grid->CellRect(grid->DataToRawColumn(dataCol), 0);
+        return QPoint(r.center().x(), r.bottom() - 2);
+    }
+};
+
+} // namespace
+
+TEST(GridSelection, ShiftArrowsSelectRowsAndGoingBackUnselects)
+{
+    SelectForm f(20, dgMultiSelect | dgRowSelect);
+    f.data.setRecNo(3);
+    f.key(Qt::Key_Down, Qt::ShiftModifier);
+    f.key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(f.selectedRecNos(), (QList<int> { 3, 4, 5 }));
+    EXPECT_EQ(f.grid->Selection().SelectionType(), gstRecordBookmarks);
+    f.key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(f.selectedRecNos(), (QList<int> { 3, 4 }));
+    // A plain move clears the selection.
+    f.key(Qt::Key_Down);
+    EXPECT_TRUE(f.selectedRecNos().isEmpty());
+    EXPECT_EQ(f.grid->Selection().SelectionType(), gstNon);
+}
+
+TEST(GridSelection, IndicatorClicksSelectToggleAndExtend)
+{
+    SelectForm f(20, dgMultiSelect | dgIndicator);
+    f.click(f.indicator(1));
+    EXPECT_EQ(f.selectedRecNos(), (QList<int> { 2 }));
+    f.click(f.indicator(4), Qt::ControlModifier);
+    EXPECT_EQ(f.selectedRecNos(), (QList<int> { 2, 5 }));
+    f.click(f.indicator(4), Qt::ControlModifier);
+    EXPECT_EQ(f.selectedRecNos(), (QList<int> { 2 }));
+    // Shift spans from the current record (the last one clicked) to the clicked one.
+    f.click(f.indicator(1));
+    f.click(f.indicator(3), Qt::ShiftModifier);
+    EXPECT_EQ(f.selectedRecNos(), (QList<int> { 2, 3, 4 }));
+    // The selected rows are painted highlighted, the others not.
+    const QImage image = f.grid->grab().toImage();
+    auto pixel = [&](int dataRow) {
+        const QRect r = f.grid->CellRect(f.grid->DataToRawColumn(1), dataRow + 1);
+        return QColor(image.pixel(f.grid->viewport()->mapTo(f.grid, QPoint(r.right() - 3, r.center().y()))));
+    };
+    const QColor highlight = f.grid->palette().color(QPalette::Highlight);
+    EXPECT_EQ(pixel(2), highlight);
+    EXPECT_NE(pixel(5), highlight);
+}
+
+TEST(GridSelection, TopLeftCellSelectsAllAndClears)
+{
+    SelectForm f(5, dgMultiSelect | dgIndicator);
+    f.click(f.grid->CellRect(0, 0).center());
+    EXPECT_EQ(f.grid->Selection().SelectionType(), gstAll);
+    EXPECT_TRUE(f.grid->cellInSelection(2, 4));
+    f.click(f.grid->CellRect(0, 0).center());
+    EXPECT_EQ(f.grid->Selection().SelectionType(), gstNon);
+}
+
+TEST(GridSelection, RectangleByShiftArrowsAndShiftClick)
+{
+    SelectForm f(20);
+    f.data.setRecNo(2);
+    f.grid->SetSelectedIndex(0);
+    f.key(Qt::Key_Right, Qt::ShiftModifier);
+    f.key(Qt::Key_Down, Qt::ShiftModifier);
+    f.key(Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(f.grid->Selection().SelectionType(), gstRectangle);
+    TTSDBGridselectionRect &rect = f.grid->Selection().Rect();
+    EXPECT_EQ(rect.GetLeftCol(), 0);
+    EXPECT_EQ(rect.GetRightCol(), 1);
+    // Window rows 1..3 (records 2..4), columns 0..1.
+    EXPECT_TRUE(f.grid->cellInSelection(1, 3));
+    EXPECT_TRUE(f.grid->cellInSelection(0, 1));
+    EXPECT_FALSE(f.grid->cellInSelection(2, 2));
+    EXPECT_FALSE(f.grid->cellInSelection(0, 4));
+    // A plain click starts afresh; Shift+click spans from there.
+    f.click(f.cellCenter(2, 0));
+    EXPECT_EQ(f.grid->Selection().SelectionType(), gstNon);
+    f.click(f.cellCenter(1, 2), Qt::ShiftModifier);
+    ASSERT_EQ(f.grid->Selection().SelectionType(), gstRectangle);
+    EXPECT_EQ(rect.GetLeftCol(), 1);
+    EXPECT_EQ(rect.GetRightCol(), 2);
+    EXPECT_TRUE(f.grid->cellInSelection(1, 1));
+    EXPECT_FALSE(f.grid->cellInSelection(0, 1));
+}
+
+TEST(GridSelection, ColumnsByTitleStripWithShiftAndCtrl)
+{
+    SelectForm f(5);
+    f.click(f.titleStrip(0));
+    EXPECT_EQ(f.grid->Selection().SelectionType(), gstColumns);
+    f.click(f.titleStrip(2), Qt::ShiftModifier);
+    TTSDBGridselectionCols &cols = f.grid->Selection().Columns();
+    EXPECT_EQ(cols.Count(), 3);
+    f.click(f.titleStrip(1), Qt::ControlModifier);
+    EXPECT_EQ(cols.Count(), 2);
+    EXPECT_FALSE(f.grid->cellInSelection(1, 0));
+    EXPECT_TRUE(f.grid->cellInSelection(2, 3));
+    // Above the strip a title press is no column selection.
+    f.click(f.grid->CellRect(f.grid->DataToRawColumn(1), 0).topLeft() + QPoint(5, 2));
+    EXPECT_EQ(cols.Count(), 2);
+}
+
+TEST(GridSelection, ShiftColumnSelectionFollowsTheEndAndSkipsHiddenColumns)
+{
+    GridForm<> f(3, QSize(600, 300));
+    for (const char *name : { "A", "B", "C", "D", "E", "F" }) {
+        TGXColumn *c = f.grid->Columns().Add();
+        c->setFieldName(QStringLiteral("ID"));
+        c->Title()->setCaption(QString::fromLatin1(name));
+    }
+    TGXDBGridColumns &columns = f.grid->Columns();
+    TTSDBGridselectionCols &cols = f.grid->Selection().Columns();
+    auto selected = [&] {
+        QList<int> r;
+        for (int i = 0; i < cols.Count(); ++i)
+            r << cols.Items(i)->Index();
+        return r;
+    };
+    cols.Select(columns[2], false);
+    cols.SelectShift(columns[5]);
+    EXPECT_EQ(selected(), (QList<int> { 2, 3, 4, 5 }));
+    cols.SelectShift(columns[3]);
+    EXPECT_EQ(selected(), (QList<int> { 2, 3 }));
+    cols.SelectShift(columns[0]);
+    EXPECT_EQ(selected(), (QList<int> { 0, 1, 2 }));
+    columns[4]->setVisible(false);
+    cols.Select(columns[3], false);
+    cols.SelectShift(columns[5]);
+    EXPECT_EQ(selected(), (QList<int> { 3, 5 }));
+    cols.InvertSelect(columns[3]);
+    cols.InvertSelect(columns[5]);
+    EXPECT_EQ(f.grid->Selection().SelectionType(), gstNon);
+}
+
+TEST(GridSelection, CtrlDeleteDeletesEverySelectedRowAfterAsking)
+{
+    platform::ScriptedAnswerer answerer;
+    platform::DialogAnswererGuard guard(&answerer);
+    SelectForm f(10, dgMultiSelect | dgRowSelect);
+    f.data.setRecNo(2);
+    f.key(Qt::Key_Down, Qt::ShiftModifier);
+    f.key(Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(f.selectedRecNos().size(), 3);
+    answerer.answerButton(platform::IDNO).answerButton(platform::IDYES);
+    f.key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(f.data.RecordCount(), 10);
+    f.key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(f.data.RecordCount(), 7);
+    ASSERT_EQ(answerer.calls().size(), 2);
+    EXPECT_EQ(answerer.calls().at(0).text, QStringLiteral("是否确定删除选定的所有数据？"));
+    EXPECT_EQ(f.grid->Selection().SelectionType(), gstNon);
+    f.data.First();
+    QList<int> ids;
+    while (!f.data.Eof()) {
+        ids << f.data.FieldByName(QStringLiteral("ID"))->AsInteger();
+        f.data.Next();
+    }
+    EXPECT_EQ(ids, (QList<int> { 1, 5, 6, 7, 8, 9, 10 }));
+    // Without the delete right nothing goes.
+    f.grid->AllowedOperations &= ~alopDelete;
+    f.key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(f.data.RecordCount(), 7);
+}
+
+TEST(GridSelection, DraggingATitleMovesTheColumn)
+{
+    GridForm<> f(3);
+    int movedFrom = -1;
+    int movedTo = -1;
+    f.grid->OnColumnMoved = [&](TTsCustomDBGrid &, int from, int to) {
+        movedFrom = from;
+        movedTo = to;
+    };
+    QWidget *vp = f.grid->viewport();
+    const QPoint from = f.grid->CellRect(f.grid->DataToRawColumn(0), 0).center();
+    const QPoint to = f.grid->CellRect(f.grid->DataToRawColumn(2), 0).center();
+    QMouseEvent press(QEvent::MouseButtonPress, from, vp->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &press);
+    QMouseEvent move(QEvent::MouseMove, to, vp->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, vp->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(vp, &release);
+    EXPECT_EQ(movedFrom, 0);
+    EXPECT_EQ(movedTo, 2);
+    EXPECT_EQ(f.grid->Columns()[2]->FieldName(), QStringLiteral("ID"));
+    EXPECT_EQ(f.grid->Columns()[0]->FieldName(), QStringLiteral("NAME"));
+}
