@@ -1,7 +1,15 @@
 // The flat grid over 1,000,000 rows against a QTableView over the same rows: open, Page Down
 // 1,000 times, Ctrl+End, painting the view after every step. Each benchmark reports the time
 // per step (`time_per_step`); their ratio is the grid's cost against Qt's own view.
+//
+// Typing one digit into a money cell of a grid with a sum footer (edit, post, footer
+// refreshed, repaint) against the same keystroke in a QTableView with a plain delegate and a
+// running sum, at 10,000 and 1,000,000 rows (`time_per_key`).
 #include "components/widgets/grid/flatdbgrid.h"
+#include "components/widgets/grid/gxcolumn.h"
+#include "components/widgets/grid/gxgriddatalink.h"
+#include "components/widgets/grid/tscustomdbgrid.h"
+#include "components/widgets/grid/moneytext.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memdataset.h"
 
@@ -12,7 +20,10 @@
 #include <QTableView>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -24,7 +35,7 @@ const QSize ViewSize(640, 400);
 class BenchData : public platform::MemDataSet
 {
 public:
-    BenchData()
+    explicit BenchData(int rows = Rows)
     {
         addField(QStringLiteral("ID"), platform::ftInteger);
         addField(QStringLiteral("CODE"), platform::ftString, 13);
@@ -32,7 +43,7 @@ public:
         addField(QStringLiteral("QTY"), platform::ftFloat);
         addField(QStringLiteral("PRICE"), platform::ftCurrency);
         CreateDataSet();
-        for (int i = 0; i < Rows; ++i)
+        for (int i = 0; i < rows; ++i)
             appendRowValues({ i + 1, QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')),
                 QStringLiteral("Item %1").arg(i), double(i % 97), (i % 1000) / 10.0 });
         rowsLoaded();
@@ -138,6 +149,168 @@ void BM_TableViewSteps(benchmark::State &state)
     runSteps(state, &view, &view);
 }
 BENCHMARK(BM_TableViewSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BenchData &sizedData(int rows)
+{
+    static std::map<int, std::unique_ptr<BenchData>> sets;
+    std::unique_ptr<BenchData> &set = sets[rows];
+    if (!set)
+        set = std::make_unique<BenchData>(rows);
+    return *set;
+}
+
+void keystrokeCounter(benchmark::State &state)
+{
+    state.counters["time_per_key"] = benchmark::Counter(double(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
+}
+
+void BM_MoneyGridKeystroke(benchmark::State &state)
+{
+    BenchData &rows = sizedData(int(state.range(0)));
+    platform::DataSource source(&rows);
+    rows.setRecNo(int(state.range(0)) / 2);
+    QWidget form;
+    form.setObjectName(QStringLiteral("frmBenchMoney"));
+    auto grid = std::make_unique<widgets::TTSDBMoneyGrid>(&form);
+    grid->setObjectName(QStringLiteral("grdBenchMoney"));
+    grid->resize(ViewSize);
+    widgets::TGXColumn *price = nullptr;
+    for (const char *name : { "ID", "NAME", "PRICE" }) {
+        widgets::TGXColumn *c = grid->Columns().Add();
+        c->setFieldName(QString::fromLatin1(name));
+        if (QLatin1String(name) == QLatin1String("PRICE"))
+            price = c;
+    }
+    grid->SetDataSource(&source);
+    price->SetDisplayStyle(widgets::dsMoney);
+    price->SetMoneyColCount(10);
+    price->CalcType = widgets::ctSum;
+    price->SetShowCalcValue(true);
+    grid->SetFooterRowCount(1);
+    grid->SetShowCalcRow(true);
+    grid->SetSelectedIndex(2);
+    form.resize(ViewSize);
+    form.show();
+    grid->setFocus();
+    QApplication::processEvents();
+    QImage image(grid->size(), QImage::Format_RGB32);
+    platform::Field *field = rows.FieldByName(QStringLiteral("PRICE"));
+    const double original = field->AsFloat();
+    corelink::Currency footer;
+    for (auto _ : state) {
+        // A digit opens the money editor on the cell, Enter writes it, the record is posted,
+        // the footer is read and the grid repainted.
+        QKeyEvent digit(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        QApplication::sendEvent(grid.get(), &digit);
+        QWidget *editor = QApplication::focusWidget() ? QApplication::focusWidget() : grid.get();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(editor, &enter);
+        rows.Post();
+        footer = price->CalcValue();
+        grid->render(&image);
+        benchmark::DoNotOptimize(footer);
+        state.PauseTiming();
+        rows.Edit();
+        field->setAsFloat(original);
+        rows.Post();
+        grid->SetSelectedIndex(2);
+        state.ResumeTiming();
+    }
+    keystrokeCounter(state);
+    state.counters["full_passes"] = price->calcDataLink() ? double(price->calcDataLink()->fullPasses()) : 0;
+    grid.reset();
+}
+BENCHMARK(BM_MoneyGridKeystroke)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+// The same keystroke in Qt's own view: a plain delegate edits a cell of a model that keeps a
+// running sum of the column.
+class SumModel : public QAbstractTableModel
+{
+public:
+    explicit SumModel(int rows)
+        : m_values(size_t(rows))
+    {
+        for (int i = 0; i < rows; ++i) {
+            m_values[size_t(i)] = corelink::Currency::fromRaw(qint64(i % 1000) * 1000);
+            m_sum = widgets::currencyAdd(m_sum, m_values[size_t(i)]);
+        }
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_values.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        if (index.column() == 2)
+            return widgets::moneyValueText(m_values[size_t(index.row())]);
+        return index.column() == 0 ? QVariant(index.row() + 1) : QVariant(QStringLiteral("Item %1").arg(index.row()));
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return QAbstractTableModel::flags(index) | (index.column() == 2 ? Qt::ItemIsEditable : Qt::NoItemFlags);
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (role != Qt::EditRole || index.column() != 2)
+            return false;
+        const std::optional<corelink::Currency> v = widgets::currencyFromDouble(value.toString().toDouble());
+        if (!v)
+            return false;
+        corelink::Currency &slot = m_values[size_t(index.row())];
+        m_sum = widgets::currencyAdd(widgets::currencySub(m_sum, slot), *v);
+        slot = *v;
+        emit dataChanged(index, index);
+        return true;
+    }
+    corelink::Currency sum() const { return m_sum; }
+    void reset(int row, corelink::Currency v)
+    {
+        corelink::Currency &slot = m_values[size_t(row)];
+        m_sum = widgets::currencyAdd(widgets::currencySub(m_sum, slot), v);
+        slot = v;
+    }
+    corelink::Currency value(int row) const { return m_values[size_t(row)]; }
+
+private:
+    std::vector<corelink::Currency> m_values;
+    corelink::Currency m_sum;
+};
+
+void BM_TableViewKeystroke(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    SumModel model(count);
+    QTableView view;
+    view.resize(ViewSize);
+    view.setModel(&model);
+    view.setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    view.show();
+    view.setFocus();
+    const QModelIndex cell = model.index(count / 2, 2);
+    view.setCurrentIndex(cell);
+    view.scrollTo(cell);
+    QApplication::processEvents();
+    QImage image(view.size(), QImage::Format_RGB32);
+    const corelink::Currency original = model.value(count / 2);
+    corelink::Currency footer;
+    for (auto _ : state) {
+        QKeyEvent digit(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        QApplication::sendEvent(&view, &digit);
+        QWidget *editor = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(editor, &enter);
+        footer = model.sum();
+        view.render(&image);
+        benchmark::DoNotOptimize(footer);
+        state.PauseTiming();
+        model.reset(count / 2, original);
+        view.setCurrentIndex(cell);
+        state.ResumeTiming();
+    }
+    keystrokeCounter(state);
+}
+BENCHMARK(BM_TableViewKeystroke)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 } // namespace
 
