@@ -34,6 +34,8 @@ GridGalleryWindow::GridGalleryWindow(QWidget *parent)
     , m_stockSource(std::make_unique<platform::DataSource>(m_stock.get()))
     , m_none(std::make_unique<platform::MemDataSet>())
     , m_noneSource(std::make_unique<platform::DataSource>(m_none.get()))
+    , m_sale(std::make_unique<platform::MemDataSet>())
+    , m_saleSource(std::make_unique<platform::DataSource>(m_sale.get()))
 {
     setObjectName(QStringLiteral("frmGridGallery"));
     setWindowTitle(QStringLiteral("Grid gallery"));
@@ -149,12 +151,58 @@ GridGalleryWindow::GridGalleryWindow(QWidget *parent)
     m_unbound->setObjectName(QStringLiteral("grdUnbound"));
     m_unbound->setMinimumSize(250, 150);
 
+    // Sale lines in ledger money columns: quantity, price and amount, summed in the footer.
+    m_sale->addField(QStringLiteral("Name"), platform::ftString, 16);
+    m_sale->addField(QStringLiteral("Qty"), platform::ftFloat);
+    m_sale->addField(QStringLiteral("Price"), platform::ftCurrency);
+    m_sale->addField(QStringLiteral("Amount"), platform::ftCurrency);
+    m_sale->CreateDataSet();
+    const struct
+    {
+        const char *name;
+        double qty;
+        double price;
+    } sale[] = { { "矿泉水 550ml", 2, 1.5 }, { "纯牛奶 250ml", 6, 2.8 }, { "洗衣液 2kg", 1, 29.9 },
+        { "牙膏 120g", 1, 12.5 }, { "退货 抽纸", -1, 15.8 }, { "食用油 5L", 1, 79.9 } };
+    for (const auto &l : sale)
+        m_sale->AppendRecord({ QString::fromUtf8(l.name), l.qty, l.price, l.qty * l.price });
+    m_sale->First();
+    m_money = new TTSDBMoneyGrid;
+    m_money->setObjectName(QStringLiteral("grdSaleMoney"));
+    m_money->SetOptions(m_money->Options() | dgIndicator | dgMultiSelect);
+    auto addSale = [&](const char *field, const char *caption) {
+        TGXColumn *c = m_money->Columns().Add();
+        c->setFieldName(QString::fromLatin1(field));
+        c->Title()->SetCaption(QString::fromUtf8(caption));
+        return c;
+    };
+    addSale("Name", "商品名称")->SetWidth(110);
+    TGXColumn *saleQty = addSale("Qty", "数量");
+    saleQty->SetWidth(48);
+    saleQty->SetAlignment(taRightJustify);
+    saleQty->CalcType = ctSum;
+    TGXColumn *salePrice = addSale("Price", "单价");
+    salePrice->SetDisplayStyle(dsMoney);
+    salePrice->SetMoneyColCount(7);
+    TGXColumn *saleAmount = addSale("Amount", "金额");
+    saleAmount->SetDisplayStyle(dsMoney);
+    saleAmount->SetMoneyColCount(8);
+    saleAmount->CalcType = ctSum;
+    m_money->SetFooterRowCount(1);
+    m_money->SetShowCalcRow(true);
+    m_money->setRedWord(true);
+    m_money->SetDataSource(m_saleSource.get());
+    saleQty->SetShowCalcValue(true);
+    saleAmount->SetShowCalcValue(true);
+    m_money->setMinimumSize(250, 220);
+
     auto *layout = new QGridLayout(this);
     layout->addWidget(box(QStringLiteral("TFlatDBGrid"), m_flat), 0, 0, 1, 2);
     layout->addWidget(box(QStringLiteral("TTSDBMoneyGrid"), m_data), 1, 0, 1, 2);
     layout->addWidget(box(QStringLiteral("TTSDBMoneyGrid (empty)"), m_empty), 2, 0);
     layout->addWidget(box(QStringLiteral("TFlatDBGrid (no data source)"), m_unbound), 2, 1);
-    resize(640, 760);
+    layout->addWidget(box(QStringLiteral("TTSDBMoneyGrid (money columns, footer, selection)"), m_money), 3, 0, 1, 2);
+    resize(640, 1000);
 }
 
 GridGalleryWindow::~GridGalleryWindow()
@@ -164,4 +212,5 @@ GridGalleryWindow::~GridGalleryWindow()
     delete m_data;
     delete m_empty;
     delete m_unbound;
+    delete m_money;
 }

@@ -25,6 +25,9 @@ public:
     widgets::TTSDBMoneyGrid *dataGrid() const { return m_data; }
     widgets::TTSDBMoneyGrid *emptyGrid() const { return m_empty; }
     widgets::TFlatDBGrid *unboundGrid() const { return m_unbound; }
+    // Sale lines in ledger money columns with a sum footer, editable.
+    widgets::TTSDBMoneyGrid *moneyGrid() const { return m_money; }
+    platform::MemDataSet *saleLines() const { return m_sale.get(); }
 
 private:
     std::unique_ptr<platform::MemDataSet> m_lines;
@@ -37,4 +40,7 @@ private:
     widgets::TTSDBMoneyGrid *m_data = nullptr;
     widgets::TTSDBMoneyGrid *m_empty = nullptr;
     widgets::TFlatDBGrid *m_unbound = nullptr;
+    std::unique_ptr<platform::MemDataSet> m_sale;
+    std::unique_ptr<platform::DataSource> m_saleSource;
+    widgets::TTSDBMoneyGrid *m_money = nullptr;
 };

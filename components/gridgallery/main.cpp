@@ -4,6 +4,7 @@
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/grid/tscustomdbgrid.h"
 #include "gridgallerywindow.h"
+#include "platform/db/memdataset.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +37,31 @@ bool screenshots(GridGalleryWindow &window, const QDir &dir)
     ok = saveShot(window.dataGrid(), dir, QStringLiteral("datagrid-end.png")) && ok;
     ok = saveShot(window.emptyGrid(), dir, QStringLiteral("datagrid-empty.png")) && ok;
     ok = saveShot(window.unboundGrid(), dir, QStringLiteral("flatgrid-unbound.png")) && ok;
+
+    // The money grid: two sale lines selected from the indicator, then a price typed in.
+    widgets::TTSDBMoneyGrid *money = window.moneyGrid();
+    money->setFocus();
+    window.saleLines()->setRecNo(2);
+    money->SelectedRows().SetCurrentRowSelected(true);
+    window.saleLines()->setRecNo(3);
+    money->SelectedRows().SetCurrentRowSelected(true);
+    QApplication::processEvents();
+    ok = saveShot(money, dir, QStringLiteral("moneygrid-selected.png")) && ok;
+    press(money, Qt::Key_Escape);
+    window.saleLines()->setRecNo(4);
+    money->SetSelectedIndex(2);
+    for (const char *key : { "1", "3", ".", "8" }) {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : money;
+        const QString text = QString::fromLatin1(key);
+        QKeyEvent event(QEvent::KeyPress, text == QLatin1String(".") ? Qt::Key_Period : Qt::Key_0 + text.toInt(),
+            Qt::NoModifier, text);
+        QApplication::sendEvent(target, &event);
+        QApplication::processEvents();
+    }
+    ok = saveShot(money, dir, QStringLiteral("moneygrid-editing.png")) && ok;
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : money;
+    press(target, Qt::Key_Down);
+    ok = saveShot(money, dir, QStringLiteral("moneygrid-posted.png")) && ok;
     return ok;
 }
 

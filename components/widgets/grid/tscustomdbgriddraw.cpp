@@ -227,6 +227,11 @@ void TTsCustomDBGrid::drawIndicatorCell(
         return;
     DataSet *ds = dataSet();
     const bool showsRecord = dataRow < m_dataLink->RecordCount();
+    // A selected row's indicator is dark grey.
+    const bool selected = showsRecord && (m_selection->SelectionType() == gstAll
+        || ((m_options & dgMultiSelect) && m_selection->Rows().contains(ds->rowBookmark(m_dataLink->FirstRecord() + dataRow))));
+    if (selected)
+        p.fillRect(rect, qcolor(SelectedFixedColor));
     if (m_showSerialNo && showsRecord && !dynamic_cast<platform::Query *>(ds)) {
         const int active = m_dataLink->ActiveRecord();
         const int serial
@@ -244,7 +249,7 @@ void TTsCustomDBGrid::drawIndicatorCell(
             image = 1;
         else if (ds->State() == platform::dsInsert)
             image = 2;
-        drawIndicatorImage(p, rect, image, false);
+        drawIndicatorImage(p, rect, image, selected);
         m_selectedRow = row;
     }
 }
@@ -277,7 +282,8 @@ void TTsCustomDBGrid::drawTitleCell(QPainter &p, int dataCol, QRect rect, TGridD
     }
     TGXColumn *column = m_columns->GetColumn(dataCol);
     TGXColumnTitle *title = column->Title();
-    const TColor background = title->Color();
+    const bool selected = columnSelected(column);
+    const TColor background = selected ? SelectedFixedColor : title->Color();
     p.fillRect(rect, qcolor(background));
     QString text;
     QRect area = rect;
@@ -304,7 +310,7 @@ void TTsCustomDBGrid::drawTitleCell(QPainter &p, int dataCol, QRect rect, TGridD
     QRect textArea = area.adjusted(0, 0, -(markerWidth + indexWidth), 0);
     p.save();
     p.setFont(title->Font());
-    p.setPen(qcolor(clBtnText));
+    p.setPen(selected ? QColor(Qt::white) : qcolor(clBtnText));
     p.setBrush(qcolor(background));
     if (m_multiTitle)
         GXWriteText(p, textArea, true, margin, 0, text, taCenter, tlCenter, true, title->EndEllipsis());
