@@ -56,6 +56,8 @@ TTsCustomDBGrid::TTsCustomDBGrid(QWidget *parent)
     setColCount(1);
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &TTsCustomDBGrid::onVerticalAction);
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, &TTsCustomDBGrid::onVerticalReleased);
+    m_scrollTimer.setSingleShot(true);
+    connect(&m_scrollTimer, &QTimer::timeout, this, &TTsCustomDBGrid::timerScroll);
     LayoutChanged();
 }
 
@@ -1327,6 +1329,55 @@ void TTsCustomDBGrid::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
+void TTsCustomDBGrid::keyReleaseEvent(QKeyEvent *event)
+{
+    if (m_sortNotifyPending && event->key() == Qt::Key_Control) {
+        m_sortNotifyPending = false;
+        DoSortMarkingChanged();
+    }
+    CustomGrid::keyReleaseEvent(event);
+}
+
+int TTsCustomDBGrid::autoScrollInterval(int distance, bool columns)
+{
+    // Faster the farther the mouse is, but never more often than every 10 ms.
+    return std::max(10, 200 - (columns ? 10 : 15) * distance);
+}
+
+void TTsCustomDBGrid::timerScroll()
+{
+    const QRect data = DataRect();
+    const QPoint p = m_lastMouse;
+    int vertical = 0;
+    int distance = 0;
+    if (p.y() < data.top()) {
+        vertical = -1;
+        distance = data.top() - p.y();
+    } else if (p.y() > data.bottom()) {
+        vertical = 1;
+        distance = p.y() - data.bottom();
+    }
+    if (vertical == 0 || !m_dataLink->Active() || m_gridState == dgsNormal) {
+        m_scrollTimer.stop();
+        return;
+    }
+    const int rows = vertical * std::clamp(distance / 6, 1, 8);
+    try {
+        if (m_gridState == dgsRowSelecting) {
+            DoSelection(true, rows, false, true);
+        } else if (m_gridState == dgsRectSelecting) {
+            dataSet()->MoveBy(rows);
+            rectSelectTo();
+        }
+    } catch (const platform::Exception &e) {
+        m_scrollTimer.stop();
+        m_gridState = dgsNormal;
+        platform::ShowMessage(e.message());
+        return;
+    }
+    m_scrollTimer.start(autoScrollInterval(distance, false));
+}
+
 bool TTsCustomDBGrid::focusNextPrevChild(bool next)
 {
     // Tab moves between columns while the grid has dgTabs.
@@ -1936,6 +1987,15 @@ void TTsCustomDBGrid::mouseMoveEvent(QMouseEvent *event)
             viewport()->update();
             return;
         }
+        m_lastMouse = p;
+        if ((event->buttons() & Qt::LeftButton) && (m_gridState == dgsRowSelecting || m_gridState == dgsRectSelecting)
+            && !DataRect().contains(QPoint(DataRect().left(), p.y()))) {
+            // Beyond the rows: the auto-scroll timer moves on while the mouse stays out there.
+            if (!m_scrollTimer.isActive())
+                m_scrollTimer.start(0);
+            return;
+        }
+        m_scrollTimer.stop();
         if (!(event->buttons() & Qt::LeftButton) || cell.y() < m_titleOffset || isFooterRow(cell.y())
             || isSpacerRow(cell.y()))
             return;
@@ -1964,6 +2024,7 @@ void TTsCustomDBGrid::mouseReleaseEvent(QMouseEvent *event)
     }
     const TTSDBGridState state = m_gridState;
     m_gridState = dgsNormal;
+    m_scrollTimer.stop();
     m_selecting = false;
     const QPoint p = event->position().toPoint();
     const QPoint cell = MouseCoord(p.x(), p.y());
@@ -1987,8 +2048,20 @@ void TTsCustomDBGrid::mouseReleaseEvent(QMouseEvent *event)
         return;
     try {
         if (cell.y() >= 0 && cell.y() < m_titleOffset) {
-            if (pressedTitle == dataCol && state == dgsTitleDown)
-                TitleClick(m_columns->GetColumn(dataCol));
+            if (pressedTitle == dataCol && state == dgsTitleDown) {
+                TGXColumn *column = m_columns->GetColumn(dataCol);
+                TitleClick(column);
+                if (m_optionsEx & dghAutoSortMarking) {
+                    // With Ctrl held several titles are marked and the form hears of it once,
+                    // when Ctrl is let go.
+                    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+                    column->Title()->SetNextSortMarkerValue(ctrl && (m_optionsEx & dghMultiSortMarking));
+                    if (ctrl)
+                        m_sortNotifyPending = true;
+                    else
+                        DoSortMarkingChanged();
+                }
+            }
         } else if (cell.y() >= m_titleOffset && pressedCell == dataCol) {
             TGXColumn *column = m_columns->GetColumn(dataCol);
             // A click on a check-box cell steps it (Shift: backwards).

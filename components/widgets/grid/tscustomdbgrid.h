@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -292,6 +293,9 @@ public:
     int GetMoneyColCount(int rawCol) const;
     TGXColumn *currentColumn() const;
     bool AllowedOperationUpdate() const;
+    // The auto-scroll interval in ms for a mouse `distance` pixels beyond the rows (or columns).
+    static int autoScrollInterval(int distance, bool columns);
+    bool autoScrolling() const { return m_scrollTimer.isActive(); }
     // Height of the strip at a title's bottom where a press selects the column.
     static constexpr int ColSelectionAreaHeight = 7;
     // The key of the edit button short-cut (Alt+Down).
@@ -416,6 +420,7 @@ protected:
     virtual void KeyPress(QChar &key);
 
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -446,6 +451,7 @@ private:
     bool isFooterRow(int row) const;
     void selectRecordStep(bool select, int step);
     void moveColumnByDrag(int fromRaw, int toRaw);
+    void timerScroll();
     void rectSelectTo();
     bool isSpacerRow(int row) const;
     void nextRow(bool select);
@@ -525,6 +531,9 @@ private:
     int m_dragFromCol = -1;
     int m_dragToCol = -1;
     bool m_dragging = false;
+    bool m_sortNotifyPending = false;
+    QTimer m_scrollTimer;
+    QPoint m_lastMouse;
     int m_pressedCellCol = -1;
     IniWidthStyle m_iniWidthStyle = IniWidthStyle::DataGrid;
     TTSDBGridState m_gridState = dgsNormal;

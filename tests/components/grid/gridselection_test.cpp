@@ -3,6 +3,8 @@
 #include "gridfixture.h"
 #include "platform/ui/dialoganswerer.h"
 
+#include <QTest>
+
 using namespace widgets;
 using gridtest::GridForm;
 
@@ -223,4 +225,58 @@ TEST(GridSelection, DraggingATitleMovesTheColumn)
     EXPECT_EQ(movedTo, 2);
     EXPECT_EQ(f.grid->Columns()[2]->FieldName(), QStringLiteral("ID"));
     EXPECT_EQ(f.grid->Columns()[0]->FieldName(), QStringLiteral("NAME"));
+}
+
+TEST(GridSelection, AutoScrollSpeedsUpWithDistanceDownToATenMillisecondFloor)
+{
+    const struct
+    {
+        int distance;
+        bool columns;
+        int interval;
+    } cases[] = { { 0, false, 200 }, { 12, false, 20 }, { 13, false, 10 }, { 60, false, 10 }, { 5, true, 150 },
+        { 30, true, 10 } };
+    for (const auto &c : cases)
+        EXPECT_EQ(TTsCustomDBGrid::autoScrollInterval(c.distance, c.columns), c.interval) << c.distance;
+}
+
+TEST(GridSelection, DraggingARowSelectionBelowTheRowsScrollsOn)
+{
+    SelectForm f(100, dgMultiSelect | dgIndicator);
+    QWidget *vp = f.grid->viewport();
+    const QPoint start = f.indicator(0);
+    QMouseEvent press(QEvent::MouseButtonPress, start, vp->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &press);
+    const QPoint below(start.x(), f.grid->DataRect().bottom() + 40);
+    QMouseEvent move(QEvent::MouseMove, below, vp->mapToGlobal(below), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &move);
+    EXPECT_TRUE(f.grid->autoScrolling());
+    for (int i = 0; i < 20 && f.data.RecNo() < 20; ++i)
+        QTest::qWait(15);
+    QMouseEvent release(QEvent::MouseButtonRelease, below, vp->mapToGlobal(below), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(vp, &release);
+    EXPECT_FALSE(f.grid->autoScrolling());
+    EXPECT_GE(f.data.RecNo(), 20);
+    EXPECT_EQ(f.selectedRecNos().size(), f.data.RecNo());
+}
+
+TEST(GridSelection, CtrlMarksSeveralTitlesAndTellsTheFormOnceOnRelease)
+{
+    GridForm<> f(3);
+    f.grid->SetOptionsEx(f.grid->OptionsEx() | dghAutoSortMarking | dghMultiSortMarking);
+    int told = 0;
+    f.grid->OnSortMarkingChanged = [&](TTsCustomDBGrid &) { ++told; };
+    for (int col = 0; col < 3; ++col)
+        f.click(f.grid->CellRect(f.grid->DataToRawColumn(col), 0).center(), Qt::ControlModifier);
+    EXPECT_EQ(told, 0);
+    for (int col = 0; col < 3; ++col)
+        EXPECT_EQ(f.grid->Columns()[col]->Title()->SortMarker(), smDown) << col;
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QApplication::sendEvent(f.grid, &release);
+    EXPECT_EQ(told, 1);
+    // A plain click marks that title alone and tells at once.
+    f.click(f.grid->CellRect(f.grid->DataToRawColumn(1), 0).center());
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(f.grid->Columns()[1]->Title()->SortMarker(), smUp);
+    EXPECT_EQ(f.grid->Columns()[0]->Title()->SortMarker(), smNone);
 }
