@@ -12,7 +12,11 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -1396,6 +1400,67 @@ bool TTsCustomDBGrid::event(QEvent *event)
         }
     }
     return CustomGrid::event(event);
+}
+
+QString TTsCustomDBGrid::hintAt(const QPoint &pos)
+{
+    const QPoint cell = MouseCoord(pos.x(), pos.y());
+    const int dataCol = RawToDataColumn(cell.x());
+    if (cell.y() < 0 || dataCol < 0 || dataCol >= m_columns->Count())
+        return {};
+    TGXColumn *column = m_columns->GetColumn(dataCol);
+    const QRect r = CellRect(cell.x(), cell.y());
+    QString text;
+    QFont font;
+    if (cell.y() < m_titleOffset) {
+        // A title's own hint wins over a tooltip.
+        if (!column->Title()->Hint.isEmpty())
+            return column->Title()->Hint;
+        if (!column->Title()->ToolTips)
+            return {};
+        TGXHeadTreeNode *leaf = titleLeaf(dataCol);
+        text = leaf ? leaf->Text : column->Title()->Caption();
+        font = column->Title()->Font();
+    } else {
+        const int dataRow = cell.y() - m_titleOffset;
+        if (!column->ToolTips || !m_dataLink->Active() || dataRow >= m_dataLink->RecordCount()
+            || isFooterRow(cell.y()) || isSpacerRow(cell.y()) || QApplication::keyboardModifiers() & Qt::ControlModifier)
+            return {};
+        DataSet *ds = dataSet();
+        const int saved = ds->readRow();
+        try {
+            m_dataLink->setActiveRecord(dataRow);
+            text = column->DisplayText();
+        } catch (...) {
+            ds->setReadRow(saved);
+            throw;
+        }
+        ds->setReadRow(saved);
+        font = column->Font();
+    }
+    // Only a text the cell cannot show whole gets a tooltip.
+    const int room = r.width() - 2 - (column->AlwaysShowEditor() ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
+    return QFontMetrics(font).horizontalAdvance(text) > room ? text : QString();
+}
+
+bool TTsCustomDBGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        QString text;
+        try {
+            text = hintAt(help->pos());
+        } catch (const platform::Exception &) {
+            text.clear();
+        }
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport(), CellRect(MouseCoord(help->pos().x(), help->pos().y()).x(),
+                                                                      MouseCoord(help->pos().x(), help->pos().y()).y()));
+        return true;
+    }
+    return CustomGrid::viewportEvent(event);
 }
 
 void TTsCustomDBGrid::KeyDown(int &key, platform::ShiftState shift)

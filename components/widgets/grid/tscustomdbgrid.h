@@ -293,6 +293,9 @@ public:
     int GetMoneyColCount(int rawCol) const;
     TGXColumn *currentColumn() const;
     bool AllowedOperationUpdate() const;
+    // The tooltip for a viewport point: a title's hint, or the whole text of a cell (title
+    // or data, with ToolTips on) that does not fit; empty for none.
+    QString hintAt(const QPoint &pos);
     // The auto-scroll interval in ms for a mouse `distance` pixels beyond the rows (or columns).
     static int autoScrollInterval(int distance, bool columns);
     bool autoScrolling() const { return m_scrollTimer.isActive(); }
@@ -430,6 +433,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     void drawIndicatorCell(QPainter &p, int col, int row, QRect rect, TGridDrawState state, int margin);

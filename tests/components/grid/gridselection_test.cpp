@@ -280,3 +280,23 @@ TEST(GridSelection, CtrlMarksSeveralTitlesAndTellsTheFormOnceOnRelease)
     EXPECT_EQ(f.grid->Columns()[1]->Title()->SortMarker(), smUp);
     EXPECT_EQ(f.grid->Columns()[0]->Title()->SortMarker(), smNone);
 }
+
+TEST(GridHints, TitleHintOrTheWholeTextOfACellThatDoesNotFit)
+{
+    GridForm<> f(3);
+    f.data.Edit();
+    f.data.FieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("一个很长很长的名称"));
+    f.data.Post();
+    TGXColumn *name = f.grid->ColumnByName(QStringLiteral("NAME"));
+    name->SetWidth(40);
+    const QPoint cell = f.cellCenter(name->Index(), 0);
+    const QPoint shortCell = f.cellCenter(name->Index(), 1);
+    const QPoint title = f.grid->CellRect(f.grid->DataToRawColumn(name->Index()), 0).center();
+    EXPECT_EQ(f.grid->hintAt(cell), QString()); // ToolTips off
+    name->ToolTips = true;
+    EXPECT_EQ(f.grid->hintAt(cell), QStringLiteral("一个很长很长的名称"));
+    EXPECT_EQ(f.grid->hintAt(shortCell), QString()); // "N2" fits
+    name->Title()->Hint = QStringLiteral("商品名称");
+    name->Title()->ToolTips = true;
+    EXPECT_EQ(f.grid->hintAt(title), QStringLiteral("商品名称"));
+}
