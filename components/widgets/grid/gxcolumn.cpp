@@ -22,14 +22,6 @@ namespace {
 
 const QString DefaultPromptText = QStringLiteral("<提示信息>");
 
-int indexOfIgnoreCase(const QStringList &list, const QString &text)
-{
-    for (int i = 0; i < list.size(); ++i)
-        if (list.at(i).compare(text, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
 bool matchesList(const QString &list, const QString &text)
 {
     const QStringList entries = list.split(QLatin1Char(';'));
@@ -750,6 +742,14 @@ void TGXColumn::SetShowCalcValue(bool value)
     }
     if (grid)
         grid->viewport()->update();
+}
+
+int indexOfIgnoreCase(const QStringList &list, const QString &text)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (list.at(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
 corelink::Currency TGXColumn::CalcValue() const

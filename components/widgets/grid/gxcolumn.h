@@ -61,6 +61,9 @@ enum TGXColumnValue {
 };
 Q_DECLARE_FLAGS(TGXColumnValues, TGXColumnValue)
 
+// The first entry equal to text, letter case ignored (key and pick lists); -1 when none.
+int indexOfIgnoreCase(const QStringList &list, const QString &text);
+
 // A column's title: caption ("|" separates the levels of a multi-level title), colours,
 // font, sort marker.
 class TGXColumnTitle

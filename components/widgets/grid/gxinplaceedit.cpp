@@ -46,12 +46,14 @@ bool firesButtonClick(TGXEditStyle s)
     return s == esEllipsis || s == esDropDown || s == esCheckListBox || s == esCustomControl;
 }
 
-int indexOfText(const QStringList &list, const QString &text)
+// Tab belongs to the grid's column stepping, not to the focus chain: the key event when it
+// is one.
+QKeyEvent *tabKey(QEvent *event)
 {
-    for (int i = 0; i < list.size(); ++i)
-        if (list.at(i).compare(text, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    if (event->type() != QEvent::KeyPress)
+        return nullptr;
+    auto *key = static_cast<QKeyEvent *>(event);
+    return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ? key : nullptr;
 }
 
 void makePopup(QWidget *w)
@@ -298,13 +300,9 @@ void TGXMoneyEdit::paintEvent(QPaintEvent *event)
 
 bool TGXMoneyEdit::event(QEvent *event)
 {
-    // Tab belongs to the grid's column stepping, not to the focus chain.
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            keyPressEvent(key);
-            return true;
-        }
+    if (QKeyEvent *tab = tabKey(event)) {
+        keyPressEvent(tab);
+        return true;
     }
     return QWidget::event(event);
 }
@@ -660,7 +658,7 @@ void TGXInplaceEdit::DropDown()
         m_pickList->resize(widest, rows * itemHeight + 4);
         int selected = -1;
         if (field && !field->IsNull())
-            selected = keys.isEmpty() ? indexOfText(items, text()) : indexOfText(keys, field->Text());
+            selected = keys.isEmpty() ? indexOfIgnoreCase(items, text()) : indexOfIgnoreCase(keys, field->Text());
         m_pickList->setCurrentRow(selected);
     } else if (m_style == esDataList) {
         m_dataList->clear();
@@ -836,12 +834,9 @@ void TGXInplaceEdit::UpDownClick(bool up)
 
 bool TGXInplaceEdit::event(QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            keyPressEvent(key);
-            return true;
-        }
+    if (QKeyEvent *tab = tabKey(event)) {
+        keyPressEvent(tab);
+        return true;
     }
     return QLineEdit::event(event);
 }

@@ -55,9 +55,18 @@ int MeasureTextWidth(const QFontMetrics &metrics, const QString &text)
     return metrics.boundingRect(QRect(0, 0, 1, 0), Qt::TextSingleLine, text).width();
 }
 
-int TextLineHeight(const QFont &font)
+namespace {
+
+// Height and ascent of a laid-out line holding Latin and Chinese glyphs, per font.
+struct LineMetrics
 {
-    static QHash<QString, int> cache;
+    int height;
+    int ascent;
+};
+
+LineMetrics lineMetrics(const QFont &font)
+{
+    static QHash<QString, LineMetrics> cache;
     const QString key = font.key();
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
@@ -66,25 +75,23 @@ int TextLineHeight(const QFont &font)
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
-    const int height = std::max(QFontMetrics(font).height(), int(std::ceil(line.height())));
-    cache.insert(key, height);
-    return height;
+    const QFontMetrics fm(font);
+    const LineMetrics m { std::max(fm.height(), int(std::ceil(line.height()))),
+        std::max(fm.ascent(), int(std::ceil(line.ascent()))) };
+    cache.insert(key, m);
+    return m;
+}
+
+} // namespace
+
+int TextLineHeight(const QFont &font)
+{
+    return lineMetrics(font).height;
 }
 
 int TextLineAscent(const QFont &font)
 {
-    static QHash<QString, int> cache;
-    const QString key = font.key();
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd())
-        return it.value();
-    QTextLayout layout(QStringLiteral("Wg\u56fd"), font);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    const int ascent = std::max(QFontMetrics(font).ascent(), int(std::ceil(line.ascent())));
-    cache.insert(key, ascent);
-    return ascent;
+    return lineMetrics(font).ascent;
 }
 
 bool IsNumeric(const QString &text)

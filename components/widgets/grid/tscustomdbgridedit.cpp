@@ -14,14 +14,6 @@ namespace widgets {
 
 namespace {
 
-int indexOfText(const QStringList &list, const QString &text)
-{
-    for (int i = 0; i < list.size(); ++i)
-        if (list.at(i).compare(text, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
 bool acceptsChar(const Field *field, QChar key)
 {
     switch (field->DataType()) {
@@ -167,7 +159,7 @@ QString TTsCustomDBGrid::GetEditText(int rawCol, int row)
         return result;
     const QStringList keys = col->KeyList();
     if (!keys.isEmpty()) {
-        const int i = indexOfText(keys, field->Text());
+        const int i = indexOfIgnoreCase(keys, field->Text());
         const QStringList pick = col->PickList();
         result = i >= 0 && i < pick.size() ? pick.at(i) : QString();
     } else if ((m_optionsEx & dghDrawMemoText) && field->DataType() == platform::ftMemo) {
@@ -230,7 +222,7 @@ void TTsCustomDBGrid::UpdateData()
     m_editPending = false;
     const QStringList keys = col->KeyList();
     if (!keys.isEmpty()) {
-        const int i = indexOfText(col->PickList(), m_editText);
+        const int i = indexOfIgnoreCase(col->PickList(), m_editText);
         if (i > -1 && i < keys.size())
             field->setText(keys.at(i));
         else if (i == -1 && m_editText.isEmpty())

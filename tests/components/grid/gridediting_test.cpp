@@ -93,6 +93,14 @@ struct EditForm
     TTSDBMoneyGrid *grid = nullptr;
 };
 
+void clickAt(QWidget *w, QPoint at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
 } // namespace
 
 TEST(GridEditing, F2OpensEnterWritesAndDownPosts)
@@ -296,13 +304,7 @@ TEST(GridEditing, EllipsisButtonAndCtrlEnterFireTheEditButtonEvent)
     EXPECT_EQ(f.grid->SelectedIndex(), f.column("QTY")->Index());
     f.grid->SetSelectedIndex(f.column("NAME")->Index());
     f.key(Qt::Key_F2);
-    const QPoint button(f.editor()->width() - 3, f.editor()->height() / 2);
-    QMouseEvent press(QEvent::MouseButtonPress, button, f.editor()->mapToGlobal(button), Qt::LeftButton,
-        Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(f.editor(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, button, f.editor()->mapToGlobal(button), Qt::LeftButton,
-        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(f.editor(), &release);
+    clickAt(f.editor(), QPoint(f.editor()->width() - 3, f.editor()->height() / 2));
     EXPECT_EQ(clicks, 2);
     // Alt+Down, the short-cut, also fires it.
     f.key(Qt::Key_Down, Qt::AltModifier);
@@ -350,12 +352,7 @@ TEST(GridEditing, CheckBoxCellsToggleByClickAndSpaceWithoutAnEditor)
     f.go("FLAG", 1);
     f.key(Qt::Key_F2);
     EXPECT_FALSE(f.editor() && f.editor()->editorVisible());
-    const QPoint at = f.grid->CellRect(f.grid->Col(), f.grid->Row()).center();
-    QWidget *vp = f.grid->viewport();
-    QMouseEvent press(QEvent::MouseButtonPress, at, vp->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(vp, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, vp->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(vp, &release);
+    clickAt(f.grid->viewport(), f.grid->CellRect(f.grid->Col(), f.grid->Row()).center());
     EXPECT_EQ(f.value("FLAG").toString(), QStringLiteral("1"));
     f.key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     EXPECT_EQ(f.value("FLAG").toString(), QStringLiteral("0"));
