@@ -1402,7 +1402,7 @@ bool TTsCustomDBGrid::event(QEvent *event)
     return CustomGrid::event(event);
 }
 
-QString TTsCustomDBGrid::hintAt(const QPoint &pos)
+QString TTsCustomDBGrid::hintAt(const QPoint &pos, bool ctrlHeld)
 {
     const QPoint cell = MouseCoord(pos.x(), pos.y());
     const int dataCol = RawToDataColumn(cell.x());
@@ -1424,7 +1424,7 @@ QString TTsCustomDBGrid::hintAt(const QPoint &pos)
     } else {
         const int dataRow = cell.y() - m_titleOffset;
         if (!column->ToolTips || !m_dataLink->Active() || dataRow >= m_dataLink->RecordCount()
-            || isFooterRow(cell.y()) || isSpacerRow(cell.y()) || QApplication::keyboardModifiers() & Qt::ControlModifier)
+            || isFooterRow(cell.y()) || isSpacerRow(cell.y()) || ctrlHeld)
             return {};
         DataSet *ds = dataSet();
         const int saved = ds->readRow();
@@ -1449,7 +1449,7 @@ bool TTsCustomDBGrid::viewportEvent(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         QString text;
         try {
-            text = hintAt(help->pos());
+            text = hintAt(help->pos(), QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
         } catch (const platform::Exception &) {
             text.clear();
         }

@@ -294,8 +294,9 @@ public:
     TGXColumn *currentColumn() const;
     bool AllowedOperationUpdate() const;
     // The tooltip for a viewport point: a title's hint, or the whole text of a cell (title
-    // or data, with ToolTips on) that does not fit; empty for none.
-    QString hintAt(const QPoint &pos);
+    // or data, with ToolTips on) that does not fit; empty for none, and for data cells while
+    // Ctrl is held.
+    QString hintAt(const QPoint &pos, bool ctrlHeld = false);
     // The auto-scroll interval in ms for a mouse `distance` pixels beyond the rows (or columns).
     static int autoScrollInterval(int distance, bool columns);
     bool autoScrolling() const { return m_scrollTimer.isActive(); }

@@ -295,6 +295,7 @@ TEST(GridHints, TitleHintOrTheWholeTextOfACellThatDoesNotFit)
     EXPECT_EQ(f.grid->hintAt(cell), QString()); // ToolTips off
     name->ToolTips = true;
     EXPECT_EQ(f.grid->hintAt(cell), QStringLiteral("一个很长很长的名称"));
+    EXPECT_EQ(f.grid->hintAt(cell, true), QString()); // none while Ctrl is held
     EXPECT_EQ(f.grid->hintAt(shortCell), QString()); // "N2" fits
     name->Title()->Hint = QStringLiteral("商品名称");
     name->Title()->ToolTips = true;
