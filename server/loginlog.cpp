@@ -60,16 +60,36 @@ QList<posfront::AccountUserEntry> LoginLog::activeUsers(int accountId) const
 
 QList<LoginRow> LoginLog::rows(const QDateTime &since) const
 {
+    platform::BoundValues params;
+    QString where;
+    if (since.isValid()) {
+        // A login in the very second of the start belongs to this run too.
+        where = QStringLiteral("L.LoginTime >= :Since");
+        params.append({ QStringLiteral("Since"), wireTimeText(since) });
+    }
+    return select(where, params);
+}
+
+QList<LoginRow> LoginLog::changedRows(const QDateTime &since, qint64 afterLogId, const QDateTime &closedSince) const
+{
+    platform::BoundValues params { { QStringLiteral("After"), afterLogId },
+        { QStringLiteral("Closed"), wireTimeText(closedSince) } };
+    QString where = QStringLiteral("(L.LogID > :After or L.LogoutTime >= :Closed)");
+    if (since.isValid()) {
+        where += QStringLiteral(" and L.LoginTime >= :Since");
+        params.append({ QStringLiteral("Since"), wireTimeText(since) });
+    }
+    return select(where, params);
+}
+
+QList<LoginRow> LoginLog::select(const QString &where, const platform::BoundValues &params) const
+{
     QString sql = QStringLiteral(
         "Select L.LogID,L.ComputerNoUser,L.AccountID,A.AccountBooksName,L.AccountUser,L.ComputerNoName,"
         "L.ComputerNoIP,L.ConnectPort,L.IsActive,L.DTime,L.LoginTime,L.LogoutTime "
         "from Login L left join Accountbooks A on A.AccountBooksID=L.AccountID");
-    platform::BoundValues params;
-    if (since.isValid()) {
-        // A login in the very second of the start belongs to this run too.
-        sql += QStringLiteral(" where L.LoginTime >= :Since");
-        params.append({ QStringLiteral("Since"), wireTimeText(since) });
-    }
+    if (!where.isEmpty())
+        sql += QStringLiteral(" where ") + where;
     sql += QStringLiteral(" order by L.LogID");
     QSqlQuery q = m_db.run(sql, params);
     QList<LoginRow> rows;

@@ -1,14 +1,11 @@
 #pragma once
 
+#include "platform/db/database.h"
 #include "pos/frontend/wire/commandinfo.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
-
-namespace platform {
-class Database;
-}
 
 namespace server {
 
@@ -51,10 +48,16 @@ public:
     // The rows of the log: all, or those logged in from `since` on (compared
     // as the stored login-time text).
     QList<LoginRow> rows(const QDateTime &since = QDateTime()) const;
+    // What changed after a window took its rows: entries after `afterLogId`
+    // and entries closed from `closedSince` on (to the second, so a few may
+    // come again), with the same `since` filter.
+    QList<LoginRow> changedRows(const QDateTime &since, qint64 afterLogId, const QDateTime &closedSince) const;
     // Empties the log.
     void clearAll();
 
 private:
+    QList<LoginRow> select(const QString &where, const platform::BoundValues &params) const;
+
     platform::Database &m_db;
 };
 

@@ -4,26 +4,35 @@
 //
 // The optional first number delays the start (for a service manager that
 // starts it before the database server is up). SIGTERM and SIGINT stop the
-// service in order (registers disconnected, their logins closed) and end it.
+// service in order (registers disconnected, their logins closed) and end it
+// with 0; one that comes before the service runs ends it with 1, as does a
+// failed start. Log lines go to <home>/Log/TSCorvantaServer.log.
 
 #include "corelink/globals.h"
 #include "corelink/units.h"
 #include "platform/settings/paths.h"
 #include "platform/ui/application.h"
+#include "platform/ui/messagebox.h"
 #include "server/forms/newtrayicon.h"
 #include "server/forms/vtserverform.h"
+#include "server/headlessanswerer.h"
+#include "server/instancechannel.h"
 #include "server/serverlog.h"
+#include "server/serverlogfile.h"
 #include "server/serverpublic.h"
 #include "server/serverservice.h"
 #include "server/serversettings.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QEventLoop>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 #include <csignal>
+#include <optional>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,23 +46,35 @@ void onSignal(int)
     [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &byte, 1);
 }
 
-QString instanceName()
+// Before anything else: a SIGTERM during a slow start must still end the program.
+bool installSignalPipe()
 {
-    // One per user: the window class name of the old program, made unique to the user.
-    return QStringLiteral("Vantrel TSCORVANTAProServer-%1").arg(::getuid());
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
+        return false;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    return true;
 }
 
-// Asks a running instance to do something ("restore", "start", "stop", "maintenance").
-bool tellRunningInstance(const QString &command)
+// A signal that came while no event loop ran to see it.
+bool signalPending()
 {
-    QLocalSocket socket;
-    socket.connectToServer(instanceName());
-    if (!socket.waitForConnected(2000))
-        return false;
-    socket.write(command.toUtf8() + '\n');
-    socket.waitForBytesWritten(2000);
-    socket.disconnectFromServer();
-    return true;
+    char byte;
+    return g_signalPipe[0] >= 0 && ::recv(g_signalPipe[0], &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
+}
+
+// Registers each take a descriptor: use what the system lets this user have.
+void raiseFileLimit()
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 struct Options
@@ -83,15 +104,57 @@ Options parseOptions(const QStringList &args)
     return o;
 }
 
+// A start-up failure: in the log, and in a box when someone can see one.
+int failStart(const QString &text)
+{
+    qCCritical(server::lcServer).noquote() << text;
+    if (!platform::currentDialogAnswerer())
+        platform::MessageBox(text, QStringLiteral("错误"), platform::MB_ICONERROR);
+    return 1;
+}
+
+// The running instance was told to show itself; it may still be starting, so try for a while.
+int handOverToRunningInstance()
+{
+    QDeadlineTimer deadline(10000);
+    QString error;
+    while (!server::InstanceChannel::tell(QStringLiteral("restore"), &error)) {
+        if (deadline.hasExpired()) {
+            qCWarning(server::lcServer).noquote() << "another server is starting and does not answer yet:" << error;
+            break;
+        }
+        QThread::msleep(200);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const bool signalsCaught = installSignalPipe();
     platform::Application app(argc, argv);
     app.setApplicationName(QStringLiteral("TSCorvantaServer"));
     app.setQuitOnLastWindowClosed(false);
-    corelink::UnitScope units;
 
+    bool stopAsked = false;
+    std::optional<QSocketNotifier> notifier;
+    if (signalsCaught) {
+        notifier.emplace(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(&*notifier, &QSocketNotifier::activated, &app, [&] {
+            char bytes[16];
+            while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+            }
+            if (stopAsked)
+                return;
+            stopAsked = true;
+            qCInfo(server::lcServer) << "stopping on a signal";
+            // Every loop ends, a box's too; the stop itself runs once they have.
+            QCoreApplication::exit(0);
+        });
+    }
+
+    corelink::UnitScope units;
     const Options options = parseOptions(app.arguments());
     if (!options.home.isEmpty())
         platform::setProgramHome(QDir(options.home).absolutePath());
@@ -99,72 +162,91 @@ int main(int argc, char **argv)
         platform::setSettingsRoot(QDir(options.settingsRoot).absolutePath());
     corelink::asCurrDirectory = platform::programHome();
 
-    if (server::ServerSettings().multiServer() == QLatin1String("false") && tellRunningInstance(QStringLiteral("restore")))
-        return 0;
-    if (options.delaySeconds > 0)
-        QThread::sleep(options.delaySeconds);
+    server::ServerLogFile logFile(platform::programHome());
+    if (!logFile.error().isEmpty())
+        qCWarning(server::lcServer).noquote() << "no log file" << logFile.fileName() << ":" << logFile.error();
+    if (!signalsCaught)
+        qCWarning(server::lcServer) << "no signal pipe; SIGTERM ends the program without an orderly stop";
+
+    server::HeadlessAnswerer headless;
+    std::optional<platform::DialogAnswererGuard> noBoxes;
+    if (server::HeadlessAnswerer::noDisplay())
+        noBoxes.emplace(&headless);
+    raiseFileLimit();
+
+    const bool single = server::ServerSettings().multiServer() == QLatin1String("false");
+    server::InstanceChannel instance;
+    QString error;
+    switch (instance.claim(&error)) {
+    case server::InstanceChannel::Claim::Listening:
+        break;
+    case server::InstanceChannel::Claim::OtherRunning:
+        if (single)
+            return handOverToRunningInstance();
+        qCWarning(server::lcServer) << "another server takes the local commands; this one takes none";
+        break;
+    case server::InstanceChannel::Claim::Failed:
+        if (single)
+            return failStart(QStringLiteral("The single-instance socket cannot be set up: ") + error);
+        qCWarning(server::lcServer).noquote() << "no local commands:" << error;
+        break;
+    }
+
+    if (options.delaySeconds > 0) {
+        // Waits on the event loop, so a signal ends the wait.
+        QEventLoop wait;
+        QTimer::singleShot(options.delaySeconds * 1000, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    if (stopAsked || signalPending()) {
+        qCInfo(server::lcServer) << "stopping on a signal that came before the start";
+        return 1;
+    }
 
     try {
         server::SetServerDirectories(platform::programHome());
         QDir::setCurrent(corelink::asCurrDirectory);
         app.setWindowIcon(server::stoppedIcon());
 
-        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
-            qCWarning(server::lcServer) << "no signal pipe; SIGTERM ends the program without an orderly stop";
-        QSocketNotifier *notifier = nullptr;
-        if (g_signalPipe[0] >= 0) {
-            notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-            std::signal(SIGTERM, onSignal);
-            std::signal(SIGINT, onSignal);
-        }
-
         server::TVTServerForm form;
+        auto stopInOrder = [&form] {
+            // No one to ask: the registers are disconnected and their logins closed.
+            form.service().confirmStop = [](int) { return true; };
+            form.service().RequestServiceState(false);
+        };
+        if (stopAsked || signalPending()) {
+            qCInfo(server::lcServer) << "stopping on a signal that came during the start";
+            stopInOrder();
+            return 1;
+        }
+        if (!form.service().running()) {
+            qCCritical(server::lcServer) << "the service did not start; the program ends";
+            return 1;
+        }
         // exit(), not quit(): quit() first asks the windows to close, and the main
         // window only hides when asked.
         QObject::connect(&form, &server::TVTServerForm::quitRequested, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        if (!form.service().running() && !form.service().wanted())
-            return 0;
-
-        if (notifier) {
-            QObject::connect(notifier, &QSocketNotifier::activated, &form, [&form] {
-                char byte;
-                [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &byte, 1);
-                qCInfo(server::lcServer) << "stopping on a signal";
-                // No one to ask: the registers are disconnected and their logins closed.
-                form.service().confirmStop = [](int) { return true; };
-                form.service().RequestServiceState(false);
-                QCoreApplication::exit(0);
-            });
-        }
-
-        QLocalServer instance;
-        QLocalServer::removeServer(instanceName());
-        instance.listen(instanceName());
-        QObject::connect(&instance, &QLocalServer::newConnection, &form, [&instance, &form] {
-            while (QLocalSocket *peer = instance.nextPendingConnection()) {
-                QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-                QObject::connect(peer, &QLocalSocket::readyRead, &form, platform::guarded([peer, &form] {
-                    while (peer->canReadLine()) {
-                        const QByteArray command = peer->readLine().trimmed();
-                        if (command == "restore")
-                            form.RestoreMainWindow();
-                        else if (command == "start")
-                            form.StartServiceClick();
-                        else if (command == "stop")
-                            form.PauseServiceClick();
-                        else if (command == "maintenance")
-                            form.StartAccountBookMaintenance();
-                    }
-                }));
-            }
-        });
+        QObject::connect(&instance, &server::InstanceChannel::command, &form, platform::guarded([&form](const QByteArray &command) {
+            if (command == "restore")
+                form.RestoreMainWindow();
+            else if (command == "start")
+                form.StartServiceClick();
+            else if (command == "stop")
+                form.PauseServiceClick();
+            else if (command == "maintenance")
+                form.StartAccountBookMaintenance();
+        }));
 
         // Hidden in the tray; without a notification area it stays reachable, minimised.
         if (!server::TNewTrayIcon::available())
             form.showMinimized();
-        return app.exec();
+        const int result = app.exec();
+        if (stopAsked)
+            stopInOrder();
+        return result;
     } catch (...) {
         platform::showCurrentException();
-        return 0;
+        qCCritical(server::lcServer) << "the start failed; the program ends";
+        return 1;
     }
 }

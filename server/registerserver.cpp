@@ -9,6 +9,7 @@
 #include <QAtomicInteger>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace server {
 
@@ -38,8 +39,12 @@ TcpRegisterLink::TcpRegisterLink(QTcpSocket *socket, RegisterServer *owner)
     , m_address(AllowedPeers::addressText(socket->peerAddress()))
     , m_port(socket->peerPort())
 {
+    m_lastTaken.start();
     socket->setParent(this);
+    // What the handling has not taken yet stays in the kernel, where it slows the peer down.
+    socket->setReadBufferSize(owner->limits().readBufferBytes);
     connect(socket, &QTcpSocket::readyRead, this, &TcpRegisterLink::readMessages);
+    connect(socket, &QTcpSocket::bytesWritten, this, &TcpRegisterLink::outputDrained);
     connect(socket, &QTcpSocket::disconnected, this, &TcpRegisterLink::gone);
     // A socket error closes that connection and nothing more.
     connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
@@ -51,28 +56,101 @@ TcpRegisterLink::TcpRegisterLink(QTcpSocket *socket, RegisterServer *owner)
 
 TcpRegisterLink::~TcpRegisterLink() = default;
 
+bool TcpRegisterLink::outputBlocked() const
+{
+    return m_socket->bytesToWrite() > m_owner->limits().outputPauseBytes;
+}
+
 void TcpRegisterLink::send(const QByteArray &bytes)
 {
-    if (!m_gone && m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->write(bytes);
+    if (m_gone || m_aborting || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_socket->bytesToWrite() > m_owner->limits().outputCloseBytes) {
+        abort(QStringLiteral("%1 bytes of its replies unread").arg(m_socket->bytesToWrite()));
+        return;
+    }
+    m_socket->write(bytes);
 }
 
 void TcpRegisterLink::close()
 {
-    if (!m_gone)
+    if (m_gone)
+        return;
+    // A peer that does not read would keep a polite close waiting for ever.
+    if (outputBlocked())
+        abort(QStringLiteral("closed with its replies unread"));
+    else
         m_socket->disconnectFromHost();
+}
+
+void TcpRegisterLink::abort(const QString &why)
+{
+    if (m_gone || m_aborting)
+        return;
+    m_aborting = true;
+    m_queue.clear();
+    m_owner->logThrottled(QStringLiteral("closed ") + m_address,
+        QStringLiteral("closed %1:%2: %3").arg(m_address).arg(m_port).arg(why));
+    // Not here: a send may be running through the connection list.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_gone)
+                m_socket->abort();
+            gone();
+        },
+        Qt::QueuedConnection);
+}
+
+void TcpRegisterLink::scheduleRead()
+{
+    if (m_readScheduled)
+        return;
+    m_readScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_readScheduled = false;
+            readMessages();
+        },
+        Qt::QueuedConnection);
+}
+
+void TcpRegisterLink::outputDrained()
+{
+    if (m_paused && m_socket->bytesToWrite() <= m_owner->limits().outputPauseBytes / 2) {
+        m_paused = false;
+        scheduleRead();
+    }
 }
 
 void TcpRegisterLink::readMessages()
 {
-    while (!m_gone && m_socket->bytesAvailable() > 0) {
-        const QByteArray bytes = m_socket->readAll();
-        const QList<posfront::FrameBuffer::Frame> frames = m_frames.feed(bytes);
-        for (const auto &frame : frames) {
-            if (m_gone)
-                return;
-            m_owner->handleFrame(this, frame);
+    // A turn is already queued: the others come first.
+    if (m_readScheduled)
+        return;
+    const ConnectionLimits &limits = m_owner->limits();
+    int handled = 0;
+    while (!m_gone && !m_aborting) {
+        if (outputBlocked()) {
+            m_paused = true;
+            return;
         }
+        if (handled >= limits.messagesPerEvent) {
+            if (!m_queue.isEmpty() || m_socket->bytesAvailable() > 0)
+                scheduleRead();
+            return;
+        }
+        if (m_queue.isEmpty()) {
+            if (m_socket->bytesAvailable() <= 0)
+                return;
+            m_queue = m_frames.feed(m_socket->read(limits.readChunkBytes));
+            continue;
+        }
+        const posfront::FrameBuffer::Frame frame = m_queue.takeFirst();
+        ++handled;
+        m_lastTaken.restart();
+        m_owner->handleFrame(this, frame);
     }
 }
 
@@ -81,17 +159,31 @@ void TcpRegisterLink::gone()
     if (m_gone)
         return;
     m_gone = true;
+    m_queue.clear();
     m_owner->linkGone(this);
 }
 
 RegisterServer::RegisterServer(QObject *parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))
+    , m_sweep(new QTimer(this))
+    , m_acceptRetry(new QTimer(this))
+    , m_throttle([](const QString &line) { qCWarning(lcServer).noquote() << line; })
 {
+    m_clock.start();
     // Many registers may start together (a shop opening): keep their connects waiting, not refused.
     m_server->setListenBacklogSize(1024);
     m_server->setMaxPendingConnections(1024);
     connect(m_server, &QTcpServer::newConnection, this, &RegisterServer::acceptPending);
+    // Qt stops accepting after an error such as "no file descriptors"; try again later, not never.
+    connect(m_server, &QTcpServer::acceptError, this, &RegisterServer::acceptFailed);
+    m_acceptRetry->setSingleShot(true);
+    connect(m_acceptRetry, &QTimer::timeout, this, [this] {
+        if (m_server->isListening())
+            m_server->resumeAccepting();
+    });
+    connect(m_sweep, &QTimer::timeout, this, &RegisterServer::sweep);
+    setLimits(m_limits);
 }
 
 RegisterServer::~RegisterServer()
@@ -102,12 +194,20 @@ RegisterServer::~RegisterServer()
         link->socket()->disconnect(link);
 }
 
+void RegisterServer::setLimits(const ConnectionLimits &limits)
+{
+    m_limits = limits;
+    m_sweep->start(std::clamp(m_limits.idleTimeoutMs / 4, 10, 1000));
+}
+
 bool RegisterServer::listen(quint16 port, QString *error)
 {
     if (m_server->isListening())
         return true;
-    if (m_server->listen(QHostAddress::Any, port))
+    if (m_server->listen(QHostAddress::Any, port)) {
+        m_acceptDelayMs = 0;
         return true;
+    }
     if (error)
         *error = m_server->errorString();
     return false;
@@ -115,6 +215,7 @@ bool RegisterServer::listen(quint16 port, QString *error)
 
 void RegisterServer::stopListening()
 {
+    m_acceptRetry->stop();
     m_server->close();
 }
 
@@ -155,20 +256,41 @@ bool RegisterServer::disconnectOne(const QString &address, quint16 port)
     return false;
 }
 
+void RegisterServer::logThrottled(const QString &key, const QString &line)
+{
+    if (m_throttle.log(key, line, m_clock.elapsed()))
+        emit problem(line);
+}
+
+void RegisterServer::refuse(QTcpSocket *socket, const QString &address, const QString &why)
+{
+    logThrottled(QStringLiteral("refused ") + address,
+        QStringLiteral("refused %1:%2, %3").arg(address).arg(socket->peerPort()).arg(why));
+    socket->abort();
+    socket->deleteLater();
+    emit peerRefused(address);
+}
+
 void RegisterServer::acceptPending()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        m_acceptDelayMs = 0;
+        const QString who = AllowedPeers::addressText(socket->peerAddress());
         if (!m_allowed.allows(socket->peerAddress())) {
-            const QString who = AllowedPeers::addressText(socket->peerAddress());
-            qCWarning(lcServer).noquote()
-                << QStringLiteral("refused %1:%2, not on the allowed register list").arg(who).arg(socket->peerPort());
-            socket->abort();
-            socket->deleteLater();
-            emit peerRefused(who);
+            refuse(socket, who, QStringLiteral("not on the allowed register list"));
+            continue;
+        }
+        if (m_links.size() >= m_limits.maxConnections) {
+            refuse(socket, who, QStringLiteral("%1 connections are open already").arg(m_links.size()));
+            continue;
+        }
+        if (m_perAddress.value(who) >= m_limits.maxPerAddress) {
+            refuse(socket, who, QStringLiteral("%1 connections from that address are open already").arg(m_limits.maxPerAddress));
             continue;
         }
         auto *link = new TcpRegisterLink(socket, this);
         m_links.append(link);
+        ++m_perAddress[who];
         emit connectionsChanged(activeConnections());
         // Bytes may have arrived with the connection.
         if (socket->bytesAvailable() > 0)
@@ -176,13 +298,32 @@ void RegisterServer::acceptPending()
     }
 }
 
+void RegisterServer::acceptFailed()
+{
+    m_server->pauseAccepting();
+    m_acceptDelayMs = m_acceptDelayMs == 0 ? m_limits.acceptRetryMs : std::min(m_acceptDelayMs * 2, m_limits.acceptRetryMaxMs);
+    logThrottled(QStringLiteral("accept"),
+        QStringLiteral("cannot accept connections (%1); trying again in %2 ms").arg(m_server->errorString()).arg(m_acceptDelayMs));
+    m_acceptRetry->start(m_acceptDelayMs);
+}
+
+void RegisterServer::sweep()
+{
+    const QList<TcpRegisterLink *> copy = m_links;
+    for (TcpRegisterLink *link : copy) {
+        if (link->idleMs() > m_limits.idleTimeoutMs)
+            link->abort(QStringLiteral("nothing received for %1 ms").arg(link->idleMs()));
+    }
+    m_throttle.flush(m_clock.elapsed());
+}
+
 void RegisterServer::handleFrame(TcpRegisterLink *link, const posfront::FrameBuffer::Frame &frame)
 {
     const QString who = QStringLiteral("%1:%2").arg(link->address()).arg(link->port());
+    const QString key = QStringLiteral("dropped ") + link->address();
     if (frame.kind == posfront::FrameBuffer::Frame::Kind::Oversized) {
-        const QString text = QStringLiteral("dropped an over-long message from %1 (starts %2)").arg(who, printable(frame.bytes));
-        qCWarning(lcServer).noquote() << text;
-        emit problem(text);
+        ++m_dropped;
+        logThrottled(key, QStringLiteral("dropped an over-long message from %1 (starts %2)").arg(who, printable(frame.bytes)));
         return;
     }
     if (!m_commands)
@@ -190,14 +331,12 @@ void RegisterServer::handleFrame(TcpRegisterLink *link, const posfront::FrameBuf
     try {
         m_commands->handleMessage(*link, frame.bytes);
     } catch (const posfront::EWireError &e) {
-        const QString text = QStringLiteral("dropped a malformed message from %1: %2 (starts %3)")
-                                 .arg(who, e.message(), printable(frame.bytes));
-        qCWarning(lcServer).noquote() << text;
-        emit problem(text);
+        ++m_dropped;
+        logThrottled(key,
+            QStringLiteral("dropped a malformed message from %1: %2 (starts %3)").arg(who, e.message(), printable(frame.bytes)));
     } catch (const std::exception &e) {
-        const QString text = QStringLiteral("a message from %1 failed: %2").arg(who, QString::fromLocal8Bit(e.what()));
-        qCWarning(lcServer).noquote() << text;
-        emit problem(text);
+        logThrottled(QStringLiteral("failed ") + link->address(),
+            QStringLiteral("a message from %1 failed: %2").arg(who, QString::fromLocal8Bit(e.what())));
     }
 }
 
@@ -209,12 +348,13 @@ void RegisterServer::linkGone(TcpRegisterLink *link)
         try {
             m_commands->RecordLogout(link->address());
         } catch (const std::exception &e) {
-            const QString text = QStringLiteral("logout of %1 failed: %2").arg(link->address(), QString::fromLocal8Bit(e.what()));
-            qCWarning(lcServer).noquote() << text;
-            emit problem(text);
+            logThrottled(QStringLiteral("failed ") + link->address(),
+                QStringLiteral("logout of %1 failed: %2").arg(link->address(), QString::fromLocal8Bit(e.what())));
         }
     }
     m_links.removeOne(link);
+    if (--m_perAddress[link->address()] <= 0)
+        m_perAddress.remove(link->address());
     link->deleteLater();
     emit connectionsChanged(activeConnections());
 }

@@ -2,14 +2,18 @@
 
 #include "pos/frontend/wire/framebuffer.h"
 #include "server/allowedpeers.h"
+#include "server/connectionlimits.h"
+#include "server/logthrottle.h"
 #include "server/registerlink.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 namespace server {
 
@@ -17,7 +21,9 @@ class ServerCommands;
 class RegisterServer;
 
 // One register's TCP connection: its own frame buffer, so a message split over
-// reads or several messages in one read are all taken whole.
+// reads or several messages in one read are all taken whole. It takes a few
+// messages at a time and none while its peer leaves its replies unread, so
+// one peer's backlog never holds up the others.
 class TcpRegisterLink : public QObject, public RegisterLink
 {
     Q_OBJECT
@@ -28,28 +34,42 @@ public:
     quint64 id() const override { return m_id; }
     QString address() const override { return m_address; }
     quint16 port() const override { return m_port; }
+    // Dropped, and the connection closed, when the peer has more unread than its cap.
     void send(const QByteArray &bytes) override;
     void close() override;
 
     QTcpSocket *socket() const { return m_socket; }
-    // Takes whatever the socket holds, message by message.
+    // Takes up to the limit of messages; the rest waits for its next turn.
     void readMessages();
+    // Milliseconds since a message was last taken from this peer.
+    qint64 idleMs() const { return m_lastTaken.elapsed(); }
+    // Closes at once, dropping unwritten replies (the peer does not read them).
+    void abort(const QString &why);
 
 private:
     void gone();
+    bool outputBlocked() const;
+    void scheduleRead();
+    void outputDrained();
 
     RegisterServer *m_owner;
     QTcpSocket *m_socket;
     posfront::FrameBuffer m_frames;
+    QList<posfront::FrameBuffer::Frame> m_queue;
+    QElapsedTimer m_lastTaken;
     quint64 m_id;
     QString m_address;
     quint16 m_port;
     bool m_gone = false;
+    bool m_readScheduled = false;
+    bool m_paused = false;
+    bool m_aborting = false;
 };
 
 // The listening socket and its connections. Peers that are not on the allowed
-// list are disconnected at once and logged; everything a connection sends is
-// handed, message by message, to the command handling.
+// list, or past the connection limits, are disconnected at once and logged (at
+// most once a minute per address); everything a connection sends is handed,
+// message by message, to the command handling.
 class RegisterServer : public QObject, public LinkDirectory
 {
     Q_OBJECT
@@ -60,6 +80,8 @@ public:
     void setAllowedPeers(const AllowedPeers &peers) { m_allowed = peers; }
     const AllowedPeers &allowedPeers() const { return m_allowed; }
     void setCommands(ServerCommands *commands) { m_commands = commands; }
+    void setLimits(const ConnectionLimits &limits);
+    const ConnectionLimits &limits() const { return m_limits; }
 
     // Listens on every interface; false with the reason when the port is taken.
     bool listen(quint16 port, QString *error = nullptr);
@@ -69,27 +91,44 @@ public:
 
     QList<RegisterLink *> links() const override;
     int activeConnections() const { return int(m_links.size()); }
+    int connectionsFrom(const QString &address) const { return m_perAddress.value(address); }
+    // Messages dropped as malformed or over-long since the start (logged or not).
+    int droppedMessages() const { return m_dropped; }
 
     // Closes every connection; each disconnect is handled as the register's own.
     void disconnectAll();
     // Closes the connection from exactly this address and port; false when there is none.
     bool disconnectOne(const QString &address, quint16 port);
 
+    // Writes a line to the server's log, at most once a minute for the key.
+    void logThrottled(const QString &key, const QString &line);
+
 signals:
     void connectionsChanged(int count);
     void peerRefused(const QString &address);
-    // A message that was dropped (malformed) or a command that failed.
+    // A message that was dropped (malformed) or a command that failed; as throttled as the log.
     void problem(const QString &text);
 
 private:
     friend class TcpRegisterLink;
     void acceptPending();
+    void acceptFailed();
+    void sweep();
+    void refuse(QTcpSocket *socket, const QString &address, const QString &why);
     void handleFrame(TcpRegisterLink *link, const posfront::FrameBuffer::Frame &frame);
     void linkGone(TcpRegisterLink *link);
 
     QTcpServer *m_server;
+    QTimer *m_sweep;
+    QTimer *m_acceptRetry;
+    int m_acceptDelayMs = 0;
+    int m_dropped = 0;
     QList<TcpRegisterLink *> m_links;
+    QHash<QString, int> m_perAddress;
     AllowedPeers m_allowed;
+    ConnectionLimits m_limits;
+    LogThrottle m_throttle;
+    QElapsedTimer m_clock;
     ServerCommands *m_commands = nullptr;
 };
 

@@ -38,6 +38,8 @@ public:
     const ReplyValues &replyValues() const { return m_reply; }
     // The clock the replies and log entries use (tests fix it).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // The time by that clock.
+    QDateTime now() const;
     // The open connection check, or null.
     void setConnectionCheck(ConnectionCheck *check) { m_check = check; }
     ConnectionCheck *connectionCheck() const { return m_check; }
@@ -68,8 +70,6 @@ public:
     static posfront::TMessagesStr serverMessage(const QString &to, const QString &text);
 
 private:
-    QDateTime now() const;
-
     platform::Database &m_db;
     LinkDirectory &m_links;
     std::unique_ptr<LoginLog> m_log;

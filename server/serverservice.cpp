@@ -12,6 +12,11 @@
 #include "server/serverpublic.h"
 #include "server/serversettings.h"
 
+#include <QTimer>
+
+#include <limits>
+#include <sys/resource.h>
+
 namespace server {
 
 ServerService::ServerService(QObject *parent)
@@ -19,9 +24,15 @@ ServerService::ServerService(QObject *parent)
     , m_books(std::make_unique<AccountBooksDB>())
     , m_registers(std::make_unique<RegisterServer>())
     , m_commands(std::make_unique<ServerCommands>(m_books->database(), *m_registers))
+    , m_logTimer(new QTimer(this))
 {
     m_registers->setCommands(m_commands.get());
-    m_commands->onLogChanged = [this] { emit logChanged(); };
+    m_logTimer->setSingleShot(true);
+    connect(m_logTimer, &QTimer::timeout, this, [this] {
+        m_lastLogTold.restart();
+        emit logGrew();
+    });
+    m_commands->onLogChanged = [this] { logWritten(); };
     m_commands->onInfoSent = [this] { emit connectionsChanged(activeConnections()); };
     // Queued: the check runs its own dialog, which must not open inside a socket's read.
     m_commands->onConnectionCheckRequested = [this] {
@@ -77,6 +88,38 @@ bool ServerService::replyValuesUsable(QString *why) const
     return false;
 }
 
+namespace {
+
+// Each connection holds a descriptor; some are kept back for the database and the log.
+int connectionsTheSystemAllows()
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<int>::max();
+    return std::max(1, int(std::min<rlim_t>(limit.rlim_cur, 1 << 30)) - 64);
+}
+
+} // namespace
+
+void ServerService::logWritten()
+{
+    if (m_logTimer->isActive())
+        return;
+    const qint64 since = m_lastLogTold.isValid() ? m_lastLogTold.elapsed() : LogRefreshMs;
+    m_logTimer->start(int(std::max<qint64>(0, LogRefreshMs - since)));
+}
+
+void ServerService::warnOnAdminLogin() const
+{
+    // Every register would hold the key to every database of the server.
+    const QString login = m_commands->replyValues().login.login;
+    if (!login.isEmpty() && login.compare(corelink::asSQLLogin, Qt::CaseInsensitive) == 0)
+        qCWarning(lcServer).noquote() << QStringLiteral(
+            "the database login handed to registers (\"%1\") is the server's own administrative login; "
+            "give the registers a login of their own with only the rights they need")
+                                             .arg(login);
+}
+
 bool ServerService::start()
 {
     platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
@@ -95,11 +138,16 @@ bool ServerService::start()
 
     if (!m_books->OpenAccountBooksDB())
         return false;
+    warnOnAdminLogin();
 
     const AllowedPeers peers(settings.allowedRegisters());
     for (const QString &bad : peers.problems())
         qCWarning(lcServer).noquote() << QStringLiteral("ignored allowed-register entry \"%1\"").arg(bad);
     m_registers->setAllowedPeers(peers);
+    ConnectionLimits limits = m_registers->limits();
+    limits.maxConnections = std::max(1, std::min(settings.maxConnections(), connectionsTheSystemAllows()));
+    limits.maxPerAddress = std::max(1, settings.maxConnectionsPerAddress());
+    m_registers->setLimits(limits);
 
     const int port = settings.ReadServerPort();
     QString error;
@@ -150,12 +198,33 @@ void ServerService::setLogView(LogView view)
     emit logChanged();
 }
 
+QDateTime ServerService::logSince() const
+{
+    return m_view == LogView::Active ? m_books->startTime() : QDateTime();
+}
+
 QList<LoginRow> ServerService::logRows() const
 {
     platform::Database &db = m_books->database();
     if (!db.Connected())
         return {};
-    return LoginLog(db).rows(m_view == LogView::Active ? m_books->startTime() : QDateTime());
+    m_logMarkTime = m_commands->now();
+    const QList<LoginRow> rows = LoginLog(db).rows(logSince());
+    m_logMarkId = rows.isEmpty() ? 0 : rows.last().logId;
+    return rows;
+}
+
+QList<LoginRow> ServerService::logChanges() const
+{
+    platform::Database &db = m_books->database();
+    if (!db.Connected())
+        return {};
+    const QDateTime closedSince = m_logMarkTime;
+    m_logMarkTime = m_commands->now();
+    const QList<LoginRow> rows = LoginLog(db).changedRows(logSince(), m_logMarkId, closedSince);
+    for (const LoginRow &r : rows)
+        m_logMarkId = std::max(m_logMarkId, r.logId);
+    return rows;
 }
 
 bool ServerService::clearLog()

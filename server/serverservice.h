@@ -3,9 +3,12 @@
 #include "server/loginlog.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <functional>
 #include <memory>
+
+class QTimer;
 
 namespace server {
 
@@ -46,7 +49,13 @@ public:
     enum class LogView { Active, All };
     void setLogView(LogView view);
     LogView logView() const { return m_view; }
+    // All rows of the view; the changes below are counted from here.
     QList<LoginRow> logRows() const;
+    // Rows added or closed since the last logRows or logChanges (a few may come again).
+    QList<LoginRow> logChanges() const;
+    // Logins and logouts are told at most this often (logGrew), so a burst of
+    // them costs the window a few refreshes, not one each.
+    static constexpr int LogRefreshMs = 250;
     // Empties the log; only while stopped ("服务器已启动,请暂停服务器再清空！" otherwise).
     bool clearLog();
 
@@ -65,7 +74,10 @@ signals:
     void stateChanged(bool running);
     // The start failed: the program ends.
     void startFailed();
+    // The view changed as a whole: take logRows again.
     void logChanged();
+    // Entries were added or closed: take logChanges.
+    void logGrew();
     void connectionsChanged(int count);
     // A register asked for the connection check (code 6).
     void connectionCheckRequested();
@@ -74,6 +86,9 @@ private:
     bool start();
     void stop();
     bool replyValuesUsable(QString *why) const;
+    void warnOnAdminLogin() const;
+    void logWritten();
+    QDateTime logSince() const;
 
     std::unique_ptr<AccountBooksDB> m_books;
     std::unique_ptr<RegisterServer> m_registers;
@@ -81,6 +96,11 @@ private:
     bool m_running = false;
     bool m_wanted = false;
     LogView m_view = LogView::Active;
+    QTimer *m_logTimer;
+    QElapsedTimer m_lastLogTold;
+    // Where the window's rows end: the last entry and the time they were taken.
+    mutable qint64 m_logMarkId = 0;
+    mutable QDateTime m_logMarkTime;
 };
 
 } // namespace server

@@ -40,6 +40,16 @@ QString ServerSettings::allowedRegisters() const
     return platform::IniFile(m_file).ReadString(kSection, QStringLiteral("AllowedRegisters"), QString());
 }
 
+int ServerSettings::maxConnections() const
+{
+    return platform::IniFile(m_file).ReadInteger(kSection, QStringLiteral("MaxConnections"), 2000);
+}
+
+int ServerSettings::maxConnectionsPerAddress() const
+{
+    return platform::IniFile(m_file).ReadInteger(kSection, QStringLiteral("MaxConnectionsPerAddress"), 16);
+}
+
 int ServerSettings::ReadServerPort() const
 {
     return platform::IniFile(m_file).ReadInteger(kSection, QStringLiteral("ServerPort"), DefaultPort);

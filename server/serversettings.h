@@ -32,6 +32,9 @@ public:
     // "AllowedRegisters": addresses and subnets of the registers served;
     // empty means this computer only.
     QString allowedRegisters() const;
+    // "MaxConnections" (default 2000) and "MaxConnectionsPerAddress" (default 16).
+    int maxConnections() const;
+    int maxConnectionsPerAddress() const;
 
     // "ServerPort", 9191 when missing or not an integer.
     int ReadServerPort() const;

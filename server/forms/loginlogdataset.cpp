@@ -47,20 +47,24 @@ LoginLogDataSet::LoginLogDataSet()
     setReadOnly(true);
 }
 
-void LoginLogDataSet::setRows(const QList<LoginRow> &rows)
+namespace {
+
+QVariantList recordOf(const LoginRow &r)
+{
+    return { r.logId, r.computerNoUser, r.accountId, r.accountName, r.accountUser, r.computerNoName, r.computerNoIP,
+        r.connectPort, r.active() ? QStringLiteral("是") : QStringLiteral("否"), r.dTime, r.loginTime, r.logoutTime };
+}
+
+} // namespace
+
+template<class Change> void LoginLogDataSet::changeRecords(Change change)
 {
     const LoginRow *before = currentRow();
     const qint64 keep = before ? before->logId : 0;
-    m_rows = rows;
     DisableControls();
     setReadOnly(false);
     try {
-        EmptyDataSet();
-        for (const LoginRow &r : m_rows) {
-            AppendRecord({ r.logId, r.computerNoUser, r.accountId, r.accountName, r.accountUser,
-                r.computerNoName, r.computerNoIP, r.connectPort,
-                r.active() ? QStringLiteral("是") : QStringLiteral("否"), r.dTime, r.loginTime, r.logoutTime });
-        }
+        change();
         if (keep == 0 || !Locate(QStringLiteral("LogID"), keep))
             First();
     } catch (...) {
@@ -72,16 +76,51 @@ void LoginLogDataSet::setRows(const QList<LoginRow> &rows)
     EnableControls();
 }
 
+void LoginLogDataSet::setRows(const QList<LoginRow> &rows)
+{
+    changeRecords([&] {
+        m_rows = rows;
+        m_index.clear();
+        EmptyDataSet();
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            m_index.insert(m_rows.at(i).logId, i);
+            AppendRecord(recordOf(m_rows.at(i)));
+        }
+    });
+}
+
+void LoginLogDataSet::mergeRows(const QList<LoginRow> &changes)
+{
+    if (changes.isEmpty())
+        return;
+    changeRecords([&] {
+        for (const LoginRow &r : changes) {
+            const auto at = m_index.constFind(r.logId);
+            if (at == m_index.cend()) {
+                m_index.insert(r.logId, m_rows.size());
+                m_rows.append(r);
+                AppendRecord(recordOf(r));
+                continue;
+            }
+            m_rows[*at] = r;
+            if (!Locate(QStringLiteral("LogID"), r.logId))
+                continue;
+            Edit();
+            const QVariantList values = recordOf(r);
+            for (int i = 0; i < values.size(); ++i)
+                Fields(i)->setAsVariant(values.at(i));
+            Post();
+        }
+    });
+}
+
 const LoginRow *LoginLogDataSet::currentRow() const
 {
     if (!Active() || IsEmpty())
         return nullptr;
     const qint64 id = FieldByName(QStringLiteral("LogID"))->AsVariant().toLongLong();
-    for (const LoginRow &r : m_rows) {
-        if (r.logId == id)
-            return &r;
-    }
-    return nullptr;
+    const auto at = m_index.constFind(id);
+    return at == m_index.cend() ? nullptr : &m_rows.at(*at);
 }
 
 void showLoginLog(widgets::TFlatDBGrid *grid, platform::DataSource *source)

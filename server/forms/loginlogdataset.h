@@ -3,6 +3,8 @@
 #include "platform/db/memdataset.h"
 #include "server/loginlog.h"
 
+#include <QHash>
+
 namespace widgets {
 class TFlatDBGrid;
 }
@@ -23,12 +25,18 @@ public:
 
     // Replaces the records, keeping the cursor on the same log entry when it is still there.
     void setRows(const QList<LoginRow> &rows);
+    // Puts changed entries in place and appends new ones; the cursor stays.
+    void mergeRows(const QList<LoginRow> &changes);
     const QList<LoginRow> &rows() const { return m_rows; }
-    // The log row under the cursor (the grid may have sorted the records), or null.
+    // The log row under the cursor (the grid may have sorted the records), or
+    // null. Valid until the next change of the rows: copy it to keep it.
     const LoginRow *currentRow() const;
 
 private:
+    template<class Change> void changeRecords(Change change);
+
     QList<LoginRow> m_rows;
+    QHash<qint64, qsizetype> m_index; // LogID -> place in m_rows
 };
 
 // Puts the log on the window's flat grid, read-only, entry number and

@@ -13,6 +13,8 @@
 #include "server/forms/newtrayicon.h"
 #include "server/forms/readusercountfrm.h"
 #include "server/forms/setserverportform.h"
+#include "server/headlessanswerer.h"
+#include "server/serverlog.h"
 #include "server/maintenance.h"
 #include "server/registerserver.h"
 #include "server/serverpublic.h"
@@ -82,6 +84,11 @@ TVTServerForm::TVTServerForm(QWidget *parent)
 
     AccountBooksDB &books = m_service->accountBooks();
     books.askLogin = [this](platform::Database &db) {
+        // Nobody at a display to type a login: the start fails and says why in the log.
+        if (dynamic_cast<HeadlessAnswerer *>(platform::currentDialogAnswerer())) {
+            qCCritical(lcServer) << "the stored database login was refused and there is no display to ask for another";
+            return false;
+        }
         TFSetDBUser dialog(db, this);
         dialog.exec();
         return dialog.succeeded();
@@ -91,6 +98,7 @@ TVTServerForm::TVTServerForm(QWidget *parent)
 
     connect(m_service, &ServerService::stateChanged, this, &TVTServerForm::serviceStateChanged);
     connect(m_service, &ServerService::logChanged, this, guarded([this] { refreshLog(); }));
+    connect(m_service, &ServerService::logGrew, this, guarded([this] { growLog(); }));
     connect(m_service, &ServerService::connectionsChanged, this, [this] { updateHint(); });
     connect(m_service, &ServerService::connectionCheckRequested, this, guarded([this] { ReadUserCountClick(); }));
     connect(m_service, &ServerService::startFailed, this, &TVTServerForm::quitRequested, Qt::QueuedConnection);
@@ -186,9 +194,16 @@ void TVTServerForm::refreshLog()
     m_log->setRows(m_service->logRows());
 }
 
-const LoginRow *TVTServerForm::selectedRow() const
+void TVTServerForm::growLog()
 {
-    return m_log->currentRow();
+    m_log->mergeRows(m_service->logChanges());
+}
+
+std::optional<LoginRow> TVTServerForm::selectedRow() const
+{
+    if (const LoginRow *row = m_log->currentRow())
+        return *row;
+    return std::nullopt;
 }
 
 void TVTServerForm::StartServiceClick()
@@ -221,7 +236,7 @@ void TVTServerForm::RestoreMainWindow()
 
 void TVTServerForm::DisconnectUserClick()
 {
-    const LoginRow *row = selectedRow();
+    const std::optional<LoginRow> row = selectedRow();
     if (!m_service->running() || !row || !row->active())
         return;
     const int answer = platform::MessageBox(QStringLiteral("是否确定断开计算机: ") + row->computerNoName
@@ -253,7 +268,7 @@ void TVTServerForm::SendToUserClick()
     QString text;
     if (!platform::InputQuery(QStringLiteral("信息发送窗口"), QStringLiteral("请输入发送信息"), text))
         return;
-    if (const LoginRow *row = selectedRow())
+    if (const std::optional<LoginRow> row = selectedRow())
         m_service->sendTo(*row, text);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "server/loginlog.h"
+
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -21,7 +24,6 @@ namespace server {
 class LoginLogDataSet;
 class ServerService;
 class TNewTrayIcon;
-struct LoginRow;
 
 // The server's main window: hidden at start, reached through the tray icon;
 // shows the login log and carries the operator's menus. Closing it hides it;
@@ -57,9 +59,12 @@ public:
     // A shut-down of the session: true when the program may end.
     bool QueryEndSession();
 
-    // The selected log row, or null.
-    const LoginRow *selectedRow() const;
+    // A copy of the selected log row: boxes run the event loop, and a login
+    // arriving meanwhile changes the rows under the cursor.
+    std::optional<LoginRow> selectedRow() const;
     void refreshLog();
+    // Takes the entries added or closed since the last refresh.
+    void growLog();
 
     QAction *MIStart;
     QAction *MIPause;

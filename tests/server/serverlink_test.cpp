@@ -368,12 +368,15 @@ TEST_P(ServerLinkTest, MalformedMessagesAreDroppedAndTheConnectionStays)
         QByteArray(9000, 'A'),
     };
     for (const QByteArray &message : bad) {
-        problems.clear();
+        const int before = service->registers().droppedMessages();
         reg.sendBytes(message + '\0');
-        ASSERT_TRUE(waitUntil([&] { return problems.size() == 1; })) << message.left(40).toStdString();
+        ASSERT_TRUE(waitUntil([&] { return service->registers().droppedMessages() == before + 1; }))
+            << message.left(40).toStdString();
         flush(reg);
         EXPECT_TRUE(reg.connected());
     }
+    // One line for the address, however many of its messages were dropped within the minute.
+    EXPECT_EQ(problems.size(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Login")), 0);
     EXPECT_TRUE(answerer.calls().isEmpty());
 }

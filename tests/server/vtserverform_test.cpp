@@ -39,7 +39,7 @@ TEST(VTServerForm, StartsServingAndDisconnectsTheChosenRegisterOnly)
 
     // The newer row belongs to the second connection; only it is closed.
     form.logData().setRecNo(2);
-    ASSERT_NE(form.selectedRow(), nullptr);
+    ASSERT_TRUE(form.selectedRow().has_value());
     EXPECT_EQ(form.selectedRow()->connectPort, second.localPort());
     answerer.answerButton(platform::IDOK);
     form.DisconnectUserClick();

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace server {
+
+// What one peer, and all of them together, can make the server hold or do.
+// A register sends a few short messages and reads every reply; anything far
+// beyond that is a peer that does not behave, and is slowed down or closed
+// before it can hold up the others.
+struct ConnectionLimits
+{
+    // A peer that leaves this much of its replies unread is not taken from
+    // until it has read half of them.
+    qsizetype outputPauseBytes = 64 * 1024;
+    // A peer with this much unread is closed instead of being written to.
+    qsizetype outputCloseBytes = 128 * 1024;
+    // Bytes the socket takes in ahead of the handling; the rest waits in the kernel.
+    qsizetype readBufferBytes = 16 * 1024;
+    // Bytes taken from one socket at a time.
+    qsizetype readChunkBytes = 4 * 1024;
+    // Messages handled for one peer before the others get their turn.
+    int messagesPerEvent = 16;
+    // Connections in all, and from one address.
+    int maxConnections = 2000;
+    int maxPerAddress = 16;
+    // A register sends a keep-alive every 5000 ms; three missed in a row
+    // (nothing taken from it for that long) and it is closed.
+    int idleTimeoutMs = 3 * 5000;
+    // After an accept error (no file descriptors left) the listening socket
+    // rests this long before it tries again, doubling up to the maximum.
+    int acceptRetryMs = 100;
+    int acceptRetryMaxMs = 5000;
+};
+
+} // namespace server

@@ -1,0 +1,157 @@
+#include "server/instancechannel.h"
+
+#include "server/serverlog.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace server {
+
+namespace {
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+InstanceChannel::InstanceChannel(QObject *parent)
+    : QObject(parent)
+    , m_server(new QLocalServer(this))
+{
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &InstanceChannel::acceptPeers);
+}
+
+InstanceChannel::~InstanceChannel()
+{
+    m_server->close();
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
+QString InstanceChannel::privateFolder(QString *error)
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty()) {
+        *error = QStringLiteral("no runtime directory of this user (XDG_RUNTIME_DIR)");
+        return {};
+    }
+    const QString folder = QDir(runtime).filePath(QStringLiteral("Vantrel"));
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        *error = QStringLiteral("cannot create %1: %2").arg(folder, systemError());
+        return {};
+    }
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) {
+        *error = QStringLiteral("cannot read %1: %2").arg(folder, systemError());
+        return {};
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        *error = QStringLiteral("%1 is not a folder of this user's own").arg(folder);
+        return {};
+    }
+    if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0) {
+        *error = QStringLiteral("cannot make %1 private: %2").arg(folder, systemError());
+        return {};
+    }
+    return folder;
+}
+
+QString InstanceChannel::socketPath(QString *error)
+{
+    const QString folder = privateFolder(error);
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("TSCorvantaServer.socket"));
+}
+
+bool InstanceChannel::tell(const QString &command, QString *error)
+{
+    QString why;
+    const QString path = socketPath(&why);
+    if (!path.isEmpty()) {
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        if (socket.waitForConnected(2000)) {
+            socket.write(command.toUtf8() + '\n');
+            const bool written = socket.waitForBytesWritten(2000);
+            socket.disconnectFromServer();
+            if (written)
+                return true;
+        }
+        why = socket.errorString();
+    }
+    if (error)
+        *error = why;
+    return false;
+}
+
+InstanceChannel::Claim InstanceChannel::claim(QString *error)
+{
+    const QString folder = privateFolder(error);
+    if (folder.isEmpty())
+        return Claim::Failed;
+    if (m_lockFd < 0) {
+        const QByteArray lockPath = QFile::encodeName(QDir(folder).filePath(QStringLiteral("TSCorvantaServer.lock")));
+        m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_lockFd < 0) {
+            *error = QStringLiteral("cannot open the instance lock: %1").arg(systemError());
+            return Claim::Failed;
+        }
+    }
+    // The lock, not the socket file, says who runs: it goes with the process,
+    // so a crashed server leaves nothing that holds the next one back.
+    if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            return Claim::OtherRunning;
+        *error = QStringLiteral("cannot take the instance lock: %1").arg(systemError());
+        return Claim::Failed;
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("TSCorvantaServer.socket"));
+    QLocalServer::removeServer(path);
+    if (!m_server->listen(path)) {
+        *error = QStringLiteral("cannot listen on %1: %2").arg(path, m_server->errorString());
+        return Claim::Failed;
+    }
+    return Claim::Listening;
+}
+
+void InstanceChannel::acceptPeers()
+{
+    while (QLocalSocket *peer = m_server->nextPendingConnection()) {
+        if (m_peers >= MaxPeers) {
+            peer->abort();
+            peer->deleteLater();
+            continue;
+        }
+        ++m_peers;
+        connect(peer, &QLocalSocket::disconnected, this, [this, peer] {
+            --m_peers;
+            peer->deleteLater();
+        });
+        connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+            while (peer->canReadLine()) {
+                const QByteArray line = peer->readLine(MaxLineBytes + 1).trimmed();
+                // Not from inside the read: the handler may run a box, and the
+                // peer may be gone by the time it returns.
+                QMetaObject::invokeMethod(this, [this, line] { emit command(line); }, Qt::QueuedConnection);
+            }
+            if (peer->bytesAvailable() > MaxLineBytes) {
+                qCWarning(lcServer) << "a local peer sent a line that is too long; closed";
+                peer->abort();
+            }
+        });
+    }
+}
+
+} // namespace server
