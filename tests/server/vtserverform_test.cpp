@@ -11,8 +11,12 @@
 #include "server/serverpublic.h"
 #include "server/serverservice.h"
 
+#include "pos/frontend/wire/wirecodec.h"
+
 #include <QAction>
 #include <QDir>
+#include <QSignalSpy>
+#include <QSqlQuery>
 
 using namespace servertest;
 
@@ -56,6 +60,96 @@ TEST(VTServerForm, StartsServingAndDisconnectsTheChosenRegisterOnly)
     form.close();
     EXPECT_TRUE(form.service().running());
     EXPECT_TRUE(form.isHidden() || form.isMinimized());
+}
+
+// Answers the confirmation box only after more registers logged in and the
+// window took their rows, as an operator who waits a moment would.
+class SlowOperator : public platform::DialogAnswerer
+{
+public:
+    std::function<void()> whileOpen;
+    QList<platform::DialogRequest> calls;
+
+    platform::DialogReply answer(const platform::DialogRequest &request) override
+    {
+        calls << request;
+        if (whileOpen)
+            whileOpen();
+        return { platform::IDOK, QString() };
+    }
+};
+
+TEST(VTServerForm, LoginsArrivingWhileTheDisconnectBoxIsOpenDoNotChangeWhomItCloses)
+{
+    corelink::UnitScope units;
+    ServerHome home(platform::Engine::SQLite);
+    server::SetServerDirectories(home.path());
+    SlowOperator slow;
+    platform::DialogAnswererGuard guard(&slow);
+    server::TVTServerForm form;
+    ASSERT_TRUE(form.service().running());
+
+    RawRegister chosen(QStringLiteral("127.0.0.2"), home.port());
+    chosen.sendText(QStringLiteral("1;1;2099-01-02 08:00:00;anna;u;POS01;"));
+    ASSERT_TRUE(waitUntil([&] { return form.logData().RecordCount() == 1; }));
+    std::vector<std::unique_ptr<RawRegister>> others;
+    slow.whileOpen = [&] {
+        // New logins, and the chosen computer's own row closed by a second login of its address.
+        for (int i = 0; i < 40; ++i) {
+            others.push_back(std::make_unique<RawRegister>(QStringLiteral("127.0.1.%1").arg(i + 1), home.port()));
+            others.back()->sendText(QStringLiteral("1;1;2099-01-02 08:01:00;u%1;u;PC%1;").arg(i));
+        }
+        RawRegister(QStringLiteral("127.0.0.2"), home.port()).sendText(QStringLiteral("1;1;2099-01-02 08:02:00;bert;u;POS01;"));
+        ASSERT_TRUE(waitUntil([&] { return form.logData().RecordCount() == 42; }));
+    };
+    form.logData().First();
+    form.DisconnectUserClick();
+    ASSERT_EQ(slow.calls.size(), 1);
+    EXPECT_TRUE(slow.calls.first().text.contains(QStringLiteral("anna")));
+    // The confirmed register, by its address and port, and no other.
+    ASSERT_TRUE(waitUntil([&] { return !chosen.connected(); }));
+    for (const auto &other : others)
+        EXPECT_TRUE(other->connected());
+}
+
+TEST(VTServerForm, ABurstOfLoginsIsTakenInTurnsAndTheLogRefreshedAFewTimes)
+{
+    corelink::UnitScope units;
+    ServerHome home(platform::Engine::SQLite);
+    server::SetServerDirectories(home.path());
+    platform::ScriptedAnswerer answerer;
+    platform::DialogAnswererGuard guard(&answerer);
+    server::TVTServerForm form;
+    ASSERT_TRUE(form.service().running());
+    QSignalSpy grew(&form.service(), &server::ServerService::logGrew);
+
+    constexpr int Logins = 600;
+    RawRegister burst(QStringLiteral("127.0.0.2"), home.port());
+    RawRegister other(QStringLiteral("127.0.0.3"), home.port());
+    QByteArray logins;
+    for (int i = 0; i < Logins; ++i)
+        logins += posfront::encodeMessage(QStringLiteral("1;1;2099-01-02 08:00:00;c%1;u;POS01;").arg(i));
+    burst.sendBytes(logins);
+    other.sendText(QStringLiteral("0;"));
+    ASSERT_TRUE(waitUntil([&] { return !other.frames().isEmpty(); }));
+    // The other register's hello was answered long before the burst was through.
+    auto db = home.open(QStringLiteral("DataConcourse"));
+    auto rows = [&db] {
+        QSqlQuery q = db->run(QStringLiteral("select count(*) from Login"));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    EXPECT_LT(rows(), Logins / 2);
+
+    ASSERT_TRUE(waitUntil([&] { return form.logData().RecordCount() == Logins; }, 120000));
+    EXPECT_LT(grew.size(), Logins / 10);
+    // The rows taken bit by bit are those a full reload gives: one active, the rest closed.
+    const QList<server::LoginRow> full = form.service().logRows();
+    ASSERT_EQ(form.logData().rows().size(), full.size());
+    for (int i = 0; i < full.size(); ++i) {
+        EXPECT_EQ(form.logData().rows().at(i).isActive, full.at(i).isActive) << i;
+        EXPECT_EQ(form.logData().rows().at(i).logoutTime, full.at(i).logoutTime) << i;
+    }
+    EXPECT_EQ(std::count_if(full.begin(), full.end(), [](const server::LoginRow &r) { return r.active(); }), 1);
 }
 
 } // namespace

@@ -1,0 +1,295 @@
+// Registers that do not behave, on a loopback port: one that sends without
+// reading, registers that never read a broadcast, too many or idle
+// connections, a failing accept. The well-behaved register is still answered
+// and what the server holds for the others stays within their caps.
+
+#include "serverfixture.h"
+
+#include "corelink/globals.h"
+#include "corelink/units.h"
+#include "pos/data/posglobals.h"
+#include "pos/frontend/client/serverclient.h"
+#include "server/accountbooksdb.h"
+#include "server/registerserver.h"
+#include "server/serverpublic.h"
+#include "server/serverservice.h"
+#include "server/serversettings.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace servertest;
+
+namespace {
+
+// A peer that connects from the given address and never reads a byte.
+class DeafPeer
+{
+public:
+    DeafPeer(const char *from, quint16 port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        smallWindow(m_fd);
+        sockaddr_in local {};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        ::bind(m_fd, reinterpret_cast<sockaddr *>(&local), sizeof local);
+        sockaddr_in server {};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(port);
+        ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr *>(&server), sizeof server) == 0;
+    }
+    ~DeafPeer() { ::close(m_fd); }
+    // A small receive window, as behind a slow network: what the peer does
+    // not read piles up in the server instead of in the kernel.
+    static void smallWindow(int fd)
+    {
+        const int bytes = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    }
+    bool connected() const { return m_connected; }
+
+    // What the kernel takes now; -1 once the server closed the connection.
+    qint64 send(const QByteArray &bytes)
+    {
+        const ssize_t n = ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0)
+            return n;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
+    // True once the server closed its side.
+    bool closedByServer()
+    {
+        char byte;
+        const ssize_t n = ::recv(m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+class MisbehavingPeersTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home = std::make_unique<ServerHome>(platform::Engine::SQLite);
+        server::ServerSettings::setRegisterLogin({ QStringLiteral("posuser"), QStringLiteral("s3cret") });
+        server::SetServerDirectories(home->path());
+        answerer.setOnUnexpected([](const QString &what) { ADD_FAILURE() << "unexpected dialog: " << what.toStdString(); });
+    }
+
+    void startServer()
+    {
+        service = std::make_unique<server::ServerService>();
+        service->accountBooks().setDatabasePrefix(home->prefix());
+        service->confirmStop = [](int) { return true; };
+        service->RequestServiceState(true);
+        ASSERT_TRUE(service->running());
+    }
+
+    server::RegisterServer &registers() { return service->registers(); }
+
+    void setLimits(const std::function<void(server::ConnectionLimits &)> &change)
+    {
+        server::ConnectionLimits limits = registers().limits();
+        change(limits);
+        registers().setLimits(limits);
+    }
+
+    // Bytes the server holds for all its connections: replies not yet taken
+    // by the kernel and requests not yet handled.
+    qint64 heldBytes()
+    {
+        qint64 held = 0;
+        for (server::RegisterLink *link : registers().links()) {
+            const QTcpSocket *socket = static_cast<server::TcpRegisterLink *>(link)->socket();
+            held += socket->bytesToWrite() + socket->bytesAvailable();
+        }
+        return held;
+    }
+
+    // A hello from the well-behaved register is answered.
+    bool answered(RawRegister &reg)
+    {
+        const qsizetype before = reg.frames().size();
+        reg.sendText(QStringLiteral("0;"));
+        return waitUntil([&] { return reg.frames().size() > before; }, 10000);
+    }
+
+    corelink::UnitScope units;
+    platform::ScriptedAnswerer answerer;
+    platform::DialogAnswererGuard answererGuard { &answerer };
+    std::unique_ptr<ServerHome> home;
+    std::unique_ptr<server::ServerService> service;
+};
+
+TEST_F(MisbehavingPeersTest, APeerSendingHellosWithoutReadingIsCappedThenClosedWhileOthersAreServed)
+{
+    startServer();
+    setLimits([](server::ConnectionLimits &l) { l.idleTimeoutMs = 1500; });
+    RawRegister good(QStringLiteral("127.0.0.3"), home->port());
+    ASSERT_TRUE(good.connected());
+    DeafPeer flood("127.0.0.2", home->port());
+    ASSERT_TRUE(flood.connected());
+
+    const QByteArray hellos = QByteArray("0;\0", 3).repeated(4096);
+    qint64 sent = 0, peak = 0;
+    int answers = 0;
+    bool closed = false;
+    QDeadlineTimer cap(60000);
+    for (int round = 0; !cap.hasExpired() && sent < 18 * 1024 * 1024; ++round) {
+        const qint64 n = flood.send(hellos);
+        if (n < 0 || flood.closedByServer()) {
+            closed = true;
+            break;
+        }
+        sent += n;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        peak = std::max(peak, heldBytes());
+        if (n == 0 || round % 20 == 0) {
+            // The others are still answered meanwhile, also once the flood is held back.
+            ASSERT_TRUE(answered(good)) << "after " << sent << " bytes of hellos";
+            ++answers;
+        }
+    }
+    EXPECT_TRUE(closed) << sent << " bytes sent and still connected";
+    EXPECT_GT(answers, 0);
+    const server::ConnectionLimits &l = registers().limits();
+    EXPECT_LE(peak, l.outputCloseBytes + l.readBufferBytes + 64 * 1024) << "held at most";
+    // Gone with everything it held; the good register stays.
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 1; }));
+    EXPECT_TRUE(answered(good));
+    EXPECT_LT(heldBytes(), 1024);
+}
+
+TEST_F(MisbehavingPeersTest, BroadcastsToRegistersThatDoNotReadStayWithinTheirCaps)
+{
+    startServer();
+    RawRegister reader(QStringLiteral("127.0.0.3"), home->port());
+    std::vector<std::unique_ptr<DeafPeer>> deaf;
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray address = "127.0.1." + QByteArray::number(i + 1);
+        deaf.push_back(std::make_unique<DeafPeer>(address.constData(), home->port()));
+    }
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 21; }));
+    for (server::RegisterLink *link : registers().links()) {
+        if (link->address() != QLatin1String("127.0.0.3"))
+            static_cast<server::TcpRegisterLink *>(link)->socket()->setSocketOption(
+                QAbstractSocket::SendBufferSizeSocketOption, 8192);
+    }
+
+    // 1.2 MB of broadcasts, each read at once by the one register that reads.
+    const QString text(4000, QLatin1Char('x'));
+    qint64 peak = 0;
+    for (int i = 0; i < 300; ++i) {
+        service->broadcast(text);
+        peak = std::max(peak, heldBytes());
+        ASSERT_TRUE(waitUntil([&] { return reader.frames().size() == i + 1; })) << "broadcast " << i;
+    }
+    const server::ConnectionLimits &l = registers().limits();
+    EXPECT_LE(peak, 21 * (l.outputCloseBytes + 8 * 1024));
+    // The deaf ones were closed once their caps were passed; the reader stays.
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 1; }));
+    EXPECT_TRUE(reader.connected());
+    EXPECT_EQ(reader.frames().size(), 300);
+}
+
+TEST_F(MisbehavingPeersTest, ConnectionsPastTheLimitsAreRefusedAndLoggedOncePerAddress)
+{
+    startServer();
+    setLimits([](server::ConnectionLimits &l) {
+        l.maxPerAddress = 3;
+        l.maxConnections = 5;
+    });
+    QSignalSpy problems(&registers(), &server::RegisterServer::problem);
+    struct Case
+    {
+        const char *from;
+        int tries;
+        int expectedFromIt;
+    };
+    // 200 idle sockets from one peer, then others until the total is reached.
+    const Case cases[] = { { "127.0.0.2", 200, 3 }, { "127.0.0.3", 1, 1 }, { "127.0.0.4", 2, 1 }, { "127.0.0.5", 1, 0 } };
+    std::vector<std::unique_ptr<RawRegister>> peers;
+    for (const Case &c : cases) {
+        for (int i = 0; i < c.tries; ++i)
+            peers.push_back(std::make_unique<RawRegister>(QString::fromLatin1(c.from), home->port()));
+        EXPECT_TRUE(waitUntil([&] { return registers().connectionsFrom(QString::fromLatin1(c.from)) == c.expectedFromIt; }))
+            << c.from;
+    }
+    EXPECT_EQ(service->activeConnections(), 5);
+    // One line per refused address, not one per connect.
+    EXPECT_EQ(problems.size(), 3);
+
+    // A place frees up: the next register gets in and is answered.
+    peers.front()->close();
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 4; }));
+    RawRegister late(QStringLiteral("127.0.0.6"), home->port());
+    EXPECT_TRUE(answered(late));
+}
+
+TEST_F(MisbehavingPeersTest, ARegisterThatMissesThreeKeepAlivesIsClosed)
+{
+    startServer();
+    setLimits([](server::ConnectionLimits &l) { l.idleTimeoutMs = 400; });
+    posdata::resetPosGlobals();
+    posdata::asServerName = QStringLiteral("127.0.0.1");
+    posdata::iServerPort = home->port();
+    posfront::ClientHost host;
+    posfront::ServerClient client(&host);
+    client.setWaitInterval(10);
+    client.openSocket();
+    ASSERT_TRUE(posfront::WaitForServer(posfront::ServerClient::WaitTicks, &client, 10));
+    client.setKeepAliveInterval(50);
+    RawRegister silent(QStringLiteral("127.0.0.2"), home->port());
+    ASSERT_TRUE(silent.connected());
+    ASSERT_TRUE(waitUntil([&] { return !silent.connected(); }));
+    // The one that keeps sending its keep-alive outlives several time-outs.
+    QDeadlineTimer more(1200);
+    waitUntil([&] { return more.hasExpired(); });
+    EXPECT_TRUE(client.isConnected());
+    EXPECT_EQ(service->activeConnections(), 1);
+}
+
+TEST_F(MisbehavingPeersTest, AfterAnAcceptErrorTheServerTriesAgainInsteadOfStopping)
+{
+    startServer();
+    auto *listener = registers().findChild<QTcpServer *>();
+    ASSERT_NE(listener, nullptr);
+    // What Qt reports when the process has no descriptor left; it stops accepting then.
+    listener->pauseAccepting();
+    emit listener->acceptError(QAbstractSocket::SocketResourceError);
+    RawRegister reg(QStringLiteral("127.0.0.2"), home->port());
+    EXPECT_TRUE(answered(reg));
+}
+
+TEST_F(MisbehavingPeersTest, HandingRegistersTheServersOwnLoginIsWarnedAbout)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtWarningMsg)
+            warnings << text;
+    });
+    for (const QString &login : { QStringLiteral("posuser"), QStringLiteral("SA") }) {
+        warnings.clear();
+        server::ServerSettings::setRegisterLogin({ login, QStringLiteral("pw") });
+        startServer();
+        const bool warned = std::any_of(warnings.begin(), warnings.end(),
+            [](const QString &w) { return w.contains(QStringLiteral("server's own administrative login")); });
+        EXPECT_EQ(warned, login == QStringLiteral("SA")) << login.toStdString();
+        service.reset();
+    }
+    qInstallMessageHandler(previous);
+}
+
+} // namespace
