@@ -176,6 +176,7 @@ void ServerService::stop()
     }
     m_registers->disconnectAll();
     m_registers->stopListening();
+    qCInfo(lcServer) << "service stopped";
     m_running = false;
     m_view = LogView::Active;
     emit stateChanged(false);

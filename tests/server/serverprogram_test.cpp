@@ -1,5 +1,7 @@
 // The server program itself, started as a service manager would, driven by
-// the register's client: hello, login row, and the orderly stop on SIGTERM.
+// the register's client: hello, login row, and the orderly stop on SIGTERM;
+// and how it ends without a display when it cannot start, is signalled while
+// starting, or is given local commands.
 
 #include "serverfixture.h"
 
@@ -12,8 +14,13 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
 
 using namespace servertest;
 
@@ -38,8 +45,10 @@ TEST(ServerProgram, ServesRegistersAndStopsInOrderOnSigterm)
     server::ServerSettings::setRegisterLogin({ QStringLiteral("posuser"), QStringLiteral("s3cret") });
 
     QProcess program;
+    QTemporaryDir runtime;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TAVOR_SETTINGS_ROOT"), platform::settingsRoot());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -81,6 +90,180 @@ TEST(ServerProgram, ServesRegistersAndStopsInOrderOnSigterm)
     EXPECT_EQ(activeRows(), 0);
     ASSERT_TRUE(waitUntil([&] { return !posdata::bOnline; }));
     EXPECT_EQ(host.status, QStringLiteral("单机模式"));
+}
+
+// The program without a display, in a home of its own, with its own runtime directory.
+class Program
+{
+public:
+    explicit Program(ServerHome &home)
+        : m_home(home)
+    {
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("TAVOR_SETTINGS_ROOT"), platform::settingsRoot());
+        m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+    ~Program()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    QProcessEnvironment &env() { return m_env; }
+    QProcess &process() { return m_process; }
+    QString binary() const { return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("TSCorvantaServer")); }
+
+    void start(QStringList args = {}, const QStringList &wrapper = {})
+    {
+        args << QStringLiteral("--home") << m_home.path();
+        m_process.setProcessEnvironment(m_env);
+        if (wrapper.isEmpty())
+            m_process.start(binary(), args);
+        else
+            m_process.start(wrapper.first(), wrapper.mid(1) + QStringList { binary() } + args);
+        ASSERT_TRUE(m_process.waitForStarted());
+    }
+    bool ended(int capMs = 60000)
+    {
+        return waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, capMs);
+    }
+    QString log() const
+    {
+        QFile file(QDir(m_home.path()).filePath(QStringLiteral("Log/TSCorvantaServer.log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    QString instanceSocket() const { return m_runtime.filePath(QStringLiteral("Vantrel/TSCorvantaServer.socket")); }
+    // The program answers a hello on its port.
+    bool serving(const QString &from = QStringLiteral("127.0.0.9"))
+    {
+        return waitUntil([&] {
+            if (m_process.state() != QProcess::Running)
+                return true;
+            RawRegister reg(from, m_home.port());
+            reg.sendText(QStringLiteral("0;"));
+            return waitUntil([&] { return !reg.frames().isEmpty(); }, 2000);
+        }) && m_process.state() == QProcess::Running;
+    }
+    void command(const QByteArray &line)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(instanceSocket());
+        ASSERT_TRUE(socket.waitForConnected(5000)) << socket.errorString().toStdString();
+        socket.write(line + '\n');
+        ASSERT_TRUE(socket.waitForBytesWritten(5000));
+        socket.disconnectFromServer();
+    }
+
+private:
+    ServerHome &m_home;
+    QTemporaryDir m_runtime;
+    QProcessEnvironment m_env;
+    QProcess m_process;
+};
+
+TEST(ServerProgram, AFailedStartWithoutADisplayIsLoggedAndEndsNonZero)
+{
+    corelink::UnitScope units;
+    for (const QByteArray name : { QByteArray("port taken"), QByteArray("schema missing") }) {
+        const char *c = name.constData();
+        ServerHome home(platform::Engine::SQLite);
+        Program program(home);
+        QTcpServer taken;
+        QTemporaryDir noSchema;
+        if (name == "port taken")
+            ASSERT_TRUE(taken.listen(QHostAddress::Any, home.port()));
+        else
+            program.env().insert(QStringLiteral("TAVOR_SCHEMA_DIR"), noSchema.path());
+        program.start();
+        // Before, the program sat in a box no one could see, for ever.
+        ASSERT_TRUE(program.ended()) << c;
+        EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit) << c;
+        EXPECT_EQ(program.process().exitCode(), 1) << c;
+        // What the box would have said is in the log.
+        const QString log = program.log();
+        EXPECT_TRUE(log.contains(QStringLiteral("critical tavor.server: 错误: "))) << c << "\n" << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("the service did not start"))) << c;
+    }
+}
+
+TEST(ServerProgram, ASignalWhileItWaitsToStartEndsItAtOnceNonZero)
+{
+    corelink::UnitScope units;
+    ServerHome home(platform::Engine::SQLite);
+    Program program(home);
+    program.start({ QStringLiteral("600") });
+    // The instance socket is taken before the delay: from then on it waits.
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(program.instanceSocket()); }, 60000));
+    program.process().terminate();
+    ASSERT_TRUE(program.ended(30000));
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process().exitCode(), 1);
+}
+
+TEST(ServerProgram, LocalCommandsASecondStartAndThenSigtermEndItCleanly)
+{
+    corelink::UnitScope units;
+    ServerHome home(platform::Engine::SQLite);
+    Program program(home);
+    program.start();
+    ASSERT_TRUE(program.serving());
+    // Each opens a box while the service runs; answered into the log, no one waits.
+    program.command("maintenance");
+    program.command("restore");
+    ASSERT_TRUE(program.serving());
+
+    // A second start hands over to the first and ends.
+    QProcess second;
+    second.setProcessEnvironment(program.process().processEnvironment());
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(program.binary(), { QStringLiteral("--home"), home.path() });
+    ASSERT_TRUE(second.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(program.serving());
+
+    program.command("stop");
+    ASSERT_TRUE(waitUntil([&] { return program.log().contains(QStringLiteral("service stopped")); }));
+    program.process().terminate();
+    ASSERT_TRUE(program.ended());
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process().exitCode(), 0);
+    EXPECT_TRUE(program.log().contains(QStringLiteral("服务器已启动,请暂停服务器！")));
+}
+
+TEST(ServerProgram, TwoHundredIdleSocketsFromOnePeerDoNotLockOutTheRegisters)
+{
+    const QString prlimit = QStandardPaths::findExecutable(QStringLiteral("prlimit"));
+    if (prlimit.isEmpty())
+        GTEST_SKIP() << "prlimit (util-linux) is not installed";
+    corelink::UnitScope units;
+    ServerHome home(platform::Engine::SQLite);
+    Program program(home);
+    // A file limit of 128, as on the computer where it was seen.
+    program.start({}, { prlimit, QStringLiteral("--nofile=128:128") });
+    ASSERT_TRUE(program.serving(QStringLiteral("127.0.0.3")));
+
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 200; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->bind(QHostAddress(QStringLiteral("127.0.0.2")), 0);
+        idle.back()->connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), home.port());
+    }
+    waitUntil([&] {
+        return std::all_of(idle.begin(), idle.end(), [](const auto &s) { return s->state() != QAbstractSocket::ConnectingState; });
+    });
+    // Another register still gets in and is answered.
+    EXPECT_TRUE(program.serving(QStringLiteral("127.0.0.4")));
+    // The refusals make one line, not one per connect.
+    ASSERT_TRUE(waitUntil([&] { return program.log().contains(QStringLiteral("refused 127.0.0.2:")); }));
+    EXPECT_EQ(program.log().count(QStringLiteral("refused 127.0.0.2:")), 1);
+    program.process().terminate();
+    ASSERT_TRUE(program.ended());
+    EXPECT_EQ(program.process().exitCode(), 0);
 }
 
 } // namespace
