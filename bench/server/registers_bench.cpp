@@ -1,34 +1,200 @@
-// 1,000 registers connected to one server, each sending its keep-alive,
-// while each in turn sends a hello and waits for the reply. Reports the
-// hello-to-reply latency percentiles (p50, p99) in microseconds. Server and
-// registers share one event loop, as every handler runs on one thread anyway.
+// 1,000 registers, each connected from an address of its own and sending its
+// keep-alive, ask the server for its information reply one after another;
+// reported are the hello-to-reply latency (p50, p99, microseconds) and the
+// server's peak resident memory. The server is the real program, in a process
+// of its own, so the registers never run in its event loop.
+//
+// Argument 0: the quiet run. Argument 1: the same while one peer floods the
+// server with hellos and never reads a reply, and another sends logins 3,000
+// at a time. The target: p99 within twice the quiet run's, memory held
+// by the per-connection caps.
 
-#include "corelink/units.h"
 #include "pos/frontend/wire/framebuffer.h"
 #include "pos/frontend/wire/wirecodec.h"
 #include "pos/frontend/wire/wirelimits.h"
 #include "platform/settings/inifile.h"
-#include "platform/settings/paths.h"
-#include "platform/ui/dialoganswerer.h"
-#include "server/accountbooksdb.h"
-#include "server/serverpublic.h"
-#include "server/serverservice.h"
-#include "server/registerserver.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
+#include <QFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
+
+void waitFor(const std::function<bool()> &done, int capMs = 60000)
+{
+    QDeadlineTimer cap(capMs);
+    while (!done() && !cap.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+QHostAddress registerAddress(int i)
+{
+    return QHostAddress(QStringLiteral("127.1.%1.%2").arg(i / 250).arg(i % 250 + 1));
+}
+
+// The server program with a home of its own.
+class ServerProcess
+{
+public:
+    bool start(QString *why)
+    {
+        {
+            QTcpServer probe;
+            probe.listen(QHostAddress::Any, 0);
+            m_port = probe.serverPort();
+        }
+        platform::IniFile ini(QDir(m_home.path()).filePath(QStringLiteral("Sets.ini")));
+        ini.WriteString(QStringLiteral("NetInfo"), QStringLiteral("ServerPort"), QString::number(m_port));
+        ini.WriteString(QStringLiteral("NetInfo"), QStringLiteral("MultiServer"), QStringLiteral("true"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVOR_SETTINGS_ROOT"), m_settings.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tavor.server.info=false"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("TSCorvantaServer")),
+            { QStringLiteral("--home"), m_home.path() });
+        if (!m_process.waitForStarted()) {
+            *why = m_process.errorString();
+            return false;
+        }
+        // Up once a hello is answered.
+        QDeadlineTimer cap(120000);
+        while (!cap.hasExpired() && m_process.state() == QProcess::Running) {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, m_port);
+            if (probe.waitForConnected(500)) {
+                probe.write(posfront::encodeMessage(posfront::helloText()));
+                if (probe.waitForReadyRead(2000))
+                    return true;
+            }
+            QThread::msleep(100);
+        }
+        *why = QStringLiteral("the server did not answer");
+        return false;
+    }
+
+    void stop()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(30000))
+            m_process.kill();
+    }
+
+    quint16 port() const { return m_port; }
+
+    // VmHWM: the most the server ever held in memory.
+    double peakMiB() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+        return -1;
+    }
+
+private:
+    QTemporaryDir m_home, m_settings, m_runtime;
+    quint16 m_port = 0;
+    QProcess m_process;
+};
+
+int connectFrom(const char *from, quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in server {};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0
+        || ::connect(fd, reinterpret_cast<sockaddr *>(&server), sizeof server) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Writes all of the bytes unless the stop comes first or the server closes the connection.
+bool sendAll(int fd, const QByteArray &bytes, const std::atomic<bool> &stop, std::atomic<qint64> &counter)
+{
+    qsizetype at = 0;
+    while (at < bytes.size() && !stop) {
+        const ssize_t n = ::send(fd, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            at += n;
+            counter += n;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p { fd, POLLOUT, 0 };
+            ::poll(&p, 1, 50);
+        } else {
+            return false;
+        }
+    }
+    return at == bytes.size();
+}
+
+// A peer that keeps doing one thing until stopped, on its own thread; it
+// connects again whenever the server closes it.
+class BadPeer
+{
+public:
+    BadPeer(const char *from, quint16 port, QByteArray bytes)
+        : m_thread([this, from, port, bytes] {
+            while (!m_stop) {
+                const int fd = connectFrom(from, port);
+                if (fd < 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    continue;
+                }
+                while (!m_stop && sendAll(fd, bytes, m_stop, m_sent))
+                    ++m_rounds;
+                if (!m_stop)
+                    ++m_closed;
+                ::close(fd);
+            }
+        })
+    {
+    }
+    ~BadPeer()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    qint64 sent() const { return m_sent; }
+    qint64 rounds() const { return m_rounds; }
+    qint64 closedByServer() const { return m_closed; }
+
+private:
+    std::atomic<bool> m_stop { false };
+    std::atomic<qint64> m_sent { 0 }, m_rounds { 0 }, m_closed { 0 };
+    std::thread m_thread;
+};
 
 struct Register
 {
@@ -37,42 +203,18 @@ struct Register
     int replies = 0;
 };
 
-void waitFor(const std::function<bool()> &done)
-{
-    QDeadlineTimer cap(60000);
-    while (!done() && !cap.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 void BM_HelloReplyWith1000Registers(benchmark::State &state)
 {
-    const int count = int(state.range(0));
+    const int count = 1000;
+    const bool badPeers = state.range(0) != 0;
     rlimit limit {};
     getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, rlim_t(count) * 2 + 256);
     setrlimit(RLIMIT_NOFILE, &limit);
 
-    corelink::UnitScope units;
-    QTemporaryDir home;
-    QTemporaryDir settings;
-    platform::setSettingsRoot(settings.path());
-    quint16 port;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port = probe.serverPort();
-    }
-    platform::IniFile(QDir(home.path()).filePath(QStringLiteral("Sets.ini")))
-        .WriteString(QStringLiteral("NetInfo"), QStringLiteral("ServerPort"), QString::number(port));
-    server::SetServerDirectories(home.path());
-    // No one to click: a box would mean the server could not start.
-    platform::ScriptedAnswerer answerer;
-    answerer.setAutoConfirm(true);
-    platform::DialogAnswererGuard guard(&answerer);
-    server::ServerService service;
-    service.RequestServiceState(true);
-    if (!service.running()) {
-        const QString why = answerer.calls().isEmpty() ? QString() : answerer.calls().last().text;
+    ServerProcess server;
+    QString why;
+    if (!server.start(&why)) {
         state.SkipWithError(("the server did not start: " + why.toStdString()).c_str());
         return;
     }
@@ -84,12 +226,14 @@ void BM_HelloReplyWith1000Registers(benchmark::State &state)
         QObject::connect(&raw->socket, &QTcpSocket::readyRead, [raw] {
             raw->replies += int(raw->frames.feed(raw->socket.readAll()).size());
         });
-        raw->socket.connectToHost(QHostAddress::LocalHost, port);
+        raw->socket.bind(registerAddress(i), 0);
+        raw->socket.connectToHost(QHostAddress::LocalHost, server.port());
         registers.push_back(std::move(r));
-        if (i % 100 == 99)
-            waitFor([&] { return service.activeConnections() == i + 1; });
     }
-    waitFor([&] { return service.activeConnections() == count; });
+    waitFor([&] {
+        return std::all_of(registers.begin(), registers.end(),
+            [](const auto &r) { return r->socket.state() == QAbstractSocket::ConnectedState; });
+    });
 
     // Every register's keep-alive, spread over the 5000 ms period.
     QTimer keepAlive;
@@ -101,41 +245,60 @@ void BM_HelloReplyWith1000Registers(benchmark::State &state)
     });
     keepAlive.start();
 
+    std::unique_ptr<BadPeer> flood, logins;
+    if (badPeers) {
+        flood = std::make_unique<BadPeer>("127.0.9.1", server.port(), QByteArray("0;\0", 3).repeated(4096));
+        QByteArray batch;
+        for (int i = 0; i < 3000; ++i)
+            batch += posfront::encodeMessage(QStringLiteral("1;1;2024-01-02 08:00:00;cashier%1;user;POS-B;").arg(i));
+        logins = std::make_unique<BadPeer>("127.0.9.2", server.port(), batch);
+        // Let them get going before the measuring starts.
+        waitFor([&] { return flood->sent() > 1024 * 1024 && logins->sent() > 0; }, 20000);
+    }
+
     std::vector<double> latencies;
     const QByteArray hello = posfront::encodeMessage(posfront::helloText());
+    int lost = 0;
     for (auto _ : state) {
         for (auto &r : registers) {
             const int before = r->replies;
             QElapsedTimer t;
             t.start();
             r->socket.write(hello);
-            waitFor([&] { return r->replies > before; });
+            waitFor([&] { return r->replies > before; }, 10000);
+            if (r->replies == before)
+                ++lost;
             latencies.push_back(double(t.nsecsElapsed()) / 1000.0);
         }
     }
     keepAlive.stop();
     std::sort(latencies.begin(), latencies.end());
     auto pct = [&](double p) { return latencies[std::min(latencies.size() - 1, size_t(p * double(latencies.size())))]; };
-    state.counters["connected"] = service.activeConnections();
     state.counters["p50_us"] = pct(0.50);
     state.counters["p99_us"] = pct(0.99);
+    state.counters["server_peak_MiB"] = server.peakMiB();
+    state.counters["unanswered"] = lost;
+    if (badPeers) {
+        state.counters["flood_MiB_sent"] = double(flood->sent()) / (1024.0 * 1024.0);
+        state.counters["flood_closed"] = double(flood->closedByServer());
+        state.counters["logins_sent"] = double(logins->rounds() * 3000);
+    }
+    flood.reset();
+    logins.reset();
     registers.clear();
-    service.confirmStop = [](int) { return true; };
-    service.RequestServiceState(false);
+    server.stop();
 }
 
-BENCHMARK(BM_HelloReplyWith1000Registers)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HelloReplyWith1000Registers)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     // The server creates its databases from the shipped schema.
     if (qEnvironmentVariableIsEmpty("TAVOR_SCHEMA_DIR") && qEnvironmentVariableIsEmpty("TAVOR_SOURCE_DIR"))
         qputenv("TAVOR_SOURCE_DIR", TAVOR_SOURCE_DIR);
-    QLoggingCategory::setFilterRules(QStringLiteral("tavor.server.info=false"));
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
