@@ -214,6 +214,11 @@ bool AccountBooksDB::OpenAccountBooksDB()
         m_db->Close();
         m_db->Params().setValue(kDatabaseName, dataConcourseName());
         m_db->Open();
+        // All this connection writes (login entries, lock releases) is reset at
+        // every start, so a crash loses nothing by not waiting for the disk; and
+        // a login must not cost every register a disk flush.
+        m_db->execSQL(m_db->endpoint().isSQLite() ? QStringLiteral("PRAGMA synchronous = NORMAL")
+                                                  : QStringLiteral("SET synchronous_commit = off"));
         m_startTime = QDateTime::currentDateTime();
         LoginLog(*m_db).markAllInactive();
         corelink::ExclusiveLockStore(*m_db).clearAll();

@@ -19,8 +19,12 @@ struct ConnectionLimits
     qsizetype readBufferBytes = 16 * 1024;
     // Bytes taken from one socket at a time.
     qsizetype readChunkBytes = 4 * 1024;
-    // Messages handled for one peer before the others get their turn.
+    // Messages handled for one peer before the others get their turn, and the
+    // time a turn may take (at least one message is handled): a peer whose
+    // messages are slow, such as logins each written to the database, gets
+    // fewer of them per turn.
     int messagesPerEvent = 16;
+    int turnBudgetMs = 2;
     // Connections in all, and from one address.
     int maxConnections = 2000;
     int maxPerAddress = 16;

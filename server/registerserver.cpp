@@ -131,12 +131,14 @@ void TcpRegisterLink::readMessages()
         return;
     const ConnectionLimits &limits = m_owner->limits();
     int handled = 0;
+    QElapsedTimer turn;
+    turn.start();
     while (!m_gone && !m_aborting) {
         if (outputBlocked()) {
             m_paused = true;
             return;
         }
-        if (handled >= limits.messagesPerEvent) {
+        if (handled >= limits.messagesPerEvent || (handled > 0 && turn.elapsed() >= limits.turnBudgetMs)) {
             if (!m_queue.isEmpty() || m_socket->bytesAvailable() > 0)
                 scheduleRead();
             return;

@@ -103,20 +103,23 @@ public:
 
     quint16 port() const { return m_port; }
 
-    // VmHWM: the most the server ever held in memory.
-    double peakMiB() const
+    // VmHWM: the most the server ever held in memory; VmRSS: what it holds now.
+    double peakMiB() const { return statusMiB("VmHWM:"); }
+    double currentMiB() const { return statusMiB("VmRSS:"); }
+
+private:
+    double statusMiB(const QByteArray &key) const
     {
         QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
         if (!status.open(QIODevice::ReadOnly))
             return -1;
         for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+            if (line.startsWith(key))
+                return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024.0;
         }
         return -1;
     }
 
-private:
     QTemporaryDir m_home, m_settings, m_runtime;
     quint16 m_port = 0;
     QProcess m_process;
@@ -164,16 +167,19 @@ bool sendAll(int fd, const QByteArray &bytes, const std::atomic<bool> &stop, std
 class BadPeer
 {
 public:
-    BadPeer(const char *from, quint16 port, QByteArray bytes)
-        : m_thread([this, from, port, bytes] {
+    // once: the bytes are sent one time, then the peer stays connected doing nothing.
+    BadPeer(const char *from, quint16 port, QByteArray bytes, bool once = false)
+        : m_thread([this, from, port, bytes, once] {
             while (!m_stop) {
                 const int fd = connectFrom(from, port);
                 if (fd < 0) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                     continue;
                 }
-                while (!m_stop && sendAll(fd, bytes, m_stop, m_sent))
+                while (!m_stop && (!once || m_rounds == 0) && sendAll(fd, bytes, m_stop, m_sent))
                     ++m_rounds;
+                while (!m_stop && once && m_rounds > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 if (!m_stop)
                     ++m_closed;
                 ::close(fd);
@@ -235,13 +241,17 @@ void BM_HelloReplyWith1000Registers(benchmark::State &state)
             [](const auto &r) { return r->socket.state() == QAbstractSocket::ConnectedState; });
     });
 
-    // Every register's keep-alive, spread over the 5000 ms period.
+    // Every register's keep-alive, spread over the 5000 ms period; by the clock,
+    // so a busy loop that misses ticks still sends every one that is due.
     QTimer keepAlive;
-    int next = 0;
-    keepAlive.setInterval(5000 / count + 1);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    qint64 keepAlivesSent = 0;
+    keepAlive.setInterval(5);
     QObject::connect(&keepAlive, &QTimer::timeout, [&] {
-        registers[size_t(next)]->socket.write(posfront::encodeMessage(posfront::keepAliveText()));
-        next = (next + 1) % count;
+        const qint64 due = sinceStart.elapsed() * count / 5000;
+        for (; keepAlivesSent < due; ++keepAlivesSent)
+            registers[size_t(keepAlivesSent % count)]->socket.write(posfront::encodeMessage(posfront::keepAliveText()));
     });
     keepAlive.start();
 
@@ -251,7 +261,7 @@ void BM_HelloReplyWith1000Registers(benchmark::State &state)
         QByteArray batch;
         for (int i = 0; i < 3000; ++i)
             batch += posfront::encodeMessage(QStringLiteral("1;1;2024-01-02 08:00:00;cashier%1;user;POS-B;").arg(i));
-        logins = std::make_unique<BadPeer>("127.0.9.2", server.port(), batch);
+        logins = std::make_unique<BadPeer>("127.0.9.2", server.port(), batch, true);
         // Let them get going before the measuring starts.
         waitFor([&] { return flood->sent() > 1024 * 1024 && logins->sent() > 0; }, 20000);
     }
@@ -282,6 +292,7 @@ void BM_HelloReplyWith1000Registers(benchmark::State &state)
         state.counters["flood_MiB_sent"] = double(flood->sent()) / (1024.0 * 1024.0);
         state.counters["flood_closed"] = double(flood->closedByServer());
         state.counters["logins_sent"] = double(logins->rounds() * 3000);
+        state.counters["server_MiB_after"] = server.currentMiB();
     }
     flood.reset();
     logins.reset();

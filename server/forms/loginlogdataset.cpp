@@ -65,7 +65,10 @@ template<class Change> void LoginLogDataSet::changeRecords(Change change)
     setReadOnly(false);
     try {
         change();
-        if (keep == 0 || !Locate(QStringLiteral("LogID"), keep))
+        const auto at = m_bookmarks.constFind(keep);
+        if (at != m_bookmarks.cend() && BookmarkValid(*at))
+            GotoBookmark(*at);
+        else
             First();
     } catch (...) {
         setReadOnly(true);
@@ -81,10 +84,12 @@ void LoginLogDataSet::setRows(const QList<LoginRow> &rows)
     changeRecords([&] {
         m_rows = rows;
         m_index.clear();
+        m_bookmarks.clear();
         EmptyDataSet();
         for (qsizetype i = 0; i < m_rows.size(); ++i) {
             m_index.insert(m_rows.at(i).logId, i);
             AppendRecord(recordOf(m_rows.at(i)));
+            m_bookmarks.insert(m_rows.at(i).logId, Bookmark());
         }
     });
 }
@@ -100,11 +105,14 @@ void LoginLogDataSet::mergeRows(const QList<LoginRow> &changes)
                 m_index.insert(r.logId, m_rows.size());
                 m_rows.append(r);
                 AppendRecord(recordOf(r));
+                m_bookmarks.insert(r.logId, Bookmark());
                 continue;
             }
             m_rows[*at] = r;
-            if (!Locate(QStringLiteral("LogID"), r.logId))
+            const platform::TBookmarkStr mark = m_bookmarks.value(r.logId);
+            if (!BookmarkValid(mark))
                 continue;
+            GotoBookmark(mark);
             Edit();
             const QVariantList values = recordOf(r);
             for (int i = 0; i < values.size(); ++i)

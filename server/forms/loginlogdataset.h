@@ -37,6 +37,7 @@ private:
 
     QList<LoginRow> m_rows;
     QHash<qint64, qsizetype> m_index; // LogID -> place in m_rows
+    QHash<qint64, platform::TBookmarkStr> m_bookmarks; // LogID -> its record, found without a search
 };
 
 // Puts the log on the window's flat grid, read-only, entry number and

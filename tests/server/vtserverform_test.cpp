@@ -150,6 +150,11 @@ TEST(VTServerForm, ABurstOfLoginsIsTakenInTurnsAndTheLogRefreshedAFewTimes)
         EXPECT_EQ(form.logData().rows().at(i).logoutTime, full.at(i).logoutTime) << i;
     }
     EXPECT_EQ(std::count_if(full.begin(), full.end(), [](const server::LoginRow &r) { return r.active(); }), 1);
+    // And the grid's records say so too.
+    int shownActive = 0;
+    for (form.logData().First(); !form.logData().Eof(); form.logData().Next())
+        shownActive += form.logData().FieldByName(QStringLiteral("IsActive"))->AsString() == QStringLiteral("是");
+    EXPECT_EQ(shownActive, 1);
 }
 
 } // namespace
