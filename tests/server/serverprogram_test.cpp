@@ -137,16 +137,20 @@ public:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
     QString instanceSocket() const { return m_runtime.filePath(QStringLiteral("Vantrel/TSCorvantaServer.socket")); }
-    // The program answers a hello on its port.
+    // The program answers a hello on its port (a busy machine may need a minute
+    // before it listens: creating its databases under the sanitizers is slow).
     bool serving(const QString &from = QStringLiteral("127.0.0.9"))
     {
-        return waitUntil([&] {
-            if (m_process.state() != QProcess::Running)
-                return true;
-            RawRegister reg(from, m_home.port());
-            reg.sendText(QStringLiteral("0;"));
-            return waitUntil([&] { return !reg.frames().isEmpty(); }, 2000);
-        }) && m_process.state() == QProcess::Running;
+        return waitUntil(
+                   [&] {
+                       if (m_process.state() != QProcess::Running)
+                           return true;
+                       RawRegister reg(from, m_home.port());
+                       reg.sendText(QStringLiteral("0;"));
+                       return waitUntil([&] { return !reg.frames().isEmpty(); }, 5000);
+                   },
+                   120000)
+            && m_process.state() == QProcess::Running;
     }
     void command(const QByteArray &line)
     {

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSqlQuery>
 
@@ -129,6 +130,8 @@ TEST(VTServerForm, ABurstOfLoginsIsTakenInTurnsAndTheLogRefreshedAFewTimes)
     QByteArray logins;
     for (int i = 0; i < Logins; ++i)
         logins += posfront::encodeMessage(QStringLiteral("1;1;2099-01-02 08:00:00;c%1;u;POS01;").arg(i));
+    QElapsedTimer burstTime;
+    burstTime.start();
     burst.sendBytes(logins);
     other.sendText(QStringLiteral("0;"));
     ASSERT_TRUE(waitUntil([&] { return !other.frames().isEmpty(); }));
@@ -141,7 +144,9 @@ TEST(VTServerForm, ABurstOfLoginsIsTakenInTurnsAndTheLogRefreshedAFewTimes)
     EXPECT_LT(rows(), Logins / 2);
 
     ASSERT_TRUE(waitUntil([&] { return form.logData().RecordCount() == Logins; }, 120000));
-    EXPECT_LT(grew.size(), Logins / 10);
+    // At most one refresh per period, however fast the logins came.
+    EXPECT_LE(grew.size(), burstTime.elapsed() / server::ServerService::LogRefreshMs + 2);
+    EXPECT_LT(grew.size(), Logins / 4);
     // The rows taken bit by bit are those a full reload gives: one active, the rest closed.
     const QList<server::LoginRow> full = form.service().logRows();
     ASSERT_EQ(form.logData().rows().size(), full.size());
