@@ -40,6 +40,7 @@ TcpRegisterLink::TcpRegisterLink(QTcpSocket *socket, RegisterServer *owner)
     , m_port(socket->peerPort())
 {
     m_lastTaken.start();
+    m_backlogSince.start();
     socket->setParent(this);
     // What the handling has not taken yet stays in the kernel, where it slows the peer down.
     socket->setReadBufferSize(owner->limits().readBufferBytes);
@@ -56,6 +57,11 @@ TcpRegisterLink::TcpRegisterLink(QTcpSocket *socket, RegisterServer *owner)
 
 TcpRegisterLink::~TcpRegisterLink() = default;
 
+qint64 TcpRegisterLink::backlogMs() const
+{
+    return m_socket->bytesToWrite() > 0 ? m_backlogSince.elapsed() : 0;
+}
+
 bool TcpRegisterLink::outputBlocked() const
 {
     return m_socket->bytesToWrite() > m_owner->limits().outputPauseBytes;
@@ -69,6 +75,8 @@ void TcpRegisterLink::send(const QByteArray &bytes)
         abort(QStringLiteral("%1 bytes of its replies unread").arg(m_socket->bytesToWrite()));
         return;
     }
+    if (m_socket->bytesToWrite() == 0)
+        m_backlogSince.restart();
     m_socket->write(bytes);
 }
 
@@ -315,6 +323,10 @@ void RegisterServer::sweep()
     for (TcpRegisterLink *link : copy) {
         if (link->idleMs() > m_limits.idleTimeoutMs)
             link->abort(QStringLiteral("nothing received for %1 ms").arg(link->idleMs()));
+        // One that reads a trickle keeps being served a trickle; its replies
+        // must all be read now and then.
+        else if (link->backlogMs() > m_limits.idleTimeoutMs)
+            link->abort(QStringLiteral("its replies unread for %1 ms").arg(link->backlogMs()));
     }
     m_throttle.flush(m_clock.elapsed());
 }

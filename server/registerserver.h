@@ -43,6 +43,8 @@ public:
     void readMessages();
     // Milliseconds since a message was last taken from this peer.
     qint64 idleMs() const { return m_lastTaken.elapsed(); }
+    // Milliseconds its replies have been waiting to be read, 0 when none wait.
+    qint64 backlogMs() const;
     // Closes at once, dropping unwritten replies (the peer does not read them).
     void abort(const QString &why);
 
@@ -57,6 +59,7 @@ private:
     posfront::FrameBuffer m_frames;
     QList<posfront::FrameBuffer::Frame> m_queue;
     QElapsedTimer m_lastTaken;
+    QElapsedTimer m_backlogSince;
     quint64 m_id;
     QString m_address;
     quint16 m_port;

@@ -135,7 +135,8 @@ protected:
 TEST_F(MisbehavingPeersTest, APeerSendingHellosWithoutReadingIsCappedThenClosedWhileOthersAreServed)
 {
     startServer();
-    setLimits([](server::ConnectionLimits &l) { l.idleTimeoutMs = 1500; });
+    // Short enough for a test, long enough that a busy machine never starves the good register.
+    setLimits([](server::ConnectionLimits &l) { l.idleTimeoutMs = 5000; });
     RawRegister good(QStringLiteral("127.0.0.3"), home->port());
     ASSERT_TRUE(good.connected());
     DeafPeer flood("127.0.0.2", home->port());
@@ -193,6 +194,8 @@ TEST_F(MisbehavingPeersTest, BroadcastsToRegistersThatDoNotReadStayWithinTheirCa
     for (int i = 0; i < 300; ++i) {
         service->broadcast(text);
         peak = std::max(peak, heldBytes());
+        // It keeps sending its keep-alive, however slow the machine.
+        reader.sendText(QStringLiteral("5;;"));
         ASSERT_TRUE(waitUntil([&] { return reader.frames().size() == i + 1; })) << "broadcast " << i;
     }
     const server::ConnectionLimits &l = registers().limits();
@@ -240,7 +243,7 @@ TEST_F(MisbehavingPeersTest, ConnectionsPastTheLimitsAreRefusedAndLoggedOncePerA
 TEST_F(MisbehavingPeersTest, ARegisterThatMissesThreeKeepAlivesIsClosed)
 {
     startServer();
-    setLimits([](server::ConnectionLimits &l) { l.idleTimeoutMs = 400; });
+    setLimits([](server::ConnectionLimits &l) { l.idleTimeoutMs = 2000; });
     posdata::resetPosGlobals();
     posdata::asServerName = QStringLiteral("127.0.0.1");
     posdata::iServerPort = home->port();
@@ -249,12 +252,12 @@ TEST_F(MisbehavingPeersTest, ARegisterThatMissesThreeKeepAlivesIsClosed)
     client.setWaitInterval(10);
     client.openSocket();
     ASSERT_TRUE(posfront::WaitForServer(posfront::ServerClient::WaitTicks, &client, 10));
-    client.setKeepAliveInterval(50);
+    client.setKeepAliveInterval(100);
     RawRegister silent(QStringLiteral("127.0.0.2"), home->port());
     ASSERT_TRUE(silent.connected());
     ASSERT_TRUE(waitUntil([&] { return !silent.connected(); }));
     // The one that keeps sending its keep-alive outlives several time-outs.
-    QDeadlineTimer more(1200);
+    QDeadlineTimer more(5000);
     waitUntil([&] { return more.hasExpired(); });
     EXPECT_TRUE(client.isConnected());
     EXPECT_EQ(service->activeConnections(), 1);

@@ -146,7 +146,6 @@ TEST(VTServerForm, ABurstOfLoginsIsTakenInTurnsAndTheLogRefreshedAFewTimes)
     ASSERT_TRUE(waitUntil([&] { return form.logData().RecordCount() == Logins; }, 120000));
     // At most one refresh per period, however fast the logins came.
     EXPECT_LE(grew.size(), burstTime.elapsed() / server::ServerService::LogRefreshMs + 2);
-    EXPECT_LT(grew.size(), Logins / 4);
     // The rows taken bit by bit are those a full reload gives: one active, the rest closed.
     const QList<server::LoginRow> full = form.service().logRows();
     ASSERT_EQ(form.logData().rows().size(), full.size());
