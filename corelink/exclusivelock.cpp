@@ -235,15 +235,7 @@ void ExclusiveLockStore::write(const QString &computer, int book, LockKind kind,
 {
     const platform::BoundValues who { { QStringLiteral("computer"), computer } };
     if (kind == LockKind::AccShare) {
-        LockRow others = snap.own.value_or(LockRow {});
-        others.flags[size_t(LockKind::AccShare)] = false;
-        if (snap.own && others.holdsAny()) {
-            // A bill or voucher lock in progress must survive the share being renewed.
-            m_db.execSQL(
-                QStringLiteral("update ExclusiveLock set ACCSHARE = 'True' where COMPUTERNOIP = :computer"),
-                who);
-            return;
-        }
+        // A fresh row with the table's defaults: a flag left from before would refuse others.
         if (snap.own)
             m_db.execSQL(QStringLiteral("delete from ExclusiveLock where COMPUTERNOIP = :computer"), who);
         m_db.execSQL(
@@ -319,7 +311,8 @@ bool ExclusiveLockStore::release(const QString &computer, LockKind kind)
         for (LockKind k : kinds)
             after.flags[size_t(k)] = false;
         const platform::BoundValues who { { QStringLiteral("computer"), computer } };
-        if (after.holdsAny())
+        // Giving up the share gives up the row with every flag on it.
+        if (kind != LockKind::AccShare && after.holdsAny())
             m_db.execSQL(QStringLiteral("update ExclusiveLock set %1 where COMPUTERNOIP = :computer")
                              .arg(assignments(kinds, kFalse)),
                 who);

@@ -99,14 +99,14 @@ public:
     explicit ExclusiveLockStore(platform::Database &database);
 
     // Takes `kind` for `computer` on `book` when `rule` grants it.
-    // ACCSHARE (re)creates the computer's row with the table's defaults, unless
-    // the row still holds another lock: then only ACCSHARE is set. Any other
-    // kind sets its flag (CREDLOCK with ASSETLOCK) on the computer's row,
-    // inserting the row when there is none.
+    // ACCSHARE deletes the computer's row, if any, and inserts a new one with
+    // the table's defaults on `book`. Any other kind sets its flag (CREDLOCK
+    // with ASSETLOCK) on the computer's row, inserting the row when there is none.
     LockResult tryTake(const QString &computer, int book, LockKind kind, const LockConflictRule &rule,
         const LockWaitPolicy &wait = {});
-    // Clears `kind` (CREDLOCK with ASSETLOCK) on the computer's row; a row that
-    // holds nothing afterwards is deleted. False when the computer has no row.
+    // ACCSHARE deletes the computer's row with all its flags. Any other kind is
+    // cleared (CREDLOCK with ASSETLOCK); a row that holds nothing afterwards is
+    // deleted. False when the computer has no row.
     bool release(const QString &computer, LockKind kind);
 
     // Deletes every row of `computer`, whatever it holds (a computer that is

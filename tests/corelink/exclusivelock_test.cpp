@@ -142,23 +142,47 @@ TEST_P(ExclusiveLockTest, ExclusiveBookLockNeedsTheBookToItself)
     EXPECT_TRUE(held(kA).isEmpty());
 }
 
-TEST_P(ExclusiveLockTest, ShareTakesAFreshRowUnlessAnotherLockIsHeld)
+// Taking or giving up the share starts the computer over: a flag left from
+// before (a crash in the middle of a save, another book) would refuse others.
+TEST_P(ExclusiveLockTest, ShareTakenOrReleasedLeavesNoOtherFlagBehind)
 {
-    putRow(kA, 7, { LockKind::SubInitLock });
-    exec(QStringLiteral("update ExclusiveLock set SUBINITLOCK = 'False'"));
-    ASSERT_TRUE(take(kA, LockKind::AccShare).taken);
-    EXPECT_EQ(held(kA), QStringList { "ACCSHARE" });
-    EXPECT_EQ(scalar(QStringLiteral("select AccountbooksID from ExclusiveLock")).toInt(), kBook);
-
-    // Renewing the share in the middle of saving a bill keeps the bill lock.
-    ASSERT_TRUE(take(kA, LockKind::BillLock).taken);
-    ASSERT_TRUE(take(kA, LockKind::AccShare).taken);
-    EXPECT_EQ(held(kA), (QStringList { "ACCSHARE", "BILLLOCK" }));
-    EXPECT_EQ(take(kB, LockKind::BillLock, noSleep(0, 1)).refusal,
-        QStringLiteral("其他用户正在保存单据，请稍后再试!"));
+    struct Case
+    {
+        QList<LockKind> held; // by this computer before
+        int book;
+    };
+    const Case cases[] = {
+        { { LockKind::SubLock }, kBook },
+        { { LockKind::BillLock }, kBook },
+        { { LockKind::CredLock, LockKind::AssetLock }, kBook },
+        { { LockKind::PrintStyleLock, LockKind::SubInitLock }, kBook },
+        { { LockKind::AccShare, LockKind::CredWLock }, kBook },
+        { { LockKind::SubLock }, 7 },
+    };
+    for (const bool taking : { true, false }) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE((taking ? "take " : "release ") + lockColumn(c.held.first()).toStdString() + " book "
+                + std::to_string(c.book));
+            exec(QStringLiteral("delete from ExclusiveLock"));
+            putRow(kA, c.book, c.held);
+            if (taking) {
+                ASSERT_TRUE(take(kA, LockKind::AccShare).taken);
+                EXPECT_EQ(held(kA), QStringList { "ACCSHARE" });
+                EXPECT_EQ(ExclusiveLockStore(db()).rowOf(kA)->book, kBook);
+            } else {
+                EXPECT_TRUE(ExclusiveLockStore(db()).release(kA, LockKind::AccShare));
+                EXPECT_EQ(rowCount(), 0);
+            }
+            // What it held before is free for another computer.
+            for (LockKind k : c.held) {
+                if (k != LockKind::AccShare && k != LockKind::AssetLock)
+                    EXPECT_TRUE(take(kB, k, noSleep(0, 1)).taken) << lockColumn(k).toStdString();
+            }
+        }
+    }
 }
 
-TEST_P(ExclusiveLockTest, ReleaseClearsOnlyWhatItNames)
+TEST_P(ExclusiveLockTest, ReleaseClearsWhatItNames)
 {
     ExclusiveLockStore store(db());
     ASSERT_TRUE(take(kA, LockKind::AccShare).taken);
@@ -167,12 +191,14 @@ TEST_P(ExclusiveLockTest, ReleaseClearsOnlyWhatItNames)
 
     EXPECT_TRUE(store.release(kA, LockKind::CredLock));
     EXPECT_EQ(held(kA), (QStringList { "ACCSHARE", "BILLLOCK" }));
-    // The share goes, the bill lock in progress stays on record.
     EXPECT_TRUE(store.release(kA, LockKind::AccShare));
-    EXPECT_EQ(held(kA), QStringList { "BILLLOCK" });
-    EXPECT_TRUE(store.release(kA, LockKind::BillLock));
     EXPECT_EQ(rowCount(), 0);
     EXPECT_FALSE(store.release(kA, LockKind::BillLock));
+
+    // A row made by a lock taken without the share goes when that lock does.
+    ASSERT_TRUE(take(kA, LockKind::SubLock).taken);
+    EXPECT_TRUE(store.release(kA, LockKind::SubLock));
+    EXPECT_EQ(rowCount(), 0);
 }
 
 TEST_P(ExclusiveLockTest, AComputerThatIsGoneLosesEveryLockOthersKeepTheirs)
