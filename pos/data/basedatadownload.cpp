@@ -1,5 +1,6 @@
 #include "pos/data/basedatadownload.h"
 
+#include "pos/data/billcode.h"
 #include "pos/data/posfunctions.h"
 
 #include "platform/db/field.h"
@@ -314,10 +315,36 @@ void TBaseDataDownload::runStep(const CopyStep &step, bool fromServer)
     if (step.batchesOnly)
         params << qMakePair(QStringLiteral("StoreID"), QVariant(StoreID));
     copyRows(step, params);
+    checkBillCodeParts(step);
     if (fromServer) {
         for (const QString &mark : step.serverMarks)
             m_source.execSQL(mark);
     }
+}
+
+void TBaseDataDownload::checkBillCodeParts(const CopyStep &step)
+{
+    // Codes that go into every bill code: two that fill alike would number two
+    // cashiers' (or shifts') bills alike. Operators who left (IsUse 1) ring up no bills.
+    QString select;
+    BillCodePart part;
+    if (step.localTable.compare(QLatin1String("Operator"), Qt::CaseInsensitive) == 0) {
+        select = QStringLiteral("select OperatorCode from Operator where IsUse is null or IsUse<>1 "
+                                "order by OperatorCode");
+        part = BillCodePart::Cashier;
+    } else if (step.localTable.compare(QLatin1String("Class"), Qt::CaseInsensitive) == 0) {
+        select = QStringLiteral("select ClassCode from Class order by ClassCode");
+        part = BillCodePart::Shift;
+    } else {
+        return;
+    }
+    QSqlQuery rows = m_local.run(select);
+    QStringList codes;
+    while (rows.next())
+        codes << rows.value(0).toString();
+    const QString clash = BillCodePartClash(part, codes);
+    if (!clash.isEmpty())
+        throw platform::Exception(clash);
 }
 
 void TBaseDataDownload::copyRows(const CopyStep &step, const platform::BoundValues &params)

@@ -82,6 +82,8 @@ public:
 private:
     void runStep(const CopyStep &step, bool fromServer);
     void copyRows(const CopyStep &step, const platform::BoundValues &params);
+    // Raises when two copied cashier or shift codes would fill to the same part of a bill code.
+    void checkBillCodeParts(const CopyStep &step);
     void rollBack(bool fromServer);
 
     platform::Database &m_source;

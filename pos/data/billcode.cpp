@@ -8,6 +8,8 @@
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
 
+#include <QHash>
+
 namespace posdata {
 
 EBillCodeError::~EBillCodeError() = default;
@@ -80,33 +82,52 @@ QString BillCodeDatePart(const QDate &day)
     return day.toString(QStringLiteral("yyMMdd"));
 }
 
+namespace {
+
+// What the user calls a part in a message.
+QString partLabel(BillCodePart part)
+{
+    switch (part) {
+    case BillCodePart::Branch:
+        return QStringLiteral("分店编号");
+    case BillCodePart::Register:
+        return QStringLiteral("机器编号");
+    case BillCodePart::Shift:
+        return QStringLiteral("班次编号");
+    case BillCodePart::Cashier:
+        return QStringLiteral("收银员编号");
+    }
+    return {};
+}
+
+} // namespace
+
 QString BillCodePartProblem(BillCodePart part, const QString &text)
 {
     const int width = BillCodePartWidth(part);
     // An empty part would shift the serial out of characters 17-20, where the
     // next serial is read from.
-    if (text.isEmpty() || text.size() > width || text.trimmed() != text) {
-        switch (part) {
-        case BillCodePart::Branch:
-            return QStringLiteral("分店编号“%1”不是1至%2位，无法生成单号，请询问系统管理员！")
-                .arg(text)
-                .arg(width);
-        case BillCodePart::Register:
-            return QStringLiteral("机器编号“%1”不是1至%2位，无法生成单号，请询问系统管理员！")
-                .arg(text)
-                .arg(width);
-        case BillCodePart::Shift:
-            return QStringLiteral("班次编号“%1”不是1至%2位，无法生成单号，请询问系统管理员！")
-                .arg(text)
-                .arg(width);
-        case BillCodePart::Cashier:
-            return QStringLiteral("收银员编号“%1”不是1至%2位，无法生成单号，请询问系统管理员！")
-                .arg(text)
-                .arg(width);
-        }
-    }
+    if (text.isEmpty() || text.size() > width || text.trimmed() != text)
+        return QStringLiteral("%1“%2”不是1至%3位，无法生成单号，请询问系统管理员！")
+            .arg(partLabel(part), text)
+            .arg(width);
     if (part == BillCodePart::Branch && !allDigits(text))
-        return QStringLiteral("分店编号“%1”不是数字，无法生成单号，请询问系统管理员！").arg(text);
+        return QStringLiteral("%1“%2”不是数字，无法生成单号，请询问系统管理员！").arg(partLabel(part), text);
+    return {};
+}
+
+QString BillCodePartClash(BillCodePart part, const QStringList &codes)
+{
+    const int width = BillCodePartWidth(part);
+    QHash<QString, QString> seen; // filled text -> the code that gave it first
+    for (const QString &code : codes) {
+        const QString filled = PadBillCodePart(code, width);
+        const auto it = seen.constFind(filled);
+        if (it != seen.cend())
+            return QStringLiteral("%1“%2”与“%3”在单号中都是“%4”，两者的单据无法区分，请询问系统管理员！")
+                .arg(partLabel(part), it.value(), code, filled);
+        seen.insert(filled, code);
+    }
     return {};
 }
 

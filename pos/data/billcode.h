@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // Bill numbers: the 20-character bill code (day, branch, register, shift,
 // cashier, four-digit serial), the serial counter and its local store.
@@ -40,6 +41,11 @@ QString BillCodeDatePart(const QDate &day);
 // message for the user. Registration and login call it so that a till,
 // shift or cashier whose code cannot be numbered is refused up front.
 QString BillCodePartProblem(BillCodePart part, const QString &text);
+// Empty when no two of the codes fill to the same text; otherwise the message
+// naming the first two that do ("7" and "007"), in their order in the list.
+// Their bills would get the same codes, and the second till or cashier could
+// not save a bill.
+QString BillCodePartClash(BillCodePart part, const QStringList &codes);
 
 // The code of those parts. Raises EBillCodeError (without showing anything)
 // when a part does not fit or the serial is outside 1..9999, so a code is

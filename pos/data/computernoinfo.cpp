@@ -54,6 +54,18 @@ QString lookUpName(platform::Database &server, const QString &sql, const QString
     }
 }
 
+// The codes of the branch's other tills; a database error propagates.
+QStringList otherTillCodes(platform::Database &server, int filialeId, int computerNoId)
+{
+    QSqlQuery q = server.run(QStringLiteral("select Code from ComputerNo where FilialeID=:FilialeID and "
+                                            "ComputerNoID<>:ComputerNoID order by Code"),
+        { { QStringLiteral("FilialeID"), filialeId }, { QStringLiteral("ComputerNoID"), computerNoId } });
+    QStringList codes;
+    while (q.next())
+        codes << q.value(0).toString();
+    return codes;
+}
+
 } // namespace
 
 void ResetComputerNoInfo(TComputerNoInfo &info)
@@ -175,11 +187,29 @@ bool ValidateComputerNo(platform::Database &server, const QString &number, bool 
         }
     }
 
+    const int computerNoId = query.FieldByName(QStringLiteral("ComputerNoID"))->AsInteger();
+    // The branch is in the code too, so only the branch's own tills can collide.
+    // Checked when a number is given, so a till already working is not stopped.
+    if (!byId) {
+        QString clash;
+        try {
+            clash = BillCodePartClash(
+                BillCodePart::Register, QStringList { code } + otherTillCodes(server, filialeId, computerNoId));
+        } catch (const std::exception &) {
+            PosMessageBox(QStringLiteral("读数据库错误！"), 2);
+            return false;
+        }
+        if (!clash.isEmpty()) {
+            PosMessageBox(clash, 2);
+            return false;
+        }
+    }
+
     if (!ComputerNoInfo.ComputerNoCode.isEmpty() && ComputerNoInfo.ComputerNoCode != code)
         PosMessageBox(
             QStringLiteral("原机器代号") + ComputerNoInfo.ComputerNoCode + QStringLiteral("改为") + code, 0);
 
-    ComputerNoInfo.ComputerNoID = query.FieldByName(QStringLiteral("ComputerNoID"))->AsInteger();
+    ComputerNoInfo.ComputerNoID = computerNoId;
     ComputerNoInfo.FilialeID = filialeId;
     ComputerNoInfo.StoreID = storeId;
     ComputerNoInfo.ComputerNoCode = code;

@@ -131,6 +131,52 @@ TEST_P(DownloadTest, AFailureInTheLastStepLeavesBothDatabasesAsTheyWere)
     EXPECT_FALSE(server().InTransaction());
 }
 
+// Cashier and shift codes that fill to the same text would give two cashiers'
+// (or shifts') bills the same codes; such a download changes nothing.
+TEST_P(DownloadTest, CashierOrShiftCodesThatFillAlikeAreRefused)
+{
+    struct Case
+    {
+        const char *insert;
+        QString clash; // empty: the download goes through
+    };
+    const Case cases[] = {
+        { "insert into Operator (OperatorID, OperatorCode, OperatorName) values (20, '12', 'a'), "
+          "(21, '012', 'b')",
+            QStringLiteral("收银员编号“012”与“12”") },
+        { "insert into Operator (OperatorID, OperatorCode, OperatorName) values (20, '1', 'a')",
+            QStringLiteral("收银员编号“001”与“1”") },
+        { "insert into Class (ClassID, ClassCode, ClassName) values (20, '2', 'a')",
+            QStringLiteral("班次编号“02”与“2”") },
+        // "004" has left (IsUse 1) and rings up no more bills.
+        { "insert into Operator (OperatorID, OperatorCode, OperatorName) values (20, '4', 'a')", QString() },
+        { "insert into Operator (OperatorID, OperatorCode, OperatorName) values (20, '0012', 'a'), "
+          "(21, '12', 'b')",
+            QString() },
+    };
+    ASSERT_TRUE(download());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.insert);
+        server().execSQL(QStringLiteral("delete from Operator where OperatorID >= 20"));
+        server().execSQL(QStringLiteral("delete from Class where ClassID >= 20"));
+        ASSERT_TRUE(download());
+        const QMap<QString, int> before = localCounts();
+        server().execSQL(QString::fromUtf8(c.insert));
+        answers.clear();
+
+        EXPECT_EQ(download(), c.clash.isEmpty());
+
+        const auto shown = boxes(answers);
+        ASSERT_EQ(shown.size(), 1);
+        if (c.clash.isEmpty())
+            continue;
+        EXPECT_TRUE(shown.first().first.startsWith(QStringLiteral("数据下载未成功！")));
+        EXPECT_TRUE(shown.first().first.contains(c.clash)) << shown.first().first.toStdString();
+        EXPECT_EQ(localCounts(), before);
+        EXPECT_FALSE(local().InTransaction());
+    }
+}
+
 TEST_P(DownloadTest, ADisabledRegisterIsRefusedBeforeAnythingHappens)
 {
     EXPECT_FALSE(download(1, false));

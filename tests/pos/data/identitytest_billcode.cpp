@@ -63,6 +63,40 @@ TEST(BillCodeLayout, PartsThatWouldMoveTheSerialAreRefused)
     }
 }
 
+// Two codes that fill to the same text would number two tills' (or two
+// cashiers') bills alike.
+TEST(BillCodeLayout, CodesThatFillToTheSamePartClash)
+{
+    using posdata::BillCodePart;
+    struct Case
+    {
+        BillCodePart part;
+        QStringList codes;
+        QString clash; // the two codes named, empty when they can stand together
+    };
+    const Case cases[] = {
+        { BillCodePart::Register, { "7", "007" }, "“7”与“007”" },
+        { BillCodePart::Register, { "001", "07", "7" }, "“07”与“7”" },
+        { BillCodePart::Register, { "7", "70", "700" }, "" },
+        { BillCodePart::Cashier, { "001", "12", "002", "012" }, "“12”与“012”" },
+        { BillCodePart::Cashier, { "12", "0012" }, "" },
+        { BillCodePart::Cashier, { "12", "12 " }, "" },
+        { BillCodePart::Shift, { "1", "01", "02" }, "“1”与“01”" },
+        { BillCodePart::Shift, { "1", "001" }, "" },
+        { BillCodePart::Shift, {}, "" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.codes.join(QLatin1Char(',')).toStdString());
+        const QString message = posdata::BillCodePartClash(c.part, c.codes);
+        if (c.clash.isEmpty()) {
+            EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        } else {
+            EXPECT_TRUE(message.contains(c.clash)) << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("请询问系统管理员"))) << message.toStdString();
+        }
+    }
+}
+
 class BillNumberTest : public StartedRegister
 {
 protected:

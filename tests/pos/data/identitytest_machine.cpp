@@ -237,6 +237,52 @@ TEST_P(MachineIdentityTest, ATillWhoseCodeCannotNumberBillsIsRefusedAtRegistrati
     }
 }
 
+TEST_P(MachineIdentityTest, ATillWhoseCodeFillsToAnotherTillsInItsBranchIsRefusedAtRegistration)
+{
+    struct Case
+    {
+        QString code;
+        int filiale;
+        bool refused;
+    };
+    // Till 2 is "002" of branch 1.
+    const Case cases[] = {
+        { QStringLiteral("2"), 1, true },
+        { QStringLiteral("02"), 1, true },
+        { QStringLiteral("2"), 2, false },
+        { QStringLiteral("20"), 1, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code.toStdString() + " in branch " + std::to_string(c.filiale));
+        answers.clear();
+        posdata::ResetComputerNoInfo(ComputerNoInfo);
+        book().execSQL(QStringLiteral("delete from ComputerNo where ComputerNoID=7"));
+        book().execSQL(QStringLiteral("insert into ComputerNo (ComputerNoID, Code, Name, FilialeID, StoreID, "
+                                      "Enabled, MaxLogID) values (7, :c, 'x', :f, 1, 'T', 0)"),
+            { { QStringLiteral("c"), c.code }, { QStringLiteral("f"), c.filiale } });
+
+        EXPECT_EQ(posdata::ValidateComputerNo(server(), c.code, false), !c.refused);
+
+        const QStringList texts = posdatatest::boxTexts(answers);
+        if (c.refused) {
+            ASSERT_EQ(texts.size(), 1);
+            EXPECT_TRUE(texts.first().contains(QStringLiteral("“%1”与“002”").arg(c.code)))
+                << texts.first().toStdString();
+            EXPECT_EQ(ComputerNoInfo.ComputerNoID, -1);
+        } else {
+            EXPECT_TRUE(texts.isEmpty());
+            EXPECT_EQ(ComputerNoInfo.ComputerNoID, 7);
+        }
+    }
+    // Only the registration refuses: the till already registered keeps working.
+    storeIdentity(2, QStringLiteral("002"));
+    book().execSQL(QStringLiteral("update ComputerNo set MaxLogID=1 where ComputerNoID=2"));
+    book().execSQL(QStringLiteral("update ComputerNo set Code='2', FilialeID=1 where ComputerNoID=7"));
+    answers.clear();
+    EXPECT_TRUE(posdata::EnsureMachineIdentity(server()));
+    EXPECT_EQ(ComputerNoInfo.ComputerNoID, 2);
+}
+
 TEST_P(MachineIdentityTest, StandAloneIdentityComesFromTheAccountBook)
 {
     ASSERT_TRUE(posdata::SetupStandAloneIdentity(server()));
