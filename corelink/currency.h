@@ -1,13 +1,18 @@
 #pragma once
 
+#include "platform/exception.h"
+
+#include <QString>
 #include <QtGlobal>
 #include <cmath>
 #include <compare>
+#include <optional>
 
 namespace corelink {
 
 // Fixed-point money with four decimals, held as a 64-bit count of
-// ten-thousandths like the old currency type.
+// ten-thousandths like the old currency type. Header-only: the control
+// library uses it without linking Corelink.
 struct Currency
 {
     qint64 raw = 0;
@@ -15,8 +20,27 @@ struct Currency
     static constexpr qint64 Scale = 10000;
 
     static constexpr Currency fromRaw(qint64 raw) { return Currency { raw }; }
-    // Rounds to the nearest ten-thousandth, halves away from zero.
-    static Currency fromDouble(double value) { return Currency { qint64(std::llround(value * Scale)) }; }
+    // Rounds to the nearest ten-thousandth, halves away from zero. None for NaN,
+    // an infinity or a value whose ten-thousandths do not fit in 64 bits (about
+    // ±922,337,203,685,477.58).
+    static std::optional<Currency> tryFromDouble(double value)
+    {
+        // 2^63: the first magnitude a 64-bit count cannot hold. Checked before
+        // converting, where an overflow would come out as the most negative count.
+        constexpr double limit = 9223372036854775808.0;
+        const double rounded = std::round(value * Scale);
+        if (!std::isfinite(rounded) || std::fabs(rounded) >= limit)
+            return std::nullopt;
+        return Currency { qint64(rounded) };
+    }
+    // The same; what it cannot hold raises platform::EConvertError.
+    static Currency fromDouble(double value)
+    {
+        const std::optional<Currency> c = tryFromDouble(value);
+        if (!c)
+            throw platform::EConvertError(QStringLiteral("金额超出范围: %1").arg(value, 0, 'g', 17));
+        return *c;
+    }
     double toDouble() const { return double(raw) / Scale; }
 
     friend constexpr bool operator==(Currency a, Currency b) { return a.raw == b.raw; }

@@ -33,7 +33,8 @@ CORELINK_EXPORT double TruncateFloat(double value);
 // Rounds to two decimals: the fourth decimal is dropped, then the third
 // rounds half away from zero. 64-bit throughout.
 CORELINK_EXPORT Currency TruncateCurrency(Currency value);
-// The same on a floating value (taken to four decimals first), for SQL functions.
+// The same on a floating value (taken to four decimals first); a value money
+// cannot hold raises platform::EConvertError (Currency::fromDouble).
 CORELINK_EXPORT double TruncateCurrencyValue(double value);
 
 // Last day of the month; a month outside 1-12 or a year outside 1-9999 raises

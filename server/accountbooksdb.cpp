@@ -80,7 +80,7 @@ bool AccountBooksDB::ConnectSqlServer()
     m_db->Params().setValue(kUserName, corelink::asSQLLogin);
     m_db->Params().setValue(kPassword, corelink::asSQLPassword);
     // A local server keeps its files in the data folder; it must be there to be reached.
-    QDir().mkpath(corelink::asDataDirectory);
+    platform::Database::makeDataDirectory(corelink::asDataDirectory);
     try {
         m_db->Open();
         return true;

@@ -17,7 +17,9 @@
 #include <QThread>
 #include <QTime>
 
+#include <cerrno>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <memory>
@@ -375,6 +377,19 @@ QString Database::sqliteFile(const Endpoint &endpoint, const QString &name)
     return QDir(endpoint.directory).filePath(name + QStringLiteral(".db"));
 }
 
+bool Database::makeDataDirectory(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return true;
+    if (info.exists() || !QDir().mkpath(info.absolutePath()))
+        return false;
+    // The files hold password digests and members' details.
+    if (::mkdir(QFile::encodeName(info.absoluteFilePath()).constData(), 0700) == 0)
+        return true;
+    return errno == EEXIST && QFileInfo(path).isDir();
+}
+
 void Database::setConnected(bool value)
 {
     if (value)
@@ -396,7 +411,7 @@ void Database::Open()
 
     if (ep.isSQLite()) {
         if (isServerLevel()) {
-            if (!QDir().mkpath(ep.directory))
+            if (!makeDataDirectory(ep.directory))
                 throw EDBEngineError(DBIERR_SERVERUNREACHABLE,
                                      EDBEngineError::standardText(DBIERR_SERVERUNREACHABLE), ep.directory);
         } else if (!QFileInfo(ep.directory).isDir()) {
@@ -677,14 +692,15 @@ void Database::createDatabase(const Endpoint &endpoint, const QString &name)
 {
     checkDatabaseName(name);
     if (endpoint.isSQLite()) {
-        if (!QDir().mkpath(endpoint.directory))
+        if (!makeDataDirectory(endpoint.directory))
             throw EDBEngineError(DBIERR_SERVERUNREACHABLE, EDBEngineError::standardText(DBIERR_SERVERUNREACHABLE),
                                  endpoint.directory);
         const QString file = sqliteFile(endpoint, name);
         if (databaseExists(endpoint, name))
             throw generalError(QStringLiteral("Database '%1' already exists").arg(name));
         QFile f(file);
-        if (!f.open(QIODevice::NewOnly | QIODevice::WriteOnly))
+        // Owner-only; the engine gives its -wal and -shm files the same mode.
+        if (!f.open(QIODevice::NewOnly | QIODevice::WriteOnly, QFile::ReadOwner | QFile::WriteOwner))
             throw generalError(QStringLiteral("Cannot create database '%1': %2").arg(name, f.errorString()));
         f.close();
         return;

@@ -119,6 +119,9 @@ public:
     static void checkDatabaseName(const QString &name);
     // The SQLite file of a database.
     static QString sqliteFile(const Endpoint &endpoint, const QString &name);
+    // Makes the folder of SQLite files (and its parents) when missing; the folder
+    // itself is made owner-only (0700). False when it cannot be made.
+    static bool makeDataDirectory(const QString &path);
 
     // The open database registered under a session name, or null.
     static Database *find(const QString &databaseName);

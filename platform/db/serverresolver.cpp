@@ -7,6 +7,21 @@
 
 namespace platform {
 
+namespace {
+
+// The address without "user:password@", so no error text or log carries the password.
+QString withoutUserInfo(const QString &target)
+{
+    const int at = target.lastIndexOf(QLatin1Char('@'));
+    if (at < 0)
+        return target;
+    const int scheme = target.indexOf(QLatin1String("://"));
+    const int start = scheme >= 0 && scheme < at ? scheme + 3 : 0;
+    return target.left(start) + target.mid(at + 1);
+}
+
+} // namespace
+
 QString Endpoint::describe() const
 {
     if (isSQLite())
@@ -52,7 +67,7 @@ Endpoint ServerResolver::parseTarget(const QString &target) const
 {
     auto unreachable = [&](const QString &why) {
         return EDBEngineError(DBIERR_SERVERUNREACHABLE, EDBEngineError::standardText(DBIERR_SERVERUNREACHABLE),
-                              QStringLiteral("%1: %2").arg(why, target));
+                              QStringLiteral("%1: %2").arg(why, withoutUserInfo(target)));
     };
 
     Endpoint ep;
@@ -105,7 +120,9 @@ Endpoint ServerResolver::parseTarget(const QString &target) const
         port = host.section(QLatin1Char(':'), 1);
         host = host.section(QLatin1Char(':'), 0, 0);
     }
-    if (host.isEmpty() || host.contains(QLatin1Char('/')) || host.contains(QLatin1Char(' ')))
+    // A login belongs in a postgresql:// address; here it would be taken for the host.
+    if (host.isEmpty() || host.contains(QLatin1Char('/')) || host.contains(QLatin1Char(' '))
+        || host.contains(QLatin1Char('@')))
         throw unreachable(QStringLiteral("malformed server address"));
     ep.host = host;
     if (!port.isEmpty()) {

@@ -26,6 +26,10 @@ public:
     const QString &path() const { return m_path; }
     bool ownerOnly() const { return m_ownerOnly; }
 
+    // How long update() waits for another writer's lock before it gives up.
+    static constexpr int DefaultLockWaitMs = 10000;
+    void setLockWaitMs(int ms) { m_lockWaitMs = ms; }
+
     // A missing file is no error (exists stays false). False with *error set when the file
     // exists but cannot be read.
     bool read(Content *content, QString *error) const;
@@ -33,15 +37,18 @@ public:
     // Under the lock: reads the current content, hands it to edit and, when edit returns
     // bytes, replaces the file with them atomically. When edit throws, the exception passes
     // out and the file is left as it was. False with *error set when locking, reading or
-    // writing failed; the file is then unchanged.
+    // writing failed, or another writer kept the lock past the wait; the file is then
+    // unchanged. The lock file beside it is owner-only (0600).
     using Edit = std::function<std::optional<QByteArray>(const Content &)>;
     bool update(const Edit &edit, QString *error) const;
 
 private:
+    bool waitForLock(int fd, int waitMs, QString *error) const;
     bool replace(const QByteArray &bytes, bool existed, QString *error) const;
 
     QString m_path;
     bool m_ownerOnly;
+    int m_lockWaitMs = DefaultLockWaitMs;
 };
 
 } // namespace platform

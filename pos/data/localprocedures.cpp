@@ -161,9 +161,11 @@ QVariant criterionTruncateCurrency(const QVariantList &args)
         return QVariant();
     bool ok = false;
     const double value = args.first().toDouble(&ok);
-    if (!ok)
+    // A value money cannot hold has no amount, like NULL in the server's function.
+    const std::optional<corelink::Currency> money = ok ? corelink::Currency::tryFromDouble(value) : std::nullopt;
+    if (!money)
         return QVariant();
-    return corelink::TruncateCurrencyValue(value);
+    return corelink::TruncateCurrency(*money).toDouble();
 }
 
 } // namespace

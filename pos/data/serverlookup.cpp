@@ -23,6 +23,9 @@ const QString kPasswordValue = QStringLiteral("UserRegPassword");
 constexpr int kKeyLength = 32;
 // Far above what an account is stored with; a row asking more would stall the register.
 constexpr int kMaxIterations = 10'000'000;
+// Below these a stolen table could be guessed cheaply; such a row matches no password.
+constexpr int kMinIterations = 100'000;
+constexpr int kMinSaltBytes = 16;
 
 bool isHex(const QString &text)
 {
@@ -69,12 +72,13 @@ QByteArray userRegKey(const QString &password, const QByteArray &salt, int itera
 bool userRegPasswordMatches(
     const QString &password, const QString &keyHex, const QString &saltHex, int iterations)
 {
-    if (iterations < 1 || iterations > kMaxIterations || !isHex(keyHex) || !isHex(saltHex))
+    if (iterations < kMinIterations || iterations > kMaxIterations || !isHex(keyHex) || !isHex(saltHex))
         return false;
     const QByteArray stored = QByteArray::fromHex(keyHex.toLatin1());
-    if (stored.size() != kKeyLength)
+    const QByteArray salt = QByteArray::fromHex(saltHex.toLatin1());
+    if (stored.size() != kKeyLength || salt.size() < kMinSaltBytes)
         return false;
-    const QByteArray derived = userRegKey(password, QByteArray::fromHex(saltHex.toLatin1()), iterations);
+    const QByteArray derived = userRegKey(password, salt, iterations);
     // Every byte is compared, so the time says nothing about where they differ.
     unsigned char diff = 0;
     for (int i = 0; i < kKeyLength; ++i)

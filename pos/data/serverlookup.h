@@ -39,7 +39,8 @@ void writeUserRegSettings(const UserRegSettings &settings);
 // bytes, 32 bytes.
 QByteArray userRegKey(const QString &password, const QByteArray &salt, int iterations);
 // The password against a row's hex key, hex salt and iteration count, in
-// constant time; false for a row that is damaged or asks an absurd count.
+// constant time; false for a row that is damaged, asks an absurd count, or is
+// weak (under 100,000 iterations or under 16 bytes of salt).
 bool userRegPasswordMatches(
     const QString &password, const QString &keyHex, const QString &saltHex, int iterations);
 

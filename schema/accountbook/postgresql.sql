@@ -399,15 +399,20 @@ SELECT bilLevelCode AS Code, billid AS BillID, ComputerNoid, classid AS ClassId,
   FROM PosComputerBill;
 
 -- Rounds to cents as the programs' TruncateCurrency: the value is taken to four
--- decimals, the fourth is dropped, the third rounds half away from zero.
+-- decimals, the fourth is dropped, the third rounds half away from zero. NaN, an
+-- infinity or a value beyond what money holds (2^63 ten-thousandths) gives NULL.
 CREATE FUNCTION dbo.CriterionTruncateCurrency(v numeric) RETURNS numeric
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT CAST(sign($1) * (trunc(trunc(round(abs($1), 4) * 1000) / 10)
+    SELECT CASE WHEN $1 = 'NaN' OR abs($1) >= 922337203685477.5808 THEN NULL
+                ELSE CAST(sign($1) * (trunc(trunc(round(abs($1), 4) * 1000) / 10)
                             + CASE WHEN mod(trunc(round(abs($1), 4) * 1000), 10) >= 5 THEN 1 ELSE 0 END) / 100
-                AS numeric(19,4))
+                     AS numeric(19,4)) END
 $$;
 CREATE FUNCTION dbo.CriterionTruncateCurrency(v double precision) RETURNS numeric
-LANGUAGE sql IMMUTABLE AS $$ SELECT dbo.CriterionTruncateCurrency(CAST($1 AS numeric)) $$;
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN $1 = 'NaN' OR abs($1) >= 922337203685477.5808 THEN NULL
+                ELSE dbo.CriterionTruncateCurrency(CAST($1 AS numeric)) END
+$$;
 
 CREATE FUNCTION dbo.FetchSystemTime(OUT SYSTEMTIME timestamp(3))
 LANGUAGE sql AS $$ SELECT CAST(localtimestamp AS timestamp(3)) $$;

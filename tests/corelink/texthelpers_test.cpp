@@ -303,3 +303,36 @@ TEST(TextHelpers, PYIndexCharsNeverReadsPastTheText)
     EXPECT_EQ(GetPYIndexChars(text, 5), QStringLiteral("S"));
     EXPECT_EQ(GetPYIndexChars(QByteArray(1, char(0xC6)), 1), QString());
 }
+
+// The old type wrapped such values into a large negative amount.
+TEST(Currency, FromDoubleRefusesWhatItCannotHold)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double bad : { std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1e15, -1e15, 922337203685477.625,
+             -922337203685477.625, 1e300 }) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(Currency::fromDouble(bad), platform::EConvertError);
+        EXPECT_FALSE(Currency::tryFromDouble(bad).has_value());
+    }
+    struct Case
+    {
+        double value;
+        qint64 raw;
+    };
+    const Case cases[] = {
+        { 12.3456, 123456 },
+        { -12.34567, -123457 },
+        { 0.0, 0 },
+        { 922337203685477.5, 9223372036854774784LL },
+        { -922337203685477.5, -9223372036854774784LL },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Currency::fromDouble(c.value).raw, c.raw) << c.value;
+        EXPECT_EQ(Currency::tryFromDouble(c.value)->raw, c.raw) << c.value;
+    }
+    try {
+        Currency::fromDouble(inf);
+    } catch (const platform::EConvertError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("金额"))) << e.message().toStdString();
+    }
+}

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -198,6 +199,67 @@ TEST(ServerResolver, NamesResolveLikeClientAliases)
     EXPECT_FALSE(r.resolve("Backup").describe().contains("s:cret"));
     for (const char *bad : {"host:99999", "host:x", "a b", "sqlite:"})
         EXPECT_THROW(r.resolve(bad), EDBEngineError) << bad;
+}
+
+// A malformed address must not carry its password into a message or a log.
+TEST(ServerResolver, AMalformedAddressNeverShowsItsPassword)
+{
+    const QMap<QString, QString> servers{{"Shop", "postgresql://clerk:s3cret@bad host:5432"}};
+    const ServerResolver r(servers, "/home/till");
+    for (const char *bad : {"Shop", "postgresql://clerk:s3cret@:5432", "postgres://clerk:s3cret@[::1",
+                            "clerk:s3cret@host:5432", "clerk:s3cret@host", "clerk:s3cret@[::1]x",
+                            "postgresql://clerk:s3cret@host:99999"}) {
+        SCOPED_TRACE(bad);
+        try {
+            r.resolve(bad);
+            ADD_FAILURE() << "accepted";
+        } catch (const EDBEngineError &e) {
+            EXPECT_TRUE(e.isServerUnreachable());
+            EXPECT_FALSE(e.message().contains("s3cret")) << e.message().toStdString();
+            EXPECT_FALSE(QString::fromUtf8(e.what()).contains("s3cret"));
+            for (int i = 0; i < e.errorCount(); ++i)
+                EXPECT_FALSE(e.errors(i).message.contains("s3cret")) << e.errors(i).message.toStdString();
+        }
+    }
+}
+
+// The databases hold password digests and members' phone numbers.
+TEST(SQLiteFiles, DatabasesAndTheirFolderAreTheOwnersOnly)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const mode_t previous = ::umask(022);
+    Endpoint ep;
+    ep.directory = root.filePath("Data");
+    Database::createDatabase(ep, "Book");
+    {
+        Database db;
+        db.setEndpoint(ep);
+        db.Params().setValue("DATABASE NAME", "Book");
+        db.Open();
+        db.execSQL("create table t (a integer)");
+        db.execSQL("insert into t values (1)");
+        const QString file = Database::sqliteFile(ep, "Book");
+        for (const QString &path : {file, file + "-wal", file + "-shm"}) {
+            SCOPED_TRACE(path.toStdString());
+            struct stat st;
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        }
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(ep.directory).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // The server-level connection makes the folder too.
+    Endpoint other;
+    other.directory = root.filePath("Other/Data");
+    Database server;
+    server.setEndpoint(other);
+    server.Open();
+    ASSERT_EQ(::stat(QFile::encodeName(other.directory).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ::umask(previous);
 }
 
 TEST(DatabaseNames, OnlyNamesSafeAsFilesAndIdentifiers)

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <stdexcept>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,6 +92,70 @@ TEST_F(SettingsFileTest, FileModes)
             SettingsFile(name, c.ownerOnly).update([](const auto &) { return replaceWith("new"); }, &error));
         EXPECT_EQ(fileMode(name), c.after) << c.what;
     }
+}
+
+// Anyone who can open the lock file can hold it and stall every writer.
+TEST_F(SettingsFileTest, LockFilesAreTheOwnersOnly)
+{
+    const mode_t previous = ::umask(022);
+    struct Case
+    {
+        const char *name;
+        bool ownerOnly;
+        int lockBefore; // -1: no lock file yet
+    };
+    const Case cases[] = {
+        { "Set.ini", false, -1 },
+        { "machine.reg", true, -1 },
+        { "old.ini", false, 0644 },
+        { "wide.ini", false, 0666 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString lock = path(QStringLiteral(".%1.lock").arg(QLatin1String(c.name)));
+        if (c.lockBefore >= 0) {
+            writeBytes(lock, "");
+            ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), mode_t(c.lockBefore)), 0);
+        }
+        QString error;
+        ASSERT_TRUE(SettingsFile(path(QLatin1String(c.name)), c.ownerOnly)
+                        .update([](const auto &) { return replaceWith("x"); }, &error))
+            << qPrintable(error);
+        EXPECT_EQ(fileMode(lock), 0600);
+    }
+    ::umask(previous);
+}
+
+TEST_F(SettingsFileTest, AWriterGivesUpOnALockHeldTooLongWithAClearError)
+{
+    const QString name = path(QStringLiteral("Set.ini"));
+    writeBytes(name, "kept");
+    SettingsFile file(name, false);
+    QString error;
+    ASSERT_TRUE(file.update([](const auto &) { return std::optional<QByteArray>(); }, &error));
+
+    // Another program holds the lock and does not let go.
+    const int holder = ::open(QFile::encodeName(path(QStringLiteral(".Set.ini.lock"))).constData(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    file.setLockWaitMs(50);
+    bool edited = false;
+    EXPECT_FALSE(file.update(
+        [&](const auto &) {
+            edited = true;
+            return replaceWith("lost");
+        },
+        &error));
+    EXPECT_FALSE(edited);
+    EXPECT_TRUE(error.contains(name)) << qPrintable(error);
+    EXPECT_TRUE(error.contains(QStringLiteral("locked"))) << qPrintable(error);
+    EXPECT_EQ(readBytes(name), QByteArray("kept"));
+
+    // Once it lets go, writing works again.
+    ::close(holder);
+    EXPECT_TRUE(file.update([](const auto &) { return replaceWith("new"); }, &error)) << qPrintable(error);
+    EXPECT_EQ(readBytes(name), QByteArray("new"));
 }
 
 TEST_F(SettingsFileTest, MissingFolderIsCreatedPrivateForPrivateFiles)

@@ -66,6 +66,47 @@ TEST_P(ServerLookupTest, OnlyTheRightAccountAndPasswordFindTheAddress)
     }
 }
 
+// A row with a weak key would let a stolen table be guessed cheaply.
+TEST(UserRegKey, RowsBelowTheMinimumIterationsOrSaltAreRefused)
+{
+    struct Case
+    {
+        int iterations;
+        QByteArray salt;
+        bool matches;
+    };
+    const Case cases[] = {
+        { 1, QByteArray(), false },
+        { 1, QByteArray(16, 's'), false },
+        { 99999, QByteArray(16, 's'), false },
+        { 100000, QByteArray(15, 's'), false },
+        { 100000, QByteArray(), false },
+        { 100000, QByteArray(16, 's'), true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.iterations) + " iterations, salt " + std::to_string(c.salt.size()));
+        const QByteArray key = posdata::userRegKey(QStringLiteral("plumcrest"), c.salt, c.iterations);
+        EXPECT_EQ(posdata::userRegPasswordMatches(QStringLiteral("plumcrest"), QString::fromLatin1(key.toHex()),
+                      QString::fromLatin1(c.salt.toHex()), c.iterations),
+            c.matches);
+    }
+}
+
+TEST_P(ServerLookupTest, AWeakKeyRowFindsNoAddressEvenWithTheRightPassword)
+{
+    const platform::Endpoint ep = serverEndpoint();
+    platform::Database reg;
+    reg.setEndpoint(ep);
+    reg.Params().setValue(QStringLiteral("DATABASE NAME"), names.prefix + QStringLiteral("UserReg"));
+    reg.Open();
+    const QByteArray key = posdata::userRegKey(QStringLiteral("weak"), QByteArray(), 1);
+    reg.execSQL(QStringLiteral("insert into UserReg (username, upassword, usalt, uiterations, sIP) "
+                               "values ('cheap', :k, '', 1, '10.9.9.9')"),
+        { { QStringLiteral("k"), QString::fromLatin1(key.toHex()) } });
+
+    EXPECT_EQ(posdata::lookUpServerAddress(QStringLiteral("cheap"), QStringLiteral("weak")), std::nullopt);
+}
+
 TEST_P(ServerLookupTest, WithoutAConfiguredRegistrationServerTheLookUpSaysSo)
 {
     posdata::UserRegSettings settings = posdata::readUserRegSettings();

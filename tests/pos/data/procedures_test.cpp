@@ -13,6 +13,7 @@
 #include "platform/db/storedproc.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace posdatatest;
 using platform::Database;
@@ -257,7 +258,17 @@ TEST_P(ProceduresTest, TruncateCurrencyInSql)
     {
         QVariant in;
         QVariant out;
-    } cases[] = {{12.345, 12.35}, {12.3449, 12.34}, {-0.005, -0.01}, {2.675, 2.68}, {QVariant(), QVariant()}};
+    } cases[] = {{12.345, 12.35},
+                 {12.3449, 12.34},
+                 {-0.005, -0.01},
+                 {2.675, 2.68},
+                 {QVariant(), QVariant()},
+                 // Beyond what money can hold: no amount at all, never a flipped sign.
+                 {std::numeric_limits<double>::quiet_NaN(), QVariant()},
+                 {std::numeric_limits<double>::infinity(), QVariant()},
+                 {-std::numeric_limits<double>::infinity(), QVariant()},
+                 {1e15, QVariant()},
+                 {-1e19, QVariant()}};
     for (Database *db : {local.get(), &book()}) {
         for (const auto &c : cases) {
             const QVariant got = scalar(*db, QStringLiteral("select CriterionTruncateCurrency(CAST(:v AS double precision))"),
