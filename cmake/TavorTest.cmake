@@ -1,13 +1,83 @@
-# tavor_add_test(<name> SOURCES ... [LIBS ...])
-# One GoogleTest executable; every test case in it is registered with ctest.
+# tavor_add_test(<name> SOURCES ... [LIBS ...] [MODULE <module>])
+# Tests are linked into one executable per module, `tests_<module>` in bin/ (the module is
+# the first folder under tests/): linking and compiling the shared fixtures once per module
+# instead of once per area is most of a clean build's time saved. <name> is an object
+# library holding this call's sources, so target_compile_definitions(<name> PRIVATE ...)
+# and add_dependencies(<name> ...) work as on an executable. A source named by several
+# calls of one module (a shared fixture) is compiled once, in the first call's library.
+#
+# Every test suite of a module executable is one ctest test (`<module>:<Suite>`), run as
+# `tests_<module> --gtest_filter=<Suite>.*`: a process per test case spent more time
+# starting Qt under the sanitizers than testing. Run one case by hand with --gtest_filter.
+# Test files keep their fixtures and helpers in an anonymous namespace: a module's test
+# files share one program, and two classes of one name would silently share inline code.
+#
 # The shared test main sets the environment (headless platform, source directory, leak
 # suppressions), so a test binary behaves the same under ctest and when run by hand.
 include(GoogleTest)
+set(TAVOR_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TavorTestSuites.cmake)
+
 function(tavor_add_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} tavor_testmain GTest::gtest GTest::gmock)
-    gtest_discover_tests(${name}
-        DISCOVERY_TIMEOUT 60
-        DISCOVERY_MODE PRE_TEST)
+    cmake_parse_arguments(T "" "MODULE" "SOURCES;LIBS" ${ARGN})
+    if(NOT T_MODULE)
+        file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+        string(REGEX REPLACE "/.*" "" T_MODULE "${rel}")
+        if(T_MODULE STREQUAL "" OR T_MODULE MATCHES "^\\.\\.")
+            set(T_MODULE ${name})
+        endif()
+    endif()
+    get_property(claimed GLOBAL PROPERTY TAVOR_TEST_SOURCES_${T_MODULE})
+    set(own)
+    foreach(src ${T_SOURCES})
+        get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        if(NOT abs IN_LIST claimed)
+            list(APPEND own ${abs})
+            list(APPEND claimed ${abs})
+        endif()
+    endforeach()
+    set_property(GLOBAL PROPERTY TAVOR_TEST_SOURCES_${T_MODULE} ${claimed})
+    add_library(${name} OBJECT ${own})
+    target_link_libraries(${name} PUBLIC ${T_LIBS} tavor_testmain GTest::gtest GTest::gmock)
+    set_property(GLOBAL APPEND PROPERTY TAVOR_TEST_MODULES ${T_MODULE})
+    set_property(GLOBAL APPEND PROPERTY TAVOR_TEST_PARTS_${T_MODULE} ${name})
+endfunction()
+
+# Called once after every tests/ folder is read: one executable per module.
+function(tavor_link_test_modules)
+    get_property(modules GLOBAL PROPERTY TAVOR_TEST_MODULES)
+    list(REMOVE_DUPLICATES modules)
+    foreach(module ${modules})
+        get_property(parts GLOBAL PROPERTY TAVOR_TEST_PARTS_${module})
+        set(exe tests_${module})
+        # Linking the object libraries brings their objects and their dependencies.
+        add_executable(${exe})
+        target_link_libraries(${exe} PRIVATE ${parts})
+        set_target_properties(${exe} PROPERTIES LINKER_LANGUAGE CXX AUTOMOC OFF)
+        tavor_add_test_suites(${exe} PREFIX ${module} LABELS ${module})
+    endforeach()
+endfunction()
+
+# tavor_add_test_suites(<executable> [PREFIX p] [LABELS ...] [ENVIRONMENT ...])
+# Registers one ctest test per GoogleTest suite of <executable>; the suites are listed when
+# ctest starts (the executable is run once with --gtest_list_tests, again only after it
+# is rebuilt).
+function(tavor_add_test_suites exe)
+    cmake_parse_arguments(S "" "PREFIX" "LABELS;ENVIRONMENT" ${ARGN})
+    if(NOT S_PREFIX)
+        set(S_PREFIX ${exe})
+    endif()
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites_include.cmake)
+    set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
+    file(GENERATE OUTPUT ${include_file} CONTENT
+"include([==[${TAVOR_TEST_SUITES_SCRIPT}]==])
+tavor_discover_test_suites(
+    EXECUTABLE [==[$<TARGET_FILE:${exe}>]==]
+    PREFIX [==[${S_PREFIX}]==]
+    OUTPUT [==[${suites_file}]==]
+    CMAKE [==[${CMAKE_COMMAND}]==]
+    LABELS [==[${S_LABELS}]==]
+    ENVIRONMENT [==[${S_ENVIRONMENT}]==]
+    TIMEOUT 60)
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

@@ -1,13 +1,13 @@
 // Locate over 100,000 buffered rows, with the raw Qt Sql loop that finds the
 // same row beside it in the same run.
 
+#include "bench/support/benchsupport.h"
 #include "platform/db/memdataset.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -62,6 +62,7 @@ QSqlDatabase &rawDb()
 // The key sits at the last row, so both sides walk everything.
 void BM_LocateDataSet(benchmark::State &state)
 {
+    benchsupport::baseline(state, "BM_LocateRawQtSql");
     platform::MemDataSet &ds = items();
     const QString key = codeOf(kRows - 1);
     for (auto _ : state) {
@@ -74,6 +75,7 @@ BENCHMARK(BM_LocateDataSet)->Unit(benchmark::kMillisecond);
 
 void BM_LocateDataSetCaseInsensitivePartial(benchmark::State &state)
 {
+    benchsupport::baseline(state, "BM_LocateRawQtSql");
     platform::MemDataSet &ds = items();
     const QString key = codeOf(kRows - 1).toLower();
     for (auto _ : state) {
@@ -124,12 +126,3 @@ void BM_WalkDataSet(benchmark::State &state)
 BENCHMARK(BM_WalkDataSet)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

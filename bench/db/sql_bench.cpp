@@ -1,7 +1,9 @@
 // Opening and walking 100,000 rows, Locate on them, and appending 10,000 rows in
 // one transaction, through the layer and through the raw Qt Sql loop it stands on.
 // SQLite always; PostgreSQL too when TAVOR_TEST_PG names a server.
+// Each layer benchmark names its raw loop as its baseline.
 
+#include "bench/support/benchsupport.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
@@ -10,7 +12,6 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -68,13 +69,28 @@ Bench makeBench(Engine engine)
     return b;
 }
 
+// Closed by the exit hook while Qt's SQL layer still exists; the PostgreSQL database goes with the run.
+std::unique_ptr<Bench> benches[2];
+
+void dropBenches()
+{
+    if (Bench *pg = benches[1].get()) {
+        pg->db.reset();
+        Database::dropDatabase(pg->endpoint, pg->name);
+    }
+    for (auto &b : benches)
+        b.reset();
+}
+
 Bench &bench(Engine engine)
 {
-    static Bench sqlite = makeBench(Engine::SQLite);
-    if (engine == Engine::SQLite)
-        return sqlite;
-    static Bench pg = makeBench(Engine::PostgreSQL);
-    return pg;
+    std::unique_ptr<Bench> &slot = benches[engine == Engine::SQLite ? 0 : 1];
+    if (!slot) {
+        if (!benches[0] && !benches[1])
+            benchsupport::atExit(dropBenches);
+        slot = std::make_unique<Bench>(makeBench(engine));
+    }
+    return *slot;
 }
 
 Engine engineOf(const benchmark::State &state)
@@ -82,19 +98,8 @@ Engine engineOf(const benchmark::State &state)
     return state.range(0) == 0 ? Engine::SQLite : Engine::PostgreSQL;
 }
 
-bool skipped(benchmark::State &state)
-{
-    if (engineOf(state) == Engine::PostgreSQL && qEnvironmentVariableIsEmpty("TAVOR_TEST_PG")) {
-        state.SkipWithError("TAVOR_TEST_PG not set");
-        return true;
-    }
-    return false;
-}
-
 void BM_RawOpenWalk(benchmark::State &state)
 {
-    if (skipped(state))
-        return;
     Database &db = *bench(engineOf(state)).db;
     for (auto _ : state) {
         QSqlQuery q(db.connection());
@@ -126,8 +131,7 @@ void BM_RawOpenWalk(benchmark::State &state)
 
 void BM_QueryOpenWalk(benchmark::State &state)
 {
-    if (skipped(state))
-        return;
+    benchsupport::baseline(state, "BM_RawOpenWalk");
     Database &db = *bench(engineOf(state)).db;
     for (auto _ : state) {
         Query q(&db);
@@ -145,8 +149,7 @@ void BM_QueryOpenWalk(benchmark::State &state)
 // forward-only result for the same row. The key sits at the last row.
 void BM_QueryLocate(benchmark::State &state)
 {
-    if (skipped(state))
-        return;
+    benchsupport::baseline(state, "BM_RawLocate");
     Database &db = *bench(engineOf(state)).db;
     Query q(&db);
     q.setSQL(QStringLiteral("select ItemID, Code, Name, Price, Stamp from Item order by ItemID"));
@@ -160,8 +163,6 @@ void BM_QueryLocate(benchmark::State &state)
 
 void BM_RawLocate(benchmark::State &state)
 {
-    if (skipped(state))
-        return;
     Database &db = *bench(engineOf(state)).db;
     const QString key = QStringLiteral("C%1").arg(kRows - 1);
     for (auto _ : state) {
@@ -186,8 +187,6 @@ void clearTarget(Database &db)
 
 void BM_RawAppend(benchmark::State &state)
 {
-    if (skipped(state))
-        return;
     Database &db = *bench(engineOf(state)).db;
     const QDateTime stamp(QDate(2024, 3, 1), QTime(10, 0));
     for (auto _ : state) {
@@ -212,8 +211,7 @@ void BM_RawAppend(benchmark::State &state)
 
 void BM_TableAppend(benchmark::State &state)
 {
-    if (skipped(state))
-        return;
+    benchsupport::baseline(state, "BM_RawAppend");
     Database &db = *bench(engineOf(state)).db;
     const QDateTime stamp(QDate(2024, 3, 1), QTime(10, 0));
     for (auto _ : state) {
@@ -244,26 +242,9 @@ void BM_TableAppend(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_RawOpenWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QueryOpenWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawLocate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QueryLocate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TableAppend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The PostgreSQL bench database goes with the run.
-    if (!qEnvironmentVariableIsEmpty("TAVOR_TEST_PG")) {
-        Bench &pg = bench(Engine::PostgreSQL);
-        const Endpoint ep = pg.endpoint;
-        const QString name = pg.name;
-        pg.db.reset();
-        Database::dropDatabase(ep, name);
-    }
-    return 0;
-}
+BENCHMARK(BM_RawOpenWalk)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryOpenWalk)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLocate)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryLocate)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawAppend)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableAppend)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,8 @@
 // Typing one digit into a money cell of a grid with a sum footer (edit, post, footer
 // refreshed, repaint) against the same keystroke in a QTableView with a plain delegate and a
 // running sum, at 10,000 and 1,000,000 rows (`time_per_key`).
+
+#include "bench/support/benchsupport.h"
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/grid/gxcolumn.h"
 #include "components/widgets/grid/gxgriddatalink.h"
@@ -18,7 +20,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QTableView>
-#include <benchmark/benchmark.h>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -120,6 +121,7 @@ void runSteps(benchmark::State &state, QWidget *view, QWidget *keyTarget)
 
 void BM_FlatGridSteps(benchmark::State &state)
 {
+    benchsupport::baseline(state, "BM_TableViewSteps");
     platform::DataSource source(&data());
     data().First();
     QWidget form;
@@ -134,7 +136,7 @@ void BM_FlatGridSteps(benchmark::State &state)
     runSteps(state, grid.get(), grid.get());
     grid.reset();
 }
-BENCHMARK(BM_FlatGridSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FlatGridSteps)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(3));
 
 void BM_TableViewSteps(benchmark::State &state)
 {
@@ -148,7 +150,7 @@ void BM_TableViewSteps(benchmark::State &state)
     QApplication::processEvents();
     runSteps(state, &view, &view);
 }
-BENCHMARK(BM_TableViewSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TableViewSteps)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(3));
 
 BenchData &sizedData(int rows)
 {
@@ -221,7 +223,7 @@ void BM_MoneyGridKeystroke(benchmark::State &state)
     state.counters["full_passes"] = price->calcDataLink() ? double(price->calcDataLink()->fullPasses()) : 0;
     grid.reset();
 }
-BENCHMARK(BM_MoneyGridKeystroke)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_MoneyGridKeystroke)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(300));
 
 // The same keystroke in Qt's own view: a plain delegate edits a cell of a model that keeps a
 // running sum of the column.
@@ -310,17 +312,6 @@ void BM_TableViewKeystroke(benchmark::State &state)
     }
     keystrokeCounter(state);
 }
-BENCHMARK(BM_TableViewKeystroke)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_TableViewKeystroke)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(300));
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

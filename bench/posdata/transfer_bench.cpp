@@ -1,23 +1,22 @@
 // Base-data download of 50,000 commodities with 100,000 units into the local
 // SQLite database, beside a plain prepared-insert copy of the same rows in one
 // transaction; and the upload of 2,000 off-line bills of 5 lines each.
-// Arg 0: the account book on SQLite; arg 1: on PostgreSQL (TAVOR_TEST_PG).
+// Arg 0: the account book on SQLite; arg 1: on PostgreSQL (when TAVOR_TEST_PG is set).
 
 #include "pos/data/basedatadownload.h"
 #include "pos/data/billupload.h"
 #include "pos/data/posglobals.h"
 
+#include "bench/support/benchsupport.h"
 #include "platform/db/database.h"
 #include "platform/db/schemarunner.h"
 #include "platform/db/serverresolver.h"
-#include "platform/ui/dialoganswerer.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -61,12 +60,30 @@ void openSide(Side &s, const QString &schema)
     s.db->Open();
 }
 
+// Closed by the exit hook while Qt's SQL layer still exists; the PostgreSQL book goes with the run.
+std::unique_ptr<Fixture> fixtures[2];
+
+void dropFixtures()
+{
+    if (Fixture *pg = fixtures[1].get(); pg && pg->book.db) {
+        const Endpoint ep = pg->book.endpoint;
+        const QString name = pg->book.name;
+        pg->book.db.reset();
+        Database::dropDatabase(ep, name);
+    }
+    for (auto &f : fixtures)
+        f.reset();
+}
+
 Fixture &fixture(Engine engine)
 {
-    static Fixture fixtures[2];
-    Fixture &f = fixtures[engine == Engine::SQLite ? 0 : 1];
-    if (f.book.db)
-        return f;
+    std::unique_ptr<Fixture> &slot = fixtures[engine == Engine::SQLite ? 0 : 1];
+    if (slot)
+        return *slot;
+    if (!fixtures[0] && !fixtures[1])
+        benchsupport::atExit(dropFixtures);
+    slot = std::make_unique<Fixture>();
+    Fixture &f = *slot;
     f.dir = std::make_unique<QTemporaryDir>();
     f.local.endpoint.engine = Engine::SQLite;
     f.local.endpoint.directory = f.dir->filePath(QStringLiteral("local"));
@@ -112,15 +129,6 @@ void fillCatalogue(Database &book)
     book.Commit();
 }
 
-bool skipped(benchmark::State &state)
-{
-    if (state.range(0) == 1 && qEnvironmentVariableIsEmpty("TAVOR_TEST_PG")) {
-        state.SkipWithError("TAVOR_TEST_PG not set");
-        return true;
-    }
-    return false;
-}
-
 Engine engineOf(const benchmark::State &state)
 {
     return state.range(0) == 0 ? Engine::SQLite : Engine::PostgreSQL;
@@ -138,8 +146,7 @@ Fixture &catalogue(Engine engine)
 
 void BM_DownloadBaseData(benchmark::State &state)
 {
-    if (skipped(state))
-        return;
+    benchsupport::baseline(state, "BM_PlainPreparedCopy");
     Fixture &f = catalogue(engineOf(state));
     for (auto _ : state) {
         posdata::TBaseDataDownload download(*f.book.db, *f.local.db);
@@ -154,8 +161,6 @@ void BM_DownloadBaseData(benchmark::State &state)
 // insert each, raw values, one local transaction.
 void BM_PlainPreparedCopy(benchmark::State &state)
 {
-    if (skipped(state))
-        return;
     Fixture &f = catalogue(engineOf(state));
     const QList<QPair<QString, QString>> copies = {
         {QStringLiteral("select CommodityID,Code,Abbreviation,name,kind,Closed,CostMeansTypeID,Factory,Spec,StorePlace,"
@@ -215,8 +220,6 @@ void addOfflineBills(Database &local)
 
 void BM_UploadLocalData(benchmark::State &state)
 {
-    if (skipped(state))
-        return;
     Fixture &f = fixture(engineOf(state));
     posdata::bOnline = true;
     for (auto _ : state) {
@@ -236,27 +239,16 @@ void BM_UploadLocalData(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_DownloadBaseData)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlainPreparedCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_UploadLocalData)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The transfers tell the user how they went; nobody is there to read it.
-    ScriptedAnswerer answers;
-    answers.setAutoConfirm(true);
-    DialogAnswererGuard guard(&answers);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!qEnvironmentVariableIsEmpty("TAVOR_TEST_PG")) {
-        Fixture &pg = fixture(Engine::PostgreSQL);
-        const Endpoint ep = pg.book.endpoint;
-        const QString name = pg.book.name;
-        pg.book.db.reset();
-        Database::dropDatabase(ep, name);
-    }
-    return 0;
-}
+BENCHMARK(BM_DownloadBaseData)
+    ->Apply(benchsupport::engines)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(3));
+BENCHMARK(BM_PlainPreparedCopy)
+    ->Apply(benchsupport::engines)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(3));
+BENCHMARK(BM_UploadLocalData)
+    ->Apply(benchsupport::engines)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(3))
+    ->UseRealTime();

@@ -9,6 +9,7 @@
 // at a time. The target: p99 within twice the quiet run's, memory held
 // by the per-connection caps.
 
+#include "bench/support/benchsupport.h"
 #include "pos/frontend/wire/framebuffer.h"
 #include "pos/frontend/wire/wirecodec.h"
 #include "pos/frontend/wire/wirelimits.h"
@@ -211,7 +212,8 @@ struct Register
 
 void BM_HelloReplyWith1000Registers(benchmark::State &state)
 {
-    const int count = 1000;
+    // The smoke run only shows the benchmark still works: a few registers.
+    const int count = benchsupport::smoke() ? 20 : 1000;
     const bool badPeers = state.range(0) != 0;
     rlimit limit {};
     getrlimit(RLIMIT_NOFILE, &limit);
@@ -300,18 +302,6 @@ void BM_HelloReplyWith1000Registers(benchmark::State &state)
     server.stop();
 }
 
-BENCHMARK(BM_HelloReplyWith1000Registers)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HelloReplyWith1000Registers)->Arg(0)->Arg(1)->Iterations(benchsupport::iterations(3))->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // The server creates its databases from the shipped schema.
-    if (qEnvironmentVariableIsEmpty("TAVOR_SCHEMA_DIR") && qEnvironmentVariableIsEmpty("TAVOR_SOURCE_DIR"))
-        qputenv("TAVOR_SOURCE_DIR", TAVOR_SOURCE_DIR);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

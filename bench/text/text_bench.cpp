@@ -1,9 +1,8 @@
+#include "bench/support/benchsupport.h"
 #include "platform/text/datetimeformat.h"
 #include "platform/text/floatformat.h"
 #include "platform/text/format.h"
 #include "platform/text/gbk.h"
-
-#include <benchmark/benchmark.h>
 
 using namespace platform;
 
@@ -66,4 +65,3 @@ BENCHMARK(BM_FormatDateTime);
 
 } // namespace
 
-BENCHMARK_MAIN();

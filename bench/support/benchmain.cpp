@@ -1,0 +1,109 @@
+#include "bench/support/benchsupport.h"
+
+#include "platform/ui/dialoganswerer.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <vector>
+
+// Read by LeakSanitizer at start-up: the same suppressions (system libraries) as the tests.
+extern "C" const char *__lsan_default_options()
+{
+    return "suppressions=" TAVOR_SOURCE_DIR_DEFAULT "/tests/lsan.supp";
+}
+
+namespace benchsupport {
+
+namespace {
+
+std::vector<std::function<void()>> &exitHooks()
+{
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+
+// Shows the runs as the chosen display reporter does, counting those that failed.
+class ErrorCounter : public benchmark::BenchmarkReporter
+{
+public:
+    explicit ErrorCounter(benchmark::BenchmarkReporter *shown)
+        : m_shown(shown)
+    {
+    }
+    bool ReportContext(const Context &context) override { return m_shown->ReportContext(context); }
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.error_occurred) {
+                ++errors;
+                std::fprintf(stderr, "bench: %s failed: %s\n", run.benchmark_name().c_str(),
+                             run.error_message.c_str());
+            }
+        }
+        m_shown->ReportRuns(runs);
+    }
+    void Finalize() override { m_shown->Finalize(); }
+
+    int errors = 0;
+
+private:
+    benchmark::BenchmarkReporter *m_shown;
+};
+
+} // namespace
+
+bool smoke()
+{
+    static const bool on = !qEnvironmentVariableIsEmpty("TAVOR_BENCH_SMOKE");
+    return on;
+}
+
+int iterations(int n)
+{
+    return smoke() ? 1 : n;
+}
+
+void engines(benchmark::internal::Benchmark *b)
+{
+    b->Arg(0);
+    if (!qEnvironmentVariableIsEmpty("TAVOR_TEST_PG"))
+        b->Arg(1);
+}
+
+void atExit(std::function<void()> fn)
+{
+    exitHooks().push_back(std::move(fn));
+}
+
+void baseline(benchmark::State &state, const char *name)
+{
+    state.SetLabel(std::string("vs ") + name);
+}
+
+} // namespace benchsupport
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Fixtures create their databases from the source tree's schema.
+    if (qEnvironmentVariableIsEmpty("TAVOR_SCHEMA_DIR") && qEnvironmentVariableIsEmpty("TAVOR_SOURCE_DIR"))
+        qputenv("TAVOR_SOURCE_DIR", TAVOR_SOURCE_DIR_DEFAULT);
+    QApplication app(argc, argv);
+    // Code under measurement may tell the user how it went; nobody is there to read it.
+    platform::ScriptedAnswerer answers;
+    answers.setAutoConfirm(true);
+    platform::DialogAnswererGuard guard(&answers);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    benchsupport::ErrorCounter reporter(benchmark::CreateDefaultDisplayReporter());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    for (auto &hook : benchsupport::exitHooks())
+        hook();
+    benchsupport::exitHooks().clear();
+    return reporter.errors == 0 ? 0 : 1;
+}
