@@ -2,8 +2,8 @@
 # (tavor_apply_build_speedups at the end of the top CMakeLists.txt), so new libraries,
 # programs, tests and benchmarks get them without a line of their own.
 #
-# Two shared headers: Qt's common classes, and those plus GoogleTest for tests. Every
-# target reuses one of them (REUSE_FROM), so each is compiled once. A reused header is
+# With TAVOR_PCH=ON, two shared headers: Qt's common classes, and those plus GoogleTest for
+# tests. Every target reuses one of them (REUSE_FROM), so each is compiled once. A reused header is
 # only valid with the same compiler flags and Qt module definitions: targets with compile
 # options of their own (the fuzzer), or without the platform library's Qt modules,
 # compile without one. Set the target property TAVOR_NO_PCH to opt out.
@@ -13,7 +13,10 @@
 # helpers in anonymous namespaces of one library then need distinct names, and the tree
 # has copies that collide. Set SKIP_UNITY_BUILD_INCLUSION on a source, or TAVOR_NO_UNITY
 # on a target, to keep it apart.
-option(TAVOR_PCH "Precompiled headers for Qt and GoogleTest" ON)
+# Off by default: measured on the shared 8-core machine, loading the ~200 MB header (debug
+# information, sanitizers) cost more system time than it saved in parsing (see
+# docs/conventions.md). Worth measuring again on a quiet CI machine.
+option(TAVOR_PCH "Precompiled headers for Qt and GoogleTest" OFF)
 option(TAVOR_UNITY "Unity-build the libraries" OFF)
 
 set(TAVOR_PCH_QT
