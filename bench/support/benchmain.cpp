@@ -1,4 +1,5 @@
 #include "bench/support/benchsupport.h"
+#include "bench/support/exithooks.h"
 
 #include "platform/ui/dialoganswerer.h"
 
@@ -16,12 +17,6 @@ extern "C" const char *__lsan_default_options()
 namespace benchsupport {
 
 namespace {
-
-std::vector<std::function<void()>> &exitHooks()
-{
-    static std::vector<std::function<void()>> hooks;
-    return hooks;
-}
 
 // Shows the runs as the chosen display reporter does, counting those that failed.
 class ErrorCounter : public benchmark::BenchmarkReporter
@@ -52,34 +47,6 @@ private:
 };
 
 } // namespace
-
-bool smoke()
-{
-    static const bool on = !qEnvironmentVariableIsEmpty("TAVOR_BENCH_SMOKE");
-    return on;
-}
-
-int iterations(int n)
-{
-    return smoke() ? 1 : n;
-}
-
-void engines(benchmark::internal::Benchmark *b)
-{
-    b->Arg(0);
-    if (!qEnvironmentVariableIsEmpty("TAVOR_TEST_PG"))
-        b->Arg(1);
-}
-
-void atExit(std::function<void()> fn)
-{
-    exitHooks().push_back(std::move(fn));
-}
-
-void baseline(benchmark::State &state, const char *name)
-{
-    state.SetLabel(std::string("vs ") + name);
-}
 
 } // namespace benchsupport
 
