@@ -467,3 +467,52 @@ LANGUAGE sql STABLE AS $$
      WHERE $1 = 0 OR ($1 = 1 AND B.returntag > 0) OR ($1 = 2 AND B.returntag < 0)
      ORDER BY B.bilLevelCode
 $$;
+
+-- User reports: one row per saved report (query scheme, workbook image, band layout).
+CREATE TABLE MAKEREPORTSQL (
+    Query_Id         integer PRIMARY KEY,
+    Query_Name       varchar(80) NOT NULL,
+    Create_Date      timestamp(3),
+    Owner            varchar(20),
+    PrintStyleData   bytea,
+    ReportFile       bytea,
+    PrintStyleFormat varchar
+);
+
+-- User-report catalogue: view types, data views, their columns and default joins.
+CREATE TABLE MAKEMAKEREPORTDATAVIEWTYPE (
+    Type_ID   integer PRIMARY KEY,
+    Type_Name varchar(40) NOT NULL
+);
+
+CREATE TABLE MAKEREPORTDATAVIEW (
+    View_Id   varchar(60) PRIMARY KEY,
+    View_Name varchar(60) NOT NULL,
+    Type_ID   integer NOT NULL DEFAULT 0,
+    Visible   integer NOT NULL DEFAULT 1
+);
+
+CREATE TABLE MAKEREPORTSELECTFIELD (
+    View_Id  varchar(60) NOT NULL REFERENCES MAKEREPORTDATAVIEW (View_Id) ON DELETE CASCADE,
+    CName    varchar(60) NOT NULL,
+    EName    varchar(60) NOT NULL,
+    Order_Id integer NOT NULL DEFAULT 0,
+    PRIMARY KEY (View_Id, CName)
+);
+
+CREATE TABLE MAKEREPORTRELATIONS (
+    View_ID1 varchar(60) NOT NULL,
+    View_ID2 varchar(60) NOT NULL,
+    JoinType varchar(10) NOT NULL,
+    JoinOn   varchar NOT NULL,
+    PRIMARY KEY (View_ID1, View_ID2)
+);
+
+-- Business functions and report context values the report formulas may call by id.
+CREATE TABLE MAKEREPORTDEFINDFUNTION (
+    Function_Id   integer PRIMARY KEY,
+    Function_Name varchar(60) NOT NULL,
+    Class_Name    varchar(40),
+    Syntax        varchar(255),
+    Description   varchar(255)
+);

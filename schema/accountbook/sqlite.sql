@@ -394,3 +394,52 @@ SELECT bilLevelCode AS Code, billid AS BillID, ComputerNoid, classid AS ClassId,
        returntag AS ReturnTag, amount AS Amount, VIPID, EmployeeID
   FROM PosComputerBill;
 
+
+-- User reports: one row per saved report (query scheme, workbook image, band layout).
+CREATE TABLE MAKEREPORTSQL (
+    Query_Id         INTEGER PRIMARY KEY,
+    Query_Name       TEXT NOT NULL,
+    Create_Date      TEXT,
+    Owner            TEXT,
+    PrintStyleData   BLOB,
+    ReportFile       BLOB,
+    PrintStyleFormat TEXT
+);
+
+-- User-report catalogue: view types, data views, their columns and default joins.
+CREATE TABLE MAKEMAKEREPORTDATAVIEWTYPE (
+    Type_ID   INTEGER PRIMARY KEY,
+    Type_Name TEXT NOT NULL
+);
+
+CREATE TABLE MAKEREPORTDATAVIEW (
+    View_Id   TEXT PRIMARY KEY,
+    View_Name TEXT NOT NULL,
+    Type_ID   INTEGER NOT NULL DEFAULT 0,
+    Visible   INTEGER NOT NULL DEFAULT 1
+);
+
+CREATE TABLE MAKEREPORTSELECTFIELD (
+    View_Id  TEXT NOT NULL REFERENCES MAKEREPORTDATAVIEW (View_Id) ON DELETE CASCADE,
+    CName    TEXT NOT NULL,
+    EName    TEXT NOT NULL,
+    Order_Id INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (View_Id, CName)
+);
+
+CREATE TABLE MAKEREPORTRELATIONS (
+    View_ID1 TEXT NOT NULL,
+    View_ID2 TEXT NOT NULL,
+    JoinType TEXT NOT NULL,
+    JoinOn   TEXT NOT NULL,
+    PRIMARY KEY (View_ID1, View_ID2)
+);
+
+-- Business functions and report context values the report formulas may call by id.
+CREATE TABLE MAKEREPORTDEFINDFUNTION (
+    Function_Id   INTEGER PRIMARY KEY,
+    Function_Name TEXT NOT NULL,
+    Class_Name    TEXT,
+    Syntax        TEXT,
+    Description   TEXT
+);

@@ -218,3 +218,46 @@ INSERT INTO VipStoreMoney (VipStoreMoneyID, VipID, StoreAmount, InvoiceDate, Mem
 
 -- Ids allocated through FetchKeyValue continue after the rows above.
 INSERT INTO KeyValues (TableName, KeyValue) VALUES ('VIPSTOREMONEY', 1);
+
+-- User-report catalogue: a few data views over the sales and the stock.
+INSERT INTO MAKEMAKEREPORTDATAVIEWTYPE (Type_ID, Type_Name) VALUES
+    (1, '销售管理'),
+    (2, '仓库管理'),
+    (99, '基础资料');
+
+INSERT INTO MAKEREPORTDATAVIEW (View_Id, View_Name, Type_ID, Visible) VALUES
+    ('PosComputerBill', '销售单', 1, 1),
+    ('PosComputerBillDetail', '销售明细', 1, 1),
+    ('Storehouse', '库存', 2, 1),
+    ('DetailBillFluxion', '库存流水', 2, 1),
+    ('Commodity', '商品', 99, 1);
+
+INSERT INTO MAKEREPORTSELECTFIELD (View_Id, CName, EName, Order_Id) VALUES
+    ('PosComputerBill', '单号', 'bilLevelCode', 1),
+    ('PosComputerBill', '时间', 'billtime', 2),
+    ('PosComputerBill', '金额', 'amount', 3),
+    ('PosComputerBill', '收银员', 'OperatorID', 4),
+    ('PosComputerBillDetail', '单号', 'bilLevelCode', 1),
+    ('PosComputerBillDetail', '商品', 'Commodityid', 2),
+    ('PosComputerBillDetail', '数量', 'UnitQty', 3),
+    ('PosComputerBillDetail', '单价', 'UnitPrice', 4),
+    ('PosComputerBillDetail', '金额', 'amount', 5),
+    ('Storehouse', '商品', 'CommodityID', 1),
+    ('Storehouse', '仓库', 'StoreID', 2),
+    ('Storehouse', '数量', 'Storehouse', 3),
+    ('DetailBillFluxion', '商品', 'CommodityID', 1),
+    ('DetailBillFluxion', '仓库', 'StoreID', 2),
+    ('DetailBillFluxion', '日期', 'InvoiceDate', 3),
+    ('DetailBillFluxion', '入库数量', 'InQty', 4),
+    ('Commodity', '商品', 'CommodityID', 1),
+    ('Commodity', '编码', 'Code', 2),
+    ('Commodity', '名称', 'Name', 3);
+
+INSERT INTO MAKEREPORTRELATIONS (View_ID1, View_ID2, JoinType, JoinOn) VALUES
+    ('PosComputerBillDetail', 'PosComputerBill', '内联', '[销售明细.单号]=[销售单.单号]'),
+    ('PosComputerBillDetail', 'Commodity', '左联', '[销售明细.商品]=[商品.商品]'),
+    ('Storehouse', 'Commodity', '左联', '[库存.商品]=[商品.商品]'),
+    ('DetailBillFluxion', 'Commodity', '左联', '[库存流水.商品]=[商品.商品]');
+
+INSERT INTO MAKEREPORTDEFINDFUNTION (Function_Id, Function_Name, Class_Name, Syntax, Description) VALUES
+    (100, '报表名称', '报表函数', '报表名称()', '当前报表的名称');
