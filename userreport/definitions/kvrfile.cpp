@@ -3,6 +3,8 @@
 #include "platform/text/gbk.h"
 #include "userreport/definitions/schemeblob.h"
 
+#include <QFile>
+#include <QSaveFile>
 #include <QtEndian>
 
 namespace userreport {
@@ -110,6 +112,27 @@ KvrReport ReadKvr(const QByteArray &file)
     if (!workbook.isEmpty())
         r.workbook = workbook;
     return r;
+}
+
+QByteArray LoadKvrFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxKvrFileBytes)
+        Reader::fail();
+    QByteArray bytes = file.read(MaxKvrFileBytes + 1);
+    if (bytes.size() > MaxKvrFileBytes)
+        Reader::fail();
+    return bytes;
+}
+
+void SaveKvrFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw platform::Exception(QStringLiteral("不能写入文件 %1: %2").arg(path, file.errorString()));
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw platform::Exception(QStringLiteral("不能写入文件 %1: %2").arg(path, file.errorString()));
 }
 
 QString KvrFileName(const QString &reportName)

@@ -33,6 +33,14 @@ QByteArray WriteKvr(const KvrReport &report);
 // headerless blob. Throws EKvrFormat for a damaged file.
 KvrReport ReadKvr(const QByteArray &file);
 
+// Largest exchange file read; anything bigger is refused before it is read.
+constexpr qint64 MaxKvrFileBytes = 64 * 1024 * 1024;
+// The file's bytes; throws EKvrFormat when it cannot be read or is too big.
+QByteArray LoadKvrFile(const QString &path);
+// Writes the file whole (replacing one that exists), readable by its owner
+// only; throws platform::Exception with the system's reason when it fails.
+void SaveKvrFile(const QString &path, const QByteArray &bytes);
+
 // A file name made from a report name: no path separators, no characters file
 // systems refuse, never empty or hidden.
 QString KvrFileName(const QString &reportName);

@@ -1,0 +1,57 @@
+#pragma once
+
+// The plug-in's one database hub: who is working, in which account book, the
+// extra data-view type, and the scratch query every part runs its look-ups on.
+// It opens no connection of its own: the host's "StartupDB" is used.
+
+#include "userreport/definitions/reportstore.h"
+
+#include <QString>
+#include <memory>
+
+namespace platform {
+class Database;
+class Query;
+}
+
+namespace userreport {
+
+// The extra data-view type the view chooser offers (0 none, 6 manufacturing, 7 medicine).
+using TViewType = quint8;
+
+// The product names that choose an extra view type.
+TViewType viewTypeForProduct(const QString &productName);
+
+class TdmPrintStyle
+{
+public:
+    // Binds to the open database registered as `databaseName`; throws when there is none.
+    explicit TdmPrintStyle(const QString &databaseName = QStringLiteral("StartupDB"));
+    ~TdmPrintStyle();
+
+    void SetOperator(const QString &value) { m_operator = value; }
+    QString GetOperator() const { return m_operator; }
+    void SetAccountBooksID(int value) { m_accountBooksId = value; }
+    int GetAccountBooksID() const { return m_accountBooksId; }
+    TViewType ViewType = 0;
+
+    // Runs one SELECT on qryTmp and leaves its result there. A failure closes
+    // qryTmp and either raises the database's own text or returns false.
+    bool OpenSQL(const QString &sql, bool raiseOnError);
+    platform::Query &qryTmp() { return *m_tmp; }
+
+    platform::Database &database() { return *m_db; }
+    ReportStore &reports() { return *m_reports; }
+
+private:
+    QString m_operator = QStringLiteral("DBA");
+    int m_accountBooksId = 101;
+    platform::Database *m_db;
+    std::unique_ptr<platform::Query> m_tmp;
+    std::unique_ptr<ReportStore> m_reports;
+};
+
+// The one data module, null until the first report list opens.
+extern TdmPrintStyle *dmPrintStyle;
+
+} // namespace userreport

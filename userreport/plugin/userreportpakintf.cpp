@@ -1,0 +1,84 @@
+#include "userreport/plugin/userreportpakintf.h"
+
+#include "corelink/interfaceregistry.h"
+#include "corelink/units.h"
+#include "platform/ui/messagebox.h"
+#include "userreport/definitions/forms/frmuserreport.h"
+#include "userreport/definitions/printstyledm.h"
+
+using namespace userreport;
+
+namespace {
+
+// Unload undoes a load only; a stray unload changes nothing.
+bool loaded = false;
+
+int toInt(const QVariant &value)
+{
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    if (!ok)
+        throw platform::EConvertError(QStringLiteral("'%1' 不是有效的整数").arg(value.toString()));
+    return n;
+}
+
+} // namespace
+
+// The module keeps Corelink's units started from load to unload, as every
+// module that links it does.
+void UserReportLoad()
+{
+    corelink::startUnits();
+    try {
+        corelink::RegistFunction(ShowUserReportName, &UserReportCall);
+    } catch (...) {
+        corelink::stopUnits();
+        throw;
+    }
+    loaded = true;
+}
+
+void UserReportUnload()
+{
+    delete dmPrintStyle;
+    dmPrintStyle = nullptr;
+    if (!loaded)
+        return;
+    corelink::UnRegistFunction(ShowUserReportName, &UserReportCall);
+    corelink::stopUnits();
+    loaded = false;
+}
+
+qint32 UserReportCall(const QString &name, const QString &, corelink::TSParams *params)
+{
+    if (name != ShowUserReportName || !params)
+        return 0;
+    const QString op = params->GetValue(QStringLiteral("Operator")).toString();
+    const int book = toInt(params->GetValue(QStringLiteral("iAccountBooksID")));
+    const bool canBrowse = params->GetValue(QStringLiteral("CanBrowse")).toBool();
+    const bool canAddNew = params->GetValue(QStringLiteral("CanAddNew")).toBool();
+    const bool canEdit = params->GetValue(QStringLiteral("CanEdit")).toBool();
+    const bool canDelete = params->GetValue(QStringLiteral("CanDelete")).toBool();
+    const TViewType viewType = viewTypeForProduct(params->GetValue(QStringLiteral("asProductionName")).toString());
+    ShowUserReport(op, book, canBrowse, canAddNew, canEdit, canDelete, viewType);
+    return 0;
+}
+
+void ShowUserReport(const QString &op, qint32 accountBooksId, bool canBrowse, bool canAddNew, bool canEdit,
+    bool canDelete, quint8 viewType)
+{
+    if (!canBrowse && !canAddNew && !canEdit && !canDelete) {
+        platform::MessageBox(QStringLiteral("你未被授权使用该功能"), QStringLiteral("提示"),
+            platform::MB_OK | platform::MB_ICONWARNING);
+        return;
+    }
+    if (!dmPrintStyle) {
+        dmPrintStyle = new TdmPrintStyle();
+        dmPrintStyle->ViewType = viewType;
+    }
+    dmPrintStyle->SetOperator(op);
+    dmPrintStyle->SetAccountBooksID(accountBooksId);
+    TfrmUserReport form(*dmPrintStyle);
+    form.setRights(canAddNew, canEdit, canDelete);
+    form.exec();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// The entry points of libQuillon.so, bound by name by the host: load registers
+// "SHOWUSERREPORT", unload takes the registration back and frees the data
+// module, so the module can be unloaded and loaded again.
+
+#include "corelink/tsparams.h"
+
+#include <QString>
+
+extern "C" {
+Q_DECL_EXPORT void UserReportLoad();
+Q_DECL_EXPORT void UserReportUnload();
+Q_DECL_EXPORT qint32 UserReportCall(const QString &name, const QString &text, corelink::TSParams *params);
+Q_DECL_EXPORT void ShowUserReport(const QString &op, qint32 accountBooksId, bool canBrowse, bool canAddNew,
+    bool canEdit, bool canDelete, quint8 viewType);
+}
+
+namespace userreport {
+// The interface name the plug-in answers.
+inline const QString ShowUserReportName = QStringLiteral("SHOWUSERREPORT");
+}
