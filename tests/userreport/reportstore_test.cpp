@@ -1,12 +1,9 @@
 #include "platform/db/database.h"
-#include "platform/db/schemarunner.h"
+#include "reportdbfixture.h"
 #include "schemefixture.h"
-#include "tests/corelink/schemadb.h"
 #include "userreport/definitions/reportstore.h"
 #include "userreport/definitions/schemeblob.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace userreport;
@@ -14,18 +11,14 @@ using userreporttest::fillSample;
 
 namespace {
 
-// The account book with the demo catalogue of report views.
-class ReportStoreTest : public corelinktest::SchemaDbTest
+class ReportStoreTest : public userreporttest::ReportDbTest
 {
 protected:
-    QString programSchema() const override { return QStringLiteral("accountbook"); }
     void SetUp() override
     {
-        SchemaDbTest::SetUp();
+        ReportDbTest::SetUp();
         if (HasFatalFailure())
             return;
-        const QDir schema(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../schema/demo")));
-        platform::SchemaRunner::runScriptFile(db(), schema.filePath(QStringLiteral("accountbook.sql")));
         store = std::make_unique<ReportStore>(db());
     }
 

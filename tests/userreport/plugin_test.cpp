@@ -1,0 +1,150 @@
+#include "corelink/interfaceregistry.h"
+#include "corelink/units.h"
+#include "platform/ui/dialoganswerer.h"
+#include "reportdbfixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using VoidFn = void (*)();
+
+// libQuillon.so loaded by name as a host loads it, unloaded at the end.
+class QuillonModule
+{
+public:
+    QuillonModule()
+        : m_lib(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/libQuillon.so")))
+    {
+        load = reinterpret_cast<VoidFn>(m_lib.resolve("UserReportLoad"));
+        unload = reinterpret_cast<VoidFn>(m_lib.resolve("UserReportUnload"));
+    }
+    ~QuillonModule() { m_lib.unload(); }
+    VoidFn load = nullptr;
+    VoidFn unload = nullptr;
+
+private:
+    QLibrary m_lib;
+};
+
+corelink::TSParams rightsBag(bool browse, bool add, bool edit, bool del, const QString &product = {})
+{
+    corelink::TSParams p;
+    p.AddValue(QStringLiteral("Operator"), QStringLiteral("王建国"));
+    p.AddValue(QStringLiteral("iAccountBooksID"), 101);
+    p.AddValue(QStringLiteral("CanBrowse"), browse);
+    p.AddValue(QStringLiteral("CanAddNew"), add);
+    p.AddValue(QStringLiteral("CanEdit"), edit);
+    p.AddValue(QStringLiteral("CanDelete"), del);
+    p.AddValue(QStringLiteral("asProductionName"), product);
+    return p;
+}
+
+// What the report list offered when it opened; closes it.
+struct ListSeen
+{
+    bool shown = false;
+    QMap<QString, bool> enabled;
+};
+
+ListSeen callAndCloseList(corelink::TSParams &params)
+{
+    ListSeen seen;
+    QTimer::singleShot(0, [&seen] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        seen.shown = w->windowTitle() == QStringLiteral("自定义报表");
+        for (QAction *a : w->findChildren<QAction *>())
+            seen.enabled[a->text()] = a->isEnabled();
+        w->close();
+    });
+    corelink::GlobalCall(QStringLiteral("ShowUserReport"), QString(), &params);
+    QCoreApplication::processEvents();
+    return seen;
+}
+
+} // namespace
+
+TEST(QuillonEntryPoints, LoadRegistersAndUnloadTakesItBack)
+{
+    corelink::UnitScope units;
+    QuillonModule module;
+    ASSERT_TRUE(module.load && module.unload);
+    module.load();
+    EXPECT_TRUE(corelink::IsFunctionRegistered(QStringLiteral("showuserreport")));
+    try {
+        module.load();
+        ADD_FAILURE() << "a second load must be refused";
+    } catch (const platform::Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("接口已经被重复注册:SHOWUSERREPORT"));
+    }
+    module.unload();
+    EXPECT_FALSE(corelink::IsFunctionRegistered(QStringLiteral("SHOWUSERREPORT")));
+    module.load(); // a reload works
+    EXPECT_TRUE(corelink::IsFunctionRegistered(QStringLiteral("SHOWUSERREPORT")));
+    module.unload();
+    module.unload(); // a stray unload changes nothing
+}
+
+TEST(QuillonEntryPoints, NoRightsShowsTheRefusalOnly)
+{
+    corelink::UnitScope units;
+    QuillonModule module;
+    module.load();
+    platform::ScriptedAnswerer answerer;
+    answerer.answerButton(platform::IDOK);
+    platform::DialogAnswererGuard guard(&answerer);
+    corelink::TSParams bag = rightsBag(false, false, false, false);
+    // No "StartupDB" is open: reaching the data module would raise.
+    EXPECT_EQ(corelink::GlobalCall(QStringLiteral("SHOWUSERREPORT"), QString(), &bag), 0);
+    ASSERT_EQ(answerer.calls().size(), 1);
+    EXPECT_EQ(answerer.calls()[0].text, QStringLiteral("你未被授权使用该功能"));
+    EXPECT_EQ(answerer.calls()[0].caption, QStringLiteral("提示"));
+    EXPECT_EQ(answerer.calls()[0].flags, platform::MB_OK | platform::MB_ICONWARNING);
+    corelink::TSParams missing;
+    missing.AddValue(QStringLiteral("Operator"), QStringLiteral("x"));
+    try {
+        corelink::GlobalCall(QStringLiteral("SHOWUSERREPORT"), QString(), &missing);
+        ADD_FAILURE() << "a missing key must raise";
+    } catch (const platform::Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("无效的参数:iAccountBooksID"));
+    }
+    module.unload();
+}
+
+class QuillonListTest : public userreporttest::ReportDbTest
+{
+};
+
+TEST_P(QuillonListTest, RightsDecideTheCommands)
+{
+    corelink::UnitScope units;
+    auto startup = openAnother(QStringLiteral("StartupDB"));
+    QuillonModule module;
+    module.load();
+    corelink::TSParams browseOnly = rightsBag(true, false, false, false);
+    ListSeen seen = callAndCloseList(browseOnly);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.enabled.value("打开"));
+    for (const char *off : { "新建", "修改", "删除", "重命名", "导入报表方案", "导出报表方案" })
+        EXPECT_FALSE(seen.enabled.value(QString::fromUtf8(off))) << off;
+
+    corelink::TSParams editOnly = rightsBag(false, false, true, false);
+    seen = callAndCloseList(editOnly);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.enabled.value("导出报表方案"));
+    EXPECT_TRUE(seen.enabled.value("重命名"));
+    EXPECT_FALSE(seen.enabled.value("导入报表方案"));
+    EXPECT_FALSE(seen.enabled.value("新建"));
+    module.unload();
+}
+
+TAVOR_ENGINE_TEST_SUITE(QuillonListTest);

@@ -1,0 +1,178 @@
+#include "platform/ui/dialoganswerer.h"
+#include "reportdbfixture.h"
+#include "schemefixture.h"
+#include "userreport/definitions/forms/frmrename.h"
+#include "userreport/definitions/forms/frmuserreport.h"
+#include "userreport/definitions/forms/reportlistdataset.h"
+#include "userreport/definitions/printstyledm.h"
+#include "userreport/definitions/schemeblob.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace userreport;
+
+namespace {
+
+class ReportListTest : public userreporttest::ReportDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportDbTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        startup = openAnother(QStringLiteral("StartupDB"));
+        dm = std::make_unique<TdmPrintStyle>();
+        dm->SetOperator(QStringLiteral("王建国"));
+        TRepQuery q;
+        userreporttest::fillSample(q);
+        q.Name = UnnamedReport;
+        dm->reports().save(q, 0, QStringLiteral("销售汇总"), QStringLiteral("001"), QDate(2026, 12, 1));
+        form = std::make_unique<TfrmUserReport>(*dm);
+        form->setRights(true, true, true);
+        guard = std::make_unique<platform::DialogAnswererGuard>(&answerer);
+    }
+    void TearDown() override
+    {
+        guard.reset();
+        form.reset();
+        dm.reset();
+        startup.reset();
+        ReportDbTest::TearDown();
+    }
+    int rowCount() { return scalar(QStringLiteral("select count(*) from MAKEREPORTSQL")).toInt(); }
+
+    platform::ScriptedAnswerer answerer;
+    std::unique_ptr<platform::Database> startup;
+    std::unique_ptr<TdmPrintStyle> dm;
+    std::unique_ptr<TfrmUserReport> form;
+    std::unique_ptr<platform::DialogAnswererGuard> guard;
+    QTemporaryDir dir;
+};
+
+// Answers the rename dialog once it is up.
+void renameTo(const QString &name, bool ok = true)
+{
+    QTimer::singleShot(0, [name, ok] {
+        auto *dialog = qobject_cast<TfrmReName *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->edTUpgName->setText(name);
+        ok ? dialog->btnOk->click() : dialog->reject();
+    });
+}
+
+} // namespace
+
+TEST_P(ReportListTest, DeleteAsksAndNoKeepsTheRow)
+{
+    answerer.answerButton(platform::IDNO).answerButton(platform::IDYES);
+    form->btnDeleteClick();
+    EXPECT_EQ(rowCount(), 1);
+    ASSERT_EQ(answerer.calls().size(), 1);
+    EXPECT_EQ(answerer.calls()[0].text, "请确认是否删除当前记录?");
+    EXPECT_EQ(answerer.calls()[0].flags, platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2);
+    form->btnDeleteClick();
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_EQ(form->reports().RecordCount(), 0);
+    form->btnDeleteClick(); // an empty list asks nothing
+    EXPECT_EQ(answerer.calls().size(), 2);
+}
+
+TEST_P(ReportListTest, RenameStoresTheTrimmedNameAndRefusesBlanks)
+{
+    answerer.answerButton(platform::IDOK);
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<TfrmReName *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->edtOldName->text(), "销售汇总");
+        dialog->edTUpgName->setText("   ");
+        dialog->btnOk->click(); // refused, stays open
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->edTUpgName->setText(" 月度销售 ");
+        dialog->btnOk->click();
+    });
+    form->actReNameExecute();
+    ASSERT_EQ(answerer.calls().size(), 1);
+    EXPECT_EQ(answerer.calls()[0].text, "请输入新报表名称!");
+    EXPECT_EQ(form->reports().currentName(), "月度销售");
+
+    renameTo("其他", false);
+    form->actReNameExecute();
+    EXPECT_EQ(form->reports().currentName(), "月度销售");
+}
+
+TEST_P(ReportListTest, ExportThenImportAddsTheSameReport)
+{
+    const QString file = dir.filePath("out.kvr");
+    QString suggested;
+    form->chooseExportFile = [&](const QString &s) {
+        suggested = s;
+        return file;
+    };
+    form->actExportExecute();
+    EXPECT_EQ(suggested, "销售汇总.kvr");
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+
+    form->chooseImportFile = [&] { return file; };
+    form->actImportExecute();
+    EXPECT_TRUE(answerer.calls().isEmpty());
+    EXPECT_EQ(rowCount(), 2);
+    EXPECT_EQ(form->reports().currentId(), 1001); // the imported report is current
+    EXPECT_EQ(scalar("select Owner from MAKEREPORTSQL where Query_Id = 1001").toString(), "王建国");
+    EXPECT_EQ(scalar("select PrintStyleData from MAKEREPORTSQL where Query_Id = 1001").toByteArray(),
+        scalar("select PrintStyleData from MAKEREPORTSQL where Query_Id = 1000").toByteArray());
+}
+
+TEST_P(ReportListTest, BadImportFilesAddNoRow)
+{
+    const QString missing = dir.filePath("missing.kvr");
+    const QString crafted = dir.filePath("crafted.kvr");
+    QFile f(crafted);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x02\0\0\0\xff\xff\xff\x0f" "abc", 11)); // name length past the end
+    f.close();
+    answerer.answerButton(platform::IDOK).answerButton(platform::IDOK);
+    form->chooseImportFile = [&] { return missing; };
+    form->actImportExecute();
+    form->chooseImportFile = [&] { return crafted; };
+    form->actImportExecute();
+    ASSERT_EQ(answerer.calls().size(), 2);
+    EXPECT_EQ(answerer.calls()[0].text, "文件不存在!");
+    EXPECT_EQ(answerer.calls()[1].text, "文件格式错误!");
+    EXPECT_EQ(answerer.calls()[1].flags, platform::MB_OK);
+    EXPECT_EQ(rowCount(), 1);
+}
+
+TEST_P(ReportListTest, DamagedSchemeIsNotOpened)
+{
+    exec("update MAKEREPORTSQL set PrintStyleData = :d", { { "d", QByteArray("KVCUSTOMREP\0\2\0\0\0", 16) } });
+    bool ran = false;
+    form->runReport = [&](TRepQuery &) { ran = true; };
+    form->runWizard = [&](TRepQuery &, int) { ran = true; };
+    answerer.answerButton(platform::IDOK).answerButton(platform::IDOK);
+    form->btnOpenClick();
+    form->btnEditClick();
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(answerer.calls().size(), 2);
+    EXPECT_EQ(answerer.calls()[0].text, "报表方案已损坏，不能打开!");
+}
+
+TEST_P(ReportListTest, ScreenshotOfTheList)
+{
+    form->show();
+    const QImage shot = form->grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(523, 300));
+    const QString out = qEnvironmentVariable("TAVOR_SCREENSHOT_DIR");
+    if (!out.isEmpty())
+        shot.save(QDir(out).filePath(QStringLiteral("userreport-list.png")));
+}
+
+TAVOR_ENGINE_TEST_SUITE(ReportListTest);
