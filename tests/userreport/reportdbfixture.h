@@ -4,7 +4,6 @@
 #include "tests/corelink/schemadb.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace userreporttest {
 
@@ -18,7 +17,7 @@ protected:
         SchemaDbTest::SetUp();
         if (HasFatalFailure())
             return;
-        const QDir demo(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../schema/demo")));
+        const QDir demo(QDir(platform::SchemaRunner::defaultRoot()).filePath(QStringLiteral("demo")));
         platform::SchemaRunner::runScriptFile(db(), demo.filePath(QStringLiteral("accountbook.sql")));
     }
 };
