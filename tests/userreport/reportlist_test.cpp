@@ -1,3 +1,5 @@
+#include "platform/db/field.h"
+#include "platform/db/query.h"
 #include "platform/ui/dialoganswerer.h"
 #include "reportdbfixture.h"
 #include "schemefixture.h"
@@ -163,6 +165,21 @@ TEST_P(ReportListTest, DamagedSchemeIsNotOpened)
     EXPECT_FALSE(ran);
     ASSERT_EQ(answerer.calls().size(), 2);
     EXPECT_EQ(answerer.calls()[0].text, "报表方案已损坏，不能打开!");
+}
+
+TEST_P(ReportListTest, OpenSqlLeavesTheResultOrClosesOnError)
+{
+    ASSERT_TRUE(dm->OpenSQL(QStringLiteral("select max(Query_Id) maxid from MAKEREPORTSQL"), true));
+    EXPECT_EQ(dm->qryTmp().FieldByName(QStringLiteral("maxid"))->AsVariant().toInt(), 1000);
+    EXPECT_FALSE(dm->OpenSQL(QStringLiteral("select * from NoSuchTable"), false));
+    EXPECT_FALSE(dm->qryTmp().Active());
+    try {
+        dm->OpenSQL(QStringLiteral("select * from NoSuchTable"), true);
+        ADD_FAILURE() << "must raise";
+    } catch (const platform::Exception &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("nosuchtable"), Qt::CaseInsensitive)) << e.message().toStdString();
+    }
+    EXPECT_FALSE(dm->qryTmp().Active());
 }
 
 TEST_P(ReportListTest, ScreenshotOfTheList)
