@@ -6,6 +6,8 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
+#include <vector>
 
 namespace report {
 
@@ -39,5 +41,8 @@ public:
     // A cell of this line is covered by a cell of another line.
     bool hasOwnedCell() const;
 };
+
+// Recomputes merged heights, line heights, indexes and tops (the first line at topMargin).
+void updateLineList(std::vector<std::unique_ptr<TReportLine>> &lines, int topMargin);
 
 } // namespace report

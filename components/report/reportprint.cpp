@@ -124,6 +124,16 @@ TVantrelReportStyle::PrintStatus TVantrelReportStyle::printJob(bool billMode)
     }
     JobEnd end { *this };
     prepareJob(billMode);
+    return printPrepared();
+}
+
+TVantrelReportStyle::PrintStatus TVantrelReportStyle::printPrepared()
+{
+    const bool toPdf = !m_pdfFileName.isEmpty();
+    if (!toPdf && QPrinterInfo::availablePrinterNames().isEmpty()) {
+        message(QStringLiteral("未安装打印机"), QStringLiteral("警告"));
+        return PrintStatus::NoPrinter;
+    }
     const int pages = m_pageCounter;
     int fromPage = 1;
     int toPage = qMax(1, pages);
@@ -160,6 +170,24 @@ TVantrelReportStyle::PrintStatus TVantrelReportStyle::printJob(bool billMode)
     }
     printPages(printer, fromPage, toPage);
     return PrintStatus::Printed;
+}
+
+void TVantrelReportStyle::Resetself()
+{
+    DeleteAllTempFiles();
+    m_datasets.clear();
+    m_vars.clear();
+    m_layout = ReportLayout();
+    clearPage();
+}
+
+void DeleteFiles(const QString &folder, const QString &mask)
+{
+    QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return;
+    for (const QString &name : dir.entryList({ mask }, QDir::Files))
+        dir.remove(name);
 }
 
 void TVantrelReportStyle::SaveToBitmap(const QString &folder)

@@ -214,7 +214,7 @@ void TVantrelReportStyle::afterLoad()
     }
 }
 
-static void updateLineList(std::vector<std::unique_ptr<TReportLine>> &lines, int topMargin)
+void updateLineList(std::vector<std::unique_ptr<TReportLine>> &lines, int topMargin)
 {
     for (auto &line : lines)
         for (TReportCell *cell : std::as_const(line->Cells))

@@ -70,6 +70,9 @@ public:
     // By default the print dialog when a display is there, all pages otherwise.
     std::function<bool(int lastPage, int &fromPage, int &toPage)> ChoosePages;
 
+    // Boxes and dialogs only where someone can answer them.
+    static bool hasDisplay();
+
     // Layout file.
     const QString &ReportFile() const { return m_reportFile; }
     // Loads the file when the name is set and the file exists; otherwise, and
@@ -99,6 +102,15 @@ public:
     // Prints on the default printer; PDF output when a PDF file is named.
     PrintStatus Print();
     PrintStatus PrintBill();
+    // Prints the pages already prepared (the preview's "全打"); the page files stay.
+    PrintStatus printPrepared();
+    // Prepares the pages and shows them in the preview; false, with a message,
+    // where there is no display to show it on.
+    bool PrintTsReportPreview(bool previewMode);
+    // Printing runs to its end on the GUI thread, so there is never a job to abort.
+    bool Cancelprint() { return false; }
+    // Forgets the bindings, variables, layout and page.
+    void Resetself();
     void setPdfFileName(const QString &path) { m_pdfFileName = path; }
     const QString &pdfFileName() const { return m_pdfFileName; }
     // Prints the prepared pages on any paged device (a QPrinter or QPdfWriter).
@@ -134,8 +146,6 @@ private:
     enum class GroupState { GroupStart, AlsoData, ReStart };
 
     void message(const QString &text, const QString &caption);
-    // Boxes and dialogs only where someone can answer them.
-    static bool hasDisplay();
     PrintStatus printJob(bool billMode);
     void afterLoad();
     void pageBreak();
@@ -180,5 +190,8 @@ private:
     bool m_pageBreakLineSeen = false;
     platform::DataSet *m_lastRead = nullptr;
 };
+
+// Deletes every file in the folder that matches the mask (wildcards as QDir takes them).
+void DeleteFiles(const QString &folder, const QString &mask);
 
 } // namespace report
