@@ -1,4 +1,6 @@
 #include "components/report/reportfieldsetup.h"
+#include "components/report/rppopsetfield.h"
+#include "platform/ui/dialoganswerer.h"
 #include "components/report/reportsheet.h"
 #include "components/report/reportstyle.h"
 #include "platform/db/datasource.h"
@@ -6,6 +8,9 @@
 #include "platform/db/memdataset.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -129,6 +134,47 @@ TEST(ReportFieldSetupTest, FileNameCheck)
     EXPECT_EQ(checkReportFileName(write("new.rpt", QByteArray("\x5D\xAA", 2))), QString());
     EXPECT_EQ(checkReportFileName(write("next.rpt", QByteArray("\x5E\xAA", 2))), QStringLiteral("文件格式不对！"));
     EXPECT_EQ(checkReportFileName(write("short.rpt", QByteArray("\x55", 1))), QStringLiteral("文件格式不对！"));
+}
+
+TEST(RpPopSetFieldTest, TheDialogDrivesTheEnginesLists)
+{
+    Sources s(false);
+    platform::ScriptedAnswerer answers;
+    platform::DialogAnswererGuard guard(&answers);
+    TRpPopSetField form(s.engine, TRpPopSetField::FieldPage, true);
+    EXPECT_EQ(form.ListBox1->count(), 1);
+    QStringList offered;
+    form.PickField = [&](const QStringList &names) {
+        offered = names;
+        return QString();
+    };
+    form.AddBtn->click();
+    EXPECT_TRUE(offered.isEmpty()); // all master fields are listed already
+    form.ListBox1->setCurrentRow(0);
+    form.DisplayTextEdit->setText(QStringLiteral("单号"));
+    emit form.DisplayTextEdit->textEdited(QStringLiteral("单号"));
+    EXPECT_EQ(s.engine.ReportFields[0].DisplayText, QStringLiteral("单号"));
+
+    answers.answerButton(platform::IDCANCEL);
+    form.DefaultBtn->click();
+    EXPECT_EQ(s.engine.ReportFields[0].DisplayText, QStringLiteral("单号"));
+    answers.answerButton(platform::IDOK);
+    form.DefaultBtn->click();
+    EXPECT_TRUE(s.engine.ReportFields[0].DisplayText.isEmpty());
+    EXPECT_EQ(answers.calls().size(), 2);
+    EXPECT_EQ(answers.calls()[0].text, QStringLiteral("是否确定"));
+
+    form.AddVarBtn->click();
+    EXPECT_EQ(form.ListBoxVar->count(), 1);
+    EXPECT_EQ(s.engine.ReportVarS[0].VarName, QStringLiteral("_Var"));
+    form.DeleteVarBtn->click();
+    EXPECT_TRUE(s.engine.ReportVarS.isEmpty());
+
+    const QString path = s.dir.filePath(QStringLiteral("Bill.rpt"));
+    form.ChooseFile = [&](bool save) { return save ? path : QString(); };
+    form.WriteBtn->click();
+    EXPECT_EQ(checkReportFileName(path), QString());
+    EXPECT_EQ(rpFieldsEditorVerbs().size(), 5);
 }
 
 } // namespace
