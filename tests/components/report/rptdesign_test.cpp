@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -137,6 +138,34 @@ TEST(RptDesignTest, AFailedSaveKeepsTheFileAndTheChanges)
     EXPECT_THROW(d.window.openFile(damaged.fileName()), ELayoutFileError);
     EXPECT_EQ(d.window.fileName(), d.path);
     EXPECT_EQ(d.sheet().lines().size(), 1u);
+}
+
+TEST(RptDesignTest, SheetWithAMergedAreaASelectionAndTheEditor)
+{
+    TVantrelReport view;
+    view.sheet().NoPageSetSize(500, 260);
+    view.sheet().NewTable(4, 4);
+    ReportSheet &s = view.sheet();
+    auto cell = [&](int l, int c) { return s.line(l)->Cells[c]; };
+    for (const auto &[l, c] : { std::pair { 1, 0 }, { 1, 1 }, { 2, 0 }, { 2, 1 } })
+        s.AddSelectedCell(cell(l, c));
+    ASSERT_TRUE(s.CombineCell());
+    s.SetCellText(QStringLiteral("合并区"));
+    s.SetCellAlign(1, 1);
+    s.RemoveAllSelectedCell();
+    s.AddSelectedCell(cell(3, 2));
+    s.AddSelectedCell(cell(3, 3));
+    cell(0, 0)->SetCellText(QStringLiteral("品名"));
+    view.refresh();
+    const QPoint in(cell(0, 1)->CellRect.left + 20, cell(0, 1)->CellRect.top + 8);
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(in), view.mapToGlobal(QPointF(in)), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &click);
+    ASSERT_NE(view.editor(), nullptr);
+    view.editor()->insertPlainText(QStringLiteral("数量\n(件)"));
+    view.show();
+    keepScreenshot(view, "sheet.png");
+    EXPECT_EQ(cell(0, 1)->CellText, QStringLiteral("数量\r\n(件)"));
 }
 
 TEST(RptDesignTest, SampleVariables)
