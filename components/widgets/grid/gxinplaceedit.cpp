@@ -600,6 +600,8 @@ void TGXInplaceEdit::Move(const QRect &rect)
     raise();
     if (focusWanted)
         setFocus();
+    // Cell-bound helpers (an in-grid combo) follow the editor to its new cell.
+    m_grid->DoCellEditing();
 }
 
 void TGXInplaceEdit::hideEditor()

@@ -563,8 +563,10 @@ void TCombox::unhookGrid()
     if (m_modifyGrid) {
         // The grid gets back the handler it had before the combo came.
         m_modifyGrid->OnCellClick = std::move(m_savedCellClick);
+        m_modifyGrid->OnCellEditing = std::move(m_savedCellEditing);
     }
     m_savedCellClick = nullptr;
+    m_savedCellEditing = nullptr;
     m_modifyGrid = nullptr;
 }
 
@@ -589,8 +591,13 @@ void TCombox::SetModifyGrid(TTSDBMoneyGrid *grid)
     connect(m_focusTimer.get(), &QTimer::timeout, this, [this] { PlaceInControlSetFocus(); });
     m_savedCellClick = grid->OnCellClick;
     grid->OnCellClick = [this](TTsCustomDBGrid &, TGXColumn *column) { GridCellClick(column); };
+    m_savedCellEditing = grid->OnCellEditing;
+    grid->OnCellEditing = [this](TTsCustomDBGrid &, TGXColumn *column, const QRect &rect) {
+        GridCellEditing(column, rect);
+    };
     m_gridGone = connect(grid, &QObject::destroyed, this, [this] {
         m_savedCellClick = nullptr;
+        m_savedCellEditing = nullptr;
         m_modifyGrid = nullptr;
         m_focusTimer.reset();
     });
@@ -598,6 +605,10 @@ void TCombox::SetModifyGrid(TTSDBMoneyGrid *grid)
 
 void TCombox::GridCellEditing(TGXColumn *column, const QRect &rect)
 {
+    if (!m_modifyGrid)
+        return;
+    if (m_savedCellEditing)
+        m_savedCellEditing(*m_modifyGrid, column, rect);
     if (!m_modifyGrid || !column)
         return;
     if (column->FieldName() == ModifyGridField && !column->ReadOnly()) {

@@ -226,6 +226,7 @@ private:
     TColor m_color = clWindow;
     QPointer<TTSDBMoneyGrid> m_modifyGrid;
     std::function<void(TTsCustomDBGrid &, TGXColumn *)> m_savedCellClick;
+    std::function<void(TTsCustomDBGrid &, TGXColumn *, const QRect &)> m_savedCellEditing;
     QMetaObject::Connection m_gridGone;
     std::unique_ptr<QTimer> m_focusTimer;
     bool m_shownInCell = false;

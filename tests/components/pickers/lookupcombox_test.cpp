@@ -339,3 +339,48 @@ TEST(LookupCombox, HideButtonMovesTheHolderOutOfSight)
 }
 
 } // namespace
+
+TEST(LookupCombox, GridEditorBringsTheComboAndTheFormerHandlerStillRuns)
+{
+    Catalogue c;
+    QWidget form;
+    form.resize(320, 200);
+    auto *grid = new TTSDBMoneyGrid(&form);
+    grid->setGeometry(0, 0, 300, 200);
+    grid->SetDataSource(&c.saleSource);
+    TTSDBMoneyGrid other(&form);
+    int formerCalls = 0;
+    TGXColumn *formerColumn = nullptr;
+    QRect formerRect;
+    grid->OnCellEditing = [&](TTsCustomDBGrid &, TGXColumn *column, const QRect &rect) {
+        ++formerCalls;
+        formerColumn = column;
+        formerRect = rect;
+    };
+    form.show();
+    grid->setFocus();
+    TTSDBLookupCombox combo(&form);
+    c.bind(combo, {});
+    combo.ModifyGridField = QStringLiteral("COMMODITYID");
+    combo.SetModifyGrid(grid);
+
+    grid->ShowEditor(); // the grid's own editing path raises the event
+    const QRect cell = grid->CellRect(grid->Col(), grid->Row());
+    EXPECT_EQ(formerCalls, 1);
+    EXPECT_EQ(formerColumn, grid->Columns()[0]);
+    EXPECT_EQ(formerRect, cell);
+    EXPECT_TRUE(combo.placedInCell());
+    EXPECT_EQ(combo.parentWidget(), grid->viewport());
+    EXPECT_EQ(combo.geometry(), cell.adjusted(0, 0, 0, 1));
+
+    // Moved to another grid: the first one gets its own handler back and no longer moves the combo.
+    combo.UnPlaceInControl();
+    combo.SetModifyGrid(&other);
+    grid->HideEditor();
+    grid->ShowEditor();
+    EXPECT_EQ(formerCalls, 2);
+    EXPECT_FALSE(combo.placedInCell());
+    ASSERT_TRUE(other.OnCellEditing);
+    combo.SetModifyGrid(nullptr);
+    EXPECT_FALSE(other.OnCellEditing);
+}
