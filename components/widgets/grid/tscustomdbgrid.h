@@ -17,12 +17,14 @@ class DataSet;
 class DataSource;
 class Field;
 class IniFile;
+class Registry;
 } // namespace platform
 
 namespace widgets {
 
 class TGXGridDataLink;
 class TGXInplaceEdit;
+struct TGXLayoutStore;
 
 // The data grid option set.
 enum TDBGridOption : unsigned {
@@ -254,6 +256,11 @@ public:
     void SaveGridLayoutIni(const QString &iniFileName, const QString &section, bool deleteSection);
     void RestoreGridLayoutIni(
         const QString &iniFileName, const QString &section, TGXDBGridRestoreParams params);
+    // Registry forms, under the key open in reg.
+    void SaveColumnsLayout(platform::Registry &reg);
+    void RestoreColumnsLayout(platform::Registry &reg, TGXColumnRestoreParams params);
+    void SaveGridLayout(platform::Registry &reg);
+    void RestoreGridLayout(platform::Registry &reg, TGXDBGridRestoreParams params);
 
     // --- navigation
     void MoveCol(int rawCol, int direction, bool select = false);
@@ -437,6 +444,10 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
+    void saveColumnsLayout(TGXLayoutStore &storage, const QString &section, bool deleteSection);
+    void restoreColumnsLayout(TGXLayoutStore &storage, const QString &section, TGXColumnRestoreParams params);
+    void saveGridLayout(TGXLayoutStore &storage, const QString &section, bool deleteSection);
+    void restoreGridLayout(TGXLayoutStore &storage, const QString &section, TGXDBGridRestoreParams params);
     void drawIndicatorCell(QPainter &p, int col, int row, QRect rect, TGridDrawState state, int margin);
     void drawTitleCell(QPainter &p, int dataCol, QRect rect, TGridDrawState state, int margin);
     void drawDataCell(QPainter &p, int dataCol, int dataRow, int row, QRect rect, TGridDrawState state,

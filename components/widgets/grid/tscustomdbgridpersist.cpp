@@ -1,7 +1,9 @@
 // Column widths in "GridIniFile.ini" and the layout records of the data grid.
 #include "components/widgets/grid/gxgriddatalink.h"
 #include "components/widgets/grid/tscustomdbgrid.h"
+#include "components/widgets/grid/gxwritetext.h"
 #include "platform/settings/inifile.h"
+#include "platform/settings/registry.h"
 #include "platform/text/conversion.h"
 
 #include <QRegularExpression>
@@ -55,6 +57,104 @@ QStringList splitLayoutRecord(const QString &record)
     static const QRegularExpression separators(QStringLiteral("[, ]+"));
     return record.split(separators, Qt::SkipEmptyParts);
 }
+
+} // namespace
+
+// Where layout records go: an INI file, or a registry key whose sections are subkeys.
+// The grid record is the key's default value there and "(Default)" in a file.
+struct TGXLayoutStore
+{
+    virtual ~TGXLayoutStore() = default;
+    virtual QString read(const QString &section, const QString &ident) = 0;
+    virtual void write(const QString &section, const QString &ident, const QString &value) = 0;
+    virtual void erase(const QString &section) = 0;
+    virtual QString gridRecordName() const = 0;
+    virtual void begin() { }
+    virtual void end() { }
+};
+
+namespace {
+
+class IniLayoutStore : public TGXLayoutStore
+{
+public:
+    explicit IniLayoutStore(platform::IniFile &ini)
+        : m_ini(ini)
+    {
+    }
+    QString read(const QString &section, const QString &ident) override
+    {
+        return m_ini.ReadString(section, ident, {});
+    }
+    void write(const QString &section, const QString &ident, const QString &value) override
+    {
+        m_ini.WriteString(section, ident, value);
+    }
+    void erase(const QString &section) override { m_ini.EraseSection(section); }
+    QString gridRecordName() const override { return QStringLiteral("(Default)"); }
+    // One locked replacement of the file for the whole save.
+    void begin() override { m_ini.beginUpdate(); }
+    void end() override { m_ini.endUpdate(); }
+
+private:
+    platform::IniFile &m_ini;
+};
+
+// Sections are subkeys of the key open in the registry object; that key is open again
+// after every call, so callers see their registry object as they left it.
+class RegistryLayoutStore : public TGXLayoutStore
+{
+public:
+    explicit RegistryLayoutStore(platform::Registry &reg)
+        : m_reg(reg)
+        , m_base(reg.CurrentPath())
+    {
+    }
+    QString read(const QString &section, const QString &ident) override
+    {
+        QString value;
+        if (m_reg.OpenKey(path(section), false))
+            value = m_reg.ReadString(ident);
+        reopenBase();
+        return value;
+    }
+    void write(const QString &section, const QString &ident, const QString &value) override
+    {
+        try {
+            m_reg.OpenKey(path(section), true);
+            m_reg.WriteString(ident, value);
+        } catch (...) {
+            reopenBase();
+            throw;
+        }
+        reopenBase();
+    }
+    void erase(const QString &section) override
+    {
+        m_reg.DeleteKey(path(section));
+        reopenBase();
+    }
+    QString gridRecordName() const override { return {}; }
+
+private:
+    QString path(const QString &section) const
+    {
+        // A '\' inside a name would open a deeper key than the section.
+        QString name = section;
+        name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+        return m_base.isEmpty() ? QLatin1Char('\\') + name : QLatin1Char('\\') + m_base + QLatin1Char('\\') + name;
+    }
+    void reopenBase()
+    {
+        if (m_base.isEmpty())
+            m_reg.CloseKey();
+        else
+            m_reg.OpenKey(QLatin1Char('\\') + m_base, false);
+    }
+
+    platform::Registry &m_reg;
+    QString m_base;
+};
 
 } // namespace
 
@@ -136,10 +236,16 @@ void TTsCustomDBGrid::writeGridIniWidths()
 void TTsCustomDBGrid::SaveColumnsLayoutProducer(
     platform::IniFile &storage, const QString &section, bool deleteSection)
 {
-    storage.beginUpdate();
+    IniLayoutStore store(storage);
+    saveColumnsLayout(store, section, deleteSection);
+}
+
+void TTsCustomDBGrid::saveColumnsLayout(TGXLayoutStore &storage, const QString &section, bool deleteSection)
+{
+    storage.begin();
     try {
         if (deleteSection)
-            storage.EraseSection(section);
+            storage.erase(section);
         for (int i = 0; i < m_columns->Count(); ++i) {
             TGXColumn *c = m_columns->GetColumn(i);
             const QString record = QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10")
@@ -152,20 +258,27 @@ void TTsCustomDBGrid::SaveColumnsLayoutProducer(
                                        .arg(int(c->Alignment()))
                                        .arg(int(c->Title()->Alignment()))
                                        .arg(c->Tag);
-            storage.WriteString(section, objectName() + QLatin1Char('.') + c->FieldName(), record);
+            storage.write(section, objectName() + QLatin1Char('.') + c->FieldName(), record);
         }
     } catch (...) {
         try {
-            storage.endUpdate();
+            storage.end();
         } catch (...) {
         }
         throw;
     }
-    storage.endUpdate();
+    storage.end();
 }
 
 void TTsCustomDBGrid::RestoreColumnsLayoutProducer(
     platform::IniFile &storage, const QString &section, TGXColumnRestoreParams params)
+{
+    IniLayoutStore store(storage);
+    restoreColumnsLayout(store, section, params);
+}
+
+void TTsCustomDBGrid::restoreColumnsLayout(
+    TGXLayoutStore &storage, const QString &section, TGXColumnRestoreParams params)
 {
     // Restored places only hold among the user's own columns (made-from-field columns
     // follow the field order); make them so before keeping pointers to them.
@@ -186,8 +299,7 @@ void TTsCustomDBGrid::RestoreColumnsLayoutProducer(
         for (int i = 0; i < m_columns->Count(); ++i) {
             TGXColumn *c = m_columns->GetColumn(i);
             Entry entry { c, c->Index(), 0 };
-            const QString record
-                = storage.ReadString(section, objectName() + QLatin1Char('.') + c->FieldName(), {});
+            const QString record = storage.read(section, objectName() + QLatin1Char('.') + c->FieldName());
             if (!record.isEmpty()) {
                 const QStringList words = splitLayoutRecord(record);
                 entry.target = wordInt(words, 1, c->Index());
@@ -242,13 +354,25 @@ void TTsCustomDBGrid::RestoreColumnsLayoutProducer(
 void TTsCustomDBGrid::SaveGridLayoutProducer(
     platform::IniFile &storage, const QString &section, bool deleteSection)
 {
-    SaveColumnsLayoutProducer(storage, section, deleteSection);
-    storage.WriteString(
-        section, QStringLiteral("(Default)"), QStringLiteral("%1,%2").arg(m_rowHeight).arg(m_rowLines));
+    IniLayoutStore store(storage);
+    saveGridLayout(store, section, deleteSection);
+}
+
+void TTsCustomDBGrid::saveGridLayout(TGXLayoutStore &storage, const QString &section, bool deleteSection)
+{
+    saveColumnsLayout(storage, section, deleteSection);
+    storage.write(section, storage.gridRecordName(), QStringLiteral("%1,%2").arg(m_rowHeight).arg(m_rowLines));
 }
 
 void TTsCustomDBGrid::RestoreGridLayoutProducer(
     platform::IniFile &storage, const QString &section, TGXDBGridRestoreParams params)
+{
+    IniLayoutStore store(storage);
+    restoreGridLayout(store, section, params);
+}
+
+void TTsCustomDBGrid::restoreGridLayout(
+    TGXLayoutStore &storage, const QString &section, TGXDBGridRestoreParams params)
 {
     TGXColumnRestoreParams columnParams = 0;
     if (params & grpColIndex)
@@ -259,10 +383,9 @@ void TTsCustomDBGrid::RestoreGridLayoutProducer(
         columnParams |= crpSortMarker;
     if (params & grpColVisible)
         columnParams |= crpColVisible;
-    RestoreColumnsLayoutProducer(storage, section, columnParams);
+    restoreColumnsLayout(storage, section, columnParams);
     if (params & grpRowHeight) {
-        const QStringList words
-            = splitLayoutRecord(storage.ReadString(section, QStringLiteral("(Default)"), {}));
+        const QStringList words = splitLayoutRecord(storage.read(section, storage.gridRecordName()));
         SetRowHeight(wordInt(words, 1, 0));
         SetRowLines(wordInt(words, 2, 0));
     }
@@ -294,6 +417,32 @@ void TTsCustomDBGrid::RestoreGridLayoutIni(
 {
     platform::IniFile ini(iniFileName);
     RestoreGridLayoutProducer(ini, section, params);
+}
+
+// The registry forms: the section is the grid's component section under the open key,
+// erased before every save.
+void TTsCustomDBGrid::SaveColumnsLayout(platform::Registry &reg)
+{
+    RegistryLayoutStore store(reg);
+    saveColumnsLayout(store, ComponentSectionName(this), true);
+}
+
+void TTsCustomDBGrid::RestoreColumnsLayout(platform::Registry &reg, TGXColumnRestoreParams params)
+{
+    RegistryLayoutStore store(reg);
+    restoreColumnsLayout(store, ComponentSectionName(this), params);
+}
+
+void TTsCustomDBGrid::SaveGridLayout(platform::Registry &reg)
+{
+    RegistryLayoutStore store(reg);
+    saveGridLayout(store, ComponentSectionName(this), true);
+}
+
+void TTsCustomDBGrid::RestoreGridLayout(platform::Registry &reg, TGXDBGridRestoreParams params)
+{
+    RegistryLayoutStore store(reg);
+    restoreGridLayout(store, ComponentSectionName(this), params);
 }
 
 } // namespace widgets

@@ -1,6 +1,7 @@
 // Column widths in "GridIniFile.ini" and the layout records.
 #include "gridfixture.h"
 #include "platform/settings/inifile.h"
+#include "platform/settings/registry.h"
 
 #include <QSet>
 
@@ -164,6 +165,52 @@ TEST_F(LayoutRecordTest, MissingRecordsLeaveColumnsAsTheyAre)
         fileName, QStringLiteral("Nothing"), crpColWidths | crpColIndex | crpTitleCaption);
     EXPECT_EQ(f.grid->ColumnByName(QStringLiteral("NAME"))->Width(), width);
     EXPECT_EQ(f.grid->Columns().GetColumn(1)->FieldName(), QStringLiteral("NAME"));
+}
+
+TEST(GridRegistryLayout, RecordsGoUnderTheGridsSectionAndComeBack)
+{
+    platform::Registry reg;
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\GridLayoutTest"), true));
+    {
+        GridForm<> f(5);
+        f.grid->Columns().Move(2, 0); // QTY, ID, NAME
+        f.grid->ColumnByName(QStringLiteral("NAME"))->SetWidth(123);
+        f.grid->SetRowHeight(28);
+        f.grid->SaveGridLayout(reg);
+    }
+    // The caller's key is still the open one; the records sit in the grid's own subkey.
+    EXPECT_EQ(reg.CurrentPath(), QStringLiteral("Software\\GridLayoutTest"));
+    const QString section = ComponentSectionName(GridForm<>(1).grid);
+    {
+        platform::Registry check;
+        ASSERT_TRUE(check.OpenKey(QStringLiteral("\\Software\\GridLayoutTest\\") + section, false));
+        EXPECT_TRUE(check.ReadString(QStringLiteral("DBGrid1.NAME")).startsWith(QStringLiteral("2,123,")));
+        EXPECT_TRUE(check.ReadString(QString()).startsWith(QStringLiteral("28,"))); // the default value
+        check.WriteString(QStringLiteral("DBGrid1.Stale"), QStringLiteral("x"));
+    }
+    GridForm<> f(5);
+    f.grid->RestoreGridLayout(reg, grpColIndex | grpColWidths | grpRowHeight);
+    EXPECT_EQ(f.grid->Columns().GetColumn(0)->FieldName(), QStringLiteral("QTY"));
+    EXPECT_EQ(f.grid->ColumnByName(QStringLiteral("NAME"))->Width(), 123);
+    EXPECT_EQ(f.grid->RowHeight(), 28);
+
+    // A save starts the section afresh.
+    f.grid->SaveColumnsLayout(reg);
+    platform::Registry check;
+    ASSERT_TRUE(check.OpenKey(QStringLiteral("\\Software\\GridLayoutTest\\") + section, false));
+    EXPECT_FALSE(check.ValueExists(QStringLiteral("DBGrid1.Stale")));
+    EXPECT_FALSE(check.ValueExists(QString()));
+}
+
+TEST(GridRegistryLayout, MissingSectionLeavesColumnsAlone)
+{
+    platform::Registry reg;
+    GridForm<> f(5);
+    const int width = f.grid->ColumnByName(QStringLiteral("NAME"))->Width();
+    f.grid->RestoreColumnsLayout(reg, crpColWidths | crpColIndex);
+    EXPECT_EQ(f.grid->ColumnByName(QStringLiteral("NAME"))->Width(), width);
+    EXPECT_EQ(f.grid->Columns().GetColumn(1)->FieldName(), QStringLiteral("NAME"));
+    EXPECT_TRUE(reg.CurrentPath().isEmpty());
 }
 
 } // namespace
