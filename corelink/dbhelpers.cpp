@@ -1,4 +1,5 @@
 #include "corelink/dbhelpers.h"
+#include "corelink/waitcursor.h"
 
 #include "corelink/globals.h"
 #include "corelink/interfaceregistry.h"
@@ -343,6 +344,8 @@ void DeleteItems(DataSet &dataSet, bool showWait)
         dataSet.First();
         while (!dataSet.IsEmpty()) {
             const int before = dataSet.RecordCount();
+            if (cursor)
+                WinkWaitCursor();
             dataSet.Delete();
             if (dataSet.RecordCount() >= before)
                 throw EDatabaseError(QStringLiteral("A record of %1 could not be deleted").arg(dataSet.Name));

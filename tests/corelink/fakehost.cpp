@@ -12,10 +12,17 @@ qint32 answer(const QString &name, const QString &text, corelink::TSParams *para
 {
     FakeHost *host = g_host;
     host->calls.append({ name, text, params ? *params : corelink::TSParams() });
+    if (host->onCall)
+        host->onCall(host->calls.last());
     if (!params)
         return 0;
     if (name == QLatin1String("GETPRIVILEGE") || name == QLatin1String("GETUSERPRIVILEGE")) {
-        params->AddValue(QStringLiteral("result"), host->privilege);
+        bool granted = host->privilege;
+        if (host->grants) {
+            granted = host->grants(params->GetValue(QStringLiteral("ModuleID")).toInt(),
+                params->GetValue(QStringLiteral("index")).toInt());
+        }
+        params->AddValue(QStringLiteral("result"), granted);
     } else if (name == QLatin1String("GETSTARTUPDB")) {
         params->AddValue(QStringLiteral("STARTUPDB"), qulonglong(host->startupDb));
     } else if (name == QLatin1String("GETSTARTUPDATASET") || name == QLatin1String("GETACCOUNTBOOKSDB")) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace corelinktest {
 
@@ -33,6 +34,10 @@ public:
     // gives startupDb under "STARTUPDB"; "GETSTARTUPDATASET" and
     // "GETACCOUNTBOOKSDB" give objects[text] under "result" (nothing when absent).
     bool privilege = true;
+    // When set, answers the privilege calls by module id and action instead.
+    std::function<bool(int moduleID, int action)> grants;
+    // Called with each call as it comes in, while the caller's bag still lives.
+    std::function<void(const Call &)> onCall;
     quintptr startupDb = 0;
     QMap<QString, quintptr> objects;
 
