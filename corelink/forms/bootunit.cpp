@@ -127,9 +127,9 @@ void TBootUnitImpl::ButtonClick(TCustomTSExDBLookupCombox *combo, int index, con
     int code = index;
     if (!AccountBooksData.AllowComboAddNew) {
         // The add-new button was taken away, so indexes moved: go by caption.
-        if (caption == QLatin1String("置空"))
+        if (caption == QStringLiteral("置空"))
             code = 1;
-        else if (caption == QLatin1String("查找"))
+        else if (caption == QStringLiteral("查找"))
             code = 2;
         else
             code = -1;
