@@ -75,13 +75,17 @@ protected:
     {
         g_created = 0;
         PubLoad();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            m_before << w;
     }
     ~FormRegistryTest() override
     {
         // One window may own another: delete through guards.
         QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            windows << w;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!m_before.contains(w))
+                windows << w;
+        }
         for (const QPointer<QWidget> &w : windows)
             delete w.data();
         SetMainForm(nullptr);
@@ -92,6 +96,7 @@ protected:
     FakeHost host;
     platform::ScriptedAnswerer answerer;
     platform::DialogAnswererGuard guard{&answerer};
+    QList<QWidget *> m_before;
 };
 
 TEST_F(FormRegistryTest, SecondRegistrationFailsAndKeepsTheFirstClass)

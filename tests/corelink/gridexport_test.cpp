@@ -69,10 +69,12 @@ protected:
     {
         SetExportDirectory(dir.path());
         SetExportOpener([this](const QString &path) { opened << path; });
+        m_userName = asUserName;
         asUserName = QStringLiteral("王五");
     }
     ~GridExportTest() override
     {
+        asUserName = m_userName;
         SetExportOpener(nullptr);
         SetExportDirectory(QString());
     }
@@ -99,6 +101,7 @@ protected:
     UnitScope units;
     QTemporaryDir dir;
     QStringList opened;
+    QString m_userName;
     ScriptedAnswerer answerer;
     DialogAnswererGuard guard{&answerer};
 };

@@ -18,6 +18,9 @@ namespace {
 class PrivilegeTest : public ::testing::Test
 {
 protected:
+    ~PrivilegeTest() override { iUserID = m_userID; }
+
+    qint32 m_userID = iUserID;
     UnitScope units;
     FakeHost host;
     platform::ScriptedAnswerer answerer;
