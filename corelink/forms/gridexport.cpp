@@ -247,11 +247,28 @@ bool FillGridSheet(TF1Book &book, TTsCustomDBGrid &grid, const QString &title, c
         }
     }
 
-    book.SetSelection(3, 1, lastRow, width);
+    // The grid's calculation row, when it shows one, follows the data.
+    int tableEnd = lastRow;
+    bool footer = false;
+    for (TGXColumn *column : columns)
+        footer = footer || (column->CalcType != ctNone && column->ShowCalcValue());
+    if (footer && grid.FooterRowCount() > 0) {
+        tableEnd = lastRow + 1;
+        for (int k = 0; k < width; ++k) {
+            if (columns[k]->CalcType == ctNone || !columns[k]->ShowCalcValue())
+                continue;
+            book.SetNumberRC(tableEnd, k + 1, columns[k]->CalcValue().toDouble());
+            book.SetSelection(tableEnd, k + 1, tableEnd, k + 1);
+            book.SetNumberFormat(ExportNumberFormat(columns[k]->GetField()));
+        }
+        setFont(book, tableEnd, 1, tableEnd, width, true, 9);
+    }
+
+    book.SetSelection(3, 1, tableEnd, width);
     book.SetBorder(-1, F1BorderThin, F1BorderThin, F1BorderThin, F1BorderThin, 0, 0, 0, 0, 0, 0);
 
-    book.SetTextRC(lastRow + 1, 1, QStringLiteral("操作员:") + asUserName);
-    book.SetTextRC(lastRow + 1, 3, QStringLiteral("打印日期:") + DateToStr(QDate::currentDate()));
+    book.SetTextRC(tableEnd + 1, 1, QStringLiteral("操作员:") + asUserName);
+    book.SetTextRC(tableEnd + 1, 3, QStringLiteral("打印日期:") + DateToStr(QDate::currentDate()));
     book.SetSelection(1, 1, 1, 1);
     return true;
 }

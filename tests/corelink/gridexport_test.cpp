@@ -178,6 +178,27 @@ TEST_F(GridExportTest, MoneyGridGivesAPrintableSheet)
     EXPECT_EQ(text(book, 7, 3), QStringLiteral("打印日期:") + DateToStr(QDate::currentDate()));
 }
 
+TEST_F(GridExportTest, SumFooterFollowsTheData)
+{
+    ExportForm<TTSDBMoneyGrid> f(3);
+    f.grid->SetFooterRowCount(1);
+    for (int i : {1, 2}) {
+        f.grid->Columns()[i]->CalcType = ctSum;
+        f.grid->Columns()[i]->SetShowCalcValue(true);
+    }
+    f.grid->InvalidateFooter();
+    QApplication::processEvents();
+    ASSERT_TRUE(OutToExcelFun(*f.grid, QStringLiteral("合计"), QString(), nullptr));
+    const Workbook book = readBack(LastExportFile());
+    const Cell *amount = book.sheets[0].find(7, 2);
+    ASSERT_TRUE(amount);
+    EXPECT_DOUBLE_EQ(amount->number, 1234.5 * 6);
+    EXPECT_EQ(style(book, 7, 2).numberFormat, QStringLiteral("#,##0.00"));
+    EXPECT_DOUBLE_EQ(book.sheets[0].find(7, 3)->number, 12.0);
+    EXPECT_EQ(text(book, 7, 1), QString());
+    EXPECT_EQ(text(book, 8, 1), QStringLiteral("操作员:王五"));
+}
+
 TEST_F(GridExportTest, OnlyVisibleColumnsGoToTheSheet)
 {
     ExportForm<TTSDBMoneyGrid> f(2);
