@@ -62,29 +62,12 @@ private:
     DataSet *m_dataSet;
 };
 
-bool isNumeric(TFieldType type)
-{
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftLargeint:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftAutoInc:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // One data cell: numbers as numbers (amounts rounded to four decimals as they
 // come from the database), everything else as text, so no shown value is ever
 // read as a formula.
 void putCell(TF1Book &book, int row, int col, const Field *field, const QString &shown, bool asShown)
 {
-    if (!asShown && field && isNumeric(field->DataType())) {
+    if (!asShown && field && field->isNumeric()) {
         if (!field->IsNull())
             book.SetNumberRC(row, col, std::round(field->AsFloat() * 10000.0) / 10000.0);
         return;
