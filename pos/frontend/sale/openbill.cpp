@@ -1,6 +1,13 @@
 #include "pos/frontend/sale/openbill.h"
 
+#include "pos/data/posfunctions.h"
+
 namespace posfront {
+
+corelink::Currency SaleLine::MoneySum() const
+{
+    return corelink::Currency::fromDouble(posdata::RoundMoney(UNITQTY * UNITPRICE));
+}
 
 void OpenBill::reset()
 {

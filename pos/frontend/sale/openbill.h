@@ -4,12 +4,69 @@
 
 #include "corelink/currency.h"
 
+#include <QDateTime>
 #include <QString>
+#include <vector>
 
 // The bill being rung up: its state, amounts and counters. Amounts are exact
 // fixed point; the discount rate and quantities are not money and stay doubles.
 
 namespace posfront {
+
+// One line of the bill, as the sale grid shows it.
+struct SaleLine
+{
+    int SEQU = 0;
+    int COMMODITYID = 0;
+    QString CODE;
+    QString NAME;
+    int UNITID = 0;
+    double UNITRATE = 1;
+    QString UNITNAME;
+    double UNITQTY = 0; // negative in a return
+    double UNITPRICE = 0;
+    double QUANTITY = 0;
+    double SPRICE = 0;
+    double DiscountOUNT = 1;
+    QString BATCHCODE;
+    QString Factory;
+    QString Spec;
+    QString TRADEMARK;
+    QString APPROVALNO;
+    QString PHYSICTYPE;
+    QString StorePlace;
+
+    // The line amount, each line rounded alone to the cent.
+    corelink::Currency MoneySum() const;
+};
+
+enum PayType : int { ptCash = 1, ptCheque = 2, ptCreditCard = 3, ptStoredValue = 4 };
+
+// One payment of the bill.
+struct PaymentRow
+{
+    int ITEMNO = 0;
+    int PayTypeID = ptCash;
+    QString Card;
+    corelink::Currency Amount;
+    // Stored value: the card it is debited from when the bill is saved.
+    int vipId = 0;
+};
+
+// The member of the bill.
+struct TVIPCard
+{
+    int VIPID = 0;
+    QString Code;
+    QString Name;
+    QString VPassword;
+    double Points = 0;
+    corelink::Currency StoreMoney;
+    double UsedPoints = 0;
+    int VIPType = 0;
+    QDate ValidityTo;
+    double Rate = 1.0;
+};
 
 enum DiscountMode : int { dmNone = -1, dmBill = 0, dmItem = 1 };
 
@@ -31,6 +88,12 @@ struct OpenBill
     double dQuantity = 1.0;
     double dTotalQty = 0;
     double dBillDiscountRate = 100;
+    QDateTime dtBillTime;
+    std::vector<SaleLine> lines;
+    std::vector<PaymentRow> payments;
+    TVIPCard CurrentMember;
+    // Salesperson of the bill; none when 0 or less.
+    int employeeId = 0;
 
     // Back to an empty bill in sale state.
     void reset();

@@ -65,6 +65,8 @@ bool SaleController::handle(const KeyOutcome &outcome, QString &text, int virtua
         const QString code = text;
         text.clear();
         m_host.enterCommodity(code);
+        if (lookup.local || lookup.server)
+            EnterCommodity(code);
         return true;
     }
     case KeyAction::MoveInLines:
@@ -75,7 +77,11 @@ bool SaleController::handle(const KeyOutcome &outcome, QString &text, int virtua
         m_host.hotKeyDialog();
         return true;
     case KeyAction::CloseWindow:
-        m_host.closeWindow();
+        // Money taken for an open bill is either saved with it or handed back first.
+        if (!bill.payments.empty())
+            posdata::PosMessageBox(QStringLiteral("本单已收款，请先结账或清空本单！"), Error);
+        else
+            m_host.closeWindow();
         return true;
     case KeyAction::Dispatch:
         dispatch(outcome.functionId, text);
@@ -155,13 +161,17 @@ void SaleController::dispatch(int id, QString &text)
     case fnEditBillCode:
         editBillCode();
         break;
+    case fnDeleteLine:
+        DeleteSaleLine();
+        break;
+    case fnMemberCard:
+        MemberCard();
+        break;
     case fnCashIn:
     case fnCashOut:
-    case fnDeleteLine:
     case fnPrintMode:
     case fnHangBill:
     case fnUnhangBill:
-    case fnMemberCard:
     case fnDiscountAmount:
     case fnPriceDiscount:
     case fnSalesperson:
@@ -281,7 +291,7 @@ void SaleController::payment(int id, QString &text)
     bill.iPayType = id == fnCashPayment ? 1 : id == fnChequePayment ? 2 : id == fnCreditCard ? 3 : 4;
     if (id == fnCashPayment)
         bill.asCardNo.clear();
-    m_host.runElsewhere(id);
+    TakePayment(text);
 }
 
 void SaleController::clearBill()
@@ -296,12 +306,13 @@ void SaleController::clearBill()
         }
     }
     saleLinesEmpty = true;
-    if (m_host.paymentRows() > 0) {
+    if (!bill.payments.empty()) {
         bill.dAmountDue = {};
         bill.dChange = bill.dPaid;
         if (posdata::PosMessageBox(QStringLiteral("本单已收过银,要退还吗?"), Question) == Yes) {
             openDrawer();
             m_host.cashWindow(2);
+            bill.payments.clear();
             m_host.clearPayments();
         } else {
             bill.dQuantity = 1;
@@ -313,7 +324,7 @@ void SaleController::clearBill()
             m_host.cashWindow(1);
         }
     }
-    if (m_host.paymentRows() == 0) {
+    if (bill.payments.empty()) {
         if (posdata::bBillLoaded)
             posdata::NextBillCode();
         else

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pos/frontend/sale/billsaving.h"
+#include "pos/frontend/sale/commoditylookup.h"
 #include "pos/frontend/sale/keytranslator.h"
 #include "pos/frontend/sale/openbill.h"
 #include "pos/frontend/sale/operatorrecord.h"
@@ -28,8 +30,29 @@ public:
     virtual void moveInLines(int virtualKey) { (void)virtualKey; }
     virtual void closeWindow() {}
     virtual void focusInput() {}
-    virtual int paymentRows() const { return 0; }
+    // The payment rows were emptied.
     virtual void clearPayments() {}
+    // The line the grid's cursor stands on (index into the bill's lines), -1 for none.
+    virtual int currentLine() const { return -1; }
+    // Customer display: lamp (2 total, 3 paid, 4 change) and the value.
+    virtual void display(int lamp, const QString &value) { (void)lamp; (void)value; }
+    // Receipt printer; the print calls may raise.
+    virtual void printTicketHeader() {}
+    virtual void printTicketItem(const QString &description, const QString &batch, double qty, double price)
+    {
+        (void)description; (void)batch; (void)qty; (void)price;
+    }
+    // False when the footer or the whole ticket could not be printed.
+    virtual bool printTicketFooter() { return true; }
+    virtual bool printTicketLines() { return true; }
+    // The drawer total after a saved bill.
+    virtual void saveSumMoney(corelink::Currency total) { (void)total; }
+    // The member-card dialog: true with OK, card and name typed.
+    virtual bool memberCardDialog(QString &card, QString &name) { (void)card; (void)name; return false; }
+    // Several members match: the row taken (the list always takes one).
+    virtual int chooseMember(const QList<TVIPCard> &members) { (void)members; return 0; }
+    // The member panel: shown with that caption, hidden when empty.
+    virtual void showMember(const QString &caption) { (void)caption; }
     // Print mode 1: one line on the receipt printer; may raise.
     virtual void printLine(const QString &text) { (void)text; }
     // Raises on a drawer error.
@@ -75,6 +98,32 @@ public:
     // Test state (30), behind the supervisor.
     bool enterTestState();
 
+    // Where commodities are read and bills written.
+    LookupContext lookup;
+    BillStore store;
+    // The drawer total and whether the customer display is used.
+    corelink::Currency dSumMoney;
+    bool useCustomerDisplay = false;
+
+    // Sale lines: the code of the input line becomes a line (-1: no code).
+    int EnterCommodity(const QString &text);
+    int AddSaleLine(const TCommodityInfo &info);
+    void RefreshTotals();
+    void DeleteSaleLine();
+    bool AddPaymentRow(int payType, const QString &card, corelink::Currency amount, int vipId = 0);
+
+    // Payments: iPayType set by the pay key; text is the input line.
+    bool TakePayment(QString &text);
+    bool SavePayments();
+    // Saves the paid bill, then counts, prints and starts the next one.
+    void FinishBill();
+    bool SaveBill(bool toLocal);
+
+    // Members.
+    bool LookUpMember(const QString &card, const QString &name, TVIPCard &record);
+    void MemberCard();
+    QString PayByStoredValueCard(QString &text);
+
 private:
     bool handle(const KeyOutcome &outcome, QString &text, int virtualKey);
     // The rate typed for a discount; none (told already) when no number or out of range.
@@ -94,10 +143,15 @@ private:
     void openDrawer();
     void setItemDiscountMode();
     void setBillDiscountMode();
+    void refund();
+    BillIdentity identity() const;
 
     SaleHost &m_host;
     KeyTable &m_keys;
 };
+
+// A credit-card number as stored: all but the last four digits as "*".
+QString MaskedCardNumber(const QString &number);
 
 // A bill code a supervisor may put in place of the current one: 20
 // characters, this register's day, branch, till, shift and cashier, and a

@@ -127,8 +127,9 @@ TEST_F(ControllerTest, ReturnStateNeedsASupervisorAndAllowsOnlyCashWithoutAmount
     saleHost.calls.clear();
     QString typed = QStringLiteral("50");
     controller.dispatch(posfront::fnCashPayment, typed);
-    EXPECT_EQ(boxes().last(), QStringLiteral("退货不能收取客户的钱,收款被至零!"));
-    EXPECT_EQ(saleHost.calls, QStringList { QStringLiteral("elsewhere:11") });
+    // The typed amount is dropped and the payment is taken; with nothing due it is refused.
+    EXPECT_EQ(boxes().mid(3), (QStringList { QStringLiteral("退货不能收取客户的钱,收款被至零!"), QStringLiteral("收款金额不能为0!") }));
+    EXPECT_TRUE(controller.bill.payments.empty());
 
     controller.bill.iLineCount = 2;
     run(posfront::fnReturnMode);
@@ -167,17 +168,17 @@ TEST_F(ControllerTest, ClearingABillWithMoneyTakenAndNoRefundKeepsThePayments)
 {
     controller.bill.iLineCount = 2;
     controller.bill.dPaid = corelink::Currency::fromRaw(500000);
-    saleHost.payments = 1;
+    controller.bill.payments.push_back(posfront::PaymentRow());
     answers.answerButton(platform::IDYES).answerButton(platform::IDNO);
     run(posfront::fnClearBill);
     EXPECT_EQ(controller.bill.iLineCount, 0);
-    EXPECT_EQ(saleHost.payments, 1);
+    EXPECT_EQ(controller.bill.payments.size(), 1u);
     EXPECT_FALSE(saleHost.calls.contains(QStringLiteral("clearBill"))) << "no new bill";
     EXPECT_TRUE(saleHost.calls.contains(QStringLiteral("cash:1")));
 
     answers.answerButton(platform::IDYES).answerButton(platform::IDYES);
     run(posfront::fnClearBill);
-    EXPECT_EQ(saleHost.payments, 0);
+    EXPECT_TRUE(controller.bill.payments.empty());
     EXPECT_TRUE(saleHost.calls.contains(QStringLiteral("drawer")));
     EXPECT_TRUE(saleHost.calls.contains(QStringLiteral("cash:2")));
     EXPECT_TRUE(saleHost.calls.contains(QStringLiteral("clearBill")));
@@ -233,8 +234,8 @@ TEST_F(ControllerTest, EveryFunctionIdIsReachedAndTheOthersDoNothing)
     posfront::CurrentOperator.bSupervisor = true;
     posfront::CurrentOperator.bCanChangePass = true;
     posdata::bOnline = true;
-    for (int id : { posfront::fnCashIn, posfront::fnCashOut, posfront::fnDeleteLine, posfront::fnPrintMode,
-             posfront::fnHangBill, posfront::fnUnhangBill, posfront::fnMemberCard, posfront::fnDiscountAmount,
+    for (int id : { posfront::fnCashIn, posfront::fnCashOut, posfront::fnPrintMode,
+             posfront::fnHangBill, posfront::fnUnhangBill, posfront::fnDiscountAmount,
              posfront::fnPriceDiscount, posfront::fnSalesperson, posfront::fnTodaySales,
              posfront::fnSingleBillDiscount, posfront::fnQueryBill }) {
         saleHost.calls.clear();

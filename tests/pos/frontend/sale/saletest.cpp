@@ -25,9 +25,13 @@ void SaleRegister::SetUp()
     posdata::ComputerNoInfo.FilialeID = 1;
     posdata::ComputerNoInfo.StoreID = 1;
     posdata::ComputerNoInfo.ComputerNoCode = QStringLiteral("001");
+    copyToLocal({ QStringLiteral("Operator"), QStringLiteral("OperatorGroupType"), QStringLiteral("Class") });
+}
+
+void SaleRegister::copyToLocal(const QStringList &tables)
+{
     auto local = openLocal();
-    for (const char *table : { "Operator", "OperatorGroupType", "Class" }) {
-        const QString name = QString::fromLatin1(table);
+    for (const QString &name : tables) {
         local->execSQL(QStringLiteral("delete from %1").arg(name));
         QSqlQuery rows = book().run(QStringLiteral("select * from %1").arg(name));
         while (rows.next()) {

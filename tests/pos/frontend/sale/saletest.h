@@ -22,6 +22,8 @@ protected:
 
     // Logs in without the dialog: the operator becomes the cashier of shift 01.
     void logInAs(const QString &code);
+    // Replaces the local rows of these tables by the account book's.
+    void copyToLocal(const QStringList &tables);
     QStringList boxes() const { return posdatatest::boxTexts(answers); }
 
     posfront::CashierBillHost cashierHost;
@@ -37,7 +39,6 @@ public:
     QStringList calls;
     QString stateText;
     QString printText;
-    int payments = 0;
     bool drawerFails = false;
 
     void setStateText(const QString &text) override { stateText = text; calls << QStringLiteral("state:") + text; }
@@ -46,8 +47,7 @@ public:
     void enterCommodity(const QString &code) override { calls << QStringLiteral("enter:") + code; }
     void moveInLines(int vk) override { calls << QStringLiteral("move:%1").arg(vk); }
     void closeWindow() override { calls << QStringLiteral("close"); }
-    int paymentRows() const override { return payments; }
-    void clearPayments() override { payments = 0; calls << QStringLiteral("clearPayments"); }
+    void clearPayments() override { calls << QStringLiteral("clearPayments"); }
     void openDrawer() override;
     void cashWindow(int mode) override { calls << QStringLiteral("cash:%1").arg(mode); }
     void hotKeyDialog() override { calls << QStringLiteral("hotkeys"); }

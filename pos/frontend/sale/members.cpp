@@ -1,0 +1,226 @@
+// The sale controller's members and stored-value cards.
+#include "pos/frontend/sale/salecontroller.h"
+
+#include "pos/data/billcode.h"
+#include "pos/data/posfunctions.h"
+#include "pos/data/poshost.h"
+#include "pos/data/posglobals.h"
+
+#include "corelink/md5unit.h"
+#include "platform/db/database.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <stdexcept>
+#include <QSqlRecord>
+#include <cmath>
+
+namespace posfront {
+
+namespace {
+
+enum { Information = 0, Warning = 1, Error = 2 };
+
+using corelink::Currency;
+
+QDate dayOf(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QString)
+        return QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return v.toDate();
+}
+
+QString likePrefix(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%")).replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return text + QLatin1Char('%');
+}
+
+struct MemberRows
+{
+    QList<QSqlRecord> members;
+    double vipRate = 0;
+};
+
+MemberRows readMembers(platform::Database &db, const QString &card, const QString &name)
+{
+    MemberRows r;
+    QSqlQuery q = db.run(QStringLiteral(
+        "select V.VIPID, V.Code, V.TotalAmount, V.StoreMoney, V.VPassword, COALESCE(VD.DecAmount, 0) as DecAmount, "
+        "V.Name, V.VIPTYPE, V.BUILDDATE, V.VALIDITYTO, D.Rate, V.ISVALIDIT "
+        "from Vip V left outer join Discount D on V.DiscountID = D.ID "
+        "left outer join (select VipID, sum(DecAmount) as DecAmount from VipDec group by VipID) VD on V.VipID = VD.VipID "
+        "where V.Code = :card or V.Name like :cardPrefix escape '\\' "
+        "or (V.Phone like :cardPrefix escape '\\' and V.Name like :namePrefix escape '\\') order by V.Code"),
+        { { QStringLiteral("card"), card }, { QStringLiteral("cardPrefix"), likePrefix(card) },
+            { QStringLiteral("namePrefix"), likePrefix(name) } });
+    while (q.next())
+        r.members << q.record();
+    q.finish();
+    QSqlQuery p = db.run(QStringLiteral("select VipRate from SetVipPoint"));
+    if (p.next())
+        r.vipRate = p.value(0).toDouble();
+    return r;
+}
+
+QString number(double v)
+{
+    return QString::number(std::round(v * 100) / 100, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+QString memberCaption(const TVIPCard &m)
+{
+    return QStringLiteral("会员卡信息   编码：") + m.Code + QStringLiteral(" 名称：") + m.Name + QStringLiteral(" 总积分：") + number(m.Points)
+        + QStringLiteral(" 现积份：") + number(m.Points - m.UsedPoints) + QStringLiteral(" 储值金额:") + number(m.StoreMoney.toDouble());
+}
+
+} // namespace
+
+bool SaleController::LookUpMember(const QString &card, const QString &name, TVIPCard &record)
+{
+    MemberRows rows;
+    bool read = false;
+    if (posdata::bOnline && lookup.server) {
+        try {
+            rows = readMembers(*lookup.server, card, name);
+            read = true;
+        } catch (const std::exception &) {
+            posdata::posHost().switchToStandAlone();
+        }
+    }
+    if (!read) {
+        try {
+            if (!lookup.local)
+                throw std::runtime_error("no local database");
+            rows = readMembers(*lookup.local, card, name);
+        } catch (const std::exception &) {
+            posdata::PosMessageBox(QStringLiteral("读数据库错误！"), Error);
+            return false;
+        }
+    }
+    if (rows.members.isEmpty()) {
+        posdata::PosMessageBox(QStringLiteral("没有找到该会员资料！"), Error);
+        return false;
+    }
+    int chosen = 0;
+    if (rows.members.size() > 1) {
+        QList<TVIPCard> list;
+        for (const QSqlRecord &r : rows.members) {
+            TVIPCard c;
+            c.VIPID = r.value(QStringLiteral("VIPID")).toInt();
+            c.Code = r.value(QStringLiteral("Code")).toString();
+            c.Name = r.value(QStringLiteral("Name")).toString();
+            c.Points = r.value(QStringLiteral("TotalAmount")).toDouble();
+            c.UsedPoints = r.value(QStringLiteral("DecAmount")).toDouble();
+            list << c;
+        }
+        chosen = m_host.chooseMember(list);
+        if (chosen < 0 || chosen >= rows.members.size())
+            return false; // Esc in the list cancels
+    }
+    const QSqlRecord &r = rows.members.at(chosen);
+    const QDate today = posdata::billNumberHost().now().date();
+    const QDate validTo = dayOf(r.value(QStringLiteral("VALIDITYTO")));
+    const QDate built = dayOf(r.value(QStringLiteral("BUILDDATE")));
+    const int state = r.value(QStringLiteral("ISVALIDIT")).toInt();
+    QString refusal;
+    bool refused = true;
+    if (validTo.isValid() && validTo < today)
+        refusal = QStringLiteral("该会员卡已过期！");
+    else if (built.isValid() && built > today)
+        refusal = QStringLiteral("该会员卡尚未生效！");
+    else if (state == 2)
+        refusal = QStringLiteral("该会员卡已停用！");
+    else if (state == 3)
+        refusal = QStringLiteral("该会员卡已挂失！");
+    else if (state == 4)
+        refusal = QStringLiteral("该会员卡已挂失并补办！");
+    else
+        refused = state >= 5;
+    if (refused) {
+        if (!refusal.isEmpty())
+            posdata::PosMessageBox(refusal, Error);
+        return false;
+    }
+    record.VIPID = r.value(QStringLiteral("VIPID")).toInt();
+    record.Code = r.value(QStringLiteral("Code")).toString();
+    record.VIPType = r.value(QStringLiteral("VIPTYPE")).toInt();
+    record.ValidityTo = validTo;
+    record.Name = r.value(QStringLiteral("Name")).toString();
+    // A discount member without a discount class (or with a rate of 0) pays full price.
+    const double rate = r.value(QStringLiteral("Rate")).toDouble();
+    record.Rate = record.VIPType == 1 && rate > 0.000001 ? rate : 1.0;
+    const double vipRate = rows.vipRate;
+    record.Points = vipRate > 0.000001 ? r.value(QStringLiteral("TotalAmount")).toDouble() / vipRate : 0;
+    record.UsedPoints = vipRate > 0.000001 ? r.value(QStringLiteral("DecAmount")).toDouble() / vipRate : 0;
+    record.VPassword = r.value(QStringLiteral("VPassword")).toString();
+    record.StoreMoney = Currency::fromDouble(r.value(QStringLiteral("StoreMoney")).toDouble());
+    return true;
+}
+
+void SaleController::MemberCard()
+{
+    if (bill.hasLines()) {
+        posdata::PosMessageBox(QStringLiteral("销售或退货过程中不能输入会员卡！"), Error);
+        return;
+    }
+    QString card;
+    QString name;
+    if (m_host.memberCardDialog(card, name) && LookUpMember(card, name, bill.CurrentMember)) {
+        m_host.showMember(memberCaption(bill.CurrentMember));
+        if (bill.CurrentMember.VIPType == 1)
+            bill.dBillDiscountRate = bill.CurrentMember.Rate * 100;
+    } else {
+        bill.CurrentMember = TVIPCard();
+        bill.dBillDiscountRate = 100;
+        m_host.showMember(QString());
+    }
+    bill.iDiscountMode = bill.dBillDiscountRate < 100 ? dmBill : dmNone;
+    m_host.showBill();
+}
+
+QString SaleController::PayByStoredValueCard(QString &text)
+{
+    const Currency rest = bill.dAmountDue - bill.dPaid;
+    Currency amount = rest;
+    if (!text.trimmed().isEmpty()) {
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v) || std::abs(v) > 1e12) {
+            posdata::PosMessageBox(QStringLiteral("请输入正确的数"), Warning);
+            return QString();
+        }
+        amount = Currency::fromDouble(v).rounded(2);
+    }
+    QString card;
+    QString name;
+    TVIPCard member;
+    if (!m_host.memberCardDialog(card, name) || !LookUpMember(card, name, member))
+        return QString();
+    const QString password = posdata::PosPasswordBox(QStringLiteral("储值卡"), QStringLiteral("请输入储值卡密码!!"), QString());
+    if (member.VPassword.isEmpty() || corelink::RivestStr(password) != member.VPassword.toLower()) {
+        posdata::PosMessageBox(QStringLiteral("密码错误!"), Error);
+        return QString();
+    }
+    // Never more than the card holds nor than is still due.
+    if (amount > rest)
+        amount = rest;
+    if (amount > member.StoreMoney)
+        amount = member.StoreMoney;
+    if (amount <= Currency()) {
+        posdata::PosMessageBox(QStringLiteral("储值卡余额不足!"), Error);
+        return QString();
+    }
+    member.StoreMoney -= amount;
+    bill.dPayAmount = amount;
+    bill.CurrentMember = member;
+    posdata::PosMessageBox(QStringLiteral("此卡已经扣除:") + number(amount.toDouble()) + QStringLiteral("  余额为: ")
+            + number(member.StoreMoney.toDouble()),
+        Information);
+    m_host.showMember(memberCaption(member));
+    return member.Code;
+}
+
+} // namespace posfront

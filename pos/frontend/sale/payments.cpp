@@ -1,0 +1,233 @@
+// The sale controller's payments and the end of a bill.
+#include "pos/frontend/sale/salecontroller.h"
+
+#include "pos/data/billcode.h"
+#include "pos/data/computernoinfo.h"
+#include "pos/data/posfunctions.h"
+#include "pos/data/posglobals.h"
+
+#include "corelink/edition.h"
+#include "platform/ui/messagebox.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <optional>
+
+namespace posfront {
+
+namespace {
+
+enum { Information = 0, Warning = 1, Error = 2 };
+
+using corelink::Currency;
+
+constexpr int MaxCardLength = 20;
+const Currency kChangeLimit = Currency::fromRaw(10000 * Currency::Scale);
+
+// The typed amount to the cent; none when it is not a number.
+std::optional<Currency> typedAmount(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v) || std::abs(v) > 1e12)
+        return std::nullopt;
+    return Currency::fromDouble(v).rounded(2);
+}
+
+QString amountText(Currency c)
+{
+    return QString::number(c.toDouble(), 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+// Equal to the cent.
+bool sameToTheCent(Currency a, Currency b)
+{
+    const qint64 d = (a - b).raw;
+    return d > -100 && d < 100;
+}
+
+} // namespace
+
+QString MaskedCardNumber(const QString &number)
+{
+    if (number.size() <= 4)
+        return number;
+    return QString(number.size() - 4, QLatin1Char('*')) + number.right(4);
+}
+
+bool SaleController::TakePayment(QString &text)
+{
+    bill.asCardNo.clear();
+    if (bill.dAmountDue == Currency()) {
+        posdata::PosMessageBox(QStringLiteral("收款金额不能为0!"), Error);
+        text.clear();
+        return false;
+    }
+    const int type = bill.iPayType;
+    int vipId = 0;
+    if (type == ptStoredValue) {
+        if (corelink::IsNetWork() && !posdata::bOnline) {
+            posdata::PosMessageBox(QStringLiteral("单机模式下不能用储值卡!"), Error);
+            return false;
+        }
+        bill.asCardNo = PayByStoredValueCard(text);
+        if (bill.asCardNo.isEmpty())
+            return false;
+        vipId = bill.CurrentMember.VIPID;
+    } else if (type == ptCash && !text.trimmed().isEmpty()) {
+        const std::optional<Currency> typed = typedAmount(text);
+        if (!typed) {
+            posdata::PosMessageBox(QStringLiteral("请输入正确的数"), Warning);
+            return false;
+        }
+        bill.dPayAmount = *typed;
+    } else {
+        bill.dPayAmount = bill.dAmountDue - bill.dPaid;
+        text = amountText(bill.dPayAmount);
+    }
+    bill.dPaid += bill.dPayAmount;
+    bill.dChange = bill.dPaid - bill.dAmountDue;
+    if (useCustomerDisplay)
+        m_host.display(3, FormatMoney(bill.dPaid));
+    if ((bill.iSaleState == ssSale && bill.dChange >= kChangeLimit)
+        || (bill.iSaleState == ssReturn && bill.dChange <= -kChangeLimit)) {
+        posdata::PosMessageBox(QStringLiteral("收款金额过大，请重新输入。"), Warning);
+        bill.dPaid -= bill.dPayAmount;
+        bill.dChange = {};
+        return false;
+    }
+    if (type == ptCash) {
+        if (bill.iSaleState == ssReturn)
+            bill.dPayAmount = -bill.dPayAmount;
+        else if (bill.dChange > Currency::fromRaw(10))
+            bill.dPayAmount -= bill.dChange;
+        bill.asCardNo.clear();
+    } else if (type == ptCreditCard || type == ptCheque) {
+        const bool card = type == ptCreditCard;
+        QString number = card ? posdata::PosInputBox(QStringLiteral("信用卡"), QStringLiteral("请输入信用卡号"), QString())
+                              : posdata::PosInputBox(QStringLiteral("支票"), QStringLiteral("请输入支票号"), QString());
+        number = number.trimmed();
+        if (number.isEmpty()) {
+            bill.dPaid -= bill.dPayAmount;
+            bill.dChange = bill.dPaid - bill.dAmountDue;
+            return false;
+        }
+        if (number.size() > MaxCardLength) {
+            number.truncate(MaxCardLength);
+            posdata::PosMessageBox((card ? QStringLiteral("信用卡号超过20位,已自动截短为:") : QStringLiteral("支票号超过20位,已自动截短为:"))
+                    + number,
+                Information);
+        }
+        // Card numbers are kept masked; cheque numbers as typed.
+        bill.asCardNo = card ? MaskedCardNumber(number) : number;
+        if (bill.dPaid > bill.dAmountDue) {
+            bill.dPayAmount = bill.dAmountDue - (bill.dPaid - bill.dPayAmount);
+            bill.dPaid = bill.dAmountDue;
+            bill.dChange = {};
+        }
+    }
+    openDrawer();
+    bill.asChangeText = FormatMoney(bill.dChange, 8);
+    if (useCustomerDisplay)
+        m_host.display(4, bill.asChangeText.trimmed());
+    if (!AddPaymentRow(type, bill.asCardNo, bill.dPayAmount, vipId))
+        return false;
+    m_host.showBill();
+    if (bill.dPaid - bill.dAmountDue > Currency::fromRaw(-1))
+        FinishBill(); // whatever the change, so a large one is shown and the bill ends
+    else
+        posdata::PosMessageBox(QStringLiteral("所付金额不够！还差 ") + FormatMoney(bill.dAmountDue - bill.dPaid) + QStringLiteral(" 元。"),
+            Information);
+    return true;
+}
+
+bool SaleController::SavePayments()
+{
+    Currency lineSum;
+    for (const SaleLine &l : bill.lines)
+        lineSum += l.MoneySum();
+    Currency paySum;
+    bool allCash = true;
+    bool small = false;
+    for (const PaymentRow &p : bill.payments) {
+        paySum += p.Amount;
+        allCash = allCash && p.PayTypeID <= ptCash;
+        small = small || p.Amount <= Currency::fromRaw(100);
+    }
+    if (bill.iSaleState == ssReturn)
+        paySum = -paySum;
+    if (sameToTheCent(paySum, lineSum) && sameToTheCent(lineSum, bill.dAmountDue) && !small)
+        return true;
+    if (!sameToTheCent(lineSum, bill.dAmountDue))
+        bill.dAmountDue = lineSum;
+    if (sameToTheCent(paySum, lineSum) && !small)
+        return true;
+    if (allCash) {
+        bill.payments.clear();
+        PaymentRow p;
+        p.ITEMNO = 1;
+        p.PayTypeID = ptCash;
+        p.Amount = bill.iSaleState == ssReturn ? -lineSum : lineSum;
+        bill.payments.push_back(p);
+        bill.iPayItemNo = 1;
+        return true;
+    }
+    posdata::PosMessageBox(QStringLiteral("收款保存错误，已收款被置0，请重新录入收款记录！"), Warning);
+    bill.payments.clear();
+    m_host.clearPayments();
+    bill.dPayAmount = {};
+    bill.dPaid = {};
+    bill.dChange = -bill.dAmountDue;
+    m_host.showBill();
+    return false;
+}
+
+BillIdentity SaleController::identity() const
+{
+    BillIdentity who;
+    const posdata::BillCashier cashier = posdata::billNumberHost().cashier();
+    who.billCode = posdata::asBillCode;
+    who.computerNoId = posdata::ComputerNoInfo.ComputerNoID;
+    who.storeId = posdata::ComputerNoInfo.StoreID;
+    who.filialeId = posdata::ComputerNoInfo.FilialeID;
+    who.operatorId = cashier.operatorId;
+    who.classId = cashier.classId;
+    who.serial = posdata::iBillSerial;
+    return who;
+}
+
+bool SaleController::SaveBill(bool toLocal)
+{
+    return posfront::SaveBill(bill, identity(), store, toLocal);
+}
+
+void SaleController::FinishBill()
+{
+    if (!SavePayments())
+        return;
+    // Nothing is counted or printed for a bill that is not saved.
+    if (!SaveBill(false))
+        return;
+    Currency cash;
+    for (const PaymentRow &p : bill.payments)
+        if (p.PayTypeID == ptCash)
+            cash += p.Amount;
+    dSumMoney += bill.iSaleState == ssReturn ? -cash : cash;
+    m_host.saveSumMoney(dSumMoney);
+    bool printed = true;
+    if (iPrintMode == 1) {
+        bill.iPrintedLines = 0;
+        printed = m_host.printTicketFooter();
+    } else if (!bPausePrint) {
+        printed = m_host.printTicketLines();
+        openDrawer();
+    }
+    m_host.cashWindow(2);
+    bill.payments.clear();
+    m_host.clearPayments();
+    posdata::NextBillCode();
+    if (!printed)
+        platform::MessageBox(QStringLiteral("单据打印失败！"), QStringLiteral("商场POS系统"), platform::MB_OK);
+}
+
+} // namespace posfront

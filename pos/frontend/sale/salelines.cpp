@@ -1,0 +1,171 @@
+// The sale controller's lines: adding, totals, deleting, payment rows.
+#include "pos/frontend/sale/salecontroller.h"
+
+#include "pos/data/billcode.h"
+#include "pos/data/posfunctions.h"
+
+namespace posfront {
+
+namespace {
+
+enum { Information = 0, Error = 2 };
+
+constexpr int MaxCodeLength = 20;
+constexpr int MaxSaleLines = 100;
+
+corelink::Currency money(double value)
+{
+    return corelink::Currency::fromDouble(posdata::RoundMoney(value));
+}
+
+} // namespace
+
+int SaleController::EnterCommodity(const QString &text)
+{
+    QString code = text.trimmed();
+    if (code.isEmpty()) {
+        posdata::PosMessageBox(QStringLiteral("没有输入货品编码!"), Information);
+        return -1;
+    }
+    code.truncate(MaxCodeLength);
+    if (bill.iLineCount >= MaxSaleLines) {
+        // Line numbers must not repeat: the bill is full.
+        posdata::PosMessageBox(QStringLiteral("本单已有%1行货品，请先结账！").arg(MaxSaleLines), Error);
+    } else {
+        TCommodityInfo info;
+        LookupContext ctx = lookup;
+        ctx.vipId = bill.CurrentMember.VIPID;
+        ctx.vipType = bill.CurrentMember.VIPType;
+        if (FetchCommodity(code, info, bill.iSaleState == ssReturn, bill, ctx))
+            AddSaleLine(info);
+    }
+    bill.dQuantity = 1.0;
+    m_host.showBill();
+    return 1;
+}
+
+int SaleController::AddSaleLine(const TCommodityInfo &info)
+{
+    if (bill.iSaleState == ssReturn)
+        bill.dQuantity = -bill.dQuantity;
+    ++bill.iLineCount;
+    if (bill.iLineCount == 1)
+        bill.dtBillTime = posdata::billNumberHost().now();
+    SaleLine l;
+    l.SEQU = bill.iLineCount;
+    l.COMMODITYID = info.CommodityID;
+    l.UNITID = info.UnitID;
+    l.CODE = info.Code;
+    l.UNITNAME = info.UnitName;
+    l.NAME = info.Name;
+    l.Spec = info.Spec;
+    l.APPROVALNO = info.ApprovalNo;
+    l.TRADEMARK = info.TradeMark;
+    l.PHYSICTYPE = info.PhysicType;
+    l.UNITQTY = bill.dQuantity;
+    l.UNITRATE = info.UnitRate;
+    l.QUANTITY = l.UNITQTY * info.UnitRate;
+    l.UNITPRICE = info.Price * bill.dBillDiscountRate * 0.01;
+    l.SPRICE = info.UnitRate != 0 ? l.UNITPRICE / info.UnitRate : l.UNITPRICE;
+    l.DiscountOUNT = 0.01 * bill.dBillDiscountRate;
+    l.BATCHCODE = info.BatchCode;
+    l.Factory = info.Factory;
+    l.StorePlace = info.StorePlace;
+    bill.lines.push_back(l);
+    saleLinesEmpty = false;
+
+    if (iPrintMode == 1) {
+        try {
+            if (++bill.iPrintedLines == 1)
+                m_host.printTicketHeader();
+            m_host.printTicketItem(info.Name + QLatin1Char(' ') + info.Spec + QLatin1Char(' ') + info.Factory, l.BATCHCODE,
+                l.UNITQTY, l.UNITPRICE);
+        } catch (const std::exception &) {
+            // the line stays in the bill whatever the printer says
+        }
+    }
+    if (bill.dBillDiscountRate != 0)
+        bill.dTotalAmount += money(l.UNITQTY * l.UNITPRICE / bill.dBillDiscountRate * 100);
+    bill.dAmountDue += l.MoneySum();
+    bill.dTotalQty += bill.dQuantity;
+    RefreshTotals();
+    return 1;
+}
+
+void SaleController::RefreshTotals()
+{
+    if (useCustomerDisplay)
+        m_host.display(2, FormatMoney(bill.dAmountDue));
+    if (bill.iDiscountMode == dmItem)
+        bill.dBillDiscountRate = 100;
+    m_host.showBill();
+}
+
+void SaleController::DeleteSaleLine()
+{
+    const int row = m_host.currentLine();
+    if (row < 0 || row >= int(bill.lines.size()))
+        return;
+    const SaleLine l = bill.lines[size_t(row)];
+    if (l.COMMODITYID == 0) {
+        bill.lines.erase(bill.lines.begin() + row);
+        return;
+    }
+    bill.dTotalQty -= l.UNITQTY;
+    const corelink::Currency amount = l.MoneySum();
+    if (l.DiscountOUNT != 0)
+        bill.dTotalAmount -= money(amount.toDouble() / l.DiscountOUNT);
+    bill.dAmountDue -= amount;
+    bill.dChange = bill.dPaid - bill.dAmountDue;
+    bill.lines.erase(bill.lines.begin() + row);
+    const bool empty = bill.lines.empty();
+    if (!empty && bill.dChange > corelink::Currency() && bill.iSaleState != ssReturn) {
+        // Paid too much now: a negative row brings the payments back to the amount due.
+        if (bill.iPayType < 1)
+            bill.iPayType = ptCash;
+        AddPaymentRow(bill.iPayType, bill.asCardNo, -bill.dChange,
+            bill.iPayType == ptStoredValue ? bill.CurrentMember.VIPID : 0);
+    }
+    if (iPrintMode == 1) {
+        try {
+            m_host.printTicketItem(l.NAME, l.BATCHCODE, -l.UNITQTY, l.UNITPRICE);
+        } catch (const std::exception &) {
+        }
+    }
+    if (useCustomerDisplay)
+        m_host.display(3, FormatMoney(bill.dAmountDue));
+    if (empty) {
+        // Money taken for a bill that is gone goes back to the customer.
+        if (!bill.payments.empty())
+            refund();
+        NewBill();
+        return;
+    }
+    m_host.showBill();
+    if (bill.dPaid >= bill.dAmountDue && bill.dAmountDue != corelink::Currency() && bill.iSaleState == ssSale)
+        FinishBill();
+}
+
+void SaleController::refund()
+{
+    bill.dAmountDue = {};
+    bill.dChange = bill.dPaid;
+    openDrawer();
+    m_host.cashWindow(2);
+    bill.payments.clear();
+    m_host.clearPayments();
+}
+
+bool SaleController::AddPaymentRow(int payType, const QString &card, corelink::Currency amount, int vipId)
+{
+    PaymentRow p;
+    p.ITEMNO = ++bill.iPayItemNo;
+    p.PayTypeID = payType;
+    p.Card = card.left(20);
+    p.Amount = amount;
+    p.vipId = vipId;
+    bill.payments.push_back(p);
+    return true;
+}
+
+} // namespace posfront

@@ -1,0 +1,395 @@
+// Selling end to end without a window, on every engine: scan, quantity,
+// payments, members, return, and the bill saved on the server or, when the
+// server fails, locally, from where the upload delivers it once.
+#include "saletest.h"
+
+#include "pos/frontend/sale/billsaving.h"
+#include "pos/frontend/sale/commoditylookup.h"
+
+#include "pos/data/billcode.h"
+#include "pos/data/billupload.h"
+#include "pos/data/posglobals.h"
+
+#include "platform/db/engineerror.h"
+#include "platform/ui/keycodes.h"
+#include "platform/ui/messagebox.h"
+
+#include <QSqlQuery>
+
+using corelink::Currency;
+using posfront::SaleController;
+
+namespace {
+
+Currency yuan(double v)
+{
+    return Currency::fromDouble(v);
+}
+
+TEST(WeighedCode, OnlyThirteenCharactersWithThePrefixAreWeighed)
+{
+    struct Case
+    {
+        const char *code;
+        bool weighed;
+        const char *lookup;
+        int value;
+        bool readable;
+    };
+    const Case cases[] = {
+        { "2812345123450", true, "12345", 12345, true },
+        { "281234512345", false, "281234512345", 0, true },
+        { "28123451234500", false, "28123451234500", 0, true },
+        { "2912345123450", false, "2912345123450", 0, true },
+        { "28123451x3450", true, "12345", 0, false },
+        { "2812345-12340", true, "12345", 0, false },
+    };
+    for (const Case &c : cases) {
+        const posfront::WeighedCode w = posfront::ParseWeighedCode(QString::fromLatin1(c.code), QStringLiteral("28"));
+        EXPECT_EQ(w.weighed, c.weighed) << c.code;
+        EXPECT_EQ(w.lookupCode, QString::fromLatin1(c.lookup)) << c.code;
+        EXPECT_EQ(w.readable, c.readable) << c.code;
+        if (c.readable)
+            EXPECT_EQ(w.value, c.value) << c.code;
+    }
+}
+
+TEST(ApplicablePrice, DiscountPriceForAllMemberPriceForMembersNotOfTypeOne)
+{
+    struct Case
+    {
+        double unit, vip, discount;
+        int vipId, vipType;
+        double expected;
+    };
+    const Case cases[] = {
+        { 10, 8, 0, 0, 0, 10 },  // no member
+        { 10, 8, 0, 5, 1, 10 },  // discount-rate member pays the unit price
+        { 10, 8, 0, 5, 2, 8 },   // member price
+        { 10, 0, 0, 5, 2, 10 },  // no member price
+        { 10, 4, 5, 5, 2, 5 },   // discount price for members too
+        { 10, 4, 5, 0, 0, 5 },
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(posfront::ApplicablePrice(c.unit, c.vip, c.discount, c.vipId, c.vipType), c.expected);
+}
+
+TEST(CardNumber, AllButTheLastFourAreMasked)
+{
+    EXPECT_EQ(posfront::MaskedCardNumber(QStringLiteral("6222020200112233")), QStringLiteral("************2233"));
+    EXPECT_EQ(posfront::MaskedCardNumber(QStringLiteral("123")), QStringLiteral("123"));
+}
+
+class PickFirst : public posfront::CommodityPicker
+{
+public:
+    int choose = 0;
+    QString batch;
+    int notFound_ = 0;
+    int chooseRow(const QList<QSqlRecord> &) override { return choose; }
+    QString chooseBatch(int, int, bool) override { return batch; }
+    void notFound() override { ++notFound_; }
+};
+
+class SellingHost : public saletest::FakeSaleHost
+{
+public:
+    int current = -1;
+    QString card = QStringLiteral("8800002");
+    bool cardOk = true;
+    QList<Currency> sums;
+    int currentLine() const override { return current; }
+    void saveSumMoney(Currency total) override { sums << total; }
+    bool memberCardDialog(QString &c, QString &) override
+    {
+        c = card;
+        return cardOk;
+    }
+};
+
+class Selling : public saletest::SaleRegister
+{
+protected:
+    void SetUp() override
+    {
+        SaleRegister::SetUp();
+        if (HasFatalFailure())
+            return;
+        copyToLocal({ QStringLiteral("Commodity"), QStringLiteral("CommodityUnit"), QStringLiteral("VIP"),
+            QStringLiteral("Discount"), QStringLiteral("VipDec"), QStringLiteral("SetVIPPoint") });
+        logInAs(QStringLiteral("001"));
+        posdata::bOnline = true;
+        answers.setAutoConfirm(true);
+        controller.lookup.server = &server();
+        controller.lookup.local = &module().DBLocal;
+        controller.lookup.picker = &picker;
+        controller.lookup.storeId = 1;
+        controller.store.server = &server();
+        controller.store.local = &module().DBLocal;
+        controller.store.pause = [this](int ms) { pauses << ms; };
+        cashierHost.onNewBill = [this] { controller.NewBill(); };
+        controller.NewBill();
+    }
+
+    void scan(const QString &code)
+    {
+        QString text = code;
+        controller.keyDown(platform::VK_RETURN, text);
+    }
+    void key(int id, const QString &typed = QString())
+    {
+        QString text = typed;
+        controller.dispatch(id, text);
+    }
+    int count(platform::Database &db, const QString &sql, const QString &code)
+    {
+        return scalarInt(db, sql, { { QStringLiteral("c"), code } });
+    }
+    int bills(platform::Database &db, const QString &code)
+    {
+        return count(db, QStringLiteral("select count(*) from PosComputerBill where bilLevelCode = :c"), code);
+    }
+    QSqlQuery row(platform::Database &db, const QString &sql, const QString &code)
+    {
+        QSqlQuery q = db.run(sql, { { QStringLiteral("c"), code } });
+        EXPECT_TRUE(q.next()) << sql.toStdString();
+        return q;
+    }
+
+    SellingHost saleHost;
+    saletest::MapKeyTable keys;
+    PickFirst picker;
+    SaleController controller { saleHost, keys };
+    QList<int> pauses;
+};
+
+TEST_P(Selling, ScanQuantityAndCashWithChangeSavesOnTheServer)
+{
+    const QString code = posdata::asBillCode;
+    key(posfront::fnQuantity, QStringLiteral("3"));
+    scan(QStringLiteral("6973112000104")); // water 2.00 by bar code
+    scan(QStringLiteral("20003"));         // milk: box 3.50 or pack of 12, the first row taken
+    ASSERT_EQ(controller.bill.lines.size(), 2u);
+    EXPECT_EQ(controller.bill.dAmountDue, yuan(9.5));
+    EXPECT_EQ(controller.bill.lines[1].SEQU, 2);
+    key(posfront::fnCashPayment, QStringLiteral("20"));
+
+    EXPECT_EQ(bills(server(), code), 1);
+    EXPECT_EQ(bills(module().DBLocal, code), 0);
+    QSqlQuery h = row(server(), QStringLiteral("select billid, returntag, amount from PosComputerBill where bilLevelCode = :c"), code);
+    EXPECT_EQ(h.value(0).toInt(), 0);
+    EXPECT_EQ(h.value(1).toInt(), 1);
+    EXPECT_DOUBLE_EQ(h.value(2).toDouble(), 9.5);
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c and billid = 0"), code), 2);
+    QSqlQuery m = row(server(), QStringLiteral("select amount, Paytypeid from MoneyDetail where bilLevelCode = :c"), code);
+    EXPECT_DOUBLE_EQ(m.value(0).toDouble(), 9.5) << "only what stays in the drawer";
+    EXPECT_EQ(saleHost.sums, QList<Currency> { yuan(9.5) });
+    EXPECT_TRUE(saleHost.calls.contains(QStringLiteral("cash:2")));
+    EXPECT_NE(posdata::asBillCode, code) << "the next bill has its own code";
+    EXPECT_FALSE(controller.bill.hasLines());
+}
+
+TEST_P(Selling, WeighedAmountCodeGivesTheQuantityAndKeepsTheAmount)
+{
+    scan(QStringLiteral("2810001012345")); // apples 8.80/kg for 12.34
+    ASSERT_EQ(controller.bill.lines.size(), 1u);
+    EXPECT_NEAR(controller.bill.lines[0].UNITQTY, 12.34 / 8.8, 1e-9);
+    EXPECT_EQ(controller.bill.dAmountDue, yuan(12.34));
+    EXPECT_DOUBLE_EQ(controller.bill.dQuantity, 1.0);
+    posdata::bWeightIsAmount = false; // the code carries a weight
+    scan(QStringLiteral("2810001012345"));
+    ASSERT_EQ(controller.bill.lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(controller.bill.lines[1].UNITQTY, 1.234);
+    EXPECT_DOUBLE_EQ(controller.bill.lines[1].UNITPRICE, 8.8);
+    scan(QStringLiteral("28100010abc05"));
+    EXPECT_EQ(boxes().last(), QStringLiteral("数据转换出错！"));
+    scan(QStringLiteral("nothing-here"));
+    EXPECT_EQ(picker.notFound_, 1);
+    EXPECT_EQ(controller.bill.lines.size(), 2u);
+}
+
+TEST_P(Selling, ADeadlockRetriesAndTheBillIsWrittenOnce)
+{
+    int attempts = 0;
+    controller.store.beforeServerAttempt = [&](int n) {
+        attempts = n;
+        if (n == 1)
+            throw platform::EDBEngineError(platform::DBIERR_DEADLOCK, QStringLiteral("deadlock"));
+    };
+    const QString code = posdata::asBillCode;
+    scan(QStringLiteral("20001"));
+    key(posfront::fnCashPayment);
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(pauses, QList<int> { 1000 });
+    EXPECT_EQ(bills(server(), code), 1);
+    EXPECT_TRUE(posdata::bOnline);
+}
+
+TEST_P(Selling, FiveDeadlocksSaveLocallyAndTheUploadDeliversOnce)
+{
+    controller.store.beforeServerAttempt = [](int) {
+        throw platform::EDBEngineError(platform::DBIERR_DEADLOCK, QStringLiteral("deadlock"));
+    };
+    const QString code = posdata::asBillCode;
+    scan(QStringLiteral("20001"));
+    scan(QStringLiteral("20002"));
+    key(posfront::fnCashPayment, QStringLiteral("10"));
+    EXPECT_EQ(pauses.size(), 4);
+    EXPECT_TRUE(boxes().contains(QStringLiteral("其他用户正在保存单据，服务器忙。")));
+    EXPECT_FALSE(posdata::bOnline);
+    EXPECT_EQ(bills(server(), code), 0);
+    EXPECT_EQ(bills(module().DBLocal, code), 1);
+    EXPECT_EQ(count(module().DBLocal, QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c"), code), 2);
+
+    posdata::bOnline = true;
+    for (int round = 0; round < 2; ++round) {
+        posdata::TBillUpload upload(server(), module().DBLocal);
+        upload.FilialeID = 1;
+        upload.StoreID = 1;
+        upload.LockAccountBook = [] { return true; };
+        ASSERT_TRUE(upload.UploadLocalData());
+    }
+    EXPECT_EQ(bills(server(), code), 1);
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c"), code), 2);
+    EXPECT_EQ(bills(module().DBLocal, code), 0);
+}
+
+TEST_P(Selling, AFailedSaveKeepsTheBillAndCountsNothing)
+{
+    controller.store.beforeServerAttempt = [](int) { throw platform::EDBEngineError(platform::DBIERR_UNKNOWNSQL, QStringLiteral("gone")); };
+    controller.store.beforeLocalCommit = [] { throw platform::EDBEngineError(platform::DBIERR_UNKNOWNSQL, QStringLiteral("disk")); };
+    const QString code = posdata::asBillCode;
+    scan(QStringLiteral("20001"));
+    key(posfront::fnCashPayment);
+    EXPECT_TRUE(boxes().contains(QStringLiteral("本单未保存!")));
+    EXPECT_EQ(bills(module().DBLocal, code), 0);
+    EXPECT_EQ(bills(server(), code), 0);
+    EXPECT_TRUE(controller.bill.hasLines());
+    EXPECT_EQ(posdata::asBillCode, code);
+    EXPECT_TRUE(saleHost.sums.isEmpty());
+    EXPECT_FALSE(saleHost.calls.contains(QStringLiteral("cash:2")));
+}
+
+TEST_P(Selling, AReturnStoresPositiveAmountsWithReturnTagTwo)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    key(posfront::fnReturnMode);
+    ASSERT_EQ(controller.bill.iSaleState, posfront::ssReturn);
+    const QString code = posdata::asBillCode;
+    key(posfront::fnQuantity, QStringLiteral("2"));
+    scan(QStringLiteral("20002")); // 2 x 3.00
+    EXPECT_EQ(controller.bill.dAmountDue, yuan(-6));
+    key(posfront::fnCashPayment);
+    QSqlQuery h = row(server(), QStringLiteral("select returntag, amount from PosComputerBill where bilLevelCode = :c"), code);
+    EXPECT_EQ(h.value(0).toInt(), 2);
+    EXPECT_DOUBLE_EQ(h.value(1).toDouble(), 6);
+    QSqlQuery d = row(server(), QStringLiteral("select UnitQty, amount from PosComputerBillDetail where bilLevelCode = :c"), code);
+    EXPECT_DOUBLE_EQ(d.value(0).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(d.value(1).toDouble(), 2);
+    QSqlQuery m = row(server(), QStringLiteral("select amount from MoneyDetail where bilLevelCode = :c"), code);
+    EXPECT_DOUBLE_EQ(m.value(0).toDouble(), 6);
+    EXPECT_EQ(saleHost.sums, QList<Currency> { yuan(-6) });
+}
+
+TEST_P(Selling, StoredValueIsDebitedWithTheBillAndNeverBeyondTheBalance)
+{
+    const QString code = posdata::asBillCode;
+    scan(QStringLiteral("20104")); // oil
+    const Currency due = controller.bill.dAmountDue;
+    key(posfront::fnCashPayment, QStringLiteral("30"));
+    answers.answerText(QStringLiteral("1234"));
+    key(posfront::fnStoredValueCard, QStringLiteral("900"));
+    EXPECT_EQ(bills(server(), code), 1);
+    QSqlQuery v = row(server(), QStringLiteral("select StoreAmount from VipStoreMoney where VipID = 2 and Memo = :c"), QStringLiteral("POS消费"));
+    EXPECT_EQ(Currency::fromDouble(v.value(0).toDouble()), yuan(30) - due) << "the rest due, not the typed 900";
+    QSqlQuery h = row(server(), QStringLiteral("select VIPID from PosComputerBill where bilLevelCode = :c"), code);
+    EXPECT_EQ(h.value(0).toInt(), 2);
+}
+
+TEST_P(Selling, AStoredValuePaymentOfAFailedSaveLeavesTheCardUncharged)
+{
+    controller.store.beforeServerAttempt = [](int) { throw platform::EDBEngineError(platform::DBIERR_UNKNOWNSQL, QStringLiteral("gone")); };
+    const QString code = posdata::asBillCode;
+    scan(QStringLiteral("20001"));
+    answers.answerText(QStringLiteral("1234"));
+    key(posfront::fnStoredValueCard);
+    EXPECT_EQ(bills(server(), code), 0);
+    EXPECT_EQ(bills(module().DBLocal, code), 0) << "only the server can book the card";
+    EXPECT_EQ(scalarInt(server(), QStringLiteral("select count(*) from VipStoreMoney where VipID = 2")), 1);
+    EXPECT_TRUE(controller.bill.hasLines());
+}
+
+TEST_P(Selling, AWrongCardPasswordTakesNothing)
+{
+    scan(QStringLiteral("20001"));
+    answers.answerText(QStringLiteral("0000"));
+    key(posfront::fnStoredValueCard);
+    EXPECT_EQ(boxes().last(), QStringLiteral("密码错误!"));
+    EXPECT_TRUE(controller.bill.payments.empty());
+    EXPECT_EQ(controller.bill.dPaid, Currency());
+}
+
+TEST_P(Selling, ADiscountMemberGetsTheClassRateAndOthersTheMemberPrice)
+{
+    key(posfront::fnMemberCard); // 8800002, type 1, class 0.9
+    EXPECT_DOUBLE_EQ(controller.bill.dBillDiscountRate, 90);
+    scan(QStringLiteral("20002"));
+    EXPECT_EQ(controller.bill.dAmountDue, yuan(2.7));
+    EXPECT_EQ(controller.bill.dTotalAmount, yuan(3));
+
+    controller.bill.lines.clear();
+    controller.NewBill();
+    saleHost.card = QStringLiteral("8800003"); // expired
+    key(posfront::fnMemberCard);
+    EXPECT_EQ(boxes().last(), QStringLiteral("该会员卡已过期！"));
+    EXPECT_EQ(controller.bill.CurrentMember.VIPID, 0);
+    saleHost.card = QStringLiteral("880000"); // a code matches only whole
+    key(posfront::fnMemberCard);
+    EXPECT_EQ(boxes().last(), QStringLiteral("没有找到该会员资料！"));
+}
+
+TEST_P(Selling, ALargeChangeFinishesTheBillAndATooLargeOneIsRefused)
+{
+    const QString code = posdata::asBillCode;
+    scan(QStringLiteral("20001"));
+    key(posfront::fnCashPayment, QStringLiteral("10002"));
+    EXPECT_EQ(boxes().last(), QStringLiteral("收款金额过大，请重新输入。"));
+    EXPECT_EQ(controller.bill.dPaid, Currency());
+    key(posfront::fnCashPayment, QStringLiteral("200"));
+    EXPECT_EQ(bills(server(), code), 1);
+    EXPECT_FALSE(controller.bill.hasLines());
+}
+
+TEST_P(Selling, DeletingTheLastLineOfAPaidBillRefunds)
+{
+    scan(QStringLiteral("20001"));
+    scan(QStringLiteral("20004"));
+    key(posfront::fnCashPayment, QStringLiteral("5"));
+    ASSERT_EQ(controller.bill.payments.size(), 1u);
+    saleHost.current = 1;
+    key(posfront::fnDeleteLine); // 8.50 off: 2.00 due, 5.00 paid -> bill finished
+    const QString code = posdata::asBillCode;
+    EXPECT_FALSE(controller.bill.hasLines());
+
+    scan(QStringLiteral("20001"));
+    key(posfront::fnCashPayment, QStringLiteral("1"));
+    saleHost.current = 0;
+    saleHost.calls.clear();
+    key(posfront::fnDeleteLine);
+    EXPECT_TRUE(controller.bill.payments.empty());
+    EXPECT_TRUE(saleHost.calls.contains(QStringLiteral("drawer")));
+    EXPECT_EQ(bills(server(), code), 0);
+}
+
+TEST_P(Selling, TheHundredAndFirstLineIsRefused)
+{
+    controller.bill.iLineCount = 100;
+    scan(QStringLiteral("20001"));
+    EXPECT_TRUE(controller.bill.lines.empty());
+    EXPECT_EQ(boxes().last(), QStringLiteral("本单已有100行货品，请先结账！"));
+}
+
+TAVOR_ENGINE_TEST_SUITE(Selling);
+
+} // namespace
