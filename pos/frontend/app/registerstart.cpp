@@ -1,4 +1,5 @@
 #include "pos/frontend/app/registerstart.h"
+#include "pos/frontend/app/demobasket.h"
 
 #include "pos/frontend/client/serverclient.h"
 #include "pos/frontend/forms/tchange_frmpwd.h"
@@ -158,6 +159,7 @@ RegisterOptions parseRegisterOptions(const QStringList &args)
             : a == QLatin1String("--settings-root")    ? &o.settingsRoot
             : a == QLatin1String("--login")            ? &o.login
             : a == QLatin1String("--screenshot")       ? &o.screenshot
+            : a == QLatin1String("--sell")             ? &o.sell
             : a == QLatin1String("--start")            ? &o.startMode
             : a == QLatin1String("--server")           ? &o.server
                                                        : nullptr;
@@ -313,7 +315,27 @@ int runRegister(const RegisterOptions &options)
         if (!options.screenshot.isEmpty()) {
             QTimer::singleShot(0, &window, [&window, &options] {
                 QApplication::processEvents();
-                const bool saved = window.grab().save(options.screenshot);
+                bool sold = true;
+                if (!options.sell.isEmpty()) {
+                    QString cashPicture = options.screenshot;
+                    cashPicture.insert(cashPicture.lastIndexOf(QLatin1Char('.')) < 0 ? cashPicture.size() : cashPicture.lastIndexOf(QLatin1Char('.')), QStringLiteral("-cash"));
+                    window.cashWindowPicture = cashPicture;
+                    window.controller().useCustomerDisplay = false;
+                    QStringList log;
+                    try {
+                        log = SellBasket(window, options.sell, [&window, &options] {
+                            QApplication::processEvents();
+                            window.grab().save(options.screenshot);
+                        });
+                    } catch (const std::exception &e) {
+                        log << QStringLiteral("selling failed: %1").arg(QString::fromUtf8(e.what()));
+                    }
+                    sold = log.size() > 2;
+                    for (const QString &line : log)
+                        logLine(line);
+                }
+                QApplication::processEvents();
+                const bool saved = sold && (options.sell.isEmpty() ? window.grab().save(options.screenshot) : true);
                 logLine(saved ? QStringLiteral("screenshot: %1").arg(options.screenshot)
                               : QStringLiteral("could not save %1").arg(options.screenshot));
                 window.askBeforeClosing = false;

@@ -15,6 +15,8 @@ struct RegisterOptions
     QString login;
     // Saves a picture of the sale window there once it is ready, then ends.
     QString screenshot;
+    // Headless: a basket to sell before the picture ("CODE[*QTY],...;CASH").
+    QString sell;
     // "host[:port]": stored as the server to connect to, as the server choice stores it.
     QString server;
     // The start choice without its page: "network" or "standalone".

@@ -2,6 +2,7 @@
 
 #include "pos/frontend/client/serverclient.h"
 #include "pos/frontend/forms/tchange_frm.h"
+#include "pos/frontend/forms/tcash_frm.h"
 #include "pos/frontend/forms/tchange_frmpwd.h"
 #include "pos/frontend/forms/tpassworddlg_frm.h"
 #include "pos/frontend/forms/tsethotkey_frm.h"
@@ -25,6 +26,7 @@
 #include "corelink/interfaceregistry.h"
 #include "corelink/tsparams.h"
 #include "platform/db/datasource.h"
+#include "platform/db/field.h"
 #include "platform/db/table.h"
 #include "platform/ui/application.h"
 #include "platform/ui/keycodes.h"
@@ -32,7 +34,13 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
+#include <QSqlRecord>
+#include <QDialog>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QThread>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -136,6 +144,7 @@ void TMainfrm::buildBody()
     VipPanel = new QFrame(central);
     VipPanel->setObjectName(QStringLiteral("VipPanel"));
     VipPanel->setFrameShape(QFrame::StyledPanel);
+    (new QHBoxLayout(VipPanel))->addWidget(new QLabel(QStringLiteral(" 会员信息"), VipPanel));
     VipPanel->hide();
     left->addWidget(VipPanel);
 
@@ -248,12 +257,91 @@ void TMainfrm::buildMenus()
     add(QStringLiteral("   其    它(&O)"), kOther);
 }
 
+namespace {
+
+// The look-up's choices: the several-matches list, the batch number and the
+// not-found notice.
+class WindowPicker : public CommodityPicker
+{
+public:
+    explicit WindowPicker(QWidget *owner)
+        : m_owner(owner)
+    {
+    }
+
+    int chooseRow(const QList<QSqlRecord> &rows) override
+    {
+        QDialog form(m_owner);
+        form.setWindowTitle(QStringLiteral("多价格或一条码多货品选择"));
+        auto *grid = new QTableWidget(int(rows.size()), 8, &form);
+        const char *fields[] = { "CommodityCode", posdata::bPosClientCommodityName ? "COMMODITYNAME" : "Abbreviation",
+            "CommoditySpec", "Factory", "UNITNAME", "UnitPRICE", "VIPPRICE", "DiscountPRICE" };
+        grid->setHorizontalHeaderLabels({ QStringLiteral("货品编码"),
+            posdata::bPosClientCommodityName ? QStringLiteral("品名") : QStringLiteral("货品简称"), QStringLiteral("规格"),
+            QStringLiteral("产地"), QStringLiteral("单位"), QStringLiteral("零售单价"), QStringLiteral("会员价"),
+            QStringLiteral("折扣价") });
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < 8; ++c) {
+                const QVariant v = rows.at(r).value(QLatin1String(fields[c]));
+                grid->setItem(r, c, new QTableWidgetItem(c >= 5 ? QString::number(v.toDouble(), 'f', 2) : v.toString()));
+            }
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grid->setColumnWidth(1, 220);
+        grid->selectRow(0);
+        auto *layout = new QVBoxLayout(&form);
+        layout->addWidget(grid);
+        form.resize(900, 300);
+        QObject::connect(grid, &QTableWidget::cellActivated, &form, &QDialog::accept);
+        if (posdata::posHost().execDialog(form) != QDialog::Accepted)
+            return -1;
+        return grid->currentRow() < 0 ? 0 : grid->currentRow();
+    }
+
+    QString chooseBatch(int commodityId, int storeId, bool returnMode) override
+    {
+        QString first;
+        try {
+            const bool server = posdata::bOnline;
+            platform::Database *db = platform::Database::find(server ? posdata::dbServerAlias() : posdata::dbLocalAlias());
+            if (db) {
+                const QList<BatchRow> rows = BatchRows(*db, server, commodityId, storeId, returnMode);
+                if (!rows.isEmpty())
+                    first = rows.first().batchCode;
+            }
+        } catch (const std::exception &) {
+            // the cashier may type the batch number
+        }
+        return posdata::PosInputBox(QStringLiteral("选择批次"), QStringLiteral("输入批号："), first).trimmed();
+    }
+
+    void notFound() override { posdata::PosMessageBox(QStringLiteral("货品不存在按ESC继续"), 0); }
+
+private:
+    QWidget *m_owner;
+};
+
+} // namespace
+
 void TMainfrm::attach(posdata::TDtMdStartUp *module, ServerClient *client)
 {
     m_module = module;
     m_client = client;
     m_keys = std::make_unique<LocalKeyTable>(posdata::dbLocalAlias());
     m_controller = std::make_unique<SaleController>(*this, *m_keys);
+    m_picker = std::make_unique<WindowPicker>(this);
+    m_controller->lookup.picker = m_picker.get();
+    if (module) {
+        m_controller->lookup.server = &module->DbServer;
+        m_controller->lookup.local = &module->DBLocal;
+        m_controller->lookup.storeId = posdata::ComputerNoInfo.StoreID;
+        m_controller->store.server = &module->DbServer;
+        m_controller->store.local = &module->DBLocal;
+        m_controller->store.lockAccountBook = [module] {
+            return posdata::LockAccountBook(module->DbDataSet, QStringLiteral("ACCSHARE"), true, true);
+        };
+        m_controller->store.pause = [](int ms) { QThread::msleep(ms); };
+    }
 }
 
 void TMainfrm::runGuarded(const std::function<void()> &work)
@@ -302,8 +390,9 @@ void TMainfrm::showSaleColumns()
         const char *title;
         int width;
     };
-    const Column shown[] = { { "CODE", "货号", 14 }, { "NAME", "品名", 24 }, { "Spec", "规格", 10 },
-        { "UNITNAME", "单位", 6 }, { "UNITQTY", "数量", 8 }, { "UNITPRICE", "单价", 9 }, { "DiscountOUNT", "折扣", 7 } };
+    const Column shown[] = { { "SEQU", "序号", 4 }, { "CODE", "货品编码", 14 }, { "NAME", "品名", 24 }, { "Spec", "规格", 10 },
+        { "Factory", "产地", 18 }, { "UNITNAME", "单位", 6 }, { "UNITQTY", "数量", 8 }, { "UNITPRICE", "单价", 9 },
+        { "DiscountOUNT", "折扣", 7 }, { "StorePlace", "货架位", 8 } };
     for (int i = 0; i < Table_FlatDBGrid->FieldCount(); ++i)
         Table_FlatDBGrid->Fields(i)->setVisible(false);
     for (const Column &c : shown) {
@@ -313,6 +402,10 @@ void TMainfrm::showSaleColumns()
             f->setDisplayWidth(c.width);
         }
     }
+    if (platform::Field *f = Table_FlatDBGrid->FindField(QStringLiteral("UNITQTY")))
+        f->setDisplayFormat(QStringLiteral("0.####"));
+    if (platform::Field *f = Table_FlatDBGrid->FindField(QStringLiteral("UNITPRICE")))
+        f->setDisplayFormat(QStringLiteral("0.00"));
 }
 
 void TMainfrm::setNetworkText(const QString &text)
@@ -360,6 +453,62 @@ void TMainfrm::showBill()
     Label_dh->setText(posdata::asBillCode);
     Label_order->setText(asClassCode);
     Label_cashman->setText(CurrentOperator.OperatorName);
+    if (!Table_FlatDBGrid->Active())
+        return;
+    // The grid shows the bill's lines through the local working table.
+    Table_FlatDBGrid->DisableControls();
+    Table_FlatDBGrid->EmptyTable();
+    for (const SaleLine &l : b.lines) {
+        Table_FlatDBGrid->Append();
+        auto set = [this](const char *field, const QVariant &v) {
+            if (platform::Field *f = Table_FlatDBGrid->FindField(QString::fromLatin1(field)))
+                f->setValue(v);
+        };
+        set("SEQU", l.SEQU);
+        set("COMMODITYID", l.COMMODITYID);
+        set("CODE", l.CODE);
+        set("NAME", l.NAME);
+        set("UNITID", l.UNITID);
+        set("UNITRATE", l.UNITRATE);
+        set("UNITNAME", l.UNITNAME);
+        set("UNITQTY", l.UNITQTY);
+        set("UNITPRICE", l.UNITPRICE);
+        set("QUANTITY", l.QUANTITY);
+        set("SPRICE", l.SPRICE);
+        set("DiscountOUNT", l.DiscountOUNT);
+        set("BATCHCODE", l.BATCHCODE);
+        set("Factory", l.Factory);
+        set("Spec", l.Spec);
+        set("APPROVALNO", l.APPROVALNO);
+        set("StorePlace", l.StorePlace);
+        Table_FlatDBGrid->Post();
+    }
+    Table_FlatDBGrid->EnableControls();
+    Table_FlatDBGrid->Last();
+}
+
+int TMainfrm::currentLine() const
+{
+    if (!Table_FlatDBGrid->Active() || Table_FlatDBGrid->IsEmpty())
+        return -1;
+    return Table_FlatDBGrid->RecNo() - 1;
+}
+
+bool TMainfrm::memberCardDialog(QString &card, QString &name)
+{
+    (void)name;
+    card = posdata::PosInputBox(QStringLiteral("会员卡"), QStringLiteral("请输入会员卡编号:"), QString()).trimmed();
+    if (card.isEmpty())
+        return false;
+    return true;
+}
+
+void TMainfrm::showMember(const QString &caption)
+{
+    VipPanel->setToolTip(caption);
+    VipPanel->setVisible(!caption.isEmpty());
+    if (auto *label = VipPanel->findChild<QLabel *>())
+        label->setText(caption);
 }
 
 void TMainfrm::clearBill()
@@ -375,8 +524,7 @@ void TMainfrm::clearBill()
 
 void TMainfrm::enterCommodity(const QString &code)
 {
-    (void)code;
-    runElsewhere(0);
+    (void)code; // the controller looks it up
 }
 
 void TMainfrm::moveInLines(int virtualKey)
@@ -397,8 +545,17 @@ void TMainfrm::openDrawer()
 
 void TMainfrm::cashWindow(int mode)
 {
-    (void)mode;
-    runElsewhere(fnShowAmount);
+    TCash_Frm form(m_controller->bill, mode, this);
+    if (!cashWindowPicture.isEmpty()) {
+        form.adjustSize();
+        const bool saved = form.grab().save(cashWindowPicture);
+        qInfo().noquote() << (saved ? QStringLiteral("cash window: %1") : QStringLiteral("could not save %1")).arg(cashWindowPicture);
+        return;
+    }
+    posdata::posHost().execDialog(form);
+    input_sale->setText(form.typed());
+    input_sale->setFocus();
+    input_sale->setCursorPosition(int(input_sale->text().size()));
 }
 
 void TMainfrm::showHelp()
@@ -539,7 +696,7 @@ bool TMainfrm::eventFilter(QObject *watched, QEvent *event)
         bool swallowed = false;
         runGuarded([&] {
             QString text = input_sale->text();
-            m_controller->saleLinesEmpty = !Table_FlatDBGrid->Active() || Table_FlatDBGrid->IsEmpty();
+            m_controller->saleLinesEmpty = m_controller->bill.lines.empty();
             swallowed = m_controller->keyDown(vk, text);
             if (swallowed)
                 input_sale->setText(text);

@@ -84,6 +84,12 @@ public:
     void importBaseData() override;
     void commodityInfo() override;
     void runElsewhere(int functionId) override;
+    int currentLine() const override;
+    bool memberCardDialog(QString &card, QString &name) override;
+    void showMember(const QString &caption) override;
+
+    // When set, the cash window is not shown modally but pictured into this file.
+    QString cashWindowPicture;
 
     // TransferProgress: the message panel.
     void showMessage(const QString &message) override;
@@ -114,6 +120,7 @@ private:
     ServerClient *m_client = nullptr;
     std::unique_ptr<LocalKeyTable> m_keys;
     std::unique_ptr<SaleController> m_controller;
+    std::unique_ptr<CommodityPicker> m_picker;
     RegisterSettings m_settings;
     bool m_closed = false;
 

@@ -1,0 +1,72 @@
+#include "pos/frontend/app/demobasket.h"
+
+#include "pos/frontend/forms/tmainfrm.h"
+#include "pos/frontend/sale/functionids.h"
+
+#include "pos/data/billcode.h"
+#include "pos/data/posfunctions.h"
+#include "pos/data/posglobals.h"
+
+#include "platform/db/database.h"
+#include "platform/ui/keycodes.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace posfront {
+
+namespace {
+
+QStringList rows(platform::Database &db, const QString &table, const QString &code)
+{
+    QStringList out;
+    // The table names are this file's own.
+    QSqlQuery q = db.run(QStringLiteral("select * from %1 where bilLevelCode = :c").arg(table), { { QStringLiteral("c"), code } });
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        QStringList cells;
+        for (int i = 0; i < r.count(); ++i)
+            cells << r.fieldName(i) + QLatin1Char('=') + r.value(i).toString();
+        out << table + QStringLiteral(": ") + cells.join(QStringLiteral(", "));
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList SellBasket(TMainfrm &window, const QString &basket, const std::function<void()> &beforePaying)
+{
+    const QStringList parts = basket.split(QLatin1Char(';'));
+    if (parts.size() != 2 || parts.at(0).trimmed().isEmpty())
+        return {};
+    SaleController &c = window.controller();
+    for (const QString &item : parts.at(0).split(QLatin1Char(','))) {
+        const QStringList codeQty = item.trimmed().split(QLatin1Char('*'));
+        QString text;
+        if (codeQty.size() == 2) {
+            text = codeQty.at(1);
+            c.dispatch(fnQuantity, text);
+        }
+        text = codeQty.at(0);
+        c.keyDown(platform::VK_RETURN, text);
+    }
+    const QString code = posdata::asBillCode;
+    QStringList log { QStringLiteral("basket: %1 lines, due %2").arg(c.bill.lines.size()).arg(FormatMoney(c.bill.dAmountDue)) };
+    if (beforePaying)
+        beforePaying();
+    QString cash = parts.at(1).trimmed();
+    c.dispatch(fnCashPayment, cash);
+    if (posdata::asBillCode == code) {
+        log << QStringLiteral("the bill %1 was not saved").arg(code);
+        return log;
+    }
+    const bool online = posdata::bOnline;
+    platform::Database *db = platform::Database::find(online ? posdata::dbServerAlias() : posdata::dbLocalAlias());
+    log << QStringLiteral("saved bill %1 (%2)").arg(code, online ? QStringLiteral("server") : QStringLiteral("local"));
+    if (db)
+        for (const char *table : { "PosComputerBill", "PosComputerBillDetail", "MoneyDetail" })
+            log << rows(*db, QString::fromLatin1(table), code);
+    return log;
+}
+
+} // namespace posfront
