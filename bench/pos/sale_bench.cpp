@@ -1,0 +1,220 @@
+// Scan to line on a catalogue of 100,000 commodities (look-up, line added,
+// totals refreshed, no window) on SQLite and, with TAVOR_TEST_PG, PostgreSQL;
+// the catalogue query alone is the baseline. Saving a 20-line bill on the
+// account book. Each reports p50 and p99 of the single runs in microseconds.
+
+#include "pos/frontend/sale/billsaving.h"
+#include "pos/frontend/sale/salecontroller.h"
+
+#include "pos/data/billcode.h"
+#include "pos/data/localprocedures.h"
+#include "pos/data/posglobals.h"
+
+#include "corelink/units.h"
+#include "platform/db/database.h"
+#include "platform/db/schemarunner.h"
+#include "platform/db/serverresolver.h"
+#include "platform/settings/paths.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kCommodities = 100000;
+
+class QuietHost : public posfront::SaleHost
+{
+public:
+    void runElsewhere(int) override {}
+};
+
+class NoKeys : public posfront::KeyTable
+{
+public:
+    std::optional<int> functionForKey(int) override { return std::nullopt; }
+};
+
+// A database of a schema on SQLite in a temporary directory or on the
+// PostgreSQL server of TAVOR_TEST_PG, dropped at the end.
+struct BenchDatabase
+{
+    BenchDatabase(platform::Engine engine, const QString &alias, const QString &schema)
+    {
+        if (engine == platform::Engine::PostgreSQL) {
+            endpoint = platform::ServerResolver().resolve(qEnvironmentVariable("TAVOR_TEST_PG"));
+            name = QStringLiteral("bench_sale_%1_%2").arg(schema).arg(QCoreApplication::applicationPid());
+            if (platform::Database::databaseExists(endpoint, name))
+                platform::Database::dropDatabase(endpoint, name);
+        } else {
+            endpoint.directory = dir.path();
+            name = schema;
+        }
+        platform::SchemaRunner::createDatabase(endpoint, name, platform::SchemaRunner::defaultRoot(), schema);
+        db = std::make_unique<platform::Database>(alias);
+        db->setEndpoint(endpoint);
+        db->Params().setValue(QStringLiteral("DATABASE NAME"), name);
+        db->Open();
+    }
+    ~BenchDatabase()
+    {
+        db->Close();
+        db.reset();
+        if (!endpoint.isSQLite())
+            platform::Database::dropDatabase(endpoint, name);
+    }
+
+    QTemporaryDir dir;
+    platform::Endpoint endpoint;
+    QString name;
+    std::unique_ptr<platform::Database> db;
+};
+
+QString commodityCode(int i)
+{
+    return QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0'));
+}
+
+void fillCatalogue(platform::Database &db)
+{
+    db.StartTransaction();
+    for (int i = 1; i <= kCommodities; ++i) {
+        db.execPrepared(QStringLiteral("insert into Commodity (CommodityID, Code, Abbreviation, Name, Closed, CostMeansTypeID, "
+                                       "Factory, Spec, StorePlace) values (:i, :c, :a, :n, 'F', 1, 'Maker', 'Spec', 'A1')"),
+            { i, commodityCode(i), QStringLiteral("Abbr%1").arg(i), QStringLiteral("Commodity %1").arg(i) });
+        db.execPrepared(QStringLiteral("insert into CommodityUnit (UnitID, CommodityID, UnitName, Rate, BarCode, SPrice) "
+                                       "values (:u, :i, 'pc', 1, :b, :p)"),
+            { i, i, QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')), 1.0 + (i % 500) * 0.25 });
+    }
+    db.Commit();
+}
+
+void report(benchmark::State &state, std::vector<double> &us)
+{
+    if (us.empty())
+        return;
+    std::sort(us.begin(), us.end());
+    state.counters["p50_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[std::min(us.size() - 1, size_t(double(us.size()) * 0.99))];
+}
+
+bool engineAvailable(benchmark::State &state, platform::Engine engine)
+{
+    if (engine == platform::Engine::PostgreSQL && qEnvironmentVariableIsEmpty("TAVOR_TEST_PG")) {
+        state.SkipWithError("TAVOR_TEST_PG not set");
+        return false;
+    }
+    return true;
+}
+
+void scanToLine(benchmark::State &state, platform::Engine engine, bool queryOnly)
+{
+    if (!engineAvailable(state, engine))
+        return;
+    corelink::UnitScope units;
+    posdata::registerLocalProcedures();
+    BenchDatabase local(engine, posdata::dbLocalAlias(), QStringLiteral("tavorpos"));
+    fillCatalogue(*local.db);
+    posdata::bOnline = false;
+    QuietHost host;
+    NoKeys keys;
+    posfront::SaleController controller(host, keys);
+    controller.lookup.local = local.db.get();
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick(1, kCommodities);
+    std::vector<double> us;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        const QString code = commodityCode(pick(random));
+        clock.start();
+        if (queryOnly) {
+            const posdata::SqlCall call = posdata::FetchCommmodityDataCall(engine, code, QStringLiteral("F"), QDate::currentDate());
+            QSqlQuery q = local.db->run(call.sql, call.params);
+            benchmark::DoNotOptimize(q.next());
+        } else {
+            controller.EnterCommodity(code);
+        }
+        us.push_back(double(clock.nsecsElapsed()) / 1000.0);
+        if (controller.bill.lines.size() >= 90) {
+            state.PauseTiming();
+            controller.bill.reset();
+            state.ResumeTiming();
+        }
+    }
+    report(state, us);
+}
+
+void BM_ScanToLine_SQLite(benchmark::State &state) { scanToLine(state, platform::Engine::SQLite, false); }
+void BM_ScanToLine_PostgreSQL(benchmark::State &state) { scanToLine(state, platform::Engine::PostgreSQL, false); }
+void BM_CatalogueQuery_SQLite(benchmark::State &state) { scanToLine(state, platform::Engine::SQLite, true); }
+void BM_CatalogueQuery_PostgreSQL(benchmark::State &state) { scanToLine(state, platform::Engine::PostgreSQL, true); }
+BENCHMARK(BM_CatalogueQuery_SQLite)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_ScanToLine_SQLite)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_CatalogueQuery_PostgreSQL)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_ScanToLine_PostgreSQL)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+void saveBill(benchmark::State &state, platform::Engine engine)
+{
+    if (!engineAvailable(state, engine))
+        return;
+    corelink::UnitScope units;
+    posdata::registerLocalProcedures();
+    BenchDatabase server(engine, posdata::dbServerAlias(), QStringLiteral("accountbook"));
+    BenchDatabase local(engine, posdata::dbLocalAlias(), QStringLiteral("tavorpos"));
+    posdata::bOnline = true;
+    posfront::OpenBill bill;
+    bill.dtBillTime = QDateTime::currentDateTime();
+    for (int i = 1; i <= 20; ++i) {
+        posfront::SaleLine l;
+        l.SEQU = i;
+        l.COMMODITYID = i;
+        l.UNITID = i;
+        l.UNITQTY = 2;
+        l.UNITPRICE = 3.5;
+        l.QUANTITY = 2;
+        l.SPRICE = 3.5;
+        bill.lines.push_back(l);
+        bill.dAmountDue += l.MoneySum();
+    }
+    bill.payments.push_back({ 1, posfront::ptCash, QString(), bill.dAmountDue, 0 });
+    posfront::BillStore store;
+    store.server = server.db.get();
+    store.local = local.db.get();
+    posfront::BillIdentity who { QString(), 1, 1, 1, 1, 1, 0 };
+    std::vector<double> us;
+    QElapsedTimer clock;
+    int serial = 0;
+    for (auto _ : state) {
+        ++serial;
+        who.serial = serial % 9999 + 1;
+        who.billCode = QStringLiteral("B%1").arg(serial, 19, 10, QLatin1Char('0'));
+        clock.start();
+        benchmark::DoNotOptimize(posfront::SaveBill(bill, who, store, false));
+        us.push_back(double(clock.nsecsElapsed()) / 1000.0);
+    }
+    report(state, us);
+}
+
+void BM_SaveBill20Lines_SQLite(benchmark::State &state) { saveBill(state, platform::Engine::SQLite); }
+void BM_SaveBill20Lines_PostgreSQL(benchmark::State &state) { saveBill(state, platform::Engine::PostgreSQL); }
+BENCHMARK(BM_SaveBill20Lines_SQLite)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_SaveBill20Lines_PostgreSQL)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir settings;
+    platform::setSettingsRoot(settings.path());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
