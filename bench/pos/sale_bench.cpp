@@ -14,12 +14,13 @@
 #include "platform/db/database.h"
 #include "platform/db/schemarunner.h"
 #include "platform/db/serverresolver.h"
-#include "platform/settings/paths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include "bench/support/benchsupport.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <random>
@@ -81,18 +82,20 @@ QString commodityCode(int i)
     return QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0'));
 }
 
+// One statement per table, the numbers made by the engine.
 void fillCatalogue(platform::Database &db)
 {
-    db.StartTransaction();
-    for (int i = 1; i <= kCommodities; ++i) {
-        db.execPrepared(QStringLiteral("insert into Commodity (CommodityID, Code, Abbreviation, Name, Closed, CostMeansTypeID, "
-                                       "Factory, Spec, StorePlace) values (:i, :c, :a, :n, 'F', 1, 'Maker', 'Spec', 'A1')"),
-            { i, commodityCode(i), QStringLiteral("Abbr%1").arg(i), QStringLiteral("Commodity %1").arg(i) });
-        db.execPrepared(QStringLiteral("insert into CommodityUnit (UnitID, CommodityID, UnitName, Rate, BarCode, SPrice) "
-                                       "values (:u, :i, 'pc', 1, :b, :p)"),
-            { i, i, QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')), 1.0 + (i % 500) * 0.25 });
-    }
-    db.Commit();
+    const QString numbers = db.engine() == platform::Engine::PostgreSQL
+        ? QStringLiteral("select generate_series(1, %1) as i").arg(kCommodities)
+        : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) select i from n").arg(kCommodities);
+    const QString pad = db.engine() == platform::Engine::PostgreSQL ? QStringLiteral("lpad(cast(i as text), 6, '0')")
+                                                                      : QStringLiteral("substr('000000' || i, -6, 6)");
+    db.execSQL(QStringLiteral("insert into Commodity (CommodityID, Code, Abbreviation, Name, Closed, CostMeansTypeID, Factory, Spec, StorePlace) "
+                              "select i, 'C' || %1, 'Abbr' || i, 'Commodity ' || i, 'F', 1, 'Maker', 'Spec', 'A1' from (%2) s")
+                   .arg(pad, numbers));
+    db.execSQL(QStringLiteral("insert into CommodityUnit (UnitID, CommodityID, UnitName, Rate, BarCode, SPrice) "
+                              "select i, i, 'pc', 1, '69' || %1, 1 + (i %% 500) * 0.25 from (%2) s")
+                   .arg(pad, numbers).replace(QStringLiteral("%%"), QStringLiteral("%")));
 }
 
 void report(benchmark::State &state, std::vector<double> &us)
@@ -104,19 +107,14 @@ void report(benchmark::State &state, std::vector<double> &us)
     state.counters["p99_us"] = us[std::min(us.size() - 1, size_t(double(us.size()) * 0.99))];
 }
 
-bool engineAvailable(benchmark::State &state, platform::Engine engine)
+platform::Engine engineOf(benchmark::State &state)
 {
-    if (engine == platform::Engine::PostgreSQL && qEnvironmentVariableIsEmpty("TAVOR_TEST_PG")) {
-        state.SkipWithError("TAVOR_TEST_PG not set");
-        return false;
-    }
-    return true;
+    return state.range(0) == 1 ? platform::Engine::PostgreSQL : platform::Engine::SQLite;
 }
 
-void scanToLine(benchmark::State &state, platform::Engine engine, bool queryOnly)
+void scanToLine(benchmark::State &state, bool queryOnly)
 {
-    if (!engineAvailable(state, engine))
-        return;
+    const platform::Engine engine = engineOf(state);
     corelink::UnitScope units;
     posdata::registerLocalProcedures();
     BenchDatabase local(engine, posdata::dbLocalAlias(), QStringLiteral("tavorpos"));
@@ -150,19 +148,22 @@ void scanToLine(benchmark::State &state, platform::Engine engine, bool queryOnly
     report(state, us);
 }
 
-void BM_ScanToLine_SQLite(benchmark::State &state) { scanToLine(state, platform::Engine::SQLite, false); }
-void BM_ScanToLine_PostgreSQL(benchmark::State &state) { scanToLine(state, platform::Engine::PostgreSQL, false); }
-void BM_CatalogueQuery_SQLite(benchmark::State &state) { scanToLine(state, platform::Engine::SQLite, true); }
-void BM_CatalogueQuery_PostgreSQL(benchmark::State &state) { scanToLine(state, platform::Engine::PostgreSQL, true); }
-BENCHMARK(BM_CatalogueQuery_SQLite)->Unit(benchmark::kMicrosecond)->Iterations(3000);
-BENCHMARK(BM_ScanToLine_SQLite)->Unit(benchmark::kMicrosecond)->Iterations(3000);
-BENCHMARK(BM_CatalogueQuery_PostgreSQL)->Unit(benchmark::kMicrosecond)->Iterations(3000);
-BENCHMARK(BM_ScanToLine_PostgreSQL)->Unit(benchmark::kMicrosecond)->Iterations(3000);
-
-void saveBill(benchmark::State &state, platform::Engine engine)
+// The catalogue query alone: the yardstick of scan to line.
+void BM_CatalogueQuery(benchmark::State &state)
 {
-    if (!engineAvailable(state, engine))
-        return;
+    scanToLine(state, true);
+}
+void BM_ScanToLine(benchmark::State &state)
+{
+    benchsupport::baseline(state, "BM_CatalogueQuery");
+    scanToLine(state, false);
+}
+BENCHMARK(BM_CatalogueQuery)->Apply(benchsupport::engines)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(3000));
+BENCHMARK(BM_ScanToLine)->Apply(benchsupport::engines)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(3000));
+
+void BM_SaveBill20Lines(benchmark::State &state)
+{
+    const platform::Engine engine = engineOf(state);
     corelink::UnitScope units;
     posdata::registerLocalProcedures();
     BenchDatabase server(engine, posdata::dbServerAlias(), QStringLiteral("accountbook"));
@@ -201,20 +202,6 @@ void saveBill(benchmark::State &state, platform::Engine engine)
     report(state, us);
 }
 
-void BM_SaveBill20Lines_SQLite(benchmark::State &state) { saveBill(state, platform::Engine::SQLite); }
-void BM_SaveBill20Lines_PostgreSQL(benchmark::State &state) { saveBill(state, platform::Engine::PostgreSQL); }
-BENCHMARK(BM_SaveBill20Lines_SQLite)->Unit(benchmark::kMicrosecond)->Iterations(300);
-BENCHMARK(BM_SaveBill20Lines_PostgreSQL)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_SaveBill20Lines)->Apply(benchsupport::engines)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(300));
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    QTemporaryDir settings;
-    platform::setSettingsRoot(settings.path());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -121,9 +121,12 @@ QSqlQuery fetchCommodityDataRows(Database &db, TParams &params)
         "             AND (D.EndDate IS NULL OR D.EndDate = '' OR substr(D.EndDate, 1, 10) >= :today)), 0) "
         "  AS DiscountPRICE "
         "FROM Commodity G JOIN CommodityUnit U ON U.CommodityID = G.CommodityID "
+        // Each way of matching is its own indexed branch; an OR across both tables would scan them.
         "WHERE COALESCE(G.Closed, 'F') <> 'T' "
-        "  AND ((:weighed = 'T' AND U.WeightCode = :code) "
-        "       OR (:weighed <> 'T' AND (U.BarCode = :code OR G.Code = :code))) "
+        "  AND U.UnitID IN (SELECT UnitID FROM CommodityUnit WHERE :weighed = 'T' AND WeightCode = :code "
+        "                   UNION SELECT UnitID FROM CommodityUnit WHERE :weighed <> 'T' AND BarCode = :code "
+        "                   UNION SELECT U2.UnitID FROM Commodity G2 JOIN CommodityUnit U2 ON U2.CommodityID = G2.CommodityID "
+        "                          WHERE :weighed <> 'T' AND G2.Code = :code) "
         "ORDER BY G.Code, U.Rate, U.UnitID"),
                   {{QStringLiteral("code"), inputValue(params, QStringLiteral("code"))},
                    {QStringLiteral("weighed"), inputValue(params, QStringLiteral("weighed"))},
