@@ -4,6 +4,7 @@
 // (I, U, V) make the search walk the whole catalogue. The baseline types the same letter into
 // a line edit with Qt's completer over the same names (prefix match, popup shown).
 // Each reports the median and the 99th percentile of one keystroke, in milliseconds.
+#include "bench/support/benchsupport.h"
 #include "components/widgets/pickers/lookupcombox.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memdataset.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QStringListModel>
 #include <algorithm>
-#include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -142,7 +142,7 @@ void BM_LookupComboPinyinInitial(benchmark::State &state)
         [&]() -> QWidget * { return combo.popupGrid(); });
     combo.HidePopup();
 }
-BENCHMARK(BM_LookupComboPinyinInitial)->Unit(benchmark::kMillisecond)->Iterations(260);
+BENCHMARK(BM_LookupComboPinyinInitial)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(260));
 
 void BM_QtCompleterBaseline(benchmark::State &state)
 {
@@ -168,17 +168,6 @@ void BM_QtCompleterBaseline(benchmark::State &state)
             return completer.popup();
         });
 }
-BENCHMARK(BM_QtCompleterBaseline)->Unit(benchmark::kMillisecond)->Iterations(260);
+BENCHMARK(BM_QtCompleterBaseline)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(260));
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,6 +3,7 @@
 // key press to the sale controller's reaction, through the local key tables
 // and, as the baseline, through a table held in memory.
 
+#include "bench/support/benchsupport.h"
 #include "pos/frontend/sale/keytranslator.h"
 #include "pos/frontend/sale/salecontroller.h"
 
@@ -123,7 +124,7 @@ void BM_RegisterStartToSaleWindow(benchmark::State &state)
     server.terminate();
     server.waitForFinished(10000);
 }
-BENCHMARK(BM_RegisterStartToSaleWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RegisterStartToSaleWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(10))->Repetitions(benchsupport::smoke() ? 1 : 3)->ReportAggregatesOnly(true);
 
 class QuietHost : public posfront::SaleHost
 {

@@ -2,6 +2,7 @@
 // PDF, for 1,000 to 10,000 detail rows: the time per page must not grow with
 // the number of rows.
 
+#include "bench/support/benchsupport.h"
 #include "components/report/layoutbuilder.h"
 #include "components/report/reportstyle.h"
 #include "platform/db/datasource.h"
@@ -9,7 +10,6 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 using namespace report;
 
@@ -58,6 +58,21 @@ struct GroupedReport
     }
 };
 
+// The smoke run only shows the benchmark still works: the smallest report.
+void prepareRows(benchmark::internal::Benchmark *b)
+{
+    for (int n : { 1000, 2000, 5000, 10000 })
+        if (n == 1000 || !benchsupport::smoke())
+            b->Arg(n);
+}
+
+void printRows(benchmark::internal::Benchmark *b)
+{
+    for (int n : { 1000, 10000 })
+        if (n == 1000 || !benchsupport::smoke())
+            b->Arg(n);
+}
+
 void perPage(benchmark::State &state, int pages)
 {
     state.counters["pages"] = pages;
@@ -74,7 +89,7 @@ void BM_PrepareGroupedReport(benchmark::State &state)
     }
     perPage(state, report.engine.pageCounter());
 }
-BENCHMARK(BM_PrepareGroupedReport)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareGroupedReport)->Apply(prepareRows)->Unit(benchmark::kMillisecond);
 
 void BM_PrintGroupedReportToPdf(benchmark::State &state)
 {
@@ -86,17 +101,6 @@ void BM_PrintGroupedReportToPdf(benchmark::State &state)
         report.engine.Print();
     perPage(state, report.engine.pageCounter());
 }
-BENCHMARK(BM_PrintGroupedReportToPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintGroupedReportToPdf)->Apply(printRows)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

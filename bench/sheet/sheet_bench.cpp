@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <benchmark/benchmark.h>
 
+#include "bench/support/benchsupport.h"
 #include "platform/sheet/f1book.h"
 #include "platform/sheet/sheetview.h"
 
@@ -76,16 +76,6 @@ void BM_Save(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(b.SaveToBytes(type).size());
 }
-BENCHMARK(BM_Save)->Arg(F1FileFormulaOne5)->Arg(F1FileExcel)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Save)->Arg(F1FileFormulaOne5)->Arg(F1FileExcel)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(2));
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
