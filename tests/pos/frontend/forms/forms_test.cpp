@@ -91,9 +91,9 @@ TEST_P(FormsTest, SaleWindowStartsAndShowsTheSession)
     QTest::keyClick(window.input_sale, Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(host.dialogs, 1);
     EXPECT_EQ(window.statusText(0), QStringLiteral("现在处于销售状态!"));
-    // Ctrl+A is the edit's select-all too; the cash payment wins.
+    // Ctrl+A is the edit's select-all too; the cash payment wins (and finds nothing to take).
     QTest::keyClick(window.input_sale, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(window.statusText(3), QStringLiteral("功能11尚未开放"));
+    EXPECT_TRUE(boxes().contains(QStringLiteral("收款金额不能为0!"))) << boxes().join(QLatin1Char('|')).toStdString();
     window.close();
 }
 
