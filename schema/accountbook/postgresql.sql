@@ -508,6 +508,45 @@ CREATE TABLE MAKEREPORTRELATIONS (
     PRIMARY KEY (View_ID1, View_ID2)
 );
 
+-- Functions report expressions call in the old server's spelling, and the
+-- account book's own comparison and date-choice functions (SQLite registers
+-- the same in C++: userreport/sql/reportfunctions.cpp).
+CREATE FUNCTION dbo.year(d timestamp) RETURNS integer
+LANGUAGE sql IMMUTABLE AS $$ SELECT CAST(extract(year FROM $1) AS integer) $$;
+CREATE FUNCTION dbo.month(d timestamp) RETURNS integer
+LANGUAGE sql IMMUTABLE AS $$ SELECT CAST(extract(month FROM $1) AS integer) $$;
+CREATE FUNCTION dbo.day(d timestamp) RETURNS integer
+LANGUAGE sql IMMUTABLE AS $$ SELECT CAST(extract(day FROM $1) AS integer) $$;
+CREATE FUNCTION dbo.getdate() RETURNS timestamp(3)
+LANGUAGE sql STABLE AS $$ SELECT CAST(localtimestamp AS timestamp(3)) $$;
+CREATE FUNCTION dbo.UserCompareNumber(a double precision, b double precision) RETURNS integer
+LANGUAGE sql IMMUTABLE AS $$ SELECT CAST(sign($1 - $2) AS integer) $$;
+CREATE FUNCTION dbo.UserCompareString(a text, b text) RETURNS integer
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN $1 IS NULL OR $2 IS NULL THEN NULL WHEN $1 = $2 THEN 0
+                WHEN $1 COLLATE "C" > $2 COLLATE "C" THEN 1 ELSE -1 END
+$$;
+CREATE FUNCTION dbo.NoUpUserCompareString(a text, b text) RETURNS integer
+LANGUAGE sql IMMUTABLE AS $$ SELECT dbo.UserCompareString(upper($1), upper($2)) $$;
+CREATE FUNCTION dbo.UserCompareDate(a timestamp, b timestamp) RETURNS integer
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN CAST($1 AS date) < CAST($2 AS date) THEN -1
+                WHEN CAST($1 AS date) > CAST($2 AS date) THEN 1
+                WHEN $1 IS NULL OR $2 IS NULL THEN NULL ELSE 0 END
+$$;
+-- When d2 < d1: value1, else value2.
+CREATE FUNCTION dbo.NumberQuery2(d1 timestamp, d2 timestamp, value1 numeric, value2 numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN CAST($2 AS date) < CAST($1 AS date) THEN $3 ELSE $4 END
+$$;
+-- When d1 <= d3 <= d2: value1, else value2.
+CREATE FUNCTION dbo.NumberQuery1(d1 timestamp, d2 timestamp, d3 timestamp, value1 numeric, value2 numeric)
+RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN CAST($3 AS date) >= CAST($1 AS date) AND CAST($3 AS date) <= CAST($2 AS date)
+                THEN $4 ELSE $5 END
+$$;
+
 -- Business functions and report context values the report formulas may call by id.
 CREATE TABLE MAKEREPORTDEFINDFUNTION (
     Function_Id   integer PRIMARY KEY,

@@ -115,7 +115,7 @@ public:
     QString WhereText;
     QString FilterText;
 
-    // "a", "b", ... by the views' current order.
+    // "a", "b", ... "z", "a1", "b1", ... by the views' current order.
     void assignSqlAliases();
 };
 

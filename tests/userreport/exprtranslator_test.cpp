@@ -1,0 +1,250 @@
+#include "platform/exception.h"
+#include "platform/text/gbk.h"
+#include "sqlfakes.h"
+#include "userreport/sql/exprtranslator.h"
+#include "userreport/sql/reportdialect.h"
+#include "userreport/sql/reportparameters.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+using namespace userreport;
+using namespace userreporttest;
+
+namespace {
+
+// Views 订单 (a) and 客户 (b) with a small catalogue, as in the translator's examples.
+class TranslatorTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        addView(q, QStringLiteral("订单"), QStringLiteral("V_ORDER"));
+        addView(q, QStringLiteral("客户"), QStringLiteral("V_CUSTOMER"));
+        q.assignSqlAliases();
+        catalogue.add(QStringLiteral("V_ORDER"), QStringLiteral("金额"), QStringLiteral("Amount"));
+        catalogue.add(QStringLiteral("V_ORDER"), QStringLiteral("日期"), QStringLiteral("OrderDate"));
+        catalogue.add(QStringLiteral("V_CUSTOMER"), QStringLiteral("名称"), QStringLiteral("CustName"));
+        addParameter(q, QStringLiteral("d1"), QStringLiteral("日期"), QStringLiteral("12/31/2003"));
+    }
+    QString tr(const QString &text, bool useValues = false) { return t.TranslateExpression(&q, text, useValues); }
+
+    TRepQuery q;
+    FakeCatalogue catalogue;
+    RecordingMessages messages;
+    ExpressionTranslator t{catalogue, messages, ReportDialect::original()};
+};
+
+struct Case
+{
+    const char *text;
+    const char *sql;
+};
+
+TEST_F(TranslatorTest, TokensKeywordsAndReferences)
+{
+    const Case cases[] = {
+        {"[订单.金额] > 100 并且 [订单.日期] 是空值", "a.Amount > 100  and  a.OrderDate  is null"},
+        {"[订单.日期]>=参数(\"d1\") 并且 非 [客户.名称] 类似 '%药%'",
+         "a.OrderDate>='01/01/2000'  and   not  b.CustName  like  '%药%'"},
+        {"", ""},
+        {"  x  +\r\n\ty,z ", "  x  +\r\n\ty,z "},
+        {"100并且 是空值x 是空值", "100并且 是空值x  is null"},
+        {"非空值", " is not null "},
+        {"a 或者 b", "a  or  b"},
+        {"'it''s' \"say \"\"hi\"\"\"", "'it''s' \"say \"\"hi\"\"\""},
+        {"x = 'abc", "x = 'abc'"},
+        {"x = [订单.金额", "x = a.Amount"},
+        {"[订单.金额.x]", "a.金额.x"},
+        {"[订单.未知]", "a.未知"},
+        {"[查询结果.无此列]+[无此列]", "无此列+无此列"},
+        {"[订单.金额]*2[订单.金额]", "a.Amount*2a.Amount"},
+        {"o'brien[订单.金额]", "o'briena.Amount"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(tr(QString::fromUtf8(c.text)), QString::fromUtf8(c.sql)) << c.text;
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(TranslatorTest, UnknownViewIsShownAndPassedThrough)
+{
+    EXPECT_EQ(tr(QStringLiteral("[产品.名称] = 1 或者 [产品.名称] = 2")),
+              QStringLiteral("产品.名称 = 1  or  产品.名称 = 2"));
+    EXPECT_EQ(messages.shown, QStringList({QStringLiteral("产品.名称"), QStringLiteral("产品.名称")}));
+}
+
+TEST_F(TranslatorTest, OutputFieldsAreWrappedByTheirAggregate)
+{
+    addField(q, QStringLiteral("客户"), QStringLiteral("Amount"), QStringLiteral("合计"), QStringLiteral("总额"));
+    addField(q, QStringLiteral("客户"), QStringLiteral("Amount"), QStringLiteral("计数"), QStringLiteral("笔数"));
+    addField(q, UserFieldAlias, QStringLiteral("[订单.金额]*2"), QStringLiteral("平均"), QStringLiteral("双倍"));
+    addField(q, QStringLiteral("订单"), QStringLiteral("OrderDate"), QString(), QStringLiteral("日"));
+    EXPECT_EQ(tr(QStringLiteral("[查询结果.总额]")), QStringLiteral(" Sum(b.Amount) "));
+    EXPECT_EQ(tr(QStringLiteral("[笔数]")), QStringLiteral(" Count(b.Amount)"));
+    EXPECT_EQ(tr(QStringLiteral("[双倍]")), QStringLiteral(" AVG(a.Amount*2) "));
+    EXPECT_EQ(tr(QStringLiteral("[日]")), QStringLiteral("a.OrderDate"));
+    // Output names compare exactly; view aliases ignore letter case.
+    EXPECT_EQ(tr(QStringLiteral("[总额 ]")), QStringLiteral("总额 "));
+}
+
+TEST_F(TranslatorTest, SelfReferringFieldEnds)
+{
+    addField(q, UserFieldAlias, QStringLiteral("[查询结果.甲]+1"), QString(), QStringLiteral("甲"));
+    addField(q, UserFieldAlias, QStringLiteral("[丙]*2"), QString(), QStringLiteral("乙"));
+    addField(q, UserFieldAlias, QStringLiteral("[乙]+[订单.金额]"), QString(), QStringLiteral("丙"));
+    EXPECT_EQ(tr(QStringLiteral("[甲]")), QStringLiteral("甲+1"));
+    EXPECT_EQ(tr(QStringLiteral("[乙]")), QStringLiteral("乙+a.Amount*2"));
+}
+
+TEST_F(TranslatorTest, BracketsAreFoundInCharactersNotBytes)
+{
+    // A character whose second GBK byte is ']' (or '['): a byte scan would end the reference inside it.
+    QString tricky;
+    for (char16_t c = 0x4E00; c < 0x9FA5 && tricky.isEmpty(); ++c) {
+        const QByteArray b = platform::toGbk(QString(QChar(c)));
+        if (b.size() == 2 && b[1] == ']')
+            tricky = QChar(c);
+    }
+    ASSERT_FALSE(tricky.isEmpty());
+    const QString column = QStringLiteral("数") + tricky + QStringLiteral("量");
+    catalogue.add(QStringLiteral("V_ORDER"), column, QStringLiteral("Qty"));
+    EXPECT_EQ(tr(QStringLiteral("[订单.") + column + QStringLiteral("] > 0")), QStringLiteral("a.Qty > 0"));
+}
+
+TEST_F(TranslatorTest, ParameterReferences)
+{
+    addParameter(q, QStringLiteral("x"), QStringLiteral("字符"), QStringLiteral("O'Brien"));
+    addParameter(q, QStringLiteral("y"), QStringLiteral("字符"), QStringLiteral("'abc'"));
+    addParameter(q, QStringLiteral("n"), QStringLiteral("整数"), QStringLiteral("42"));
+    EXPECT_EQ(tr(QStringLiteral("参数(\"x\")"), true), QStringLiteral("'O''Brien'"));
+    EXPECT_EQ(tr(QStringLiteral("参数(\"y\")"), true), QStringLiteral("'abc'"));
+    EXPECT_EQ(tr(QStringLiteral("参数(\"X\")"), false), QStringLiteral("''"));
+    EXPECT_EQ(tr(QStringLiteral("参数(\"n\")+1"), true), QStringLiteral("42+1"));
+    EXPECT_EQ(tr(QStringLiteral("参数(\"d1\")"), true), QStringLiteral("'12/31/2003'"));
+    EXPECT_EQ(tr(QStringLiteral("参数(x)")), QStringLiteral("Error"));
+    EXPECT_EQ(tr(QStringLiteral("参数(\"none\")")), QStringLiteral("Error"));
+    EXPECT_EQ(tr(QStringLiteral("参数(\"x\"")), QStringLiteral("''"));
+}
+
+TEST_F(TranslatorTest, BoundParametersBecomeMarkers)
+{
+    addParameter(q, QStringLiteral("x"), QStringLiteral("字符"), QStringLiteral("x' or '1'='1"));
+    ParameterBinding binding;
+    t.setBinding(&binding);
+    EXPECT_EQ(tr(QStringLiteral("[客户.名称]=参数(\"x\") 并且 [订单.日期]>参数(\"d1\")"), true),
+              QStringLiteral("b.CustName=:ReportParam1  and  a.OrderDate>:ReportParam2"));
+    ASSERT_EQ(binding.values().size(), 2);
+    EXPECT_EQ(binding.values()[0].second, QVariant(QStringLiteral("x' or '1'='1")));
+    EXPECT_EQ(binding.values()[1].second, QVariant(QDate(2003, 12, 31)));
+    // Test statements still get test literals.
+    EXPECT_EQ(tr(QStringLiteral("参数(\"x\")"), false), QStringLiteral("''"));
+}
+
+TEST_F(TranslatorTest, EngineDialectsRenameFunctionsAndDates)
+{
+    const QString text = QStringLiteral("ISNULL([订单.金额],0) > 0 并且 left([客户.名称],1) = 'a' 并且 isnull (x) 并且 "
+                                        "[订单.日期] > 参数(\"d1\")");
+    ExpressionTranslator sqlite(catalogue, messages, ReportDialect::forEngine(platform::Engine::SQLite));
+    ExpressionTranslator pg(catalogue, messages, ReportDialect::forEngine(platform::Engine::PostgreSQL));
+    EXPECT_EQ(sqlite.TranslateExpression(&q, text, false),
+              QStringLiteral("COALESCE(a.Amount,0) > 0  and  LeftText(b.CustName,1) = 'a'  and  isnull (x)  and  "
+                             "a.OrderDate > '2000-01-01'"));
+    EXPECT_EQ(pg.TranslateExpression(&q, text, false),
+              QStringLiteral("COALESCE(a.Amount,0) > 0  and  left(b.CustName,1) = 'a'  and  isnull (x)  and  "
+                             "a.OrderDate > '2000-01-01'"));
+    EXPECT_EQ(tr(text), QStringLiteral("ISNULL(a.Amount,0) > 0  and  left(b.CustName,1) = 'a'  and  isnull (x)  and  "
+                                       "a.OrderDate > '01/01/2000'"));
+}
+
+struct LiteralCase
+{
+    const char *type;
+    const char *value;
+    const char *literal;
+    const char *test;
+};
+
+TEST(ReportParameters, LiteralsByType)
+{
+    const LiteralCase cases[] = {
+        {"字符", "O'Brien", "'O''Brien'", "''"},
+        {"字符", "'abc'", "'abc'", "''"},
+        {"字符", "say \"hi\" now", "'say \"\"hi\"\" now'", "''"},
+        {"整数", "12", "12", "0"},
+        {"实数", "1.5", "1.5", "0"},
+        {"日期", "'01/02/2004'", "'01/02/2004'", "'01/01/2000'"},
+        {"逻辑", "yes", "1", "0"},
+        {"逻辑", "no", "no", "0"},
+        {"逻辑", "假", "0", "0"},
+        {"逻辑", "Not", "0", "0"},
+        {"备注", "x", "", ""},
+    };
+    for (const LiteralCase &c : cases) {
+        TRepParameter p;
+        p.DataType = QString::fromUtf8(c.type);
+        p.Value = QString::fromUtf8(c.value);
+        EXPECT_EQ(ParameterSqlLiteral(&p), QString::fromUtf8(c.literal)) << c.type << " " << c.value;
+        EXPECT_EQ(ParameterTestLiteral(&p, ReportDialect::original()), QString::fromUtf8(c.test)) << c.type;
+    }
+}
+
+TEST(ReportParameters, TypedValues)
+{
+    TRepParameter p;
+    p.DataType = QStringLiteral("日期");
+    p.Value = QStringLiteral("12/31/2003");
+    EXPECT_EQ(ParameterToVariant(&p), QVariant(QDate(2003, 12, 31)));
+    p.Value = QStringLiteral("31/12/2003");
+    EXPECT_THROW(ParameterToVariant(&p), platform::Exception);
+    p.DataType = QStringLiteral("整数");
+    p.Value = QString();
+    EXPECT_THROW(ParameterToVariant(&p), platform::Exception);
+    p.Value = QStringLiteral("7");
+    EXPECT_EQ(ParameterToVariant(&p), QVariant(7.0));
+    p.DataType = QStringLiteral("逻辑");
+    for (const char *yes : {"是", "yes", "1", "True"}) {
+        p.Value = QString::fromUtf8(yes);
+        EXPECT_EQ(ParameterToVariant(&p), QVariant(true)) << yes;
+    }
+    p.Value = QStringLiteral("真");
+    EXPECT_EQ(ParameterToVariant(&p), QVariant(false));
+    p.DataType = QStringLiteral("其他");
+    EXPECT_FALSE(ParameterToVariant(&p).isValid());
+}
+
+TEST(ReportParameters, BoundValuesAreCheckedByType)
+{
+    struct BindCase
+    {
+        const char *type;
+        const char *value;
+        QVariant bound; // invalid: refused
+    };
+    const BindCase cases[] = {
+        {"字符", "'x' or '1'='1'", QVariant(QStringLiteral("x' or '1'='1"))},
+        {"整数", " 12 ", QVariant(qlonglong(12))},
+        {"整数", "1 or 1=1", QVariant()},
+        {"整数", "1.5", QVariant()},
+        {"实数", "2.25", QVariant(2.25)},
+        {"实数", "1; delete from Commodity", QVariant()},
+        {"实数", "inf", QVariant()},
+        {"日期", "1/2/2004", QVariant(QDate(2004, 1, 2))},
+        {"日期", "01/01/2004' or '1'='1", QVariant()},
+        {"日期", "2004-01-01", QVariant()},
+        {"逻辑", "是", QVariant(1)},
+        {"逻辑", "FALSE", QVariant(0)},
+        {"逻辑", "1 or 1=1", QVariant()},
+    };
+    for (const BindCase &c : cases) {
+        TRepParameter p;
+        p.Name = QStringLiteral("p");
+        p.DataType = QString::fromUtf8(c.type);
+        p.Value = QString::fromUtf8(c.value);
+        if (c.bound.isValid())
+            EXPECT_EQ(ParameterBindValue(&p), c.bound) << c.type << " " << c.value;
+        else
+            EXPECT_THROW(ParameterBindValue(&p), platform::Exception) << c.type << " " << c.value;
+    }
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "userreport/definitions/repquery.h"
+#include "userreport/sql/columncatalogue.h"
+
+#include <QMap>
+#include <QPair>
+#include <QStringList>
+#include <memory>
+
+namespace userreporttest {
+
+// A column catalogue held in memory; counts its look-ups.
+class FakeCatalogue : public userreport::ColumnCatalogue
+{
+public:
+    void add(const QString &viewId, const QString &cname, const QString &ename) { columns[{viewId, cname}] = ename; }
+    std::optional<QString> columnName(const QString &viewId, const QString &cname) override
+    {
+        ++lookups;
+        const auto it = columns.constFind({viewId, cname});
+        if (it == columns.constEnd())
+            return std::nullopt;
+        return *it;
+    }
+    QMap<QPair<QString, QString>, QString> columns;
+    int lookups = 0;
+};
+
+class RecordingMessages : public userreport::TranslationMessages
+{
+public:
+    void unknownReference(const QString &reference) override { shown << reference; }
+    QStringList shown;
+};
+
+inline userreport::TRepView *addView(userreport::TRepQuery &q, const QString &alias, const QString &viewId)
+{
+    auto v = std::make_unique<userreport::TRepView>();
+    v->Alias = alias;
+    v->View_Id = viewId;
+    v->View_Name = alias;
+    return q.Views.add(std::move(v));
+}
+
+inline void addRelation(userreport::TRepQuery &q, const QString &view1, const QString &view2, const QString &kind,
+                        const QString &joinOn)
+{
+    auto r = std::make_unique<userreport::TRepRelation>();
+    r->View1 = view1;
+    r->View2 = view2;
+    r->JoinType = kind;
+    r->JoinOn = joinOn;
+    q.Relations.add(std::move(r));
+}
+
+inline userreport::TRepField *addField(userreport::TRepQuery &q, const QString &viewAlias, const QString &ename,
+                                       const QString &aggregate, const QString &outputName)
+{
+    auto f = std::make_unique<userreport::TRepField>();
+    f->View_Alias = viewAlias;
+    f->CName = outputName;
+    f->EName = ename;
+    f->AggeRate = aggregate;
+    f->OutputName = outputName;
+    return q.Fields.add(std::move(f));
+}
+
+inline userreport::TRepParameter *addParameter(userreport::TRepQuery &q, const QString &name, const QString &type,
+                                               const QString &value)
+{
+    auto p = std::make_unique<userreport::TRepParameter>();
+    p->Name = name;
+    p->DataType = type;
+    p->Value = value;
+    return q.Parameters.add(std::move(p));
+}
+
+inline void addSortKey(userreport::TRepQuery &q, const QString &viewAlias, const QString &cname,
+                       const QString &ename, const QString &order)
+{
+    auto k = std::make_unique<userreport::TRePurchaseOrderField>();
+    k->View_Alias = viewAlias;
+    k->CName = cname;
+    k->EName = ename;
+    k->Order = order;
+    q.OrderFields.add(std::move(k));
+}
+
+} // namespace userreporttest

@@ -1,0 +1,54 @@
+#pragma once
+
+// Where the expression translator learns a view column's database name, and
+// how it tells the user about a reference it cannot place. Both are small
+// interfaces so the translation runs without a database or a window.
+
+#include <QString>
+#include <optional>
+
+namespace platform {
+class Database;
+}
+
+namespace userreport {
+
+class ColumnCatalogue
+{
+public:
+    virtual ~ColumnCatalogue() = default;
+    // EName of the users' column `cname` of view `viewId`, or nothing when the
+    // catalogue has no such column. A database failure raises.
+    virtual std::optional<QString> columnName(const QString &viewId, const QString &cname) = 0;
+};
+
+// MAKEREPORTSELECTFIELD of the account book; both values are bound.
+class DatabaseColumnCatalogue : public ColumnCatalogue
+{
+public:
+    explicit DatabaseColumnCatalogue(platform::Database &db)
+        : m_db(db)
+    {
+    }
+    std::optional<QString> columnName(const QString &viewId, const QString &cname) override;
+
+private:
+    platform::Database &m_db;
+};
+
+class TranslationMessages
+{
+public:
+    virtual ~TranslationMessages() = default;
+    // A reference names a view the definition does not have; `reference` as written.
+    virtual void unknownReference(const QString &reference) = 0;
+};
+
+// The application's message box: reference + " 中文字段不正确!", caption "系统信息".
+class MessageBoxTranslationMessages : public TranslationMessages
+{
+public:
+    void unknownReference(const QString &reference) override;
+};
+
+} // namespace userreport

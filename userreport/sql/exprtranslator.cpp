@@ -1,0 +1,211 @@
+#include "userreport/sql/exprtranslator.h"
+
+#include "userreport/sql/columncatalogue.h"
+#include "userreport/sql/reportdialect.h"
+#include "userreport/sql/reportparameters.h"
+
+namespace userreport {
+
+namespace {
+
+const QString ResultAlias = QStringLiteral("查询结果");
+const QString ParameterWord = QStringLiteral("参数");
+
+bool isDelimiter(QChar c)
+{
+    switch (c.unicode()) {
+    case u' ':
+    case u'\r':
+    case u'+':
+    case u'-':
+    case u'*':
+    case u'/':
+    case u'>':
+    case u'<':
+    case u'=':
+    case u'(':
+    case u')':
+    case u'[':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The SQL of a keyword, or a null text for any other word.
+QString keywordSql(const QString &word)
+{
+    if (word == QStringLiteral("是空值"))
+        return QStringLiteral(" is null");
+    if (word == QStringLiteral("非空值"))
+        return QStringLiteral(" is not null ");
+    if (word == QStringLiteral("并且"))
+        return QStringLiteral(" and ");
+    if (word == QStringLiteral("或者"))
+        return QStringLiteral(" or ");
+    if (word == QStringLiteral("非"))
+        return QStringLiteral(" not ");
+    if (word == QStringLiteral("类似"))
+        return QStringLiteral(" like ");
+    return QString();
+}
+
+} // namespace
+
+TRepField *FindOutputField(const TRepQuery *query, const QString &outputName)
+{
+    for (int i = 0; i < query->Fields.count(); ++i)
+        if (query->Fields[i]->OutputName == outputName)
+            return query->Fields[i];
+    return nullptr;
+}
+
+AggregateWrap aggregateWrap(const QString &aggeRate)
+{
+    if (aggeRate == QStringLiteral("合计"))
+        return {QStringLiteral(" Sum("), QStringLiteral(") ")};
+    if (aggeRate == QStringLiteral("平均"))
+        return {QStringLiteral(" AVG("), QStringLiteral(") ")};
+    if (aggeRate == QStringLiteral("计数"))
+        return {QStringLiteral(" Count("), QStringLiteral(")")};
+    if (aggeRate == QStringLiteral("最大"))
+        return {QStringLiteral(" Max("), QStringLiteral(")")};
+    if (aggeRate == QStringLiteral("最小"))
+        return {QStringLiteral(" Min("), QStringLiteral(")")};
+    return {};
+}
+
+ExpressionTranslator::ExpressionTranslator(ColumnCatalogue &catalogue, TranslationMessages &messages,
+                                           const ReportDialect &dialect)
+    : m_catalogue(catalogue)
+    , m_messages(messages)
+    , m_dialect(dialect)
+{
+}
+
+// Scans characters (never the bytes of the GBK text), so a double-byte
+// character whose second byte looks like a bracket stays whole.
+QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const QString &text, bool UseValues)
+{
+    QString result;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = text.indexOf(c, i + 1);
+            if (end < 0) {
+                result += text.mid(i) + c;
+                i = n;
+            } else {
+                result += text.mid(i, end - i + 1);
+                i = end + 1;
+            }
+            continue;
+        }
+        if (c == u'[') {
+            const qsizetype end = text.indexOf(u']', i + 1);
+            QString reference;
+            if (end < 0) {
+                reference = text.mid(i + 1);
+                i = n;
+            } else {
+                reference = text.mid(i + 1, end - i - 1);
+                i = end + 1;
+            }
+            result += TranslateFieldRef(query, reference, UseValues);
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n && !isDelimiter(text.at(j)))
+            ++j;
+        const QString word = text.mid(i, j - i);
+        QString delimiter;
+        if (j < n && text.at(j) != u'[') {
+            delimiter = text.at(j);
+            i = j + 1;
+        } else {
+            i = j;
+        }
+        const QString keyword = keywordSql(word);
+        if (!keyword.isNull()) {
+            result += keyword + delimiter;
+        } else if (word == ParameterWord) {
+            const qsizetype close = text.indexOf(u')', i);
+            QString rest;
+            if (close < 0) {
+                rest = text.mid(i);
+                i = n;
+            } else {
+                rest = text.mid(i, close - i);
+                i = close + 1;
+            }
+            result += TranslateParameterRef(query, word + delimiter + rest + QLatin1Char(')'), UseValues);
+        } else if (!word.isEmpty() && delimiter == QStringLiteral("(")) {
+            result += m_dialect.functionName(word) + delimiter;
+        } else {
+            result += word + delimiter;
+        }
+    }
+    return result;
+}
+
+QString ExpressionTranslator::TranslateFieldRef(const TRepQuery *query, const QString &reference, bool UseValues)
+{
+    const qsizetype point = reference.indexOf(u'.');
+    const QString alias = point < 0 ? QString() : reference.left(point);
+    const QString name = point < 0 ? reference : reference.mid(point + 1);
+
+    if (!alias.isEmpty() && alias != ResultAlias) {
+        const int v = query->Views.indexOf(alias);
+        if (v < 0) {
+            m_messages.unknownReference(reference);
+            return reference;
+        }
+        const TRepView *view = query->Views[v];
+        const std::optional<QString> column = m_catalogue.columnName(view->View_Id, name);
+        return view->SqlAlias + QLatin1Char('.') + column.value_or(name);
+    }
+
+    const TRepField *field = FindOutputField(query, name);
+    // A field whose expression refers to itself, directly or around a circle,
+    // would expand without end; the inner reference stays its name.
+    if (!field || m_expanding.contains(field))
+        return name;
+    QString prefix;
+    const int v = query->Views.indexOf(field->View_Alias);
+    if (v >= 0)
+        prefix = query->Views[v]->SqlAlias + QLatin1Char('.');
+    m_expanding.insert(field);
+    QString inner;
+    try {
+        inner = TranslateExpression(query, field->EName, UseValues);
+    } catch (...) {
+        m_expanding.remove(field);
+        throw;
+    }
+    m_expanding.remove(field);
+    const AggregateWrap wrap = aggregateWrap(field->AggeRate);
+    return wrap.before + prefix + inner + wrap.after;
+}
+
+QString ExpressionTranslator::TranslateParameterRef(const TRepQuery *query, const QString &token, bool UseValues)
+{
+    QString name = token;
+    const qsizetype open = token.indexOf(u'"');
+    if (open >= 0) {
+        const qsizetype close = token.indexOf(u'"', open + 1);
+        name = close < 0 ? token.mid(open + 1) : token.mid(open + 1, close - open - 1);
+    }
+    const int p = query->Parameters.indexOf(name);
+    if (p < 0)
+        return QStringLiteral("Error");
+    const TRepParameter *parameter = query->Parameters[p];
+    if (!UseValues)
+        return ParameterTestLiteral(parameter, m_dialect);
+    if (m_binding)
+        return m_binding->add(parameter);
+    return ParameterSqlLiteral(parameter);
+}
+
+} // namespace userreport

@@ -1,0 +1,58 @@
+#pragma once
+
+// Turns the users' expression language (bracket references, Chinese keywords,
+// parameter references) into SQL text. Everything it does not know passes
+// through unchanged: user expressions are SQL by design, which is why report
+// statements only ever run read-only and one at a time (reportrunner.h).
+
+#include "userreport/definitions/repquery.h"
+
+#include <QSet>
+#include <QString>
+
+namespace userreport {
+
+class ColumnCatalogue;
+class ParameterBinding;
+class ReportDialect;
+class TranslationMessages;
+
+class ExpressionTranslator
+{
+public:
+    ExpressionTranslator(ColumnCatalogue &catalogue, TranslationMessages &messages,
+                         const ReportDialect &dialect);
+
+    // With a binding, parameter references (UseValues true) become markers and
+    // their checked values go into it; without one they become literals, which
+    // is only for showing a statement.
+    void setBinding(ParameterBinding *binding) { m_binding = binding; }
+    const ReportDialect &dialect() const { return m_dialect; }
+
+    QString TranslateExpression(const TRepQuery *query, const QString &text, bool UseValues);
+    // `reference` is the text between the brackets.
+    QString TranslateFieldRef(const TRepQuery *query, const QString &reference, bool UseValues);
+    // `token` runs from 参数 to its closing parenthesis.
+    QString TranslateParameterRef(const TRepQuery *query, const QString &token, bool UseValues);
+
+private:
+    ColumnCatalogue &m_catalogue;
+    TranslationMessages &m_messages;
+    const ReportDialect &m_dialect;
+    ParameterBinding *m_binding = nullptr;
+    // Output fields being expanded, so a field referring to itself ends.
+    QSet<const TRepField *> m_expanding;
+};
+
+// The first output field whose OutputName equals `outputName` exactly, or null.
+TRepField *FindOutputField(const TRepQuery *query, const QString &outputName);
+
+// The select-list wrapping of an aggregate word ("合计" -> " Sum(" and ") ").
+struct AggregateWrap
+{
+    QString before;
+    QString after;
+};
+AggregateWrap aggregateWrap(const QString &aggeRate);
+
+} // namespace userreport

@@ -1,0 +1,34 @@
+#pragma once
+
+// How a generated report statement differs between database engines. The
+// generator writes the old server's text; a dialect changes only the few
+// places where the engines we run on read it otherwise.
+
+#include "platform/db/serverresolver.h"
+
+#include <QString>
+
+namespace userreport {
+
+class ReportDialect
+{
+public:
+    virtual ~ReportDialect() = default;
+
+    // The old server's text, as the wizard shows it and as stored reports expect.
+    static const ReportDialect &original();
+    // The dialect of the engine a statement is run on.
+    static const ReportDialect &forEngine(platform::Engine engine);
+
+    // A date literal of a test statement, before any parameter has a value.
+    virtual QString testDateLiteral() const { return QStringLiteral("'01/01/2000'"); }
+
+    // A group put in front of the views joined so far, keeping all of its rows.
+    virtual QString frontJoin(const QString &groupText, const QString &joined, const QString &condition) const;
+
+    // The name the engine knows a function by that users write in the old
+    // server's spelling (`name` as written, directly before its "(").
+    virtual QString functionName(const QString &name) const { return name; }
+};
+
+} // namespace userreport

@@ -1,0 +1,115 @@
+#include "userreport/sql/reportfunctions.h"
+
+#include "platform/db/database.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <mutex>
+
+namespace userreport {
+
+namespace {
+
+using platform::Database;
+
+// Values come back from SQLite as the stored text 'yyyy-MM-dd[ HH:mm:ss.zzz]'.
+QDate dayOf(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate();
+    case QMetaType::QDateTime:
+        return v.toDateTime().date();
+    default:
+        return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    }
+}
+
+int sign(int c)
+{
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool anyNull(const QVariantList &args, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (args.value(i).isNull())
+            return true;
+    return false;
+}
+
+QVariant datePart(const QVariantList &args, int (QDate::*part)() const)
+{
+    const QDate d = dayOf(args.value(0));
+    return d.isValid() ? QVariant((d.*part)()) : QVariant();
+}
+
+} // namespace
+
+void registerReportFunctions()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Database::registerFunction(QStringLiteral("YEAR"), 1,
+                                   [](const QVariantList &a) { return datePart(a, &QDate::year); });
+        Database::registerFunction(QStringLiteral("MONTH"), 1,
+                                   [](const QVariantList &a) { return datePart(a, &QDate::month); });
+        Database::registerFunction(QStringLiteral("DAY"), 1,
+                                   [](const QVariantList &a) { return datePart(a, &QDate::day); });
+        Database::registerFunction(QStringLiteral("GETDATE"), 0, [](const QVariantList &) {
+            return QVariant(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        });
+        Database::registerFunction(QStringLiteral("LeftText"), 2, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 2))
+                return {};
+            return a[0].toString().left(qMax(0, a[1].toInt()));
+        });
+        Database::registerFunction(QStringLiteral("RightText"), 2, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 2))
+                return {};
+            return a[0].toString().right(qMax(0, a[1].toInt()));
+        });
+        Database::registerFunction(QStringLiteral("UserCompareNumber"), 2, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 2))
+                return {};
+            const double x = a[0].toDouble();
+            const double y = a[1].toDouble();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        });
+        Database::registerFunction(QStringLiteral("UserCompareString"), 2, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 2))
+                return {};
+            return sign(QString::compare(a[0].toString(), a[1].toString(), Qt::CaseSensitive));
+        });
+        Database::registerFunction(QStringLiteral("NoUpUserCompareString"), 2,
+                                   [](const QVariantList &a) -> QVariant {
+                                       if (anyNull(a, 2))
+                                           return {};
+                                       return sign(QString::compare(a[0].toString().toUpper(),
+                                                                    a[1].toString().toUpper(), Qt::CaseSensitive));
+                                   });
+        Database::registerFunction(QStringLiteral("UserCompareDate"), 2, [](const QVariantList &a) -> QVariant {
+            const QDate x = dayOf(a.value(0));
+            const QDate y = dayOf(a.value(1));
+            if (!x.isValid() || !y.isValid())
+                return {};
+            return x < y ? -1 : (x > y ? 1 : 0);
+        });
+        // When d2 < d1: value1, else value2.
+        Database::registerFunction(QStringLiteral("NumberQuery2"), 4, [](const QVariantList &a) -> QVariant {
+            const QDate d1 = dayOf(a.value(0));
+            const QDate d2 = dayOf(a.value(1));
+            return d1.isValid() && d2.isValid() && d2 < d1 ? a.value(2) : a.value(3);
+        });
+        // When d1 <= d3 <= d2: value1, else value2.
+        Database::registerFunction(QStringLiteral("NumberQuery1"), 5, [](const QVariantList &a) -> QVariant {
+            const QDate d1 = dayOf(a.value(0));
+            const QDate d2 = dayOf(a.value(1));
+            const QDate d3 = dayOf(a.value(2));
+            const bool inside = d1.isValid() && d2.isValid() && d3.isValid() && d1 <= d3 && d3 <= d2;
+            return inside ? a.value(3) : a.value(4);
+        });
+    });
+}
+
+} // namespace userreport

@@ -1,0 +1,164 @@
+#include "userreport/sql/reportparameters.h"
+
+#include "platform/exception.h"
+#include "userreport/sql/reportdialect.h"
+
+#include <QDate>
+#include <cmath>
+
+namespace userreport {
+
+namespace {
+
+const QString TypeText = QStringLiteral("字符");
+const QString TypeInteger = QStringLiteral("整数");
+const QString TypeReal = QStringLiteral("实数");
+const QString TypeDate = QStringLiteral("日期");
+const QString TypeBoolean = QStringLiteral("逻辑");
+
+bool isQuote(QChar c)
+{
+    return c == u'\'' || c == u'"';
+}
+
+// One enclosing quote removed at each end, as users may type 'abc'.
+QString unquoted(QString v)
+{
+    if (!v.isEmpty() && isQuote(v.front()))
+        v.remove(0, 1);
+    if (!v.isEmpty() && isQuote(v.back()))
+        v.chop(1);
+    return v;
+}
+
+bool isTrueWord(const QString &v)
+{
+    const QString u = v.toUpper();
+    return u == QStringLiteral("YES") || u == QStringLiteral("TRUE") || v == QStringLiteral("是") ||
+           v == QStringLiteral("真");
+}
+
+bool isFalseWord(const QString &v)
+{
+    const QString u = v.toUpper();
+    return u == QStringLiteral("NOT") || u == QStringLiteral("FALSE") || v == QStringLiteral("否") ||
+           v == QStringLiteral("假");
+}
+
+// MM/dd/yyyy with separator "/", read explicitly: nothing process-wide changes.
+QDate parseDate(const QString &text)
+{
+    return QDate::fromString(text.trimmed(), QStringLiteral("M/d/yyyy"));
+}
+
+[[noreturn]] void badValue(const TRepParameter *p, const QString &kind)
+{
+    throw platform::Exception(QStringLiteral("参数\"%1\"的值\"%2\"不是有效的%3").arg(p->Name, p->Value, kind));
+}
+
+} // namespace
+
+QString ParameterSqlLiteral(const TRepParameter *p)
+{
+    if (p->DataType == TypeInteger || p->DataType == TypeReal)
+        return p->Value;
+    if (p->DataType == TypeText) {
+        QString v = unquoted(p->Value);
+        v.replace(QStringLiteral("'"), QStringLiteral("''"));
+        v.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        return QLatin1Char('\'') + v + QLatin1Char('\'');
+    }
+    if (p->DataType == TypeDate)
+        return QLatin1Char('\'') + unquoted(p->Value) + QLatin1Char('\'');
+    if (p->DataType == TypeBoolean) {
+        if (isTrueWord(p->Value))
+            return QStringLiteral("1");
+        if (isFalseWord(p->Value))
+            return QStringLiteral("0");
+        return p->Value;
+    }
+    return QString();
+}
+
+QString ParameterTestLiteral(const TRepParameter *p, const ReportDialect &dialect)
+{
+    if (p->DataType == TypeText)
+        return QStringLiteral("''");
+    if (p->DataType == TypeInteger || p->DataType == TypeReal || p->DataType == TypeBoolean)
+        return QStringLiteral("0");
+    if (p->DataType == TypeDate)
+        return dialect.testDateLiteral();
+    return QString();
+}
+
+QVariant ParameterToVariant(const TRepParameter *p)
+{
+    if (p->DataType == TypeText)
+        return p->Value;
+    if (p->DataType == TypeInteger || p->DataType == TypeReal) {
+        bool ok = false;
+        const double d = p->Value.trimmed().toDouble(&ok);
+        if (!ok)
+            badValue(p, QStringLiteral("数值"));
+        return d;
+    }
+    if (p->DataType == TypeDate) {
+        const QDate d = parseDate(p->Value);
+        if (!d.isValid())
+            badValue(p, QStringLiteral("日期"));
+        return d;
+    }
+    if (p->DataType == TypeBoolean) {
+        const QString u = p->Value.toUpper();
+        return p->Value == QStringLiteral("是") || u == QStringLiteral("YES") || p->Value == QStringLiteral("1") ||
+               u == QStringLiteral("TRUE");
+    }
+    return QVariant();
+}
+
+QVariant ParameterBindValue(const TRepParameter *p)
+{
+    if (p->DataType == TypeText)
+        return unquoted(p->Value);
+    if (p->DataType == TypeInteger) {
+        bool ok = false;
+        const qlonglong v = p->Value.trimmed().toLongLong(&ok);
+        if (!ok)
+            badValue(p, QStringLiteral("整数"));
+        return v;
+    }
+    if (p->DataType == TypeReal) {
+        bool ok = false;
+        const double v = p->Value.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            badValue(p, QStringLiteral("实数"));
+        return v;
+    }
+    if (p->DataType == TypeDate) {
+        const QDate d = parseDate(unquoted(p->Value));
+        if (!d.isValid())
+            badValue(p, QStringLiteral("日期(MM/dd/yyyy)"));
+        return d;
+    }
+    if (p->DataType == TypeBoolean) {
+        const QString v = p->Value.trimmed();
+        if (isTrueWord(v) || v == QStringLiteral("1"))
+            return 1;
+        if (isFalseWord(v) || v == QStringLiteral("0"))
+            return 0;
+        badValue(p, QStringLiteral("逻辑值"));
+    }
+    return QVariant();
+}
+
+QString ParameterBinding::add(const TRepParameter *p)
+{
+    const QVariant value = ParameterBindValue(p);
+    if (!value.isValid())
+        return QString(); // a type without a value form writes nothing, as the old text did
+    const QString name = QStringLiteral("ReportParam%1").arg(m_values.size() + 1);
+    m_values.append({name, value});
+    return QLatin1Char(':') + name;
+}
+
+} // namespace userreport

@@ -1,0 +1,44 @@
+#pragma once
+
+// A report parameter in its three forms: the SQL literal of its value (only for
+// showing a statement), its test literal, and its typed value. A statement that
+// runs never carries a value as text: ParameterBinding turns each reference
+// into a marker and a checked value.
+
+#include "platform/db/database.h"
+#include "userreport/definitions/repquery.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace userreport {
+
+class ReportDialect;
+
+// The value as the old server read it, quotes doubled for text.
+QString ParameterSqlLiteral(const TRepParameter *p);
+// A harmless literal of the parameter's type ("''", "0", the dialect's test date).
+QString ParameterTestLiteral(const TRepParameter *p, const ReportDialect &dialect);
+// The typed value for the report engine: text, double, QDate, bool; an invalid
+// QVariant for an unknown type. A number or date that does not convert raises.
+QVariant ParameterToVariant(const TRepParameter *p);
+
+// The value a statement binds for the parameter: text without its enclosing
+// quotes, a whole or real number, a QDate, 1 or 0. A value that is not of the
+// parameter's type raises with a message naming the parameter. Unknown types
+// give an invalid QVariant (the old text was empty).
+QVariant ParameterBindValue(const TRepParameter *p);
+
+// The markers and values of one statement, in the order the references occur.
+class ParameterBinding
+{
+public:
+    // The marker to write for the parameter; its value is checked and kept.
+    QString add(const TRepParameter *p);
+    const platform::BoundValues &values() const { return m_values; }
+
+private:
+    platform::BoundValues m_values;
+};
+
+} // namespace userreport

@@ -1,0 +1,84 @@
+#include "userreport/sql/reportrunner.h"
+
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/db/sqlscan.h"
+#include "platform/exception.h"
+#include "userreport/sql/reportdialect.h"
+#include "userreport/sql/reportfunctions.h"
+
+namespace userreport {
+
+ReportStatementRunner::ReportStatementRunner(platform::Database &db)
+    : m_db(std::make_unique<platform::Database>())
+{
+    registerReportFunctions();
+    m_db->setEndpoint(db.endpoint());
+    m_db->Params().setValue(QStringLiteral("DATABASE NAME"), db.Params().Values(QStringLiteral("DATABASE NAME")));
+    m_db->Open();
+}
+
+ReportStatementRunner::~ReportStatementRunner() = default;
+
+const ReportDialect &ReportStatementRunner::dialect() const
+{
+    return ReportDialect::forEngine(m_db->engine());
+}
+
+void ReportStatementRunner::refuseSeparators(const QString &sql)
+{
+    for (int i = 0; i < sql.size();) {
+        const int next = platform::sqlscan::skipNonCode(sql, i);
+        if (next != i) {
+            i = next;
+            continue;
+        }
+        if (sql.at(i) == u';')
+            throw platform::Exception(QStringLiteral("查询语句中不能包含分号(;)"));
+        ++i;
+    }
+}
+
+template<typename Fn>
+void ReportStatementRunner::readOnly(Fn &&fn)
+{
+    if (m_db->engine() == platform::Engine::SQLite) {
+        // Per connection, and each thread has its own: set it every time.
+        m_db->execSQL(QStringLiteral("PRAGMA query_only = ON"));
+        fn();
+        return;
+    }
+    m_db->StartTransaction();
+    try {
+        m_db->execSQL(QStringLiteral("SET TRANSACTION READ ONLY"));
+        fn();
+    } catch (...) {
+        m_db->Rollback();
+        throw;
+    }
+    m_db->Rollback();
+}
+
+void ReportStatementRunner::check(const ReportStatement &statement)
+{
+    refuseSeparators(statement.sql);
+    readOnly([&] {
+        QSqlQuery q = m_db->run(statement.sql, statement.params);
+        while (q.next()) {
+        }
+    });
+}
+
+void ReportStatementRunner::open(platform::Query &target, const ReportStatement &statement)
+{
+    refuseSeparators(statement.sql);
+    if (target.Active())
+        target.Close();
+    target.setDatabase(m_db.get());
+    target.setSQL(statement.sql);
+    for (const auto &[name, value] : statement.params)
+        target.ParamByName(name).setValue(value);
+    readOnly([&] { target.Open(); });
+}
+
+} // namespace userreport

@@ -1,0 +1,53 @@
+#pragma once
+
+// Runs report and test statements. User expressions reach the statement as SQL
+// by design, so every statement runs on a connection of its own that cannot
+// write (SQLite query_only, a PostgreSQL read-only transaction), and a ';'
+// outside literals and comments is refused: one statement, reading only.
+
+#include "userreport/sql/sqlgenerator.h"
+
+#include <memory>
+
+namespace platform {
+class Database;
+class Query;
+}
+
+namespace userreport {
+
+class ReportDialect;
+
+class StatementRunner
+{
+public:
+    virtual ~StatementRunner() = default;
+    // Opens the statement and drops its rows; raises with the database's message.
+    virtual void check(const ReportStatement &statement) = 0;
+};
+
+class ReportStatementRunner : public StatementRunner
+{
+public:
+    // Opens a second connection to the same database as `db`.
+    explicit ReportStatementRunner(platform::Database &db);
+    ~ReportStatementRunner() override;
+
+    const ReportDialect &dialect() const;
+    platform::Database &database() { return *m_db; }
+
+    void check(const ReportStatement &statement) override;
+    // Fetches the rows into `target`, which is bound to the read-only connection.
+    void open(platform::Query &target, const ReportStatement &statement);
+
+    // Raises "查询语句中不能包含分号(;)" for a ';' outside literals and comments.
+    static void refuseSeparators(const QString &sql);
+
+private:
+    template<typename Fn>
+    void readOnly(Fn &&fn);
+
+    std::unique_ptr<platform::Database> m_db;
+};
+
+} // namespace userreport
