@@ -1,0 +1,232 @@
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/exception.h"
+#include "reportdbfixture.h"
+#include "sqlfakes.h"
+#include "userreport/sql/columncatalogue.h"
+#include "userreport/sql/reportchecks.h"
+#include "userreport/sql/reportrunner.h"
+#include "userreport/sql/sqlgenerator.h"
+
+#include <gtest/gtest.h>
+
+using namespace userreport;
+using namespace userreporttest;
+
+namespace {
+
+// The demo book's sale views with a few bills of 2003 and 2004, and a report
+// over them: sales per commodity since a date, totals above 100, largest first.
+class ReportSqlEngineTest : public ReportDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportDbTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const char *bill : {"('B0', 1, '2003-12-20 09:00:00.000', 1, 1, 1, 2000)",
+                                 "('B1', 1, '2004-01-05 10:00:00.000', 1, 1, 1, 900)",
+                                 "('B2', 1, '2004-02-10 11:00:00.000', 1, 1, 1, 550)"})
+            exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                                "returntag, amount) values ") + QString::fromUtf8(bill));
+        for (const char *line : {"('B0', 2, 2000)", "('B1', 1, 600)", "('B1', 2, 300)", "('B2', 1, 500)", "('B2', 3, 50)"})
+            exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, Commodityid, amount) values ") +
+                 QString::fromUtf8(line));
+
+        catalogue = std::make_unique<DatabaseColumnCatalogue>(db());
+        runner = std::make_unique<ReportStatementRunner>(db());
+        generator = std::make_unique<SqlGenerator>(*catalogue, messages, runner->dialect());
+
+        addView(q, QStringLiteral("销售单"), QStringLiteral("PosComputerBill"));
+        addView(q, QStringLiteral("销售明细"), QStringLiteral("PosComputerBillDetail"));
+        addView(q, QStringLiteral("商品"), QStringLiteral("Commodity"));
+        addRelation(q, QStringLiteral("销售明细"), QStringLiteral("销售单"), QStringLiteral("内联"),
+                    QStringLiteral("[销售明细.单号]=[销售单.单号]"));
+        addRelation(q, QStringLiteral("销售明细"), QStringLiteral("商品"), QStringLiteral("左联"),
+                    QStringLiteral("[销售明细.商品]=[商品.商品]"));
+        addField(q, QStringLiteral("商品"), QStringLiteral("Name"), QString(), QStringLiteral("商品名称"));
+        addField(q, QStringLiteral("销售明细"), QStringLiteral("amount"), QStringLiteral("合计"), QStringLiteral("金额合计"));
+        addParameter(q, QStringLiteral("起始日期"), QStringLiteral("日期"), QStringLiteral("01/01/2004"));
+        q.WhereText = QStringLiteral(" [销售单.时间] >= 参数(\"起始日期\")");
+        q.FilterText = QStringLiteral(" [查询结果.金额合计] > 100");
+        addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("金额合计"), QString(), QStringLiteral("降序"));
+    }
+
+    // The report's rows as "name=total" lines.
+    QStringList rows()
+    {
+        platform::Query result;
+        runner->open(result, generator->BuildQuerySQL(&q));
+        QStringList out;
+        for (result.First(); !result.Eof(); result.Next())
+            out << result.Fields(0)->AsString() + QLatin1Char('=') + QString::number(result.Fields(1)->AsFloat());
+        return out;
+    }
+    int commodities() { return scalar(QStringLiteral("select count(*) from Commodity")).toInt(); }
+
+    TRepQuery q;
+    RecordingMessages messages;
+    std::unique_ptr<DatabaseColumnCatalogue> catalogue;
+    std::unique_ptr<ReportStatementRunner> runner;
+    std::unique_ptr<SqlGenerator> generator;
+};
+
+TEST_P(ReportSqlEngineTest, ReportReturnsItsRows)
+{
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("天然矿泉水550ml=1100"), QStringLiteral("冰红茶饮料500ml=300")}));
+    q.Parameters[0]->Value = QStringLiteral("02/01/2004");
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("天然矿泉水550ml=500")}));
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    QString message = QStringLiteral("untouched");
+    EXPECT_TRUE(ValidateJoins(*generator, *runner, &q, message));
+    EXPECT_TRUE(message.isEmpty());
+    EXPECT_TRUE(ValidateWhere(*generator, *runner, &q, message));
+    EXPECT_TRUE(ValidateHaving(*generator, *runner, &q, message));
+}
+
+TEST_P(ReportSqlEngineTest, EveryColumnTotalledKeepsTheFilter)
+{
+    q.Fields.removeAt(0);
+    q.WhereText.clear();
+    platform::Query result;
+    runner->open(result, generator->BuildQuerySQL(&q));
+    ASSERT_EQ(result.RecordCount(), 1);
+    EXPECT_EQ(result.Fields(0)->AsFloat(), 3450.0);
+    q.FilterText = QStringLiteral("[金额合计] > 5000");
+    runner->open(result, generator->BuildQuerySQL(&q));
+    EXPECT_EQ(result.RecordCount(), 0);
+    QString message;
+    EXPECT_TRUE(ValidateHaving(*generator, *runner, &q, message)) << message.toStdString();
+}
+
+TEST_P(ReportSqlEngineTest, GroupPutInFrontKeepsAllItsRows)
+{
+    // All commodities, sold or not: the commodity view goes in front of the bill group.
+    q.Relations.removeAt(1);
+    addRelation(q, QStringLiteral("商品"), QStringLiteral("销售明细"), QStringLiteral("左联"),
+                QStringLiteral("[销售明细.商品]=[商品.商品]"));
+    q.Fields[1]->AggeRate = QStringLiteral("计数");
+    q.WhereText.clear();
+    q.FilterText.clear();
+    const ReportStatement st = generator->BuildQuerySQL(&q);
+    EXPECT_TRUE(st.sql.contains(QStringLiteral("    Commodity c  Left Join (    PosComputerBill a"))) << st.sql.toStdString();
+    platform::Query result;
+    runner->open(result, st);
+    EXPECT_EQ(result.RecordCount(), commodities());
+    int lines = 0;
+    for (result.First(); !result.Eof(); result.Next())
+        lines += result.Fields(1)->AsInteger();
+    EXPECT_EQ(lines, 5);
+}
+
+TEST_P(ReportSqlEngineTest, FailedTestsShowTheirMessageAndTheDatabases)
+{
+    q.WhereText = QStringLiteral("[销售单.没有这列] > 0");
+    QString message;
+    EXPECT_FALSE(ValidateWhere(*generator, *runner, &q, message));
+    const QStringList lines = message.split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], "查询过滤表达式有错,请检查!");
+    EXPECT_FALSE(lines[1].isEmpty());
+
+    q.Relations[0]->JoinOn = QStringLiteral("[销售明细.单号]=");
+    EXPECT_FALSE(ValidateJoins(*generator, *runner, &q, message));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("联接条件格式有错,请检查!\n")));
+
+    q.Fields[1]->AggeRate.clear();
+    EXPECT_FALSE(ValidateHaving(*generator, *runner, &q, message));
+    EXPECT_EQ(message, "统计结果过滤表达式有错,请检查!");
+}
+
+TEST_P(ReportSqlEngineTest, ParameterValuesCannotChangeTheStatement)
+{
+    const int before = commodities();
+    addParameter(q, QStringLiteral("名称"), QStringLiteral("字符"), QStringLiteral("x' or '1'='1"));
+    q.WhereText += QStringLiteral(" 并且 [商品.名称] = 参数(\"名称\")");
+    EXPECT_TRUE(rows().isEmpty());
+    q.Parameters[1]->Value = QStringLiteral("'天然矿泉水550ml'");
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("天然矿泉水550ml=1100")}));
+
+    struct Bad
+    {
+        const char *type;
+        const char *value;
+    };
+    for (const Bad &bad : {Bad{"整数", "1 or 1=1"}, Bad{"实数", "0; delete from Commodity"},
+                           Bad{"日期", "01/01/2004' or '1'='1"}, Bad{"逻辑", "1) or (1=1"}}) {
+        TRepQuery other;
+        addView(other, QStringLiteral("商品"), QStringLiteral("Commodity"));
+        addField(other, QStringLiteral("商品"), QStringLiteral("Name"), QString(), QStringLiteral("名称"));
+        addParameter(other, QStringLiteral("p"), QString::fromUtf8(bad.type), QString::fromUtf8(bad.value));
+        other.WhereText = QStringLiteral("[商品.商品] > 参数(\"p\")");
+        EXPECT_THROW(generator->BuildQuerySQL(&other), platform::Exception) << bad.type;
+    }
+    EXPECT_EQ(commodities(), before);
+}
+
+TEST_P(ReportSqlEngineTest, OneReadingStatementOnly)
+{
+    const int before = commodities();
+    QString message;
+    q.WhereText = QStringLiteral("1=1; delete from Commodity");
+    EXPECT_FALSE(ValidateWhere(*generator, *runner, &q, message));
+    EXPECT_THROW(rows(), platform::Exception);
+    // An imported definition carries its join conditions as written.
+    q.WhereText = QStringLiteral("[商品.名称] <> 'a;b'");
+    EXPECT_TRUE(ValidateWhere(*generator, *runner, &q, message)) << message.toStdString();
+    q.Relations[1]->JoinOn = QStringLiteral("1=1); delete from Commodity; select (1");
+    EXPECT_FALSE(ValidateJoins(*generator, *runner, &q, message));
+    EXPECT_FALSE(ValidateHaving(*generator, *runner, &q, message));
+
+    // A statement that would write is refused by the connection itself.
+    const int keys = scalar(QStringLiteral("select count(*) from KeyValues")).toInt();
+    EXPECT_THROW(runner->check({QStringLiteral("with d as (delete from KeyValues returning 1) select count(*) from d"), {}}),
+                 platform::Exception);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from KeyValues")).toInt(), keys);
+    EXPECT_THROW(runner->check({QStringLiteral("select dbo.FetchKeyValue('REPORTX') as A"), {}}), std::exception);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from KeyValues where TableName = 'REPORTX'")).toInt(), 0);
+    EXPECT_EQ(commodities(), before);
+    if (GetParam() == platform::Engine::SQLite) {
+        QSqlQuery pragma = runner->database().run(QStringLiteral("PRAGMA query_only"));
+        ASSERT_TRUE(pragma.next());
+        EXPECT_EQ(pragma.value(0).toInt(), 1);
+    }
+    // The book's own connection still writes.
+    exec(QStringLiteral("update Commodity set Spec = Spec where CommodityID = 1"));
+}
+
+TEST_P(ReportSqlEngineTest, FunctionsInTheOldSpelling)
+{
+    platform::Query result;
+    runner->open(result,
+                 {QStringLiteral("Select dbo.UserCompareNumber(2, 1) as A, dbo.UserCompareString('a', 'b') as B, "
+                                 "dbo.NoUpUserCompareString('a', 'A') as C, "
+                                 "dbo.UserCompareDate('2004-01-02', '2004-01-01 10:00:00') as D, "
+                                 "dbo.NumberQuery2('2004-01-02', '2004-01-01', 1, 2) as E, "
+                                 "dbo.NumberQuery1('2004-01-01', '2004-01-31', '2004-01-15', 1, 2) as F, "
+                                 "YEAR('2004-03-05') as G, MONTH('2004-03-05') as H, DAY('2004-03-05') as I"),
+                  {}});
+    ASSERT_EQ(result.RecordCount(), 1);
+    const int expected[] = {1, -1, 0, 1, 1, 1, 2004, 3, 5};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(result.Fields(i)->AsInteger(), expected[i]) << i;
+
+    // Through the translator: renamed where the engine spells it otherwise.
+    TRepQuery fn;
+    addView(fn, QStringLiteral("商品"), QStringLiteral("Commodity"));
+    addField(fn, UserFieldAlias, QStringLiteral("LEFT([商品.名称], 2)"), QString(), QStringLiteral("前两字"));
+    addField(fn, UserFieldAlias, QStringLiteral("ISNULL(NULL, '规格')"), QString(), QStringLiteral("规格"));
+    addField(fn, UserFieldAlias, QStringLiteral("YEAR(GETDATE())"), QString(), QStringLiteral("年"));
+    fn.WhereText = QStringLiteral("[商品.商品] = 1 并且 dbo.UserCompareString([商品.名称], 'a') <> 0");
+    runner->open(result, generator->BuildQuerySQL(&fn));
+    ASSERT_EQ(result.RecordCount(), 1);
+    EXPECT_EQ(result.Fields(0)->AsString(), "天然");
+    EXPECT_EQ(result.Fields(1)->AsString(), "规格");
+    EXPECT_GE(result.Fields(2)->AsInteger(), 2026);
+}
+
+TAVOR_ENGINE_TEST_SUITE(ReportSqlEngineTest);
+
+} // namespace
