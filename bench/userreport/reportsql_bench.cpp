@@ -1,0 +1,238 @@
+// A five-view report (bills, lines, commodities, their types, cashiers) with
+// joins, grouping and a filter on totals over 100,000 sale lines: generating
+// the statement, and generating and running it read-only, each against the
+// same statement written by hand and run on the book's own connection.
+// SQLite always; PostgreSQL too when TAVOR_TEST_PG names a server.
+
+#include "bench/support/benchsupport.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/db/schemarunner.h"
+#include "userreport/sql/columncatalogue.h"
+#include "userreport/sql/reportdialect.h"
+#include "userreport/sql/reportrunner.h"
+#include "userreport/sql/sqlgenerator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace platform;
+using namespace userreport;
+
+namespace {
+
+constexpr int kLines = 100000;
+constexpr int kLinesPerBill = 5;
+
+const char *const kHandWritten =
+    "select t.Name, o.OperatorName, sum(l.amount), count(l.amount) "
+    "from PosComputerBill b join PosComputerBillDetail l on l.bilLevelCode = b.bilLevelCode "
+    "left join Commodity c on c.CommodityID = l.Commodityid "
+    "left join CommodityType t on t.CommodityTypeID = c.CommodityTypeID "
+    "left join Operator o on o.OperatorID = b.OperatorID "
+    "where b.billtime >= :since "
+    "group by t.Name, o.OperatorName having sum(l.amount) > 100 order by 3 desc";
+
+class NoMessages : public TranslationMessages
+{
+public:
+    void unknownReference(const QString &) override {}
+};
+
+struct Bench
+{
+    std::unique_ptr<QTemporaryDir> dir;
+    Endpoint endpoint;
+    QString name;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<DatabaseColumnCatalogue> catalogue;
+    std::unique_ptr<ReportStatementRunner> runner;
+    NoMessages messages;
+    std::unique_ptr<SqlGenerator> generator;
+    TRepQuery report;
+};
+
+TRepView *view(TRepQuery &q, const QString &alias, const QString &id)
+{
+    auto v = std::make_unique<TRepView>();
+    v->Alias = alias;
+    v->View_Id = id;
+    return q.Views.add(std::move(v));
+}
+
+void relation(TRepQuery &q, const QString &v1, const QString &v2, const QString &kind, const QString &on)
+{
+    auto r = std::make_unique<TRepRelation>();
+    r->View1 = v1;
+    r->View2 = v2;
+    r->JoinType = kind;
+    r->JoinOn = on;
+    q.Relations.add(std::move(r));
+}
+
+void field(TRepQuery &q, const QString &alias, const QString &ename, const QString &aggregate, const QString &name)
+{
+    auto f = std::make_unique<TRepField>();
+    f->View_Alias = alias;
+    f->CName = name;
+    f->EName = ename;
+    f->AggeRate = aggregate;
+    f->OutputName = name;
+    q.Fields.add(std::move(f));
+}
+
+void defineReport(TRepQuery &q)
+{
+    view(q, QStringLiteral("销售单"), QStringLiteral("PosComputerBill"));
+    view(q, QStringLiteral("销售明细"), QStringLiteral("PosComputerBillDetail"));
+    view(q, QStringLiteral("商品"), QStringLiteral("Commodity"));
+    view(q, QStringLiteral("类别"), QStringLiteral("CommodityType"));
+    view(q, QStringLiteral("收银员"), QStringLiteral("Operator"));
+    relation(q, QStringLiteral("销售明细"), QStringLiteral("销售单"), QStringLiteral("内联"),
+             QStringLiteral("[销售明细.单号]=[销售单.单号]"));
+    relation(q, QStringLiteral("销售明细"), QStringLiteral("商品"), QStringLiteral("左联"),
+             QStringLiteral("[销售明细.商品]=[商品.商品]"));
+    relation(q, QStringLiteral("商品"), QStringLiteral("类别"), QStringLiteral("左联"),
+             QStringLiteral("[商品.CommodityTypeID]=[类别.CommodityTypeID]"));
+    relation(q, QStringLiteral("销售单"), QStringLiteral("收银员"), QStringLiteral("左联"),
+             QStringLiteral("[销售单.收银员]=[收银员.OperatorID]"));
+    field(q, QStringLiteral("类别"), QStringLiteral("Name"), QString(), QStringLiteral("类别"));
+    field(q, QStringLiteral("收银员"), QStringLiteral("OperatorName"), QString(), QStringLiteral("收银员"));
+    field(q, QStringLiteral("销售明细"), QStringLiteral("amount"), QStringLiteral("合计"), QStringLiteral("金额"));
+    field(q, QStringLiteral("销售明细"), QStringLiteral("amount"), QStringLiteral("计数"), QStringLiteral("笔数"));
+    auto p = std::make_unique<TRepParameter>();
+    p->Name = QStringLiteral("起始日期");
+    p->DataType = QStringLiteral("日期");
+    p->Value = QStringLiteral("01/01/2024");
+    q.Parameters.add(std::move(p));
+    q.WhereText = QStringLiteral(" [销售单.时间] >= 参数(\"起始日期\")");
+    q.FilterText = QStringLiteral(" [查询结果.金额] > 100");
+    auto k = std::make_unique<TRePurchaseOrderField>();
+    k->View_Alias = QStringLiteral("查询结果");
+    k->CName = QStringLiteral("金额");
+    k->Order = QStringLiteral("降序");
+    q.OrderFields.add(std::move(k));
+}
+
+void fillSales(Database &db)
+{
+    db.StartTransaction();
+    QSqlQuery bill(db.connection());
+    bill.prepare(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, "
+                                "classid, returntag, amount) values (?, 1, ?, ?, 1, 1, 0)"));
+    QSqlQuery line(db.connection());
+    line.prepare(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, Commodityid, UnitQty, UnitPrice, "
+                                "amount) values (?, ?, 1, ?, ?)"));
+    for (int b = 0; b < kLines / kLinesPerBill; ++b) {
+        const QString code = QStringLiteral("R%1").arg(b, 8, 10, QLatin1Char('0'));
+        bill.addBindValue(code);
+        bill.addBindValue(QStringLiteral("2024-%1-%2 10:00:00.000")
+                              .arg(1 + b % 12, 2, 10, QLatin1Char('0'))
+                              .arg(1 + b % 28, 2, 10, QLatin1Char('0')));
+        bill.addBindValue(1 + b % 4);
+        bill.exec();
+        for (int l = 0; l < kLinesPerBill; ++l) {
+            const double price = 1 + (b * 7 + l) % 50;
+            line.addBindValue(code);
+            line.addBindValue(1 + (b + l) % 14);
+            line.addBindValue(price);
+            line.addBindValue(price);
+            line.exec();
+        }
+    }
+    bill.finish();
+    line.finish();
+    db.Commit();
+}
+
+std::unique_ptr<Bench> makeBench(Engine engine)
+{
+    auto b = std::make_unique<Bench>();
+    b->name = QStringLiteral("tavorbench_report_%1").arg(QCoreApplication::applicationPid());
+    if (engine == Engine::SQLite) {
+        b->dir = std::make_unique<QTemporaryDir>();
+        b->endpoint.directory = b->dir->path();
+    } else {
+        b->endpoint = ServerResolver().resolve(qEnvironmentVariable("TAVOR_TEST_PG"));
+        Database::dropDatabase(b->endpoint, b->name);
+    }
+    const QString root = SchemaRunner::defaultRoot();
+    SchemaRunner::createDatabase(b->endpoint, b->name, root, QStringLiteral("accountbook"));
+    b->db = std::make_unique<Database>();
+    b->db->setEndpoint(b->endpoint);
+    b->db->Params().setValue(QStringLiteral("DATABASE NAME"), b->name);
+    b->db->Open();
+    SchemaRunner::runScriptFile(*b->db, QDir(root).filePath(QStringLiteral("demo/accountbook.sql")));
+    fillSales(*b->db);
+    b->catalogue = std::make_unique<DatabaseColumnCatalogue>(*b->db);
+    b->runner = std::make_unique<ReportStatementRunner>(*b->db);
+    b->generator = std::make_unique<SqlGenerator>(*b->catalogue, b->messages, b->runner->dialect());
+    defineReport(b->report);
+    return b;
+}
+
+std::unique_ptr<Bench> benches[2];
+
+void dropBenches()
+{
+    if (Bench *pg = benches[1].get()) {
+        pg->runner.reset();
+        pg->db.reset();
+        Database::dropDatabase(pg->endpoint, pg->name);
+    }
+    for (auto &b : benches)
+        b.reset();
+}
+
+Bench &bench(const benchmark::State &state)
+{
+    const Engine engine = state.range(0) == 0 ? Engine::SQLite : Engine::PostgreSQL;
+    std::unique_ptr<Bench> &slot = benches[engine == Engine::SQLite ? 0 : 1];
+    if (!slot) {
+        if (!benches[0] && !benches[1])
+            benchsupport::atExit(dropBenches);
+        slot = makeBench(engine);
+    }
+    return *slot;
+}
+
+void BM_HandWrittenQuery(benchmark::State &state)
+{
+    Bench &b = bench(state);
+    for (auto _ : state) {
+        Query q(b.db.get());
+        q.setSQL(QString::fromLatin1(kHandWritten));
+        q.ParamByName(QStringLiteral("since")).setValue(QDate(2024, 1, 1));
+        q.Open();
+        benchmark::DoNotOptimize(q.RecordCount());
+    }
+}
+BENCHMARK(BM_HandWrittenQuery)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
+
+void BM_ReportGenerate(benchmark::State &state)
+{
+    benchsupport::baseline(state, "BM_HandWrittenQuery");
+    Bench &b = bench(state);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b.generator->BuildQuerySQL(&b.report));
+}
+BENCHMARK(BM_ReportGenerate)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
+
+void BM_ReportGenerateAndRun(benchmark::State &state)
+{
+    benchsupport::baseline(state, "BM_HandWrittenQuery");
+    Bench &b = bench(state);
+    for (auto _ : state) {
+        Query q;
+        b.runner->open(q, b.generator->BuildQuerySQL(&b.report));
+        if (q.RecordCount() == 0)
+            state.SkipWithError("the report returned no rows");
+    }
+}
+BENCHMARK(BM_ReportGenerateAndRun)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
+
+} // namespace
