@@ -1,4 +1,5 @@
 #include "platform/exception.h"
+#include "platform/text/formatsettings.h"
 #include "platform/text/gbk.h"
 #include "sqlfakes.h"
 #include "userreport/sql/exprtranslator.h"
@@ -210,6 +211,24 @@ TEST(ReportParameters, TypedValues)
     EXPECT_EQ(ParameterToVariant(&p), QVariant(false));
     p.DataType = QStringLiteral("其他");
     EXPECT_FALSE(ParameterToVariant(&p).isValid());
+}
+
+TEST(ReportParameters, DateIsReadWithoutTouchingTheProcessSettings)
+{
+    const platform::TFormatSettings saved = platform::formatSettings();
+    platform::TFormatSettings local = saved;
+    local.DateSeparator = QLatin1Char('.');
+    local.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    platform::setFormatSettings(local);
+    TRepParameter p;
+    p.DataType = QStringLiteral("日期");
+    p.Value = QStringLiteral("12/31/2003");
+    const QVariant value = ParameterToVariant(&p);
+    const platform::TFormatSettings after = platform::formatSettings();
+    platform::setFormatSettings(saved);
+    EXPECT_EQ(value, QVariant(QDate(2003, 12, 31)));
+    EXPECT_EQ(after.DateSeparator, QLatin1Char('.'));
+    EXPECT_EQ(after.ShortDateFormat, "dd/mm/yyyy");
 }
 
 TEST(ReportParameters, BoundValuesAreCheckedByType)

@@ -3,10 +3,7 @@
 #include "platform/exception.h"
 #include "reportdbfixture.h"
 #include "sqlfakes.h"
-#include "userreport/sql/columncatalogue.h"
-#include "userreport/sql/reportchecks.h"
-#include "userreport/sql/reportrunner.h"
-#include "userreport/sql/sqlgenerator.h"
+#include "userreport/sql/reportsql.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +31,9 @@ protected:
             exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, Commodityid, amount) values ") +
                  QString::fromUtf8(line));
 
-        catalogue = std::make_unique<DatabaseColumnCatalogue>(db());
-        runner = std::make_unique<ReportStatementRunner>(db());
-        generator = std::make_unique<SqlGenerator>(*catalogue, messages, runner->dialect());
+        sql = std::make_unique<ReportSql>(db(), messages);
+        runner = &sql->runner();
+        generator = &sql->generator();
 
         addView(q, QStringLiteral("销售单"), QStringLiteral("PosComputerBill"));
         addView(q, QStringLiteral("销售明细"), QStringLiteral("PosComputerBillDetail"));
@@ -57,7 +54,7 @@ protected:
     QStringList rows()
     {
         platform::Query result;
-        runner->open(result, generator->BuildQuerySQL(&q));
+        sql->open(result, &q);
         QStringList out;
         for (result.First(); !result.Eof(); result.Next())
             out << result.Fields(0)->AsString() + QLatin1Char('=') + QString::number(result.Fields(1)->AsFloat());
@@ -67,9 +64,9 @@ protected:
 
     TRepQuery q;
     RecordingMessages messages;
-    std::unique_ptr<DatabaseColumnCatalogue> catalogue;
-    std::unique_ptr<ReportStatementRunner> runner;
-    std::unique_ptr<SqlGenerator> generator;
+    std::unique_ptr<ReportSql> sql;
+    ReportStatementRunner *runner = nullptr;
+    SqlGenerator *generator = nullptr;
 };
 
 TEST_P(ReportSqlEngineTest, ReportReturnsItsRows)
@@ -80,10 +77,11 @@ TEST_P(ReportSqlEngineTest, ReportReturnsItsRows)
     EXPECT_TRUE(messages.shown.isEmpty());
 
     QString message = QStringLiteral("untouched");
-    EXPECT_TRUE(ValidateJoins(*generator, *runner, &q, message));
+    EXPECT_TRUE(sql->ValidateJoins(&q, message));
     EXPECT_TRUE(message.isEmpty());
-    EXPECT_TRUE(ValidateWhere(*generator, *runner, &q, message));
-    EXPECT_TRUE(ValidateHaving(*generator, *runner, &q, message));
+    EXPECT_TRUE(sql->ValidateWhere(&q, message));
+    EXPECT_TRUE(sql->ValidateHaving(&q, message));
+    EXPECT_TRUE(sql->statementText(&q).contains(QStringLiteral("a.billtime >= '02/01/2004'")));
 }
 
 TEST_P(ReportSqlEngineTest, EveryColumnTotalledKeepsTheFilter)

@@ -1,0 +1,12 @@
+#include "userreport/sql/reportsql.h"
+
+namespace userreport {
+
+ReportSql::ReportSql(platform::Database &db, TranslationMessages &messages)
+    : m_catalogue(db)
+    , m_runner(db)
+    , m_generator(m_catalogue, messages, m_runner.dialect())
+{
+}
+
+} // namespace userreport
