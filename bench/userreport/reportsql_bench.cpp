@@ -8,6 +8,7 @@
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/schemarunner.h"
+#include "tests/userreport/sqlfakes.h"
 #include "userreport/sql/columncatalogue.h"
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/reportrunner.h"
@@ -17,31 +18,25 @@
 #include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-
 #include <memory>
 
 using namespace platform;
 using namespace userreport;
+using namespace userreporttest;
 
 namespace {
 
 constexpr int kLines = 100000;
 constexpr int kLinesPerBill = 5;
 
-const char *const kHandWritten =
-    "select t.Name, o.OperatorName, sum(l.amount), count(l.amount) "
-    "from PosComputerBill b join PosComputerBillDetail l on l.bilLevelCode = b.bilLevelCode "
-    "left join Commodity c on c.CommodityID = l.Commodityid "
-    "left join CommodityType t on t.CommodityTypeID = c.CommodityTypeID "
-    "left join Operator o on o.OperatorID = b.OperatorID "
-    "where b.billtime >= :since "
-    "group by t.Name, o.OperatorName having sum(l.amount) > 100 order by 3 desc";
-
-class NoMessages : public TranslationMessages
-{
-public:
-    void unknownReference(const QString &) override {}
-};
+const char *const kHandWritten
+    = "select t.Name, o.OperatorName, sum(l.amount), count(l.amount) "
+      "from PosComputerBill b join PosComputerBillDetail l on l.bilLevelCode = b.bilLevelCode "
+      "left join Commodity c on c.CommodityID = l.Commodityid "
+      "left join CommodityType t on t.CommodityTypeID = c.CommodityTypeID "
+      "left join Operator o on o.OperatorID = b.OperatorID "
+      "where b.billtime >= :since "
+      "group by t.Name, o.OperatorName having sum(l.amount) > 100 order by 3 desc";
 
 struct Bench
 {
@@ -51,82 +46,44 @@ struct Bench
     std::unique_ptr<Database> db;
     std::unique_ptr<DatabaseColumnCatalogue> catalogue;
     std::unique_ptr<ReportStatementRunner> runner;
-    NoMessages messages;
+    RecordingMessages messages;
     std::unique_ptr<SqlGenerator> generator;
     TRepQuery report;
 };
 
-TRepView *view(TRepQuery &q, const QString &alias, const QString &id)
-{
-    auto v = std::make_unique<TRepView>();
-    v->Alias = alias;
-    v->View_Id = id;
-    return q.Views.add(std::move(v));
-}
-
-void relation(TRepQuery &q, const QString &v1, const QString &v2, const QString &kind, const QString &on)
-{
-    auto r = std::make_unique<TRepRelation>();
-    r->View1 = v1;
-    r->View2 = v2;
-    r->JoinType = kind;
-    r->JoinOn = on;
-    q.Relations.add(std::move(r));
-}
-
-void field(TRepQuery &q, const QString &alias, const QString &ename, const QString &aggregate, const QString &name)
-{
-    auto f = std::make_unique<TRepField>();
-    f->View_Alias = alias;
-    f->CName = name;
-    f->EName = ename;
-    f->AggeRate = aggregate;
-    f->OutputName = name;
-    q.Fields.add(std::move(f));
-}
-
 void defineReport(TRepQuery &q)
 {
-    view(q, QStringLiteral("销售单"), QStringLiteral("PosComputerBill"));
-    view(q, QStringLiteral("销售明细"), QStringLiteral("PosComputerBillDetail"));
-    view(q, QStringLiteral("商品"), QStringLiteral("Commodity"));
-    view(q, QStringLiteral("类别"), QStringLiteral("CommodityType"));
-    view(q, QStringLiteral("收银员"), QStringLiteral("Operator"));
-    relation(q, QStringLiteral("销售明细"), QStringLiteral("销售单"), QStringLiteral("内联"),
-             QStringLiteral("[销售明细.单号]=[销售单.单号]"));
-    relation(q, QStringLiteral("销售明细"), QStringLiteral("商品"), QStringLiteral("左联"),
-             QStringLiteral("[销售明细.商品]=[商品.商品]"));
-    relation(q, QStringLiteral("商品"), QStringLiteral("类别"), QStringLiteral("左联"),
-             QStringLiteral("[商品.CommodityTypeID]=[类别.CommodityTypeID]"));
-    relation(q, QStringLiteral("销售单"), QStringLiteral("收银员"), QStringLiteral("左联"),
-             QStringLiteral("[销售单.收银员]=[收银员.OperatorID]"));
-    field(q, QStringLiteral("类别"), QStringLiteral("Name"), QString(), QStringLiteral("类别"));
-    field(q, QStringLiteral("收银员"), QStringLiteral("OperatorName"), QString(), QStringLiteral("收银员"));
-    field(q, QStringLiteral("销售明细"), QStringLiteral("amount"), QStringLiteral("合计"), QStringLiteral("金额"));
-    field(q, QStringLiteral("销售明细"), QStringLiteral("amount"), QStringLiteral("计数"), QStringLiteral("笔数"));
-    auto p = std::make_unique<TRepParameter>();
-    p->Name = QStringLiteral("起始日期");
-    p->DataType = QStringLiteral("日期");
-    p->Value = QStringLiteral("01/01/2024");
-    q.Parameters.add(std::move(p));
+    addSaleViews(q);
+    addView(q, QStringLiteral("类别"), QStringLiteral("CommodityType"));
+    addView(q, QStringLiteral("收银员"), QStringLiteral("Operator"));
+    addRelation(q, QStringLiteral("商品"), QStringLiteral("类别"), QStringLiteral("左联"),
+        QStringLiteral("[商品.CommodityTypeID]=[类别.CommodityTypeID]"));
+    addRelation(q, QStringLiteral("销售单"), QStringLiteral("收银员"), QStringLiteral("左联"),
+        QStringLiteral("[销售单.收银员]=[收银员.OperatorID]"));
+    addField(q, QStringLiteral("类别"), QStringLiteral("Name"), QString(), QStringLiteral("类别"));
+    addField(
+        q, QStringLiteral("收银员"), QStringLiteral("OperatorName"), QString(), QStringLiteral("收银员"));
+    addField(q, QStringLiteral("销售明细"), QStringLiteral("amount"), QStringLiteral("合计"),
+        QStringLiteral("金额"));
+    addField(q, QStringLiteral("销售明细"), QStringLiteral("amount"), QStringLiteral("计数"),
+        QStringLiteral("笔数"));
+    addParameter(q, QStringLiteral("起始日期"), QStringLiteral("日期"), QStringLiteral("01/01/2024"));
     q.WhereText = QStringLiteral(" [销售单.时间] >= 参数(\"起始日期\")");
     q.FilterText = QStringLiteral(" [查询结果.金额] > 100");
-    auto k = std::make_unique<TRePurchaseOrderField>();
-    k->View_Alias = QStringLiteral("查询结果");
-    k->CName = QStringLiteral("金额");
-    k->Order = QStringLiteral("降序");
-    q.OrderFields.add(std::move(k));
+    addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("金额"), QString(), QStringLiteral("降序"));
 }
 
 void fillSales(Database &db)
 {
     db.StartTransaction();
     QSqlQuery bill(db.connection());
-    bill.prepare(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, "
-                                "classid, returntag, amount) values (?, 1, ?, ?, 1, 1, 0)"));
+    bill.prepare(
+        QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, "
+                       "classid, returntag, amount) values (?, 1, ?, ?, 1, 1, 0)"));
     QSqlQuery line(db.connection());
-    line.prepare(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, Commodityid, UnitQty, UnitPrice, "
-                                "amount) values (?, ?, 1, ?, ?)"));
+    line.prepare(
+        QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, Commodityid, UnitQty, UnitPrice, "
+                       "amount) values (?, ?, 1, ?, ?)"));
     for (int b = 0; b < kLines / kLinesPerBill; ++b) {
         const QString code = QStringLiteral("R%1").arg(b, 8, 10, QLatin1Char('0'));
         bill.addBindValue(code);

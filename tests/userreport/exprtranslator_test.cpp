@@ -28,12 +28,15 @@ protected:
         catalogue.add(QStringLiteral("V_CUSTOMER"), QStringLiteral("名称"), QStringLiteral("CustName"));
         addParameter(q, QStringLiteral("d1"), QStringLiteral("日期"), QStringLiteral("12/31/2003"));
     }
-    QString tr(const QString &text, bool useValues = false) { return t.TranslateExpression(&q, text, useValues); }
+    QString tr(const QString &text, bool useValues = false)
+    {
+        return t.TranslateExpression(&q, text, useValues);
+    }
 
     TRepQuery q;
     FakeCatalogue catalogue;
     RecordingMessages messages;
-    ExpressionTranslator t{catalogue, messages, ReportDialect::original()};
+    ExpressionTranslator t { catalogue, messages, ReportDialect::original() };
 };
 
 struct Case
@@ -45,22 +48,22 @@ struct Case
 TEST_F(TranslatorTest, TokensKeywordsAndReferences)
 {
     const Case cases[] = {
-        {"[订单.金额] > 100 并且 [订单.日期] 是空值", "a.Amount > 100  and  a.OrderDate  is null"},
-        {"[订单.日期]>=参数(\"d1\") 并且 非 [客户.名称] 类似 '%药%'",
-         "a.OrderDate>='01/01/2000'  and   not  b.CustName  like  '%药%'"},
-        {"", ""},
-        {"  x  +\r\n\ty,z ", "  x  +\r\n\ty,z "},
-        {"100并且 是空值x 是空值", "100并且 是空值x  is null"},
-        {"非空值", " is not null "},
-        {"a 或者 b", "a  or  b"},
-        {"'it''s' \"say \"\"hi\"\"\"", "'it''s' \"say \"\"hi\"\"\""},
-        {"x = 'abc", "x = 'abc'"},
-        {"x = [订单.金额", "x = a.Amount"},
-        {"[订单.金额.x]", "a.金额.x"},
-        {"[订单.未知]", "a.未知"},
-        {"[查询结果.无此列]+[无此列]", "无此列+无此列"},
-        {"[订单.金额]*2[订单.金额]", "a.Amount*2a.Amount"},
-        {"o'brien[订单.金额]", "o'briena.Amount"},
+        { "[订单.金额] > 100 并且 [订单.日期] 是空值", "a.Amount > 100  and  a.OrderDate  is null" },
+        { "[订单.日期]>=参数(\"d1\") 并且 非 [客户.名称] 类似 '%药%'",
+            "a.OrderDate>='01/01/2000'  and   not  b.CustName  like  '%药%'" },
+        { "", "" },
+        { "  x  +\r\n\ty,z ", "  x  +\r\n\ty,z " },
+        { "100并且 是空值x 是空值", "100并且 是空值x  is null" },
+        { "非空值", " is not null " },
+        { "a 或者 b", "a  or  b" },
+        { "'it''s' \"say \"\"hi\"\"\"", "'it''s' \"say \"\"hi\"\"\"" },
+        { "x = 'abc", "x = 'abc'" },
+        { "x = [订单.金额", "x = a.Amount" },
+        { "[订单.金额.x]", "a.金额.x" },
+        { "[订单.未知]", "a.未知" },
+        { "[查询结果.无此列]+[无此列]", "无此列+无此列" },
+        { "[订单.金额]*2[订单.金额]", "a.Amount*2a.Amount" },
+        { "o'brien[订单.金额]", "o'briena.Amount" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(tr(QString::fromUtf8(c.text)), QString::fromUtf8(c.sql)) << c.text;
@@ -70,15 +73,18 @@ TEST_F(TranslatorTest, TokensKeywordsAndReferences)
 TEST_F(TranslatorTest, UnknownViewIsShownAndPassedThrough)
 {
     EXPECT_EQ(tr(QStringLiteral("[产品.名称] = 1 或者 [产品.名称] = 2")),
-              QStringLiteral("产品.名称 = 1  or  产品.名称 = 2"));
-    EXPECT_EQ(messages.shown, QStringList({QStringLiteral("产品.名称"), QStringLiteral("产品.名称")}));
+        QStringLiteral("产品.名称 = 1  or  产品.名称 = 2"));
+    EXPECT_EQ(messages.shown, QStringList({ QStringLiteral("产品.名称"), QStringLiteral("产品.名称") }));
 }
 
 TEST_F(TranslatorTest, OutputFieldsAreWrappedByTheirAggregate)
 {
-    addField(q, QStringLiteral("客户"), QStringLiteral("Amount"), QStringLiteral("合计"), QStringLiteral("总额"));
-    addField(q, QStringLiteral("客户"), QStringLiteral("Amount"), QStringLiteral("计数"), QStringLiteral("笔数"));
-    addField(q, UserFieldAlias, QStringLiteral("[订单.金额]*2"), QStringLiteral("平均"), QStringLiteral("双倍"));
+    addField(
+        q, QStringLiteral("客户"), QStringLiteral("Amount"), QStringLiteral("合计"), QStringLiteral("总额"));
+    addField(
+        q, QStringLiteral("客户"), QStringLiteral("Amount"), QStringLiteral("计数"), QStringLiteral("笔数"));
+    addField(
+        q, UserFieldAlias, QStringLiteral("[订单.金额]*2"), QStringLiteral("平均"), QStringLiteral("双倍"));
     addField(q, QStringLiteral("订单"), QStringLiteral("OrderDate"), QString(), QStringLiteral("日"));
     EXPECT_EQ(tr(QStringLiteral("[查询结果.总额]")), QStringLiteral(" Sum(b.Amount) "));
     EXPECT_EQ(tr(QStringLiteral("[笔数]")), QStringLiteral(" Count(b.Amount)"));
@@ -133,7 +139,7 @@ TEST_F(TranslatorTest, BoundParametersBecomeMarkers)
     ParameterBinding binding;
     t.setBinding(&binding);
     EXPECT_EQ(tr(QStringLiteral("[客户.名称]=参数(\"x\") 并且 [订单.日期]>参数(\"d1\")"), true),
-              QStringLiteral("b.CustName=:ReportParam1  and  a.OrderDate>:ReportParam2"));
+        QStringLiteral("b.CustName=:ReportParam1  and  a.OrderDate>:ReportParam2"));
     ASSERT_EQ(binding.values().size(), 2);
     EXPECT_EQ(binding.values()[0].second, QVariant(QStringLiteral("x' or '1'='1")));
     EXPECT_EQ(binding.values()[1].second, QVariant(QDate(2003, 12, 31)));
@@ -143,18 +149,20 @@ TEST_F(TranslatorTest, BoundParametersBecomeMarkers)
 
 TEST_F(TranslatorTest, EngineDialectsRenameFunctionsAndDates)
 {
-    const QString text = QStringLiteral("ISNULL([订单.金额],0) > 0 并且 left([客户.名称],1) = 'a' 并且 isnull (x) 并且 "
-                                        "[订单.日期] > 参数(\"d1\")");
+    const QString text
+        = QStringLiteral("ISNULL([订单.金额],0) > 0 并且 left([客户.名称],1) = 'a' 并且 isnull (x) 并且 "
+                         "[订单.日期] > 参数(\"d1\")");
     ExpressionTranslator sqlite(catalogue, messages, ReportDialect::forEngine(platform::Engine::SQLite));
     ExpressionTranslator pg(catalogue, messages, ReportDialect::forEngine(platform::Engine::PostgreSQL));
     EXPECT_EQ(sqlite.TranslateExpression(&q, text, false),
-              QStringLiteral("COALESCE(a.Amount,0) > 0  and  LeftText(b.CustName,1) = 'a'  and  isnull (x)  and  "
-                             "a.OrderDate > '2000-01-01'"));
+        QStringLiteral("COALESCE(a.Amount,0) > 0  and  LeftText(b.CustName,1) = 'a'  and  isnull (x)  and  "
+                       "a.OrderDate > '2000-01-01'"));
     EXPECT_EQ(pg.TranslateExpression(&q, text, false),
-              QStringLiteral("COALESCE(a.Amount,0) > 0  and  left(b.CustName,1) = 'a'  and  isnull (x)  and  "
-                             "a.OrderDate > '2000-01-01'"));
-    EXPECT_EQ(tr(text), QStringLiteral("ISNULL(a.Amount,0) > 0  and  left(b.CustName,1) = 'a'  and  isnull (x)  and  "
-                                       "a.OrderDate > '01/01/2000'"));
+        QStringLiteral("COALESCE(a.Amount,0) > 0  and  left(b.CustName,1) = 'a'  and  isnull (x)  and  "
+                       "a.OrderDate > '2000-01-01'"));
+    EXPECT_EQ(tr(text),
+        QStringLiteral("ISNULL(a.Amount,0) > 0  and  left(b.CustName,1) = 'a'  and  isnull (x)  and  "
+                       "a.OrderDate > '01/01/2000'"));
 }
 
 struct LiteralCase
@@ -168,17 +176,17 @@ struct LiteralCase
 TEST(ReportParameters, LiteralsByType)
 {
     const LiteralCase cases[] = {
-        {"字符", "O'Brien", "'O''Brien'", "''"},
-        {"字符", "'abc'", "'abc'", "''"},
-        {"字符", "say \"hi\" now", "'say \"\"hi\"\" now'", "''"},
-        {"整数", "12", "12", "0"},
-        {"实数", "1.5", "1.5", "0"},
-        {"日期", "'01/02/2004'", "'01/02/2004'", "'01/01/2000'"},
-        {"逻辑", "yes", "1", "0"},
-        {"逻辑", "no", "no", "0"},
-        {"逻辑", "假", "0", "0"},
-        {"逻辑", "Not", "0", "0"},
-        {"备注", "x", "", ""},
+        { "字符", "O'Brien", "'O''Brien'", "''" },
+        { "字符", "'abc'", "'abc'", "''" },
+        { "字符", "say \"hi\" now", "'say \"\"hi\"\" now'", "''" },
+        { "整数", "12", "12", "0" },
+        { "实数", "1.5", "1.5", "0" },
+        { "日期", "'01/02/2004'", "'01/02/2004'", "'01/01/2000'" },
+        { "逻辑", "yes", "1", "0" },
+        { "逻辑", "no", "no", "0" },
+        { "逻辑", "假", "0", "0" },
+        { "逻辑", "Not", "0", "0" },
+        { "备注", "x", "", "" },
     };
     for (const LiteralCase &c : cases) {
         TRepParameter p;
@@ -203,7 +211,7 @@ TEST(ReportParameters, TypedValues)
     p.Value = QStringLiteral("7");
     EXPECT_EQ(ParameterToVariant(&p), QVariant(7.0));
     p.DataType = QStringLiteral("逻辑");
-    for (const char *yes : {"是", "yes", "1", "True"}) {
+    for (const char *yes : { "是", "yes", "1", "True" }) {
         p.Value = QString::fromUtf8(yes);
         EXPECT_EQ(ParameterToVariant(&p), QVariant(true)) << yes;
     }
@@ -240,19 +248,19 @@ TEST(ReportParameters, BoundValuesAreCheckedByType)
         QVariant bound; // invalid: refused
     };
     const BindCase cases[] = {
-        {"字符", "'x' or '1'='1'", QVariant(QStringLiteral("x' or '1'='1"))},
-        {"整数", " 12 ", QVariant(qlonglong(12))},
-        {"整数", "1 or 1=1", QVariant()},
-        {"整数", "1.5", QVariant()},
-        {"实数", "2.25", QVariant(2.25)},
-        {"实数", "1; delete from Commodity", QVariant()},
-        {"实数", "inf", QVariant()},
-        {"日期", "1/2/2004", QVariant(QDate(2004, 1, 2))},
-        {"日期", "01/01/2004' or '1'='1", QVariant()},
-        {"日期", "2004-01-01", QVariant()},
-        {"逻辑", "是", QVariant(1)},
-        {"逻辑", "FALSE", QVariant(0)},
-        {"逻辑", "1 or 1=1", QVariant()},
+        { "字符", "'x' or '1'='1'", QVariant(QStringLiteral("x' or '1'='1")) },
+        { "整数", " 12 ", QVariant(qlonglong(12)) },
+        { "整数", "1 or 1=1", QVariant() },
+        { "整数", "1.5", QVariant() },
+        { "实数", "2.25", QVariant(2.25) },
+        { "实数", "1; delete from Commodity", QVariant() },
+        { "实数", "inf", QVariant() },
+        { "日期", "1/2/2004", QVariant(QDate(2004, 1, 2)) },
+        { "日期", "01/01/2004' or '1'='1", QVariant() },
+        { "日期", "2004-01-01", QVariant() },
+        { "逻辑", "是", QVariant(1) },
+        { "逻辑", "FALSE", QVariant(0) },
+        { "逻辑", "1 or 1=1", QVariant() },
     };
     for (const BindCase &c : cases) {
         TRepParameter p;

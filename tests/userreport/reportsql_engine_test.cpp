@@ -22,32 +22,33 @@ protected:
         ReportDbTest::SetUp();
         if (HasFatalFailure())
             return;
-        for (const char *bill : {"('B0', 1, '2003-12-20 09:00:00.000', 1, 1, 1, 2000)",
-                                 "('B1', 1, '2004-01-05 10:00:00.000', 1, 1, 1, 900)",
-                                 "('B2', 1, '2004-02-10 11:00:00.000', 1, 1, 1, 550)"})
-            exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
-                                "returntag, amount) values ") + QString::fromUtf8(bill));
-        for (const char *line : {"('B0', 2, 2000)", "('B1', 1, 600)", "('B1', 2, 300)", "('B2', 1, 500)", "('B2', 3, 50)"})
-            exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, Commodityid, amount) values ") +
-                 QString::fromUtf8(line));
+        for (const char *bill : { "('B0', 1, '2003-12-20 09:00:00.000', 1, 1, 1, 2000)",
+                 "('B1', 1, '2004-01-05 10:00:00.000', 1, 1, 1, 900)",
+                 "('B2', 1, '2004-02-10 11:00:00.000', 1, 1, 1, 550)" })
+            exec(
+                QStringLiteral(
+                    "insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                    "returntag, amount) values ")
+                + QString::fromUtf8(bill));
+        for (const char *line :
+            { "('B0', 2, 2000)", "('B1', 1, 600)", "('B1', 2, 300)", "('B2', 1, 500)", "('B2', 3, 50)" })
+            exec(QStringLiteral(
+                     "insert into PosComputerBillDetail (bilLevelCode, Commodityid, amount) values ")
+                + QString::fromUtf8(line));
 
         sql = std::make_unique<ReportSql>(db(), messages);
         runner = &sql->runner();
         generator = &sql->generator();
 
-        addView(q, QStringLiteral("销售单"), QStringLiteral("PosComputerBill"));
-        addView(q, QStringLiteral("销售明细"), QStringLiteral("PosComputerBillDetail"));
-        addView(q, QStringLiteral("商品"), QStringLiteral("Commodity"));
-        addRelation(q, QStringLiteral("销售明细"), QStringLiteral("销售单"), QStringLiteral("内联"),
-                    QStringLiteral("[销售明细.单号]=[销售单.单号]"));
-        addRelation(q, QStringLiteral("销售明细"), QStringLiteral("商品"), QStringLiteral("左联"),
-                    QStringLiteral("[销售明细.商品]=[商品.商品]"));
+        addSaleViews(q);
         addField(q, QStringLiteral("商品"), QStringLiteral("Name"), QString(), QStringLiteral("商品名称"));
-        addField(q, QStringLiteral("销售明细"), QStringLiteral("amount"), QStringLiteral("合计"), QStringLiteral("金额合计"));
+        addField(q, QStringLiteral("销售明细"), QStringLiteral("amount"), QStringLiteral("合计"),
+            QStringLiteral("金额合计"));
         addParameter(q, QStringLiteral("起始日期"), QStringLiteral("日期"), QStringLiteral("01/01/2004"));
         q.WhereText = QStringLiteral(" [销售单.时间] >= 参数(\"起始日期\")");
         q.FilterText = QStringLiteral(" [查询结果.金额合计] > 100");
-        addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("金额合计"), QString(), QStringLiteral("降序"));
+        addSortKey(
+            q, QStringLiteral("查询结果"), QStringLiteral("金额合计"), QString(), QStringLiteral("降序"));
     }
 
     // The report's rows as "name=total" lines.
@@ -57,7 +58,8 @@ protected:
         sql->open(result, &q);
         QStringList out;
         for (result.First(); !result.Eof(); result.Next())
-            out << result.Fields(0)->AsString() + QLatin1Char('=') + QString::number(result.Fields(1)->AsFloat());
+            out << result.Fields(0)->AsString() + QLatin1Char('=')
+                    + QString::number(result.Fields(1)->AsFloat());
         return out;
     }
     int commodities() { return scalar(QStringLiteral("select count(*) from Commodity")).toInt(); }
@@ -71,9 +73,10 @@ protected:
 
 TEST_P(ReportSqlEngineTest, ReportReturnsItsRows)
 {
-    EXPECT_EQ(rows(), QStringList({QStringLiteral("天然矿泉水550ml=1100"), QStringLiteral("冰红茶饮料500ml=300")}));
+    EXPECT_EQ(rows(),
+        QStringList({ QStringLiteral("天然矿泉水550ml=1100"), QStringLiteral("冰红茶饮料500ml=300") }));
     q.Parameters[0]->Value = QStringLiteral("02/01/2004");
-    EXPECT_EQ(rows(), QStringList({QStringLiteral("天然矿泉水550ml=500")}));
+    EXPECT_EQ(rows(), QStringList({ QStringLiteral("天然矿泉水550ml=500") }));
     EXPECT_TRUE(messages.shown.isEmpty());
 
     QString message = QStringLiteral("untouched");
@@ -104,12 +107,13 @@ TEST_P(ReportSqlEngineTest, GroupPutInFrontKeepsAllItsRows)
     // All commodities, sold or not: the commodity view goes in front of the bill group.
     q.Relations.removeAt(1);
     addRelation(q, QStringLiteral("商品"), QStringLiteral("销售明细"), QStringLiteral("左联"),
-                QStringLiteral("[销售明细.商品]=[商品.商品]"));
+        QStringLiteral("[销售明细.商品]=[商品.商品]"));
     q.Fields[1]->AggeRate = QStringLiteral("计数");
     q.WhereText.clear();
     q.FilterText.clear();
     const ReportStatement st = generator->BuildQuerySQL(&q);
-    EXPECT_TRUE(st.sql.contains(QStringLiteral("    Commodity c  Left Join (    PosComputerBill a"))) << st.sql.toStdString();
+    EXPECT_TRUE(st.sql.contains(QStringLiteral("    Commodity c  Left Join (    PosComputerBill a")))
+        << st.sql.toStdString();
     platform::Query result;
     runner->open(result, st);
     EXPECT_EQ(result.RecordCount(), commodities());
@@ -145,15 +149,15 @@ TEST_P(ReportSqlEngineTest, ParameterValuesCannotChangeTheStatement)
     q.WhereText += QStringLiteral(" 并且 [商品.名称] = 参数(\"名称\")");
     EXPECT_TRUE(rows().isEmpty());
     q.Parameters[1]->Value = QStringLiteral("'天然矿泉水550ml'");
-    EXPECT_EQ(rows(), QStringList({QStringLiteral("天然矿泉水550ml=1100")}));
+    EXPECT_EQ(rows(), QStringList({ QStringLiteral("天然矿泉水550ml=1100") }));
 
     struct Bad
     {
         const char *type;
         const char *value;
     };
-    for (const Bad &bad : {Bad{"整数", "1 or 1=1"}, Bad{"实数", "0; delete from Commodity"},
-                           Bad{"日期", "01/01/2004' or '1'='1"}, Bad{"逻辑", "1) or (1=1"}}) {
+    for (const Bad &bad : { Bad { "整数", "1 or 1=1" }, Bad { "实数", "0; delete from Commodity" },
+             Bad { "日期", "01/01/2004' or '1'='1" }, Bad { "逻辑", "1) or (1=1" } }) {
         TRepQuery other;
         addView(other, QStringLiteral("商品"), QStringLiteral("Commodity"));
         addField(other, QStringLiteral("商品"), QStringLiteral("Name"), QString(), QStringLiteral("名称"));
@@ -180,11 +184,15 @@ TEST_P(ReportSqlEngineTest, OneReadingStatementOnly)
 
     // A statement that would write is refused by the connection itself.
     const int keys = scalar(QStringLiteral("select count(*) from KeyValues")).toInt();
-    EXPECT_THROW(runner->check({QStringLiteral("with d as (delete from KeyValues returning 1) select count(*) from d"), {}}),
-                 platform::Exception);
+    EXPECT_THROW(
+        runner->check(
+            { QStringLiteral("with d as (delete from KeyValues returning 1) select count(*) from d"), {} }),
+        platform::Exception);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from KeyValues")).toInt(), keys);
-    EXPECT_THROW(runner->check({QStringLiteral("select dbo.FetchKeyValue('REPORTX') as A"), {}}), std::exception);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from KeyValues where TableName = 'REPORTX'")).toInt(), 0);
+    EXPECT_THROW(
+        runner->check({ QStringLiteral("select dbo.FetchKeyValue('REPORTX') as A"), {} }), std::exception);
+    EXPECT_EQ(
+        scalar(QStringLiteral("select count(*) from KeyValues where TableName = 'REPORTX'")).toInt(), 0);
     EXPECT_EQ(commodities(), before);
     if (GetParam() == platform::Engine::SQLite) {
         QSqlQuery pragma = runner->database().run(QStringLiteral("PRAGMA query_only"));
@@ -199,15 +207,15 @@ TEST_P(ReportSqlEngineTest, FunctionsInTheOldSpelling)
 {
     platform::Query result;
     runner->open(result,
-                 {QStringLiteral("Select dbo.UserCompareNumber(2, 1) as A, dbo.UserCompareString('a', 'b') as B, "
-                                 "dbo.NoUpUserCompareString('a', 'A') as C, "
-                                 "dbo.UserCompareDate('2004-01-02', '2004-01-01 10:00:00') as D, "
-                                 "dbo.NumberQuery2('2004-01-02', '2004-01-01', 1, 2) as E, "
-                                 "dbo.NumberQuery1('2004-01-01', '2004-01-31', '2004-01-15', 1, 2) as F, "
-                                 "YEAR('2004-03-05') as G, MONTH('2004-03-05') as H, DAY('2004-03-05') as I"),
-                  {}});
+        { QStringLiteral("Select dbo.UserCompareNumber(2, 1) as A, dbo.UserCompareString('a', 'b') as B, "
+                         "dbo.NoUpUserCompareString('a', 'A') as C, "
+                         "dbo.UserCompareDate('2004-01-02', '2004-01-01 10:00:00') as D, "
+                         "dbo.NumberQuery2('2004-01-02', '2004-01-01', 1, 2) as E, "
+                         "dbo.NumberQuery1('2004-01-01', '2004-01-31', '2004-01-15', 1, 2) as F, "
+                         "YEAR('2004-03-05') as G, MONTH('2004-03-05') as H, DAY('2004-03-05') as I"),
+            {} });
     ASSERT_EQ(result.RecordCount(), 1);
-    const int expected[] = {1, -1, 0, 1, 1, 1, 2004, 3, 5};
+    const int expected[] = { 1, -1, 0, 1, 1, 1, 2004, 3, 5 };
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(result.Fields(i)->AsInteger(), expected[i]) << i;
 

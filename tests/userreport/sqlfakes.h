@@ -14,11 +14,14 @@ namespace userreporttest {
 class FakeCatalogue : public userreport::ColumnCatalogue
 {
 public:
-    void add(const QString &viewId, const QString &cname, const QString &ename) { columns[{viewId, cname}] = ename; }
+    void add(const QString &viewId, const QString &cname, const QString &ename)
+    {
+        columns[{ viewId, cname }] = ename;
+    }
     std::optional<QString> columnName(const QString &viewId, const QString &cname) override
     {
         ++lookups;
-        const auto it = columns.constFind({viewId, cname});
+        const auto it = columns.constFind({ viewId, cname });
         if (it == columns.constEnd())
             return std::nullopt;
         return *it;
@@ -43,8 +46,8 @@ inline userreport::TRepView *addView(userreport::TRepQuery &q, const QString &al
     return q.Views.add(std::move(v));
 }
 
-inline void addRelation(userreport::TRepQuery &q, const QString &view1, const QString &view2, const QString &kind,
-                        const QString &joinOn)
+inline void addRelation(userreport::TRepQuery &q, const QString &view1, const QString &view2,
+    const QString &kind, const QString &joinOn)
 {
     auto r = std::make_unique<userreport::TRepRelation>();
     r->View1 = view1;
@@ -54,8 +57,8 @@ inline void addRelation(userreport::TRepQuery &q, const QString &view1, const QS
     q.Relations.add(std::move(r));
 }
 
-inline userreport::TRepField *addField(userreport::TRepQuery &q, const QString &viewAlias, const QString &ename,
-                                       const QString &aggregate, const QString &outputName)
+inline userreport::TRepField *addField(userreport::TRepQuery &q, const QString &viewAlias,
+    const QString &ename, const QString &aggregate, const QString &outputName)
 {
     auto f = std::make_unique<userreport::TRepField>();
     f->View_Alias = viewAlias;
@@ -66,8 +69,8 @@ inline userreport::TRepField *addField(userreport::TRepQuery &q, const QString &
     return q.Fields.add(std::move(f));
 }
 
-inline userreport::TRepParameter *addParameter(userreport::TRepQuery &q, const QString &name, const QString &type,
-                                               const QString &value)
+inline userreport::TRepParameter *addParameter(
+    userreport::TRepQuery &q, const QString &name, const QString &type, const QString &value)
 {
     auto p = std::make_unique<userreport::TRepParameter>();
     p->Name = name;
@@ -77,7 +80,7 @@ inline userreport::TRepParameter *addParameter(userreport::TRepQuery &q, const Q
 }
 
 inline void addSortKey(userreport::TRepQuery &q, const QString &viewAlias, const QString &cname,
-                       const QString &ename, const QString &order)
+    const QString &ename, const QString &order)
 {
     auto k = std::make_unique<userreport::TRePurchaseOrderField>();
     k->View_Alias = viewAlias;
@@ -85,6 +88,19 @@ inline void addSortKey(userreport::TRepQuery &q, const QString &viewAlias, const
     k->EName = ename;
     k->Order = order;
     q.OrderFields.add(std::move(k));
+}
+
+// The demo book's sale views as a report sees them: bills (a), their lines (b)
+// and commodities (c), lines inner-joined to bills and left-joined to commodities.
+inline void addSaleViews(userreport::TRepQuery &q)
+{
+    addView(q, QStringLiteral("销售单"), QStringLiteral("PosComputerBill"));
+    addView(q, QStringLiteral("销售明细"), QStringLiteral("PosComputerBillDetail"));
+    addView(q, QStringLiteral("商品"), QStringLiteral("Commodity"));
+    addRelation(q, QStringLiteral("销售明细"), QStringLiteral("销售单"), QStringLiteral("内联"),
+        QStringLiteral("[销售明细.单号]=[销售单.单号]"));
+    addRelation(q, QStringLiteral("销售明细"), QStringLiteral("商品"), QStringLiteral("左联"),
+        QStringLiteral("[销售明细.商品]=[商品.商品]"));
 }
 
 } // namespace userreporttest

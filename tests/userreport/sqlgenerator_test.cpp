@@ -39,7 +39,7 @@ protected:
     TRepQuery q;
     FakeCatalogue catalogue;
     RecordingMessages messages;
-    SqlGenerator gen{catalogue, messages, ReportDialect::original()};
+    SqlGenerator gen { catalogue, messages, ReportDialect::original() };
 };
 
 // The two-view report with one total, its filters and its sort key.
@@ -50,32 +50,37 @@ protected:
     {
         addView(q, QStringLiteral("订单"), QStringLiteral("V_ORDER"));
         addView(q, QStringLiteral("客户"), QStringLiteral("V_CUSTOMER"));
-        addRelation(q, QStringLiteral("订单"), QStringLiteral("客户"), Left, QStringLiteral("[订单.客户编号]=[客户.编号]"));
+        addRelation(q, QStringLiteral("订单"), QStringLiteral("客户"), Left,
+            QStringLiteral("[订单.客户编号]=[客户.编号]"));
         catalogue.add(QStringLiteral("V_ORDER"), QStringLiteral("客户编号"), QStringLiteral("CUSTNO"));
         catalogue.add(QStringLiteral("V_ORDER"), QStringLiteral("日期"), QStringLiteral("ORDERDATE"));
         catalogue.add(QStringLiteral("V_ORDER"), QStringLiteral("金额"), QStringLiteral("AMOUNT"));
         catalogue.add(QStringLiteral("V_CUSTOMER"), QStringLiteral("编号"), QStringLiteral("ID"));
         catalogue.add(QStringLiteral("V_CUSTOMER"), QStringLiteral("名称"), QStringLiteral("CUSTNAME"));
-        addField(q, QStringLiteral("客户"), QStringLiteral("CUSTNAME"), QString(), QStringLiteral("客户名称"));
-        addField(q, QStringLiteral("订单"), QStringLiteral("AMOUNT"), QStringLiteral("合计"), QStringLiteral("金额合计"));
+        addField(
+            q, QStringLiteral("客户"), QStringLiteral("CUSTNAME"), QString(), QStringLiteral("客户名称"));
+        addField(q, QStringLiteral("订单"), QStringLiteral("AMOUNT"), QStringLiteral("合计"),
+            QStringLiteral("金额合计"));
         addParameter(q, QStringLiteral("起始日期"), QStringLiteral("日期"), QStringLiteral("01/01/2004"));
         q.WhereText = QStringLiteral(" [订单.日期] >= 参数(\"起始日期\")");
         q.FilterText = QStringLiteral(" [查询结果.金额合计] > 1000");
-        addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("金额合计"), QString(), QStringLiteral("降序"));
+        addSortKey(
+            q, QStringLiteral("查询结果"), QStringLiteral("金额合计"), QString(), QStringLiteral("降序"));
     }
 };
 
 TEST_F(WorkedExampleTest, StatementTextLineByLine)
 {
-    const QString expected = QStringLiteral("Select \r\n"
-                                            "    b.CUSTNAME Field0, \r\n"
-                                            "     Sum(a.AMOUNT) Field1\r\n"
-                                            " From \r\n"
-                                            "    V_ORDER a    Left Join     V_CUSTOMER b On (a.CUSTNO=b.ID)\r\n"
-                                            " Where  a.ORDERDATE >= '01/01/2004'\r\n"
-                                            " Group by     b.CUSTNAME\r\n"
-                                            " Having   Sum(a.AMOUNT)  > 1000\r\n"
-                                            " Order by     Field1 Desc ");
+    const QString expected
+        = QStringLiteral("Select \r\n"
+                         "    b.CUSTNAME Field0, \r\n"
+                         "     Sum(a.AMOUNT) Field1\r\n"
+                         " From \r\n"
+                         "    V_ORDER a    Left Join     V_CUSTOMER b On (a.CUSTNO=b.ID)\r\n"
+                         " Where  a.ORDERDATE >= '01/01/2004'\r\n"
+                         " Group by     b.CUSTNAME\r\n"
+                         " Having   Sum(a.AMOUNT)  > 1000\r\n"
+                         " Order by     Field1 Desc ");
     EXPECT_EQ(gen.BuildQueryText(&q), expected);
 
     const ReportStatement run = gen.BuildQuerySQL(&q);
@@ -90,20 +95,24 @@ TEST_F(WorkedExampleTest, StatementTextLineByLine)
 TEST_F(WorkedExampleTest, TestStatements)
 {
     EXPECT_EQ(gen.JoinTestSQL(&q),
-              QStringLiteral("Select 1 as A From     V_ORDER a    Left Join     V_CUSTOMER b On (a.CUSTNO=b.ID) Where 1=2 "));
-    EXPECT_EQ(gen.WhereTestSQL(&q), QStringLiteral("Select 1 as Field1 From  V_ORDER a , V_CUSTOMER b Where (1=2) and "
-                                                   "( a.ORDERDATE >= '01/01/2000') "));
+        QStringLiteral(
+            "Select 1 as A From     V_ORDER a    Left Join     V_CUSTOMER b On (a.CUSTNO=b.ID) Where 1=2 "));
+    EXPECT_EQ(gen.WhereTestSQL(&q),
+        QStringLiteral("Select 1 as Field1 From  V_ORDER a , V_CUSTOMER b Where (1=2) and "
+                       "( a.ORDERDATE >= '01/01/2000') "));
     EXPECT_EQ(gen.HavingTestSQL(&q),
-              QStringLiteral("Select     b.CUSTNAME Field0, \r\n     Sum(a.AMOUNT) Field1 From     V_ORDER a    Left Join "
-                             "    V_CUSTOMER b On (a.CUSTNO=b.ID) \r\n  Group By     b.CUSTNAME \r\n  Having   "
-                             "Sum(a.AMOUNT)  > 1000"));
+        QStringLiteral(
+            "Select     b.CUSTNAME Field0, \r\n     Sum(a.AMOUNT) Field1 From     V_ORDER a    Left Join "
+            "    V_CUSTOMER b On (a.CUSTNO=b.ID) \r\n  Group By     b.CUSTNAME \r\n  Having   "
+            "Sum(a.AMOUNT)  > 1000"));
 }
 
 TEST_F(WorkedExampleTest, EngineDialectChangesOnlyItsPlaces)
 {
     SqlGenerator sqlite(catalogue, messages, ReportDialect::forEngine(platform::Engine::SQLite));
-    EXPECT_EQ(sqlite.WhereTestSQL(&q), QStringLiteral("Select 1 as Field1 From  V_ORDER a , V_CUSTOMER b Where (1=2) "
-                                                      "and ( a.ORDERDATE >= '2000-01-01') "));
+    EXPECT_EQ(sqlite.WhereTestSQL(&q),
+        QStringLiteral("Select 1 as Field1 From  V_ORDER a , V_CUSTOMER b Where (1=2) "
+                       "and ( a.ORDERDATE >= '2000-01-01') "));
     EXPECT_EQ(sqlite.BuildQuerySQL(&q).sql, gen.BuildQuerySQL(&q).sql);
 }
 
@@ -128,7 +137,8 @@ TEST_F(GeneratorTest, FromClauseShapes)
     EXPECT_EQ(from(), QStringLiteral("    VA a  Inner Join VB b On (JAB)   Inner Join VC c On (JCB) "));
 
     join(QStringLiteral("A"), QStringLiteral("C"), Inner);
-    EXPECT_EQ(from(), QStringLiteral("    VA a  Inner Join VB b On (JAB)   Inner Join VC c On (JAC)  and (JCB) "));
+    EXPECT_EQ(
+        from(), QStringLiteral("    VA a  Inner Join VB b On (JAB)   Inner Join VC c On (JAC)  and (JCB) "));
 }
 
 TEST_F(GeneratorTest, GroupsAttachLeftOrInFront)
@@ -139,7 +149,7 @@ TEST_F(GeneratorTest, GroupsAttachLeftOrInFront)
     EXPECT_EQ(from(), QStringLiteral("    VC c  Left Join     VA a  Inner Join VB b On (JAB)  On (JBC)"));
     // The engines we run on need the joined views in parentheses there.
     EXPECT_EQ(from(ReportDialect::forEngine(platform::Engine::SQLite)),
-              QStringLiteral("    VC c  Left Join (    VA a  Inner Join VB b On (JAB) ) On (JBC)"));
+        QStringLiteral("    VC c  Left Join (    VA a  Inner Join VB b On (JAB) ) On (JBC)"));
 
     q.Relations.removeAt(1);
     join(QStringLiteral("C"), QStringLiteral("B"), Right); // stored the other way round: B's rows kept
@@ -151,7 +161,8 @@ TEST_F(GeneratorTest, LaterGroupAttachesOnSecondPass)
     views(QStringLiteral("ABC"));
     join(QStringLiteral("C"), QStringLiteral("A"), Right); // A kept: C is appended
     join(QStringLiteral("B"), QStringLiteral("C"), Right);
-    EXPECT_EQ(from(), QStringLiteral("    VA a    Left Join     VC c On (JCA)    Left Join     VB b On (JBC)"));
+    EXPECT_EQ(
+        from(), QStringLiteral("    VA a    Left Join     VC c On (JCA)    Left Join     VB b On (JBC)"));
 }
 
 TEST_F(GeneratorTest, JoinErrors)
@@ -201,18 +212,22 @@ TEST_F(GeneratorTest, GroupingAndHaving)
     addField(q, QStringLiteral("A"), QStringLiteral("X"), QString(), QStringLiteral("x"));
     addField(q, QStringLiteral("A"), QStringLiteral("Y"), QString(), QStringLiteral("y"));
     q.FilterText = QStringLiteral("[x] > 1");
-    EXPECT_EQ(gen.BuildQueryText(&q), QStringLiteral("Select \r\n    a.X Field0, \r\n    a.Y Field1\r\n From \r\n    VA a"));
+    EXPECT_EQ(gen.BuildQueryText(&q),
+        QStringLiteral("Select \r\n    a.X Field0, \r\n    a.Y Field1\r\n From \r\n    VA a"));
 
     q.Fields[0]->AggeRate = QStringLiteral("平均");
-    EXPECT_EQ(gen.BuildQueryText(&q), QStringLiteral("Select \r\n     AVG(a.X) Field0, \r\n    a.Y Field1\r\n From \r\n    VA "
-                                                     "a\r\n Group by     a.Y\r\n Having  AVG(a.X)  > 1"));
+    EXPECT_EQ(gen.BuildQueryText(&q),
+        QStringLiteral("Select \r\n     AVG(a.X) Field0, \r\n    a.Y Field1\r\n From \r\n    VA "
+                       "a\r\n Group by     a.Y\r\n Having  AVG(a.X)  > 1"));
 
     // Every column a total: no GROUP BY, and the filter on totals still applies.
     q.Fields[1]->AggeRate = QStringLiteral("最大");
-    EXPECT_EQ(gen.BuildQueryText(&q), QStringLiteral("Select \r\n     AVG(a.X) Field0, \r\n     Max(a.Y) Field1\r\n From "
-                                                     "\r\n    VA a\r\n Having  AVG(a.X)  > 1"));
-    EXPECT_EQ(gen.HavingTestSQL(&q), QStringLiteral("Select      AVG(a.X) Field0, \r\n     Max(a.Y) Field1 From     VA a "
-                                                    "\r\n  Having  AVG(a.X)  > 1"));
+    EXPECT_EQ(gen.BuildQueryText(&q),
+        QStringLiteral("Select \r\n     AVG(a.X) Field0, \r\n     Max(a.Y) Field1\r\n From "
+                       "\r\n    VA a\r\n Having  AVG(a.X)  > 1"));
+    EXPECT_EQ(gen.HavingTestSQL(&q),
+        QStringLiteral("Select      AVG(a.X) Field0, \r\n     Max(a.Y) Field1 From     VA a "
+                       "\r\n  Having  AVG(a.X)  > 1"));
 }
 
 TEST_F(GeneratorTest, WhereClauseNeedsText)
@@ -237,18 +252,19 @@ TEST_F(GeneratorTest, OrderBy)
     SqlGenerator::AssignSqlAliases(&q);
     EXPECT_EQ(gen.BuildOrderBy(&q), QStringLiteral("    Field1,\r\n    Field0 Desc ,\r\n   Field1"));
     q.Version = 1;
-    EXPECT_EQ(gen.BuildOrderBy(&q), QStringLiteral("    a.G,\r\n   Field1,\r\n    Field0 Desc ,\r\n   Field1"));
+    EXPECT_EQ(
+        gen.BuildOrderBy(&q), QStringLiteral("    a.G,\r\n   Field1,\r\n    Field0 Desc ,\r\n   Field1"));
 }
 
 TEST(SqlGeneratorInputs, ParameterValuesFromTheInputRows)
 {
     TRepQuery q;
-    for (const char *name : {"p1", "p2", "p3"})
+    for (const char *name : { "p1", "p2", "p3" })
         addParameter(q, QString::fromUtf8(name), QStringLiteral("字符"), QStringLiteral("old"));
     platform::MemDataSet inputs;
     inputs.addField(QStringLiteral("InputValue"), platform::ftString, 40);
     inputs.CreateDataSet();
-    for (const QVariant &v : {QVariant(QStringLiteral("a")), QVariant(), QVariant(QStringLiteral("c"))}) {
+    for (const QVariant &v : { QVariant(QStringLiteral("a")), QVariant(), QVariant(QStringLiteral("c")) }) {
         inputs.Append();
         inputs.FieldByName(QStringLiteral("InputValue"))->setValue(v);
         inputs.Post();

@@ -63,20 +63,20 @@ TRepField *FindOutputField(const TRepQuery *query, const QString &outputName)
 AggregateWrap aggregateWrap(const QString &aggeRate)
 {
     if (aggeRate == QStringLiteral("合计"))
-        return {QStringLiteral(" Sum("), QStringLiteral(") ")};
+        return { QStringLiteral(" Sum("), QStringLiteral(") ") };
     if (aggeRate == QStringLiteral("平均"))
-        return {QStringLiteral(" AVG("), QStringLiteral(") ")};
+        return { QStringLiteral(" AVG("), QStringLiteral(") ") };
     if (aggeRate == QStringLiteral("计数"))
-        return {QStringLiteral(" Count("), QStringLiteral(")")};
+        return { QStringLiteral(" Count("), QStringLiteral(")") };
     if (aggeRate == QStringLiteral("最大"))
-        return {QStringLiteral(" Max("), QStringLiteral(")")};
+        return { QStringLiteral(" Max("), QStringLiteral(")") };
     if (aggeRate == QStringLiteral("最小"))
-        return {QStringLiteral(" Min("), QStringLiteral(")")};
+        return { QStringLiteral(" Min("), QStringLiteral(")") };
     return {};
 }
 
-ExpressionTranslator::ExpressionTranslator(ColumnCatalogue &catalogue, TranslationMessages &messages,
-                                           const ReportDialect &dialect)
+ExpressionTranslator::ExpressionTranslator(
+    ColumnCatalogue &catalogue, TranslationMessages &messages, const ReportDialect &dialect)
     : m_catalogue(catalogue)
     , m_messages(messages)
     , m_dialect(dialect)
@@ -150,7 +150,8 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
     return result;
 }
 
-QString ExpressionTranslator::TranslateFieldRef(const TRepQuery *query, const QString &reference, bool UseValues)
+QString ExpressionTranslator::TranslateFieldRef(
+    const TRepQuery *query, const QString &reference, bool UseValues)
 {
     const qsizetype point = reference.indexOf(u'.');
     const QString alias = point < 0 ? QString() : reference.left(point);
@@ -189,7 +190,8 @@ QString ExpressionTranslator::TranslateFieldRef(const TRepQuery *query, const QS
     return wrap.before + prefix + inner + wrap.after;
 }
 
-QString ExpressionTranslator::TranslateParameterRef(const TRepQuery *query, const QString &token, bool UseValues)
+QString ExpressionTranslator::TranslateParameterRef(
+    const TRepQuery *query, const QString &token, bool UseValues)
 {
     QString name = token;
     const qsizetype open = token.indexOf(u'"');

@@ -20,8 +20,8 @@ class TranslationMessages;
 class ExpressionTranslator
 {
 public:
-    ExpressionTranslator(ColumnCatalogue &catalogue, TranslationMessages &messages,
-                         const ReportDialect &dialect);
+    ExpressionTranslator(
+        ColumnCatalogue &catalogue, TranslationMessages &messages, const ReportDialect &dialect);
 
     // With a binding, parameter references (UseValues true) become markers and
     // their checked values go into it; without one they become literals, which

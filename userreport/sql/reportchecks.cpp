@@ -16,11 +16,11 @@ namespace {
 bool runTest(StatementRunner &runner, const QString &sql, const QString &failure, QString &Message)
 {
     try {
-        runner.check({sql, {}});
+        runner.check({ sql, {} });
     } catch (const std::exception &e) {
         const QString reason = dynamic_cast<const platform::Exception *>(&e)
-                                   ? static_cast<const platform::Exception &>(e).message()
-                                   : QString::fromUtf8(e.what());
+            ? static_cast<const platform::Exception &>(e).message()
+            : QString::fromUtf8(e.what());
         qCWarning(lcReportSql).noquote() << failure << reason << "|" << sql;
         Message = failure + QLatin1Char('\n') + reason;
         return false;
@@ -47,7 +47,8 @@ bool ValidateWhere(SqlGenerator &generator, StatementRunner &runner, TRepQuery *
 {
     if (isBlankText(query->WhereText))
         return true;
-    return runTest(runner, generator.WhereTestSQL(query), QStringLiteral("查询过滤表达式有错,请检查!"), Message);
+    return runTest(
+        runner, generator.WhereTestSQL(query), QStringLiteral("查询过滤表达式有错,请检查!"), Message);
 }
 
 bool ValidateHaving(SqlGenerator &generator, StatementRunner &runner, TRepQuery *query, QString &Message)

@@ -11,7 +11,8 @@ class EngineDialect : public ReportDialect
 {
 public:
     QString testDateLiteral() const override { return QStringLiteral("'2000-01-01'"); }
-    QString frontJoin(const QString &groupText, const QString &joined, const QString &condition) const override
+    QString frontJoin(
+        const QString &groupText, const QString &joined, const QString &condition) const override
     {
         return groupText + QStringLiteral("  Left Join (") + joined + QStringLiteral(") On ") + condition;
     }
@@ -45,7 +46,8 @@ class PostgresDialect : public EngineDialect
 
 } // namespace
 
-QString ReportDialect::frontJoin(const QString &groupText, const QString &joined, const QString &condition) const
+QString ReportDialect::frontJoin(
+    const QString &groupText, const QString &joined, const QString &condition) const
 {
     return groupText + QStringLiteral("  Left Join ") + joined + QStringLiteral(" On ") + condition;
 }

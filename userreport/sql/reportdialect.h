@@ -24,7 +24,8 @@ public:
     virtual QString testDateLiteral() const { return QStringLiteral("'01/01/2000'"); }
 
     // A group put in front of the views joined so far, keeping all of its rows.
-    virtual QString frontJoin(const QString &groupText, const QString &joined, const QString &condition) const;
+    virtual QString frontJoin(
+        const QString &groupText, const QString &joined, const QString &condition) const;
 
     // The name the engine knows a function by that users write in the old
     // server's spelling (`name` as written, directly before its "(").

@@ -50,12 +50,12 @@ void registerReportFunctions()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        Database::registerFunction(QStringLiteral("YEAR"), 1,
-                                   [](const QVariantList &a) { return datePart(a, &QDate::year); });
-        Database::registerFunction(QStringLiteral("MONTH"), 1,
-                                   [](const QVariantList &a) { return datePart(a, &QDate::month); });
-        Database::registerFunction(QStringLiteral("DAY"), 1,
-                                   [](const QVariantList &a) { return datePart(a, &QDate::day); });
+        Database::registerFunction(
+            QStringLiteral("YEAR"), 1, [](const QVariantList &a) { return datePart(a, &QDate::year); });
+        Database::registerFunction(
+            QStringLiteral("MONTH"), 1, [](const QVariantList &a) { return datePart(a, &QDate::month); });
+        Database::registerFunction(
+            QStringLiteral("DAY"), 1, [](const QVariantList &a) { return datePart(a, &QDate::day); });
         Database::registerFunction(QStringLiteral("GETDATE"), 0, [](const QVariantList &) {
             return QVariant(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
         });
@@ -69,32 +69,35 @@ void registerReportFunctions()
                 return {};
             return a[0].toString().right(qMax(0, a[1].toInt()));
         });
-        Database::registerFunction(QStringLiteral("UserCompareNumber"), 2, [](const QVariantList &a) -> QVariant {
-            if (anyNull(a, 2))
-                return {};
-            const double x = a[0].toDouble();
-            const double y = a[1].toDouble();
-            return x < y ? -1 : (x > y ? 1 : 0);
-        });
-        Database::registerFunction(QStringLiteral("UserCompareString"), 2, [](const QVariantList &a) -> QVariant {
-            if (anyNull(a, 2))
-                return {};
-            return sign(QString::compare(a[0].toString(), a[1].toString(), Qt::CaseSensitive));
-        });
-        Database::registerFunction(QStringLiteral("NoUpUserCompareString"), 2,
-                                   [](const QVariantList &a) -> QVariant {
-                                       if (anyNull(a, 2))
-                                           return {};
-                                       return sign(QString::compare(a[0].toString().toUpper(),
-                                                                    a[1].toString().toUpper(), Qt::CaseSensitive));
-                                   });
-        Database::registerFunction(QStringLiteral("UserCompareDate"), 2, [](const QVariantList &a) -> QVariant {
-            const QDate x = dayOf(a.value(0));
-            const QDate y = dayOf(a.value(1));
-            if (!x.isValid() || !y.isValid())
-                return {};
-            return x < y ? -1 : (x > y ? 1 : 0);
-        });
+        Database::registerFunction(
+            QStringLiteral("UserCompareNumber"), 2, [](const QVariantList &a) -> QVariant {
+                if (anyNull(a, 2))
+                    return {};
+                const double x = a[0].toDouble();
+                const double y = a[1].toDouble();
+                return x < y ? -1 : (x > y ? 1 : 0);
+            });
+        Database::registerFunction(
+            QStringLiteral("UserCompareString"), 2, [](const QVariantList &a) -> QVariant {
+                if (anyNull(a, 2))
+                    return {};
+                return sign(QString::compare(a[0].toString(), a[1].toString(), Qt::CaseSensitive));
+            });
+        Database::registerFunction(
+            QStringLiteral("NoUpUserCompareString"), 2, [](const QVariantList &a) -> QVariant {
+                if (anyNull(a, 2))
+                    return {};
+                return sign(QString::compare(
+                    a[0].toString().toUpper(), a[1].toString().toUpper(), Qt::CaseSensitive));
+            });
+        Database::registerFunction(
+            QStringLiteral("UserCompareDate"), 2, [](const QVariantList &a) -> QVariant {
+                const QDate x = dayOf(a.value(0));
+                const QDate y = dayOf(a.value(1));
+                if (!x.isValid() || !y.isValid())
+                    return {};
+                return x < y ? -1 : (x > y ? 1 : 0);
+            });
         // When d2 < d1: value1, else value2.
         Database::registerFunction(QStringLiteral("NumberQuery2"), 4, [](const QVariantList &a) -> QVariant {
             const QDate d1 = dayOf(a.value(0));

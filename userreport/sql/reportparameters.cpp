@@ -34,15 +34,15 @@ QString unquoted(QString v)
 bool isTrueWord(const QString &v)
 {
     const QString u = v.toUpper();
-    return u == QStringLiteral("YES") || u == QStringLiteral("TRUE") || v == QStringLiteral("是") ||
-           v == QStringLiteral("真");
+    return u == QStringLiteral("YES") || u == QStringLiteral("TRUE") || v == QStringLiteral("是")
+        || v == QStringLiteral("真");
 }
 
 bool isFalseWord(const QString &v)
 {
     const QString u = v.toUpper();
-    return u == QStringLiteral("NOT") || u == QStringLiteral("FALSE") || v == QStringLiteral("否") ||
-           v == QStringLiteral("假");
+    return u == QStringLiteral("NOT") || u == QStringLiteral("FALSE") || v == QStringLiteral("否")
+        || v == QStringLiteral("假");
 }
 
 // MM/dd/yyyy with separator "/", read explicitly: nothing process-wide changes.
@@ -53,7 +53,8 @@ QDate parseDate(const QString &text)
 
 [[noreturn]] void badValue(const TRepParameter *p, const QString &kind)
 {
-    throw platform::Exception(QStringLiteral("参数\"%1\"的值\"%2\"不是有效的%3").arg(p->Name, p->Value, kind));
+    throw platform::Exception(
+        QStringLiteral("参数\"%1\"的值\"%2\"不是有效的%3").arg(p->Name, p->Value, kind));
 }
 
 } // namespace
@@ -110,8 +111,8 @@ QVariant ParameterToVariant(const TRepParameter *p)
     }
     if (p->DataType == TypeBoolean) {
         const QString u = p->Value.toUpper();
-        return p->Value == QStringLiteral("是") || u == QStringLiteral("YES") || p->Value == QStringLiteral("1") ||
-               u == QStringLiteral("TRUE");
+        return p->Value == QStringLiteral("是") || u == QStringLiteral("YES")
+            || p->Value == QStringLiteral("1") || u == QStringLiteral("TRUE");
     }
     return QVariant();
 }
@@ -157,7 +158,7 @@ QString ParameterBinding::add(const TRepParameter *p)
     if (!value.isValid())
         return QString(); // a type without a value form writes nothing, as the old text did
     const QString name = QStringLiteral("ReportParam%1").arg(m_values.size() + 1);
-    m_values.append({name, value});
+    m_values.append({ name, value });
     return QLatin1Char(':') + name;
 }
 

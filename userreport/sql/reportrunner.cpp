@@ -14,7 +14,8 @@ ReportStatementRunner::ReportStatementRunner(platform::Database &db)
 {
     registerReportFunctions();
     m_db->setEndpoint(db.endpoint());
-    m_db->Params().setValue(QStringLiteral("DATABASE NAME"), db.Params().Values(QStringLiteral("DATABASE NAME")));
+    m_db->Params().setValue(
+        QStringLiteral("DATABASE NAME"), db.Params().Values(QStringLiteral("DATABASE NAME")));
     m_db->Open();
 }
 
@@ -39,8 +40,7 @@ void ReportStatementRunner::refuseSeparators(const QString &sql)
     }
 }
 
-template<typename Fn>
-void ReportStatementRunner::readOnly(Fn &&fn)
+template<typename Fn> void ReportStatementRunner::readOnly(Fn &&fn)
 {
     if (m_db->engine() == platform::Engine::SQLite) {
         // Per connection, and each thread has its own: set it every time.
@@ -64,8 +64,7 @@ void ReportStatementRunner::check(const ReportStatement &statement)
     refuseSeparators(statement.sql);
     readOnly([&] {
         QSqlQuery q = m_db->run(statement.sql, statement.params);
-        while (q.next()) {
-        }
+        while (q.next()) { }
     });
 }
 

@@ -12,7 +12,7 @@
 namespace platform {
 class Database;
 class Query;
-}
+} // namespace platform
 
 namespace userreport {
 
@@ -44,8 +44,7 @@ public:
     static void refuseSeparators(const QString &sql);
 
 private:
-    template<typename Fn>
-    void readOnly(Fn &&fn);
+    template<typename Fn> void readOnly(Fn &&fn);
 
     std::unique_ptr<platform::Database> m_db;
 };

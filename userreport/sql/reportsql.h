@@ -14,7 +14,7 @@
 namespace platform {
 class Database;
 class Query;
-}
+} // namespace platform
 
 namespace userreport {
 
@@ -30,7 +30,10 @@ public:
     // The statement as the user may read it (values as literals; never run).
     QString statementText(TRepQuery *query) { return m_generator.BuildQueryText(query); }
     // Builds the statement with bound values and fetches its rows into `target`.
-    void open(platform::Query &target, TRepQuery *query) { m_runner.open(target, m_generator.BuildQuerySQL(query)); }
+    void open(platform::Query &target, TRepQuery *query)
+    {
+        m_runner.open(target, m_generator.BuildQuerySQL(query));
+    }
 
     bool ValidateJoins(TRepQuery *query, QString &Message)
     {

@@ -20,11 +20,12 @@ using Group = std::vector<TRepView *>;
 
 bool between(const TRepRelation *r, const TRepView *x, const TRepView *y)
 {
-    return (SqlGenerator::sameAlias(r->View1, x->Alias) && SqlGenerator::sameAlias(r->View2, y->Alias)) ||
-           (SqlGenerator::sameAlias(r->View2, x->Alias) && SqlGenerator::sameAlias(r->View1, y->Alias));
+    return (SqlGenerator::sameAlias(r->View1, x->Alias) && SqlGenerator::sameAlias(r->View2, y->Alias))
+        || (SqlGenerator::sameAlias(r->View2, x->Alias) && SqlGenerator::sameAlias(r->View1, y->Alias));
 }
 
-const TRepRelation *firstRelation(const TRepQuery *query, const TRepView *x, const TRepView *y, bool innerOnly)
+const TRepRelation *firstRelation(
+    const TRepQuery *query, const TRepView *x, const TRepView *y, bool innerOnly)
 {
     for (int i = 0; i < query->Relations.count(); ++i) {
         const TRepRelation *r = query->Relations[i];
@@ -54,7 +55,8 @@ void growGroup(const TRepQuery *query, Group &group, std::vector<TRepView *> &pe
 
 QString groupText(const TRepQuery *query, const Group &group)
 {
-    QString text = QStringLiteral("    ") + group.front()->View_Id + QLatin1Char(' ') + group.front()->SqlAlias;
+    QString text
+        = QStringLiteral("    ") + group.front()->View_Id + QLatin1Char(' ') + group.front()->SqlAlias;
     for (size_t k = 1; k < group.size(); ++k) {
         const TRepView *v = group[k];
         QString condition;
@@ -62,11 +64,11 @@ QString groupText(const TRepQuery *query, const Group &group)
             const TRepRelation *r = firstRelation(query, v, group[p], true);
             if (!r)
                 continue;
-            condition += (condition.isEmpty() ? QStringLiteral("(") : QStringLiteral(" and (")) + r->JoinOn +
-                         QStringLiteral(") ");
+            condition += (condition.isEmpty() ? QStringLiteral("(") : QStringLiteral(" and (")) + r->JoinOn
+                + QStringLiteral(") ");
         }
-        text += QStringLiteral("  Inner Join ") + v->View_Id + QLatin1Char(' ') + v->SqlAlias +
-                QStringLiteral(" On ") + condition;
+        text += QStringLiteral("  Inner Join ") + v->View_Id + QLatin1Char(' ') + v->SqlAlias
+            + QStringLiteral(" On ") + condition;
     }
     return text;
 }
@@ -86,7 +88,8 @@ bool SqlGenerator::sameAlias(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-SqlGenerator::SqlGenerator(ColumnCatalogue &catalogue, TranslationMessages &messages, const ReportDialect &dialect)
+SqlGenerator::SqlGenerator(
+    ColumnCatalogue &catalogue, TranslationMessages &messages, const ReportDialect &dialect)
     : m_translator(catalogue, messages, dialect)
 {
 }
@@ -103,7 +106,7 @@ QString SqlGenerator::BuildFromClause(TRepQuery *query, bool UseValues)
         pending.push_back(query->Views[i]);
     std::vector<Group> groups;
     while (!pending.empty()) {
-        Group group{pending.front()};
+        Group group { pending.front() };
         pending.erase(pending.begin());
         growGroup(query, group, pending, group.front());
         groups.push_back(std::move(group));
@@ -134,8 +137,8 @@ QString SqlGenerator::BuildFromClause(TRepQuery *query, bool UseValues)
                         kind = direction;
                     else if (kind != direction)
                         throw platform::Exception(QStringLiteral("数据视图的联接关系存在冲突,请检查!"));
-                    condition += (condition.isEmpty() ? QStringLiteral("(") : QStringLiteral(" and (")) + r->JoinOn +
-                                 QLatin1Char(')');
+                    condition += (condition.isEmpty() ? QStringLiteral("(") : QStringLiteral(" and ("))
+                        + r->JoinOn + QLatin1Char(')');
                 }
             }
             if (kind.isEmpty()) {
@@ -143,7 +146,8 @@ QString SqlGenerator::BuildFromClause(TRepQuery *query, bool UseValues)
                 continue;
             }
             if (kind == LeftJoin)
-                from += QStringLiteral("    Left Join ") + groupText(query, *it) + QStringLiteral(" On ") + condition;
+                from += QStringLiteral("    Left Join ") + groupText(query, *it) + QStringLiteral(" On ")
+                    + condition;
             else
                 from = dialect().frontJoin(groupText(query, *it), from, condition);
             joined.insert(joined.end(), it->begin(), it->end());
@@ -271,7 +275,8 @@ ReportStatement SqlGenerator::BuildQuerySQL(TRepQuery *query)
 QString SqlGenerator::JoinTestSQL(TRepQuery *query)
 {
     AssignSqlAliases(query);
-    return QStringLiteral("Select 1 as A From ") + BuildFromClause(query, false) + QStringLiteral(" Where 1=2 ");
+    return QStringLiteral("Select 1 as A From ") + BuildFromClause(query, false)
+        + QStringLiteral(" Where 1=2 ");
 }
 
 QString SqlGenerator::WhereTestSQL(TRepQuery *query)
@@ -280,7 +285,8 @@ QString SqlGenerator::WhereTestSQL(TRepQuery *query)
     QString sql = QStringLiteral("Select 1 as Field1 From ");
     for (int i = 0; i < query->Views.count(); ++i) {
         const TRepView *v = query->Views[i];
-        sql += (i == 0 ? QStringLiteral(" ") : QStringLiteral(" , ")) + v->View_Id + QLatin1Char(' ') + v->SqlAlias;
+        sql += (i == 0 ? QStringLiteral(" ") : QStringLiteral(" , ")) + v->View_Id + QLatin1Char(' ')
+            + v->SqlAlias;
     }
     return sql + QStringLiteral(" Where (1=2) and (") + WhereToSQL(query, false) + QStringLiteral(") ");
 }
@@ -292,7 +298,8 @@ QString SqlGenerator::HavingTestSQL(TRepQuery *query)
     QString groupBy;
     const QString list = BuildSelectList(query, groupBy, false);
     const QString from = BuildFromClause(query, false);
-    QString sql = QStringLiteral("Select ") + list + QStringLiteral(" From ") + from + QStringLiteral(" \r\n");
+    QString sql
+        = QStringLiteral("Select ") + list + QStringLiteral(" From ") + from + QStringLiteral(" \r\n");
     if (!groupBy.isEmpty())
         sql += QStringLiteral("  Group By ") + groupBy + QStringLiteral(" \r\n");
     return sql + QStringLiteral("  Having ") + having;
