@@ -1,6 +1,7 @@
 #include "platform/exception.h"
 #include "platform/text/formatsettings.h"
 #include "platform/text/gbk.h"
+#include "platform/ui/dialoganswerer.h"
 #include "sqlfakes.h"
 #include "userreport/sql/exprtranslator.h"
 #include "userreport/sql/reportdialect.h"
@@ -75,6 +76,20 @@ TEST_F(TranslatorTest, UnknownViewIsShownAndPassedThrough)
     EXPECT_EQ(tr(QStringLiteral("[产品.名称] = 1 或者 [产品.名称] = 2")),
         QStringLiteral("产品.名称 = 1  or  产品.名称 = 2"));
     EXPECT_EQ(messages.shown, QStringList({ QStringLiteral("产品.名称"), QStringLiteral("产品.名称") }));
+}
+
+TEST_F(TranslatorTest, UnknownViewInTheApplicationsMessageBox)
+{
+    platform::ScriptedAnswerer answerer;
+    answerer.setAutoConfirm(true);
+    platform::DialogAnswererGuard guard(&answerer);
+    MessageBoxTranslationMessages boxes;
+    ExpressionTranslator shown(catalogue, boxes, ReportDialect::original());
+    EXPECT_EQ(shown.TranslateExpression(&q, QStringLiteral("[产品.名称]>0"), false), QStringLiteral("产品.名称>0"));
+    ASSERT_EQ(answerer.calls().size(), 1);
+    EXPECT_EQ(answerer.calls()[0].text, QStringLiteral("产品.名称 中文字段不正确!"));
+    EXPECT_EQ(answerer.calls()[0].caption, QStringLiteral("系统信息"));
+    EXPECT_EQ(answerer.calls()[0].flags, platform::MB_OK | platform::MB_ICONINFORMATION);
 }
 
 TEST_F(TranslatorTest, OutputFieldsAreWrappedByTheirAggregate)

@@ -2,6 +2,7 @@
 #include "platform/exception.h"
 #include "sqlfakes.h"
 #include "userreport/sql/reportdialect.h"
+#include "userreport/sql/reportrunner.h"
 #include "userreport/sql/sqlgenerator.h"
 
 #include <QDate>
@@ -283,6 +284,43 @@ TEST(SqlGeneratorInputs, HasAggregate)
     EXPECT_FALSE(SqlGenerator::HasAggregate(&q));
     addField(q, QStringLiteral("A"), QStringLiteral("X"), QStringLiteral("计数"), QStringLiteral("n"));
     EXPECT_TRUE(SqlGenerator::HasAggregate(&q));
+}
+
+} // namespace
+
+namespace {
+
+TEST(StatementSeparators, OnlyInsideTextsAndComments)
+{
+    struct Case
+    {
+        const char *sql;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"select 1 as A", false},
+        {"select ';' as A", false},
+        {"select 'it''s;' as A", false},
+        {"select \"a;b\" from t", false},
+        {"select 1 -- ; comment\n", false},
+        {"select 1 /* ; */ as A", false},
+        {"select 1; delete from t", true},
+        {"select 1 as A;", true},
+        {"select 'a'';' ; delete from t", true},
+        // Dollar quotes are no text to SQLite.
+        {"select $a$; delete from t; $a$", true},
+        // E'a\'' is one text to PostgreSQL, so what follows is code there.
+        {"select E'a\\'' ; delete from t; select 'x'", true},
+        // 'a\' is one text to SQLite and standard PostgreSQL.
+        {"select 'a\\' ; delete from t; select '", true},
+        {"select 1 /* /* */ ; */", true},
+    };
+    for (const Case &c : cases) {
+        if (c.refused)
+            EXPECT_THROW(ReportStatementRunner::refuseSeparators(QString::fromUtf8(c.sql)), platform::Exception) << c.sql;
+        else
+            EXPECT_NO_THROW(ReportStatementRunner::refuseSeparators(QString::fromUtf8(c.sql))) << c.sql;
+    }
 }
 
 } // namespace
