@@ -2,6 +2,7 @@
 
 #include "corelink/globals.h"
 #include "corelink/regsettings.h"
+#include "platform/settings/dataprotection.h"
 #include "platform/settings/inifile.h"
 
 #include <QDir>
@@ -28,6 +29,35 @@ QString ServerSettings::multiServer() const
 QString ServerSettings::registrationName() const
 {
     return platform::IniFile(m_file).ReadString(kSection, QStringLiteral("Name"), QString());
+}
+
+QString ServerSettings::registrationPassword() const
+{
+    platform::IniFile ini(m_file);
+    QString stored = ini.ReadString(kSection, QStringLiteral("Pws"), QString());
+    if (stored.isEmpty() && !ini.ValueExists(kSection, QStringLiteral("Pws")))
+        stored = ini.ReadString(kSection, QStringLiteral("DefaultPws"), QString());
+    // A damaged value or one sealed for another user reads as no password.
+    return platform::unprotectText(stored).value_or(QString());
+}
+
+void ServerSettings::setRegistrationAccount(const QString &name, const QString &password)
+{
+    platform::IniFile::Options options;
+    options.ownerOnly = true;
+    platform::IniFile ini(m_file, options);
+    ini.WriteString(kSection, QStringLiteral("Name"), name);
+    ini.WriteString(kSection, QStringLiteral("Pws"), platform::protectText(password));
+}
+
+QUrl ServerSettings::addressPage() const
+{
+    return QUrl(platform::IniFile(m_file).ReadString(kSection, QStringLiteral("AddressPage"), QString()));
+}
+
+QUrl ServerSettings::accountPage() const
+{
+    return QUrl(platform::IniFile(m_file).ReadString(kSection, QStringLiteral("AccountPage"), QString()));
 }
 
 QString ServerSettings::sqlServerName() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 namespace server {
 
@@ -27,6 +28,17 @@ public:
     QString multiServer() const;
     // "Name": the registration account; empty when none.
     QString registrationName() const;
+    // "Pws": the account's password, kept protected (platform::protectText); a
+    // plain value from an older installation is used as it is. Missing: the
+    // installation's default account password "DefaultPws" (empty when unset).
+    QString registrationPassword() const;
+    // Writes "Name" and "Pws" (protected); the file becomes owner-only.
+    void setRegistrationAccount(const QString &name, const QString &password);
+    // "AddressPage": the page that answers with the caller's public address
+    // (e.g. "http://host/GetLocalIP.asp"); "AccountPage": where operators
+    // apply for an account. Installation settings, empty when unset.
+    QUrl addressPage() const;
+    QUrl accountPage() const;
     // "SQLServer": the database server the server works on, default "." (this computer).
     QString sqlServerName() const;
     // "AllowedRegisters": addresses and subnets of the registers served;

@@ -7,7 +7,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
 #include "server/accountbooksdb.h"
+#include "server/addressregistration.h"
 #include "server/forms/aboutform.h"
+#include "server/forms/dnsfrm.h"
 #include "server/forms/fsetdbuser.h"
 #include "server/forms/loginlogdataset.h"
 #include "server/forms/newtrayicon.h"
@@ -28,8 +30,10 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace server {
 
@@ -40,6 +44,7 @@ TVTServerForm::TVTServerForm(QWidget *parent)
     , m_service(new ServerService(this))
     , m_log(std::make_unique<LoginLogDataSet>())
     , m_logSource(std::make_unique<platform::DataSource>(m_log.get()))
+    , m_registration(new AddressRegistration(this))
 {
     setObjectName(QStringLiteral("VTServerForm"));
     setWindowTitle(serverCaption());
@@ -105,6 +110,17 @@ TVTServerForm::TVTServerForm(QWidget *parent)
     connect(&m_service->registers(), &RegisterServer::problem, this,
         [this](const QString &text) { statusBar()->showMessage(text, 15000); });
 
+    TimerRegistVPN = new QTimer(this);
+    TimerRegistVPN->setInterval(600000);
+    connect(TimerRegistVPN, &QTimer::timeout, this, guarded([this] { TimerRegistVPNTimer(); }));
+    connect(m_registration, &AddressRegistration::finished, this,
+        guarded([this](const RegistrationResult &result) { registrationFinished(result); }));
+    // The old creation handler ran before the service started; the run is asynchronous here.
+    if (!ServerSettings().registrationName().isEmpty()) {
+        m_startupRegistration = true;
+        TimerRegistVPNTimer();
+    }
+
     m_service->RequestServiceState(true);
     MIStart->setEnabled(!m_service->running());
     MIPause->setEnabled(m_service->running());
@@ -130,6 +146,9 @@ void TVTServerForm::buildMenus()
     system->addSeparator();
     add(system, QStringLiteral("服务器端口设置"), &TVTServerForm::ServerPortClick);
     add(system, QStringLiteral("帐套维护......"), &TVTServerForm::StartAccountBookMaintenance);
+    system->addSeparator();
+    add(system, QStringLiteral("建立虚拟专用网(VPN)"), &TVTServerForm::VPNClick);
+    add(system, QStringLiteral("注册 VPN 用户"), &TVTServerForm::RegisterVPNUserClick);
     system->addSeparator();
     MIExit = add(system, QStringLiteral("退出"), &TVTServerForm::ExitClick);
 
@@ -163,6 +182,8 @@ void TVTServerForm::buildMenus()
     PopupMenu1->addSeparator();
     TrayStart = add(PopupMenu1, QStringLiteral("启动服务"), &TVTServerForm::StartServiceClick);
     TrayStop = add(PopupMenu1, QStringLiteral("停止服务"), &TVTServerForm::PauseServiceClick);
+    PopupMenu1->addSeparator();
+    add(PopupMenu1, QStringLiteral("建立虚拟专用网"), &TVTServerForm::VPNClick);
     PopupMenu1->addSeparator();
     add(PopupMenu1, QStringLiteral("关闭服务"), &TVTServerForm::ExitClick);
 }
@@ -326,6 +347,59 @@ void TVTServerForm::AboutClick()
 {
     auto *about = new TAboutForm(this);
     about->show();
+}
+
+void TVTServerForm::VPNClick()
+{
+    TDnsFrm dialog(this);
+    dialog.exec();
+}
+
+void TVTServerForm::RegisterVPNUserClick()
+{
+    const QUrl page = ServerSettings().accountPage();
+    // Only a web page: the setting must not make the shell run a program.
+    if (page.scheme() == QLatin1String("http") || page.scheme() == QLatin1String("https"))
+        QDesktopServices::openUrl(page);
+    else
+        ShowInfo(QStringLiteral("没有设置VPN用户注册网页，请询问系统管理员！"));
+}
+
+void TVTServerForm::TimerRegistVPNTimer()
+{
+    const ServerSettings settings;
+    if (!m_registration->start(settings.registrationName(), settings.registrationPassword()))
+        qCInfo(lcServer) << "address registration still running; this period is skipped";
+}
+
+void TVTServerForm::registrationFinished(const RegistrationResult &result)
+{
+    const bool startup = std::exchange(m_startupRegistration, false);
+    const QString message = registrationMessage(result);
+    switch (result.outcome) {
+    case RegistrationOutcome::Registered:
+        qCInfo(lcServer) << "address registered:" << result.address;
+        break;
+    case RegistrationOutcome::AddressKept:
+        break;
+    case RegistrationOutcome::UnknownAccount:
+        qCWarning(lcServer).noquote() << message;
+        statusBar()->showMessage(message, 60000);
+        if (startup)
+            ShowInfo(message);
+        break;
+    case RegistrationOutcome::NotConfigured:
+    case RegistrationOutcome::Failed:
+    case RegistrationOutcome::TimedOut:
+        qCWarning(lcServer).noquote() << message;
+        statusBar()->showMessage(message, 60000);
+        // A failed first run leaves the repetition off; a failing period does not stack boxes.
+        if (startup)
+            platform::MessageBox(message, serverCaption(), platform::MB_ICONERROR);
+        return;
+    }
+    if (startup)
+        TimerRegistVPN->start();
 }
 
 bool TVTServerForm::QueryEndSession()

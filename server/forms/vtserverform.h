@@ -10,6 +10,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QTimer;
 
 namespace platform {
 class DataSource;
@@ -21,6 +22,8 @@ class TFlatDBGrid;
 
 namespace server {
 
+class AddressRegistration;
+struct RegistrationResult;
 class LoginLogDataSet;
 class ServerService;
 class TNewTrayIcon;
@@ -56,6 +59,14 @@ public:
     void ReadUserCountClick();
     void HelpClick();
     void AboutClick();
+    // "建立虚拟专用网(VPN)": the account dialog, modal.
+    void VPNClick();
+    // "注册 VPN 用户": the registration service's account page in the browser.
+    void RegisterVPNUserClick();
+    // The start-up run and every TimerRegistVPN period: one registration
+    // with the account of Sets.ini; skipped while one is still running.
+    void TimerRegistVPNTimer();
+    AddressRegistration &registration() { return *m_registration; }
     // A shut-down of the session: true when the program may end.
     bool QueryEndSession();
 
@@ -71,6 +82,7 @@ public:
     QAction *MIExit;
     QAction *MIActiveView;
     QAction *MIAllView;
+    QTimer *TimerRegistVPN;
 
 signals:
     // The program should end (after "退出", a failed start or a session end).
@@ -83,6 +95,7 @@ private:
     void buildMenus();
     void serviceStateChanged(bool running);
     void updateHint();
+    void registrationFinished(const RegistrationResult &result);
 
     ServerService *m_service;
     std::unique_ptr<LoginLogDataSet> m_log;
@@ -94,6 +107,8 @@ private:
     QMenu *PopupMenu1;
     QAction *TrayStart;
     QAction *TrayStop;
+    AddressRegistration *m_registration;
+    bool m_startupRegistration = false;
     bool m_quitting = false;
 };
 

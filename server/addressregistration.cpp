@@ -1,0 +1,198 @@
+#include "server/addressregistration.h"
+
+#include "platform/db/database.h"
+#include "platform/ui/application.h"
+#include "server/serverlog.h"
+#include "server/serversettings.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace server {
+
+namespace {
+
+// The longest text form of an address (IPv6 with an IPv4 tail).
+constexpr int kMaxAddressLength = 45;
+
+} // namespace
+
+std::optional<QString> addressFromPage(const QByteArray &page)
+{
+    const QByteArray open("<body>");
+    const int a = page.indexOf(open);
+    const int b = a < 0 ? -1 : page.indexOf("</body>", a + open.size());
+    if (b < 0)
+        return std::nullopt;
+    const QString text = QString::fromLatin1(page.mid(a + open.size(), b - a - open.size())).trimmed();
+    if (text.isEmpty() || text.size() > kMaxAddressLength)
+        return std::nullopt;
+    QHostAddress address;
+    if (!address.setAddress(text) || !address.scopeId().isEmpty())
+        return std::nullopt;
+    if (address.isNull() || address == QHostAddress::AnyIPv4 || address == QHostAddress::AnyIPv6
+        || address.isBroadcast() || address.isMulticast())
+        return std::nullopt;
+    return address.toString();
+}
+
+RegistrationResult writeRegistration(const corelink::UserRegSettings &settings, const QString &name,
+    const QString &password, const std::optional<QString> &address, const QDate &today)
+{
+    RegistrationResult result;
+    if (settings.server.isEmpty()) {
+        result.outcome = RegistrationOutcome::NotConfigured;
+        return result;
+    }
+    try {
+        platform::Database db;
+        corelink::setUserRegTarget(db, settings);
+        db.Open();
+        const QString account = name.trimmed();
+        if (!corelink::matchUserRegAccount(db, account, password.trimmed())) {
+            result.outcome = RegistrationOutcome::UnknownAccount;
+        } else if (!address) {
+            result.outcome = RegistrationOutcome::AddressKept;
+        } else {
+            // The password was checked above; the row is the account's.
+            db.execSQL(QStringLiteral("update UserReg set sIP = :ip, lastlogindate = :day where username = :name"),
+                { { QStringLiteral("ip"), *address }, { QStringLiteral("day"), today.toString(QStringLiteral("yyyy-MM-dd")) },
+                    { QStringLiteral("name"), account } });
+            result.outcome = RegistrationOutcome::Registered;
+            result.address = *address;
+        }
+        db.Close();
+    } catch (const std::exception &e) {
+        result.outcome = RegistrationOutcome::Failed;
+        result.error = platform::exceptionMessage(e);
+    }
+    return result;
+}
+
+AddressRegistration::AddressRegistration(QObject *parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+    , m_databaseTimer(new QTimer(this))
+{
+    qRegisterMetaType<server::RegistrationResult>();
+    m_pool.setMaxThreadCount(1);
+    m_databaseTimer->setSingleShot(true);
+    connect(m_databaseTimer, &QTimer::timeout, this, [this] {
+        RegistrationResult result;
+        result.outcome = RegistrationOutcome::TimedOut;
+        result.error = QStringLiteral("the registration database did not answer in time");
+        complete(result);
+    });
+}
+
+AddressRegistration::~AddressRegistration()
+{
+    if (m_reply)
+        m_reply->abort();
+    m_pool.waitForDone();
+}
+
+bool AddressRegistration::start(const QString &name, const QString &password)
+{
+    if (m_busy)
+        return false;
+    m_busy = true;
+    m_reported = false;
+    ++m_run;
+    m_name = name;
+    m_password = password;
+    m_settings = corelink::readUserRegSettings();
+    ServerSettings settings;
+    const QUrl page = settings.addressPage();
+    if (m_settings.server.isEmpty()) {
+        // Nothing to write to: say so after the caller has connected.
+        QTimer::singleShot(0, this, [this] {
+            RegistrationResult result;
+            result.outcome = RegistrationOutcome::NotConfigured;
+            complete(result);
+        });
+        return true;
+    }
+    if (!page.isValid() || page.isEmpty() || page.isLocalFile()) {
+        QTimer::singleShot(0, this, [this] { writeAccount(std::nullopt); });
+        return true;
+    }
+    QNetworkRequest request(page);
+    request.setRawHeader("Accept", "text/html, */*");
+    request.setTransferTimeout(m_pageTimeoutMs);
+    m_reply = m_network->get(request);
+    // A page far longer than an address is not what we asked for: stop reading it.
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+        if (received > MaxPageBytes && m_reply)
+            m_reply->abort();
+    });
+    connect(m_reply, &QNetworkReply::finished, this, &AddressRegistration::pageDone);
+    return true;
+}
+
+void AddressRegistration::pageDone()
+{
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    if (!reply)
+        return;
+    reply->deleteLater();
+    std::optional<QString> address;
+    if (reply->error() == QNetworkReply::NoError) {
+        const QByteArray body = reply->read(MaxPageBytes + 1);
+        if (body.size() <= MaxPageBytes)
+            address = addressFromPage(body);
+        if (!address)
+            qCWarning(lcServer) << "the address page gave no usable address; the registered address is kept";
+    } else {
+        qCWarning(lcServer) << "the address page could not be fetched:" << reply->errorString()
+                            << "; the registered address is kept";
+    }
+    writeAccount(address);
+}
+
+void AddressRegistration::writeAccount(const std::optional<QString> &address)
+{
+    m_databaseTimer->start(m_databaseTimeoutMs);
+    const quint64 run = m_run;
+    m_pool.start([this, run, settings = m_settings, name = m_name, password = m_password, address,
+                     today = QDate::currentDate()] {
+        const RegistrationResult result = writeRegistration(settings, name, password, address, today);
+        QMetaObject::invokeMethod(
+            this,
+            [this, run, result] {
+                if (run != m_run)
+                    return;
+                m_busy = false;
+                complete(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AddressRegistration::complete(const RegistrationResult &result)
+{
+    m_databaseTimer->stop();
+    if (result.outcome != RegistrationOutcome::TimedOut)
+        m_busy = false;
+    if (m_reported)
+        return;
+    m_reported = true;
+    if (result.outcome == RegistrationOutcome::Registered || result.outcome == RegistrationOutcome::AddressKept) {
+        try {
+            ServerSettings().setRegistrationAccount(m_name, m_password);
+        } catch (const std::exception &e) {
+            RegistrationResult failed = result;
+            failed.outcome = RegistrationOutcome::Failed;
+            failed.error = platform::exceptionMessage(e);
+            emit finished(failed);
+            return;
+        }
+    }
+    emit finished(result);
+}
+
+} // namespace server

@@ -1,0 +1,342 @@
+// Publishing the server's address: the page on a loopback HTTP server, the
+// registration database on SQLite, the account kept in Sets.ini.
+
+#include "serverfixture.h"
+
+#include "corelink/userreg.h"
+#include "platform/db/schemarunner.h"
+#include "platform/settings/dataprotection.h"
+#include "platform/settings/inifile.h"
+#include "platform/ui/dialoganswerer.h"
+#include "server/addressregistration.h"
+#include "server/forms/dnsfrm.h"
+#include "server/forms/vtserverform.h"
+#include "server/serverpublic.h"
+#include "server/serverservice.h"
+#include "server/serversettings.h"
+#include "components/widgets/tscharedit.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace servertest;
+
+namespace {
+
+// The public-address page: answers every request with the given body, or
+// never answers at all (a page that hangs).
+class AddressPage
+{
+public:
+    explicit AddressPage(QByteArray body, int status = 200)
+        : m_body(std::move(body))
+        , m_status(status)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_request += socket->readAll();
+                    if (!m_request.contains("\r\n\r\n") || m_hang)
+                        return;
+                    socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " X\r\nContent-Type: text/html\r\n"
+                        + "Content-Length: " + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n"
+                        + m_body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    void hang() { m_hang = true; }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/GetLocalIP.asp").arg(m_server.serverPort()); }
+    const QByteArray &request() const { return m_request; }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_body;
+    int m_status;
+    bool m_hang = false;
+    QByteArray m_request;
+};
+
+QByteArray pageWith(const QByteArray &address)
+{
+    return "<html><head></head><body>\r\n" + address + "\r\n</body></html>";
+}
+
+// A server home and a registration database with the demo account
+// (tavorsoft / plumcrest, address 127.0.0.1).
+class RegistrationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server::SetServerDirectories(m_home.path());
+        m_endpoint.engine = platform::Engine::SQLite;
+        m_endpoint.directory = m_regDir.path();
+        platform::IniFile(QStringLiteral("Servers.ini"))
+            .WriteString(QStringLiteral("Servers"), QStringLiteral("REGSERVER"),
+                QStringLiteral("sqlite:") + m_regDir.path());
+        const QString root = platform::SchemaRunner::defaultRoot();
+        platform::SchemaRunner::createDatabase(m_endpoint, QStringLiteral("UserReg"), root, QStringLiteral("userreg"));
+        platform::SchemaRunner::runScriptFile(*open(), root + QStringLiteral("/demo/userreg.sql"));
+        corelink::writeUserRegSettings({ QStringLiteral("REGSERVER"), QStringLiteral("UserReg"), QStringLiteral("sa"), QString() });
+    }
+
+    std::unique_ptr<platform::Database> open() const
+    {
+        auto db = std::make_unique<platform::Database>();
+        db->setEndpoint(m_endpoint);
+        db->Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("UserReg"));
+        db->Open();
+        return db;
+    }
+
+    QPair<QString, QString> row(const QString &account) const
+    {
+        QSqlQuery q = open()->run(QStringLiteral("select sIP, lastlogindate from UserReg where username = :n"),
+            { { QStringLiteral("n"), account } });
+        return q.next() ? qMakePair(q.value(0).toString(), q.value(1).toString()) : QPair<QString, QString>();
+    }
+
+    void setNetInfo(const QString &key, const QString &value)
+    {
+        platform::IniFile(server::ServerSettings().fileName()).WriteString(QStringLiteral("NetInfo"), key, value);
+    }
+    QString netInfo(const QString &key)
+    {
+        return platform::IniFile(server::ServerSettings().fileName()).ReadString(QStringLiteral("NetInfo"), key, QStringLiteral("<none>"));
+    }
+
+    server::RegistrationResult registerOnce(const QString &name, const QString &password, int pageTimeoutMs = 15000)
+    {
+        server::AddressRegistration registration;
+        registration.setPageTimeoutMs(pageTimeoutMs);
+        QSignalSpy finished(&registration, &server::AddressRegistration::finished);
+        EXPECT_TRUE(registration.start(name, password));
+        EXPECT_TRUE(waitUntil([&] { return finished.size() == 1; }));
+        return finished.isEmpty() ? server::RegistrationResult{} : finished.first().first().value<server::RegistrationResult>();
+    }
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_regDir;
+    platform::Endpoint m_endpoint;
+};
+
+TEST(AddressFromPage, OnlyOneReachableAddressBetweenTheBodyTagsCounts)
+{
+    struct Case
+    {
+        QByteArray page;
+        std::optional<QString> address;
+    };
+    const Case cases[] = {
+        { pageWith("203.0.113.7"), QStringLiteral("203.0.113.7") },
+        { "<body>203.0.113.7</body>", QStringLiteral("203.0.113.7") }, // no line breaks: nothing cut off
+        { pageWith("2001:DB8::1"), QStringLiteral("2001:db8::1") },
+        { pageWith("203.0.113.7; rm -rf /"), std::nullopt },
+        { pageWith("<script>x</script>"), std::nullopt },
+        { pageWith("0.0.0.0"), std::nullopt },
+        { pageWith("255.255.255.255"), std::nullopt },
+        { pageWith("224.0.0.1"), std::nullopt },
+        { pageWith("fe80::1%eth0"), std::nullopt },
+        { pageWith(""), std::nullopt },
+        { "203.0.113.7", std::nullopt },
+        { "</body>203.0.113.7<body>", std::nullopt },
+        { "<body>203.0.113.7", std::nullopt },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page.toStdString());
+        EXPECT_EQ(server::addressFromPage(c.page), c.address);
+    }
+}
+
+TEST_F(RegistrationTest, TheFetchedAddressIsStoredAndTheAccountSavedProtected)
+{
+    AddressPage page(pageWith("203.0.113.7"));
+    setNetInfo(QStringLiteral("AddressPage"), page.url());
+
+    const server::RegistrationResult result = registerOnce(QStringLiteral(" tavorsoft "), QStringLiteral("plumcrest"));
+
+    EXPECT_EQ(result.outcome, server::RegistrationOutcome::Registered) << result.error.toStdString();
+    EXPECT_TRUE(page.request().startsWith("GET /GetLocalIP.asp "));
+    EXPECT_TRUE(page.request().contains("Accept: text/html, */*\r\n"));
+    EXPECT_EQ(row(QStringLiteral("tavorsoft")),
+        qMakePair(QStringLiteral("203.0.113.7"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    // The look-up used the trimmed name; Sets.ini keeps what was typed.
+    EXPECT_EQ(netInfo(QStringLiteral("Name")), QStringLiteral(" tavorsoft "));
+    EXPECT_TRUE(platform::isProtectedText(netInfo(QStringLiteral("Pws"))));
+    EXPECT_FALSE(netInfo(QStringLiteral("Pws")).contains(QStringLiteral("plumcrest")));
+    EXPECT_EQ(server::ServerSettings().registrationPassword(), QStringLiteral("plumcrest"));
+    EXPECT_EQ(QFileInfo(server::ServerSettings().fileName()).permissions() & 0x0077, 0);
+}
+
+TEST_F(RegistrationTest, AFailedOrDubiousFetchKeepsTheStoredAddress)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray body;
+        int status;
+        bool hang;
+    };
+    const Case cases[] = {
+        { "server error", pageWith("203.0.113.9"), 500, false },
+        { "not an address", pageWith("my.evil.host"), 200, false },
+        { "no body", "203.0.113.9", 200, false },
+        { "too long", pageWith(QByteArray(server::AddressRegistration::MaxPageBytes + 10, ' ') + "203.0.113.9"), 200, false },
+        { "hangs", pageWith("203.0.113.9"), 200, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AddressPage page(c.body, c.status);
+        if (c.hang)
+            page.hang();
+        setNetInfo(QStringLiteral("AddressPage"), page.url());
+        const server::RegistrationResult result = registerOnce(QStringLiteral("tavorsoft"), QStringLiteral("plumcrest"), 300);
+        EXPECT_EQ(result.outcome, server::RegistrationOutcome::AddressKept) << result.error.toStdString();
+        EXPECT_EQ(row(QStringLiteral("tavorsoft")), qMakePair(QStringLiteral("127.0.0.1"), QStringLiteral("2024-01-01")));
+    }
+    // Unreachable page and no page set at all.
+    for (const QString &url : { QStringLiteral("http://127.0.0.1:1/GetLocalIP.asp"), QString() }) {
+        setNetInfo(QStringLiteral("AddressPage"), url);
+        EXPECT_EQ(registerOnce(QStringLiteral("tavorsoft"), QStringLiteral("plumcrest")).outcome,
+            server::RegistrationOutcome::AddressKept);
+    }
+    EXPECT_EQ(row(QStringLiteral("tavorsoft")).first, QStringLiteral("127.0.0.1"));
+}
+
+TEST_F(RegistrationTest, AWrongAccountWritesAndSavesNothing)
+{
+    AddressPage page(pageWith("203.0.113.7"));
+    setNetInfo(QStringLiteral("AddressPage"), page.url());
+    setNetInfo(QStringLiteral("Name"), QStringLiteral("before"));
+
+    for (const auto &[name, password] : { qMakePair(QStringLiteral("tavorsoft"), QStringLiteral("wrong")),
+             qMakePair(QStringLiteral("nobody"), QStringLiteral("plumcrest")),
+             qMakePair(QStringLiteral("x' or '1'='1"), QStringLiteral("x' or '1'='1")) }) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(registerOnce(name, password).outcome, server::RegistrationOutcome::UnknownAccount);
+    }
+    EXPECT_EQ(row(QStringLiteral("tavorsoft")).first, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(netInfo(QStringLiteral("Name")), QStringLiteral("before"));
+    EXPECT_EQ(netInfo(QStringLiteral("Pws")), QStringLiteral("<none>"));
+}
+
+TEST_F(RegistrationTest, WithoutARegistrationDatabaseNothingIsTried)
+{
+    corelink::writeUserRegSettings({});
+    EXPECT_EQ(registerOnce(QStringLiteral("tavorsoft"), QStringLiteral("plumcrest")).outcome,
+        server::RegistrationOutcome::NotConfigured);
+}
+
+TEST_F(RegistrationTest, ADatabaseThatDoesNotAnswerInTimeIsReportedOnce)
+{
+    // A costly key makes the database step outlast the limit.
+    const QByteArray salt(16, 's');
+    open()->execSQL(QStringLiteral("update UserReg set upassword = :k, usalt = :s, uiterations = 400000"),
+        { { QStringLiteral("k"), QString::fromLatin1(corelink::userRegKey(QStringLiteral("p"), salt, 400000).toHex()) },
+            { QStringLiteral("s"), QString::fromLatin1(salt.toHex()) } });
+    server::AddressRegistration registration;
+    registration.setDatabaseTimeoutMs(1);
+    QSignalSpy finished(&registration, &server::AddressRegistration::finished);
+    ASSERT_TRUE(registration.start(QStringLiteral("tavorsoft"), QStringLiteral("p")));
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
+    EXPECT_EQ(finished.first().first().value<server::RegistrationResult>().outcome, server::RegistrationOutcome::TimedOut);
+    // The late answer is not reported again, and no second run overlaps the first.
+    EXPECT_TRUE(registration.busy());
+    EXPECT_FALSE(registration.start(QStringLiteral("tavorsoft"), QStringLiteral("p")));
+    ASSERT_TRUE(waitUntil([&] { return !registration.busy(); }, 120000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.size(), 1);
+}
+
+TEST_F(RegistrationTest, AnOldPlainPasswordIsUsedAndWrittenBackProtected)
+{
+    setNetInfo(QStringLiteral("Name"), QStringLiteral("tavorsoft"));
+    setNetInfo(QStringLiteral("Pws"), QStringLiteral("plumcrest"));
+    ASSERT_EQ(server::ServerSettings().registrationPassword(), QStringLiteral("plumcrest"));
+
+    server::TDnsFrm dialog;
+    EXPECT_EQ(dialog.edt_Name->text(), QStringLiteral("tavorsoft"));
+    EXPECT_EQ(dialog.edt_Pwd->text(), QStringLiteral("plumcrest"));
+    QSignalSpy finished(&dialog.registration(), &server::AddressRegistration::finished);
+    dialog.btn_Enter->click();
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(platform::isProtectedText(netInfo(QStringLiteral("Pws"))));
+    EXPECT_EQ(server::ServerSettings().registrationPassword(), QStringLiteral("plumcrest"));
+}
+
+TEST_F(RegistrationTest, TheDialogTellsAboutAnUnknownAccount)
+{
+    platform::ScriptedAnswerer answerer;
+    platform::DialogAnswererGuard guard(&answerer);
+    server::TDnsFrm dialog;
+    // No account stored: the dialog offers the default account name.
+    EXPECT_EQ(dialog.edt_Name->text(), QStringLiteral("tavorsoft"));
+    dialog.edt_Pwd->setText(QStringLiteral("wrong"));
+    dialog.show();
+    if (const QString dir = qEnvironmentVariable("TAVOR_SCREENSHOT_DIR"); !dir.isEmpty())
+        dialog.grab().save(QDir(dir).filePath(QStringLiteral("dnsfrm.png")));
+    QSignalSpy finished(&dialog.registration(), &server::AddressRegistration::finished);
+    answerer.answerButton(platform::IDOK);
+    dialog.btn_Enter->click();
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
+    ASSERT_EQ(answerer.calls().size(), 1);
+    EXPECT_EQ(answerer.calls().first().text,
+        QStringLiteral("你输入的用户不存在,或密码不正确,请到 当地代理商 注册一用户"));
+}
+
+// The window registers at start and keeps answering registers while the page hangs.
+TEST_F(RegistrationTest, TheServerAnswersRegistersWhileTheRegistrationWaits)
+{
+    corelink::UnitScope units;
+    ServerHome home(platform::Engine::SQLite);
+    server::SetServerDirectories(home.path());
+    AddressPage page(pageWith("203.0.113.7"));
+    page.hang();
+    home.setNetInfo(QStringLiteral("AddressPage"), page.url());
+    home.setNetInfo(QStringLiteral("Name"), QStringLiteral("tavorsoft"));
+    home.setNetInfo(QStringLiteral("Pws"), QStringLiteral("plumcrest"));
+    platform::ScriptedAnswerer answerer;
+    platform::DialogAnswererGuard guard(&answerer);
+
+    server::TVTServerForm form;
+    ASSERT_TRUE(form.service().running());
+    ASSERT_TRUE(form.registration().busy());
+    EXPECT_FALSE(form.TimerRegistVPN->isActive());
+
+    RawRegister reg(QStringLiteral("127.0.0.1"), home.port());
+    reg.sendText(QStringLiteral("0;"));
+    ASSERT_TRUE(waitUntil([&] { return !reg.frames().isEmpty(); }));
+    EXPECT_TRUE(reg.frames().first().startsWith("0;"));
+    EXPECT_TRUE(form.registration().busy());
+
+    // The page's time limit ends the wait; the stored address stays and the repetition starts.
+    ASSERT_TRUE(waitUntil([&] { return !form.registration().busy(); }, 60000));
+    EXPECT_TRUE(form.TimerRegistVPN->isActive());
+    EXPECT_EQ(form.TimerRegistVPN->interval(), 600000);
+    EXPECT_EQ(row(QStringLiteral("tavorsoft")).first, QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(answerer.calls().isEmpty());
+}
+
+TEST(RegistrationWindow, WithoutAnAccountNameNothingRunsAtStart)
+{
+    corelink::UnitScope units;
+    ServerHome home(platform::Engine::SQLite);
+    server::SetServerDirectories(home.path());
+    platform::ScriptedAnswerer answerer;
+    platform::DialogAnswererGuard guard(&answerer);
+    server::TVTServerForm form;
+    EXPECT_FALSE(form.registration().busy());
+    EXPECT_FALSE(form.TimerRegistVPN->isActive());
+}
+
+} // namespace
