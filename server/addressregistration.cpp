@@ -90,8 +90,11 @@ AddressRegistration::AddressRegistration(QObject *parent)
 
 AddressRegistration::~AddressRegistration()
 {
-    if (m_reply)
+    // Not pageDone: nothing new may start while this goes.
+    if (m_reply) {
+        m_reply->disconnect(this);
         m_reply->abort();
+    }
     m_pool.waitForDone();
 }
 

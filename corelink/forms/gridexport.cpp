@@ -3,6 +3,7 @@
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/grid/tscustomdbgrid.h"
 #include "corelink/globals.h"
+#include "platform/db/controlsdisabled.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -40,27 +41,6 @@ bool isGui()
 {
     return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
 }
-
-class ControlsDisabled
-{
-public:
-    explicit ControlsDisabled(DataSet *dataSet)
-        : m_dataSet(dataSet)
-    {
-        if (m_dataSet)
-            m_dataSet->DisableControls();
-    }
-    ~ControlsDisabled()
-    {
-        if (m_dataSet)
-            m_dataSet->EnableControls();
-    }
-    ControlsDisabled(const ControlsDisabled &) = delete;
-    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
-
-private:
-    DataSet *m_dataSet;
-};
 
 // One data cell: numbers as numbers (amounts rounded to four decimals as they
 // come from the database), everything else as text, so no shown value is ever

@@ -2,6 +2,7 @@
 
 #include "components/widgets/grid/gxcolumn.h"
 #include "components/widgets/pickers/doubledbgrid.h"
+#include "platform/db/controlsdisabled.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -16,23 +17,6 @@ namespace {
 
 const QString kFontName = QStringLiteral("宋体");
 constexpr int kThin = 1;
-
-// Restores the dataset's controls however the export ends.
-class ControlsOff
-{
-public:
-    explicit ControlsOff(platform::DataSet *dataSet)
-        : m_dataSet(dataSet)
-    {
-        m_dataSet->DisableControls();
-    }
-    ~ControlsOff() { m_dataSet->EnableControls(); }
-    ControlsOff(const ControlsOff &) = delete;
-    ControlsOff &operator=(const ControlsOff &) = delete;
-
-private:
-    platform::DataSet *m_dataSet;
-};
 
 bool isStringField(const platform::Field *field)
 {
@@ -234,7 +218,7 @@ SheetArea TReportToF1Book::RealInsTabBody(const SheetArea &start)
     const QList<const TNestedColumn *> columns = leaves(TableHeads);
     int row = start.r1;
     {
-        const ControlsOff off(data);
+        const platform::ControlsDisabled off(data);
         data->First();
         while (!data->Eof()) {
             int col = start.c1;

@@ -4,6 +4,7 @@
 #include "serverfixture.h"
 
 #include "corelink/userreg.h"
+#include "platform/db/dbtest_engines.h"
 #include "platform/db/schemarunner.h"
 #include "platform/settings/dataprotection.h"
 #include "platform/settings/inifile.h"
@@ -24,6 +25,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUuid>
 
 using namespace servertest;
 
@@ -71,29 +73,46 @@ QByteArray pageWith(const QByteArray &address)
 }
 
 // A server home and a registration database with the demo account
-// (tavorsoft / plumcrest, address 127.0.0.1).
-class RegistrationTest : public ::testing::Test
+// (tavorsoft / plumcrest, address 127.0.0.1), on the engine of the parameter.
+class RegistrationTest : public ::testing::TestWithParam<platform::Engine>
 {
 protected:
     void SetUp() override
     {
         server::SetServerDirectories(m_home.path());
-        m_endpoint.engine = platform::Engine::SQLite;
-        m_endpoint.directory = m_regDir.path();
+        QString target;
+        corelink::UserRegSettings settings{ QStringLiteral("REGSERVER"), QString(), QStringLiteral("sa"), QString() };
+        if (GetParam() == platform::Engine::SQLite) {
+            m_endpoint.engine = platform::Engine::SQLite;
+            m_endpoint.directory = m_regDir.path();
+            m_name = QStringLiteral("UserReg");
+            target = QStringLiteral("sqlite:") + m_regDir.path();
+        } else {
+            m_endpoint = dbtest::postgresEndpoint();
+            m_name = QStringLiteral("treg_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+            target = qEnvironmentVariable("TAVOR_TEST_PG");
+            settings.user = m_endpoint.user;
+            settings.password = m_endpoint.password;
+        }
+        settings.database = m_name;
         platform::IniFile(QStringLiteral("Servers.ini"))
-            .WriteString(QStringLiteral("Servers"), QStringLiteral("REGSERVER"),
-                QStringLiteral("sqlite:") + m_regDir.path());
+            .WriteString(QStringLiteral("Servers"), QStringLiteral("REGSERVER"), target);
         const QString root = platform::SchemaRunner::defaultRoot();
-        platform::SchemaRunner::createDatabase(m_endpoint, QStringLiteral("UserReg"), root, QStringLiteral("userreg"));
+        platform::SchemaRunner::createDatabase(m_endpoint, m_name, root, QStringLiteral("userreg"));
         platform::SchemaRunner::runScriptFile(*open(), root + QStringLiteral("/demo/userreg.sql"));
-        corelink::writeUserRegSettings({ QStringLiteral("REGSERVER"), QStringLiteral("UserReg"), QStringLiteral("sa"), QString() });
+        corelink::writeUserRegSettings(settings);
+    }
+    void TearDown() override
+    {
+        if (GetParam() == platform::Engine::PostgreSQL)
+            platform::Database::dropDatabase(m_endpoint, m_name);
     }
 
     std::unique_ptr<platform::Database> open() const
     {
         auto db = std::make_unique<platform::Database>();
         db->setEndpoint(m_endpoint);
-        db->Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("UserReg"));
+        db->Params().setValue(QStringLiteral("DATABASE NAME"), m_name);
         db->Open();
         return db;
     }
@@ -127,6 +146,7 @@ protected:
     QTemporaryDir m_home;
     QTemporaryDir m_regDir;
     platform::Endpoint m_endpoint;
+    QString m_name;
 };
 
 TEST(AddressFromPage, OnlyOneReachableAddressBetweenTheBodyTagsCounts)
@@ -157,7 +177,7 @@ TEST(AddressFromPage, OnlyOneReachableAddressBetweenTheBodyTagsCounts)
     }
 }
 
-TEST_F(RegistrationTest, TheFetchedAddressIsStoredAndTheAccountSavedProtected)
+TEST_P(RegistrationTest, TheFetchedAddressIsStoredAndTheAccountSavedProtected)
 {
     AddressPage page(pageWith("203.0.113.7"));
     setNetInfo(QStringLiteral("AddressPage"), page.url());
@@ -177,7 +197,7 @@ TEST_F(RegistrationTest, TheFetchedAddressIsStoredAndTheAccountSavedProtected)
     EXPECT_EQ(QFileInfo(server::ServerSettings().fileName()).permissions() & 0x0077, 0);
 }
 
-TEST_F(RegistrationTest, AFailedOrDubiousFetchKeepsTheStoredAddress)
+TEST_P(RegistrationTest, AFailedOrDubiousFetchKeepsTheStoredAddress)
 {
     struct Case
     {
@@ -212,7 +232,7 @@ TEST_F(RegistrationTest, AFailedOrDubiousFetchKeepsTheStoredAddress)
     EXPECT_EQ(row(QStringLiteral("tavorsoft")).first, QStringLiteral("127.0.0.1"));
 }
 
-TEST_F(RegistrationTest, AWrongAccountWritesAndSavesNothing)
+TEST_P(RegistrationTest, AWrongAccountWritesAndSavesNothing)
 {
     AddressPage page(pageWith("203.0.113.7"));
     setNetInfo(QStringLiteral("AddressPage"), page.url());
@@ -229,14 +249,14 @@ TEST_F(RegistrationTest, AWrongAccountWritesAndSavesNothing)
     EXPECT_EQ(netInfo(QStringLiteral("Pws")), QStringLiteral("<none>"));
 }
 
-TEST_F(RegistrationTest, WithoutARegistrationDatabaseNothingIsTried)
+TEST_P(RegistrationTest, WithoutARegistrationDatabaseNothingIsTried)
 {
     corelink::writeUserRegSettings({});
     EXPECT_EQ(registerOnce(QStringLiteral("tavorsoft"), QStringLiteral("plumcrest")).outcome,
         server::RegistrationOutcome::NotConfigured);
 }
 
-TEST_F(RegistrationTest, ADatabaseThatDoesNotAnswerInTimeIsReportedOnce)
+TEST_P(RegistrationTest, ADatabaseThatDoesNotAnswerInTimeIsReportedOnce)
 {
     // A costly key makes the database step outlast the limit.
     const QByteArray salt(16, 's');
@@ -257,7 +277,7 @@ TEST_F(RegistrationTest, ADatabaseThatDoesNotAnswerInTimeIsReportedOnce)
     EXPECT_EQ(finished.size(), 1);
 }
 
-TEST_F(RegistrationTest, AnOldPlainPasswordIsUsedAndWrittenBackProtected)
+TEST_P(RegistrationTest, AnOldPlainPasswordIsUsedAndWrittenBackProtected)
 {
     setNetInfo(QStringLiteral("Name"), QStringLiteral("tavorsoft"));
     setNetInfo(QStringLiteral("Pws"), QStringLiteral("plumcrest"));
@@ -274,7 +294,7 @@ TEST_F(RegistrationTest, AnOldPlainPasswordIsUsedAndWrittenBackProtected)
     EXPECT_EQ(server::ServerSettings().registrationPassword(), QStringLiteral("plumcrest"));
 }
 
-TEST_F(RegistrationTest, TheDialogTellsAboutAnUnknownAccount)
+TEST_P(RegistrationTest, TheDialogTellsAboutAnUnknownAccount)
 {
     platform::ScriptedAnswerer answerer;
     platform::DialogAnswererGuard guard(&answerer);
@@ -295,7 +315,7 @@ TEST_F(RegistrationTest, TheDialogTellsAboutAnUnknownAccount)
 }
 
 // The window registers at start and keeps answering registers while the page hangs.
-TEST_F(RegistrationTest, TheServerAnswersRegistersWhileTheRegistrationWaits)
+TEST_P(RegistrationTest, TheServerAnswersRegistersWhileTheRegistrationWaits)
 {
     corelink::UnitScope units;
     ServerHome home(platform::Engine::SQLite);
@@ -326,6 +346,8 @@ TEST_F(RegistrationTest, TheServerAnswersRegistersWhileTheRegistrationWaits)
     EXPECT_EQ(row(QStringLiteral("tavorsoft")).first, QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(answerer.calls().isEmpty());
 }
+
+TAVOR_ENGINE_TEST_SUITE(RegistrationTest);
 
 TEST(RegistrationWindow, WithoutAnAccountNameNothingRunsAtStart)
 {
