@@ -119,9 +119,12 @@ protected:
 
     QPair<QString, QString> row(const QString &account) const
     {
-        QSqlQuery q = open()->run(QStringLiteral("select sIP, lastlogindate from UserReg where username = :n"),
+        const auto db = open();
+        QSqlQuery q = db->run(QStringLiteral("select sIP, lastlogindate from UserReg where username = :n"),
             { { QStringLiteral("n"), account } });
-        return q.next() ? qMakePair(q.value(0).toString(), q.value(1).toString()) : QPair<QString, QString>();
+        const auto result = q.next() ? qMakePair(q.value(0).toString(), q.value(1).toString()) : QPair<QString, QString>();
+        q.finish();
+        return result;
     }
 
     void setNetInfo(const QString &key, const QString &value)
