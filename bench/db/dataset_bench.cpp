@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = benchsupport::scaled(100000);
 
 QString codeOf(int i)
 {

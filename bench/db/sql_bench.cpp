@@ -19,8 +19,8 @@ using namespace platform;
 
 namespace {
 
-constexpr int kRows = 100000;
-constexpr int kAppend = 10000;
+const int kRows = benchsupport::scaled(100000);
+const int kAppend = benchsupport::scaled(10000);
 
 const char *const kSchema = "create table Item (ItemID integer primary key, Code varchar(20) not null, "
                             "Name varchar(40), Price real, Stamp timestamp)";

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int Commodities = 100'000;
+const int Commodities = benchsupport::scaled(100'000);
 
 // Characters of the first GB2312 level, which is ordered by pinyin: the names spread over
 // every initial that occurs.

@@ -24,9 +24,9 @@ using namespace platform;
 
 namespace {
 
-constexpr int kCommodities = 50000;
+const int kCommodities = benchsupport::scaled(50000);
 constexpr int kUnitsPerCommodity = 2;
-constexpr int kBills = 2000;
+const int kBills = benchsupport::scaled(2000);
 constexpr int kLinesPerBill = 5;
 
 struct Side

@@ -34,7 +34,7 @@ void BM_FillCellByCell(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * kCols);
 }
-BENCHMARK(BM_FillCellByCell)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillCellByCell)->Arg(benchsupport::scaled(100000))->Unit(benchmark::kMillisecond);
 
 // The report engine fills the sheet of a window that already exists.
 void BM_FillShownSheet(benchmark::State &state)
@@ -48,7 +48,7 @@ void BM_FillShownSheet(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * kCols);
 }
-BENCHMARK(BM_FillShownSheet)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillShownSheet)->Arg(benchsupport::scaled(100000))->Unit(benchmark::kMillisecond);
 
 void BM_PaintVisibleWindow(benchmark::State &state)
 {
@@ -66,7 +66,7 @@ void BM_PaintVisibleWindow(benchmark::State &state)
         view.paintSheet(p, image.size());
     }
 }
-BENCHMARK(BM_PaintVisibleWindow)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintVisibleWindow)->Arg(benchsupport::scaled(1000))->Arg(benchsupport::scaled(100000))->Unit(benchmark::kMillisecond);
 
 void BM_Save(benchmark::State &state)
 {

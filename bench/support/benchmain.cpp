@@ -63,8 +63,15 @@ int main(int argc, char **argv)
     answers.setAutoConfirm(true);
     platform::DialogAnswererGuard guard(&answers);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // A smoke run only shows that each benchmark still runs: one short pass of each.
+    std::vector<char *> args(argv, argv + argc);
+    char shortPass[] = "--benchmark_min_time=0.001";
+    if (benchsupport::smoke())
+        args.insert(args.begin() + 1, shortPass);
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 2;
     benchsupport::ErrorCounter reporter(benchmark::CreateDefaultDisplayReporter());
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -16,6 +16,11 @@ int iterations(int n)
     return smoke() ? 1 : n;
 }
 
+int scaled(int n)
+{
+    return smoke() ? qMax(qMin(n, 100), n / 100) : n;
+}
+
 void engines(benchmark::internal::Benchmark *b)
 {
     b->Arg(0);

@@ -18,6 +18,11 @@ bool smoke();
 //   BENCHMARK(BM_X)->Iterations(benchsupport::iterations(3));
 int iterations(int n);
 
+// A fixture size: n in a measured run, a hundredth of it (at least 100) in the smoke run,
+// so the smoke run of a debug build with sanitizers stays short:
+//   const int kRows = benchsupport::scaled(100000);
+int scaled(int n);
+
 // Arguments for a benchmark that runs on each database engine: 0 is SQLite, always;
 // 1 is PostgreSQL, only when TAVOR_TEST_PG names a server.
 //   BENCHMARK(BM_X)->Apply(benchsupport::engines);

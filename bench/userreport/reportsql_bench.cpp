@@ -26,7 +26,7 @@ using namespace userreporttest;
 
 namespace {
 
-constexpr int kLines = 100000;
+const int kLines = benchsupport::scaled(100000);
 constexpr int kLinesPerBill = 5;
 
 const char *const kHandWritten
