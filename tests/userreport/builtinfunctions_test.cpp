@@ -1,0 +1,288 @@
+#include "platform/exception.h"
+#include "platform/text/gbk.h"
+#include "userreport/formula/builtinfunctions.h"
+#include "userreport/formula/evaluator.h"
+#include "userreport/formula/functionlibrary.h"
+#include "userreport/formula/reportscope.h"
+
+#include <gtest/gtest.h>
+
+#include <QMap>
+#include <QSet>
+#include <cmath>
+
+using namespace userreport;
+
+namespace {
+
+// A report scope with one band and a few facts; aggregates are kept in a map.
+class FakeScope : public ReportScope
+{
+public:
+    explicit FakeScope(TKvFunctionLibrary &library)
+        : m_library(library)
+    {
+        m_handlers.OnGetVariable = [this](const QString &name, FormulaValue &value) {
+            value = variables.value(name, FormulaValue());
+        };
+        m_handlers.OnGetFunction = [this](const QString &name, const FormulaArgs &args, FormulaValue &value) {
+            m_library.CallFunction(*this, name, args, value);
+        };
+    }
+
+    const TKvEvalHandlers &handlers() const override { return m_handlers; }
+    bool registeringAggregates() const override { return registering; }
+    int bandKind() const override { return kind; }
+    QString bandName() const override { return name; }
+    bool bandHasMaster() const override { return hasMaster; }
+    void addAggregate(const QString &key, const FormulaValue &initial) override { aggregates.insert(key, initial); }
+    FormulaValue getAggregate(const QString &key) const override
+    {
+        return aggregates.value(key, FormulaValue::null());
+    }
+    QString reportName() const override { return QStringLiteral("销售日报"); }
+    QString reportOwner() const override { return QStringLiteral("张三"); }
+    double reportDate() const override { return 38791; }
+    FormulaValue parameterValue(const QString &p) const override
+    {
+        if (p.compare(QStringLiteral("门店"), Qt::CaseInsensitive) == 0)
+            return FormulaValue(QStringLiteral("一店"));
+        return FormulaValue(QStringLiteral("参数未找到"));
+    }
+
+    FormulaValue calc(const QString &formula) { return Calc(m_handlers, formula); }
+
+    QMap<QString, FormulaValue> variables;
+    QMap<QString, FormulaValue> aggregates;
+    bool registering = false;
+    int kind = bkMasterData;
+    QString name = QStringLiteral("MasterData");
+    bool hasMaster = false;
+
+private:
+    TKvFunctionLibrary &m_library;
+    TKvEvalHandlers m_handlers;
+};
+
+struct Case
+{
+    const char16_t *formula;
+    FormulaValue expected;
+};
+
+class BuiltInValues : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(BuiltInValues, GiveTheOldResults)
+{
+    TKvFunctionLibrary library;
+    library.AddFunction(100, QStringLiteral("报表名称"), QStringLiteral("报表函数"), {}, {});
+    library.AddFunction(101, QStringLiteral("参数"), QStringLiteral("报表函数"), {}, {});
+    library.AddFunction(102, QStringLiteral("报表作者"), QStringLiteral("报表函数"), {}, {});
+    FakeScope scope(library);
+    const Case &c = GetParam();
+    const FormulaValue v = scope.calc(QString::fromUtf16(c.formula));
+    EXPECT_TRUE(v.sameAs(c.expected)) << QString::fromUtf16(c.formula).toStdString() << " gave kind " << int(v.kind())
+                                      << " '" << v.toText().toStdString() << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltIns, BuiltInValues,
+    ::testing::Values(
+        // The first argument is looked for inside the second: stored reports rely on it.
+        Case{ u"POS('b', 'abc')", FormulaValue(2) }, Case{ u"POS('abc', 'b')", FormulaValue(0) },
+        Case{ u"POS('', 'abc')", FormulaValue(0) }, Case{ u"POS('店', '一店')", FormulaValue(3) },
+        Case{ u"SUBSTRING('abcdef', 2, 3)", FormulaValue(QStringLiteral("bcd")) },
+        Case{ u"SUBSTRING('abc', 2, 10)", FormulaValue(QStringLiteral("bc")) },
+        Case{ u"SUBSTRING('abc', 0, 2)", FormulaValue(QString()) },
+        Case{ u"SUBSTRING('abc', 4, 1)", FormulaValue(QString()) },
+        Case{ u"SUBSTRING('abc', 1, -1)", FormulaValue(QString()) },
+        // SPACE(N) gives N + 1 blanks: stored layouts are aligned with it.
+        Case{ u"SPACE(0)", FormulaValue(QStringLiteral(" ")) }, Case{ u"SPACE(2)", FormulaValue(QStringLiteral("   ")) },
+        Case{ u"SPACE(-1)", FormulaValue(QString()) }, Case{ u"LENGTH('中文')", FormulaValue(qint64(4)) },
+        Case{ u"LENGTH('ab')", FormulaValue(qint64(2)) },
+        // UPPERCASE changes the ASCII letters only, LOWERCASE every letter.
+        Case{ u"UPPERCASE('abc中ä')", FormulaValue(QStringLiteral("ABC中ä")) },
+        Case{ u"LOWERCASE('ABCÄ')", FormulaValue(QStringLiteral("abcä")) },
+        Case{ u"TRIM(' a ')", FormulaValue(QStringLiteral("a")) }, Case{ u"LTRIM(' a ')", FormulaValue(QStringLiteral("a ")) },
+        Case{ u"RTRIM(' a ')", FormulaValue(QStringLiteral(" a")) },
+        Case{ u"DAYOF(STRTODATE('2006-03-15'))", FormulaValue(15) },
+        Case{ u"MONTHOF(STRTODATE('2006-03-15'))", FormulaValue(3) },
+        Case{ u"YEAROF(STRTODATE('2006-03-15'))", FormulaValue(2006) },
+        Case{ u"FORMATDATETIME('yyyy', 0)", FormulaValue(QString()) },
+        Case{ u"FORMATDATETIME('yyyy-mm-dd', 38791)", FormulaValue(QStringLiteral("2006-03-15")) },
+        Case{ u"FORMATFLOAT('0.00', 2.5)", FormulaValue(QStringLiteral("2.50")) },
+        Case{ u"FORMATTEXT('000-0000', '1234567')", FormulaValue(QStringLiteral("123-4567")) },
+        Case{ u"DEGREES(PI())", FormulaValue(180.0) }, Case{ u"SQUARE(3)", FormulaValue(9.0) },
+        Case{ u"ABS(-2)", FormulaValue(2.0) }, Case{ u"CEILING(1.2)", FormulaValue(2.0) },
+        Case{ u"FLOOR(-1.2)", FormulaValue(-2.0) }, Case{ u"POWER(2, 10)", FormulaValue(1024.0) },
+        Case{ u"ROUND(2.345, 2)", FormulaValue(2.35) }, Case{ u"ATAN2(1, 0)", FormulaValue(std::atan2(1.0, 0.0)) },
+        Case{ u"RAND(0)", FormulaValue(qint64(0)) }, Case{ u"RADIANS(0)", FormulaValue(0.0) },
+        Case{ u"MAXNUM('b', 'a')", FormulaValue(QStringLiteral("b")) }, Case{ u"MINNUM(1, 2)", FormulaValue(1.0) },
+        Case{ u"NAMECASE('abc')", FormulaValue(QStringLiteral("0")) },
+        Case{ u"报表名称()", FormulaValue(QStringLiteral("销售日报")) },
+        Case{ u"参数('门店')", FormulaValue(QStringLiteral("一店")) },
+        Case{ u"参数('无')", FormulaValue(QStringLiteral("参数未找到")) },
+        Case{ u"报表作者()", FormulaValue(QStringLiteral("张三")) },
+        // Names are found in any letter case; an unknown name leaves the slot alone.
+        Case{ u"sum(x)", FormulaValue(QStringLiteral("0")) }, Case{ u"FOO(1)", FormulaValue(0) }));
+
+TEST(BuiltIns, TiesOfMaxnumAndMinnumGiveTheSecondValue)
+{
+    TKvFunctionLibrary library;
+    FakeScope scope(library);
+    scope.variables.insert(QStringLiteral("A"), FormulaValue(2));
+    scope.variables.insert(QStringLiteral("B"), FormulaValue(2.0));
+    EXPECT_TRUE(scope.calc(QStringLiteral("MAXNUM(a, b)")).sameAs(FormulaValue(2.0)));
+    EXPECT_TRUE(scope.calc(QStringLiteral("MINNUM(a, b)")).sameAs(FormulaValue(2.0)));
+}
+
+TEST(BuiltIns, TrigonometryAndRadians)
+{
+    TKvFunctionLibrary library;
+    FakeScope scope(library);
+    EXPECT_DOUBLE_EQ(scope.calc(QStringLiteral("COT(0.7)")).toDouble(), 1 / std::tan(0.7));
+    // RADIANS turns degrees into radians (it used to answer a random number).
+    EXPECT_DOUBLE_EQ(scope.calc(QStringLiteral("RADIANS(180)")).toDouble(), 3.141592653589793);
+    EXPECT_DOUBLE_EQ(scope.calc(QStringLiteral("RADIANS(90)")).toDouble(), 3.141592653589793 / 2);
+}
+
+TEST(BuiltIns, RandIsSeededOncePerProcess)
+{
+    TKvFunctionLibrary library;
+    FakeScope scope(library);
+    QSet<qint64> seen;
+    for (int i = 0; i < 20; ++i) {
+        const qint64 r = scope.calc(QStringLiteral("RAND(1000000)")).toInteger();
+        EXPECT_GE(r, 0);
+        EXPECT_LT(r, 1000000);
+        seen.insert(r);
+    }
+    // Reseeding with the clock on every call gave one number per second.
+    EXPECT_GT(seen.size(), 1);
+    for (int i = 0; i < 50; ++i) {
+        const qint64 r = scope.calc(QStringLiteral("RAND(-10)")).toInteger();
+        EXPECT_TRUE(r >= 0 && r < 10) << r;
+    }
+}
+
+TEST(BuiltIns, BadArgumentsRaiseConversionErrors)
+{
+    TKvFunctionLibrary library;
+    FakeScope scope(library);
+    EXPECT_THROW(scope.calc(QStringLiteral("ABS('abc')")), platform::EConvertError);
+    EXPECT_THROW(scope.calc(QStringLiteral("STRTODATE('x')")), platform::EConvertError);
+    EXPECT_THROW(scope.calc(QStringLiteral("SPACE(1E12)")), platform::EConvertError);
+}
+
+TEST(BuiltIns, AggregatesRegisterInFootersAndSummaryOnly)
+{
+    TKvFunctionLibrary library;
+    FakeScope scope(library);
+    scope.registering = true;
+    scope.kind = bkGroupFooter;
+    scope.name = QStringLiteral("GroupFoolter1");
+    EXPECT_TRUE(scope.calc(QStringLiteral("SUM(x)")).sameAs(FormulaValue(QStringLiteral("0"))));
+    const QString key = QStringLiteral("GroupFoolter1") + QChar(1) + QChar(5) + QChar(1) + QLatin1Char('x') + QChar(1)
+        + QChar(1);
+    ASSERT_EQ(scope.aggregates.keys(), QStringList{ key });
+    EXPECT_TRUE(scope.aggregates.value(key).sameAs(FormulaValue(0)));
+    EXPECT_EQ(aggregateKeyPart(key, 1), QStringLiteral("GroupFoolter1"));
+    EXPECT_EQ(aggregateKeyPart(key, 3), QStringLiteral("x"));
+    EXPECT_EQ(aggregateKeyPart(key, 4), QString());
+    EXPECT_EQ(aggregateKeyPart(key, 5), QString());
+
+    scope.aggregates.clear();
+    scope.calc(QStringLiteral("MAX([qty],,1)"));
+    ASSERT_EQ(scope.aggregates.size(), 1);
+    EXPECT_TRUE(scope.aggregates.first().isEmpty());
+    EXPECT_EQ(aggregateKeyPart(scope.aggregates.firstKey(), 4), QStringLiteral("1"));
+
+    scope.aggregates.clear();
+    scope.calc(QStringLiteral("SUM(x, 1)"));
+    scope.kind = bkMasterData;
+    scope.calc(QStringLiteral("SUM(x)"));
+    EXPECT_TRUE(scope.aggregates.isEmpty());
+}
+
+TEST(BuiltIns, AggregatesReadOnlyWithAContentBand)
+{
+    TKvFunctionLibrary library;
+    FakeScope scope(library);
+    scope.kind = bkSummary;
+    scope.name = QStringLiteral("Summary");
+    scope.aggregates.insert(aggregateKey(QStringLiteral("Summary"), agSum, QStringLiteral("x"), {}), FormulaValue(42));
+    EXPECT_TRUE(scope.calc(QStringLiteral("SUM(x)")).sameAs(FormulaValue(QStringLiteral("0"))));
+    scope.hasMaster = true;
+    EXPECT_TRUE(scope.calc(QStringLiteral("SUM(x)")).sameAs(FormulaValue(42)));
+    EXPECT_TRUE(scope.calc(QStringLiteral("SUM(y)")).isNull());
+}
+
+TEST(FunctionLibrary, CatalogueOfBuiltIns)
+{
+    TKvFunctionLibrary library;
+    ASSERT_EQ(library.Count(), 47);
+    EXPECT_EQ(library.Function(0).Function_Id, 3);
+    EXPECT_EQ(library.Function(46).Function_Id, 86);
+    EXPECT_EQ(library.IndexOf(QStringLiteral("avg")), 0);
+    EXPECT_EQ(library.IndexOf(QStringLiteral("Avg")), 0);
+    EXPECT_EQ(library.IndexOf(QStringLiteral(" AVG")), -1);
+    const TRepFunction &nameCase = library.Function(library.IndexOf(QStringLiteral("NAMECASE")));
+    EXPECT_EQ(nameCase.Function_Id, 42);
+    EXPECT_TRUE(nameCase.Syntax.isEmpty() && nameCase.Description.isEmpty());
+    const TRepFunction &strToDate = library.Function(library.IndexOf(QStringLiteral("STRTODATE")));
+    EXPECT_EQ(strToDate.Description, QStringLiteral(" 转换成日期"));
+    EXPECT_EQ(strToDate.Class_Name, QStringLiteral("日期函数"));
+}
+
+TEST(FunctionLibrary, DatabaseRowsComeAfterAndNeverReplaceBuiltIns)
+{
+    TKvFunctionLibrary library;
+    library.AddFunction(305, QStringLiteral("Sum"), QStringLiteral("销售管理"), {}, {});
+    library.AddFunction(150, QStringLiteral("公司名称"), QStringLiteral("系统函数"), {}, {});
+    library.AddFunction(151, QStringLiteral("公司名称"), QStringLiteral("系统函数"), {}, {});
+    EXPECT_EQ(library.Count(), 50);
+    EXPECT_EQ(library.Function(47).Function_Name, QStringLiteral("Sum"));
+    EXPECT_EQ(library.Function(library.IndexOf(QStringLiteral("SUM"))).Function_Id, 5);
+    EXPECT_EQ(library.Function(library.IndexOf(QStringLiteral("公司名称"))).Function_Id, 150);
+}
+
+// Ids 209, 210, 219 and 220 have no binding and keep the preset "0" (stored reports rely on it).
+TEST(FunctionLibrary, UnboundBusinessIdsGiveTheTextZero)
+{
+    TKvFunctionLibrary library;
+    for (int id : { 209, 210, 219, 220, 42 })
+        library.AddFunction(id, QStringLiteral("F%1").arg(id), {}, {}, {});
+    QList<int> asked;
+    library.setBusinessFunctions([&](int id, const FormulaArgs &, ReportScope &) -> std::optional<FormulaValue> {
+        asked << id;
+        return std::nullopt;
+    });
+    FakeScope scope(library);
+    for (int id : { 209, 210, 219, 220, 42 })
+        EXPECT_TRUE(scope.calc(QStringLiteral("F%1('x')").arg(id)).sameAs(FormulaValue(QStringLiteral("0")))) << id;
+    EXPECT_EQ(asked, (QList<int>{ 209, 210, 219, 220 }));
+}
+
+TEST(FunctionLibrary, BusinessFunctionsDoNotRunWhileAggregatesRegister)
+{
+    TKvFunctionLibrary library;
+    library.AddFunction(304, QStringLiteral("销售金额"), QStringLiteral("销售管理"), {}, {});
+    int calls = 0;
+    library.setBusinessFunctions([&](int id, const FormulaArgs &args, ReportScope &) -> std::optional<FormulaValue> {
+        ++calls;
+        EXPECT_EQ(id, 304);
+        EXPECT_EQ(args[0], QStringLiteral("'A01'"));
+        return FormulaValue(12.5);
+    });
+    FakeScope scope(library);
+    scope.registering = true;
+    scope.kind = bkSummary;
+    EXPECT_TRUE(scope.calc(QStringLiteral("销售金额('A01')")).sameAs(FormulaValue(QStringLiteral("0"))));
+    EXPECT_EQ(calls, 0);
+    scope.registering = false;
+    EXPECT_TRUE(scope.calc(QStringLiteral("销售金额('A01')")).sameAs(FormulaValue(12.5)));
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace

@@ -1,0 +1,325 @@
+#include "userreport/formula/builtinfunctions.h"
+
+#include "platform/exception.h"
+#include "platform/text/datetimeformat.h"
+#include "platform/text/floatformat.h"
+#include "platform/text/gbk.h"
+#include "platform/text/strutils.h"
+#include "userreport/formula/evaluator.h"
+#include "userreport/formula/reportscope.h"
+
+#include <QMutex>
+#include <cmath>
+#include <random>
+
+namespace userreport {
+
+namespace {
+
+constexpr QChar KeySeparator(1);
+// SPACE builds at most this many blanks; more is a formula fault, not a report.
+constexpr double MaxSpaces = 1 << 20;
+
+class Args
+{
+public:
+    Args(const FormulaArgs &raw, ReportScope &scope)
+        : m_raw(raw)
+        , m_scope(scope)
+    {
+    }
+    FormulaValue value(int k) const { return Calc(m_scope.handlers(), m_raw[size_t(k)]); }
+    QString text(int k) const { return value(k).toText(); }
+    double number(int k) const { return value(k).toDouble(); }
+    qint64 integer(int k) const { return value(k).toInteger(); }
+    QDateTime date(int k) const { return value(k).toDateTime(); }
+
+private:
+    const FormulaArgs &m_raw;
+    ReportScope &m_scope;
+};
+
+// One generator for the process, seeded once: reseeding per call gave every
+// call within a second the same number.
+qint64 randomBelow(qint64 n)
+{
+    static QMutex mutex;
+    static std::mt19937 generator{ std::random_device{}() };
+    QMutexLocker lock(&mutex);
+    const qint64 r = qint64(generator() & 0x7FFFFFFF);
+    return r % n;
+}
+
+int gbkPos(const QString &needle, const QString &haystack)
+{
+    if (needle.isEmpty())
+        return 0;
+    return int(platform::toGbk(haystack).indexOf(platform::toGbk(needle))) + 1;
+}
+
+QString gbkSubstring(const QString &s, qint64 start, qint64 count)
+{
+    const QByteArray bytes = platform::toGbk(s);
+    if (start < 1 || start > bytes.size() || count < 0)
+        return {};
+    return platform::fromGbk(bytes.mid(start - 1, count));
+}
+
+void aggregate(int id, const FormulaArgs &args, ReportScope &scope, FormulaValue &result)
+{
+    if (scope.registeringAggregates()) {
+        const int kind = scope.bandKind();
+        if (args[1].isEmpty() && (kind == bkGroupFooter || kind == bkSummary))
+            scope.addAggregate(aggregateKey(scope.bandName(), id, args[0], args[2]), aggregateInitialValue(id));
+        return;
+    }
+    if (scope.bandHasMaster())
+        result = scope.getAggregate(aggregateKey(scope.bandName(), id, args[0], args[2]));
+}
+
+bool isMaskInput(QChar c)
+{
+    return QStringView(u"LlAaCc09#").contains(c);
+}
+
+} // namespace
+
+QString aggregateKey(const QString &bandName, int id, const QString &expression, const QString &flag)
+{
+    return bandName + KeySeparator + QChar(id) + KeySeparator + expression + KeySeparator + flag + KeySeparator;
+}
+
+QString aggregateKeyPart(const QString &key, int k)
+{
+    const QStringList parts = key.split(KeySeparator);
+    // The text after the last separator is no field.
+    if (k < 1 || k >= parts.size())
+        return {};
+    return parts[k - 1];
+}
+
+FormulaValue aggregateInitialValue(int id)
+{
+    return id == agMax || id == agMin ? FormulaValue() : FormulaValue(0);
+}
+
+QString FormatMaskText(const QString &mask, const QString &text)
+{
+    QString out;
+    int next = 0;
+    int caseMode = 0; // 1 upper, -1 lower
+    for (int i = 0; i < mask.size(); ++i) {
+        const QChar m = mask[i];
+        if (m == QLatin1Char('\\') && i + 1 < mask.size()) {
+            out += mask[++i];
+        } else if (m == QLatin1Char('>')) {
+            caseMode = (i + 1 < mask.size() && mask[i + 1] == QLatin1Char('<')) ? (++i, 0) : 1;
+        } else if (m == QLatin1Char('<')) {
+            caseMode = -1;
+        } else if (m == QLatin1Char('!')) {
+            continue;
+        } else if (isMaskInput(m)) {
+            QChar c = next < text.size() ? text[next++] : QLatin1Char(' ');
+            if (caseMode > 0)
+                c = c.toUpper();
+            else if (caseMode < 0)
+                c = c.toLower();
+            out += c;
+        } else if (m == QLatin1Char('/')) {
+            out += platform::formatSettings().DateSeparator;
+        } else if (m == QLatin1Char(':')) {
+            out += platform::formatSettings().TimeSeparator;
+        } else if (m == QLatin1Char('_')) {
+            out += QLatin1Char(' ');
+        } else {
+            out += m;
+        }
+    }
+    return out;
+}
+
+void callBuiltInFunction(int id, const FormulaArgs &raw, ReportScope &scope, FormulaValue &result)
+{
+    const Args a(raw, scope);
+    switch (id) {
+    case agAvg:
+    case agCount:
+    case agSum:
+    case agMax:
+    case agMin:
+        aggregate(id, raw, scope, result);
+        return;
+    case 20: {
+        const QString format = a.text(0);
+        const FormulaValue d = a.value(1);
+        result = variantEquals(d, FormulaValue(0)) ? FormulaValue(QString())
+                                                   : FormulaValue(platform::FormatDateTime(format, d.toDateTime()));
+        return;
+    }
+    case 21: {
+        const QString format = a.text(0);
+        result = FormulaValue(platform::FormatFloat(format, a.number(1)));
+        return;
+    }
+    case 22: {
+        const QString mask = a.text(0);
+        result = FormulaValue(FormatMaskText(mask, a.text(1)));
+        return;
+    }
+    case 23:
+        result = FormulaValue(qint64(platform::toGbk(a.text(0)).size()));
+        return;
+    case 24:
+        result = FormulaValue(a.text(0).toLower());
+        return;
+    case 25:
+        result = FormulaValue(platform::Trim(a.text(0)));
+        return;
+    case 26:
+        result = FormulaValue(platform::UpperCase(a.text(0)));
+        return;
+    case 27: {
+        // The first argument is looked for inside the second, as stored reports expect.
+        const QString needle = a.text(0);
+        result = FormulaValue(gbkPos(needle, a.text(1)));
+        return;
+    }
+    case 28: {
+        const QString s = a.text(0);
+        const qint64 start = a.integer(1);
+        const qint64 count = a.integer(2);
+        result = FormulaValue(gbkSubstring(s, start, count));
+        return;
+    }
+    case 29:
+        result = FormulaValue(platform::TrimLeft(a.text(0)));
+        return;
+    case 30:
+        result = FormulaValue(platform::TrimRight(a.text(0)));
+        return;
+    case 31: {
+        // One blank for every i from 0 while i <= N: SPACE(N) is N + 1 blanks.
+        const double n = a.number(0);
+        if (n >= MaxSpaces)
+            throw platform::EConvertError(QStringLiteral("SPACE(%1): too many blanks").arg(n));
+        result = FormulaValue(n < 0 ? QString() : QString(int(std::floor(n)) + 1, QLatin1Char(' ')));
+        return;
+    }
+    case 40:
+        result = FormulaValue(a.date(0).date().day());
+        return;
+    case 41:
+        result = FormulaValue(a.date(0).date().month());
+        return;
+    case 43:
+        result = FormulaValue::date(QDateTime(platform::StrToDate(a.text(0)), QTime(0, 0)));
+        return;
+    case 44:
+        result = FormulaValue::date(double(platform::StrToTime(a.text(0)).msecsSinceStartOfDay()) / 86400000.0);
+        return;
+    case 45:
+        result = FormulaValue(a.date(0).date().year());
+        return;
+    case 60:
+        result = FormulaValue(std::fabs(a.number(0)));
+        return;
+    case 61:
+        result = FormulaValue(std::acos(a.number(0)));
+        return;
+    case 62:
+        result = FormulaValue(std::asin(a.number(0)));
+        return;
+    case 63:
+        result = FormulaValue(std::atan(a.number(0)));
+        return;
+    case 64: {
+        const double y = a.number(0);
+        result = FormulaValue(std::atan2(y, a.number(1)));
+        return;
+    }
+    case 65:
+        result = FormulaValue(std::ceil(a.number(0)));
+        return;
+    case 66:
+        result = FormulaValue(std::cos(a.number(0)));
+        return;
+    case 67:
+        result = FormulaValue(1.0 / std::tan(a.number(0)));
+        return;
+    case 68:
+        result = FormulaValue(a.number(0) * 360 * 0.15915494309189535);
+        return;
+    case 69:
+        result = FormulaValue(std::exp(a.number(0)));
+        return;
+    case 70:
+        result = FormulaValue(std::floor(a.number(0)));
+        return;
+    case 71:
+        result = FormulaValue(std::log(a.number(0)));
+        return;
+    case 72:
+        result = FormulaValue(std::log10(a.number(0)));
+        return;
+    case 73:
+        result = FormulaValue(3.141592653589793);
+        return;
+    case 74: {
+        const double x = a.number(0);
+        result = FormulaValue(std::pow(x, a.number(1)));
+        return;
+    }
+    case 75:
+        // Degrees to radians (it used to answer a random number).
+        result = FormulaValue(a.number(0) * 3.141592653589793 / 180.0);
+        return;
+    case 76: {
+        const qint64 n = a.integer(0);
+        result = FormulaValue(n == 0 ? qint64(0) : randomBelow(n < 0 ? -n : n));
+        return;
+    }
+    case 77: {
+        const double x = a.number(0);
+        result = FormulaValue(RoundTo(x, int(a.integer(1))));
+        return;
+    }
+    case 78:
+        result = FormulaValue(std::sin(a.number(0)));
+        return;
+    case 79: {
+        const double x = a.number(0);
+        result = FormulaValue(x * x);
+        return;
+    }
+    case 80:
+        result = FormulaValue(std::sqrt(a.number(0)));
+        return;
+    case 81:
+        result = FormulaValue(std::tan(a.number(0)));
+        return;
+    case 85:
+    case 86: {
+        const FormulaValue x = a.value(0);
+        const FormulaValue y = a.value(1);
+        const int c = variantCompare(x, y);
+        result = (id == 85 ? c > 0 : c < 0) ? x : y;
+        return;
+    }
+    case 100:
+        result = FormulaValue(scope.reportName());
+        return;
+    case 101:
+        result = scope.parameterValue(a.text(0));
+        return;
+    case 102:
+        result = FormulaValue(scope.reportOwner());
+        return;
+    case 103:
+        result = FormulaValue::date(scope.reportDate());
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace userreport
