@@ -1,0 +1,276 @@
+#include "platform/ui/dialoganswerer.h"
+#include "tests/userreport/reportenginefixture.h"
+#include "userreport/engine/tsreport.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+using namespace userreport;
+using userreporttest::FixtureRunner;
+using userreporttest::TemplateBuilder;
+
+namespace {
+
+using Col = MemoryResultCursor::Column;
+
+// What the finished sheet shows, one line per row, cells joined by "|".
+QStringList shown(platform::TF1Book &book)
+{
+    QStringList lines;
+    for (int r = 1; r <= book.LastRow(); ++r) {
+        QStringList cells;
+        for (int c = 1; c <= book.LastCol(); ++c)
+            cells << book.TextRC(r, c);
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        lines << cells.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+// Sales of two cashiers: 收银员, 单号, 金额.
+class SalesReport : public ::testing::Test
+{
+protected:
+    SalesReport()
+        : runner({ Col{ QStringLiteral("Field0"), ResultColumnType::Text },
+            Col{ QStringLiteral("Field1"), ResultColumnType::Text },
+            Col{ QStringLiteral("Field2"), ResultColumnType::Other } })
+        , definition(userreporttest::definitionWithOutputs(
+              { QStringLiteral("收银员"), QStringLiteral("单号"), QStringLiteral("金额") }))
+    {
+    }
+
+    void addSale(const QString &cashier, const QString &bill, double amount)
+    {
+        runner.rows.appendRow({ FormulaValue(cashier), FormulaValue(bill), FormulaValue(amount) });
+    }
+    void addThreeSales()
+    {
+        addSale(QStringLiteral("张三"), QStringLiteral("B1"), 10.5);
+        addSale(QStringLiteral("张三"), QStringLiteral("B2"), 20.25);
+        addSale(QStringLiteral("李四"), QStringLiteral("B3"), 7);
+    }
+
+    // Title, one group by cashier, content, footer with subtotal and count, summary.
+    TemplateBuilder cashierTemplate(bool contentPrintable = true)
+    {
+        TemplateBuilder t;
+        t.cell(1, 1, QStringLiteral("标题")).cell(1, 2, QStringLiteral("销售汇总")).cell(1, 3, QStringLiteral("{报表名称()}"));
+        t.cell(2, 1, QStringLiteral("组头1")).cell(2, 2, QStringLiteral("{'收银员:' + [收银员]}"));
+        t.cell(3, 1, QStringLiteral("明细")).cell(3, 2, QStringLiteral("{[单号]}")).cell(3, 3, QStringLiteral(" {[金额]} "));
+        t.cell(4, 1, QStringLiteral("组尾1")).cell(4, 2, QStringLiteral("小计"));
+        t.cell(4, 3, QStringLiteral("{SUM([金额])}")).cell(4, 4, QStringLiteral("{COUNT([单号])}"));
+        t.cell(5, 1, QStringLiteral("合计")).cell(5, 2, QStringLiteral("合计"));
+        t.cell(5, 3, QStringLiteral("{SUM([金额])}")).cell(5, 4, QStringLiteral("{AVG([金额])}"));
+        t.band(1, 1).band(3, 3, contentPrintable).band(5, 5);
+        t.band(2, 2, true, false, QStringLiteral("[收银员]")).band(4, 4);
+        return t;
+    }
+
+    bool generate(const ReportTemplate &style)
+    {
+        auto library = std::make_unique<TKvFunctionLibrary>();
+        library->AddFunction(100, QStringLiteral("报表名称"), QStringLiteral("报表函数"), {}, {});
+        report = std::make_unique<TTSReport>(definition, runner, style, output, std::move(library));
+        return report->Generate();
+    }
+
+    FixtureRunner runner;
+    TRepQuery definition;
+    platform::TF1Book output;
+    std::unique_ptr<TTSReport> report;
+    platform::ScriptedAnswerer answers;
+    platform::DialogAnswererGuard guard{ &answers };
+};
+
+TEST_F(SalesReport, GroupsSumsAndBandsFillTheSheet)
+{
+    addThreeSales();
+    ASSERT_TRUE(generate(cashierTemplate().build())) << report->failure().toStdString();
+    const QStringList lines = shown(output);
+    EXPECT_EQ(lines.mid(0, 8),
+        (QStringList{ QStringLiteral("销售汇总|日报"), QStringLiteral("收银员:张三"), QStringLiteral("B1|10.5"),
+            QStringLiteral("B2|20.25"), QStringLiteral("小计|30.75|2"), QStringLiteral("收银员:李四"), QStringLiteral("B3|7"),
+            QStringLiteral("小计|7|1") }));
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_TRUE(lines[8].startsWith(QStringLiteral("合计|37.75|12.58333"))) << lines[8].toStdString();
+    EXPECT_EQ(output.NumSheets(), 1);
+    EXPECT_NEAR(output.NumberRC(9, 3), 37.75 / 3, 1e-12);
+    // The title rows repeat on every printed page.
+    EXPECT_FALSE(output.PrintTitles().isEmpty());
+    EXPECT_FALSE(output.ShowGridLines());
+    EXPECT_FALSE(output.ShowZeroValues());
+    // The rows are left on the first one, their controls enabled.
+    EXPECT_EQ(runner.rows.currentRow(), 0);
+    EXPECT_EQ(runner.rows.controlsDisabled(), 0);
+    EXPECT_TRUE(answers.unexpected().isEmpty());
+}
+
+TEST_F(SalesReport, EmptyResultOutputsEveryBandButTheContentOnce)
+{
+    ASSERT_TRUE(generate(cashierTemplate().build()));
+    // The average over no rows is 0, not a division by zero.
+    EXPECT_EQ(shown(output),
+        (QStringList{ QStringLiteral("销售汇总|日报"), QStringLiteral("收银员:"), QStringLiteral("小计|0|0"),
+            QStringLiteral("合计|0|0") }));
+}
+
+TEST_F(SalesReport, ContentNotPrintableFoldsOnlyFlaggedAggregates)
+{
+    addThreeSales();
+    TemplateBuilder t = cashierTemplate(false);
+    t.cell(4, 5, QStringLiteral("{SUM([金额],,1)}")).cell(4, 6, QStringLiteral("{COUNT([单号],,1)}"));
+    ASSERT_TRUE(generate(t.build()));
+    const QStringList lines = shown(output);
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[2], QStringLiteral("小计|0|0|30.75|2"));
+    EXPECT_EQ(lines[4], QStringLiteral("小计|0|0|7|1"));
+}
+
+TEST_F(SalesReport, MaxAndMinStartAfreshForEveryRun)
+{
+    addThreeSales();
+    TemplateBuilder t = cashierTemplate();
+    t.cell(4, 3, QStringLiteral("{MAX([金额])}")).cell(4, 4, QStringLiteral("{MIN([金额])}"));
+    ASSERT_TRUE(generate(t.build()));
+    const QStringList lines = shown(output);
+    EXPECT_EQ(lines[4], QStringLiteral("小计|20.25|10.5"));
+    EXPECT_EQ(lines[7], QStringLiteral("小计|7|7"));
+}
+
+TEST_F(SalesReport, OuterChangeClosesAndReopensInnerGroups)
+{
+    // Inner group by the first letter of the bill stays "B" across the cashier change.
+    addThreeSales();
+    TemplateBuilder t;
+    t.cell(1, 2, QStringLiteral("T"));
+    t.cell(2, 2, QStringLiteral("{'H1 ' + [收银员]}")).cell(3, 2, QStringLiteral("{'H2 ' + COPY([单号], 1, 1)}"));
+    t.cell(4, 2, QStringLiteral("{[单号]}"));
+    t.cell(5, 2, QStringLiteral("{'F2 ' + [单号]}")).cell(6, 2, QStringLiteral("{'F1 ' + [单号]}"));
+    t.cell(7, 2, QStringLiteral("S"));
+    t.band(1, 1).band(4, 4).band(7, 7);
+    t.band(2, 2, true, false, QStringLiteral("[收银员]")).band(6, 6);
+    t.band(3, 3, true, false, QStringLiteral("COPY([单号], 1, 1)")).band(5, 5);
+    ASSERT_TRUE(generate(t.build()));
+    // Footers show the last row of the run they close.
+    EXPECT_EQ(shown(output),
+        (QStringList{ QStringLiteral("T"), QStringLiteral("H1 张三"), QStringLiteral("H2 B"), QStringLiteral("B1"),
+            QStringLiteral("B2"), QStringLiteral("F2 B2"), QStringLiteral("F1 B2"), QStringLiteral("H1 李四"),
+            QStringLiteral("H2 B"), QStringLiteral("B3"), QStringLiteral("F2 B3"), QStringLiteral("F1 B3"),
+            QStringLiteral("S") }));
+}
+
+TEST_F(SalesReport, HiddenBandsPageBreaksAndCellsThatAreNoFormulas)
+{
+    addThreeSales();
+    TemplateBuilder t;
+    t.cell(1, 1, QStringLiteral("{[单号]}")).cell(1, 2, QStringLiteral("{}")).cell(1, 3, QStringLiteral("{abc"));
+    t.cell(2, 2, QStringLiteral("{[单号]}"));
+    t.cell(3, 2, QStringLiteral("{COUNT([单号])}"));
+    t.band(1, 1).band(2, 2, true, true).band(3, 3, false);
+    ASSERT_TRUE(generate(t.build()));
+    EXPECT_EQ(shown(output),
+        (QStringList{ QStringLiteral("{}|{abc"), QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3") }));
+    // Page breaks at the row after each copy of the content band.
+    EXPECT_EQ(output.sheet().rowPageBreaks, (QList<int>{ 3, 4, 5 }));
+}
+
+TEST_F(SalesReport, FailingCellShowsTheErrorTextAndOthersGoOn)
+{
+    addSale(QStringLiteral("张三"), QStringLiteral("B1"), 1);
+    TemplateBuilder t;
+    t.cell(1, 2, QStringLiteral("T"));
+    t.cell(2, 2, QStringLiteral("{[单号] * 2}")).cell(2, 3, QStringLiteral("{[金额] * 2}"));
+    t.cell(3, 2, QStringLiteral("{STRTODATE([单号])}")).cell(3, 3, QStringLiteral("{SUM([金额])}"));
+    t.band(1, 1).band(2, 2).band(3, 3);
+    ASSERT_TRUE(generate(t.build())) << report->failure().toStdString();
+    EXPECT_EQ(shown(output), (QStringList{ QStringLiteral("T"), QStringLiteral("发生错误|2"), QStringLiteral("发生错误|1") }));
+}
+
+TEST_F(SalesReport, BrokenTemplatesFailWithTheMessage)
+{
+    addThreeSales();
+    // A header line without its footer.
+    TemplateBuilder odd = cashierTemplate();
+    odd.band(6, 6);
+    answers.answerButton(platform::IDOK);
+    EXPECT_FALSE(generate(odd.build()));
+    ASSERT_EQ(answers.calls().size(), 1);
+    EXPECT_EQ(answers.calls()[0].text, ReportFailedText);
+    EXPECT_EQ(answers.calls()[0].caption, QStringLiteral("系统信息"));
+    EXPECT_EQ(runner.rows.currentRow(), 0);
+    EXPECT_EQ(runner.rows.controlsDisabled(), 0);
+}
+
+TEST_F(SalesReport, UnbalancedTemplateFormulaShowsTheFormulaErrorFirst)
+{
+    TemplateBuilder t;
+    t.cell(2, 2, QStringLiteral("{COPY([单号], 1}"));
+    t.band(1, 1).band(2, 2).band(3, 3);
+    answers.answerButton(platform::IDOK).answerButton(platform::IDOK);
+    EXPECT_FALSE(generate(t.build()));
+    ASSERT_EQ(answers.calls().size(), 2);
+    EXPECT_EQ(answers.calls()[0].text, QStringLiteral("公式错误:COPY([单号], 1"));
+    EXPECT_EQ(answers.calls()[1].text, ReportFailedText);
+}
+
+TEST_F(SalesReport, TrailingLineBreakInTheBandLinesAddsNoGroup)
+{
+    addThreeSales();
+    ASSERT_TRUE(generate(cashierTemplate().build(QStringLiteral("\r\n")))) << report->failure().toStdString();
+    EXPECT_EQ(shown(output).size(), 9);
+}
+
+TEST_F(SalesReport, QueryFailureIsAGenerationFailure)
+{
+    runner.fail = true;
+    answers.answerButton(platform::IDOK);
+    EXPECT_FALSE(generate(cashierTemplate().build()));
+    EXPECT_EQ(report->failure(), QStringLiteral("查询失败"));
+}
+
+TEST_F(SalesReport, BusinessFunctionsWaitForTheRows)
+{
+    addThreeSales();
+    TemplateBuilder t = cashierTemplate();
+    t.cell(5, 5, QStringLiteral("{销售金额([收银员], 0, 0, '全部')}"));
+    auto library = std::make_unique<TKvFunctionLibrary>();
+    library->AddFunction(100, QStringLiteral("报表名称"), QStringLiteral("报表函数"), {}, {});
+    library->AddFunction(324, QStringLiteral("销售金额"), QStringLiteral("销售管理"), {}, {});
+    QStringList seen;
+    library->setBusinessFunctions([&](int, const FormulaArgs &args, ReportScope &scope) -> std::optional<FormulaValue> {
+        seen << Calc(scope.handlers(), args[0]).toText();
+        return FormulaValue(99.0);
+    });
+    report = std::make_unique<TTSReport>(definition, runner, t.build(), output, std::move(library));
+    ASSERT_TRUE(report->Generate());
+    // Once, for the summary output (on the first row), never while the summary was prepared.
+    EXPECT_EQ(seen, QStringList{ QStringLiteral("张三") });
+    EXPECT_EQ(output.NumberRC(9, 4), 99);
+}
+
+TEST_F(SalesReport, ReportFactsAndParameters)
+{
+    addThreeSales();
+    auto p = std::make_unique<TRepParameter>();
+    p->Name = QStringLiteral("开始日期");
+    p->DataType = QStringLiteral("日期");
+    p->Value = QStringLiteral("12/31/2003");
+    definition.Parameters.add(std::move(p));
+    definition.CreateDate = 38791;
+    TemplateBuilder t;
+    t.cell(1, 2, QStringLiteral("{报表作者()}")).cell(1, 3, QStringLiteral("{FORMATDATETIME('yyyy-mm-dd', 报表日期())}"));
+    t.cell(1, 4, QStringLiteral("{FORMATDATETIME('yyyy-mm-dd', 参数('开始日期'))}")).cell(1, 5, QStringLiteral("{参数('x')}"));
+    t.band(1, 1).band(2, 2, false).band(3, 3);
+    auto library = std::make_unique<TKvFunctionLibrary>();
+    library->AddFunction(101, QStringLiteral("参数"), QStringLiteral("报表函数"), {}, {});
+    library->AddFunction(102, QStringLiteral("报表作者"), QStringLiteral("报表函数"), {}, {});
+    library->AddFunction(103, QStringLiteral("报表日期"), QStringLiteral("报表函数"), {}, {});
+    report = std::make_unique<TTSReport>(definition, runner, t.build(), output, std::move(library));
+    ASSERT_TRUE(report->Generate());
+    EXPECT_EQ(shown(output).value(0), QStringLiteral("张三|2006-3-15|2003-12-31|参数未找到"));
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+#pragma once
+
+// The bands of a report: template rows with their formula cells, output once
+// (title, summary), per result row (content) or around runs of a group
+// (headers, footers). Aggregate accumulators live in the content band,
+// whichever band registered them.
+
+#include "userreport/formula/bandformat.h"
+#include "userreport/formula/evaluator.h"
+#include "userreport/formula/formulavalue.h"
+#include "userreport/formula/kvvariables.h"
+#include "userreport/formula/reportscope.h"
+
+#include <memory>
+#include <vector>
+
+class QString;
+
+namespace platform {
+class TF1Book;
+}
+
+namespace userreport {
+
+// The text a cell shows when its formula fails.
+inline const QString CellErrorText = QStringLiteral("发生错误");
+
+struct TExcelCell
+{
+    int Row = 0;
+    int Col = 0;
+    QString Formula;
+    QString Postfix;
+    FormulaValue Value;
+};
+
+class TKvBand : public TKvBandFormat
+{
+public:
+    TKvBand(int kind, const QString &name);
+
+    int Kind;
+    QString Name;
+    TKvVariables Aggregates;
+    int RecordCount = 0;
+    std::vector<TExcelCell> Cells;
+    TKvBand *MasterBand = nullptr;
+
+    // Each cell's value; a cell whose formula fails shows "发生错误" and the others go on.
+    void Evaluate(const TKvEvalHandlers &handlers);
+    // Enters the values into the template rows and copies them to sheet 2 at `row`.
+    void Output(platform::TF1Book &book, int &row) const;
+
+    // Accumulators are kept in the master band's list (this band's own when it has none).
+    void AddAggregate(const QString &key, const FormulaValue &initial);
+    // AVG is divided by this band's own row count; over no rows it is 0. Null for an unknown key.
+    FormulaValue GetAggregate(const QString &key) const;
+    // Folds the current row into every accumulator of this band's list.
+    void AccumulateAggregates(const TKvEvalHandlers &handlers);
+    // Back to the initial values for this footer's accumulators; the row count to 0.
+    void ResetAggregates();
+
+private:
+    TKvVariables &store();
+    const TKvVariables &store() const;
+};
+
+struct TKvGroup
+{
+    QString Condition;
+    std::unique_ptr<TKvBand> Header;
+    std::unique_ptr<TKvBand> Footer;
+    FormulaValue CurrentValue;
+    FormulaValue PreviousValue;
+};
+
+// SUM and AVG add money exactly: two numbers of at most four decimals are
+// added as fixed point, anything else by the variant rules.
+FormulaValue addAggregateValue(const FormulaValue &sum, const FormulaValue &value);
+
+} // namespace userreport

@@ -1,0 +1,354 @@
+#include "userreport/engine/tsreport.h"
+
+#include "platform/exception.h"
+#include "platform/sheet/f1book.h"
+#include "platform/text/strutils.h"
+#include "platform/ui/messagebox.h"
+#include "userreport/definitions/repquery.h"
+#include "userreport/formula/formulaerror.h"
+#include "userreport/formula/postfix.h"
+
+#include <QDate>
+
+namespace userreport {
+
+namespace {
+
+const QString TitleName = QStringLiteral("Title");
+const QString MasterDataName = QStringLiteral("MasterData");
+const QString SummaryName = QStringLiteral("Summary");
+
+// A failure of the template, not of one cell.
+class ETemplateError : public platform::Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// Group values of different kinds that do not compare simply differ.
+bool valuesDiffer(const FormulaValue &a, const FormulaValue &b)
+{
+    if (a.sameAs(b))
+        return false;
+    try {
+        return !variantEquals(a, b);
+    } catch (const platform::EConvertError &) {
+        return true;
+    }
+}
+
+} // namespace
+
+FormulaValue defaultParameterValue(const TRepParameter &p)
+{
+    const QString &t = p.DataType;
+    if (t == QStringLiteral("字符"))
+        return FormulaValue(p.Value);
+    if (t == QStringLiteral("整数") || t == QStringLiteral("实数"))
+        return FormulaValue(formulaTextToDouble(p.Value));
+    if (t == QStringLiteral("日期")) {
+        const QDate d = QDate::fromString(p.Value.trimmed(), QStringLiteral("MM/dd/yyyy"));
+        if (!d.isValid())
+            throw platform::EConvertError(QStringLiteral("'%1' is not a valid date").arg(p.Value));
+        return FormulaValue::date(QDateTime(d, QTime(0, 0)));
+    }
+    if (t == QStringLiteral("逻辑")) {
+        const QString u = platform::UpperCase(p.Value);
+        return FormulaValue(p.Value == QStringLiteral("是") || u == QLatin1String("YES") || p.Value == QLatin1String("1")
+            || u == QLatin1String("TRUE"));
+    }
+    return FormulaValue();
+}
+
+TTSReport::TTSReport(const TRepQuery &definition, ReportQueryRunner &runner, ReportTemplate style,
+    platform::TF1Book &book, std::unique_ptr<TKvFunctionLibrary> library)
+    : parameterToValue(defaultParameterValue)
+    , m_definition(definition)
+    , m_runner(runner)
+    , m_style(std::move(style))
+    , m_book(book)
+    , m_library(library ? std::move(library) : std::make_unique<TKvFunctionLibrary>())
+    , m_title(bkTitle, TitleName)
+    , m_masterData(bkMasterData, MasterDataName)
+    , m_summary(bkSummary, SummaryName)
+{
+    for (int i = 0; i < definition.Fields.count(); ++i)
+        m_dictionary.Aliases.SetVariable(
+            QStringLiteral("Field%1").arg(i), FormulaValue(definition.Fields.item(i)->OutputName));
+    m_summary.MasterBand = &m_masterData;
+    m_handlers.OnGetVariable = [this](const QString &name, FormulaValue &value) { GetVariableValue(name, value); };
+    m_handlers.OnGetFunction = [this](const QString &name, const FormulaArgs &args, FormulaValue &value) {
+        GetFunctionValue(name, args, value);
+    };
+}
+
+TTSReport::~TTSReport() = default;
+
+bool TTSReport::Generate()
+{
+    m_failure.clear();
+    bool controlsDisabled = false;
+    try {
+        m_rows = m_runner.open(m_definition);
+        if (!m_rows)
+            throw ETemplateError(QStringLiteral("no result"));
+        LoadTemplate();
+        int row = 1;
+        if (m_title.Printable)
+            evaluateAndOutput(m_title, row);
+        m_rows->disableControls();
+        controlsDisabled = true;
+        m_rows->first();
+        StartGroups(row);
+        while (!m_rows->eof()) {
+            EvaluateGroups();
+            HandleGroupBreak(row);
+            ++m_masterData.RecordCount;
+            m_masterData.AccumulateAggregates(m_handlers);
+            evaluateAndOutput(m_masterData, row);
+            for (TKvGroup &g : m_groups)
+                ++g.Footer->RecordCount;
+            ++m_summary.RecordCount;
+            m_rows->next();
+        }
+        FinishGroups(row);
+        m_rows->first();
+        m_rows->enableControls();
+        controlsDisabled = false;
+        if (m_summary.Printable)
+            evaluateAndOutput(m_summary, row);
+        finishSheet();
+    } catch (const std::exception &e) {
+        m_failure = QString::fromUtf8(e.what());
+        if (m_rows) {
+            try {
+                m_rows->first();
+            } catch (const std::exception &) {
+            }
+            if (controlsDisabled)
+                m_rows->enableControls();
+        }
+        m_currentBand = nullptr;
+        m_registering = false;
+        platform::MessageBox(ReportFailedText, QStringLiteral("系统信息"), platform::MB_ICONINFORMATION);
+        return false;
+    }
+    m_currentBand = nullptr;
+    return true;
+}
+
+void TTSReport::LoadTemplate()
+{
+    m_book.LoadFromBytes(m_style.workbook);
+    m_book.SetSheet(1);
+    const QStringList lines = splitBandLines(m_style.bandLines);
+    if (lines.size() < 3)
+        throw ETemplateError(QStringLiteral("band lines missing"));
+    TKvBandFormat::ReadLine(m_title, lines[0]);
+    TKvBandFormat::ReadLine(m_masterData, lines[1]);
+    TKvBandFormat::ReadLine(m_summary, lines[2]);
+    PrepareBand(m_title);
+    PrepareBand(m_masterData);
+    PrepareBand(m_summary);
+    int n = 0;
+    for (int i = 3; i < lines.size(); i += 2) {
+        ++n;
+        if (i + 1 >= lines.size())
+            throw ETemplateError(QStringLiteral("group %1 has no footer line").arg(n));
+        TKvGroup g;
+        g.Header = std::make_unique<TKvBand>(bkGroupHeader, QStringLiteral("GroupHeader%1").arg(n));
+        TKvBandFormat::ReadLine(*g.Header, lines[i]);
+        g.Condition = g.Header->GroupCondition;
+        g.Footer = std::make_unique<TKvBand>(bkGroupFooter, QStringLiteral("GroupFoolter%1").arg(n));
+        TKvBandFormat::ReadLine(*g.Footer, lines[i + 1]);
+        g.Footer->MasterBand = &m_masterData;
+        m_groups.push_back(std::move(g));
+        PrepareBand(*m_groups.back().Header);
+        PrepareBand(*m_groups.back().Footer);
+    }
+    const int lastCol = m_book.LastCol();
+    m_book.InsertSheets(m_book.NumSheets() + 1, 1);
+    for (int col = 1; col <= lastCol; ++col) {
+        m_book.SetSheet(1);
+        const int width = m_book.ColWidth(col);
+        m_book.SetSheet(2);
+        m_book.SetColWidth(col, width);
+    }
+    m_book.SetSheet(1);
+}
+
+void TTSReport::PrepareBand(TKvBand &band)
+{
+    m_book.SetSheet(1);
+    const int lastCol = m_book.LastCol();
+    const bool registers = band.Kind == bkSummary || band.Kind == bkGroupFooter;
+    for (int row = band.FirstRow; row <= band.LastRow; ++row) {
+        for (int col = 2; col <= lastCol; ++col) {
+            const QString text = platform::Trim(m_book.TextRC(row, col));
+            if (text.size() <= 2 || !text.startsWith(QLatin1Char('{')) || !text.endsWith(QLatin1Char('}')))
+                continue;
+            TExcelCell cell;
+            cell.Row = row;
+            cell.Col = col;
+            cell.Formula = text.mid(1, text.size() - 2);
+            try {
+                cell.Postfix = ToPostfix(cell.Formula);
+            } catch (const EFormulaError &e) {
+                platform::ShowMessage(e.message());
+                throw;
+            }
+            band.Cells.push_back(cell);
+            if (!registers)
+                continue;
+            // One evaluation before any row is read lets the cell's aggregates
+            // register their accumulators; its value is dropped, and so is a
+            // failure, which the cell shows when it is output.
+            m_currentBand = &band;
+            m_registering = true;
+            try {
+                EvalPostfix(m_handlers, cell.Postfix);
+            } catch (const platform::Exception &) {
+            }
+            m_registering = false;
+            m_currentBand = nullptr;
+        }
+    }
+}
+
+void TTSReport::StartGroups(int &row)
+{
+    for (TKvGroup &g : m_groups) {
+        g.CurrentValue = Calc(m_handlers, g.Condition);
+        g.PreviousValue = g.CurrentValue;
+        evaluateAndOutput(*g.Header, row);
+    }
+}
+
+void TTSReport::EvaluateGroups()
+{
+    for (TKvGroup &g : m_groups)
+        g.CurrentValue = Calc(m_handlers, g.Condition);
+}
+
+void TTSReport::HandleGroupBreak(int &row)
+{
+    int k = -1;
+    for (int i = 0; i < int(m_groups.size()); ++i) {
+        if (valuesDiffer(m_groups[size_t(i)].CurrentValue, m_groups[size_t(i)].PreviousValue)) {
+            k = i;
+            break;
+        }
+    }
+    if (k < 0)
+        return;
+    // Footers show the last row of the run they close.
+    m_rows->prior();
+    for (int i = int(m_groups.size()) - 1; i >= k; --i) {
+        evaluateAndOutput(*m_groups[size_t(i)].Footer, row);
+        m_groups[size_t(i)].Footer->ResetAggregates();
+    }
+    m_rows->next();
+    for (int i = k; i < int(m_groups.size()); ++i) {
+        evaluateAndOutput(*m_groups[size_t(i)].Header, row);
+        m_groups[size_t(i)].PreviousValue = m_groups[size_t(i)].CurrentValue;
+    }
+}
+
+void TTSReport::FinishGroups(int &row)
+{
+    for (int i = int(m_groups.size()) - 1; i >= 0; --i)
+        evaluateAndOutput(*m_groups[size_t(i)].Footer, row);
+}
+
+void TTSReport::evaluate(TKvBand &band)
+{
+    m_currentBand = &band;
+    band.Evaluate(m_handlers);
+}
+
+void TTSReport::evaluateAndOutput(TKvBand &band, int &row)
+{
+    evaluate(band);
+    band.Output(m_book, row);
+}
+
+void TTSReport::finishSheet()
+{
+    m_book.SetSheet(1);
+    const bool printGridLines = m_book.PrintGridLines();
+    const bool printNoColor = m_book.PrintNoColor();
+    m_book.SetSheet(2);
+    m_book.SetShowGridLines(false);
+    m_book.SetShowZeroValues(false);
+    m_book.SetPrintGridLines(printGridLines);
+    m_book.SetPrintNoColor(printNoColor);
+    m_book.DeleteSheets(1, 1);
+    m_book.SetSheet(1);
+    m_book.DeleteRange(-1, 1, -1, 1, platform::F1ShiftCols);
+    if (m_title.Printable) {
+        m_book.SetSelection(m_title.FirstRow, -1, m_title.LastRow, -1);
+        m_book.SetPrintTitlesFromSelection();
+    }
+    m_book.SetSelection(1, 1, 1, 1);
+}
+
+void TTSReport::GetVariableValue(const QString &name, FormulaValue &value)
+{
+    value = m_dictionary.FindName(name, m_rows.get()) ? m_dictionary.GetValue(name) : FormulaValue();
+}
+
+void TTSReport::GetFunctionValue(const QString &name, const FormulaArgs &args, FormulaValue &value)
+{
+    m_library->CallFunction(*this, name, args, value);
+}
+
+int TTSReport::bandKind() const
+{
+    return m_currentBand ? m_currentBand->Kind : 0;
+}
+
+QString TTSReport::bandName() const
+{
+    return m_currentBand ? m_currentBand->Name : QString();
+}
+
+bool TTSReport::bandHasMaster() const
+{
+    return m_currentBand && m_currentBand->MasterBand;
+}
+
+void TTSReport::addAggregate(const QString &key, const FormulaValue &initial)
+{
+    if (m_currentBand)
+        m_currentBand->AddAggregate(key, initial);
+}
+
+FormulaValue TTSReport::getAggregate(const QString &key) const
+{
+    return m_currentBand ? m_currentBand->GetAggregate(key) : FormulaValue::null();
+}
+
+QString TTSReport::reportName() const
+{
+    return m_definition.Name;
+}
+
+QString TTSReport::reportOwner() const
+{
+    return m_definition.Owner;
+}
+
+double TTSReport::reportDate() const
+{
+    return m_definition.CreateDate;
+}
+
+FormulaValue TTSReport::parameterValue(const QString &name) const
+{
+    const int i = m_definition.Parameters.indexOf(name);
+    if (i < 0)
+        return FormulaValue(QStringLiteral("参数未找到"));
+    return parameterToValue(*m_definition.Parameters.item(i));
+}
+
+} // namespace userreport

@@ -1,0 +1,110 @@
+#pragma once
+
+// The report engine: turns a report's result rows into a finished sheet. The
+// template workbook's first sheet holds the bands' rows, formula cells written
+// between "{" and "}"; the band lines say which rows form which band. The
+// engine walks the result once, evaluates each band it outputs and copies
+// the band's rows to the output sheet; at the end the template sheet and the
+// label column go. It fills the sheet control it is given and shows no window
+// but its failure message.
+
+#include "userreport/engine/kvband.h"
+#include "userreport/engine/resultcursor.h"
+#include "userreport/formula/datadictionary.h"
+#include "userreport/formula/functionlibrary.h"
+#include "userreport/formula/reportscope.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+class TF1Book;
+}
+
+namespace userreport {
+
+class TRepQuery;
+struct TRepParameter;
+
+// A report's print style: the workbook image (ReportFile) and its band lines (PRINTSTYLEFORMAT).
+struct ReportTemplate
+{
+    QByteArray workbook;
+    QString bandLines;
+};
+
+// The message of a generation that failed.
+inline const QString ReportFailedText = QStringLiteral("创建报表时出错,请检查你的报表格式");
+
+class TTSReport : public ReportScope
+{
+public:
+    // Without a library the built-in functions alone are known.
+    TTSReport(const TRepQuery &definition, ReportQueryRunner &runner, ReportTemplate style, platform::TF1Book &book,
+        std::unique_ptr<TKvFunctionLibrary> library = nullptr);
+    ~TTSReport() override;
+
+    // True when the sheet was built; false after the failure message.
+    bool Generate();
+    // What made the last generation fail (for the log).
+    const QString &failure() const { return m_failure; }
+
+    TKvFunctionLibrary &Library() { return *m_library; }
+    TKvDataDictionary &Dictionary() { return m_dictionary; }
+    // How a parameter's text becomes its value; by default by the parameter's data type.
+    std::function<FormulaValue(const TRepParameter &)> parameterToValue;
+
+    // The formula handlers.
+    void GetVariableValue(const QString &name, FormulaValue &value);
+    void GetFunctionValue(const QString &name, const FormulaArgs &args, FormulaValue &value);
+
+    // ReportScope.
+    const TKvEvalHandlers &handlers() const override { return m_handlers; }
+    bool registeringAggregates() const override { return m_registering; }
+    int bandKind() const override;
+    QString bandName() const override;
+    bool bandHasMaster() const override;
+    void addAggregate(const QString &key, const FormulaValue &initial) override;
+    FormulaValue getAggregate(const QString &key) const override;
+    QString reportName() const override;
+    QString reportOwner() const override;
+    double reportDate() const override;
+    FormulaValue parameterValue(const QString &name) const override;
+
+private:
+    void LoadTemplate();
+    void PrepareBand(TKvBand &band);
+    void StartGroups(int &row);
+    void EvaluateGroups();
+    void HandleGroupBreak(int &row);
+    void FinishGroups(int &row);
+    void evaluate(TKvBand &band);
+    void evaluateAndOutput(TKvBand &band, int &row);
+    void finishSheet();
+
+    const TRepQuery &m_definition;
+    ReportQueryRunner &m_runner;
+    ReportTemplate m_style;
+    platform::TF1Book &m_book;
+    std::unique_ptr<TKvFunctionLibrary> m_library;
+    TKvDataDictionary m_dictionary;
+    std::unique_ptr<ResultCursor> m_rows;
+    TKvBand m_title;
+    TKvBand m_masterData;
+    TKvBand m_summary;
+    std::vector<TKvGroup> m_groups;
+
+    TKvEvalHandlers m_handlers;
+    TKvBand *m_currentBand = nullptr;
+    bool m_registering = false;
+    QString m_failure;
+};
+
+// A parameter's value by its data type: 字符 text, 整数 and 实数 numbers,
+// 日期 a date written MM/dd/yyyy, 逻辑 true for 是, YES, 1 or TRUE.
+FormulaValue defaultParameterValue(const TRepParameter &parameter);
+
+} // namespace userreport
