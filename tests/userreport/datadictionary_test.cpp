@@ -17,7 +17,8 @@ struct Fixture
         Col{ QStringLiteral("Field3"), ResultColumnType::Text } } };
     TKvDataDictionary dictionary;
 
-    Fixture(const QString &name0 = QStringLiteral("单号"), const QString &name1 = QStringLiteral("金额"))
+    Fixture(const QString &name0 = QStringLiteral("单号"), const QString &name1 = QStringLiteral("金额"),
+        const QString &name2 = QStringLiteral("已结"))
     {
         rows.appendRow({ FormulaValue(QStringLiteral("B001")), FormulaValue(12.5), FormulaValue(true),
             FormulaValue(QStringLiteral("陈静")) });
@@ -25,7 +26,7 @@ struct Fixture
         rows.first();
         dictionary.Aliases.SetVariable(QStringLiteral("Field0"), FormulaValue(name0));
         dictionary.Aliases.SetVariable(QStringLiteral("Field1"), FormulaValue(name1));
-        dictionary.Aliases.SetVariable(QStringLiteral("Field2"), FormulaValue(QStringLiteral("已结")));
+        dictionary.Aliases.SetVariable(QStringLiteral("Field2"), FormulaValue(name2));
         dictionary.Aliases.SetVariable(QStringLiteral("Field3"), FormulaValue(QStringLiteral("客户名称")));
     }
     FormulaValue read(const QString &name)
@@ -44,6 +45,7 @@ TEST(DataDictionary, OutputNamesAndColumnNamesResolve)
     EXPECT_TRUE(f.read(QStringLiteral("\"Field0\"")).sameAs(FormulaValue(QStringLiteral("B001"))));
 }
 
+// Dotted names resolve against the report's own result only, never other open data.
 TEST(DataDictionary, DottedNamesReadTheReportsOwnResult)
 {
     Fixture f;
@@ -67,10 +69,13 @@ TEST(DataDictionary, SecondUseComesFromTheCache)
 
 TEST(DataDictionary, OutputNamedLikeAnotherColumnReadsItsOwnColumn)
 {
-    // The first output is called "Field1": [Field1] is that output, not the second column.
-    Fixture f(QStringLiteral("Field1"), QStringLiteral("Field0"));
-    EXPECT_TRUE(f.read(QStringLiteral("Field1")).sameAs(FormulaValue(QStringLiteral("B001"))));
-    EXPECT_TRUE(f.read(QStringLiteral("field0")).sameAs(FormulaValue(12.5)));
+    // Output 2 is called "Field0" and output 1 "Field2": the name is mapped once, so
+    // [Field0] reads output 2, never column Field1 by way of a second mapping.
+    Fixture f(QStringLiteral("单号"), QStringLiteral("Field2"), QStringLiteral("Field0"));
+    EXPECT_TRUE(f.read(QStringLiteral("Field0")).sameAs(FormulaValue(true)));
+    EXPECT_TRUE(f.read(QStringLiteral("查询结果.Field0")).sameAs(FormulaValue(true)));
+    EXPECT_TRUE(f.read(QStringLiteral("查询结果.\"Field2\"")).sameAs(FormulaValue(12.5)));
+    EXPECT_TRUE(f.read(QStringLiteral("field2")).sameAs(FormulaValue(12.5)));
 }
 
 TEST(DataDictionary, Unquote)

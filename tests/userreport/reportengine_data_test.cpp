@@ -1,0 +1,149 @@
+#include "platform/db/query.h"
+#include "platform/sheet/f1bookproxy.h"
+#include "platform/ui/dialoganswerer.h"
+#include "tests/userreport/reportdbfixture.h"
+#include "tests/userreport/reportenginefixture.h"
+#include "userreport/definitions/printstyledm.h"
+#include "userreport/engine/tsreport.h"
+#include "userreport/formula/functionlibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+
+using namespace userreport;
+
+namespace {
+
+// Runs one fixed statement, as the query result window will hand the engine its rows.
+class SqlRunner : public ReportQueryRunner
+{
+public:
+    SqlRunner(platform::Database &db, const QString &sql)
+        : m_query(&db)
+    {
+        m_query.SQL().append(sql);
+    }
+    std::unique_ptr<ResultCursor> open(const TRepQuery &) override
+    {
+        m_query.Close();
+        m_query.Open();
+        return dataSetCursor(m_query);
+    }
+    platform::Query &query() { return m_query; }
+
+private:
+    platform::Query m_query;
+};
+
+class ReportEngineDataTest : public userreporttest::ReportDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportDbTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        startup = openAnother(QStringLiteral("StartupDB"));
+        dm = std::make_unique<TdmPrintStyle>();
+    }
+    void TearDown() override
+    {
+        dm.reset();
+        startup.reset();
+        ReportDbTest::TearDown();
+    }
+
+    std::unique_ptr<platform::Database> startup;
+    std::unique_ptr<TdmPrintStyle> dm;
+};
+
+TEST_P(ReportEngineDataTest, LibraryReadsTheFunctionRowsAfterTheBuiltIns)
+{
+    exec(QStringLiteral("insert into MAKEREPORTDEFINDFUNTION (Function_Id, Function_Name, Class_Name, Syntax, Description) "
+                        "values (305, 'Sum', '销售管理', NULL, NULL)"));
+    TKvFunctionLibrary library(*dm);
+    ASSERT_EQ(library.Count(), 49);
+    const int name = library.IndexOf(QStringLiteral("报表名称"));
+    ASSERT_GE(name, 47);
+    EXPECT_EQ(library.Function(name).Function_Id, 100);
+    EXPECT_EQ(library.Function(name).Class_Name, QStringLiteral("报表函数"));
+    // A row named like a built-in is listed but never found; its NULL texts read empty.
+    EXPECT_EQ(library.Function(library.IndexOf(QStringLiteral("SUM"))).Function_Id, 5);
+    const int sum = name == 47 ? 48 : 47;
+    EXPECT_EQ(library.Function(sum).Function_Id, 305);
+    EXPECT_TRUE(library.Function(sum).Syntax.isEmpty());
+}
+
+TEST_P(ReportEngineDataTest, MissingFunctionTableFailsTheLibrary)
+{
+    exec(QStringLiteral("drop table MAKEREPORTDEFINDFUNTION"));
+    EXPECT_THROW(TKvFunctionLibrary library(*dm), platform::Exception);
+}
+
+// Stock of the demo book by maker: group header, rows, footer with subtotal and count, summary.
+TEST_P(ReportEngineDataTest, StockByMakerOverTheDemoBook)
+{
+    SqlRunner runner(db(),
+        QStringLiteral("select c.Factory as Field0, c.Code as Field1, c.Name as Field2, s.Storehouse as Field3 "
+                       "from Storehouse s join Commodity c on c.CommodityID = s.CommodityID "
+                       "order by c.Factory, c.Code"));
+    TRepQuery definition = userreporttest::definitionWithOutputs(
+        { QStringLiteral("厂家"), QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("数量") });
+    definition.Name = QStringLiteral("库存按厂家");
+    userreporttest::TemplateBuilder t;
+    t.cell(1, 1, QStringLiteral("标题")).cell(1, 2, QStringLiteral("{报表名称()}"));
+    t.cell(2, 1, QStringLiteral("组头")).cell(2, 2, QStringLiteral("{'厂家:' + [厂家]}"));
+    t.cell(3, 1, QStringLiteral("明细")).cell(3, 2, QStringLiteral("{[编码]}")).cell(3, 3, QStringLiteral("{[名称]}"));
+    t.cell(3, 4, QStringLiteral("{[数量]}"));
+    t.cell(4, 1, QStringLiteral("组尾")).cell(4, 3, QStringLiteral("{'小计 ' + STR(COUNT([编码])) + ' 种'}"));
+    t.cell(4, 4, QStringLiteral("{SUM([数量])}"));
+    t.cell(5, 1, QStringLiteral("合计")).cell(5, 3, QStringLiteral("合计")).cell(5, 4, QStringLiteral("{SUM([查询结果.数量])}"));
+    t.band(1, 1).band(3, 3).band(5, 5).band(2, 2, true, false, QStringLiteral("[厂家]")).band(4, 4);
+    t.book().SetColWidth(2, 1400);
+    t.book().SetColWidth(3, 3200);
+    t.book().SetColWidth(4, 1200);
+
+    platform::TF1BookProxy proxy;
+    TTSReport report(definition, runner, t.build(), *proxy.book(), std::make_unique<TKvFunctionLibrary>(*dm));
+    platform::ScriptedAnswerer answers;
+    platform::DialogAnswererGuard guard(&answers);
+    ASSERT_TRUE(report.Generate()) << report.failure().toStdString();
+
+    platform::TF1Book &out = *proxy.book();
+    EXPECT_EQ(out.TextRC(1, 1), QStringLiteral("库存按厂家"));
+    // Every maker's footer holds its own count and total, as the database sums them.
+    platform::Query sums(&db());
+    sums.SQL().append(QStringLiteral("select c.Factory, count(*), sum(s.Storehouse) from Storehouse s "
+                                     "join Commodity c on c.CommodityID = s.CommodityID group by c.Factory order by c.Factory"));
+    sums.Open();
+    int row = 2;
+    double total = 0;
+    for (sums.First(); !sums.Eof(); sums.Next()) {
+        const QString maker = sums.Fields(0)->AsString();
+        const int count = sums.Fields(1)->AsInteger();
+        ASSERT_EQ(out.TextRC(row, 1), QStringLiteral("厂家:") + maker) << row;
+        row += count + 1;
+        EXPECT_EQ(out.TextRC(row, 2), QStringLiteral("小计 %1 种").arg(count)) << row;
+        EXPECT_DOUBLE_EQ(out.NumberRC(row, 3), sums.Fields(2)->AsFloat()) << row;
+        total += sums.Fields(2)->AsFloat();
+        ++row;
+    }
+    EXPECT_EQ(out.TextRC(row, 2), QStringLiteral("合计"));
+    EXPECT_NEAR(out.NumberRC(row, 3), total, 1e-6);
+    EXPECT_EQ(out.LastRow(), row);
+    EXPECT_EQ(runner.query().RecNo(), 1);
+    EXPECT_FALSE(runner.query().ControlsDisabled());
+
+    proxy.resize(640, 480);
+    proxy.show();
+    const QImage shot = proxy.grab().toImage();
+    const QString dir = qEnvironmentVariable("TAVOR_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        shot.save(QDir(dir).filePath(QStringLiteral("userreport-engine.png")));
+}
+
+TAVOR_ENGINE_TEST_SUITE(ReportEngineDataTest);
+
+} // namespace
