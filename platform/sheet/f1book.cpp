@@ -440,7 +440,8 @@ void TF1Book::CopyRangeEx(int dstSheet, int r1, int c1, int r2, int c2, const TF
                 to.rowHeights.insert(row, h);
         }
     }
-    to.trim();
+    // Only the rows written: trimming the whole sheet made filling a report row by row quadratic.
+    to.trimRows(dst.StartRow, dst.StartRow + int(block.size()) - 1);
     changed();
 }
 

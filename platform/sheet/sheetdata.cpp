@@ -70,6 +70,17 @@ void Sheet::trim()
         rows.pop_back();
 }
 
+void Sheet::trimRows(int first, int last)
+{
+    for (int r = std::max(first, 1); r <= std::min(last, int(rows.size())); ++r) {
+        auto &cells = rows[size_t(r - 1)];
+        while (!cells.empty() && cells.back().isBlank())
+            cells.pop_back();
+    }
+    while (!rows.empty() && rows.back().empty())
+        rows.pop_back();
+}
+
 void Sheet::insertRows(int row, int count)
 {
     if (count <= 0)

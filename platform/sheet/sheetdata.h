@@ -94,6 +94,9 @@ public:
     int lastRow() const;
     int lastCol() const;
     void trim(); // drops blank cells at the ends of rows and blank rows at the end
+    // The same for rows first..last only (and blank rows at the end): what a write
+    // to those rows needs, at a cost that does not grow with the sheet.
+    void trimRows(int first, int last);
 
     void insertRows(int row, int count);
     void deleteRows(int row, int count);

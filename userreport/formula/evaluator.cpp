@@ -7,6 +7,7 @@
 #include "userreport/formula/formulaerror.h"
 #include "userreport/formula/postfix.h"
 
+#include <QHash>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -266,7 +267,17 @@ FormulaValue EvalPostfix(const TKvEvalHandlers &handlers, const QString &postfix
 
 FormulaValue Calc(const TKvEvalHandlers &handlers, const QString &formula)
 {
-    return EvalPostfix(handlers, ToPostfix(formula));
+    // Argument texts and group conditions come back every row: their postfix
+    // form is kept (the conversion is a pure function of the text).
+    thread_local QHash<QString, QString> converted;
+    auto it = converted.constFind(formula);
+    if (it == converted.constEnd()) {
+        if (converted.size() >= 1024)
+            converted.clear();
+        it = converted.insert(formula, ToPostfix(formula));
+    }
+    const QString postfix = *it;
+    return EvalPostfix(handlers, postfix);
 }
 
 } // namespace userreport

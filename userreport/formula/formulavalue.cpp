@@ -309,8 +309,11 @@ double formulaTextToDouble(const QString &text)
 {
     QString t = text.trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
-    platform::TFormatSettings fixed;
-    fixed.DecimalSeparator = QLatin1Char('.');
+    static const platform::TFormatSettings fixed = [] {
+        platform::TFormatSettings s;
+        s.DecimalSeparator = QLatin1Char('.');
+        return s;
+    }();
     double d = 0;
     if (!platform::TryStrToFloat(t, d, fixed))
         throw platform::EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));

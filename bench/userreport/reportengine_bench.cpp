@@ -1,0 +1,125 @@
+// Filling the sheet of a report with two groups, sums and 20 formula cells per
+// row from 10,000 and 100,000 result rows: the time per row must not grow with
+// the number of rows. Measured against writing the same values straight into
+// the sheet, one entry per cell and one row copy per result row.
+
+#include "bench/support/benchsupport.h"
+#include "tests/userreport/reportenginefixture.h"
+
+#include <QApplication>
+
+using namespace userreport;
+
+namespace {
+
+constexpr int Formulas = 20;
+constexpr int Stores = 5;
+constexpr int Kinds = 40;
+
+std::vector<MemoryResultCursor::Column> columns()
+{
+    return { { QStringLiteral("Field0"), ResultColumnType::Text }, { QStringLiteral("Field1"), ResultColumnType::Text },
+        { QStringLiteral("Field2"), ResultColumnType::Text }, { QStringLiteral("Field3"), ResultColumnType::Other },
+        { QStringLiteral("Field4"), ResultColumnType::Other } };
+}
+
+// Rows sorted by store and kind, as the report's ORDER BY gives them.
+void fill(MemoryResultCursor &rows, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const int store = i * Stores / count;
+        const int kind = (i * Stores * Kinds / count) % Kinds;
+        rows.appendRow({ FormulaValue(QStringLiteral("门店%1").arg(store)), FormulaValue(QStringLiteral("类别%1").arg(kind)),
+            FormulaValue(QStringLiteral("商品%1").arg(i)), FormulaValue(double(1 + i % 7)),
+            FormulaValue(0.25 * (1 + i % 40)) });
+    }
+}
+
+const QStringList rowFormulas = {
+    QStringLiteral("{[商品]}"), QStringLiteral("{[数量]}"), QStringLiteral("{[单价]}"), QStringLiteral("{[数量] * [单价]}"),
+    QStringLiteral("{ROUND([数量] * [单价] * 1.13, 2)}"), QStringLiteral("{IF([数量] > 3, '多', '少')}"),
+    QStringLiteral("{COPY([商品], 1, 4)}"), QStringLiteral("{[门店] + '/' + [类别]}"), QStringLiteral("{LENGTH([商品])}"),
+    QStringLiteral("{UPPERCASE([商品])}"), QStringLiteral("{[数量] MOD 3}"), QStringLiteral("{INT([单价])}"),
+    QStringLiteral("{FORMATFLOAT('0.00', [单价])}"), QStringLiteral("{MAXNUM([数量], 4)}"), QStringLiteral("{ABS(-[数量])}"),
+    QStringLiteral("{[数量] >= 2}"), QStringLiteral("{TRIM(' ' + [类别] + ' ')}"), QStringLiteral("{POS('品', [商品])}"),
+    QStringLiteral("{SUBSTRING([商品], 3, 4)}"), QStringLiteral("{([数量] + 1) * ([单价] - 0.1)}"),
+};
+
+ReportTemplate reportTemplate()
+{
+    userreporttest::TemplateBuilder t;
+    t.cell(1, 2, QStringLiteral("销售明细"));
+    t.cell(2, 2, QStringLiteral("{'门店:' + [门店]}"));
+    t.cell(3, 2, QStringLiteral("{'类别:' + [类别]}"));
+    for (int c = 0; c < Formulas; ++c)
+        t.cell(4, 2 + c, rowFormulas[c]);
+    t.cell(5, 2, QStringLiteral("类别小计")).cell(5, 3, QStringLiteral("{SUM([数量])}"));
+    t.cell(5, 4, QStringLiteral("{SUM([数量] * [单价])}")).cell(5, 5, QStringLiteral("{COUNT([商品])}"));
+    t.cell(6, 2, QStringLiteral("门店小计")).cell(6, 3, QStringLiteral("{SUM([数量])}"));
+    t.cell(6, 4, QStringLiteral("{SUM([数量] * [单价])}")).cell(6, 5, QStringLiteral("{AVG([单价])}"));
+    t.cell(7, 2, QStringLiteral("合计")).cell(7, 3, QStringLiteral("{SUM([数量])}"));
+    t.cell(7, 4, QStringLiteral("{SUM([数量] * [单价])}")).cell(7, 5, QStringLiteral("{MAX([单价])}"));
+    t.band(1, 1).band(4, 4).band(7, 7);
+    t.band(2, 2, true, false, QStringLiteral("[门店]")).band(6, 6);
+    t.band(3, 3, true, false, QStringLiteral("[类别]")).band(5, 5);
+    return t.build();
+}
+
+void BM_ReportEngineFill(benchmark::State &state)
+{
+    benchsupport::baseline(state, "BM_RawSheetFill");
+    const int count = int(state.range(0));
+    userreporttest::FixtureRunner runner(columns());
+    fill(runner.rows, count);
+    const TRepQuery definition = userreporttest::definitionWithOutputs(
+        { QStringLiteral("门店"), QStringLiteral("类别"), QStringLiteral("商品"), QStringLiteral("数量"), QStringLiteral("单价") });
+    const ReportTemplate style = reportTemplate();
+    for (auto _ : state) {
+        platform::TF1Book book;
+        TTSReport report(definition, runner, style, book);
+        if (!report.Generate()) {
+            state.SkipWithError(report.failure().toUtf8().constData());
+            break;
+        }
+        benchmark::DoNotOptimize(book.LastRow());
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
+    // 20 content cells and two group conditions per row.
+    state.counters["evaluations/s"]
+        = benchmark::Counter(double(count) * (Formulas + 2) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The same rows written straight into the sheet: 20 entries and one row copy per result row.
+void BM_RawSheetFill(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    MemoryResultCursor rows(columns());
+    fill(rows, count);
+    for (auto _ : state) {
+        platform::TF1Book book;
+        book.InsertSheets(2, 1);
+        int out = 1;
+        for (rows.first(); !rows.eof(); rows.next()) {
+            for (int c = 0; c < Formulas; ++c)
+                book.SetEntrySRC(1, 1, 2 + c, rows.value(c % rows.columnCount()).toText());
+            book.CopyRangeEx(2, out, -1, out, -1, book.SS(), 1, 1, -1, 1, -1);
+            ++out;
+        }
+        benchmark::DoNotOptimize(book.LastRow());
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void rowCounts(benchmark::internal::Benchmark *b)
+{
+    if (benchsupport::smoke()) {
+        b->Arg(500);
+        return;
+    }
+    b->Arg(10000)->Arg(100000);
+}
+
+BENCHMARK(BM_ReportEngineFill)->Apply(rowCounts)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(2));
+BENCHMARK(BM_RawSheetFill)->Apply(rowCounts)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(2));
+
+} // namespace
