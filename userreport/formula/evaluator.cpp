@@ -103,28 +103,6 @@ FormulaValue unary(QChar op, const FormulaValue &a)
     }
 }
 
-bool isBinary(QChar c)
-{
-    switch (c.unicode()) {
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '=':
-    case '<':
-    case '>':
-    case GreaterEqual:
-    case LessEqual:
-    case NotEqual:
-    case Or:
-    case And:
-    case Mod:
-        return true;
-    default:
-        return false;
-    }
-}
-
 int textToInt(const FormulaValue &v)
 {
     return platform::StrToInt(v.toText());
@@ -156,7 +134,7 @@ public:
             const QChar c = m_text[i];
             if (c == QLatin1Char(' ') || c.unicode() == UnaryPlus)
                 continue;
-            if (isBinary(c)) {
+            if (isBinaryOperator(c)) {
                 if (m_top < 3)
                     throw EFormulaError(m_text);
                 m_slots[m_top - 2] = binary(c, m_slots[m_top - 2], m_slots[m_top - 1]);

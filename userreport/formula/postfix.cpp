@@ -53,6 +53,12 @@ bool isPrefixOperator(QChar op)
     }
 }
 
+bool isBinaryOperator(QChar op)
+{
+    const int cls = OperatorPriority(op);
+    return cls >= 1 && cls <= 3 && !isPrefixOperator(op);
+}
+
 namespace {
 
 QChar keywordOperator(const QString &word)

@@ -28,8 +28,9 @@ constexpr char16_t Mod = 13;
 // character that is no operator. AND and OR share the class of "*" and "/".
 int OperatorPriority(QChar op);
 
-// True for the operators that take one operand.
+// True for the operators that take one operand, and for those that take two.
 bool isPrefixOperator(QChar op);
+bool isBinaryOperator(QChar op);
 
 // Raises EFormulaError for unbalanced parentheses or too many arguments in a call.
 QString ToPostfix(const QString &formula);
