@@ -108,6 +108,16 @@ TEST_F(SalesReport, GroupsSumsAndBandsFillTheSheet)
     EXPECT_TRUE(answers.unexpected().isEmpty());
 }
 
+TEST_F(SalesReport, SecondGenerationStartsAfresh)
+{
+    addThreeSales();
+    ASSERT_TRUE(generate(cashierTemplate().build()));
+    const QStringList first = shown(output);
+    ASSERT_TRUE(report->Generate());
+    EXPECT_EQ(shown(output), first);
+    EXPECT_EQ(runner.opened, 2);
+}
+
 TEST_F(SalesReport, EmptyResultOutputsEveryBandButTheContentOnce)
 {
     ASSERT_TRUE(generate(cashierTemplate().build()));

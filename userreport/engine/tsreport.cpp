@@ -89,6 +89,7 @@ bool TTSReport::Generate()
     m_failure.clear();
     bool controlsDisabled = false;
     try {
+        reset();
         m_rows = m_runner.open(m_definition);
         if (!m_rows)
             throw ETemplateError(QStringLiteral("no result"));
@@ -135,6 +136,18 @@ bool TTSReport::Generate()
     }
     m_currentBand = nullptr;
     return true;
+}
+
+void TTSReport::reset()
+{
+    m_dictionary.ClearBindings();
+    m_rows.reset();
+    m_groups.clear();
+    for (TKvBand *band : { &m_title, &m_masterData, &m_summary }) {
+        band->Cells.clear();
+        band->Aggregates.Clear();
+        band->RecordCount = 0;
+    }
 }
 
 void TTSReport::LoadTemplate()

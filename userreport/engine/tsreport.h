@@ -47,7 +47,8 @@ public:
         std::unique_ptr<TKvFunctionLibrary> library = nullptr);
     ~TTSReport() override;
 
-    // True when the sheet was built; false after the failure message.
+    // True when the sheet was built; false after the failure message. Each call
+    // starts afresh from the template and a newly opened result.
     bool Generate();
     // What made the last generation fail (for the log).
     const QString &failure() const { return m_failure; }
@@ -75,6 +76,7 @@ public:
     FormulaValue parameterValue(const QString &name) const override;
 
 private:
+    void reset();
     void LoadTemplate();
     void PrepareBand(TKvBand &band);
     void StartGroups(int &row);

@@ -28,6 +28,8 @@ public:
     FormulaValue GetValue(const QString &name) const;
     // The key of the first alias whose value equals the text, case ignored; else the text.
     QString AliasOf(const QString &text) const;
+    // Forgets every binding (a new result is about to be read).
+    void ClearBindings() { Cache.clear(); }
 
 private:
     struct TKvCacheDataField
