@@ -71,7 +71,7 @@ void BM_ReportEngineFill(benchmark::State &state)
     const int count = int(state.range(0));
     userreporttest::FixtureRunner runner(columns());
     fill(runner.rows, count);
-    const TRepQuery definition = userreporttest::definitionWithOutputs(
+    TRepQuery definition = userreporttest::definitionWithOutputs(
         { QStringLiteral("门店"), QStringLiteral("类别"), QStringLiteral("商品"), QStringLiteral("数量"), QStringLiteral("单价") });
     const ReportTemplate style = reportTemplate();
     for (auto _ : state) {

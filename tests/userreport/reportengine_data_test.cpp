@@ -3,6 +3,9 @@
 #include "platform/ui/dialoganswerer.h"
 #include "tests/userreport/reportdbfixture.h"
 #include "tests/userreport/reportenginefixture.h"
+#include "tests/userreport/sqlfakes.h"
+#include "userreport/engine/reportsqlrunner.h"
+#include "userreport/sql/reportsql.h"
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/engine/tsreport.h"
 #include "userreport/formula/functionlibrary.h"
@@ -25,7 +28,7 @@ public:
     {
         m_query.SQL().append(sql);
     }
-    std::unique_ptr<ResultCursor> open(const TRepQuery &) override
+    std::unique_ptr<ResultCursor> open(TRepQuery &) override
     {
         m_query.Close();
         m_query.Open();
@@ -142,6 +145,58 @@ TEST_P(ReportEngineDataTest, StockByMakerOverTheDemoBook)
     const QString dir = qEnvironmentVariable("TAVOR_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         shot.save(QDir(dir).filePath(QStringLiteral("userreport-engine.png")));
+}
+
+// A definition over the sale views runs through the report's own statement:
+// sales per commodity since a date parameter, one group per bill.
+TEST_P(ReportEngineDataTest, DefinitionRunsThroughItsOwnStatement)
+{
+    for (const char *bill : { "('B0', 1, '2003-12-20 09:00:00.000', 1, 1, 1, 2000)",
+             "('B1', 1, '2004-01-05 10:00:00.000', 1, 1, 1, 900)", "('B2', 1, '2004-02-10 11:00:00.000', 1, 1, 1, 550)" })
+        exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                            "returntag, amount) values ")
+            + QString::fromUtf8(bill));
+    for (const char *line : { "('B0', 2, 2000)", "('B1', 1, 600)", "('B1', 2, 300)", "('B2', 1, 500)", "('B2', 3, 50)" })
+        exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, Commodityid, amount) values ")
+            + QString::fromUtf8(line));
+    TRepQuery q;
+    q.Name = QStringLiteral("销售明细");
+    userreporttest::addSaleViews(q);
+    userreporttest::addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
+    userreporttest::addField(q, QStringLiteral("商品"), QStringLiteral("Name"), QString(), QStringLiteral("商品名称"));
+    userreporttest::addField(q, QStringLiteral("销售明细"), QStringLiteral("amount"), QString(), QStringLiteral("金额"));
+    userreporttest::addParameter(q, QStringLiteral("起始日期"), QStringLiteral("日期"), QStringLiteral("01/01/2004"));
+    q.WhereText = QStringLiteral(" [销售单.时间] >= 参数(\"起始日期\")");
+    userreporttest::addSortKey(q, QStringLiteral("销售单"), QStringLiteral("单号"), QStringLiteral("bilLevelCode"), QStringLiteral("升序"));
+    userreporttest::addSortKey(q, QStringLiteral("销售明细"), QStringLiteral("金额"), QStringLiteral("amount"), QStringLiteral("降序"));
+
+    userreporttest::TemplateBuilder t;
+    t.cell(1, 2, QStringLiteral("{'自 ' + FORMATDATETIME('yyyy-mm-dd', 参数('起始日期'))}"));
+    t.cell(2, 2, QStringLiteral("{[单号]}"));
+    t.cell(3, 2, QStringLiteral("{[商品名称]}")).cell(3, 3, QStringLiteral("{[金额]}"));
+    t.cell(4, 2, QStringLiteral("小计")).cell(4, 3, QStringLiteral("{SUM([金额])}"));
+    t.cell(5, 2, QStringLiteral("合计")).cell(5, 3, QStringLiteral("{SUM([金额])}"));
+    t.band(1, 1).band(3, 3).band(5, 5).band(2, 2, true, false, QStringLiteral("[单号]")).band(4, 4);
+
+    userreporttest::RecordingMessages messages;
+    ReportSql sql(db(), messages);
+    ReportSqlQueryRunner runner(sql);
+    auto library = std::make_unique<TKvFunctionLibrary>();
+    library->AddFunction(101, QStringLiteral("参数"), QStringLiteral("报表函数"), {}, {});
+    platform::TF1Book out;
+    TTSReport report(q, runner, t.build(), out, std::move(library));
+    platform::ScriptedAnswerer answers;
+    platform::DialogAnswererGuard guard(&answers);
+    ASSERT_TRUE(report.Generate()) << report.failure().toStdString();
+    QStringList lines;
+    for (int r = 1; r <= out.LastRow(); ++r)
+        lines << out.TextRC(r, 1) + QLatin1Char('|') + out.TextRC(r, 2);
+    EXPECT_EQ(lines,
+        (QStringList{ QStringLiteral("自 2004-01-01|"), QStringLiteral("B1|"), QStringLiteral("天然矿泉水550ml|600"),
+            QStringLiteral("冰红茶饮料500ml|300"), QStringLiteral("小计|900"), QStringLiteral("B2|"),
+            QStringLiteral("天然矿泉水550ml|500"), QStringLiteral("纯牛奶250ml|50"), QStringLiteral("小计|550"),
+            QStringLiteral("合计|1450") }));
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TAVOR_ENGINE_TEST_SUITE(ReportEngineDataTest);

@@ -30,7 +30,7 @@ public:
         : rows(std::move(columns))
     {
     }
-    std::unique_ptr<userreport::ResultCursor> open(const userreport::TRepQuery &) override
+    std::unique_ptr<userreport::ResultCursor> open(userreport::TRepQuery &) override
     {
         ++opened;
         if (fail)

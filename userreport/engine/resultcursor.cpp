@@ -4,43 +4,10 @@
 #include "platform/db/field.h"
 #include "userreport/engine/memoryresultcursor.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QTime>
 
 namespace userreport {
 
 namespace {
-
-FormulaValue fromVariant(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return FormulaValue::null();
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return FormulaValue(v.toString());
-    case QMetaType::Bool:
-        return FormulaValue(v.toBool());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return FormulaValue(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FormulaValue(v.toDouble());
-    case QMetaType::QDate:
-        return FormulaValue::date(QDateTime(v.toDate(), QTime(0, 0)));
-    case QMetaType::QDateTime:
-        return FormulaValue::date(v.toDateTime());
-    case QMetaType::QTime:
-        return FormulaValue::date(double(v.toTime().msecsSinceStartOfDay()) / 86400000.0);
-    default:
-        return FormulaValue(v.toString());
-    }
-}
 
 class DataSetCursor : public ResultCursor
 {
@@ -68,7 +35,7 @@ public:
         const platform::Field *f = m_ds.Fields(column);
         if (f->OnGetText)
             return FormulaValue(f->DisplayText());
-        return fromVariant(f->Value());
+        return formulaValueFromVariant(f->Value());
     }
     void first() override { m_ds.First(); }
     void next() override { m_ds.Next(); }

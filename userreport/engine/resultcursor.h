@@ -47,7 +47,7 @@ class ReportQueryRunner
 public:
     virtual ~ReportQueryRunner() = default;
     // Raises the database's message when the query fails.
-    virtual std::unique_ptr<ResultCursor> open(const TRepQuery &definition) = 0;
+    virtual std::unique_ptr<ResultCursor> open(TRepQuery &definition) = 0;
 };
 
 // A cursor over an open dataset that stays its owner's.

@@ -5,10 +5,10 @@
 #include "platform/text/strutils.h"
 #include "platform/ui/messagebox.h"
 #include "userreport/definitions/repquery.h"
+#include "userreport/sql/reportparameters.h"
 #include "userreport/formula/formulaerror.h"
 #include "userreport/formula/postfix.h"
 
-#include <QDate>
 
 namespace userreport {
 
@@ -39,31 +39,9 @@ bool valuesDiffer(const FormulaValue &a, const FormulaValue &b)
 
 } // namespace
 
-FormulaValue defaultParameterValue(const TRepParameter &p)
-{
-    const QString &t = p.DataType;
-    if (t == QStringLiteral("字符"))
-        return FormulaValue(p.Value);
-    if (t == QStringLiteral("整数") || t == QStringLiteral("实数"))
-        return FormulaValue(formulaTextToDouble(p.Value));
-    if (t == QStringLiteral("日期")) {
-        const QDate d = QDate::fromString(p.Value.trimmed(), QStringLiteral("MM/dd/yyyy"));
-        if (!d.isValid())
-            throw platform::EConvertError(QStringLiteral("'%1' is not a valid date").arg(p.Value));
-        return FormulaValue::date(QDateTime(d, QTime(0, 0)));
-    }
-    if (t == QStringLiteral("逻辑")) {
-        const QString u = platform::UpperCase(p.Value);
-        return FormulaValue(p.Value == QStringLiteral("是") || u == QLatin1String("YES") || p.Value == QLatin1String("1")
-            || u == QLatin1String("TRUE"));
-    }
-    return FormulaValue();
-}
-
-TTSReport::TTSReport(const TRepQuery &definition, ReportQueryRunner &runner, ReportTemplate style,
+TTSReport::TTSReport(TRepQuery &definition, ReportQueryRunner &runner, ReportTemplate style,
     platform::TF1Book &book, std::unique_ptr<TKvFunctionLibrary> library)
-    : parameterToValue(defaultParameterValue)
-    , m_definition(definition)
+    : m_definition(definition)
     , m_runner(runner)
     , m_style(std::move(style))
     , m_book(book)
@@ -361,7 +339,7 @@ FormulaValue TTSReport::parameterValue(const QString &name) const
     const int i = m_definition.Parameters.indexOf(name);
     if (i < 0)
         return FormulaValue(QStringLiteral("参数未找到"));
-    return parameterToValue(*m_definition.Parameters.item(i));
+    return formulaValueFromVariant(ParameterToVariant(m_definition.Parameters.item(i)));
 }
 
 } // namespace userreport

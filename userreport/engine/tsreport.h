@@ -16,7 +16,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,7 +26,6 @@ class TF1Book;
 namespace userreport {
 
 class TRepQuery;
-struct TRepParameter;
 
 // A report's print style: the workbook image (ReportFile) and its band lines (PRINTSTYLEFORMAT).
 struct ReportTemplate
@@ -43,7 +41,7 @@ class TTSReport : public ReportScope
 {
 public:
     // Without a library the built-in functions alone are known.
-    TTSReport(const TRepQuery &definition, ReportQueryRunner &runner, ReportTemplate style, platform::TF1Book &book,
+    TTSReport(TRepQuery &definition, ReportQueryRunner &runner, ReportTemplate style, platform::TF1Book &book,
         std::unique_ptr<TKvFunctionLibrary> library = nullptr);
     ~TTSReport() override;
 
@@ -55,8 +53,6 @@ public:
 
     TKvFunctionLibrary &Library() { return *m_library; }
     TKvDataDictionary &Dictionary() { return m_dictionary; }
-    // How a parameter's text becomes its value; by default by the parameter's data type.
-    std::function<FormulaValue(const TRepParameter &)> parameterToValue;
 
     // The formula handlers.
     void GetVariableValue(const QString &name, FormulaValue &value);
@@ -87,7 +83,7 @@ private:
     void evaluateAndOutput(TKvBand &band, int &row);
     void finishSheet();
 
-    const TRepQuery &m_definition;
+    TRepQuery &m_definition;
     ReportQueryRunner &m_runner;
     ReportTemplate m_style;
     platform::TF1Book &m_book;
@@ -104,9 +100,5 @@ private:
     bool m_registering = false;
     QString m_failure;
 };
-
-// A parameter's value by its data type: 字符 text, 整数 and 实数 numbers,
-// 日期 a date written MM/dd/yyyy, 逻辑 true for 是, YES, 1 or TRUE.
-FormulaValue defaultParameterValue(const TRepParameter &parameter);
 
 } // namespace userreport

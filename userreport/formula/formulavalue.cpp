@@ -5,6 +5,7 @@
 #include "platform/text/datetimeformat.h"
 #include "platform/text/floatformat.h"
 
+#include <QVariant>
 #include <cmath>
 #include <limits>
 
@@ -303,6 +304,36 @@ int variantCompare(const FormulaValue &a, const FormulaValue &b)
 bool variantEquals(const FormulaValue &a, const FormulaValue &b)
 {
     return variantCompare(a, b) == 0;
+}
+
+FormulaValue formulaValueFromVariant(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return FormulaValue::null();
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return FormulaValue(v.toString());
+    case QMetaType::Bool:
+        return FormulaValue(v.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return FormulaValue(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FormulaValue(v.toDouble());
+    case QMetaType::QDate:
+        return FormulaValue::date(QDateTime(v.toDate(), QTime(0, 0)));
+    case QMetaType::QDateTime:
+        return FormulaValue::date(v.toDateTime());
+    case QMetaType::QTime:
+        return FormulaValue::date(double(v.toTime().msecsSinceStartOfDay()) / 86400000.0);
+    default:
+        return FormulaValue(v.toString());
+    }
 }
 
 double formulaTextToDouble(const QString &text)

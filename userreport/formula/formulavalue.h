@@ -64,6 +64,9 @@ FormulaValue variantNegate(const FormulaValue &a);
 int variantCompare(const FormulaValue &a, const FormulaValue &b);
 bool variantEquals(const FormulaValue &a, const FormulaValue &b);
 
+// A database or parameter value: null stays null, dates become days.
+FormulaValue formulaValueFromVariant(const QVariant &value);
+
 // Text to number with "." or "," as decimal point; raises EConvertError.
 double formulaTextToDouble(const QString &text);
 

@@ -1,0 +1,28 @@
+#pragma once
+
+// The engine's rows from the report's own statement: the definition is turned
+// into SQL with bound parameter values and run read-only by the book's
+// ReportSql; the rows stay in this runner while the engine reads them.
+
+#include "platform/db/query.h"
+#include "userreport/engine/resultcursor.h"
+
+namespace userreport {
+
+class ReportSql;
+
+class ReportSqlQueryRunner : public ReportQueryRunner
+{
+public:
+    explicit ReportSqlQueryRunner(ReportSql &sql);
+    ~ReportSqlQueryRunner() override;
+
+    std::unique_ptr<ResultCursor> open(TRepQuery &definition) override;
+    platform::Query &rows() { return m_rows; }
+
+private:
+    ReportSql &m_sql;
+    platform::Query m_rows;
+};
+
+} // namespace userreport
