@@ -1,4 +1,5 @@
 #include "pos/frontend/sale/billsaving.h"
+#include "pos/frontend/sale/hungbillcopies.h"
 
 #include "pos/data/billcode.h"
 #include "pos/data/posfunctions.h"
@@ -184,6 +185,8 @@ bool SaveBill(const OpenBill &bill, const BillIdentity &who, const BillStore &st
                 throw platform::Exception(QStringLiteral("no local database"));
             store.local->StartTransaction();
             writeBill(*store.local, bill, who, Target::Local, toLocal);
+            if (toLocal && posdata::bOnline && store.server)
+                CopyBillBaseDataToLocal(*store.server, *store.local, bill, who.operatorId);
             posdata::SaveMaxBillNo(who.classId, who.operatorId, who.serial);
             if (store.beforeLocalCommit)
                 store.beforeLocalCommit();

@@ -94,6 +94,13 @@ struct OpenBill
     TVIPCard CurrentMember;
     // Salesperson of the bill; none when 0 or less.
     int employeeId = 0;
+    // The salesperson's code as shown; the bill carries employeeId only when it is set.
+    QString employeeCode;
+    // A saved bill loaded for reprint: its code, shift and cashier as shown
+    // instead of the current ones; empty for a bill being rung up.
+    QString loadedCode;
+    QString loadedClassCode;
+    QString loadedCashier;
 
     // Back to an empty bill in sale state.
     void reset();

@@ -140,7 +140,7 @@ HardwareSettings ReadHardwareSettings()
     h.custPort = key.read(QStringLiteral("CustPort"));
     h.noCustomerDisplay = key.read(QStringLiteral("NoCust")) != QLatin1String("false");
     h.drawerOnCard = key.read(QStringLiteral("DrawLineCard")) == QLatin1String("true");
-    h.noDrawer = key.read(QStringLiteral("HaveDraw")) != QLatin1String("true");
+    h.noDrawer = key.read(QStringLiteral("HaveDraw")).toUpper() != QLatin1String("TRUE");
     return h;
 }
 

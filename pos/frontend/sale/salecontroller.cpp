@@ -140,7 +140,7 @@ void SaleController::dispatch(int id, QString &text)
         if (bill.hasLines())
             posdata::PosMessageBox(QStringLiteral("销售期间不能查询单据！"), Error);
         else
-            m_host.runElsewhere(id);
+            runExtra(id, text);
         break;
     case fnHotKeys:
         m_host.hotKeyDialog();
@@ -177,7 +177,7 @@ void SaleController::dispatch(int id, QString &text)
     case fnSalesperson:
     case fnTodaySales:
     case fnSingleBillDiscount:
-        m_host.runElsewhere(id);
+        runExtra(id, text);
         break;
     default:
         break; // ids without a function

@@ -75,10 +75,18 @@ public:
     virtual void runElsewhere(int functionId);
 };
 
+class ExtrasHost;
+
 class SaleController
 {
 public:
     SaleController(SaleHost &host, KeyTable &keys);
+
+    SaleHost &host() const { return m_host; }
+    // Windows of the hung bills, reprint, day report and commodity search (saleextras.h).
+    ExtrasHost *extras = nullptr;
+    // Hung bills, cash in and out, discounts, salesperson, print mode, day report (saleextras.cpp).
+    void runExtra(int functionId, QString &text);
 
     OpenBill bill;
     int iPrintMode = 0;

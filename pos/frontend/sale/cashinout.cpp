@@ -1,0 +1,116 @@
+#include "pos/frontend/sale/cashinout.h"
+
+#include "pos/frontend/sale/cashier.h"
+#include "pos/frontend/sale/registersettings.h"
+#include "pos/frontend/sale/salecontroller.h"
+#include "pos/frontend/sale/supervisor.h"
+
+#include "pos/data/billcode.h"
+#include "pos/data/posfunctions.h"
+#include "pos/data/poshost.h"
+#include "pos/data/posglobals.h"
+
+#include "platform/db/database.h"
+#include "platform/ui/messagebox.h"
+
+#include <cmath>
+#include <optional>
+
+namespace posfront {
+
+namespace {
+
+enum { Information = 0, Error = 2 };
+
+using corelink::Currency;
+
+// The amount typed; nullopt when the cashier gave up.
+std::optional<Currency> askAmount(const QString &word)
+{
+    for (;;) {
+        const QString typed = posdata::PosInputBox(word, word + QStringLiteral("金额"), QString()).trimmed();
+        if (typed.isEmpty())
+            return std::nullopt;
+        bool ok = false;
+        const double v = typed.toDouble(&ok);
+        if (!ok || !std::isfinite(v) || std::abs(v) > 1e12) {
+            posdata::PosMessageBox(QStringLiteral("请输入数字"), Information);
+            continue;
+        }
+        if (v < -0.0001) {
+            platform::MessageBox(QStringLiteral("您的输入不能小于零"), QStringLiteral("商场管理系统"), platform::MB_OK);
+            continue;
+        }
+        return Currency::fromDouble(std::max(v, 0.0)).rounded(4);
+    }
+}
+
+void writeMovement(platform::Database &db, const platform::BoundValues &values)
+{
+    db.StartTransaction();
+    try {
+        db.execSQL(QStringLiteral("insert into TurnoverCash(id,InvoiceDate,incash,outcash,OperatorID,Operator)\n"
+                                  "values(:id,:InvoiceDate,:incash,:outcash,:OperatorID,:Operator)\n "),
+            values);
+        db.Commit();
+    } catch (...) {
+        if (db.InTransaction()) {
+            try {
+                db.Rollback();
+            } catch (const std::exception &) {
+            }
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+void CashInOut(SaleController &c, bool out)
+{
+    const QString word = out ? QStringLiteral("出款") : QStringLiteral("入款");
+    if (!AskSupervisor(word + QStringLiteral("授权"), QStringLiteral("请柜长授权"))) {
+        bSupervisorOK = false;
+        return;
+    }
+    // A cashier with the supervisor right authorises himself.
+    const QString who = !CurrentOperator.bSupervisor && !asSupervisorName.isEmpty() ? asSupervisorName : CurrentOperator.OperatorName;
+    const std::optional<Currency> amount = askAmount(word);
+    bSupervisorOK = false;
+    if (!amount)
+        return;
+    const QVariant money = amount->toDouble();
+    const platform::BoundValues values { { QStringLiteral("id"), 0 },
+        { QStringLiteral("InvoiceDate"), posdata::billNumberHost().now() },
+        { QStringLiteral("incash"), out ? QVariant(QMetaType(QMetaType::Double)) : money },
+        { QStringLiteral("outcash"), out ? money : QVariant(QMetaType(QMetaType::Double)) },
+        { QStringLiteral("OperatorID"), CurrentOperator.OperatorID }, { QStringLiteral("Operator"), who } };
+    bool written = false;
+    if (posdata::bOnline && c.store.server) {
+        try {
+            writeMovement(*c.store.server, values);
+            written = true;
+        } catch (const std::exception &) {
+            posdata::posHost().switchToStandAlone();
+        }
+    }
+    if (!written) {
+        try {
+            if (!c.store.local)
+                throw platform::Exception(QStringLiteral("no local database"));
+            writeMovement(*c.store.local, values);
+        } catch (const std::exception &) {
+            posdata::PosMessageBox(QStringLiteral("写数据库错误，出入款金额不能存盘！"), Error);
+            return;
+        }
+    }
+    c.dSumMoney += out ? -*amount : *amount;
+    c.host().saveSumMoney(c.dSumMoney);
+    try {
+        c.host().openDrawer();
+    } catch (const std::exception &) {
+        posdata::PosMessageBox(QStringLiteral("钱箱错误!"), Error);
+    }
+}
+
+} // namespace posfront

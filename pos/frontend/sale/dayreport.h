@@ -1,0 +1,43 @@
+#pragma once
+
+#include "corelink/currency.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace platform {
+class Database;
+}
+
+// The day's takings of one cashier: bills of the day on the server and those
+// still waiting in the local database, payments joined to their bills by
+// code, cash put in and taken out. Returns count against the day.
+
+namespace posfront {
+
+enum DayFigure : int { dfSales, dfGathering, dfCash, dfCheque, dfCredit, dfInCash, dfOutCash, DayFigureCount };
+
+struct DayReport
+{
+    // A figure one of the databases could not deliver has no value.
+    std::optional<corelink::Currency> figures[DayFigureCount];
+    // Why figures are missing, one text per failed read.
+    QStringList errors;
+
+    // Sales + cash in - cash out; none when one of them is missing.
+    std::optional<corelink::Currency> toHandIn() const;
+};
+
+// The figures of the cashier for the day, from each database given (null ones are skipped).
+DayReport ComputeDayReport(platform::Database *server, platform::Database *local, int operatorId, const QDate &day);
+// One figure as the window shows it: "0.00", or "读取失败" when missing.
+QString DayFigureText(const std::optional<corelink::Currency> &value);
+QString DayFigureCaption(int figure);
+
+// The day report command: supervisor, then the window; refused off line.
+class SaleController;
+void ShowTodaySales(SaleController &c);
+
+} // namespace posfront

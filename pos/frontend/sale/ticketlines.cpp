@@ -1,0 +1,77 @@
+#include "pos/frontend/sale/ticketlines.h"
+
+#include "platform/text/gbk.h"
+
+namespace posfront {
+
+namespace {
+
+const QString kRule = QStringLiteral("---------------------------");
+constexpr int NameBytes = 10;
+
+} // namespace
+
+QString TicketNumber(double value)
+{
+    return QString::asprintf("%8.2f", value);
+}
+
+QStringList TicketHeaderLines(const TicketHeaderData &d)
+{
+    return { d.title, QStringLiteral("时间:") + d.billTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+        QStringLiteral("收款员:") + d.operatorCode + QStringLiteral(" 机号:") + d.machineCode + QStringLiteral(" 单号:")
+            + d.billCode.mid(16, 4),
+        kRule, QStringLiteral("品名    规格   产地       "), QStringLiteral("批号    数量   单价   合计") };
+}
+
+QStringList TicketItemLines(const QString &description, const QString &batch, double qty, double price)
+{
+    return { description, batch + QLatin1Char(' ') + TicketNumber(qty) + TicketNumber(price) + TicketNumber(qty * price) };
+}
+
+QStringList TicketFooterLines(const TicketFooterData &d)
+{
+    QStringList lines { kRule, QStringLiteral("总数量:") + TicketNumber(d.totalQty),
+        QStringLiteral("应收款:") + TicketNumber(d.amountDue) + QStringLiteral(" 实收:") + TicketNumber(d.paid) };
+    if (d.change > 0.0001 || d.change < -0.0001)
+        lines << QStringLiteral("  找赎:") + TicketNumber(d.change);
+    if (d.discountRate < 100)
+        lines << QStringLiteral("折扣率: ") + TicketNumber(d.discountRate) + QLatin1Char('%');
+    lines << d.welcome;
+    for (int i = 0; i < 5; ++i)
+        lines << QString(18, QLatin1Char(' '));
+    return lines;
+}
+
+QStringList DiscountItemLines(const QString &name, double qty, double price, const QString &label)
+{
+    return { name, QStringLiteral("数量") + TicketNumber(qty) + QLatin1Char(' ') + label + TicketNumber(price) };
+}
+
+QString FitGbkWidth(const QString &text, int width)
+{
+    QString out;
+    int bytes = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString ch = text.mid(i, len);
+        const int n = int(platform::toGbk(ch).size());
+        if (bytes + n > width)
+            break;
+        out += ch;
+        bytes += n;
+        i += len;
+    }
+    return out + QString(width - bytes, QLatin1Char(' '));
+}
+
+QString TicketDescription(const QString &name, const QString &spec, const QString &factory)
+{
+    const bool cut = platform::toGbk(name).size() >= NameBytes;
+    QString d = FitGbkWidth(name, NameBytes);
+    if (cut)
+        d += QLatin1Char(' ');
+    return d + QLatin1Char(' ') + spec + QLatin1Char(' ') + factory;
+}
+
+} // namespace posfront

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// The texts of a line ticket, one entry per printed line. Pure functions:
+// the printer port writes them as GBK bytes.
+
+namespace posfront {
+
+struct TicketHeaderData
+{
+    QString title;
+    QDateTime billTime;
+    QString operatorCode;
+    QString machineCode;
+    QString billCode; // 20 characters; the serial is its last four
+};
+
+struct TicketFooterData
+{
+    double totalQty = 0;
+    double amountDue = 0;
+    double paid = 0;
+    double change = 0;
+    double discountRate = 100;
+    QString welcome;
+};
+
+// "%8.2f".
+QString TicketNumber(double value);
+QStringList TicketHeaderLines(const TicketHeaderData &d);
+QStringList TicketItemLines(const QString &description, const QString &batch, double qty, double price);
+QStringList TicketFooterLines(const TicketFooterData &d);
+QStringList DiscountItemLines(const QString &name, double qty, double price, const QString &label);
+// The item description of a whole ticket: the name cut or padded to 10 GBK
+// bytes (a two-byte character is never split), one blank, then " " + spec + " " + factory.
+QString TicketDescription(const QString &name, const QString &spec, const QString &factory);
+// The text cut to at most width GBK bytes on a character boundary and padded with blanks to width.
+QString FitGbkWidth(const QString &text, int width);
+
+} // namespace posfront
