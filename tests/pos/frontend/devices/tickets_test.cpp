@@ -1,0 +1,191 @@
+// Line tickets (text and the bytes on the port) and the layout ticket as PDF.
+#include "pos/frontend/devices/registerdevices.h"
+#include "pos/frontend/devices/ticketprinting.h"
+#include "pos/frontend/sale/ticketlines.h"
+
+#include "components/report/layoutbuilder.h"
+#include "components/report/reportstyle.h"
+#include "platform/text/gbk.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace posfront;
+
+namespace {
+
+TEST(TicketLines, HeaderItemAndDiscountLines)
+{
+    TicketHeaderData h { QStringLiteral("欢迎光临"), QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)), QStringLiteral("001"),
+        QStringLiteral("002"), QStringLiteral("20261214001002010042") };
+    EXPECT_EQ(TicketHeaderLines(h),
+        QStringList({ QStringLiteral("欢迎光临"), QStringLiteral("时间:2026-12-14 09:05:07"), QStringLiteral("收款员:001 机号:002 单号:0042"),
+            QStringLiteral("---------------------------"), QStringLiteral("品名    规格   产地       "),
+            QStringLiteral("批号    数量   单价   合计") }));
+    EXPECT_EQ(TicketItemLines(QStringLiteral("矿泉水"), QStringLiteral("B1"), 3, 2.5),
+        QStringList({ QStringLiteral("矿泉水"), QStringLiteral("B1     3.00    2.50    7.50") }));
+    EXPECT_EQ(DiscountItemLines(QStringLiteral("油"), 2, 9.9, QStringLiteral("优惠价")),
+        QStringList({ QStringLiteral("油"), QStringLiteral("数量    2.00 优惠价    9.90") }));
+}
+
+TEST(TicketLines, FooterShowsChangeAndRateOnlyWhenThereAreAny)
+{
+    struct Case
+    {
+        double change, rate;
+        bool changeLine, rateLine;
+    };
+    const Case cases[] = { { 0.00005, 100, false, false }, { 2.5, 90, true, true }, { -0.5, 99.99, true, true } };
+    for (const Case &c : cases) {
+        TicketFooterData f { 3, 7.5, 10, c.change, c.rate, QStringLiteral("谢谢惠顾") };
+        const QStringList lines = TicketFooterLines(f);
+        EXPECT_EQ(lines.at(1), QStringLiteral("总数量:    3.00"));
+        EXPECT_EQ(lines.at(2), QStringLiteral("应收款:    7.50 实收:   10.00"));
+        EXPECT_EQ(lines.join(QLatin1Char('|')).contains(QStringLiteral("  找赎:")), c.changeLine) << c.change;
+        EXPECT_EQ(lines.join(QLatin1Char('|')).contains(QStringLiteral("折扣率: ")), c.rateLine) << c.rate;
+        EXPECT_EQ(lines.at(lines.size() - 6), QStringLiteral("谢谢惠顾"));
+        EXPECT_EQ(lines.last(), QString(18, QLatin1Char(' ')));
+    }
+}
+
+TEST(TicketLines, NamesAreCutOnCharacterBoundariesToTenBytes)
+{
+    struct Case
+    {
+        const char *name;
+        const char *expected; // before " spec factory"
+    };
+    const Case cases[] = {
+        { "abcdefghij", "abcdefghij " }, // exactly 10 bytes: cut, one blank
+        { "abcdefghi", "abcdefghi " }, // 9 bytes: padded to 10
+        { "矿泉水", "矿泉水    " }, // 6 bytes
+        { "天然矿泉水550ml", "天然矿泉水 " }, // 10 bytes of characters, then cut
+        { "a天然矿泉水", "a天然矿泉  " }, // the fifth character would split: padded instead
+    };
+    for (const Case &c : cases) {
+        const QString d = TicketDescription(QString::fromUtf8(c.name), QStringLiteral("550ml"), QStringLiteral("厂"));
+        EXPECT_EQ(d, QString::fromUtf8(c.expected) + QStringLiteral(" 550ml 厂")) << c.name;
+        EXPECT_TRUE(platform::isGbk(platform::toGbk(d))) << c.name;
+    }
+    EXPECT_EQ(platform::toGbk(FitGbkWidth(QStringLiteral("a天然矿泉水"), 10)).size(), 10);
+}
+
+OpenBill demoBill()
+{
+    OpenBill b;
+    b.dtBillTime = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+    SaleLine l;
+    l.SEQU = 1;
+    l.CODE = QStringLiteral("20001");
+    l.NAME = QStringLiteral("天然矿泉水550ml");
+    l.UNITNAME = QStringLiteral("瓶");
+    l.UNITQTY = 3;
+    l.UNITPRICE = 2;
+    l.Spec = QStringLiteral("550ml");
+    b.lines.push_back(l);
+    b.iLineCount = 1;
+    b.dTotalQty = 3;
+    b.dAmountDue = corelink::Currency::fromDouble(6);
+    b.dTotalAmount = b.dAmountDue;
+    b.dPaid = corelink::Currency::fromDouble(10);
+    b.dChange = corelink::Currency::fromDouble(4);
+    b.employeeCode = QStringLiteral("101");
+    b.CurrentMember.Code = QStringLiteral("8800001");
+    return b;
+}
+
+TEST(TicketLines, AWholeTicketGoesToThePortAsGbkLines)
+{
+    QTemporaryDir dir;
+    const QString port = dir.filePath(QStringLiteral("printer"));
+    QFile f(port);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    DeviceSettings s;
+    s.printPort = port;
+    RegisterDevices devices(s);
+    TicketContext ctx { QStringLiteral("欢迎光临"), QStringLiteral("谢谢惠顾"), QStringLiteral("001"), QStringLiteral("001"),
+        QStringLiteral("20261214001001010007") };
+    EXPECT_TRUE(PrintTicketLines(devices, demoBill(), ctx));
+    EXPECT_FALSE(devices.printerOpen());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    const QString text = platform::fromGbk(all);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("欢迎光临\n时间:2026-12-14 10:00:00\n收款员:001 机号:001 单号:0007\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\n天然矿泉水  550ml \n     3.00    2.00    6.00\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\n  找赎:    4.00\n")));
+    EXPECT_FALSE(all.contains('\r'));
+
+    DeviceSettings gone;
+    gone.printPort = dir.filePath(QStringLiteral("unplugged"));
+    RegisterDevices broken(gone);
+    broken.showFailure = [](const QString &) {};
+    EXPECT_FALSE(PrintTicketLines(broken, demoBill(), ctx));
+}
+
+TEST(LayoutTicket, VariablesFollowTheirConditions)
+{
+    OpenBill b = demoBill();
+    auto value = [](const QList<QPair<QString, QString>> &vars, const char *name) {
+        for (const auto &[n, v] : vars)
+            if (n == QLatin1String(name))
+                return v;
+        return QStringLiteral("<unset>");
+    };
+    auto vars = LayoutTicketVars(b, QStringLiteral("20261214001010100042"), QStringLiteral("    0.00"));
+    EXPECT_EQ(value(vars, "VarComputerNoNo"), QStringLiteral("001"));
+    EXPECT_EQ(value(vars, "VarOperator"), QStringLiteral("010"));
+    EXPECT_EQ(value(vars, "VarBillNo"), QStringLiteral("0042"));
+    EXPECT_EQ(value(vars, "VarBack"), QStringLiteral("找赎:"));
+    EXPECT_EQ(value(vars, "VarBack_cash"), QStringLiteral("    4.00"));
+    EXPECT_EQ(value(vars, "VarRealmoney_count"), QStringLiteral("   10.00"));
+    EXPECT_EQ(value(vars, "VarTotal_count"), QString()) << "a rate of 100 leaves it empty";
+    EXPECT_EQ(value(vars, "VarDiscounValue"), QString()) << "no discount";
+    EXPECT_EQ(value(vars, "VarEmpCode"), QStringLiteral("101"));
+    EXPECT_EQ(value(vars, "VarVIPCode"), QStringLiteral("会员卡：8800001"));
+
+    b.dChange = corelink::Currency::fromDouble(0.00005);
+    b.dBillDiscountRate = 90;
+    vars = LayoutTicketVars(b, QString(), QStringLiteral("0.60"));
+    EXPECT_EQ(value(vars, "VarBack"), QString());
+    EXPECT_EQ(value(vars, "VarBack_cash"), QString());
+    EXPECT_EQ(value(vars, "VarTotal_count"), QStringLiteral("折扣率：   90.00%"));
+    EXPECT_EQ(value(vars, "VarDiscounValue"), QStringLiteral("折额：0.60"));
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+}
+
+TEST(LayoutTicket, PrintsTheBillToPdfAndEmptiesTheConditionalVariables)
+{
+    QTemporaryDir dir;
+    report::TVantrelReportStyle engine;
+    QStringList messages;
+    engine.OnMessage = [&](const QString &t, const QString &) { messages << t; };
+    engine.setLayout(report::makeReceiptLayout());
+    const QString pdf = dir.filePath(QStringLiteral("ticket.pdf"));
+    engine.setPdfFileName(pdf);
+    PrintTicketReport(engine, nullptr, demoBill(), QStringLiteral("20261214001002010042"), QStringLiteral("0.00"), false);
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join(QLatin1Char('\n')));
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString text = pdfText(pdf);
+    for (const char *expected : { "天然矿泉水", "0042", "6.00" })
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << qPrintable(text);
+    EXPECT_EQ(engine.GetVarValue(QStringLiteral("VarBack")), QString());
+    EXPECT_EQ(engine.GetVarValue(QStringLiteral("VarBack_cash")), QString());
+    EXPECT_EQ(engine.GetDataSource(), nullptr) << "the engine's own source is back";
+    if (const QByteArray shots = qgetenv("TAVOR_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QProcess::execute(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                                          QStringLiteral("-singlefile"), pdf,
+                                                          QString::fromLocal8Bit(shots) + QStringLiteral("/layout-ticket") });
+    }
+}
+
+} // namespace
