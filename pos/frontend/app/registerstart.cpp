@@ -1,5 +1,6 @@
 #include "pos/frontend/app/registerstart.h"
 #include "pos/frontend/app/demobasket.h"
+#include "pos/frontend/app/demoreprint.h"
 
 #include "pos/frontend/client/serverclient.h"
 #include "pos/frontend/forms/tchange_frmpwd.h"
@@ -322,6 +323,7 @@ int runRegister(const RegisterOptions &options)
                     window.cashWindowPicture = cashPicture;
                     window.controller().useCustomerDisplay = false;
                     QStringList log;
+                    const QString billCode = posdata::asBillCode;
                     try {
                         log = SellBasket(window, options.sell, [&window, &options] {
                             QApplication::processEvents();
@@ -331,6 +333,13 @@ int runRegister(const RegisterOptions &options)
                         log << QStringLiteral("selling failed: %1").arg(QString::fromUtf8(e.what()));
                     }
                     sold = log.size() > 2;
+                    if (sold) {
+                        // The bill again, as the printer and the layout ticket give it, and the day's figures.
+                        QString base = options.screenshot;
+                        base.truncate(base.lastIndexOf(QLatin1Char('.')) < 0 ? base.size() : base.lastIndexOf(QLatin1Char('.')));
+                        log << ReprintForDemo(window, billCode, base + QStringLiteral("-ticket.txt"), base + QStringLiteral("-ticket.pdf"));
+                        log << DayReportForDemo(window);
+                    }
                     for (const QString &line : log)
                         logLine(line);
                 }

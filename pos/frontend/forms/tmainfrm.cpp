@@ -8,6 +8,8 @@
 #include "pos/frontend/forms/tsethotkey_frm.h"
 #include "pos/frontend/forms/tsetsystem_frm.h"
 #include "pos/frontend/sale/cashier.h"
+#include "pos/frontend/devices/registerdevices.h"
+#include "pos/frontend/sale/hungbills.h"
 #include "pos/frontend/sale/screenlock.h"
 
 #include "pos/data/accountbooklock.h"
@@ -21,6 +23,7 @@
 #include "pos/data/poshost.h"
 #include "pos/data/sqlhelpers.h"
 
+#include "components/report/reportstyle.h"
 #include "components/widgets/grid/flatdbgrid.h"
 #include "corelink/edition.h"
 #include "corelink/interfaceregistry.h"
@@ -241,7 +244,7 @@ void TMainfrm::buildMenus()
                     } else if (id == -4) {
                         PLHelpBottom->setVisible(ToggleKeyHelp());
                     } else {
-                        runElsewhere(-id);
+                        menuCommand(-id);
                     }
                 });
             });
@@ -329,6 +332,7 @@ void TMainfrm::attach(posdata::TDtMdStartUp *module, ServerClient *client)
     m_client = client;
     m_keys = std::make_unique<LocalKeyTable>(posdata::dbLocalAlias());
     m_controller = std::make_unique<SaleController>(*this, *m_keys);
+    m_controller->extras = this;
     m_picker = std::make_unique<WindowPicker>(this);
     m_controller->lookup.picker = m_picker.get();
     if (module) {
@@ -361,6 +365,8 @@ void TMainfrm::LoadPrintSettings()
     if (m_controller) {
         m_controller->iPrintMode = m_settings.printMode;
         m_controller->bPausePrint = m_settings.pausePrint;
+        m_controller->dSumMoney = m_settings.sumMoney;
+        m_controller->useCustomerDisplay = !m_settings.noCust;
     }
 }
 
@@ -378,6 +384,7 @@ void TMainfrm::FinishStartUp()
     input_sale->setFocus();
     setWindowTitle(m_settings.mainTitle);
     m_controller->NewBill();
+    openDevices();
     if (ImportBaseInfo)
         ImportBaseInfo->setVisible(corelink::IsNetWork());
 }
@@ -450,9 +457,12 @@ void TMainfrm::showBill()
     Edit_Discountount->setText(FormatMoney(b.dTotalAmount - b.dAmountDue));
     Edit_demand_cash->setText(FormatMoney(b.dAmountDue));
     Edit_back_cash->setText(FormatMoney(b.dChange));
-    Label_dh->setText(posdata::asBillCode);
-    Label_order->setText(asClassCode);
-    Label_cashman->setText(CurrentOperator.OperatorName);
+    // A loaded bill is shown under its own code, shift and cashier.
+    const bool loaded = !b.loadedCode.isEmpty();
+    Label_dh->setText(loaded ? b.loadedCode : posdata::asBillCode);
+    Label_order->setText(loaded ? b.loadedClassCode : asClassCode);
+    Label_cashman->setText(loaded ? b.loadedCashier : CurrentOperator.OperatorName);
+    labEmp->setText(b.employeeCode);
     if (!Table_FlatDBGrid->Active())
         return;
     // The grid shows the bill's lines through the local working table.
@@ -515,6 +525,8 @@ void TMainfrm::clearBill()
 {
     VipPanel->hide();
     labEmp->clear();
+    if (m_devices && m_controller && m_controller->useCustomerDisplay)
+        m_devices->InitCustomerDisplay();
     if (Table_FlatDBGrid->Active()) {
         Table_FlatDBGrid->DisableControls();
         Table_FlatDBGrid->EmptyTable();
@@ -536,11 +548,6 @@ void TMainfrm::moveInLines(int virtualKey)
 void TMainfrm::focusInput()
 {
     input_sale->setFocus();
-}
-
-void TMainfrm::openDrawer()
-{
-    runElsewhere(fnOpenDrawer);
 }
 
 void TMainfrm::cashWindow(int mode)
@@ -638,11 +645,6 @@ void TMainfrm::importBaseData()
         posdata::ImportBaseData(*m_module, this);
 }
 
-void TMainfrm::commodityInfo()
-{
-    runElsewhere(fnCommodityInfo);
-}
-
 void TMainfrm::runElsewhere(int functionId)
 {
     StatusPanels[3]->setText(functionId > 0 ? QStringLiteral("功能%1尚未开放").arg(functionId) : QStringLiteral("此功能尚未开放"));
@@ -723,7 +725,7 @@ void TMainfrm::keyPressEvent(QKeyEvent *event)
 bool TMainfrm::FormCloseQuery()
 {
     if (m_module && posdata::DeleteHangedBills(*m_module)) {
-        runElsewhere(fnUnhangBill);
+        UnhangBill(*m_controller);
         return false;
     }
     if (m_controller && m_controller->bill.hasLines()) {
@@ -771,6 +773,7 @@ void TMainfrm::FormClose()
             WriteExitDate();
         }
     });
+    closeDevices();
     runGuarded([this] {
         if (m_module && m_module->DbDataSet.Connected())
             posdata::LockAccountBook(m_module->DbDataSet, QStringLiteral("ACCSHARE"), false, false);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "pos/frontend/sale/keytranslator.h"
+#include "pos/frontend/devices/ticketprinting.h"
 #include "pos/frontend/sale/registersettings.h"
+#include "pos/frontend/sale/saleextras.h"
 #include "pos/frontend/sale/salecontroller.h"
 
 #include "pos/data/transferprogress.h"
@@ -26,14 +28,18 @@ class TDtMdStartUp;
 namespace widgets {
 class TFlatDBGrid;
 }
+namespace report {
+class TVantrelReportStyle;
+}
 
 namespace posfront {
 
+class RegisterDevices;
 class ServerClient;
 
 // The sale window: lives from program start to program end, takes every key
 // of the cashier through the sale controller and shows the open bill.
-class TMainfrm : public QMainWindow, public SaleHost, public posdata::TransferProgress
+class TMainfrm : public QMainWindow, public SaleHost, public ExtrasHost, public posdata::TransferProgress
 {
     Q_OBJECT
 public:
@@ -88,6 +94,30 @@ public:
     bool memberCardDialog(QString &card, QString &name) override;
     void showMember(const QString &caption) override;
 
+    // Devices, tickets and the windows of hung bills, reprint, day report and
+    // commodity search (tmainfrm_extras.cpp).
+    void printLine(const QString &text) override;
+    void printTicketHeader() override;
+    void printTicketItem(const QString &description, const QString &batch, double qty, double price) override;
+    bool printTicketFooter() override;
+    bool printTicketLines() override;
+    void display(int lamp, const QString &value) override;
+    void saveSumMoney(corelink::Currency total) override;
+    QString chooseBill(int kind) override;
+    void printTicketReport(bool reopenPort) override;
+    void showDayReport() override;
+    QString pickCommodity() override;
+    void restoreTicketLayout() override;
+    // The display and, in print mode 1, the printer while the window is open.
+    void openDevices();
+    void closeDevices();
+    RegisterDevices *devices() const { return m_devices.get(); }
+    report::TVantrelReportStyle &reportStyle();
+    // The shop's ticket texts and the code the bill on screen is shown under.
+    TicketContext ticketContext() const;
+    // A menu item with a handler of its own.
+    void menuCommand(int command);
+
     // When set, the cash window is not shown modally but pictured into this file.
     QString cashWindowPicture;
 
@@ -123,6 +153,8 @@ private:
     std::unique_ptr<CommodityPicker> m_picker;
     RegisterSettings m_settings;
     bool m_closed = false;
+    std::unique_ptr<RegisterDevices> m_devices;
+    std::unique_ptr<report::TVantrelReportStyle> m_reportStyle;
 
 public:
     std::unique_ptr<platform::Table> Table_FlatDBGrid;
