@@ -234,14 +234,7 @@ TEST_F(ControllerTest, EveryFunctionIdIsReachedAndTheOthersDoNothing)
     posfront::CurrentOperator.bSupervisor = true;
     posfront::CurrentOperator.bCanChangePass = true;
     posdata::bOnline = true;
-    for (int id : { posfront::fnCashIn, posfront::fnCashOut, posfront::fnPrintMode,
-             posfront::fnHangBill, posfront::fnUnhangBill, posfront::fnDiscountAmount,
-             posfront::fnPriceDiscount, posfront::fnSalesperson, posfront::fnTodaySales,
-             posfront::fnSingleBillDiscount, posfront::fnQueryBill }) {
-        saleHost.calls.clear();
-        run(id);
-        EXPECT_EQ(saleHost.calls, QStringList { QStringLiteral("elsewhere:%1").arg(id) }) << id;
-    }
+    // Hung bills, cash in and out, discounts, print mode and the day report: extras_test.cpp.
     const std::pair<int, const char *> own[] = { { posfront::fnHotKeys, "hotkeys" },
         { posfront::fnSystemSettings, "settings:SysParam" }, { posfront::fnHardwareSettings, "settings:DrawSet" },
         { posfront::fnTicketDesigner, "designer" }, { posfront::fnChangePassword, "password" } };

@@ -67,7 +67,7 @@ TEST_F(SettingsTest, ReadingRules)
 
     const posfront::HardwareSettings page = posfront::ReadHardwareSettings();
     EXPECT_TRUE(page.noCustomerDisplay);
-    EXPECT_TRUE(page.noDrawer) << "the page tests exactly \"true\"";
+    EXPECT_FALSE(page.noDrawer) << "HaveDraw is read without regard to case everywhere";
     EXPECT_FALSE(page.drawerOnCard);
 }
 

@@ -1,0 +1,122 @@
+// The bill search, day report and commodity windows, headless, with pictures
+// under $TAVOR_SCREENSHOT_DIR.
+#include "tests/pos/frontend/sale/saletest.h"
+
+#include "pos/frontend/forms/tcommodityinfofrm.h"
+#include "pos/frontend/forms/tdayprintstyleform.h"
+#include "pos/frontend/forms/tmainfrm.h"
+#include "pos/frontend/forms/tsearchbill_frm.h"
+#include "pos/frontend/sale/hungbills.h"
+
+#include "pos/data/billcode.h"
+#include "pos/data/posglobals.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace {
+
+void picture(QWidget &w, const char *name)
+{
+    // The size the window opens with, never below what its layout needs.
+    w.resize(w.size().expandedTo(w.sizeHint()));
+    const QImage image = w.grab().toImage();
+    EXPECT_FALSE(image.isNull()) << name;
+    if (const QString dir = qEnvironmentVariable("TAVOR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(dir);
+        image.save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    }
+}
+
+void key(QWidget *target, int k)
+{
+    QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+}
+
+TEST(BillSearchForm, EnterTakesTheCurrentCodeAndEscNone)
+{
+    const QList<posfront::BillListRow> rows { { QStringLiteral("20261214001010010001"), QStringLiteral("天然矿泉水550ml,冰红茶饮料500ml") },
+        { QStringLiteral("20261214001010010002"), QStringLiteral("纯牛奶250ml") } };
+    posfront::TSearchBill_Frm form(rows, 2);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("查找单据---挂起单据"));
+    picture(form, "TSearchBill_Frm");
+    form.FlatDBGrid1->selectRow(1);
+    key(&form, Qt::Key_Return);
+    EXPECT_EQ(form.SelectedCode, QStringLiteral("20261214001010010002"));
+    posfront::TSearchBill_Frm other(rows, 0);
+    key(&other, Qt::Key_Escape);
+    EXPECT_TRUE(other.SelectedCode.isEmpty());
+    EXPECT_EQ(other.windowTitle(), QStringLiteral("查找单据---所有单据"));
+}
+
+TEST(DayReportForm, ShowsEachFigureAndWhatCouldNotBeRead)
+{
+    posfront::DayReport r;
+    for (int f = 0; f < posfront::DayFigureCount; ++f)
+        r.figures[f] = corelink::Currency::fromDouble(10 * (f + 1));
+    posfront::TDayPrintStyleForm form(r, QDate(2026, 12, 14), QStringLiteral("张丽"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("当日收银汇总"));
+    EXPECT_EQ(form.labSale->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(form.labOutAmount->text(), QStringLiteral("70.00"));
+    EXPECT_EQ(form.labTotal->text(), QStringLiteral("0.00")); // 10 + 60 - 70
+    picture(form, "TDayPrintStyleForm");
+
+    posfront::DayReport failed;
+    failed.errors << QStringLiteral("本地: no such table");
+    posfront::TDayPrintStyleForm broken(failed, QDate(2026, 12, 14), QStringLiteral("张丽"));
+    EXPECT_EQ(broken.labTotal->text(), QStringLiteral("读取失败"));
+}
+
+class ExtraForms : public saletest::SaleRegister
+{
+protected:
+    void SetUp() override
+    {
+        SaleRegister::SetUp();
+        answers.setAutoConfirm(true);
+    }
+};
+
+TEST_P(ExtraForms, TheCommodityWindowSearchesAndOffersTheCurrentCode)
+{
+    posdata::bOnline = true;
+    posfront::TCommodityInfoFrm form(&server(), &module().DBLocal, 1);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("选择货品"));
+    form.AllED->setText(QStringLiteral("trk"));
+    key(&form, Qt::Key_Return);
+    ASSERT_GE(form.CommodityGrid->rowCount(), 1);
+    EXPECT_EQ(form.currentCode(), QStringLiteral("20001"));
+    form.AllED->setText(QString());
+    key(&form, Qt::Key_Return);
+    EXPECT_GT(form.CommodityGrid->rowCount(), 5);
+    key(form.AllED, Qt::Key_Down);
+    EXPECT_EQ(form.CommodityGrid->currentRow(), 1) << "the arrows move the results";
+    picture(form, "TCommodityInfoFrm");
+}
+
+TEST_P(ExtraForms, TheSaleWindowShowsALoadedBillUnderItsOwnCode)
+{
+    logInAs(QStringLiteral("001"));
+    posfront::TMainfrm window;
+    window.attach(&module(), nullptr);
+    window.LoadPrintSettings();
+    window.FinishStartUp();
+    window.askBeforeClosing = false;
+    const QString code = QStringLiteral("20261214001010010077");
+    addBill(module().DBLocal, code, 1, 1, 1, QDate::currentDate(), 1);
+    ASSERT_TRUE(posfront::LoadBill(window.controller(), code, false, false));
+    EXPECT_EQ(window.Label_dh->text(), code);
+    EXPECT_EQ(window.Label_cashman->text(), QStringLiteral("张丽"));
+    window.controller().NewBill();
+    EXPECT_EQ(window.Label_dh->text(), posdata::asBillCode);
+    window.close();
+}
+
+TAVOR_ENGINE_TEST_SUITE(ExtraForms);
+
+} // namespace
