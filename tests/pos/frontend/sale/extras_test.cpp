@@ -330,6 +330,26 @@ TEST_P(Extras, CashInOnLineWritesAServerRowAndCountsAfterTheWrite)
     EXPECT_FALSE(posfront::bSupervisorOK);
 }
 
+TEST_P(Extras, TheCashRowNamesWhoAuthorisedIt)
+{
+    struct Case
+    {
+        bool cashierIsSupervisor;
+        const char *operatorName;
+    };
+    const Case cases[] = { { false, "王建国" }, { true, "张丽" } };
+    for (const Case &c : cases) {
+        server().execSQL(QStringLiteral("delete from TurnoverCash"));
+        posfront::CurrentOperator.bSupervisor = c.cashierIsSupervisor;
+        posfront::asSupervisorName = QStringLiteral("王建国"); // left from the last authorisation
+        answers.answerText(QStringLiteral("1"));
+        key(posfront::fnCashOut);
+        QSqlQuery r = server().run(QStringLiteral("select Operator from TurnoverCash"));
+        ASSERT_TRUE(r.next());
+        EXPECT_EQ(r.value(0).toString(), QString::fromUtf8(c.operatorName)) << c.cashierIsSupervisor;
+    }
+}
+
 TEST_P(Extras, CashOutAsksAgainForBadAmountsAndRecordsLocallyOffLine)
 {
     posdata::bOnline = false;
