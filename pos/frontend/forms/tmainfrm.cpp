@@ -205,6 +205,8 @@ void TMainfrm::buildBody()
     left->addWidget(PLInput);
     for (QLineEdit *e : { input_sale, Edit8, Edit_amount, Edit_total_cash, Edit_Discountount, Edit_back_cash, Edit_demand_cash })
         e->installEventFilter(this);
+    Label_dh->installEventFilter(this);
+    Sales_Grid->viewport()->installEventFilter(this);
 
     PLHelpBottom = new QPlainTextEdit(central);
     PLHelpBottom->setObjectName(QStringLiteral("PLHelpBottom"));
@@ -240,7 +242,8 @@ void TMainfrm::buildMenus()
                         m_controller->menuClick(id, text);
                         input_sale->setText(text);
                     } else if (id == -1) {
-                        m_controller->enterTestState();
+                        if (m_controller->enterTestState())
+                            setStateText(QStringLiteral("现在处于测试状态!"));
                     } else if (id == -4) {
                         PLHelpBottom->setVisible(ToggleKeyHelp());
                     } else {
@@ -684,6 +687,16 @@ void TMainfrm::processEvents(bool userInput)
 
 bool TMainfrm::eventFilter(QObject *watched, QEvent *event)
 {
+    // A double click on the bill number edits it; a click in the lines gives the keyboard back to the input.
+    if (watched == Label_dh && event->type() == QEvent::MouseButtonDblClick && m_controller) {
+        runGuarded([this] {
+            QString text = input_sale->text();
+            m_controller->dispatch(fnEditBillCode, text);
+        });
+        return true;
+    }
+    if (watched == Sales_Grid->viewport() && event->type() == QEvent::MouseButtonRelease)
+        input_sale->setFocus();
     // The menu's Ctrl and Alt keys win over the edits' own (Ctrl+A, Ctrl+C, ...).
     if (event->type() == QEvent::ShortcutOverride
         && static_cast<QKeyEvent *>(event)->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {

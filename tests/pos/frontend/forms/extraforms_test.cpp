@@ -10,9 +10,13 @@
 
 #include "pos/data/billcode.h"
 #include "pos/data/posglobals.h"
+#include "pos/data/posfunctions.h"
+
+#include "platform/ui/messagebox.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,6 +119,31 @@ TEST_P(ExtraForms, TheSaleWindowShowsALoadedBillUnderItsOwnCode)
     window.controller().NewBill();
     EXPECT_EQ(window.Label_dh->text(), posdata::asBillCode);
     window.close();
+}
+
+TEST_P(ExtraForms, TheFactoryTicketLayoutReplacesTheShopsOnlyOnYes)
+{
+    posfront::TMainfrm window;
+    window.attach(&module(), nullptr);
+    window.askBeforeClosing = false;
+    auto write = [](const QString &name, const QByteArray &bytes) {
+        QFile f(posdata::exeDir() + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    auto ticket = [] {
+        QFile f(posdata::exeDir() + QStringLiteral("Ticket.Rpt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    write(QStringLiteral("SysTicket.Rpt"), "factory");
+    write(QStringLiteral("Ticket.Rpt"), "shop");
+    answers.answerButton(platform::IDNO);
+    window.restoreTicketLayout();
+    EXPECT_EQ(ticket(), QByteArray("shop"));
+    answers.answerButton(platform::IDYES);
+    window.restoreTicketLayout();
+    EXPECT_EQ(ticket(), QByteArray("factory"));
+    EXPECT_EQ(answers.calls().last().text, QStringLiteral("确认要恢复成系统默认的样式吗?"));
 }
 
 TAVOR_ENGINE_TEST_SUITE(ExtraForms);
