@@ -185,8 +185,6 @@ bool LoadBill(SaleController &c, const QString &code, bool fromServer, bool hung
     if (vipId > 0) {
         platform::Database *memberDb = hung ? (posdata::bOnline && server ? server : local) : rows->db;
         b.CurrentMember = readMember(*memberDb, vipId);
-        if (!b.CurrentMember.Code.isEmpty())
-            c.host().showMember(b.CurrentMember.Code + QLatin1Char(' ') + b.CurrentMember.Name);
     }
     const QVariant employee = h.value(QStringLiteral("EmployeeID"));
     if (!employee.isNull() && employee.toInt() > 0) {
@@ -235,6 +233,7 @@ bool LoadBill(SaleController &c, const QString &code, bool fromServer, bool hung
         b.dTotalQty = totalQty;
         b.dQuantity = 1;
         c.saleLinesEmpty = b.lines.empty();
+        c.host().showMember(QString());
         c.host().showBill();
     } catch (const std::exception &) {
         posdata::PosMessageBox(QStringLiteral("装入单据出错!"), Error);

@@ -2,6 +2,7 @@
 // under $TAVOR_SCREENSHOT_DIR.
 #include "tests/pos/frontend/sale/saletest.h"
 
+#include "pos/frontend/app/demoreprint.h"
 #include "pos/frontend/forms/tcommodityinfofrm.h"
 #include "pos/frontend/forms/tdayprintstyleform.h"
 #include "pos/frontend/forms/tmainfrm.h"
@@ -12,6 +13,8 @@
 #include "pos/data/posglobals.h"
 #include "pos/data/posfunctions.h"
 
+#include "platform/text/gbk.h"
+#include "platform/ui/keycodes.h"
 #include "platform/ui/messagebox.h"
 
 #include <QApplication>
@@ -144,6 +147,44 @@ TEST_P(ExtraForms, TheFactoryTicketLayoutReplacesTheShopsOnlyOnYes)
     window.restoreTicketLayout();
     EXPECT_EQ(ticket(), QByteArray("factory"));
     EXPECT_EQ(answers.calls().last().text, QStringLiteral("确认要恢复成系统默认的样式吗?"));
+}
+
+TEST_P(ExtraForms, TheDemoReprintsItsBillAsGbkTextAndPdfAndPrintsTheDayFigures)
+{
+    copyToLocal({ QStringLiteral("Commodity"), QStringLiteral("CommodityUnit") });
+    logInAs(QStringLiteral("001"));
+    posdata::bOnline = true;
+    posfront::TMainfrm window;
+    window.attach(&module(), nullptr);
+    window.LoadPrintSettings();
+    window.FinishStartUp();
+    window.askBeforeClosing = false;
+    window.cashWindowPicture = QDir(posdata::exeDir()).filePath(QStringLiteral("cash.png"));
+    window.controller().store.lockAccountBook = [] { return true; }; // the share lock is the data layer's test
+    cashierHost.onNewBill = [&window] { window.controller().NewBill(); };
+    const QString code = posdata::asBillCode;
+    QString text = QStringLiteral("6973112000104"); // one bottle of water by its bar code
+    window.controller().keyDown(platform::VK_RETURN, text);
+    text = QStringLiteral("5");
+    window.controller().dispatch(posfront::fnCashPayment, text);
+    ASSERT_NE(posdata::asBillCode, code) << qPrintable(boxes().join(QLatin1Char('|')));
+
+    const QString txt = posdata::exeDir() + QStringLiteral("ticket.txt");
+    const QString pdf = posdata::exeDir() + QStringLiteral("ticket.pdf");
+    const QStringList log = posfront::ReprintForDemo(window, code, txt, pdf);
+    EXPECT_EQ(log, QStringList({ QStringLiteral("line ticket: ") + txt, QStringLiteral("layout ticket: ") + pdf }));
+    QFile f(txt);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString printed = platform::fromGbk(f.readAll());
+    EXPECT_TRUE(printed.contains(QStringLiteral("单号:") + code.right(4))) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains(QStringLiteral("天然矿泉水"))) << qPrintable(printed);
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(window.controller().bill.loadedCode.isEmpty()) << "back to a new bill";
+
+    const QStringList day = posfront::DayReportForDemo(window);
+    ASSERT_EQ(day.size(), 1 + posfront::DayFigureCount + 1);
+    EXPECT_EQ(day.at(1), QStringLiteral("  当日销售总金额: 2.00"));
+    window.close();
 }
 
 TAVOR_ENGINE_TEST_SUITE(ExtraForms);
