@@ -477,6 +477,8 @@ void TMainfrm::showBill()
             if (platform::Field *f = Table_FlatDBGrid->FindField(QString::fromLatin1(field)))
                 f->setValue(v);
         };
+        // The key: the dataset layer asks it of an identity column too (PostgreSQL).
+        set("LineID", l.SEQU);
         set("SEQU", l.SEQU);
         set("COMMODITYID", l.COMMODITYID);
         set("CODE", l.CODE);
