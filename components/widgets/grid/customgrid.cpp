@@ -538,10 +538,13 @@ void CustomGrid::Paint(QPainter &painter)
         }
         y += h + hlw;
     }
-    if (m_sizingCol >= 0) {
+    if (m_sizingCol >= 0 || m_sizingRow >= 0) {
         QPen pen(Qt::black, 1, Qt::DotLine);
         painter.setPen(pen);
-        painter.drawLine(m_sizingPos, 0, m_sizingPos, gh);
+        if (m_sizingCol >= 0)
+            painter.drawLine(m_sizingPos, 0, m_sizingPos, gh);
+        else
+            painter.drawLine(0, m_sizingPos, GridWidth(), m_sizingPos);
     }
 }
 
@@ -581,17 +584,53 @@ int CustomGrid::sizingColumnAt(int x, int y) const
     return -1;
 }
 
+int CustomGrid::rowSizingWidth() const
+{
+    int width = 0;
+    for (int c = 0; c < m_fixedCols; ++c)
+        width += m_colWidths[c] + effectiveVertLineWidth();
+    return width;
+}
+
+int CustomGrid::sizingRowAt(int x, int y) const
+{
+    if (!(m_gridOptions & goRowSizing) || x < 0 || x >= rowSizingWidth())
+        return -1;
+    const int lw = effectiveHorzLineWidth();
+    const int before = (SizingZone - lw) / 2;
+    const int gh = GridHeight();
+    int border = 0;
+    for (int r = 0; r < m_fixedRows; ++r)
+        border += m_rowHeights[r] + lw;
+    for (int r = m_topRow; r < RowCount(); ++r) {
+        border += m_rowHeights[r];
+        if (border > gh)
+            break;
+        if (rowSizable(r) && y >= border - before && y < border - before + SizingZone)
+            return r;
+        border += lw;
+    }
+    return -1;
+}
+
 bool CustomGrid::sizingMousePress(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return false;
     const QPoint p = event->position().toPoint();
     const int col = sizingColumnAt(p.x(), p.y());
-    if (col < 0)
-        return false;
-    m_sizingCol = col;
-    m_sizingPos = columnLeft(col) + m_colWidths[col];
-    m_sizingOffset = m_sizingPos - p.x();
+    if (col >= 0) {
+        m_sizingCol = col;
+        m_sizingPos = columnLeft(col) + m_colWidths[col];
+        m_sizingOffset = m_sizingPos - p.x();
+    } else {
+        const int row = sizingRowAt(p.x(), p.y());
+        if (row < 0)
+            return false;
+        m_sizingRow = row;
+        m_sizingPos = rowTop(row) + m_rowHeights[row];
+        m_sizingOffset = m_sizingPos - p.y();
+    }
     viewport()->update();
     return true;
 }
@@ -599,20 +638,41 @@ bool CustomGrid::sizingMousePress(QMouseEvent *event)
 bool CustomGrid::sizingMouseMove(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
-    if (m_sizingCol < 0) {
-        viewport()->setCursor(sizingColumnAt(p.x(), p.y()) >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
+    if (m_sizingCol >= 0) {
+        m_sizingPos = std::max(columnLeft(m_sizingCol), p.x() + m_sizingOffset);
+    } else if (m_sizingRow >= 0) {
+        m_sizingPos = std::max(rowTop(m_sizingRow), p.y() + m_sizingOffset);
+    } else {
+        Qt::CursorShape shape = Qt::ArrowCursor;
+        if (sizingColumnAt(p.x(), p.y()) >= 0)
+            shape = Qt::SplitHCursor;
+        else if (sizingRowAt(p.x(), p.y()) >= 0)
+            shape = Qt::SplitVCursor;
+        viewport()->setCursor(shape);
         return false;
     }
-    m_sizingPos = std::max(columnLeft(m_sizingCol), p.x() + m_sizingOffset);
     viewport()->update();
     return true;
 }
 
 bool CustomGrid::sizingMouseRelease(QMouseEvent *event)
 {
+    const QPoint p = event->position().toPoint();
+    if (m_sizingRow >= 0) {
+        const int row = m_sizingRow;
+        m_sizingRow = -1;
+        const int top = rowTop(row);
+        const int height = p.y() + m_sizingOffset - top;
+        // A row is never dragged down to nothing.
+        if (top >= 0 && height > 1 && height != m_rowHeights[row]) {
+            setRowHeights(row, height);
+            RowHeightsChanged();
+        }
+        viewport()->update();
+        return true;
+    }
     if (m_sizingCol < 0)
         return false;
-    const QPoint p = event->position().toPoint();
     const int col = m_sizingCol;
     m_sizingCol = -1;
     const int left = columnLeft(col);

@@ -103,7 +103,11 @@ public:
 
     // Whether a column border at viewport x can be dragged; its column or -1.
     int sizingColumnAt(int x, int y) const;
-    bool isSizing() const { return m_sizingCol >= 0; }
+    // Whether a row border at viewport y can be dragged (with goRowSizing, over the fixed
+    // columns); its row or -1.
+    int sizingRowAt(int x, int y) const;
+    bool isSizing() const { return m_sizingCol >= 0 || m_sizingRow >= 0; }
+    bool isRowSizing() const { return m_sizingRow >= 0; }
 
 protected:
     virtual void DrawCell(QPainter &painter, int col, int row, const QRect &rect, TGridDrawState state) = 0;
@@ -116,6 +120,10 @@ protected:
     virtual void SizeChanged() { }
     // The first column whose right border can be dragged.
     virtual int firstSizableCol() const { return m_fixedCols; }
+    // How far from the left row borders can be dragged: the fixed columns.
+    virtual int rowSizingWidth() const;
+    // Whether a row's bottom border can be dragged.
+    virtual bool rowSizable(int row) const { return row >= m_fixedRows; }
     virtual QColor lineColor(bool fixed) const;
     void updateHorzScrollBar();
     int maxLeftCol() const;
@@ -126,7 +134,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
-    // Column sizing with the mouse; answer true when the event was used.
+    // Column and row sizing with the mouse; answer true when the event was used.
     bool sizingMousePress(QMouseEvent *event);
     bool sizingMouseMove(QMouseEvent *event);
     bool sizingMouseRelease(QMouseEvent *event);
@@ -149,6 +157,7 @@ private:
     TColor m_fixedColor = clBtnFace;
     bool m_syncingScroll = false;
     int m_sizingCol = -1;
+    int m_sizingRow = -1;
     int m_sizingOffset = 0;
     int m_sizingPos = 0;
 };

@@ -675,6 +675,24 @@ void TGXColumn::setNotInKeyListIndex(int value)
         grid->viewport()->update();
 }
 
+void TGXColumn::setImageList(const QList<QPixmap> &value)
+{
+    m_imageList = value;
+    if (TTsCustomDBGrid *grid = GetGrid())
+        grid->viewport()->update();
+}
+
+QPixmap TGXColumn::keyImage() const
+{
+    Field *field = GetField();
+    if (!field || !m_keyList)
+        return {};
+    int i = indexOfIgnoreCase(*m_keyList, field->Text());
+    if (i < 0)
+        i = m_notInKeyListIndex;
+    return i >= 0 && i < m_imageList.size() ? m_imageList.at(i) : QPixmap();
+}
+
 void TGXColumn::setMinWidth(int value)
 {
     m_minWidth = value;
@@ -789,7 +807,7 @@ TGXColumnType TGXColumn::GetColumnType() const
         return ctPickList;
     if (!keys)
         return ctCommon;
-    if (false) // image lists come with the editing columns
+    if (!m_imageList.isEmpty())
         return ctKeyImageList;
     return m_pickList ? ctKeyPickList : ctCommon;
 }

@@ -6,6 +6,8 @@
 
 #include <QFlags>
 #include <QFont>
+#include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
@@ -213,6 +215,11 @@ public:
     void setVisible(bool value);
     int NotInKeyListIndex() const { return m_notInKeyListIndex; }
     void setNotInKeyListIndex(int value);
+    // Pictures shown for key-list values, by key index: with keys the column shows these.
+    const QList<QPixmap> &ImageList() const { return m_imageList; }
+    void setImageList(const QList<QPixmap> &value);
+    // The picture for the field's value (NotInKeyListIndex when not a key); null for none.
+    QPixmap keyImage() const;
     int MinWidth() const { return m_minWidth; }
     void setMinWidth(int value);
     int MaxWidth() const { return m_maxWidth; }
@@ -294,6 +301,7 @@ private:
     bool m_autoDropDown = false;
     bool m_visible = true;
     int m_notInKeyListIndex = -1;
+    QList<QPixmap> m_imageList;
     int m_minWidth = 0;
     int m_maxWidth = 0;
     bool m_showCalcValue = false;

@@ -11,6 +11,7 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QApplication>
 #include <QHelpEvent>
@@ -399,6 +400,12 @@ void TTsCustomDBGrid::SetFrozenColCount(int value)
     if (value < 0 || value == m_frozenColCount)
         return;
     m_frozenColCount = value;
+    LayoutChanged();
+}
+
+void TTsCustomDBGrid::SetTitleImages(const QList<QPixmap> &value)
+{
+    m_titleImages = value;
     LayoutChanged();
 }
 
@@ -1210,6 +1217,36 @@ void TTsCustomDBGrid::SizeChanged()
     }
 }
 
+int TTsCustomDBGrid::rowSizingWidth() const
+{
+    return m_indicatorOffset > 0 ? ColWidths(0) + effectiveVertLineWidth() : 0;
+}
+
+bool TTsCustomDBGrid::rowSizable(int row) const
+{
+    const int end = m_footerRowCount >= 1 ? RowCount() - m_footerRowCount - 1 : RowCount();
+    return row >= m_titleOffset && row < end;
+}
+
+void TTsCustomDBGrid::RowHeightsChanged()
+{
+    // A dragged row sets the height of every row.
+    if (m_rowSized) {
+        m_rowSized = false;
+        const int end = m_footerRowCount >= 1 ? RowCount() - m_footerRowCount - 1 : RowCount();
+        for (int r = m_titleOffset; r < end; ++r) {
+            if (RowHeights(r) != DefaultRowHeight()) {
+                m_rowHeight = RowHeights(r);
+                m_rowLines = 0;
+                LayoutChanged();
+                break;
+            }
+        }
+        UpdateScrollBar();
+    }
+    CustomGrid::RowHeightsChanged();
+}
+
 void TTsCustomDBGrid::TopLeftChanged()
 {
     // Group captions span scrolled columns: redraw the titles.
@@ -1348,8 +1385,43 @@ int TTsCustomDBGrid::autoScrollInterval(int distance, bool columns)
     return std::max(10, 200 - (columns ? 10 : 15) * distance);
 }
 
+void TTsCustomDBGrid::timerScrollColumns()
+{
+    const QRect data = DataRect();
+    const int x = m_lastMouse.x();
+    int distance = 0;
+    int edgeCol = -1;
+    if (x < data.left()) {
+        distance = data.left() - x;
+        if (LeftCol() > FixedCols())
+            setLeftCol(LeftCol() - 1);
+        edgeCol = LeftCol() > FixedCols() ? LeftCol() : m_indicatorOffset;
+    } else if (x > data.right()) {
+        distance = x - data.right();
+        if (LeftCol() < maxLeftCol())
+            setLeftCol(LeftCol() + 1);
+        // The last column showing at the right edge.
+        for (int c = LeftCol(); c < ColCount(); ++c)
+            if (columnLeft(c) >= 0 && columnLeft(c) < ClientWidth())
+                edgeCol = c;
+    } else {
+        m_scrollTimer.stop();
+        return;
+    }
+    const int dataCol = RawToDataColumn(edgeCol);
+    if (dataCol >= 0 && dataCol < m_columns->Count()) {
+        m_selection->Columns().SelectShift(m_columns->GetColumn(dataCol));
+        viewport()->update();
+    }
+    m_scrollTimer.start(autoScrollInterval(distance, true));
+}
+
 void TTsCustomDBGrid::timerScroll()
 {
+    if (m_gridState == dgsColSelecting) {
+        timerScrollColumns();
+        return;
+    }
     const QRect data = DataRect();
     const QPoint p = m_lastMouse;
     int vertical = 0;
@@ -1912,6 +1984,48 @@ void TTsCustomDBGrid::TitleClick(TGXColumn *column)
         OnTitleClick(*this, column);
 }
 
+void TTsCustomDBGrid::CheckTitleButton(int dataCol, bool &enabled)
+{
+    if (dataCol < 0 || dataCol >= m_columns->Count()) {
+        enabled = false;
+        return;
+    }
+    if (OnCheckButton)
+        OnCheckButton(*this, dataCol, m_columns->GetColumn(dataCol), enabled);
+}
+
+void TTsCustomDBGrid::DoTitleClick(int dataCol, TGXColumn *column)
+{
+    if (OnTitleBtnClick)
+        OnTitleBtnClick(*this, dataCol, column);
+}
+
+void TTsCustomDBGrid::TrackButton(int x, int y)
+{
+    if (!m_titleTracking)
+        return;
+    const QPoint cell = MouseCoord(x, y);
+    bool down = viewport()->rect().contains(x, y) && m_titleOffset > 0 && cell.y() == 0
+        && RawToDataColumn(cell.x()) == m_pressedTitleCol;
+    if (down && m_multiTitle) {
+        // Only the leaf's own band, below the group captions, is the button.
+        if (TGXHeadTreeNode *leaf = titleLeaf(m_pressedTitleCol))
+            down = y >= CellRect(cell.x(), 0).bottom() + 1 - leaf->Height + 1;
+    }
+    if (down != m_titleDown) {
+        m_titleDown = down;
+        invalidateRow(0);
+    }
+}
+
+void TTsCustomDBGrid::StopTracking()
+{
+    if (!m_titleTracking)
+        return;
+    TrackButton(-1, -1);
+    m_titleTracking = false;
+}
+
 void TTsCustomDBGrid::CellClick(TGXColumn *column)
 {
     if (OnCellClick)
@@ -1950,9 +2064,26 @@ void TTsCustomDBGrid::mousePressEvent(QMouseEvent *event)
                 viewport()->update();
                 return;
             }
-            if (dataCol < 0 || dataCol >= m_columns->Count() || !left)
+            if (dataCol < 0 || dataCol >= m_columns->Count())
                 return;
             const QRect r = CellRect(cell.x(), cell.y());
+            bool onLeaf = true;
+            if (m_multiTitle) {
+                TGXHeadTreeNode *leaf = titleLeaf(dataCol);
+                onLeaf = !leaf || m_pressPoint.y() >= r.bottom() + 1 - leaf->Height + 1;
+            }
+            if (event->button() == Qt::RightButton) {
+                // The right button drags the column at once; its release drops it.
+                if (onLeaf && columnDragAllowed()) {
+                    HideEditor();
+                    m_dragging = true;
+                    m_dragFromCol = m_dragToCol = cell.x();
+                    viewport()->update();
+                }
+                return;
+            }
+            if (!left)
+                return;
             const int strip = std::min(ColSelectionAreaHeight, r.height());
             if (multi && !(m_options & dgRowSelect) && m_pressPoint.y() > r.bottom() - strip) {
                 TGXColumn *column = m_columns->GetColumn(dataCol);
@@ -1967,14 +2098,17 @@ void TTsCustomDBGrid::mousePressEvent(QMouseEvent *event)
                 viewport()->update();
                 return;
             }
-            if (m_multiTitle) {
-                TGXHeadTreeNode *leaf = titleLeaf(dataCol);
-                if (leaf && m_pressPoint.y() < r.bottom() + 1 - leaf->Height + 1)
-                    return;
-            }
+            if (!onLeaf)
+                return;
             m_pressedTitleCol = dataCol;
             m_dragFromCol = cell.x();
             m_gridState = dgsTitleDown;
+            bool enabled = m_columns->GetColumn(dataCol)->Title()->TitleButton();
+            CheckTitleButton(dataCol, enabled);
+            if (enabled) {
+                m_titleTracking = true;
+                TrackButton(m_pressPoint.x(), m_pressPoint.y());
+            }
             return;
         }
         if (m_footerRowCount >= 1 && cell.y() >= RowCount() - m_footerRowCount - 1)
@@ -2045,14 +2179,38 @@ void TTsCustomDBGrid::mouseMoveEvent(QMouseEvent *event)
     const QPoint p = event->position().toPoint();
     const QPoint cell = MouseCoord(p.x(), p.y());
     try {
-        if (m_gridState == dgsTitleDown && (m_optionsEx & dghColumnDrag) && m_dragFromCol >= 0
-            && std::abs(p.x() - m_pressPoint.x()) > 4) {
+        // A title pressed and moved more than 3 pixels sideways is dragged, not clicked.
+        if (m_dragging
+            || (m_gridState == dgsTitleDown && columnDragAllowed() && m_dragFromCol >= 0
+                && std::abs(p.x() - m_pressPoint.x()) > 3)) {
+            StopTracking();
             m_dragging = true;
             m_dragToCol = cell.x() >= m_indicatorOffset ? cell.x() : (p.x() < 0 ? m_indicatorOffset : -1);
             viewport()->update();
             return;
         }
         m_lastMouse = p;
+        if (m_titleTracking) {
+            TrackButton(p.x(), p.y());
+            return;
+        }
+        if (m_gridState == dgsColSelecting && (event->buttons() & Qt::LeftButton)) {
+            // Columns follow the mouse sideways at any height; past the columns a timer
+            // scrolls them and selects on.
+            const QRect data = DataRect();
+            if (p.x() < data.left() || p.x() > data.right()) {
+                if (!m_scrollTimer.isActive())
+                    m_scrollTimer.start(0);
+                return;
+            }
+            m_scrollTimer.stop();
+            const int overCol = RawToDataColumn(MouseCoord(p.x(), data.top()).x());
+            if (overCol >= 0 && overCol < m_columns->Count()) {
+                m_selection->Columns().SelectShift(m_columns->GetColumn(overCol));
+                viewport()->update();
+            }
+            return;
+        }
         if ((event->buttons() & Qt::LeftButton) && (m_gridState == dgsRowSelecting || m_gridState == dgsRectSelecting)
             && !DataRect().contains(QPoint(DataRect().left(), p.y()))) {
             // Beyond the rows: the auto-scroll timer moves on while the mouse stays out there.
@@ -2065,10 +2223,7 @@ void TTsCustomDBGrid::mouseMoveEvent(QMouseEvent *event)
             || isSpacerRow(cell.y()))
             return;
         const int dataCol = RawToDataColumn(cell.x());
-        if (m_gridState == dgsColSelecting && dataCol >= 0 && dataCol < m_columns->Count()) {
-            m_selection->Columns().SelectShift(m_columns->GetColumn(dataCol));
-            viewport()->update();
-        } else if (m_gridState == dgsRowSelecting && cell.y() != Row()) {
+        if (m_gridState == dgsRowSelecting && cell.y() != Row()) {
             DoSelection(true, (cell.y() - m_titleOffset) - cursorDataRow(), false, true);
         } else if (m_gridState == dgsRectSelecting && (cell.y() != Row() || cell.x() != Col()) && dataCol >= 0) {
             moveToRow(cell.y());
@@ -2083,7 +2238,10 @@ void TTsCustomDBGrid::mouseMoveEvent(QMouseEvent *event)
 
 void TTsCustomDBGrid::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (sizingMouseRelease(event)) {
+    m_rowSized = isRowSizing();
+    const bool sized = sizingMouseRelease(event);
+    m_rowSized = false;
+    if (sized) {
         m_gridState = dgsNormal;
         return;
     }
@@ -2094,6 +2252,10 @@ void TTsCustomDBGrid::mouseReleaseEvent(QMouseEvent *event)
     const QPoint p = event->position().toPoint();
     const QPoint cell = MouseCoord(p.x(), p.y());
     const int dataCol = RawToDataColumn(cell.x());
+    // A held title button counts when let go over itself.
+    TrackButton(p.x(), p.y());
+    const bool titleButtonClick = m_titleTracking && m_titleDown;
+    StopTracking();
     const int pressedTitle = m_pressedTitleCol;
     const int pressedCell = m_pressedCellCol;
     m_pressedTitleCol = -1;
@@ -2104,17 +2266,31 @@ void TTsCustomDBGrid::mouseReleaseEvent(QMouseEvent *event)
         const int to = m_dragToCol;
         m_dragFromCol = m_dragToCol = -1;
         viewport()->update();
-        if (from >= m_indicatorOffset && to >= m_indicatorOffset && from != to)
+        if (from >= m_indicatorOffset && to >= m_indicatorOffset && from != to) {
             moveColumnByDrag(from, to);
-        return;
+            return;
+        }
+        // A right-button title press that moved nothing is a right click.
+        if (event->button() != Qt::RightButton)
+            return;
     }
     m_dragFromCol = -1;
-    if (event->button() != Qt::LeftButton || dataCol < 0 || dataCol >= m_columns->Count())
+    if (dataCol < 0 || dataCol >= m_columns->Count() || cell.y() < 0)
+        return;
+    if (event->button() == Qt::RightButton) {
+        // A column's own menu pops up over its cells and its title.
+        if (QMenu *menu = m_columns->GetColumn(dataCol)->PopupMenu)
+            menu->popup(event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
         return;
     try {
         if (cell.y() >= 0 && cell.y() < m_titleOffset) {
             if (pressedTitle == dataCol && state == dgsTitleDown) {
                 TGXColumn *column = m_columns->GetColumn(dataCol);
+                if (titleButtonClick)
+                    DoTitleClick(dataCol, column);
                 TitleClick(column);
                 if (m_optionsEx & dghAutoSortMarking) {
                     // With Ctrl held several titles are marked and the form hears of it once,
@@ -2129,8 +2305,9 @@ void TTsCustomDBGrid::mouseReleaseEvent(QMouseEvent *event)
             }
         } else if (cell.y() >= m_titleOffset && pressedCell == dataCol) {
             TGXColumn *column = m_columns->GetColumn(dataCol);
-            // A click on a check-box cell steps it (Shift: backwards).
-            if (column->DisplayStyle() == dsCheckBoxes && (m_options & dgEditing) && !(m_options & dgRowSelect)
+            // A click on a check-box or key-image cell steps it (Shift: backwards).
+            if ((column->DisplayStyle() == dsCheckBoxes || column->GetColumnType() == ctKeyImageList)
+                && (m_options & dgEditing) && !(m_options & dgRowSelect)
                 && column->CanModify(false))
                 column->SetNextFieldValue(event->modifiers() & Qt::ShiftModifier ? -1 : 1);
             CellClick(column);
@@ -2138,6 +2315,11 @@ void TTsCustomDBGrid::mouseReleaseEvent(QMouseEvent *event)
     } catch (const platform::Exception &e) {
         platform::ShowMessage(e.message());
     }
+}
+
+bool TTsCustomDBGrid::columnDragAllowed() const
+{
+    return (m_options & dgColumnResize) && (m_optionsEx & dghColumnDrag);
 }
 
 void TTsCustomDBGrid::moveColumnByDrag(int fromRaw, int toRaw)

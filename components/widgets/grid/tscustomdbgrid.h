@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QPixmap>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -194,6 +195,9 @@ public:
     void SetMinAutoFitWidth(int value);
     int FrozenColCount() const { return m_frozenColCount; }
     void SetFrozenColCount(int value);
+    // Pictures a title shows, by its ImageIndex, in place of its caption.
+    const QList<QPixmap> &TitleImages() const { return m_titleImages; }
+    void SetTitleImages(const QList<QPixmap> &value);
     int IndicatorBarWidth() const { return m_indicatorBarWidth; }
     void SetIndicatorBarWidth(int value);
     TTSDBGridScrollBar VertScrollBar;
@@ -304,6 +308,9 @@ public:
     // or data, with ToolTips on) that does not fit; empty for none, and for data cells while
     // Ctrl is held.
     QString hintAt(const QPoint &pos, bool ctrlHeld = false);
+    void CheckTitleButton(int dataCol, bool &enabled);
+    // The title button of the column (data index) is held down under the mouse.
+    bool titleButtonDown(int dataCol) const { return m_titleTracking && m_titleDown && dataCol == m_pressedTitleCol; }
     // The auto-scroll interval in ms for a mouse `distance` pixels beyond the rows (or columns).
     static int autoScrollInterval(int distance, bool columns);
     bool autoScrolling() const { return m_scrollTimer.isActive(); }
@@ -338,7 +345,19 @@ public:
     std::function<void(TTsCustomDBGrid &)> OnColEnter;
     std::function<void(TTsCustomDBGrid &)> OnColExit;
     std::function<void(TTsCustomDBGrid &)> OnIndicatorClick;
+    // Lets the form picture a row's indicator: `image` comes as a transparent picture of the
+    // cell's size; one the handler paints into or replaces is drawn instead of the grid's own
+    // marks (row is the grid row; the fields show its record while the handler runs).
+    std::function<void(TTsCustomDBGrid &, int row, const QRect &rect, QPixmap &image)> OnGetIndicatorParams;
     std::function<void(TTsCustomDBGrid &)> OnSortMarkingChanged;
+    // Title buttons: OnCheckButton may enable or disable a column's button (it starts as the
+    // title's TitleButton); OnTitleBtnClick fires when a pressed button is released on it.
+    std::function<void(TTsCustomDBGrid &, int dataCol, TGXColumn *, bool &enabled)> OnCheckButton;
+    std::function<void(TTsCustomDBGrid &, int dataCol, TGXColumn *)> OnTitleBtnClick;
+    // May change a title's font, colours and the sort marker shown; isDown: the button is pressed.
+    std::function<void(TTsCustomDBGrid &, TGXColumn *, QFont &, TColor &fontColor, TColor &background,
+        TGXSortMarker &marker, bool isDown)>
+        OnGetBtnParams;
     std::function<void(bool &wantTab)> OnEnterToTab;
     std::function<void(TTsCustomDBGrid &, int col, int row, bool &canSelect)> OnSelectCell;
     std::function<void(TTsCustomDBGrid &, int from, int to)> OnColumnMoved;
@@ -377,6 +396,7 @@ public:
     // Draw-time metrics.
     static constexpr TColor SelectedFixedColor = 4210752; // dark grey
     static constexpr TColor LightGreyLine = 12632256;
+    static constexpr int IndicatorImageHeight = 11;
 
 protected:
     // How "GridIniFile.ini" values are read and written: the data grid hides a column stored
@@ -390,7 +410,11 @@ protected:
     void ColWidthsChanged() override;
     void TopLeftChanged() override;
     void SizeChanged() override;
+    void RowHeightsChanged() override;
     int firstSizableCol() const override { return m_indicatorOffset; }
+    // Rows are sized only from the indicator, and only data rows.
+    int rowSizingWidth() const override;
+    bool rowSizable(int row) const override;
 
     virtual void DrawColumnCell(
         QPainter &painter, const QRect &rect, int dataCol, TGXColumn *column, TGridDrawState state);
@@ -413,6 +437,10 @@ public:
 
 protected:
     virtual void TitleClick(TGXColumn *column);
+    virtual void DoTitleClick(int dataCol, TGXColumn *column);
+    // Title button tracking: pressed while the mouse is over the held title.
+    void TrackButton(int x, int y);
+    void StopTracking();
     virtual void CellClick(TGXColumn *column);
     virtual void ColEnter();
     virtual void ColExit();
@@ -467,7 +495,11 @@ private:
     bool isFooterRow(int row) const;
     void selectRecordStep(bool select, int step);
     void moveColumnByDrag(int fromRaw, int toRaw);
+    bool columnDragAllowed() const;
+    void drawColumnDragMark(QPainter &p);
+    void drawIndicatorPicture(QPainter &p, int row, const QRect &rect, bool showsRecord, TColor background);
     void timerScroll();
+    void timerScrollColumns();
     void rectSelectTo();
     bool isSpacerRow(int row) const;
     void nextRow(bool select);
@@ -503,6 +535,7 @@ private:
     TColor m_rowDoubleColor = 15267839;
     TColor m_footerColor = 15724519;
     QFont m_titleFont;
+    QList<QPixmap> m_titleImages;
     QFont m_footerFont;
     bool m_readOnly = false;
     bool m_redWord = false;
@@ -544,9 +577,13 @@ private:
     QVector<bool> m_tabStops;
     QPoint m_pressPoint;
     int m_pressedTitleCol = -1;
+    bool m_titleTracking = false;
+    bool m_titleDown = false;
     int m_dragFromCol = -1;
     int m_dragToCol = -1;
     bool m_dragging = false;
+    // Set when a row border was dragged; RowHeightsChanged makes it the grid's row height.
+    bool m_rowSized = false;
     bool m_sortNotifyPending = false;
     QTimer m_scrollTimer;
     QPoint m_lastMouse;

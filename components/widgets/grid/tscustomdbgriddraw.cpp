@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <cmath>
+#include <optional>
 
 using platform::DataSet;
 using platform::Field;
@@ -176,6 +177,7 @@ void TTsCustomDBGrid::DrawCell(QPainter &p, int col, int row, const QRect &cellR
         drawIndicatorCell(p, col, row, rect, state, margin);
     } else if (dataRow < 0) {
         drawTitleCell(p, dataCol, rect, state, margin);
+        sunken = titleButtonDown(dataCol);
     } else {
         drawDataCell(p, dataCol, dataRow, row, rect, state, margin, is3D);
         sunken = (state & gdSelected) && !footer && !spacer && is3D;
@@ -188,7 +190,7 @@ void TTsCustomDBGrid::drawIndicatorImage(QPainter &p, const QRect &rect, int ima
 {
     // 6 by 11 pictures drawn in code: arrow, edit, insert.
     const int w = 6;
-    const int h = 11;
+    const int h = IndicatorImageHeight;
     const int x = rect.right() + 1 - w - 1;
     const int y = rect.top() + (rect.height() - h) / 2;
     p.save();
@@ -223,35 +225,63 @@ void TTsCustomDBGrid::drawIndicatorCell(
     if (isSpacerRow(row) && !(m_optionsEx & dghFrozen3D))
         background = Color();
     p.fillRect(rect, qcolor(background));
-    if (!m_dataLink->Active() || dataRow < 0 || isFooterRow(row) || isSpacerRow(row))
+    if (!m_dataLink->Active() || dataRow < 0)
         return;
-    DataSet *ds = dataSet();
-    const bool showsRecord = dataRow < m_dataLink->RecordCount();
-    // A selected row's indicator is dark grey.
-    const bool selected = showsRecord && (m_selection->SelectionType() == gstAll
-        || ((m_options & dgMultiSelect) && m_selection->Rows().contains(ds->rowBookmark(m_dataLink->FirstRecord() + dataRow))));
-    if (selected)
-        p.fillRect(rect, qcolor(SelectedFixedColor));
-    if (m_showSerialNo && showsRecord && !dynamic_cast<platform::Query *>(ds)) {
-        const int active = m_dataLink->ActiveRecord();
-        const int serial
-            = ds->RecNo() > 0 ? ds->RecNo() + dataRow - active : ds->RecordCount() + dataRow - active + 1;
-        p.save();
-        p.setFont(m_titleFont);
-        p.setPen(qcolor(clWindowText));
-        p.setBrush(qcolor(FixedColor()));
-        GXWriteText(p, rect, true, 0, 0, QString::number(serial), taCenter, tlCenter, true, true);
-        p.restore();
+    const bool showsRecord = !isFooterRow(row) && !isSpacerRow(row) && dataRow < m_dataLink->RecordCount();
+    if (showsRecord) {
+        DataSet *ds = dataSet();
+        // A selected row's indicator is dark grey.
+        const bool selected = m_selection->SelectionType() == gstAll
+            || ((m_options & dgMultiSelect)
+                && m_selection->Rows().contains(ds->rowBookmark(m_dataLink->FirstRecord() + dataRow)));
+        if (selected) {
+            background = SelectedFixedColor;
+            p.fillRect(rect, qcolor(background));
+        }
+        if (m_showSerialNo && !dynamic_cast<platform::Query *>(ds)) {
+            const int active = m_dataLink->ActiveRecord();
+            const int serial
+                = ds->RecNo() > 0 ? ds->RecNo() + dataRow - active : ds->RecordCount() + dataRow - active + 1;
+            p.save();
+            p.setFont(m_titleFont);
+            p.setPen(qcolor(clWindowText));
+            p.setBrush(qcolor(FixedColor()));
+            GXWriteText(p, rect, true, 0, 0, QString::number(serial), taCenter, tlCenter, true, true);
+            p.restore();
+        }
+        if (dataRow == m_dataLink->ActiveRecord()) {
+            int image = 0;
+            if (ds->State() == platform::dsEdit)
+                image = 1;
+            else if (ds->State() == platform::dsInsert)
+                image = 2;
+            drawIndicatorImage(p, rect, image, selected);
+            m_selectedRow = row;
+        }
     }
-    if (showsRecord && dataRow == m_dataLink->ActiveRecord()) {
-        int image = 0;
-        if (ds->State() == platform::dsEdit)
-            image = 1;
-        else if (ds->State() == platform::dsInsert)
-            image = 2;
-        drawIndicatorImage(p, rect, image, selected);
-        m_selectedRow = row;
+    if (OnGetIndicatorParams)
+        drawIndicatorPicture(p, row, rect, showsRecord, background);
+}
+
+void TTsCustomDBGrid::drawIndicatorPicture(
+    QPainter &p, int row, const QRect &rect, bool showsRecord, TColor background)
+{
+    QPixmap image(rect.size());
+    image.fill(Qt::transparent);
+    // Painting into the picture or replacing it changes its key; an untouched one keeps the
+    // grid's own marks, so a handler may picture only the rows it cares about.
+    const qint64 untouched = image.cacheKey();
+    {
+        std::optional<ReadRowScope> scope;
+        if (showsRecord)
+            scope.emplace(m_dataLink.get(), row - m_titleOffset);
+        OnGetIndicatorParams(*this, row, rect, image);
     }
+    if (image.isNull() || image.cacheKey() == untouched)
+        return;
+    p.fillRect(rect, qcolor(background));
+    const int top = (rect.top() + rect.bottom() + 1 - IndicatorImageHeight) / 2 - 2;
+    p.drawPixmap(rect.left(), top, image);
 }
 
 void TTsCustomDBGrid::drawSortMarker(QPainter &p, const QRect &area, TGXSortMarker marker)
@@ -283,8 +313,20 @@ void TTsCustomDBGrid::drawTitleCell(QPainter &p, int dataCol, QRect rect, TGridD
     TGXColumn *column = m_columns->GetColumn(dataCol);
     TGXColumnTitle *title = column->Title();
     const bool selected = columnSelected(column);
-    const TColor background = selected ? SelectedFixedColor : title->Color();
+    const bool pressed = titleButtonDown(dataCol);
+    TColor background = title->Color();
+    TGXSortMarker marker = title->SortMarker();
+    QFont titleFont = title->Font();
+    TColor fontColor = clBtnText;
+    if (column->GetField() && OnGetBtnParams)
+        OnGetBtnParams(*this, column, titleFont, fontColor, background, marker, pressed);
+    if (selected) {
+        background = SelectedFixedColor;
+        fontColor = clWhite;
+    }
     p.fillRect(rect, qcolor(background));
+    // A pressed title button moves its text in as a pushed button does.
+    const int shift = !pressed ? 0 : (m_multiTitle || m_titleHeight != 0 || m_titleLines != 0) ? 2 : 1;
     QString text;
     QRect area = rect;
     if (TGXHeadTreeNode *leaf = titleLeaf(dataCol)) {
@@ -293,7 +335,12 @@ void TTsCustomDBGrid::drawTitleCell(QPainter &p, int dataCol, QRect rect, TGridD
     } else {
         text = title->Caption();
     }
-    const TGXSortMarker marker = title->SortMarker();
+    // A title image stands in place of the caption.
+    QPixmap titleImage;
+    if (!m_titleImages.isEmpty() && title->ImageIndex() > -1) {
+        text.clear();
+        titleImage = m_titleImages.value(title->ImageIndex());
+    }
     int markerWidth = 0;
     int indexWidth = 0;
     QFont small(QStringLiteral("Arial"));
@@ -302,27 +349,39 @@ void TTsCustomDBGrid::drawTitleCell(QPainter &p, int dataCol, QRect rect, TGridD
         markerWidth = 16;
         if (m_sortMarkedColumns.size() > 1)
             indexWidth = QFontMetrics(small).horizontalAdvance(QString::number(title->SortIndex()));
-        if (area.width() - markerWidth - indexWidth < 4) {
+        if (area.width() - markerWidth - indexWidth < std::max(4, titleImage.width())) {
             markerWidth = 0;
             indexWidth = 0;
         }
     }
     QRect textArea = area.adjusted(0, 0, -(markerWidth + indexWidth), 0);
     p.save();
-    p.setFont(title->Font());
-    p.setPen(selected ? QColor(Qt::white) : qcolor(clBtnText));
+    p.setFont(titleFont);
+    p.setPen(qcolor(fontColor));
     p.setBrush(qcolor(background));
     if (m_multiTitle)
-        GXWriteText(p, textArea, true, margin, 0, text, taCenter, tlCenter, true, title->EndEllipsis());
+        GXWriteText(
+            p, textArea, true, margin + shift, shift, text, taCenter, tlCenter, true, title->EndEllipsis());
     else if (m_titleHeight != 0 || m_titleLines != 0)
-        GXWriteText(
-            p, textArea, true, margin, 0, text, title->Alignment(), tlCenter, true, title->EndEllipsis());
+        GXWriteText(p, textArea, true, margin + shift, shift, text, title->Alignment(), tlCenter, true,
+            title->EndEllipsis());
     else
-        GXWriteText(
-            p, textArea, true, margin, margin, text, title->Alignment(), tlTop, false, title->EndEllipsis());
+        GXWriteText(p, textArea, true, margin + shift, margin + shift, text, title->Alignment(), tlTop, false,
+            title->EndEllipsis());
+    if (!titleImage.isNull()) {
+        const QRect box = textArea.adjusted(shift, shift, 0, 0);
+        const TAlignment align = m_multiTitle ? taCenter : title->Alignment();
+        int x = box.left() + margin;
+        if (align == taCenter)
+            x = box.left() + (box.width() - titleImage.width()) / 2;
+        else if (align == taRightJustify)
+            x = box.right() + 1 - margin - titleImage.width();
+        p.setClipRect(box, Qt::IntersectClip);
+        p.drawPixmap(x, box.top() + (box.height() - titleImage.height()) / 2, titleImage);
+    }
     p.restore();
     if (markerWidth > 0) {
-        const int x = area.right() + 1 - 10 - 2 - indexWidth;
+        const int x = area.right() + 1 - 10 - 2 - indexWidth + shift;
         drawSortMarker(p, QRect(x, area.top(), 10, area.height()), marker);
         if (indexWidth > 0) {
             p.save();
@@ -420,8 +479,16 @@ void TTsCustomDBGrid::drawDataCell(
         p.setFont(font);
         p.setPen(qcolor(fontColor));
         p.setBrush(qcolor(background));
-        GXWriteText(p, rect, true, margin, margin, text, column->Alignment(), tlTop,
-            column->WordWrap() && m_multiLine, column->EndEllipsis());
+        if (column->GetColumnType() == ctKeyImageList) {
+            p.fillRect(rect, qcolor(background));
+            const QPixmap image = column->keyImage();
+            if (!image.isNull())
+                p.drawPixmap(rect.left() + (rect.width() - image.width()) / 2,
+                    rect.top() + (rect.height() - image.height()) / 2, image);
+        } else {
+            GXWriteText(p, rect, true, margin, margin, text, column->Alignment(), tlTop,
+                column->WordWrap() && m_multiLine, column->EndEllipsis());
+        }
         if (field && text.isEmpty() && column->PromptOnEmpty && field->AsString().isEmpty()) {
             p.setPen(qcolor(clBtnShadow));
             const int h = QFontMetrics(font).height();
@@ -580,6 +647,8 @@ void TTsCustomDBGrid::Paint(QPainter &painter)
     }
     if (m_optionsEx & dghFullDraw)
         paintEmptyRows(painter);
+    if (m_dragging)
+        drawColumnDragMark(painter);
     if ((m_options & dgRowSelect) && DefaultDrawing && hasFocus() && m_dataLink->Active()
         && m_dataLink->RecordCount() > 0) {
         const QRect r = CellRect(FixedCols(), Row());
@@ -590,6 +659,21 @@ void TTsCustomDBGrid::Paint(QPainter &painter)
             painter.restore();
         }
     }
+}
+
+// Where a dragged column would land: a bar on the border it would take.
+void TTsCustomDBGrid::drawColumnDragMark(QPainter &p)
+{
+    if (m_dragToCol < m_indicatorOffset || m_dragToCol == m_dragFromCol)
+        return;
+    const int left = columnLeft(m_dragToCol);
+    if (left < 0)
+        return;
+    const int x = m_dragToCol > m_dragFromCol ? left + ColWidths(m_dragToCol) : left - 1;
+    p.save();
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.fillRect(QRect(x - 1, 0, 3, GridHeight()), qcolor(LightGreyLine));
+    p.restore();
 }
 
 // The group captions above the leaves: every title cell paints the part of each span that

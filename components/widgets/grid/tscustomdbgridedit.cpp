@@ -376,7 +376,7 @@ void TTsCustomDBGrid::KeyPress(QChar &key)
     const ushort code = key.unicode();
     if (code < 32 || !(m_options & dgEditing) || m_editorMode)
         return;
-    if (col && col->DisplayStyle() == dsCheckBoxes) {
+    if (col && (col->DisplayStyle() == dsCheckBoxes || col->GetColumnType() == ctKeyImageList)) {
         if (key == QLatin1Char(' ') && !(m_options & dgRowSelect))
             col->SetNextFieldValue(1);
         return;

@@ -3,6 +3,8 @@
 #include "platform/db/query.h"
 #include "platform/ui/dialoganswerer.h"
 
+#include <QImage>
+#include <QMenu>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <functional>
@@ -136,6 +138,96 @@ TEST(GridNavigation, ClickOnATitleFiresTitleClickAndKeepsTheRecord)
     f.click(title.center());
     EXPECT_EQ(clicked, f.grid->Columns().GetColumn(1));
     EXPECT_EQ(f.data.RecNo(), 7);
+}
+
+// A title button shows pressed while the mouse holds it and clicks only when let go on it.
+TEST(GridNavigation, TitleButtonsPressTrackAndClick)
+{
+    GridForm<> f(3);
+    f.grid->Columns()[1]->Title()->setTitleButton(true);
+    f.grid->Columns()[2]->Title()->setTitleButton(true);
+    f.grid->OnCheckButton = [](TTsCustomDBGrid &, int dataCol, TGXColumn *, bool &enabled) {
+        if (dataCol == 2)
+            enabled = false;
+    };
+    QList<int> buttonClicks;
+    int titleClicks = 0;
+    f.grid->OnTitleBtnClick = [&](TTsCustomDBGrid &, int dataCol, TGXColumn *) { buttonClicks << dataCol; };
+    f.grid->OnTitleClick = [&](TTsCustomDBGrid &, TGXColumn *) { ++titleClicks; };
+    f.grid->OnGetBtnParams = [](TTsCustomDBGrid &, TGXColumn *, QFont &, TColor &, TColor &background,
+                                 TGXSortMarker &, bool isDown) {
+        if (isDown)
+            background = 0x0000FF; // red
+    };
+    QWidget *vp = f.grid->viewport();
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, vp->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+            buttons, {});
+        QApplication::sendEvent(vp, &e);
+    };
+    auto title = [&](int dataCol) { return f.grid->CellRect(f.grid->DataToRawColumn(dataCol), 0); };
+    auto titlePixel = [&](int dataCol) {
+        const QImage image = f.grid->grab().toImage();
+        return QColor(image.pixel(vp->mapTo(f.grid, title(dataCol).topLeft() + QPoint(3, 3))));
+    };
+
+    const QPoint onButton = title(1).center();
+    const QPoint off = f.cellCenter(1, 1);
+    send(QEvent::MouseButtonPress, onButton, Qt::LeftButton);
+    EXPECT_TRUE(f.grid->titleButtonDown(1));
+    EXPECT_EQ(titlePixel(1), QColor(Qt::red));
+    send(QEvent::MouseMove, off, Qt::LeftButton);
+    EXPECT_FALSE(f.grid->titleButtonDown(1));
+    EXPECT_NE(titlePixel(1), QColor(Qt::red));
+    send(QEvent::MouseMove, onButton, Qt::LeftButton);
+    EXPECT_TRUE(f.grid->titleButtonDown(1));
+    send(QEvent::MouseButtonRelease, onButton, Qt::NoButton);
+    EXPECT_FALSE(f.grid->titleButtonDown(1));
+    EXPECT_EQ(buttonClicks, QList<int> { 1 });
+    EXPECT_EQ(titleClicks, 1);
+
+    // Let go elsewhere: no click of any kind.
+    send(QEvent::MouseButtonPress, onButton, Qt::LeftButton);
+    send(QEvent::MouseMove, off, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, off, Qt::NoButton);
+    EXPECT_EQ(buttonClicks, QList<int> { 1 });
+    EXPECT_FALSE(f.grid->titleButtonDown(1));
+
+    // A button the form disables, and a title without one, are plain titles.
+    for (int dataCol : { 2, 0 }) {
+        send(QEvent::MouseButtonPress, title(dataCol).center(), Qt::LeftButton);
+        EXPECT_FALSE(f.grid->titleButtonDown(dataCol)) << dataCol;
+        send(QEvent::MouseButtonRelease, title(dataCol).center(), Qt::NoButton);
+    }
+    EXPECT_EQ(buttonClicks, QList<int> { 1 });
+    EXPECT_EQ(titleClicks, 3);
+}
+
+// A right click over a column with its own menu pops the menu up, on a cell or its title.
+TEST(GridNavigation, RightClickPopsUpTheColumnsMenu)
+{
+    const struct
+    {
+        const char *name;
+        int dataCol;
+        bool title;
+        bool shown;
+    } cases[] = { { "cell", 1, false, true }, { "title", 1, true, true }, { "other column", 2, false, false } };
+    for (const auto &c : cases) {
+        GridForm<> f(3);
+        QMenu menu;
+        menu.addAction(QStringLiteral("Sum"));
+        f.grid->Columns()[1]->PopupMenu = &menu;
+        QWidget *vp = f.grid->viewport();
+        const QPoint at = c.title ? f.grid->CellRect(f.grid->DataToRawColumn(c.dataCol), 0).center()
+                                  : f.cellCenter(c.dataCol, 1);
+        QMouseEvent press(QEvent::MouseButtonPress, at, vp->mapToGlobal(at), Qt::RightButton, Qt::RightButton, {});
+        QApplication::sendEvent(vp, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, vp->mapToGlobal(at), Qt::RightButton, Qt::NoButton, {});
+        QApplication::sendEvent(vp, &release);
+        EXPECT_EQ(menu.isVisible(), c.shown) << c.name;
+        menu.hide();
+    }
 }
 
 TEST(GridNavigation, ClickBelowTheLastRecordDoesNothing)

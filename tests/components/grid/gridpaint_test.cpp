@@ -108,3 +108,58 @@ TEST(GridPaint, DigitsAndChineseShareOneBaseline)
     ASSERT_GE(alone, 0);
     EXPECT_EQ(alone, mixed);
 }
+
+namespace {
+
+QPixmap swatch(Qt::GlobalColor color)
+{
+    QPixmap pixmap(8, 8);
+    pixmap.fill(color);
+    return pixmap;
+}
+
+bool cellHasColour(const QImage &image, TTsCustomDBGrid &grid, int rawCol, int row, QColor colour)
+{
+    const QRect r = grid.CellRect(rawCol, row);
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (QColor(image.pixel(grid.viewport()->mapTo(&grid, QPoint(x, y)))) == colour)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// A title with an image index shows that picture; a column with key pictures shows the one
+// of each row's key, and the space bar steps the key.
+TEST(GridPaint, TitleAndKeyPicturesFromImageLists)
+{
+    GridForm<> f(3);
+    f.grid->SetTitleImages({ swatch(Qt::red), swatch(Qt::blue) });
+    f.grid->Columns()[1]->Title()->SetImageIndex(1);
+    TGXColumn *id = f.grid->Columns()[0];
+    const QStringList keys { QStringLiteral("1"), QStringLiteral("2") };
+    id->setKeyList(&keys);
+    id->setImageList({ swatch(Qt::red), swatch(Qt::green) });
+    id->DblClickNextValue = true;
+    QApplication::processEvents();
+    EXPECT_EQ(id->GetColumnType(), ctKeyImageList);
+    const QImage image = f.grid->grab().toImage();
+    EXPECT_TRUE(cellHasColour(image, *f.grid, f.grid->DataToRawColumn(1), 0, Qt::blue));
+    EXPECT_FALSE(cellHasColour(image, *f.grid, f.grid->DataToRawColumn(2), 0, Qt::blue));
+    const int col = f.grid->DataToRawColumn(0);
+    const int top = f.grid->TitleOffset();
+    EXPECT_EQ(QColor(image.pixel(f.grid->viewport()->mapTo(f.grid, f.grid->CellRect(col, top).center()))),
+        QColor(Qt::red));
+    EXPECT_EQ(QColor(image.pixel(f.grid->viewport()->mapTo(f.grid, f.grid->CellRect(col, top + 1).center()))),
+        QColor(Qt::green));
+    // ID 3 is no key and NotInKeyListIndex is -1: no picture.
+    EXPECT_FALSE(cellHasColour(image, *f.grid, col, top + 2, Qt::red));
+    EXPECT_FALSE(cellHasColour(image, *f.grid, col, top + 2, Qt::green));
+
+    f.data.First();
+    f.grid->SetSelectedIndex(0);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(f.grid, &space);
+    EXPECT_EQ(f.data.FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+}

@@ -173,6 +173,48 @@ TEST(GridSelection, ShiftColumnSelectionFollowsTheEndAndSkipsHiddenColumns)
     EXPECT_EQ(f.grid->Selection().SelectionType(), gstNon);
 }
 
+// Dragging along the title strip selects the columns passed; past the right edge a timer
+// scrolls the columns in and selects them too.
+TEST(GridSelection, DraggingAColumnSelectionPastTheEdgeScrollsColumnsIn)
+{
+    GridForm<> f(5, QSize(200, 200));
+    for (const char *name : { "A", "B", "C", "D", "E", "F" }) {
+        TGXColumn *c = f.grid->Columns().Add();
+        c->setFieldName(QStringLiteral("ID"));
+        c->Title()->setCaption(QString::fromLatin1(name));
+        c->setWidth(60);
+    }
+    f.grid->SetOptions(f.grid->Options() | dgMultiSelect);
+    QApplication::processEvents();
+    TTSDBGridselectionCols &cols = f.grid->Selection().Columns();
+    QWidget *vp = f.grid->viewport();
+    auto strip = [&](int dataCol) {
+        const QRect r = f.grid->CellRect(f.grid->DataToRawColumn(dataCol), 0);
+        return QPoint(r.center().x(), r.bottom() - 2);
+    };
+    const QPoint start = strip(0);
+    QMouseEvent press(QEvent::MouseButtonPress, start, vp->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &press);
+    const QPoint second = strip(1);
+    QMouseEvent move(QEvent::MouseMove, second, vp->mapToGlobal(second), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &move);
+    EXPECT_EQ(cols.Count(), 2);
+    EXPECT_FALSE(f.grid->autoScrolling());
+    ASSERT_EQ(f.grid->LeftCol(), f.grid->FixedCols());
+    const QPoint beyond(f.grid->DataRect().right() + 15, start.y());
+    QMouseEvent out(QEvent::MouseMove, beyond, vp->mapToGlobal(beyond), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(vp, &out);
+    EXPECT_TRUE(f.grid->autoScrolling());
+    for (int i = 0; i < 40 && cols.Count() < 6; ++i)
+        QTest::qWait(20);
+    EXPECT_GT(f.grid->LeftCol(), f.grid->FixedCols());
+    EXPECT_GE(cols.Count(), 6);
+    EXPECT_TRUE(f.grid->columnSelected(f.grid->Columns()[5]));
+    QMouseEvent release(QEvent::MouseButtonRelease, beyond, vp->mapToGlobal(beyond), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(vp, &release);
+    EXPECT_FALSE(f.grid->autoScrolling());
+}
+
 TEST(GridSelection, CtrlDeleteDeletesEverySelectedRowAfterAsking)
 {
     platform::ScriptedAnswerer answerer;
@@ -225,6 +267,61 @@ TEST(GridSelection, DraggingATitleMovesTheColumn)
     EXPECT_EQ(movedTo, 2);
     EXPECT_EQ(f.grid->Columns()[2]->FieldName(), QStringLiteral("ID"));
     EXPECT_EQ(f.grid->Columns()[0]->FieldName(), QStringLiteral("NAME"));
+}
+
+// The right button drags a title at once and never clicks it; the left one drags only after
+// more than 3 pixels. Both need column sizing and column dragging on.
+TEST(GridSelection, TitleDragsByButtonDistanceAndOptions)
+{
+    const struct
+    {
+        const char *name;
+        Qt::MouseButton button;
+        int dx; // 0: to the third column's middle
+        TDBGridOptions optionsOff;
+        TGXDBGridOptions optionsExOff;
+        bool moved;
+        int clicks;
+    } cases[] = {
+        { "right", Qt::RightButton, 0, 0, 0, true, 0 },
+        { "right, a few pixels", Qt::RightButton, 2, 0, 0, false, 0 },
+        { "right without dgColumnResize", Qt::RightButton, 0, dgColumnResize, 0, false, 0 },
+        { "right without dghColumnDrag", Qt::RightButton, 0, 0, dghColumnDrag, false, 0 },
+        { "left", Qt::LeftButton, 0, 0, 0, true, 0 },
+        { "left, 3 pixels", Qt::LeftButton, 3, 0, 0, false, 1 },
+        { "left, 4 pixels", Qt::LeftButton, 4, 0, 0, false, 0 },
+        { "left without dgColumnResize", Qt::LeftButton, 0, dgColumnResize, 0, false, 0 },
+    };
+    for (const auto &c : cases) {
+        GridForm<> f(3);
+        f.grid->SetOptions(f.grid->Options() & ~c.optionsOff);
+        f.grid->SetOptionsEx((f.grid->OptionsEx() | dghAutoSortMarking) & ~c.optionsExOff);
+        QApplication::processEvents();
+        int moves = 0;
+        int clicks = 0;
+        f.grid->OnColumnMoved = [&](TTsCustomDBGrid &, int from, int to) {
+            ++moves;
+            EXPECT_EQ(from, 0) << c.name;
+            EXPECT_EQ(to, 2) << c.name;
+        };
+        f.grid->OnTitleClick = [&](TTsCustomDBGrid &, TGXColumn *) { ++clicks; };
+        QWidget *vp = f.grid->viewport();
+        const QPoint from = f.grid->CellRect(f.grid->DataToRawColumn(0), 0).center();
+        const QPoint to = c.dx ? from + QPoint(c.dx, 0) : f.grid->CellRect(f.grid->DataToRawColumn(2), 0).center();
+        QMouseEvent press(QEvent::MouseButtonPress, from, vp->mapToGlobal(from), c.button, c.button, {});
+        QApplication::sendEvent(vp, &press);
+        QMouseEvent move(QEvent::MouseMove, to, vp->mapToGlobal(to), Qt::NoButton, c.button, {});
+        QApplication::sendEvent(vp, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, vp->mapToGlobal(to), c.button, Qt::NoButton, {});
+        QApplication::sendEvent(vp, &release);
+        EXPECT_EQ(moves, c.moved ? 1 : 0) << c.name;
+        EXPECT_EQ(f.grid->Columns()[0]->FieldName(), QLatin1String(c.moved ? "NAME" : "ID")) << c.name;
+        EXPECT_EQ(clicks, c.clicks) << c.name;
+        // Only a click steps the sort marker.
+        EXPECT_EQ(f.grid->Columns()[0]->Title()->SortMarker() != smNone || f.grid->Columns()[2]->Title()->SortMarker() != smNone,
+            c.clicks > 0)
+            << c.name;
+    }
 }
 
 TEST(GridSelection, AutoScrollSpeedsUpWithDistanceDownToATenMillisecondFloor)
