@@ -142,6 +142,17 @@ void GXWriteText(QPainter &painter, const QRect &rect, bool fillRect, int dx, in
             r.setTop(r.top() + r.height() / 2 - h / 2);
         else
             r.setTop(r.bottom() + 1 - h);
+    } else {
+        // The first line sits on the row's one baseline, as single-line texts do, whether or
+        // not it holds Chinese glyphs.
+        QTextLayout first(shown.section(QLatin1Char('\n'), 0, 0), painter.font());
+        first.beginLayout();
+        QTextLine line = first.createLine();
+        if (line.isValid())
+            line.setLineWidth(r.width());
+        first.endLayout();
+        if (line.isValid())
+            r.setTop(r.top() + std::max(0, TextLineAscent(painter.font()) - qRound(line.ascent())));
     }
     if (dx > 0)
         r.setBottom(r.bottom() + 1);

@@ -83,7 +83,7 @@ int inkBottom(const QImage &image, int width)
     return -1;
 }
 
-QImage written(const QString &text, const QFont &font)
+QImage written(const QString &text, const QFont &font, bool wordWrap = false)
 {
     QImage image(120, 30, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -91,7 +91,7 @@ QImage written(const QString &text, const QFont &font)
     p.setFont(font);
     p.setPen(Qt::black);
     p.setBrush(Qt::white);
-    GXWriteText(p, image.rect(), true, 2, 2, text, taLeftJustify, tlTop, false, false);
+    GXWriteText(p, image.rect(), true, 2, 2, text, taLeftJustify, tlTop, wordWrap, false);
     return image;
 }
 
@@ -107,6 +107,19 @@ TEST(GridPaint, DigitsAndChineseShareOneBaseline)
     const int mixed = inkBottom(written(QStringLiteral("12国"), font), digitsWidth);
     ASSERT_GE(alone, 0);
     EXPECT_EQ(alone, mixed);
+}
+
+// In rows of several lines a wrapped text starts on the baseline single-line texts use, so a
+// name and a number in one row line up.
+TEST(GridPaint, WrappedTextStartsOnTheSingleLineBaseline)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    const int digitsWidth = QFontMetrics(font).horizontalAdvance(QStringLiteral("12")) - 1;
+    const int single = inkBottom(written(QStringLiteral("12"), font), digitsWidth);
+    ASSERT_GE(single, 0);
+    for (const QString &text : { QStringLiteral("12"), QStringLiteral("12\u56fd") })
+        EXPECT_EQ(inkBottom(written(text, font, true), digitsWidth), single) << text.toStdString();
 }
 
 namespace {
