@@ -1222,10 +1222,14 @@ int TTsCustomDBGrid::rowSizingWidth() const
     return m_indicatorOffset > 0 ? ColWidths(0) + effectiveVertLineWidth() : 0;
 }
 
+int TTsCustomDBGrid::dataRowEnd() const
+{
+    return m_footerRowCount >= 1 ? RowCount() - m_footerRowCount - 1 : RowCount();
+}
+
 bool TTsCustomDBGrid::rowSizable(int row) const
 {
-    const int end = m_footerRowCount >= 1 ? RowCount() - m_footerRowCount - 1 : RowCount();
-    return row >= m_titleOffset && row < end;
+    return row >= m_titleOffset && row < dataRowEnd();
 }
 
 void TTsCustomDBGrid::RowHeightsChanged()
@@ -1233,8 +1237,7 @@ void TTsCustomDBGrid::RowHeightsChanged()
     // A dragged row sets the height of every row.
     if (m_rowSized) {
         m_rowSized = false;
-        const int end = m_footerRowCount >= 1 ? RowCount() - m_footerRowCount - 1 : RowCount();
-        for (int r = m_titleOffset; r < end; ++r) {
+        for (int r = m_titleOffset; r < dataRowEnd(); ++r) {
             if (RowHeights(r) != DefaultRowHeight()) {
                 m_rowHeight = RowHeights(r);
                 m_rowLines = 0;
@@ -1955,6 +1958,26 @@ void TTsCustomDBGrid::MoveCol(int rawCol, int direction, bool select)
     ColEnter();
 }
 
+void TTsCustomDBGrid::SaveBookmark()
+{
+    DataSet *ds = dataSet();
+    if (!ds || !m_dataLink->Active())
+        return;
+    const int count = m_dataLink->RecordCount();
+    m_savedBookmarkOffset = m_dataLink->ActiveRecord() - count / 2 + (count + 1) % 2;
+    ds->MoveBy(-m_savedBookmarkOffset);
+    m_savedBookmark = ds->Bookmark();
+}
+
+void TTsCustomDBGrid::RestoreBookmark()
+{
+    DataSet *ds = dataSet();
+    if (!ds || !m_dataLink->Active() || m_savedBookmark.isEmpty() || !ds->BookmarkValid(m_savedBookmark))
+        return;
+    ds->GotoBookmark(m_savedBookmark);
+    ds->MoveBy(m_savedBookmarkOffset);
+}
+
 bool TTsCustomDBGrid::moveToRow(int gridRow)
 {
     const int dataRow = gridRow - m_titleOffset;
@@ -2005,17 +2028,19 @@ void TTsCustomDBGrid::TrackButton(int x, int y)
     if (!m_titleTracking)
         return;
     const QPoint cell = MouseCoord(x, y);
-    bool down = viewport()->rect().contains(x, y) && m_titleOffset > 0 && cell.y() == 0
-        && RawToDataColumn(cell.x()) == m_pressedTitleCol;
-    if (down && m_multiTitle) {
-        // Only the leaf's own band, below the group captions, is the button.
-        if (TGXHeadTreeNode *leaf = titleLeaf(m_pressedTitleCol))
-            down = y >= CellRect(cell.x(), 0).bottom() + 1 - leaf->Height + 1;
-    }
+    const bool down = viewport()->rect().contains(x, y) && m_titleOffset > 0 && cell.y() == 0
+        && RawToDataColumn(cell.x()) == m_pressedTitleCol && onTitleLeafBand(m_pressedTitleCol, y);
     if (down != m_titleDown) {
         m_titleDown = down;
         invalidateRow(0);
     }
+}
+
+bool TTsCustomDBGrid::onTitleLeafBand(int dataCol, int y) const
+{
+    // With group captions only the leaf's own band, below them, is the column's title.
+    TGXHeadTreeNode *leaf = m_multiTitle ? titleLeaf(dataCol) : nullptr;
+    return !leaf || y >= CellRect(DataToRawColumn(dataCol), 0).bottom() + 1 - leaf->Height + 1;
 }
 
 void TTsCustomDBGrid::StopTracking()
@@ -2067,11 +2092,7 @@ void TTsCustomDBGrid::mousePressEvent(QMouseEvent *event)
             if (dataCol < 0 || dataCol >= m_columns->Count())
                 return;
             const QRect r = CellRect(cell.x(), cell.y());
-            bool onLeaf = true;
-            if (m_multiTitle) {
-                TGXHeadTreeNode *leaf = titleLeaf(dataCol);
-                onLeaf = !leaf || m_pressPoint.y() >= r.bottom() + 1 - leaf->Height + 1;
-            }
+            const bool onLeaf = onTitleLeafBand(dataCol, m_pressPoint.y());
             if (event->button() == Qt::RightButton) {
                 // The right button drags the column at once; its release drops it.
                 if (onLeaf && columnDragAllowed()) {

@@ -267,6 +267,11 @@ public:
     void RestoreGridLayout(platform::Registry &reg, TGXDBGridRestoreParams params);
 
     // --- navigation
+    // Keep the window of records steady around a refresh: SaveBookmark remembers the record
+    // in the middle of the window and where the cursor is from it; RestoreBookmark goes back
+    // there (it does nothing when that record is gone).
+    void SaveBookmark();
+    void RestoreBookmark();
     void MoveCol(int rawCol, int direction, bool select = false);
     // Moves the dataset to the grid row's record; false when the row shows none.
     bool moveToRow(int gridRow);
@@ -496,6 +501,9 @@ private:
     void selectRecordStep(bool select, int step);
     void moveColumnByDrag(int fromRaw, int toRaw);
     bool columnDragAllowed() const;
+    bool onTitleLeafBand(int dataCol, int y) const;
+    // The grid row after the last data row (the spacer's, with a footer).
+    int dataRowEnd() const;
     void drawColumnDragMark(QPainter &p);
     void drawIndicatorPicture(QPainter &p, int row, const QRect &rect, bool showsRecord, TColor background);
     void timerScroll();
@@ -536,6 +544,8 @@ private:
     TColor m_footerColor = 15724519;
     QFont m_titleFont;
     QList<QPixmap> m_titleImages;
+    platform::TBookmarkStr m_savedBookmark;
+    int m_savedBookmarkOffset = 0;
     QFont m_footerFont;
     bool m_readOnly = false;
     bool m_redWord = false;

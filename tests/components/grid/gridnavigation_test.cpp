@@ -230,6 +230,28 @@ TEST(GridNavigation, RightClickPopsUpTheColumnsMenu)
     }
 }
 
+// Around a refresh the form saves and restores the cursor by the record in the middle of the
+// window; when that record went away the cursor stays where it is.
+TEST(GridNavigation, SavedBookmarkBringsTheCursorBack)
+{
+    GridForm<> f(100);
+    f.data.setRecNo(40);
+    f.data.setRecNo(30);
+    f.grid->SaveBookmark();
+    EXPECT_NE(f.data.RecNo(), 30);
+    f.data.First();
+    f.grid->RestoreBookmark();
+    EXPECT_EQ(f.data.RecNo(), 30);
+
+    f.grid->SaveBookmark();
+    const int middle = f.data.RecNo();
+    f.data.Delete();
+    f.data.First();
+    f.grid->RestoreBookmark();
+    EXPECT_EQ(f.data.RecNo(), 1);
+    EXPECT_NE(middle, 1);
+}
+
 TEST(GridNavigation, ClickBelowTheLastRecordDoesNothing)
 {
     GridForm<> f(3);
