@@ -44,6 +44,18 @@ struct SelectForm : GridForm<>
     }
 };
 
+// Six columns "A".."F" on the ID field in place of the field columns; width 0: the field's.
+void addLetterColumns(TTsCustomDBGrid &grid, int width = 0)
+{
+    for (const char *name : { "A", "B", "C", "D", "E", "F" }) {
+        TGXColumn *c = grid.Columns().Add();
+        c->setFieldName(QStringLiteral("ID"));
+        c->Title()->setCaption(QString::fromLatin1(name));
+        if (width > 0)
+            c->setWidth(width);
+    }
+}
+
 } // namespace
 
 TEST(GridSelection, ShiftArrowsSelectRowsAndGoingBackUnselects)
@@ -144,11 +156,7 @@ TEST(GridSelection, ColumnsByTitleStripWithShiftAndCtrl)
 TEST(GridSelection, ShiftColumnSelectionFollowsTheEndAndSkipsHiddenColumns)
 {
     GridForm<> f(3, QSize(600, 300));
-    for (const char *name : { "A", "B", "C", "D", "E", "F" }) {
-        TGXColumn *c = f.grid->Columns().Add();
-        c->setFieldName(QStringLiteral("ID"));
-        c->Title()->setCaption(QString::fromLatin1(name));
-    }
+    addLetterColumns(*f.grid);
     TGXDBGridColumns &columns = f.grid->Columns();
     TTSDBGridselectionCols &cols = f.grid->Selection().Columns();
     auto selected = [&] {
@@ -178,12 +186,7 @@ TEST(GridSelection, ShiftColumnSelectionFollowsTheEndAndSkipsHiddenColumns)
 TEST(GridSelection, DraggingAColumnSelectionPastTheEdgeScrollsColumnsIn)
 {
     GridForm<> f(5, QSize(200, 200));
-    for (const char *name : { "A", "B", "C", "D", "E", "F" }) {
-        TGXColumn *c = f.grid->Columns().Add();
-        c->setFieldName(QStringLiteral("ID"));
-        c->Title()->setCaption(QString::fromLatin1(name));
-        c->setWidth(60);
-    }
+    addLetterColumns(*f.grid, 60);
     f.grid->SetOptions(f.grid->Options() | dgMultiSelect);
     QApplication::processEvents();
     TTSDBGridselectionCols &cols = f.grid->Selection().Columns();
