@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr int Rows = 1'000'000;
-constexpr int Pages = 1000;
+const int Rows = benchsupport::scaled(1'000'000);
+const int Pages = benchsupport::scaled(1000);
 const QSize ViewSize(640, 400);
 
 // Loads the rows straight into the buffer, as a query's fetch does.
@@ -223,7 +223,7 @@ void BM_MoneyGridKeystroke(benchmark::State &state)
     state.counters["full_passes"] = price->calcDataLink() ? double(price->calcDataLink()->fullPasses()) : 0;
     grid.reset();
 }
-BENCHMARK(BM_MoneyGridKeystroke)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(300));
+BENCHMARK(BM_MoneyGridKeystroke)->Arg(benchsupport::scaled(10'000))->Arg(benchsupport::scaled(1'000'000))->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(300));
 
 // The same keystroke in Qt's own view: a plain delegate edits a cell of a model that keeps a
 // running sum of the column.
@@ -312,6 +312,6 @@ void BM_TableViewKeystroke(benchmark::State &state)
     }
     keystrokeCounter(state);
 }
-BENCHMARK(BM_TableViewKeystroke)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(300));
+BENCHMARK(BM_TableViewKeystroke)->Arg(benchsupport::scaled(10'000))->Arg(benchsupport::scaled(1'000'000))->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(300));
 
 } // namespace
