@@ -13,6 +13,17 @@ namespace {
 
 const QString kSection = QStringLiteral("NetInfo");
 
+RegisterLogin readLogin(const QString &loginName, const QString &passwordName)
+{
+    return { corelink::ReadWordFromReg(loginName), corelink::ReadWordFromReg(passwordName) };
+}
+
+void writeLogin(const RegisterLogin &login, const QString &loginName, const QString &passwordName)
+{
+    corelink::WriteWordToReg(login.login, loginName);
+    corelink::WriteWordToReg(login.password, passwordName);
+}
+
 } // namespace
 
 ServerSettings::ServerSettings(const QString &folder)
@@ -65,6 +76,11 @@ QString ServerSettings::sqlServerName() const
     return platform::IniFile(m_file).ReadString(kSection, QStringLiteral("SQLServer"), QStringLiteral("."));
 }
 
+void ServerSettings::setSqlServerName(const QString &name)
+{
+    platform::IniFile(m_file).WriteString(kSection, QStringLiteral("SQLServer"), name);
+}
+
 QString ServerSettings::allowedRegisters() const
 {
     return platform::IniFile(m_file).ReadString(kSection, QStringLiteral("AllowedRegisters"), QString());
@@ -92,14 +108,22 @@ void ServerSettings::WriteServerPort(int port)
 
 RegisterLogin ServerSettings::registerLogin()
 {
-    return { corelink::ReadWordFromReg(QStringLiteral("PosSQLLogin")),
-        corelink::ReadWordFromReg(QStringLiteral("PosSQLPassword")) };
+    return readLogin(QStringLiteral("PosSQLLogin"), QStringLiteral("PosSQLPassword"));
 }
 
 void ServerSettings::setRegisterLogin(const RegisterLogin &login)
 {
-    corelink::WriteWordToReg(login.login, QStringLiteral("PosSQLLogin"));
-    corelink::WriteWordToReg(login.password, QStringLiteral("PosSQLPassword"));
+    writeLogin(login, QStringLiteral("PosSQLLogin"), QStringLiteral("PosSQLPassword"));
+}
+
+RegisterLogin ServerSettings::serverLogin()
+{
+    return readLogin(QStringLiteral("SQLLogin"), QStringLiteral("SQLPassword"));
+}
+
+void ServerSettings::setServerLogin(const RegisterLogin &login)
+{
+    writeLogin(login, QStringLiteral("SQLLogin"), QStringLiteral("SQLPassword"));
 }
 
 } // namespace server

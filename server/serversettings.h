@@ -41,6 +41,7 @@ public:
     QUrl accountPage() const;
     // "SQLServer": the database server the server works on, default "." (this computer).
     QString sqlServerName() const;
+    void setSqlServerName(const QString &name);
     // "AllowedRegisters": addresses and subnets of the registers served;
     // empty means this computer only.
     QString allowedRegisters() const;
@@ -56,6 +57,9 @@ public:
     // "PosSQLPassword" under the machine's vendor key).
     static RegisterLogin registerLogin();
     static void setRegisterLogin(const RegisterLogin &login);
+    // The server's own login ("SQLLogin", "SQLPassword"), scrambled the same way.
+    static RegisterLogin serverLogin();
+    static void setServerLogin(const RegisterLogin &login);
 
     static constexpr int DefaultPort = 9191;
 

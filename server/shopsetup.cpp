@@ -1,0 +1,102 @@
+#include "server/shopsetup.h"
+
+#include "platform/db/database.h"
+#include "platform/exception.h"
+#include "platform/settings/inifile.h"
+#include "platform/settings/serveraliases.h"
+#include "server/serverpublic.h"
+
+#include <QUrl>
+
+namespace server {
+
+namespace {
+
+const QString kServers = QStringLiteral("Servers");
+
+bool sameLogin(const RegisterLogin &a, const RegisterLogin &b)
+{
+    return a.login == b.login && a.password == b.password;
+}
+
+} // namespace
+
+ShopSetup::ShopSetup(const QString &home)
+    : m_home(home)
+    , m_settings(home)
+{
+}
+
+bool ShopSetup::setSqlServer(const QString &name)
+{
+    if (m_settings.sqlServerName() == name)
+        return false;
+    m_settings.setSqlServerName(name);
+    return true;
+}
+
+bool ShopSetup::setAlias(const QString &name, const QString &target)
+{
+    if (target.contains(QLatin1String("://")) && !QUrl(target).password().isEmpty())
+        throw platform::Exception(
+            QStringLiteral("The alias of %1 must not carry a password; the server hands the registers their login.")
+                .arg(name));
+    if (platform::serverAliases().value(name) == target)
+        return false;
+    platform::IniFile::Options options;
+    options.ownerOnly = true;
+    platform::IniFile(QStringLiteral("Servers.ini"), options).WriteString(kServers, name, target);
+    return true;
+}
+
+bool ShopSetup::setPort(int port)
+{
+    if (m_settings.ReadServerPort() == port)
+        return false;
+    m_settings.WriteServerPort(port);
+    return true;
+}
+
+bool ShopSetup::setServerLogin(const RegisterLogin &login)
+{
+    if (sameLogin(ServerSettings::serverLogin(), login))
+        return false;
+    ServerSettings::setServerLogin(login);
+    return true;
+}
+
+bool ShopSetup::setRegisterLogin(const RegisterLogin &login)
+{
+    if (sameLogin(ServerSettings::registerLogin(), login))
+        return false;
+    ServerSettings::setRegisterLogin(login);
+    return true;
+}
+
+QString ShopSetup::tryLogin(const RegisterLogin &login) const
+{
+    for (const QString &name : databaseNames()) {
+        try {
+            platform::Database db(QStringLiteral("ShopSetupCheck"));
+            db.LoginPrompt = false;
+            db.setServers(platform::serverAliases());
+            db.setHome(m_home);
+            db.Params().setValue(QStringLiteral("SERVER NAME"), m_settings.sqlServerName());
+            db.Params().setValue(QStringLiteral("DATABASE NAME"), name);
+            db.Params().setValue(QStringLiteral("USER NAME"), login.login);
+            db.Params().setValue(QStringLiteral("PASSWORD"), login.password);
+            db.Open();
+            db.Close();
+        } catch (const platform::Exception &e) {
+            return name + QStringLiteral(": ") + e.message();
+        }
+    }
+    return QString();
+}
+
+QStringList ShopSetup::databaseNames()
+{
+    return { dataConcourseName(), sampleBookName() };
+}
+
+} // namespace server
