@@ -1,0 +1,93 @@
+// The settings the PostgreSQL set-up writes: read back the way the server
+// reads them, written only when they differ, no password in clear.
+
+#include "corelink/units.h"
+#include "platform/exception.h"
+#include "platform/settings/paths.h"
+#include "platform/settings/serveraliases.h"
+#include "server/shopsetup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+using server::RegisterLogin;
+using server::ShopSetup;
+
+// Every write replaces the file by a new one, so an unchanged inode means no write.
+ino_t inode(const QString &file)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+QByteArray contents(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(ShopSetup, StoresWhatTheServerReadsAndRewritesNothingTheSecondTime)
+{
+    corelink::UnitScope units;
+    QTemporaryDir home;
+    ShopSetup setup(home.path());
+    const RegisterLogin serverLogin { QStringLiteral("tavor_server"), QStringLiteral("s3cret-Server") };
+    const RegisterLogin registerLogin { QStringLiteral("tavor_pos"), QStringLiteral("s3cret-Pos") };
+    const QString target = QStringLiteral("postgresql://db.shop.lan:5433");
+
+    auto applyAll = [&] {
+        return QList<bool> { setup.setSqlServer(QStringLiteral("till-server")),
+            setup.setAlias(QStringLiteral("till-server"), target), setup.setPort(9292),
+            ShopSetup::setServerLogin(serverLogin), ShopSetup::setRegisterLogin(registerLogin) };
+    };
+    EXPECT_EQ(applyAll(), QList<bool>({ true, true, true, true, true }));
+
+    const server::ServerSettings settings(home.path());
+    EXPECT_EQ(settings.sqlServerName(), QStringLiteral("till-server"));
+    EXPECT_EQ(settings.ReadServerPort(), 9292);
+    EXPECT_EQ(platform::serverAliases().value(QStringLiteral("till-server")), target);
+    EXPECT_EQ(server::ServerSettings::serverLogin().password, serverLogin.password);
+    EXPECT_EQ(server::ServerSettings::registerLogin().login, registerLogin.login);
+    EXPECT_EQ(server::ServerSettings::registerLogin().password, registerLogin.password);
+
+    const QString hive = QDir(platform::settingsRoot()).filePath(QStringLiteral("machine.reg"));
+    const QStringList files = { hive, settings.fileName(),
+        QDir(platform::settingsRoot()).filePath(QStringLiteral("Servers.ini")) };
+    EXPECT_FALSE(contents(hive).contains("s3cret"));
+    EXPECT_EQ(QFileInfo(hive).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    QList<QByteArray> before;
+    QList<ino_t> inodes;
+    for (const QString &f : files) {
+        before << contents(f);
+        inodes << inode(f);
+    }
+
+    EXPECT_EQ(applyAll(), QList<bool>({ false, false, false, false, false }));
+    for (int i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(contents(files.at(i)), before.at(i)) << files.at(i).toStdString();
+        EXPECT_EQ(inode(files.at(i)), inodes.at(i)) << files.at(i).toStdString();
+    }
+
+    // A changed password is stored; the login's name alone is not enough to skip it.
+    EXPECT_TRUE(ShopSetup::setRegisterLogin({ registerLogin.login, QStringLiteral("other") }));
+    EXPECT_EQ(server::ServerSettings::registerLogin().password, QStringLiteral("other"));
+}
+
+TEST(ShopSetup, RefusesAnAliasCarryingAPassword)
+{
+    corelink::UnitScope units;
+    QTemporaryDir home;
+    ShopSetup setup(home.path());
+    EXPECT_THROW(setup.setAlias(QStringLiteral("shop"), QStringLiteral("postgresql://admin:pw@db:5432")),
+        platform::Exception);
+    EXPECT_FALSE(platform::serverAliases().contains(QStringLiteral("shop")));
+    EXPECT_TRUE(setup.setAlias(QStringLiteral("shop"), QStringLiteral("postgresql://tavor_pos@db:5432")));
+}
+
+} // namespace
