@@ -13,6 +13,21 @@ void MemDataSet::EmptyDataSet()
     rowsLoaded();
 }
 
+void MemDataSet::changeReadOnlyRows(const std::function<void()> &change)
+{
+    DisableControls();
+    setReadOnly(false);
+    try {
+        change();
+    } catch (...) {
+        setReadOnly(true);
+        EnableControls();
+        throw;
+    }
+    setReadOnly(true);
+    EnableControls();
+}
+
 void MemDataSet::CopyRowsFrom(const DataSet &source)
 {
     checkActive();

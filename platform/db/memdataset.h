@@ -2,6 +2,8 @@
 
 #include "platform/db/dataset.h"
 
+#include <functional>
+
 namespace platform {
 
 // A dataset that lives only in memory, with its fields defined in code
@@ -17,6 +19,10 @@ public:
     void EmptyDataSet();
     // Replaces the rows with those of another open dataset, matching fields by name.
     void CopyRowsFrom(const DataSet &source);
+    // Runs change with the rows writable and the controls quiet: how a
+    // read-only list that the program fills takes new rows. Read-only and the
+    // controls come back afterwards, also when change throws.
+    void changeReadOnlyRows(const std::function<void()> &change);
 
 protected:
     // Refresh keeps the rows and only works out calculated and lookup values again.

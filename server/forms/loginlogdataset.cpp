@@ -61,22 +61,14 @@ template<class Change> void LoginLogDataSet::changeRecords(Change change)
 {
     const LoginRow *before = currentRow();
     const qint64 keep = before ? before->logId : 0;
-    DisableControls();
-    setReadOnly(false);
-    try {
+    changeReadOnlyRows([&] {
         change();
         const auto at = m_bookmarks.constFind(keep);
         if (at != m_bookmarks.cend() && BookmarkValid(*at))
             GotoBookmark(*at);
         else
             First();
-    } catch (...) {
-        setReadOnly(true);
-        EnableControls();
-        throw;
-    }
-    setReadOnly(true);
-    EnableControls();
+    });
 }
 
 void LoginLogDataSet::setRows(const QList<LoginRow> &rows)

@@ -371,3 +371,35 @@ TEST_F(EditTest, EmptyAndCopyRows)
 }
 
 } // namespace
+
+namespace {
+
+// A list the program fills: writable only inside the change, read-only and
+// its controls live again afterwards, also when the change fails half-way.
+TEST(MemDataSetReadOnlyRows, TakeRowsAndComeBackReadOnlyAlsoAfterAFailure)
+{
+    MemDataSet ds;
+    ds.addField(QStringLiteral("Code"), ftString, 10);
+    ds.CreateDataSet();
+    ds.setReadOnly(true);
+
+    ds.changeReadOnlyRows([&] {
+        EXPECT_FALSE(ds.ReadOnly());
+        EXPECT_TRUE(ds.ControlsDisabled());
+        ds.AppendRecord({ QStringLiteral("A") });
+    });
+    EXPECT_TRUE(ds.ReadOnly());
+    EXPECT_FALSE(ds.ControlsDisabled());
+    EXPECT_EQ(ds.RecordCount(), 1);
+
+    EXPECT_THROW(ds.changeReadOnlyRows([&] {
+        ds.AppendRecord({ QStringLiteral("B") });
+        throw Exception(QStringLiteral("refill failed"));
+    }),
+        Exception);
+    EXPECT_TRUE(ds.ReadOnly());
+    EXPECT_FALSE(ds.ControlsDisabled());
+    EXPECT_THROW(ds.AppendRecord({ QStringLiteral("C") }), Exception);
+}
+
+} // namespace

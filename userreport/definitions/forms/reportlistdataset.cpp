@@ -17,21 +17,13 @@ ReportListDataSet::ReportListDataSet()
 
 void ReportListDataSet::setRows(const QList<ReportRow> &rows, int current)
 {
-    DisableControls();
-    setReadOnly(false);
-    try {
+    changeReadOnlyRows([&] {
         EmptyDataSet();
         for (const ReportRow &r : rows)
             AppendRecord({ r.id, r.name, r.owner, r.created.date().toString(QStringLiteral("yyyy-MM-dd")) });
         if (current == 0 || !Locate(QStringLiteral("QUERY_ID"), current))
             First();
-    } catch (...) {
-        setReadOnly(true);
-        EnableControls();
-        throw;
-    }
-    setReadOnly(true);
-    EnableControls();
+    });
 }
 
 int ReportListDataSet::currentId() const
