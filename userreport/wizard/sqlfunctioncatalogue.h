@@ -1,0 +1,48 @@
+#pragma once
+
+// The server functions the expression editors offer, and the texts the
+// argument dialog and the CASE builder make of a choice.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace userreport {
+
+struct SqlFunctionEntry
+{
+    QString Name;
+    QString Class;
+    QString Syntax;
+    QString Description;
+};
+
+// The class tree's root: every function.
+inline const QString AllFunctionsClass = QStringLiteral("所有函数");
+
+class SqlFunctionCatalogue
+{
+public:
+    static const std::vector<SqlFunctionEntry> &entries();
+    // The first entry of that name, or null.
+    static const SqlFunctionEntry *find(const QString &name);
+    // The names of a class (or of all), sorted as the list shows them.
+    static QStringList namesOf(const QString &className);
+};
+
+// The number of arguments the syntax line asks for: 0 for "PI()" or no
+// parentheses, else one more than the commas between the first "(" and ")".
+int argumentCount(const QString &syntax);
+// "NAME(a,b) " from the arguments as typed (empty ones stay empty).
+QString functionCallText(const QString &name, const QStringList &arguments);
+
+// One condition/return pair of the CASE builder's list, "value >> result".
+QString casePairLine(const QString &value, const QString &result);
+// Splits a list line at its first " >> "; trims when asked (editing does, building does not).
+std::pair<QString, QString> splitCasePair(const QString &line, bool trimmed);
+// " CASE  when  When v then r ... else  other end "
+QString caseText(const QString &when, const QStringList &pairLines, const QString &other);
+// The CASE builder's refusal for its three fields, empty when it may close.
+QString caseFieldsMessage(const QString &when, const QString &other, int pairCount);
+
+} // namespace userreport
