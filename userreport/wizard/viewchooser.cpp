@@ -2,7 +2,6 @@
 
 #include "platform/db/query.h"
 #include "platform/exception.h"
-#include "userreport/definitions/printstyledm.h"
 
 namespace userreport {
 
@@ -208,10 +207,10 @@ void AddDefaultJoins(TRepQuery &query, const TRepView &newView, const StoredJoin
     }
 }
 
-StoredJoinSource databaseStoredJoins()
+StoredJoinSource databaseStoredJoins(platform::Database &db)
 {
-    return [](const QString &id1, const QString &id2) {
-        platform::Query q(&dmPrintStyle->database());
+    return [&db](const QString &id1, const QString &id2) {
+        platform::Query q(&db);
         q.setSQL(QStringLiteral(
             "Select r.*, v1.View_Name As View_Name1, v2.View_Name As View_Name2 From MAKEREPORTRELATIONS r "
             "Left Outer Join MAKEREPORTDATAVIEW v1 On v1.View_Id = r.View_ID1 "

@@ -10,6 +10,10 @@
 #include <functional>
 #include <vector>
 
+namespace platform {
+class Database;
+}
+
 namespace userreport {
 
 // One stored default join between two catalogued views, as MAKEREPORTRELATIONS
@@ -68,6 +72,6 @@ void AddDefaultJoins(TRepQuery &query, const TRepView &newView, const StoredJoin
 QString replaceViewPrefix(const QString &text, const QString &prefix, const QString &replacement);
 
 // The stored joins read from the account book (view ids bound, never spliced).
-StoredJoinSource databaseStoredJoins();
+StoredJoinSource databaseStoredJoins(platform::Database &db);
 
 } // namespace userreport

@@ -1,0 +1,221 @@
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/ui/dialoganswerer.h"
+#include "reportdbfixture.h"
+#include "sqlfakes.h"
+#include "userreport/definitions/reportstore.h"
+#include "userreport/sql/reportsql.h"
+#include "userreport/wizard/forms/frminputparam.h"
+#include "userreport/wizard/forms/frmqueryresult.h"
+#include "userreport/wizard/forms/frmshowsql.h"
+#include "userreport/wizard/outputfieldrows.h"
+#include "userreport/wizard/parameterlist.h"
+#include "userreport/wizard/queryresultrun.h"
+#include "userreport/wizard/relationrows.h"
+#include "userreport/wizard/sortkeylist.h"
+#include "userreport/wizard/viewchooser.h"
+#include "userreport/wizard/viewcolumns.h"
+
+#include <QDate>
+#include <QDir>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace userreport;
+using namespace userreporttest;
+
+namespace {
+
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// The demo book with a few sale bills, walked through every step of the wizard.
+class WizardWalkTest : public ReportDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportDbTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const char *bill : { "('B0', 1, '2003-12-20 09:00:00.000', 1, 1, 1, 2000)",
+                 "('B1', 1, '2004-01-05 10:00:00.000', 1, 1, 1, 900)",
+                 "('B2', 1, '2004-02-10 11:00:00.000', 1, 1, 1, 550)" })
+            exec(u("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                   "returntag, amount) values ")
+                + u(bill));
+        for (const char *line :
+            { "('B0', 2, 2000)", "('B1', 1, 600)", "('B1', 2, 300)", "('B2', 1, 500)", "('B2', 3, 50)" })
+            exec(u("insert into PosComputerBillDetail (bilLevelCode, Commodityid, amount) values ") + u(line));
+        sql = std::make_unique<ReportSql>(db(), messages);
+        guard = std::make_unique<platform::DialogAnswererGuard>(&answerer);
+    }
+
+    // Steps 1 to 4 up to the filter: sales lines with their bill and commodity.
+    void chooseViews()
+    {
+        q.Name = UnnamedReport;
+        ViewChooser views;
+        views.load(q);
+        views.add(u("PosComputerBillDetail"), u("销售明细"));
+        views.add(u("PosComputerBill"), u("销售单"));
+        views.add(u("Commodity"), u("商品"));
+        ASSERT_EQ(views.apply(q, databaseStoredJoins(db())), 2);
+    }
+
+    TRepQuery q;
+    RecordingMessages messages;
+    std::unique_ptr<ReportSql> sql;
+    platform::ScriptedAnswerer answerer;
+    std::unique_ptr<platform::DialogAnswererGuard> guard;
+};
+
+TEST_P(WizardWalkTest, FromDataViewsToRowsInTheResultWindow)
+{
+    chooseViews();
+    ASSERT_EQ(q.Relations.count(), 2);
+    EXPECT_EQ(q.Relations[0]->key(), u("销售明细--销售单"));
+    EXPECT_EQ(q.Relations[0]->JoinOn, u("[销售明细.单号]=[销售单.单号]"));
+    EXPECT_EQ(q.Relations[1]->key(), u("销售明细--商品"));
+
+    // Step 2: the stored joins pass as they are.
+    RelationRows joins;
+    joins.load(q);
+    QString message;
+    int faulty = -1;
+    ASSERT_TRUE(joins.CheckRelationRows(q, message, faulty)) << message.toStdString();
+    joins.SyncQueryRelations(q);
+    ASSERT_TRUE(sql->ValidateJoins(&q, message)) << message.toStdString();
+
+    // Step 3: commodity name, total amount and a user field counting lines.
+    OutputFieldRows fields;
+    fields.load(q);
+    const auto commodity = catalogueColumns(db(), *q.Views[2]);
+    const auto lines = catalogueColumns(db(), *q.Views[0]);
+    ASSERT_EQ(commodity.size(), 3u);
+    EXPECT_EQ(lines[4].CName, u("金额"));
+    fields.addColumn(commodity[2]);
+    const int amount = fields.addColumn(lines[4]);
+    fields.setAggregate(amount, u("合计"));
+    const int count = fields.addUserField(u("[销售明细.金额]"), u("笔数"), u("整数"));
+    ASSERT_FALSE(fields.UserFieldsAggregated());
+    fields.setAggregate(count, u("计数"));
+    EXPECT_TRUE(fields.FindDuplicateNames().isEmpty());
+    fields.StoreOutputFields(q);
+    EXPECT_EQ(q.Fields[1]->OutputName, u("金额_合计"));
+
+    // Step 4: a date parameter in the row filter.
+    ParameterList params(q);
+    params.AddParameter(u("起始日期"), u("日期"), u("从此日起"));
+    q.WhereText = u(" [销售单.时间] >= 参数(\"起始日期\")");
+    ASSERT_TRUE(sql->ValidateWhere(&q, message)) << message.toStdString();
+
+    // Steps 5 and 6: largest total first, totals above 100.
+    SortKeyList order;
+    order.load(q);
+    order.add(1);
+    order.setOrder(0, Descending);
+    order.WriteBackOrderKeys(q);
+    q.FilterText = u("[查询结果.金额_合计] > 100");
+    ASSERT_TRUE(sql->ValidateHaving(&q, message)) << message.toStdString();
+
+    ReportStore store(db());
+    const int id = store.save(q, 0, u("商品销售"), u("DBA"), QDate(2026, 12, 14));
+    TRepQuery loaded;
+    ASSERT_EQ(store.load(id, loaded), ReportStore::Load::Loaded);
+
+    // Step 7: the result window asks for the date, then shows the rows.
+    TfrmQueryResult window(*sql, loaded);
+    int asked = 0;
+    window.askParameters = [&](ParameterInputs &inputs, const TRepQuery &query) {
+        ++asked;
+        inputs.load(query);
+        inputs.cdsParameters().Edit();
+        inputs.cdsParameters().FieldByName(u("InputValue"))->setAsString(u("01/01/2004"));
+        inputs.cdsParameters().Post();
+        return true;
+    };
+    window.start(true);
+    window.show();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(window.windowTitle(), u("商品销售-查询结果"));
+    platform::Query &rows = window.run().rows();
+    QStringList got;
+    for (rows.First(); !rows.Eof(); rows.Next())
+        got << rows.Fields(0)->AsString() + u("=") + QString::number(rows.Fields(1)->AsFloat()) + u("/")
+                + rows.Fields(2)->AsString();
+    EXPECT_EQ(got, QStringList({ u("天然矿泉水550ml=1100/2"), u("冰红茶饮料500ml=300/1") }));
+    EXPECT_TRUE(window.btnSave->isEnabled());
+    EXPECT_TRUE(window.btnPrior->isEnabled());
+    EXPECT_EQ(window.run().priorStep(), 6);
+    EXPECT_TRUE(answerer.calls().isEmpty());
+    EXPECT_TRUE(window.run().statementText().contains(u("'01/01/2004'")));
+
+    const QImage shot = window.grab().toImage();
+    const QString out = qEnvironmentVariable("TAVOR_SCREENSHOT_DIR");
+    if (!out.isEmpty())
+        shot.save(QDir(out).filePath(u("userreport-queryresult.png")));
+    window.btnPriorClick();
+    EXPECT_EQ(window.resultCode(), 6);
+}
+
+TEST_P(WizardWalkTest, FailedRunShowsTheDatabaseMessageAndDisablesTheCommands)
+{
+    chooseViews();
+    OutputFieldRows fields;
+    fields.addUserField(u("nosuchcolumn + 1"), u("x"), u("整数"));
+    fields.StoreOutputFields(q);
+    TfrmQueryResult window(*sql, q);
+    answerer.answerButton(platform::IDOK);
+    window.start(false);
+    window.btnRefreshClick();
+    ASSERT_EQ(answerer.calls().size(), 1);
+    const QString text = answerer.calls()[0].text;
+    EXPECT_TRUE(text.startsWith(u("参数输入或查询方案设置错误!\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(u("nosuchcolumn"), Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(window.btnTsReportPreview->isEnabled());
+    EXPECT_FALSE(window.btnSave->isEnabled());
+    EXPECT_FALSE(window.btnPrior->isEnabled());
+}
+
+TEST_P(WizardWalkTest, CancelledParametersRunNothing)
+{
+    chooseViews();
+    ParameterList(q).AddParameter(u("p"), u("整数"), QString());
+    TfrmQueryResult window(*sql, q);
+    window.askParameters = [](ParameterInputs &, const TRepQuery &) { return false; };
+    window.start(true);
+    window.btnRefreshClick();
+    EXPECT_FALSE(window.run().rows().Active());
+    EXPECT_FALSE(window.btnSave->isEnabled());
+    EXPECT_TRUE(answerer.calls().isEmpty());
+}
+
+TEST_P(WizardWalkTest, ParameterDialogAndStatementText)
+{
+    chooseViews();
+    ParameterList(q).AddParameter(u("起始日期"), u("日期"), QString());
+    q.Parameters[0]->Value = u("01/01/2004");
+    ParameterInputs inputs;
+    TfrmInputParam dialog(inputs);
+    dialog.Execute(q, false);
+    dialog.show();
+    ASSERT_EQ(inputs.cdsParameters().RecordCount(), 1);
+    EXPECT_EQ(inputs.cdsParameters().FieldByName(u("InputValue"))->AsString(), u("01/01/2004"));
+    TfrmShowSql shown(u("Select 1"));
+    EXPECT_TRUE(shown.Memo1->isReadOnly());
+    const QString out = qEnvironmentVariable("TAVOR_SCREENSHOT_DIR");
+    if (!out.isEmpty()) {
+        dialog.grab().toImage().save(QDir(out).filePath(u("userreport-inputparam.png")));
+        shown.grab().toImage().save(QDir(out).filePath(u("userreport-showsql.png")));
+    }
+}
+
+TAVOR_ENGINE_TEST_SUITE(WizardWalkTest);
+
+} // namespace

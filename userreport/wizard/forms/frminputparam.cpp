@@ -1,0 +1,84 @@
+#include "userreport/wizard/forms/frminputparam.h"
+
+#include "components/widgets/grid/flatdbgrid.h"
+#include "components/widgets/grid/gxcolumn.h"
+#include "platform/db/datasource.h"
+#include "userreport/wizard/queryresultrun.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace userreport {
+
+TfrmInputParam::TfrmInputParam(ParameterInputs &inputs, QWidget *parent)
+    : QDialog(parent)
+    , m_inputs(inputs)
+    , m_source(std::make_unique<platform::DataSource>(&inputs.cdsParameters()))
+{
+    setWindowTitle(QStringLiteral("报表参数"));
+    resize(430, 260);
+    auto *layout = new QVBoxLayout(this);
+    TSDBMoneyGrid1 = new widgets::TFlatDBGrid(this);
+    TSDBMoneyGrid1->setObjectName(QStringLiteral("TSDBMoneyGrid1"));
+    widgets::TGXDBGridColumns &cols = TSDBMoneyGrid1->Columns();
+    for (const auto &[field, caption, width, readOnly] : { std::tuple { "Name", "参数", 94, true },
+             std::tuple { "DataType", "数据类型", 63, true }, std::tuple { "InputValue", "参数值", 185, false } }) {
+        widgets::TGXColumn *c = cols.Add();
+        c->setFieldName(QString::fromLatin1(field));
+        c->Title()->SetCaption(QString::fromUtf8(caption));
+        c->Title()->setAlignment(widgets::taCenter);
+        c->SetWidth(width);
+        c->SetReadOnly(readOnly);
+    }
+    TSDBMoneyGrid1->setDataSource(m_source.get());
+    TSDBMoneyGrid1->installEventFilter(this);
+    for (QObject *child : TSDBMoneyGrid1->findChildren<QWidget *>())
+        child->installEventFilter(this);
+    layout->addWidget(TSDBMoneyGrid1, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    BitBtn1 = new QPushButton(QStringLiteral("确定(&O)"), this);
+    BitBtn2 = new QPushButton(QStringLiteral("取消(&C)"), this);
+    BitBtn1->setDefault(true);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    layout->addLayout(buttons);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        platform::MemDataSet &rows = m_inputs.cdsParameters();
+        if (rows.State() == platform::dsEdit || rows.State() == platform::dsInsert)
+            rows.Post();
+        accept();
+    });
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmInputParam::~TfrmInputParam()
+{
+    TSDBMoneyGrid1->setDataSource(nullptr);
+}
+
+int TfrmInputParam::Execute(const TRepQuery &query, bool modal)
+{
+    m_inputs.load(query);
+    TSDBMoneyGrid1->SetSelectedIndex(2);
+    return modal ? exec() : QDialog::Accepted;
+}
+
+bool TfrmInputParam::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        // Rows are the parameters: none is added or deleted from the keyboard.
+        auto *key = static_cast<QKeyEvent *>(event);
+        platform::MemDataSet &rows = m_inputs.cdsParameters();
+        if (key->key() == Qt::Key_Insert
+            || (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier)
+            || (key->key() == Qt::Key_Down && rows.RecNo() == rows.RecordCount()))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace userreport

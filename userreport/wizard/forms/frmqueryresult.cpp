@@ -1,0 +1,214 @@
+#include "userreport/wizard/forms/frmqueryresult.h"
+
+#include "components/widgets/grid/flatdbgrid.h"
+#include "components/widgets/grid/gxcolumn.h"
+#include "platform/db/datasource.h"
+#include "platform/ui/messagebox.h"
+#include "userreport/definitions/repquery.h"
+#include "userreport/wizard/forms/frminputparam.h"
+#include "userreport/wizard/forms/frmshowsql.h"
+#include "userreport/wizard/queryresultrun.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace userreport {
+
+TfrmQueryResult::TfrmQueryResult(ReportSql &sql, TRepQuery &query, QWidget *parent)
+    : QDialog(parent)
+    , m_query(query)
+    , m_run(std::make_unique<QueryResultRun>(sql, query))
+    , m_inputs(std::make_unique<ParameterInputs>())
+    , m_source(std::make_unique<platform::DataSource>(&m_run->rows()))
+{
+    setWindowTitle(QStringLiteral("新增报表-查询结果"));
+    resize(720, 420);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    TSDBMoneyGrid1 = new widgets::TFlatDBGrid(this);
+    TSDBMoneyGrid1->setObjectName(QStringLiteral("TSDBMoneyGrid1"));
+    TSDBMoneyGrid1->setReadOnly(true);
+    TSDBMoneyGrid1->SetOptions(TSDBMoneyGrid1->Options() & ~widgets::dgEditing);
+    TSDBMoneyGrid1->setDataSource(m_source.get());
+    layout->addWidget(TSDBMoneyGrid1, 1);
+
+    auto *panel = new QFrame(this);
+    panel->setFixedHeight(49);
+    panel->setFrameShape(QFrame::NoFrame);
+    auto *buttons = new QHBoxLayout(panel);
+    auto button = [&](const char *caption) {
+        auto *b = new QPushButton(QString::fromUtf8(caption), panel);
+        buttons->addWidget(b);
+        return b;
+    };
+    btnPrior = button("上一步(&P)");
+    btnRefresh = button("刷新数据");
+    btnSave = button("保存方案");
+    btnTsReportPreview = button("预览报表");
+    btnDesign = button("报表设计");
+    btnSQL = button("SQL");
+    // A diagnostic command, placed but not shown.
+    btnSQL->setVisible(false);
+    buttons->addStretch();
+    btnClose = button("关闭(&C)");
+    layout->addWidget(panel);
+
+    connect(btnPrior, &QPushButton::clicked, this, [this] { btnPriorClick(); });
+    connect(btnRefresh, &QPushButton::clicked, this, [this] { btnRefreshClick(); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+    connect(btnSQL, &QPushButton::clicked, this, [this] { btnSQLClick(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] {
+        m_resultCode = 0;
+        close();
+    });
+    connect(btnTsReportPreview, &QPushButton::clicked, this, [this] {
+        if (m_query.Name == UnnamedReport) {
+            platform::MessageBox(QStringLiteral("请先保存查询方案!"), QStringLiteral("系统信息"), platform::MB_ICONINFORMATION);
+            return;
+        }
+        if (previewReport)
+            previewReport(m_query, *m_run);
+    });
+    connect(btnDesign, &QPushButton::clicked, this, [this] {
+        if (m_query.Name == UnnamedReport) {
+            platform::MessageBox(QStringLiteral("请先保存查询方案!"), QStringLiteral("系统信息"), platform::MB_ICONINFORMATION);
+            return;
+        }
+        if (designReport)
+            designReport(m_query);
+    });
+
+    askParameters = [this](ParameterInputs &inputs, const TRepQuery &q) {
+        TfrmInputParam dialog(inputs, this);
+        return dialog.Execute(q) == QDialog::Accepted;
+    };
+    showSql = [this](const QString &text) {
+        TfrmShowSql dialog(text, this);
+        dialog.exec();
+    };
+}
+
+TfrmQueryResult::~TfrmQueryResult()
+{
+    TSDBMoneyGrid1->setDataSource(nullptr);
+}
+
+void TfrmQueryResult::start(bool wizardMode)
+{
+    m_resultCode = 0;
+    m_wizardMode = wizardMode;
+    m_saved = false;
+    setWindowTitle(m_query.Name + QStringLiteral("-查询结果"));
+    btnPrior->setEnabled(wizardMode);
+    setRunButtons(false);
+    m_runOnActivate = true;
+}
+
+int TfrmQueryResult::Execute(bool wizardMode)
+{
+    start(wizardMode);
+    exec();
+    return m_resultCode;
+}
+
+void TfrmQueryResult::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_runOnActivate) {
+        m_runOnActivate = false;
+        btnRefreshClick();
+    }
+}
+
+void TfrmQueryResult::btnRefreshClick()
+{
+    m_runOnActivate = false;
+    if (!m_query.Parameters.isEmpty()) {
+        if (!askParameters || !askParameters(*m_inputs, m_query))
+            return;
+        m_inputs->apply(m_query);
+    }
+    RunQuery();
+}
+
+void TfrmQueryResult::setRunButtons(bool ok)
+{
+    btnSave->setEnabled(ok && m_wizardMode);
+    btnTsReportPreview->setEnabled(ok);
+    btnDesign->setEnabled(ok);
+}
+
+void TfrmQueryResult::RunQuery()
+{
+    QString message;
+    const bool ok = m_run->run(message);
+    if (ok) {
+        widgets::TGXDBGridColumns &cols = TSDBMoneyGrid1->Columns();
+        const auto columns = m_run->columns();
+        for (int i = 0; i < int(columns.size()) && i < cols.Count(); ++i) {
+            cols[i]->Title()->SetCaption(columns[size_t(i)].title);
+            cols[i]->Title()->setAlignment(widgets::taCenter);
+            if (columns[size_t(i)].width > 0)
+                cols[i]->SetWidth(columns[size_t(i)].width);
+        }
+    }
+    setRunButtons(ok);
+    if (!ok)
+        platform::MessageBox(message, QStringLiteral("系统信息"), platform::MB_ICONWARNING | platform::MB_OK);
+}
+
+void TfrmQueryResult::btnPriorClick()
+{
+    m_resultCode = m_run->priorStep();
+    close();
+}
+
+void TfrmQueryResult::btnSaveClick()
+{
+    if (saveScheme && saveScheme(m_query)) {
+        setWindowTitle(m_query.Name + QStringLiteral("-查询结果"));
+        m_saved = true;
+    }
+}
+
+void TfrmQueryResult::btnSQLClick()
+{
+    if (showSql)
+        showSql(m_run->statementText());
+}
+
+bool TfrmQueryResult::mayClose()
+{
+    if (!m_wizardMode || m_saved || m_resultCode != 0)
+        return true;
+    switch (platform::MessageBox(QStringLiteral("你确认是否保存报表查询方案?"), QStringLiteral("请确认"),
+        platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION)) {
+    case platform::IDYES:
+        return saveScheme && saveScheme(m_query);
+    case platform::IDNO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TfrmQueryResult::closeEvent(QCloseEvent *event)
+{
+    if (mayClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TfrmQueryResult::reject()
+{
+    // Esc and the close button both ask first.
+    m_resultCode = 0;
+    close();
+}
+
+} // namespace userreport

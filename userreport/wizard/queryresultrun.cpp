@@ -1,0 +1,75 @@
+#include "userreport/wizard/queryresultrun.h"
+
+#include "platform/exception.h"
+#include "userreport/sql/reportsql.h"
+#include "userreport/sql/sqlgenerator.h"
+
+namespace userreport {
+
+ParameterInputs::ParameterInputs()
+{
+    m_rows.addField(QStringLiteral("Name"), platform::ftString, 40);
+    m_rows.addField(QStringLiteral("DataType"), platform::ftString, 4);
+    m_rows.addField(QStringLiteral("InputValue"), platform::ftString, 200);
+    m_rows.CreateDataSet();
+}
+
+void ParameterInputs::load(const TRepQuery &query)
+{
+    m_rows.EmptyDataSet();
+    for (int i = 0; i < query.Parameters.count(); ++i) {
+        const TRepParameter &p = *query.Parameters[i];
+        m_rows.AppendRecord({ p.Name, p.DataType, p.Value });
+    }
+    m_rows.First();
+}
+
+void ParameterInputs::apply(TRepQuery &query)
+{
+    SqlGenerator::ApplyParameterInputs(&query, &m_rows);
+}
+
+QueryResultRun::QueryResultRun(ReportSql &sql, TRepQuery &query)
+    : m_sql(sql)
+    , m_query(query)
+{
+}
+
+bool QueryResultRun::run(QString &message)
+{
+    if (m_rows.Active())
+        m_rows.Close();
+    try {
+        m_sql.open(m_rows, &m_query);
+        return true;
+    } catch (const platform::Exception &e) {
+        if (m_rows.Active())
+            m_rows.Close();
+        message = QStringLiteral("参数输入或查询方案设置错误!\n") + e.message();
+        return false;
+    }
+}
+
+std::vector<ResultColumn> QueryResultRun::columns() const
+{
+    std::vector<ResultColumn> out;
+    for (int i = 0; i < m_query.Fields.count(); ++i) {
+        const TRepField &f = *m_query.Fields[i];
+        const bool wide = f.DataType == QStringLiteral("整数") || f.DataType == QStringLiteral("实数")
+            || f.DataType == QStringLiteral("日期");
+        out.push_back({ f.OutputName, wide ? 85 : 0 });
+    }
+    return out;
+}
+
+int QueryResultRun::priorStep() const
+{
+    return SqlGenerator::HasAggregate(&m_query) ? 6 : 5;
+}
+
+QString QueryResultRun::statementText() const
+{
+    return m_sql.statementText(&m_query);
+}
+
+} // namespace userreport
