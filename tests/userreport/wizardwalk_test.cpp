@@ -7,7 +7,9 @@
 #include "userreport/sql/reportsql.h"
 #include "userreport/wizard/forms/frminputparam.h"
 #include "userreport/wizard/forms/frmqueryresult.h"
+#include "userreport/wizard/forms/frmselviews.h"
 #include "userreport/wizard/forms/frmshowsql.h"
+#include "components/widgets/comboboxl.h"
 #include "userreport/wizard/outputfieldrows.h"
 #include "userreport/wizard/parameterlist.h"
 #include "userreport/wizard/queryresultrun.h"
@@ -19,6 +21,7 @@
 #include <QDate>
 #include <QDir>
 #include <QImage>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -214,6 +217,41 @@ TEST_P(WizardWalkTest, ParameterDialogAndStatementText)
         dialog.grab().toImage().save(QDir(out).filePath(u("userreport-inputparam.png")));
         shown.grab().toImage().save(QDir(out).filePath(u("userreport-showsql.png")));
     }
+}
+
+TEST_P(WizardWalkTest, DataViewStepWindow)
+{
+    q.Name = u("报表");
+    TfrmSelViews step(db(), 0);
+    QStringList types;
+    for (int i = 0; i < step.cmbViewType->count(); ++i)
+        types << step.cmbViewType->itemText(i);
+    EXPECT_EQ(types, QStringList({ u("全部"), u("销售管理"), u("仓库管理"), u("基础资料") }));
+    step.start(q);
+    step.show();
+    EXPECT_EQ(step.lstViews->item(0)->text(), u("虚拟记录"));
+    answerer.answerButton(platform::IDOK);
+    step.btnNextClick();
+    ASSERT_EQ(answerer.calls().size(), 1);
+    EXPECT_EQ(answerer.calls()[0].text, u("请至少选择一个视图"));
+    step.cmbViewType->setCurrentIndex(1);
+    ASSERT_EQ(step.lstViews->count(), 3);
+    for (int row : { 2, 1, 1 }) {
+        step.lstViews->setCurrentRow(row);
+        step.btnAddClick();
+    }
+    QStringList chosen;
+    for (int i = 0; i < step.lstSelected->count(); ++i)
+        chosen << step.lstSelected->item(i)->text();
+    EXPECT_EQ(chosen, QStringList({ u("销售明细"), u("销售单_1"), u("销售单_2") }));
+    const QString out = qEnvironmentVariable("TAVOR_SCREENSHOT_DIR");
+    if (!out.isEmpty())
+        step.grab().toImage().save(QDir(out).filePath(u("userreport-selviews.png")));
+    step.btnNextClick();
+    EXPECT_EQ(step.NextStep, 2);
+    ASSERT_EQ(q.Relations.count(), 2);
+    EXPECT_EQ(q.Relations[0]->key(), u("销售明细--销售单_1"));
+    EXPECT_EQ(q.Relations[0]->JoinOn, u("[销售明细.单号]=[销售单_1.单号]"));
 }
 
 TAVOR_ENGINE_TEST_SUITE(WizardWalkTest);

@@ -64,6 +64,30 @@ QString ViewChooser::availableViewsSql(int typeId, int extraViewType)
     return sql + QStringLiteral(" Order By Type_Id,View_Name");
 }
 
+std::vector<std::pair<int, QString>> ViewChooser::loadViewTypes(platform::Database &db, int extraViewType)
+{
+    std::vector<std::pair<int, QString>> out { { 0, QStringLiteral("全部") } };
+    platform::Query q(&db);
+    q.setSQL(viewTypeSql(extraViewType));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+        out.emplace_back(q.FieldByName(QStringLiteral("Type_ID"))->AsInteger(),
+            q.FieldByName(QStringLiteral("Type_Name"))->AsString());
+    return out;
+}
+
+std::vector<TRepView> ViewChooser::loadAvailableViews(platform::Database &db, int typeId, int extraViewType)
+{
+    std::vector<TRepView> out { { VirtualViewId, VirtualViewName, QString(), QString() } };
+    platform::Query q(&db);
+    q.setSQL(availableViewsSql(typeId, extraViewType));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+        out.push_back({ q.FieldByName(QStringLiteral("View_Id"))->AsString(),
+            q.FieldByName(QStringLiteral("View_Name"))->AsString(), QString(), QString() });
+    return out;
+}
+
 void ViewChooser::load(const TRepQuery &query)
 {
     m_chosen.clear();

@@ -43,6 +43,11 @@ public:
     // The visible views of one type (0: every offered type), by type and name.
     static QString availableViewsSql(int typeId, int extraViewType);
 
+    // "全部" (0) first, then the offered types.
+    static std::vector<std::pair<int, QString>> loadViewTypes(platform::Database &db, int extraViewType);
+    // "虚拟记录" first, then the catalogue's views of the type.
+    static std::vector<TRepView> loadAvailableViews(platform::Database &db, int typeId, int extraViewType);
+
     const std::vector<TRepView> &chosen() const { return m_chosen; }
     // Starts from the definition's views (copies).
     void load(const TRepQuery &query);
