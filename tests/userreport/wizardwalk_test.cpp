@@ -8,6 +8,7 @@
 #include "userreport/wizard/forms/frminputparam.h"
 #include "userreport/wizard/forms/frmqueryresult.h"
 #include "userreport/wizard/forms/frmselviews.h"
+#include "userreport/wizard/forms/frmsetrelations.h"
 #include "userreport/wizard/forms/frmshowsql.h"
 #include "components/widgets/comboboxl.h"
 #include "userreport/wizard/outputfieldrows.h"
@@ -252,6 +253,36 @@ TEST_P(WizardWalkTest, DataViewStepWindow)
     ASSERT_EQ(q.Relations.count(), 2);
     EXPECT_EQ(q.Relations[0]->key(), u("销售明细--销售单_1"));
     EXPECT_EQ(q.Relations[0]->JoinOn, u("[销售明细.单号]=[销售单_1.单号]"));
+}
+
+TEST_P(WizardWalkTest, JoinStepWindow)
+{
+    chooseViews();
+    q.Name = u("报表");
+    TfrmSetRelations step(*sql);
+    step.start(q);
+    step.show();
+    EXPECT_EQ(step.cdsRelations.RecordCount(), 2);
+    const QString out = qEnvironmentVariable("TAVOR_SCREENSHOT_DIR");
+    if (!out.isEmpty())
+        step.grab().toImage().save(QDir(out).filePath(u("userreport-setrelations.png")));
+    // A faulty join type is refused and nothing is written back.
+    step.cdsRelations.Last();
+    step.cdsRelations.Edit();
+    step.cdsRelations.FieldByName(u("JoinType"))->setAsString(u("全联"));
+    step.cdsRelations.Post();
+    answerer.answerButton(platform::IDOK);
+    step.btnNextClick();
+    EXPECT_EQ(step.NextStep, 0);
+    EXPECT_EQ(answerer.calls().last().text, u("联接类型只能取\"内联\"、\"左联\"、\"右联\" "));
+    EXPECT_EQ(step.cdsRelations.RecNo(), 2);
+    EXPECT_EQ(q.Relations[1]->JoinType, u("左联"));
+    step.cdsRelations.Edit();
+    step.cdsRelations.FieldByName(u("JoinType"))->setAsString(u("左联"));
+    step.cdsRelations.Post();
+    step.btnNextClick();
+    EXPECT_EQ(step.NextStep, 3);
+    EXPECT_EQ(q.Relations.count(), 2);
 }
 
 TAVOR_ENGINE_TEST_SUITE(WizardWalkTest);

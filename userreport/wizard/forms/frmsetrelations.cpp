@@ -1,0 +1,184 @@
+#include "userreport/wizard/forms/frmsetrelations.h"
+
+#include "components/widgets/grid/flatdbgrid.h"
+#include "components/widgets/grid/gxcolumn.h"
+#include "platform/db/datasource.h"
+#include "platform/ui/messagebox.h"
+#include "userreport/definitions/repquery.h"
+#include "userreport/sql/reportsql.h"
+#include "userreport/wizard/relationrows.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace userreport {
+
+namespace {
+
+const char *const Columns[] = { "View1", "View2", "JoinType", "JoinOn" };
+
+} // namespace
+
+TfrmSetRelations::TfrmSetRelations(ReportSql &sql, QWidget *parent)
+    : QDialog(parent)
+    , m_sql(sql)
+{
+    setWindowTitle(QStringLiteral("新增报表-设置视图关系"));
+    setFixedSize(577, 351);
+    cdsRelations.addField(QStringLiteral("View1"), platform::ftString, RelationAliasBytes);
+    cdsRelations.addField(QStringLiteral("View2"), platform::ftString, RelationAliasBytes);
+    cdsRelations.addField(QStringLiteral("JoinType"), platform::ftString, 4);
+    cdsRelations.addField(QStringLiteral("JoinOn"), platform::ftString, JoinOnBytes);
+    cdsRelations.CreateDataSet();
+    m_source = std::make_unique<platform::DataSource>(&cdsRelations);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    TSDBMoneyGrid1 = new widgets::TFlatDBGrid(this);
+    TSDBMoneyGrid1->setObjectName(QStringLiteral("TSDBMoneyGrid1"));
+    widgets::TGXDBGridColumns &cols = TSDBMoneyGrid1->Columns();
+    const std::tuple<const char *, int> titles[] = { { "数据视图1", 123 }, { "数据视图2", 132 },
+        { "联接类型", 58 }, { "联接条件", 225 } };
+    for (int i = 0; i < 4; ++i) {
+        widgets::TGXColumn *c = cols.Add();
+        c->setFieldName(QString::fromLatin1(Columns[i]));
+        c->Title()->SetCaption(QString::fromUtf8(std::get<0>(titles[i])));
+        c->Title()->setAlignment(widgets::taCenter);
+        c->SetWidth(std::get<1>(titles[i]));
+    }
+    cols[2]->setPickList(&m_joinTypes);
+    cols[3]->setButtonStyle(widgets::cbsEllipsis);
+    TSDBMoneyGrid1->setDataSource(m_source.get());
+    TSDBMoneyGrid1->installEventFilter(this);
+    for (QObject *child : TSDBMoneyGrid1->findChildren<QWidget *>())
+        child->installEventFilter(this);
+    layout->addWidget(TSDBMoneyGrid1, 1);
+
+    auto *panel = new QWidget(this);
+    panel->setFixedHeight(48);
+    auto *buttons = new QHBoxLayout(panel);
+    btnPrior = new QPushButton(QStringLiteral("上一步(&P)"), panel);
+    btnNext = new QPushButton(QStringLiteral("下一步(&N)"), panel);
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), panel);
+    buttons->addWidget(btnPrior);
+    buttons->addWidget(btnNext);
+    buttons->addStretch();
+    buttons->addWidget(btnCancel);
+    layout->addWidget(panel);
+    connect(btnPrior, &QPushButton::clicked, this, &TfrmSetRelations::btnPriorClick);
+    connect(btnNext, &QPushButton::clicked, this, &TfrmSetRelations::btnNextClick);
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        NextStep = 0;
+        reject();
+    });
+}
+
+TfrmSetRelations::~TfrmSetRelations()
+{
+    TSDBMoneyGrid1->setDataSource(nullptr);
+}
+
+void TfrmSetRelations::start(TRepQuery &query)
+{
+    NextStep = 0;
+    m_query = &query;
+    setWindowTitle(query.Name + QStringLiteral("-设置视图关系"));
+    m_aliases.clear();
+    for (int i = 0; i < query.Views.count(); ++i)
+        m_aliases << query.Views[i]->Alias;
+    widgets::TGXDBGridColumns &cols = TSDBMoneyGrid1->Columns();
+    cols[0]->setPickList(&m_aliases);
+    cols[1]->setPickList(&m_aliases);
+    cdsRelations.EmptyDataSet();
+    for (int i = 0; i < query.Relations.count(); ++i) {
+        const TRepRelation &r = *query.Relations[i];
+        cdsRelations.AppendRecord({ r.View1, r.View2, r.JoinType, r.JoinOn });
+    }
+    cdsRelations.First();
+}
+
+int TfrmSetRelations::Execute(TRepQuery &query)
+{
+    start(query);
+    exec();
+    return NextStep;
+}
+
+void TfrmSetRelations::menuAppendClick()
+{
+    cdsRelations.Append();
+    TSDBMoneyGrid1->SetSelectedIndex(0);
+}
+
+bool TfrmSetRelations::CheckRelationRows()
+{
+    if (cdsRelations.State() == platform::dsEdit || cdsRelations.State() == platform::dsInsert)
+        cdsRelations.Post();
+    RelationRows rows;
+    for (cdsRelations.First(); !cdsRelations.Eof(); cdsRelations.Next()) {
+        rows.rows().emplace_back();
+        const int r = int(rows.rows().size()) - 1;
+        for (int c = 0; c < 4; ++c)
+            rows.setCell(r, c, cdsRelations.FieldByName(QString::fromLatin1(Columns[c]))->AsString());
+    }
+    QString message;
+    int faulty = -1;
+    if (!rows.CheckRelationRows(*m_query, message, faulty)) {
+        cdsRelations.setRecNo(faulty + 1);
+        platform::MessageBox(message, QStringLiteral("系统信息"), platform::MB_ICONINFORMATION);
+        return false;
+    }
+    rows.SyncQueryRelations(*m_query);
+    cdsRelations.First();
+    return true;
+}
+
+void TfrmSetRelations::leave(int step, bool testJoins)
+{
+    if (!CheckRelationRows())
+        return;
+    if (testJoins) {
+        QString message;
+        if (!m_sql.ValidateJoins(m_query, message)) {
+            platform::MessageBox(message, QStringLiteral("系统信息"), platform::MB_ICONINFORMATION);
+            return;
+        }
+    }
+    NextStep = step;
+    accept();
+}
+
+void TfrmSetRelations::btnPriorClick()
+{
+    leave(1, false);
+}
+
+void TfrmSetRelations::btnNextClick()
+{
+    leave(3, true);
+}
+
+bool TfrmSetRelations::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Insert) {
+            if (key->modifiers() == Qt::ControlModifier)
+                menuAppendClick();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
+            if (!cdsRelations.IsEmpty()
+                && platform::MessageBox(QStringLiteral("请确认是否删除当前关系?"), QStringLiteral("确认"),
+                       platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2)
+                    == platform::IDYES)
+                cdsRelations.Delete();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace userreport
