@@ -7,6 +7,7 @@
 #include "userreport/sql/reportsql.h"
 #include "userreport/wizard/forms/frminputparam.h"
 #include "userreport/wizard/forms/frmqueryresult.h"
+#include "userreport/wizard/forms/frmselfields.h"
 #include "userreport/wizard/forms/frmselviews.h"
 #include "userreport/wizard/forms/frmsetrelations.h"
 #include "userreport/wizard/forms/frmshowsql.h"
@@ -25,6 +26,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -283,6 +285,42 @@ TEST_P(WizardWalkTest, JoinStepWindow)
     step.btnNextClick();
     EXPECT_EQ(step.NextStep, 3);
     EXPECT_EQ(q.Relations.count(), 2);
+}
+
+TEST_P(WizardWalkTest, OutputFieldStepWindow)
+{
+    chooseViews();
+    q.Name = u("报表");
+    TfrmSelFields step(db());
+    step.start(q);
+    step.show();
+    ASSERT_EQ(step.tvFields->topLevelItemCount(), 3);
+    QTreeWidgetItem *lines = step.tvFields->topLevelItem(0);
+    ASSERT_EQ(lines->childCount(), 5);
+    step.tvFields->setCurrentItem(lines->child(4));
+    step.btnAddClick();
+    step.tvFields->setCurrentItem(step.tvFields->topLevelItem(2));
+    step.btnAddAllClick();
+    EXPECT_EQ(lines->childCount(), 4);
+    ASSERT_EQ(step.rows().count(), 4);
+    // A total on a text column is refused with its message; the row keeps its name.
+    step.cdsFields.setRecNo(3);
+    step.cdsFields.Edit();
+    EXPECT_THROW(step.cdsFields.FieldByName(u("Aggerate"))->setAsString(u("合计")), platform::Exception);
+    step.cdsFields.Cancel();
+    step.cdsFields.First();
+    step.cdsFields.Edit();
+    step.cdsFields.FieldByName(u("Aggerate"))->setAsString(u("合计"));
+    step.cdsFields.Post();
+    EXPECT_EQ(step.cdsFields.FieldByName(u("OutputName"))->AsString(), u("金额_合计"));
+    const QString out = qEnvironmentVariable("TAVOR_SCREENSHOT_DIR");
+    if (!out.isEmpty())
+        step.grab().toImage().save(QDir(out).filePath(u("userreport-selfields.png")));
+    step.btnNextClick();
+    EXPECT_EQ(step.NextStep, 4);
+    ASSERT_EQ(q.Fields.count(), 4);
+    EXPECT_EQ(q.Fields[0]->AggeRate, u("合计"));
+    EXPECT_EQ(q.Fields[3]->CName, u("名称"));
 }
 
 TAVOR_ENGINE_TEST_SUITE(WizardWalkTest);

@@ -1,0 +1,308 @@
+#include "userreport/wizard/forms/frmselfields.h"
+
+#include "components/widgets/grid/flatdbgrid.h"
+#include "components/widgets/grid/gxcolumn.h"
+#include "platform/db/datasource.h"
+#include "platform/ui/messagebox.h"
+#include "userreport/wizard/viewcolumns.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace userreport {
+
+namespace {
+
+constexpr int FieldRole = Qt::UserRole;
+
+void info(const QString &text)
+{
+    platform::MessageBox(text, QStringLiteral("系统信息"), platform::MB_ICONINFORMATION | platform::MB_OK);
+}
+
+} // namespace
+
+TfrmSelFields::TfrmSelFields(platform::Database &db, QWidget *parent)
+    : QDialog(parent)
+    , m_db(db)
+{
+    setWindowTitle(QStringLiteral("新建报表--输出字段"));
+    setFixedSize(705, 369);
+    cdsFields.addField(QStringLiteral("View_Alias"), platform::ftString, 40);
+    cdsFields.addField(QStringLiteral("EName"), platform::ftString, 2000);
+    cdsFields.addField(QStringLiteral("CName"), platform::ftString, 2000);
+    cdsFields.addField(QStringLiteral("DataType"), platform::ftString, 10);
+    cdsFields.addField(QStringLiteral("Aggerate"), platform::ftString, 10);
+    cdsFields.addField(QStringLiteral("OutputName"), platform::ftString, 40);
+    cdsFields.addField(QStringLiteral("AliasAndField"), platform::ftString, 2040);
+    cdsFields.CreateDataSet();
+    cdsFields.FieldByName(QStringLiteral("Aggerate"))->OnValidate = [this](platform::Field &f) {
+        if (!m_armed)
+            return;
+        const int row = currentRow();
+        m_rows.setAggregate(row, f.AsString());
+        m_armed = false;
+        cdsFields.FieldByName(QStringLiteral("OutputName"))->setAsString(m_rows.row(row).OutputName);
+        m_armed = true;
+    };
+    cdsFields.FieldByName(QStringLiteral("OutputName"))->OnChange = [this](platform::Field &f) {
+        if (m_armed)
+            m_rows.setOutputName(currentRow(), f.AsString());
+    };
+    m_source = std::make_unique<platform::DataSource>(&cdsFields);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *body = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("可选字段:"), this));
+    tvFields = new QTreeWidget(this);
+    tvFields->setHeaderHidden(true);
+    left->addWidget(tvFields, 1);
+    body->addLayout(left, 2);
+
+    auto *middle = new QVBoxLayout;
+    middle->addStretch();
+    btnAdd = new QPushButton(QStringLiteral(">>"), this);
+    btnAddAll = new QPushButton(QStringLiteral(">>>"), this);
+    btnRemove = new QPushButton(QStringLiteral("<<"), this);
+    btnRemoveAll = new QPushButton(QStringLiteral("<<<"), this);
+    for (QPushButton *b : { btnAdd, btnAddAll, btnRemove, btnRemoveAll }) {
+        b->setFixedWidth(44);
+        middle->addWidget(b);
+    }
+    middle->addStretch();
+    body->addLayout(middle);
+
+    auto *right = new QVBoxLayout;
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("输出字段:"), this));
+    top->addStretch();
+    sbMoveUp = new QPushButton(QStringLiteral("上移"), this);
+    sbMoveDown = new QPushButton(QStringLiteral("下移"), this);
+    top->addWidget(sbMoveUp);
+    top->addWidget(sbMoveDown);
+    right->addLayout(top);
+    FlatDBGrid1 = new widgets::TFlatDBGrid(this);
+    FlatDBGrid1->setObjectName(QStringLiteral("FlatDBGrid1"));
+    widgets::TGXDBGridColumns &cols = FlatDBGrid1->Columns();
+    for (const auto &[field, caption, width, readOnly] : { std::tuple { "AliasAndField", "字段", 183, true },
+             std::tuple { "DataType", "类型", 46, true }, std::tuple { "Aggerate", "统计", 59, false },
+             std::tuple { "OutputName", "输出字段名", 120, false } }) {
+        widgets::TGXColumn *c = cols.Add();
+        c->setFieldName(QString::fromLatin1(field));
+        c->Title()->SetCaption(QString::fromUtf8(caption));
+        c->Title()->setAlignment(widgets::taCenter);
+        c->SetWidth(width);
+        c->SetReadOnly(readOnly);
+    }
+    cols[2]->setPickList(&m_aggregates);
+    FlatDBGrid1->setDataSource(m_source.get());
+    right->addWidget(FlatDBGrid1, 1);
+    auto *user = new QHBoxLayout;
+    sbAddUserField = new QPushButton(QStringLiteral("添加自定义字段"), this);
+    sbEditUserField = new QPushButton(QStringLiteral("修改自定义字段"), this);
+    user->addWidget(sbAddUserField);
+    user->addWidget(sbEditUserField);
+    user->addStretch();
+    right->addLayout(user);
+    body->addLayout(right, 4);
+    layout->addLayout(body, 1);
+
+    auto *bottom = new QHBoxLayout;
+    btnPrior = new QPushButton(QStringLiteral("上一步(&P)"), this);
+    btnNext = new QPushButton(QStringLiteral("下一步(&N)"), this);
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    bottom->addWidget(btnPrior);
+    bottom->addWidget(btnNext);
+    bottom->addStretch();
+    bottom->addWidget(btnCancel);
+    layout->addLayout(bottom);
+
+    connect(btnAdd, &QPushButton::clicked, this, &TfrmSelFields::btnAddClick);
+    connect(tvFields, &QTreeWidget::itemDoubleClicked, this, &TfrmSelFields::btnAddClick);
+    connect(btnAddAll, &QPushButton::clicked, this, &TfrmSelFields::btnAddAllClick);
+    connect(btnRemove, &QPushButton::clicked, this, &TfrmSelFields::btnRemoveClick);
+    connect(btnRemoveAll, &QPushButton::clicked, this, [this] {
+        while (m_rows.count() > 0) {
+            cdsFields.First();
+            btnRemoveClick();
+        }
+    });
+    connect(sbMoveUp, &QPushButton::clicked, this, &TfrmSelFields::sbMoveUpClick);
+    connect(sbMoveDown, &QPushButton::clicked, this, &TfrmSelFields::sbMoveDownClick);
+    connect(btnPrior, &QPushButton::clicked, this, &TfrmSelFields::btnPriorClick);
+    connect(btnNext, &QPushButton::clicked, this, &TfrmSelFields::btnNextClick);
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        NextStep = 0;
+        reject();
+    });
+}
+
+TfrmSelFields::~TfrmSelFields()
+{
+    FlatDBGrid1->setDataSource(nullptr);
+}
+
+int TfrmSelFields::currentRow() const
+{
+    return cdsFields.RecNo() - 1;
+}
+
+void TfrmSelFields::showRows(int current)
+{
+    m_armed = false;
+    cdsFields.EmptyDataSet();
+    for (const OutputRow &r : m_rows.rows())
+        cdsFields.AppendRecord(
+            { r.View_Alias, r.EName, r.CName, r.DataType, r.Aggerate, r.OutputName, r.AliasAndField() });
+    if (current >= 0 && current < m_rows.count())
+        cdsFields.setRecNo(current + 1);
+    m_armed = true;
+}
+
+void TfrmSelFields::start(TRepQuery &query)
+{
+    NextStep = 0;
+    m_query = &query;
+    setWindowTitle(query.Name + QStringLiteral("-输出字段"));
+    tvFields->clear();
+    m_rows.load(query);
+    const QIcon viewIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon fieldIcon = style()->standardIcon(QStyle::SP_FileIcon);
+    for (int i = 0; i < query.Views.count(); ++i) {
+        auto *view = new QTreeWidgetItem(tvFields, { query.Views[i]->Alias });
+        view->setIcon(0, viewIcon);
+        for (const TRepField &c : catalogueColumns(m_db, *query.Views[i])) {
+            bool used = false;
+            for (const OutputRow &r : m_rows.rows())
+                used = used || (r.View_Alias == c.View_Alias && r.CName == c.CName);
+            if (used)
+                continue;
+            auto *node = new QTreeWidgetItem(view, { c.CName });
+            node->setIcon(0, fieldIcon);
+            node->setData(0, FieldRole, QStringList { c.View_Alias, c.CName, c.EName, c.DataType });
+        }
+    }
+    tvFields->expandAll();
+    if (tvFields->topLevelItemCount() > 0)
+        tvFields->setCurrentItem(tvFields->topLevelItem(0));
+    showRows(0);
+}
+
+int TfrmSelFields::Execute(TRepQuery &query)
+{
+    start(query);
+    exec();
+    return NextStep;
+}
+
+void TfrmSelFields::addNode(QTreeWidgetItem *node)
+{
+    const QStringList f = node->data(0, FieldRole).toStringList();
+    TRepField column;
+    column.View_Alias = f.value(0);
+    column.CName = f.value(1);
+    column.EName = f.value(2);
+    column.DataType = f.value(3);
+    showRows(m_rows.addColumn(column));
+    delete node;
+}
+
+void TfrmSelFields::btnAddClick()
+{
+    QTreeWidgetItem *node = tvFields->currentItem();
+    if (!node || !node->parent())
+        return;
+    QTreeWidgetItem *next = tvFields->itemBelow(node);
+    if (!next)
+        next = tvFields->itemAbove(node);
+    addNode(node);
+    if (next)
+        tvFields->setCurrentItem(next);
+}
+
+void TfrmSelFields::btnAddAllClick()
+{
+    QTreeWidgetItem *node = tvFields->currentItem();
+    if (!node)
+        return;
+    QTreeWidgetItem *view = node->parent() ? node->parent() : node;
+    tvFields->setCurrentItem(view);
+    while (view->childCount() > 0)
+        addNode(view->child(0));
+}
+
+void TfrmSelFields::btnRemoveClick()
+{
+    const int row = currentRow();
+    if (m_rows.count() == 0 || row < 0)
+        return;
+    const OutputRow r = m_rows.row(row);
+    if (!r.isUserField()) {
+        QTreeWidgetItem *parent = nullptr;
+        for (int i = 0; i < tvFields->topLevelItemCount() && !parent; ++i)
+            if (tvFields->topLevelItem(i)->text(0) == r.View_Alias)
+                parent = tvFields->topLevelItem(i);
+        auto *node = parent ? new QTreeWidgetItem(parent, { r.CName }) : new QTreeWidgetItem(tvFields, { r.CName });
+        node->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
+        node->setData(0, FieldRole, QStringList { r.View_Alias, r.CName, r.EName, r.DataType });
+        tvFields->setCurrentItem(node);
+    }
+    m_rows.removeAt(row);
+    showRows(std::min(row, m_rows.count() - 1));
+}
+
+void TfrmSelFields::sbMoveUpClick()
+{
+    showRows(m_rows.moveUp(currentRow()));
+}
+
+void TfrmSelFields::sbMoveDownClick()
+{
+    showRows(m_rows.moveDown(currentRow()));
+}
+
+void TfrmSelFields::btnNextClick()
+{
+    if (cdsFields.State() == platform::dsEdit || cdsFields.State() == platform::dsInsert)
+        cdsFields.Post();
+    if (m_rows.count() == 0) {
+        info(QStringLiteral("请至少选择一个输出字段"));
+        return;
+    }
+    const QString duplicates = m_rows.FindDuplicateNames();
+    if (!duplicates.isEmpty()) {
+        info(QStringLiteral("以下输出字段名重复:   \r\n") + duplicates + QStringLiteral("\r\n  请修改输出字段名！"));
+        return;
+    }
+    int offending = -1;
+    if (!m_rows.UserFieldsAggregated(&offending)) {
+        cdsFields.setRecNo(offending + 1);
+        info(QStringLiteral("当输出内容有统计运算时,自定义字段必须是统计输出!"));
+        return;
+    }
+    m_rows.StoreOutputFields(*m_query);
+    NextStep = 4;
+    accept();
+}
+
+void TfrmSelFields::btnPriorClick()
+{
+    if (cdsFields.State() == platform::dsEdit || cdsFields.State() == platform::dsInsert)
+        cdsFields.Post();
+    const QString duplicates = m_rows.FindDuplicateNames();
+    if (!duplicates.isEmpty()) {
+        info(QStringLiteral("以下输出字段名重复:    \r\n") + duplicates);
+        return;
+    }
+    NextStep = m_query->Views.count() == 1 ? 1 : 2;
+    m_rows.StoreOutputFields(*m_query);
+    accept();
+}
+
+} // namespace userreport
