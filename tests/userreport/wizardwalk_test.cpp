@@ -5,10 +5,12 @@
 #include "sqlfakes.h"
 #include "userreport/definitions/reportstore.h"
 #include "userreport/sql/reportsql.h"
+#include "userreport/wizard/forms/frmadduserfield.h"
 #include "userreport/wizard/forms/frminputparam.h"
 #include "userreport/wizard/forms/frmqueryresult.h"
 #include "userreport/wizard/forms/frmselfields.h"
 #include "userreport/wizard/forms/frmselviews.h"
+#include "userreport/wizard/forms/frmsetorder.h"
 #include "userreport/wizard/forms/frmsetrelations.h"
 #include "userreport/wizard/forms/frmshowsql.h"
 #include "components/widgets/comboboxl.h"
@@ -316,11 +318,50 @@ TEST_P(WizardWalkTest, OutputFieldStepWindow)
     const QString out = qEnvironmentVariable("TAVOR_SCREENSHOT_DIR");
     if (!out.isEmpty())
         step.grab().toImage().save(QDir(out).filePath(u("userreport-selfields.png")));
+    TfrmAddUserField userField;
+    userField.show();
+    EXPECT_EQ(userField.cmbDataType->currentText(), u("实数"));
+    if (!out.isEmpty())
+        userField.grab().toImage().save(QDir(out).filePath(u("userreport-adduserfield.png")));
     step.btnNextClick();
     EXPECT_EQ(step.NextStep, 4);
     ASSERT_EQ(q.Fields.count(), 4);
     EXPECT_EQ(q.Fields[0]->AggeRate, u("合计"));
     EXPECT_EQ(q.Fields[3]->CName, u("名称"));
+}
+
+TEST_P(WizardWalkTest, SortStepWindow)
+{
+    q.Name = u("报表");
+    for (const char *n : { "A", "B", "C" }) {
+        auto f = std::make_unique<TRepField>();
+        f->View_Alias = u("V");
+        f->CName = f->OutputName = u(n);
+        q.Fields.add(std::move(f));
+    }
+    TfrmSetOrder step;
+    step.start(q);
+    step.show();
+    for (int i = 0; i < 3; ++i) {
+        step.tvFields->setCurrentRow(0);
+        step.btnAddClick();
+    }
+    EXPECT_EQ(step.cdsFields.RecNo(), 3);
+    step.sbMoveUpClick();
+    step.sbMoveUpClick();
+    step.cdsFields.Edit();
+    EXPECT_THROW(step.cdsFields.FieldByName(u("Order"))->setAsString(u("x")), platform::Exception);
+    step.cdsFields.FieldByName(u("Order"))->setAsString(Descending);
+    step.cdsFields.Post();
+    const QString out = qEnvironmentVariable("TAVOR_SCREENSHOT_DIR");
+    if (!out.isEmpty())
+        step.grab().toImage().save(QDir(out).filePath(u("userreport-setorder.png")));
+    step.btnNextClick();
+    EXPECT_EQ(step.NextStep, 7);
+    ASSERT_EQ(q.OrderFields.count(), 3);
+    EXPECT_EQ(q.OrderFields[0]->CName, u("C"));
+    EXPECT_EQ(q.OrderFields[0]->Order, Descending);
+    EXPECT_EQ(q.OrderFields[1]->CName, u("A"));
 }
 
 TAVOR_ENGINE_TEST_SUITE(WizardWalkTest);

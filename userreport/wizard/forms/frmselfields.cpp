@@ -4,9 +4,13 @@
 #include "components/widgets/grid/gxcolumn.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/messagebox.h"
+#include "userreport/wizard/forms/frmadduserfield.h"
 #include "userreport/wizard/viewcolumns.h"
 
+#include "components/widgets/comboboxl.h"
+
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -131,6 +135,31 @@ TfrmSelFields::TfrmSelFields(platform::Database &db, QWidget *parent)
         while (m_rows.count() > 0) {
             cdsFields.First();
             btnRemoveClick();
+        }
+    });
+    connect(sbAddUserField, &QPushButton::clicked, this, [this] {
+        TfrmAddUserField dialog(this);
+        dialog.editExpression = editExpression;
+        if (dialog.Execute(*m_query) == QDialog::Accepted)
+            showRows(m_rows.addUserField(
+                dialog.edtEName->text(), dialog.edtOutputName->text(), dialog.cmbDataType->currentText()));
+    });
+    connect(sbEditUserField, &QPushButton::clicked, this, [this] {
+        const int row = currentRow();
+        if (row < 0 || row >= m_rows.count() || !m_rows.row(row).isUserField())
+            return;
+        TfrmAddUserField dialog(this);
+        dialog.editExpression = editExpression;
+        dialog.setWindowTitle(QStringLiteral("修改自定义字段"));
+        dialog.edtEName->setText(m_rows.row(row).EName);
+        dialog.edtOutputName->setText(m_rows.row(row).CName);
+        const int type = dialog.cmbDataType->findText(m_rows.row(row).DataType);
+        if (type >= 0)
+            dialog.cmbDataType->setCurrentIndex(type);
+        if (dialog.Execute(*m_query) == QDialog::Accepted) {
+            m_rows.setUserField(
+                row, dialog.edtEName->text(), dialog.edtOutputName->text(), dialog.cmbDataType->currentText());
+            showRows(row);
         }
     });
     connect(sbMoveUp, &QPushButton::clicked, this, &TfrmSelFields::sbMoveUpClick);

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QPushButton;
@@ -44,6 +45,9 @@ public:
     void sbMoveDownClick();
 
     OutputFieldRows &rows() { return m_rows; }
+
+    // The expression editor the user-field dialog opens; false is a cancel.
+    std::function<bool(TRepQuery &, QString &)> editExpression;
 
     int NextStep = 0;
     QTreeWidget *tvFields;

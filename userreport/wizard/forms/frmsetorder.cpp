@@ -1,0 +1,181 @@
+#include "userreport/wizard/forms/frmsetorder.h"
+
+#include "components/widgets/grid/flatdbgrid.h"
+#include "components/widgets/grid/gxcolumn.h"
+#include "platform/db/datasource.h"
+#include "userreport/sql/sqlgenerator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace userreport {
+
+TfrmSetOrder::TfrmSetOrder(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("新建报表--排序"));
+    setFixedSize(619, 374);
+    cdsFields.addField(QStringLiteral("View_Alias"), platform::ftString, 40);
+    cdsFields.addField(QStringLiteral("EName"), platform::ftString, 40);
+    cdsFields.addField(QStringLiteral("CName"), platform::ftString, 40);
+    cdsFields.addField(QStringLiteral("Order"), platform::ftString, 4);
+    cdsFields.CreateDataSet();
+    cdsFields.FieldByName(QStringLiteral("Order"))->OnValidate = [this](platform::Field &f) {
+        if (m_armed)
+            m_keys.setOrder(currentKey(), f.AsString());
+    };
+    m_source = std::make_unique<platform::DataSource>(&cdsFields);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *body = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("可选字段:"), this));
+    tvFields = new QListWidget(this);
+    left->addWidget(tvFields, 1);
+    body->addLayout(left, 2);
+    auto *middle = new QVBoxLayout;
+    middle->addStretch();
+    btnAdd = new QPushButton(QStringLiteral(">>"), this);
+    btnRemove = new QPushButton(QStringLiteral("<<"), this);
+    middle->addWidget(btnAdd);
+    middle->addWidget(btnRemove);
+    middle->addStretch();
+    body->addLayout(middle);
+    auto *right = new QVBoxLayout;
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("排序关键字"), this));
+    top->addStretch();
+    sbMoveUp = new QPushButton(QStringLiteral("上移"), this);
+    sbMoveDown = new QPushButton(QStringLiteral("下移"), this);
+    top->addWidget(sbMoveUp);
+    top->addWidget(sbMoveDown);
+    right->addLayout(top);
+    FlatDBGrid1 = new widgets::TFlatDBGrid(this);
+    FlatDBGrid1->setObjectName(QStringLiteral("FlatDBGrid1"));
+    widgets::TGXDBGridColumns &cols = FlatDBGrid1->Columns();
+    for (const auto &[field, caption, width, readOnly] :
+        { std::tuple { "CName", "字段", 210, true }, std::tuple { "Order", "升降", 50, false } }) {
+        widgets::TGXColumn *c = cols.Add();
+        c->setFieldName(QString::fromLatin1(field));
+        c->Title()->SetCaption(QString::fromUtf8(caption));
+        c->Title()->setAlignment(widgets::taCenter);
+        c->SetWidth(width);
+        c->SetReadOnly(readOnly);
+    }
+    cols[1]->setPickList(&m_orders);
+    FlatDBGrid1->setDataSource(m_source.get());
+    right->addWidget(FlatDBGrid1, 1);
+    body->addLayout(right, 3);
+    layout->addLayout(body, 1);
+    auto *bottom = new QHBoxLayout;
+    btnPrior = new QPushButton(QStringLiteral("上一步(&P)"), this);
+    btnNext = new QPushButton(QStringLiteral("下一步(&N)"), this);
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    bottom->addWidget(btnPrior);
+    bottom->addWidget(btnNext);
+    bottom->addStretch();
+    bottom->addWidget(btnCancel);
+    layout->addLayout(bottom);
+
+    connect(btnAdd, &QPushButton::clicked, this, &TfrmSetOrder::btnAddClick);
+    connect(tvFields, &QListWidget::itemDoubleClicked, this, &TfrmSetOrder::btnAddClick);
+    connect(btnRemove, &QPushButton::clicked, this, &TfrmSetOrder::btnRemoveClick);
+    connect(sbMoveUp, &QPushButton::clicked, this, &TfrmSetOrder::sbMoveUpClick);
+    connect(sbMoveDown, &QPushButton::clicked, this, &TfrmSetOrder::sbMoveDownClick);
+    connect(btnPrior, &QPushButton::clicked, this, &TfrmSetOrder::btnPriorClick);
+    connect(btnNext, &QPushButton::clicked, this, &TfrmSetOrder::btnNextClick);
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        NextStep = 0;
+        reject();
+    });
+}
+
+TfrmSetOrder::~TfrmSetOrder()
+{
+    FlatDBGrid1->setDataSource(nullptr);
+}
+
+void TfrmSetOrder::showKeys(int availableHighlight, int current)
+{
+    tvFields->clear();
+    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
+    for (const TRePurchaseOrderField &k : m_keys.available())
+        tvFields->addItem(new QListWidgetItem(icon, k.CName));
+    if (tvFields->count() > 0)
+        tvFields->setCurrentRow(std::clamp(availableHighlight, 0, tvFields->count() - 1));
+    m_armed = false;
+    cdsFields.EmptyDataSet();
+    for (const TRePurchaseOrderField &k : m_keys.keys())
+        cdsFields.AppendRecord({ k.View_Alias, k.EName, k.CName, k.Order });
+    if (current >= 0 && current < int(m_keys.keys().size()))
+        cdsFields.setRecNo(current + 1);
+    m_armed = true;
+}
+
+void TfrmSetOrder::start(TRepQuery &query)
+{
+    NextStep = 0;
+    m_query = &query;
+    setWindowTitle(query.Name + QStringLiteral("-排序"));
+    m_keys.load(query);
+    showKeys(0, 0);
+}
+
+int TfrmSetOrder::Execute(TRepQuery &query)
+{
+    start(query);
+    exec();
+    return NextStep;
+}
+
+void TfrmSetOrder::btnAddClick()
+{
+    const int row = tvFields->currentRow();
+    if (row < 0)
+        return;
+    const int key = m_keys.add(row);
+    showKeys(row, key);
+}
+
+void TfrmSetOrder::btnRemoveClick()
+{
+    const int key = currentKey();
+    if (m_keys.keys().empty() || key < 0)
+        return;
+    m_keys.remove(key);
+    showKeys(int(m_keys.available().size()) - 1, std::min(key, int(m_keys.keys().size()) - 1));
+}
+
+void TfrmSetOrder::sbMoveUpClick()
+{
+    showKeys(tvFields->currentRow(), m_keys.moveUp(currentKey()));
+}
+
+void TfrmSetOrder::sbMoveDownClick()
+{
+    showKeys(tvFields->currentRow(), m_keys.moveDown(currentKey()));
+}
+
+void TfrmSetOrder::btnNextClick()
+{
+    if (cdsFields.State() == platform::dsEdit || cdsFields.State() == platform::dsInsert)
+        cdsFields.Post();
+    m_keys.WriteBackOrderKeys(*m_query);
+    NextStep = SqlGenerator::HasAggregate(m_query) ? 6 : 7;
+    accept();
+}
+
+void TfrmSetOrder::btnPriorClick()
+{
+    if (cdsFields.State() == platform::dsEdit || cdsFields.State() == platform::dsInsert)
+        cdsFields.Post();
+    m_keys.WriteBackOrderKeys(*m_query);
+    NextStep = 4;
+    accept();
+}
+
+} // namespace userreport
