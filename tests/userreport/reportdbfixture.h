@@ -20,6 +20,24 @@ protected:
         const QDir demo(QDir(platform::SchemaRunner::defaultRoot()).filePath(QStringLiteral("demo")));
         platform::SchemaRunner::runScriptFile(db(), demo.filePath(QStringLiteral("accountbook.sql")));
     }
+
+    // Three sale bills of 2003 and 2004 over three commodities.
+    void insertDemoSales()
+    {
+        for (const char *bill : { "('B0', 1, '2003-12-20 09:00:00.000', 1, 1, 1, 2000)",
+                 "('B1', 1, '2004-01-05 10:00:00.000', 1, 1, 1, 900)",
+                 "('B2', 1, '2004-02-10 11:00:00.000', 1, 1, 1, 550)" })
+            exec(
+                QStringLiteral(
+                    "insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                    "returntag, amount) values ")
+                + QString::fromUtf8(bill));
+        for (const char *line :
+            { "('B0', 2, 2000)", "('B1', 1, 600)", "('B1', 2, 300)", "('B2', 1, 500)", "('B2', 3, 50)" })
+            exec(QStringLiteral(
+                     "insert into PosComputerBillDetail (bilLevelCode, Commodityid, amount) values ")
+                + QString::fromUtf8(line));
+    }
 };
 
 } // namespace userreporttest

@@ -45,7 +45,8 @@ TEST(ViewChooserTest, TypeListIsOrderedWithAndWithoutExtraType)
     EXPECT_EQ(ViewChooser::viewTypeSql(0),
         u("Select * from MAKEMAKEREPORTDATAVIEWTYPE Where Type_ID<6 or Type_ID=99 Order By Type_ID"));
     EXPECT_EQ(ViewChooser::viewTypeSql(7),
-        u("Select * from MAKEMAKEREPORTDATAVIEWTYPE Where Type_ID<6 or Type_ID=99 or Type_ID=7 Order By Type_ID"));
+        u("Select * from MAKEMAKEREPORTDATAVIEWTYPE Where Type_ID<6 or Type_ID=99 or Type_ID=7 Order By "
+          "Type_ID"));
 }
 
 TEST(ViewChooserTest, AvailableViewsOfAllTypesAndOfOneType)
@@ -54,7 +55,8 @@ TEST(ViewChooserTest, AvailableViewsOfAllTypesAndOfOneType)
         u("Select * From MAKEREPORTDATAVIEW \nWhere Visible=1 And VIEW_Name <>'虚拟记录' And (Type_ID<6 or "
           "Type_ID=99 or Type_ID=6) Order By Type_Id,View_Name"));
     EXPECT_EQ(ViewChooser::availableViewsSql(3, 0),
-        u(" Select * From MAKEREPORTDATAVIEW \n Where Visible=1 and VIEW_Name <>'虚拟记录'\n And Type_Id=3 Order "
+        u(" Select * From MAKEREPORTDATAVIEW \n Where Visible=1 and VIEW_Name <>'虚拟记录'\n And Type_Id=3 "
+          "Order "
           "By Type_Id,View_Name"));
 }
 
@@ -92,7 +94,8 @@ TEST(ViewChooserTest, WriteBackDropsWhatNamesARemovedViewAndJoinsNewOnes)
     std::vector<std::pair<QString, QString>> asked;
     const auto joins = [&](const QString &a, const QString &b) {
         asked.emplace_back(a, b);
-        return std::vector<StoredJoin> { { u("IdB"), u("IdA"), u("B"), u("A"), u("左联"), u("[B.x]=[A.y]") } };
+        return std::vector<StoredJoin> { { u("IdB"), u("IdA"), u("B"), u("A"), u("左联"),
+            u("[B.x]=[A.y]") } };
     };
     EXPECT_EQ(c.apply(q, joins), 2);
     ASSERT_EQ(q.Views.count(), 2);
@@ -140,12 +143,12 @@ TEST(ViewChooserTest, JoinPrefixesAreRewrittenAsWholeNamesOnly)
 
 TEST(ViewChooserTest, ReplaceViewPrefixCases)
 {
-    struct Case { const char *text, *prefix, *out; };
-    for (const Case c : std::initializer_list<Case> {
-             { "[A.x]+[BA.x]+[a.y]", "A.", "[N.x]+[BA.x]+[N.y]" },
-             { "A.x", "A.", "N.x" },
-             { "[销售A.x]", "A.", "[销售A.x]" },
-             { "[x_A.y]", "A.", "[x_A.y]" },
+    struct Case
+    {
+        const char *text, *prefix, *out;
+    };
+    for (const Case c : std::initializer_list<Case> { { "[A.x]+[BA.x]+[a.y]", "A.", "[N.x]+[BA.x]+[N.y]" },
+             { "A.x", "A.", "N.x" }, { "[销售A.x]", "A.", "[销售A.x]" }, { "[x_A.y]", "A.", "[x_A.y]" },
              { "", "A.", "" } }) {
         EXPECT_EQ(replaceViewPrefix(u(c.text), u(c.prefix), u("N.")), u(c.out)) << c.text;
     }
@@ -185,16 +188,16 @@ TEST(OutputFieldRowsTest, LeftGbkBytesNeverSplitsACharacter)
 
 TEST(OutputFieldRowsTest, AggregatesAreCheckedAgainstTheTypeAndNameTheRow)
 {
-    struct Case { const char *type, *agg, *name, *error; };
+    struct Case
+    {
+        const char *type, *agg, *name, *error;
+    };
     for (const Case c : std::initializer_list<Case> {
              { "字符", "合计", nullptr, "只有\"整数\"和\"实数\"类型的字段可以求合计" },
              { "日期", "平均", nullptr, "只有\"整数\"和\"实数\"类型的字段可以求平均" },
-             { "整数", "合计", "金额_合计", nullptr },
-             { "实数", " 平均 ", "金额_平均值", nullptr },
-             { "字符", "计数", "金额_计数", nullptr },
-             { "逻辑", "最大", "金额_最大值", nullptr },
-             { "其他", "最小", "金额_最小值", nullptr },
-             { "字符", "", "金额", nullptr },
+             { "整数", "合计", "金额_合计", nullptr }, { "实数", " 平均 ", "金额_平均值", nullptr },
+             { "字符", "计数", "金额_计数", nullptr }, { "逻辑", "最大", "金额_最大值", nullptr },
+             { "其他", "最小", "金额_最小值", nullptr }, { "字符", "", "金额", nullptr },
              { "整数", "总和", nullptr, "非法数据!" } }) {
         OutputFieldRows rows;
         rows.addColumn(column(u("V"), u("金额"), u(c.type)));
@@ -260,9 +263,12 @@ TEST(SortKeyListTest, StoredKeysKeepTheirOrderAndMissingFieldsDrop)
         f->OutputName = u(n);
         q.Fields.add(std::move(f));
     }
-    q.OrderFields.add(std::make_unique<TRePurchaseOrderField>(TRePurchaseOrderField { u("V"), u("C"), {}, Descending }));
-    q.OrderFields.add(std::make_unique<TRePurchaseOrderField>(TRePurchaseOrderField { u("V"), u("gone"), {}, Ascending }));
-    q.OrderFields.add(std::make_unique<TRePurchaseOrderField>(TRePurchaseOrderField { u("V"), u("A"), {}, Ascending }));
+    q.OrderFields.add(
+        std::make_unique<TRePurchaseOrderField>(TRePurchaseOrderField { u("V"), u("C"), {}, Descending }));
+    q.OrderFields.add(
+        std::make_unique<TRePurchaseOrderField>(TRePurchaseOrderField { u("V"), u("gone"), {}, Ascending }));
+    q.OrderFields.add(
+        std::make_unique<TRePurchaseOrderField>(TRePurchaseOrderField { u("V"), u("A"), {}, Ascending }));
     SortKeyList s;
     s.load(q);
     ASSERT_EQ(s.available().size(), 1u);
@@ -288,7 +294,11 @@ TEST(RelationRowsTest, CheckNamesTheFirstFaultAndWriteBackSkipsIncompleteRows)
     TRepQuery q;
     addView(q, u("IdA"), u("A"), u("A"));
     addView(q, u("IdB"), u("B"), u("B"));
-    struct Case { TRepRelation row; const char *message; };
+    struct Case
+    {
+        TRepRelation row;
+        const char *message;
+    };
     for (const Case &c : std::initializer_list<Case> {
              { { u("X"), u("B"), u("内联"), u("1=1") }, "数据视图1不是所选的数据视图" },
              { { u("a"), u("Y"), u("内联"), u("1=1") }, "数据视图2不是所选的数据视图" },
@@ -351,13 +361,15 @@ TEST(ParameterListTest, NamesAreUniqueIgnoringCaseAndEditsKeepThePlace)
 
 TEST(ExprPiecesTest, LikePatternsBecomeStringLiterals)
 {
-    struct Case { const char *typed; bool escape; const char *out; };
-    for (const Case c : std::initializer_list<Case> {
-             { "abc%", false, " 类似 'abc%' " },
-             { "\"abc%\"", false, " 类似 'abc%' " },
-             { "'abc%'", false, " 类似 'abc%' " },
-             { "O'Neil%", false, " 类似 'O''Neil%' " },
-             { "a!_%", true, " 类似 'a!_%'  ESCAPE '!' " },
+    struct Case
+    {
+        const char *typed;
+        bool escape;
+        const char *out;
+    };
+    for (const Case c : std::initializer_list<Case> { { "abc%", false, " 类似 'abc%' " },
+             { "\"abc%\"", false, " 类似 'abc%' " }, { "'abc%'", false, " 类似 'abc%' " },
+             { "O'Neil%", false, " 类似 'O''Neil%' " }, { "a!_%", true, " 类似 'a!_%'  ESCAPE '!' " },
              { "   ", false, "" } }) {
         EXPECT_EQ(likePiece(u(c.typed), c.escape), u(c.out)) << c.typed;
     }
@@ -387,14 +399,20 @@ TEST(SqlFunctionCatalogueTest, CorrectedEntries)
     EXPECT_EQ(all.count(u("LOG")), 1);
     EXPECT_EQ(all.size(), 51);
     EXPECT_EQ(SqlFunctionCatalogue::namesOf(u("日期函数")),
-        QStringList({ u("DATEADD"), u("DATEDIFF"), u("DATEPART"), u("DAY"), u("GETDATE"), u("MONTH"), u("YEAR") }));
+        QStringList(
+            { u("DATEADD"), u("DATEDIFF"), u("DATEPART"), u("DAY"), u("GETDATE"), u("MONTH"), u("YEAR") }));
 }
 
 TEST(SqlFunctionCatalogueTest, ArgumentCountsAndCallText)
 {
-    struct Case { const char *name; int count; };
-    for (const Case c : std::initializer_list<Case> { { "PI", 0 }, { "GETDATE", 0 }, { "dbo.NumberQuery1", 5 },
-             { "STUFF", 4 }, { "DATEADD", 3 }, { "DATEDIFF", 2 }, { "DATEPART", 2 }, { "DAY", 1 } })
+    struct Case
+    {
+        const char *name;
+        int count;
+    };
+    for (const Case c :
+        std::initializer_list<Case> { { "PI", 0 }, { "GETDATE", 0 }, { "dbo.NumberQuery1", 5 },
+            { "STUFF", 4 }, { "DATEADD", 3 }, { "DATEDIFF", 2 }, { "DATEPART", 2 }, { "DAY", 1 } })
         EXPECT_EQ(argumentCount(SqlFunctionCatalogue::find(u(c.name))->Syntax), c.count) << c.name;
     EXPECT_EQ(functionCallText(u("ROUND"), { u("a"), u("2") }), u("ROUND(a,2) "));
     EXPECT_EQ(functionCallText(u("PI"), {}), u("PI() "));

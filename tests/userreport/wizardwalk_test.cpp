@@ -1,3 +1,4 @@
+#include "components/widgets/comboboxl.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/ui/dialoganswerer.h"
@@ -13,7 +14,6 @@
 #include "userreport/wizard/forms/frmsetorder.h"
 #include "userreport/wizard/forms/frmsetrelations.h"
 #include "userreport/wizard/forms/frmshowsql.h"
-#include "components/widgets/comboboxl.h"
 #include "userreport/wizard/outputfieldrows.h"
 #include "userreport/wizard/parameterlist.h"
 #include "userreport/wizard/queryresultrun.h"
@@ -29,7 +29,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
-
 #include <gtest/gtest.h>
 
 using namespace userreport;
@@ -51,15 +50,7 @@ protected:
         ReportDbTest::SetUp();
         if (HasFatalFailure())
             return;
-        for (const char *bill : { "('B0', 1, '2003-12-20 09:00:00.000', 1, 1, 1, 2000)",
-                 "('B1', 1, '2004-01-05 10:00:00.000', 1, 1, 1, 900)",
-                 "('B2', 1, '2004-02-10 11:00:00.000', 1, 1, 1, 550)" })
-            exec(u("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
-                   "returntag, amount) values ")
-                + u(bill));
-        for (const char *line :
-            { "('B0', 2, 2000)", "('B1', 1, 600)", "('B1', 2, 300)", "('B2', 1, 500)", "('B2', 3, 50)" })
-            exec(u("insert into PosComputerBillDetail (bilLevelCode, Commodityid, amount) values ") + u(line));
+        insertDemoSales();
         sql = std::make_unique<ReportSql>(db(), messages);
         guard = std::make_unique<platform::DialogAnswererGuard>(&answerer);
     }

@@ -35,7 +35,8 @@ QString likePiece(const QString &pattern, bool escape)
         if (body.size() >= 2 && body.startsWith(u'"') && body.endsWith(u'"'))
             body = body.mid(1, body.size() - 2);
         // A double-quoted text is a name to both engines, not a string.
-        literal = QLatin1Char('\'') + body.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        literal
+            = QLatin1Char('\'') + body.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
     }
     QString out = QStringLiteral(" 类似 ") + literal + QLatin1Char(' ');
     if (escape)

@@ -45,8 +45,8 @@ QString OutputFieldRows::uniqueName(const QString &caption, const QString &suffi
     // number tells twins apart.
     for (int n = 1;; ++n) {
         const QString tail = (n > 1 ? QLatin1Char('_') + QString::number(n) : QString()) + suffix;
-        const QString name =
-            leftGbkBytes(caption, OutputNameBytes - int(platform::toGbk(tail).size())) + tail;
+        const QString name
+            = leftGbkBytes(caption, OutputNameBytes - int(platform::toGbk(tail).size())) + tail;
         if (!taken(name))
             return name;
     }
@@ -69,14 +69,16 @@ int OutputFieldRows::addColumn(const TRepField &column)
     return count() - 1;
 }
 
-int OutputFieldRows::addUserField(const QString &expression, const QString &outputName, const QString &dataType)
+int OutputFieldRows::addUserField(
+    const QString &expression, const QString &outputName, const QString &dataType)
 {
     m_rows.push_back({ UserFieldAlias, expression, outputName, dataType, QString(),
         leftGbkBytes(outputName, OutputNameBytes) });
     return count() - 1;
 }
 
-void OutputFieldRows::setUserField(int i, const QString &expression, const QString &outputName, const QString &dataType)
+void OutputFieldRows::setUserField(
+    int i, const QString &expression, const QString &outputName, const QString &dataType)
 {
     m_rows.at(size_t(i)) = { UserFieldAlias, expression, outputName, dataType, QString(),
         leftGbkBytes(outputName, OutputNameBytes) };

@@ -23,7 +23,8 @@ void ParameterList::AddParameter(const QString &name, const QString &dataType, c
     m_query.Parameters.add(std::move(p));
 }
 
-void ParameterList::EditParameter(int i, const QString &name, const QString &dataType, const QString &description)
+void ParameterList::EditParameter(
+    int i, const QString &name, const QString &dataType, const QString &description)
 {
     const int other = find(name);
     if (other >= 0 && other != i)

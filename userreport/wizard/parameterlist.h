@@ -15,7 +15,10 @@ inline const QStringList ParameterDataTypes = { QStringLiteral("字符"), QStrin
 class ParameterList
 {
 public:
-    explicit ParameterList(TRepQuery &query) : m_query(query) { }
+    explicit ParameterList(TRepQuery &query)
+        : m_query(query)
+    {
+    }
 
     // Raise "参数已存在!" for a name the definition holds (Latin letter case ignored).
     void AddParameter(const QString &name, const QString &dataType, const QString &description);

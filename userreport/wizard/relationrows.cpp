@@ -32,10 +32,18 @@ void RelationRows::setCell(int row, int column, const QString &value)
 {
     TRepRelation &r = m_rows.at(size_t(row));
     switch (column) {
-    case 0: r.View1 = leftGbkBytes(value, RelationAliasBytes); break;
-    case 1: r.View2 = leftGbkBytes(value, RelationAliasBytes); break;
-    case 2: r.JoinType = leftGbkBytes(value, 4); break;
-    default: r.JoinOn = leftGbkBytes(value, JoinOnBytes); break;
+    case 0:
+        r.View1 = leftGbkBytes(value, RelationAliasBytes);
+        break;
+    case 1:
+        r.View2 = leftGbkBytes(value, RelationAliasBytes);
+        break;
+    case 2:
+        r.JoinType = leftGbkBytes(value, 4);
+        break;
+    default:
+        r.JoinOn = leftGbkBytes(value, JoinOnBytes);
+        break;
     }
 }
 

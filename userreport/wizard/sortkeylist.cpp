@@ -9,7 +9,8 @@ void SortKeyList::load(const TRepQuery &query)
     m_available.clear();
     m_keys.clear();
     for (int i = 0; i < query.Fields.count(); ++i)
-        m_available.push_back({ query.Fields[i]->View_Alias, query.Fields[i]->OutputName, QString(), Ascending });
+        m_available.push_back(
+            { query.Fields[i]->View_Alias, query.Fields[i]->OutputName, QString(), Ascending });
     for (int i = 0; i < query.OrderFields.count(); ++i) {
         const TRePurchaseOrderField &k = *query.OrderFields[i];
         for (auto it = m_available.begin(); it != m_available.end(); ++it)

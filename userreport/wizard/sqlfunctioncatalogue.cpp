@@ -14,7 +14,8 @@ const QString Other = QStringLiteral("其他函数");
 std::vector<SqlFunctionEntry> buildCatalogue()
 {
     auto e = [](const char *name, const QString &cls, const char *syntax, const char *description) {
-        return SqlFunctionEntry { QString::fromUtf8(name), cls, QString::fromUtf8(syntax), QString::fromUtf8(description) };
+        return SqlFunctionEntry { QString::fromUtf8(name), cls, QString::fromUtf8(syntax),
+            QString::fromUtf8(description) };
     };
     // ATAN2 is an arc tangent and CHARINDEX finds its first argument in its
     // second; LOG is listed once.
@@ -42,34 +43,49 @@ std::vector<SqlFunctionEntry> buildCatalogue()
         e("SQRT", Math, "SQRT(<Value>)", "返回指定数值Value的平方根"),
         e("TAN", Math, "TAN(<Value>)", "返回指定数值Value的正切值"),
         e("ASC", Text, "ASC(<string>)", "返回指定string的首个字符的ASCII码"),
-        e("CHARINDEX", Text, "CHARINDEX(<string1>,<string2>)", "返回字符串string1在指定的字符串string2中的开始位置"),
-        e("LEFT", Text, "LEFT(<string>,<length>)", "返回从字符串string左边第一个字符开始，长度为length的子字符串"),
+        e("CHARINDEX", Text, "CHARINDEX(<string1>,<string2>)",
+            "返回字符串string1在指定的字符串string2中的开始位置"),
+        e("LEFT", Text, "LEFT(<string>,<length>)",
+            "返回从字符串string左边第一个字符开始，长度为length的子字符串"),
         e("LENGTH", Text, "LENGTH(<string>)", "返回指定字符串string的长度"),
         e("LOWER", Text, "LOWER(<string>)", "将指定字符串string转换成小写"),
         e("LTRIM", Text, "LTRIM(<string>)", "返回去除头部空格的string的字符串"),
-        e("REPLACE", Text, "REPLACE(<string1>,<string2>,<string3>)", "将指定字符串string1中的子字符串string2替换为字符串string3"),
+        e("REPLACE", Text, "REPLACE(<string1>,<string2>,<string3>)",
+            "将指定字符串string1中的子字符串string2替换为字符串string3"),
         e("REVERSE", Text, "REVERSE(<string>)", "颠倒指定字符串string"),
-        e("RIGHT", Text, "RIGHT(<string>,<length>)", "返回从字符串string右边第一个字符开始，长度为length的子字符串"),
+        e("RIGHT", Text, "RIGHT(<string>,<length>)",
+            "返回从字符串string右边第一个字符开始，长度为length的子字符串"),
         e("RTRIM", Text, "RTRIM(<string>)", "返回去除尾部空格的string的字符串"),
         e("SPACE", Text, "SPACE(<n>)", "增加n个空格字符"),
-        e("STUFF", Text, "STUFF(<string1>,<start>,<length>,<string2>)", "删除指定字符串string1中开始位置为start,长度为length的子字符串，再在位置start插入字符串string2"),
-        e("SUBSTRING", Text, "SUBSTRING(<string>,<pos>,<length>)", "返回指定的string从pos位置开始,长度为length的子字符串"),
+        e("STUFF", Text, "STUFF(<string1>,<start>,<length>,<string2>)",
+            "删除指定字符串string1中开始位置为start,长度为length的子字符串，再在位置start插入字符串string2"),
+        e("SUBSTRING", Text, "SUBSTRING(<string>,<pos>,<length>)",
+            "返回指定的string从pos位置开始,长度为length的子字符串"),
         e("UPPER", Text, "UPPER(<string>)", "将指定字符串string转换成大写"),
-        e("DATEADD", Date, "DATEADD(<datepart>,<n>,<date>)", "将指定日期date中的datepart部分增加n，再返回日期"),
+        e("DATEADD", Date, "DATEADD(<datepart>,<n>,<date>)",
+            "将指定日期date中的datepart部分增加n，再返回日期"),
         e("DATEDIFF", Date, "DATEDIFF(date1,date2)", "返回日期date1与日期date2之间的相差天数"),
         e("DATEPART", Date, "DATEPART(datepart,date)", "返回指定日期date中的datepart部分"),
         e("DAY", Date, "DAY(date)", "返回指定日期date中的日部分"),
         e("GETDATE", Date, "GETDATE()", "返回当前系统日期"),
         e("MONTH", Date, "MONTH(date)", "返回指定日期date中的月部分"),
         e("YEAR", Date, "YEAR(date)", "返回指定日期date中的年部分"),
-        e("dbo.UserCompareNumber", Other, "dbo.UserCompareNumber(<number1>,<number2>)", "对比两个实数,如number1=number2返回0,如number1>number2返回1,如number1<number2返回-1"),
-        e("dbo.UserCompareString", Other, "dbo.UserCompareString(<string1>,<string2>)", "对比两个字符串,如string1=string2返回0,如string1>string2返回1,如string1<string2返回-1"),
-        e("dbo.NoUpUserCompareString", Other, "dbo.NoUpUserCompareString(<string1>,<string2>)", "不区分大小写地对比两个字符串,如string1=string2返回0,如string1>string2返回1,如string1<string2返回-1"),
-        e("dbo.UserCompareDate", Other, "dbo.UserCompareDate(<date1>,<date2>)", "对比两个日期,如date1=date2返回0,如date1>date2返回1,如date1<date2返回-1"),
+        e("dbo.UserCompareNumber", Other, "dbo.UserCompareNumber(<number1>,<number2>)",
+            "对比两个实数,如number1=number2返回0,如number1>number2返回1,如number1<number2返回-1"),
+        e("dbo.UserCompareString", Other, "dbo.UserCompareString(<string1>,<string2>)",
+            "对比两个字符串,如string1=string2返回0,如string1>string2返回1,如string1<string2返回-1"),
+        e("dbo.NoUpUserCompareString", Other, "dbo.NoUpUserCompareString(<string1>,<string2>)",
+            "不区分大小写地对比两个字符串,如string1=string2返回0,如string1>string2返回1,如string1<"
+            "string2返回-1"),
+        e("dbo.UserCompareDate", Other, "dbo.UserCompareDate(<date1>,<date2>)",
+            "对比两个日期,如date1=date2返回0,如date1>date2返回1,如date1<date2返回-1"),
         e("ISNULL", Other, "ISNULL(<Expr>,<value>)", "当Expr是空值时返回value否则返回原值Expr"),
-        e("CASE", Other, "CASE expr WHEN when_1 THEN result_1 [ ...n ] Else Other End ", "当表达式expr 是When_1时返回Result_1 是When_2时返回Result_2 ... 其他值时返回Other"),
-        e("dbo.NumberQuery2", Other, "dbo.NumberQuery2(<d1>,<d2>,<value1>,<value2>)", "当日期d2<d1时 返回value1,否则返回value2"),
-        e("dbo.NumberQuery1", Other, "dbo.NumberQuery1(<d1>,<d2>,<d3>,<value1>,<value2>)", "当日期d3>=d1并且d3<=d2时 返回value1,否则返回value2"),
+        e("CASE", Other, "CASE expr WHEN when_1 THEN result_1 [ ...n ] Else Other End ",
+            "当表达式expr 是When_1时返回Result_1 是When_2时返回Result_2 ... 其他值时返回Other"),
+        e("dbo.NumberQuery2", Other, "dbo.NumberQuery2(<d1>,<d2>,<value1>,<value2>)",
+            "当日期d2<d1时 返回value1,否则返回value2"),
+        e("dbo.NumberQuery1", Other, "dbo.NumberQuery1(<d1>,<d2>,<d3>,<value1>,<value2>)",
+            "当日期d3>=d1并且d3<=d2时 返回value1,否则返回value2"),
     };
 }
 

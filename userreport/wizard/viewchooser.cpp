@@ -30,8 +30,7 @@ QString reversedJoinType(const QString &type)
     return QStringLiteral("左联");
 }
 
-template<typename T>
-void removeNaming(RepList<T> &list, const std::function<bool(const T &)> &names)
+template<typename T> void removeNaming(RepList<T> &list, const std::function<bool(const T &)> &names)
 {
     for (int i = 0; i < list.count();) {
         if (names(*list[i]))
@@ -58,7 +57,8 @@ QString ViewChooser::availableViewsSql(int typeId, int extraViewType)
         sql = QStringLiteral("Select * From MAKEREPORTDATAVIEW \nWhere Visible=1 And VIEW_Name <>'虚拟记录'")
             + QStringLiteral(" And (") + typeCondition(extraViewType) + QLatin1Char(')');
     } else {
-        sql = QStringLiteral(" Select * From MAKEREPORTDATAVIEW \n Where Visible=1 and VIEW_Name <>'虚拟记录'\n And Type_Id=")
+        sql = QStringLiteral(" Select * From MAKEREPORTDATAVIEW \n Where Visible=1 and VIEW_Name "
+                             "<>'虚拟记录'\n And Type_Id=")
             + QString::number(typeId);
     }
     return sql + QStringLiteral(" Order By Type_Id,View_Name");
@@ -218,8 +218,8 @@ void AddDefaultJoins(TRepQuery &query, const TRepView &newView, const StoredJoin
             QString on = row.JoinOn;
             const auto rewrite = [&](const QString &name, bool namesE) {
                 if (!name.isEmpty())
-                    on = replaceViewPrefix(on, name + QLatin1Char('.'),
-                        (namesE ? e.Alias : newView.Alias) + QLatin1Char('.'));
+                    on = replaceViewPrefix(
+                        on, name + QLatin1Char('.'), (namesE ? e.Alias : newView.Alias) + QLatin1Char('.'));
             };
             rewrite(row.View_Name1, row.View_Name1 == e.Alias);
             rewrite(row.View_ID1, row.View_ID1 == e.View_Id);

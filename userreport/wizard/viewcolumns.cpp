@@ -39,7 +39,8 @@ QString FieldTypeText(const platform::Field *field)
 std::vector<TRepField> catalogueColumns(platform::Database &db, const TRepView &view)
 {
     platform::Query catalogue(&db);
-    catalogue.setSQL(QStringLiteral("Select * From MAKEREPORTSELECTFIELD Where View_Id = :View_Id Order By Order_Id"));
+    catalogue.setSQL(
+        QStringLiteral("Select * From MAKEREPORTSELECTFIELD Where View_Id = :View_Id Order By Order_Id"));
     catalogue.ParamByName(QStringLiteral("View_Id")).setValue(view.View_Id);
     catalogue.Open();
     // The id is a catalogued view name (checked when reports are imported).

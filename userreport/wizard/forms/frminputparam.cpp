@@ -3,6 +3,7 @@
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/grid/gxcolumn.h"
 #include "platform/db/datasource.h"
+#include "userreport/wizard/forms/wizardform.h"
 #include "userreport/wizard/queryresultrun.h"
 
 #include <QHBoxLayout>
@@ -22,16 +23,10 @@ TfrmInputParam::TfrmInputParam(ParameterInputs &inputs, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     TSDBMoneyGrid1 = new widgets::TFlatDBGrid(this);
     TSDBMoneyGrid1->setObjectName(QStringLiteral("TSDBMoneyGrid1"));
+    addGridColumns(TSDBMoneyGrid1,
+        { { "Name", "参数", 94, true }, { "DataType", "数据类型", 63, true },
+            { "InputValue", "参数值", 185, false } });
     widgets::TGXDBGridColumns &cols = TSDBMoneyGrid1->Columns();
-    for (const auto &[field, caption, width, readOnly] : { std::tuple { "Name", "参数", 94, true },
-             std::tuple { "DataType", "数据类型", 63, true }, std::tuple { "InputValue", "参数值", 185, false } }) {
-        widgets::TGXColumn *c = cols.Add();
-        c->setFieldName(QString::fromLatin1(field));
-        c->Title()->SetCaption(QString::fromUtf8(caption));
-        c->Title()->setAlignment(widgets::taCenter);
-        c->SetWidth(width);
-        c->SetReadOnly(readOnly);
-    }
     TSDBMoneyGrid1->setDataSource(m_source.get());
     TSDBMoneyGrid1->installEventFilter(this);
     for (QObject *child : TSDBMoneyGrid1->findChildren<QWidget *>())
@@ -48,8 +43,7 @@ TfrmInputParam::TfrmInputParam(ParameterInputs &inputs, QWidget *parent)
     layout->addLayout(buttons);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         platform::MemDataSet &rows = m_inputs.cdsParameters();
-        if (rows.State() == platform::dsEdit || rows.State() == platform::dsInsert)
-            rows.Post();
+        postIfEditing(rows);
         accept();
     });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);

@@ -67,7 +67,8 @@ TfrmQueryResult::TfrmQueryResult(ReportSql &sql, TRepQuery &query, QWidget *pare
     });
     connect(btnTsReportPreview, &QPushButton::clicked, this, [this] {
         if (m_query.Name == UnnamedReport) {
-            platform::MessageBox(QStringLiteral("请先保存查询方案!"), QStringLiteral("系统信息"), platform::MB_ICONINFORMATION);
+            platform::MessageBox(QStringLiteral("请先保存查询方案!"), QStringLiteral("系统信息"),
+                platform::MB_ICONINFORMATION);
             return;
         }
         if (previewReport)
@@ -75,7 +76,8 @@ TfrmQueryResult::TfrmQueryResult(ReportSql &sql, TRepQuery &query, QWidget *pare
     });
     connect(btnDesign, &QPushButton::clicked, this, [this] {
         if (m_query.Name == UnnamedReport) {
-            platform::MessageBox(QStringLiteral("请先保存查询方案!"), QStringLiteral("系统信息"), platform::MB_ICONINFORMATION);
+            platform::MessageBox(QStringLiteral("请先保存查询方案!"), QStringLiteral("系统信息"),
+                platform::MB_ICONINFORMATION);
             return;
         }
         if (designReport)

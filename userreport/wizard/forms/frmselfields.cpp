@@ -1,18 +1,18 @@
 #include "userreport/wizard/forms/frmselfields.h"
 
+#include "components/widgets/comboboxl.h"
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/grid/gxcolumn.h"
 #include "platform/db/datasource.h"
 #include "platform/ui/messagebox.h"
 #include "userreport/wizard/forms/frmadduserfield.h"
+#include "userreport/wizard/forms/wizardform.h"
 #include "userreport/wizard/viewcolumns.h"
 
-#include "components/widgets/comboboxl.h"
-
 #include <QGridLayout>
-#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
@@ -93,17 +93,10 @@ TfrmSelFields::TfrmSelFields(platform::Database &db, QWidget *parent)
     right->addLayout(top);
     FlatDBGrid1 = new widgets::TFlatDBGrid(this);
     FlatDBGrid1->setObjectName(QStringLiteral("FlatDBGrid1"));
+    addGridColumns(FlatDBGrid1,
+        { { "AliasAndField", "字段", 183, true }, { "DataType", "类型", 46, true },
+            { "Aggerate", "统计", 59, false }, { "OutputName", "输出字段名", 120, false } });
     widgets::TGXDBGridColumns &cols = FlatDBGrid1->Columns();
-    for (const auto &[field, caption, width, readOnly] : { std::tuple { "AliasAndField", "字段", 183, true },
-             std::tuple { "DataType", "类型", 46, true }, std::tuple { "Aggerate", "统计", 59, false },
-             std::tuple { "OutputName", "输出字段名", 120, false } }) {
-        widgets::TGXColumn *c = cols.Add();
-        c->setFieldName(QString::fromLatin1(field));
-        c->Title()->SetCaption(QString::fromUtf8(caption));
-        c->Title()->setAlignment(widgets::taCenter);
-        c->SetWidth(width);
-        c->SetReadOnly(readOnly);
-    }
     cols[2]->setPickList(&m_aggregates);
     FlatDBGrid1->setDataSource(m_source.get());
     right->addWidget(FlatDBGrid1, 1);
@@ -117,15 +110,10 @@ TfrmSelFields::TfrmSelFields(platform::Database &db, QWidget *parent)
     body->addLayout(right, 4);
     layout->addLayout(body, 1);
 
-    auto *bottom = new QHBoxLayout;
-    btnPrior = new QPushButton(QStringLiteral("上一步(&P)"), this);
-    btnNext = new QPushButton(QStringLiteral("下一步(&N)"), this);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    bottom->addWidget(btnPrior);
-    bottom->addWidget(btnNext);
-    bottom->addStretch();
-    bottom->addWidget(btnCancel);
-    layout->addLayout(bottom);
+    const StepButtons steps = addStepButtons(this, layout);
+    btnPrior = steps.prior;
+    btnNext = steps.next;
+    btnCancel = steps.cancel;
 
     connect(btnAdd, &QPushButton::clicked, this, &TfrmSelFields::btnAddClick);
     connect(tvFields, &QTreeWidget::itemDoubleClicked, this, &TfrmSelFields::btnAddClick);
@@ -157,8 +145,8 @@ TfrmSelFields::TfrmSelFields(platform::Database &db, QWidget *parent)
         if (type >= 0)
             dialog.cmbDataType->setCurrentIndex(type);
         if (dialog.Execute(*m_query) == QDialog::Accepted) {
-            m_rows.setUserField(
-                row, dialog.edtEName->text(), dialog.edtOutputName->text(), dialog.cmbDataType->currentText());
+            m_rows.setUserField(row, dialog.edtEName->text(), dialog.edtOutputName->text(),
+                dialog.cmbDataType->currentText());
             showRows(row);
         }
     });
@@ -277,7 +265,8 @@ void TfrmSelFields::btnRemoveClick()
         for (int i = 0; i < tvFields->topLevelItemCount() && !parent; ++i)
             if (tvFields->topLevelItem(i)->text(0) == r.View_Alias)
                 parent = tvFields->topLevelItem(i);
-        auto *node = parent ? new QTreeWidgetItem(parent, { r.CName }) : new QTreeWidgetItem(tvFields, { r.CName });
+        auto *node
+            = parent ? new QTreeWidgetItem(parent, { r.CName }) : new QTreeWidgetItem(tvFields, { r.CName });
         node->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
         node->setData(0, FieldRole, QStringList { r.View_Alias, r.CName, r.EName, r.DataType });
         tvFields->setCurrentItem(node);
@@ -298,15 +287,15 @@ void TfrmSelFields::sbMoveDownClick()
 
 void TfrmSelFields::btnNextClick()
 {
-    if (cdsFields.State() == platform::dsEdit || cdsFields.State() == platform::dsInsert)
-        cdsFields.Post();
+    postIfEditing(cdsFields);
     if (m_rows.count() == 0) {
         info(QStringLiteral("请至少选择一个输出字段"));
         return;
     }
     const QString duplicates = m_rows.FindDuplicateNames();
     if (!duplicates.isEmpty()) {
-        info(QStringLiteral("以下输出字段名重复:   \r\n") + duplicates + QStringLiteral("\r\n  请修改输出字段名！"));
+        info(QStringLiteral("以下输出字段名重复:   \r\n") + duplicates
+            + QStringLiteral("\r\n  请修改输出字段名！"));
         return;
     }
     int offending = -1;
@@ -322,8 +311,7 @@ void TfrmSelFields::btnNextClick()
 
 void TfrmSelFields::btnPriorClick()
 {
-    if (cdsFields.State() == platform::dsEdit || cdsFields.State() == platform::dsInsert)
-        cdsFields.Post();
+    postIfEditing(cdsFields);
     const QString duplicates = m_rows.FindDuplicateNames();
     if (!duplicates.isEmpty()) {
         info(QStringLiteral("以下输出字段名重复:    \r\n") + duplicates);

@@ -18,7 +18,7 @@ class QTreeWidgetItem;
 namespace platform {
 class DataSource;
 class Database;
-}
+} // namespace platform
 namespace widgets {
 class TFlatDBGrid;
 }

@@ -3,6 +3,7 @@
 #include "components/widgets/comboboxl.h"
 #include "platform/exception.h"
 #include "platform/ui/messagebox.h"
+#include "userreport/wizard/forms/wizardform.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -56,16 +57,11 @@ TfrmSelViews::TfrmSelViews(platform::Database &db, int extraViewType, QWidget *p
     lists->addLayout(middle);
     lists->addWidget(right, 1);
     layout->addLayout(lists, 1);
-    auto *bottom = new QHBoxLayout;
-    btnPrior = new QPushButton(QStringLiteral("上一步(&P)"), this);
+    const StepButtons steps = addStepButtons(this, layout);
+    btnPrior = steps.prior;
+    btnNext = steps.next;
+    btnCancel = steps.cancel;
     btnPrior->setEnabled(false);
-    btnNext = new QPushButton(QStringLiteral("下一步(&N)"), this);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    bottom->addWidget(btnPrior);
-    bottom->addWidget(btnNext);
-    bottom->addStretch();
-    bottom->addWidget(btnCancel);
-    layout->addLayout(bottom);
 
     for (const auto &[id, name] : ViewChooser::loadViewTypes(m_db, m_extraViewType))
         cmbViewType->addItem(name, id);
@@ -153,7 +149,8 @@ void TfrmSelViews::btnRemoveClick()
 void TfrmSelViews::btnNextClick()
 {
     if (m_chooser.chosen().empty()) {
-        platform::MessageBox(QStringLiteral("请至少选择一个视图"), QStringLiteral("系统信息"), platform::MB_ICONINFORMATION);
+        platform::MessageBox(
+            QStringLiteral("请至少选择一个视图"), QStringLiteral("系统信息"), platform::MB_ICONINFORMATION);
         return;
     }
     NextStep = m_chooser.apply(*m_query, databaseStoredJoins(m_db));

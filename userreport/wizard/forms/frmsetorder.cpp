@@ -4,6 +4,7 @@
 #include "components/widgets/grid/gxcolumn.h"
 #include "platform/db/datasource.h"
 #include "userreport/sql/sqlgenerator.h"
+#include "userreport/wizard/forms/wizardform.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,30 +57,17 @@ TfrmSetOrder::TfrmSetOrder(QWidget *parent)
     right->addLayout(top);
     FlatDBGrid1 = new widgets::TFlatDBGrid(this);
     FlatDBGrid1->setObjectName(QStringLiteral("FlatDBGrid1"));
+    addGridColumns(FlatDBGrid1, { { "CName", "字段", 210, true }, { "Order", "升降", 50, false } });
     widgets::TGXDBGridColumns &cols = FlatDBGrid1->Columns();
-    for (const auto &[field, caption, width, readOnly] :
-        { std::tuple { "CName", "字段", 210, true }, std::tuple { "Order", "升降", 50, false } }) {
-        widgets::TGXColumn *c = cols.Add();
-        c->setFieldName(QString::fromLatin1(field));
-        c->Title()->SetCaption(QString::fromUtf8(caption));
-        c->Title()->setAlignment(widgets::taCenter);
-        c->SetWidth(width);
-        c->SetReadOnly(readOnly);
-    }
     cols[1]->setPickList(&m_orders);
     FlatDBGrid1->setDataSource(m_source.get());
     right->addWidget(FlatDBGrid1, 1);
     body->addLayout(right, 3);
     layout->addLayout(body, 1);
-    auto *bottom = new QHBoxLayout;
-    btnPrior = new QPushButton(QStringLiteral("上一步(&P)"), this);
-    btnNext = new QPushButton(QStringLiteral("下一步(&N)"), this);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    bottom->addWidget(btnPrior);
-    bottom->addWidget(btnNext);
-    bottom->addStretch();
-    bottom->addWidget(btnCancel);
-    layout->addLayout(bottom);
+    const StepButtons steps = addStepButtons(this, layout);
+    btnPrior = steps.prior;
+    btnNext = steps.next;
+    btnCancel = steps.cancel;
 
     connect(btnAdd, &QPushButton::clicked, this, &TfrmSetOrder::btnAddClick);
     connect(tvFields, &QListWidget::itemDoubleClicked, this, &TfrmSetOrder::btnAddClick);
@@ -162,8 +150,7 @@ void TfrmSetOrder::sbMoveDownClick()
 
 void TfrmSetOrder::btnNextClick()
 {
-    if (cdsFields.State() == platform::dsEdit || cdsFields.State() == platform::dsInsert)
-        cdsFields.Post();
+    postIfEditing(cdsFields);
     m_keys.WriteBackOrderKeys(*m_query);
     NextStep = SqlGenerator::HasAggregate(m_query) ? 6 : 7;
     accept();
@@ -171,8 +158,7 @@ void TfrmSetOrder::btnNextClick()
 
 void TfrmSetOrder::btnPriorClick()
 {
-    if (cdsFields.State() == platform::dsEdit || cdsFields.State() == platform::dsInsert)
-        cdsFields.Post();
+    postIfEditing(cdsFields);
     m_keys.WriteBackOrderKeys(*m_query);
     NextStep = 4;
     accept();

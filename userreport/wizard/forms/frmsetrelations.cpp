@@ -6,6 +6,7 @@
 #include "platform/ui/messagebox.h"
 #include "userreport/definitions/repquery.h"
 #include "userreport/sql/reportsql.h"
+#include "userreport/wizard/forms/wizardform.h"
 #include "userreport/wizard/relationrows.h"
 
 #include <QHBoxLayout>
@@ -38,16 +39,10 @@ TfrmSetRelations::TfrmSetRelations(ReportSql &sql, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     TSDBMoneyGrid1 = new widgets::TFlatDBGrid(this);
     TSDBMoneyGrid1->setObjectName(QStringLiteral("TSDBMoneyGrid1"));
+    addGridColumns(TSDBMoneyGrid1,
+        { { "View1", "数据视图1", 123, false }, { "View2", "数据视图2", 132, false },
+            { "JoinType", "联接类型", 58, false }, { "JoinOn", "联接条件", 225, false } });
     widgets::TGXDBGridColumns &cols = TSDBMoneyGrid1->Columns();
-    const std::tuple<const char *, int> titles[] = { { "数据视图1", 123 }, { "数据视图2", 132 },
-        { "联接类型", 58 }, { "联接条件", 225 } };
-    for (int i = 0; i < 4; ++i) {
-        widgets::TGXColumn *c = cols.Add();
-        c->setFieldName(QString::fromLatin1(Columns[i]));
-        c->Title()->SetCaption(QString::fromUtf8(std::get<0>(titles[i])));
-        c->Title()->setAlignment(widgets::taCenter);
-        c->SetWidth(std::get<1>(titles[i]));
-    }
     cols[2]->setPickList(&m_joinTypes);
     cols[3]->setButtonStyle(widgets::cbsEllipsis);
     TSDBMoneyGrid1->setDataSource(m_source.get());
@@ -58,14 +53,11 @@ TfrmSetRelations::TfrmSetRelations(ReportSql &sql, QWidget *parent)
 
     auto *panel = new QWidget(this);
     panel->setFixedHeight(48);
-    auto *buttons = new QHBoxLayout(panel);
-    btnPrior = new QPushButton(QStringLiteral("上一步(&P)"), panel);
-    btnNext = new QPushButton(QStringLiteral("下一步(&N)"), panel);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), panel);
-    buttons->addWidget(btnPrior);
-    buttons->addWidget(btnNext);
-    buttons->addStretch();
-    buttons->addWidget(btnCancel);
+    auto *strip = new QVBoxLayout(panel);
+    const StepButtons steps = addStepButtons(panel, strip);
+    btnPrior = steps.prior;
+    btnNext = steps.next;
+    btnCancel = steps.cancel;
     layout->addWidget(panel);
     connect(btnPrior, &QPushButton::clicked, this, &TfrmSetRelations::btnPriorClick);
     connect(btnNext, &QPushButton::clicked, this, &TfrmSetRelations::btnNextClick);
@@ -114,8 +106,7 @@ void TfrmSetRelations::menuAppendClick()
 
 bool TfrmSetRelations::CheckRelationRows()
 {
-    if (cdsRelations.State() == platform::dsEdit || cdsRelations.State() == platform::dsInsert)
-        cdsRelations.Post();
+    postIfEditing(cdsRelations);
     RelationRows rows;
     for (cdsRelations.First(); !cdsRelations.Eof(); cdsRelations.Next()) {
         rows.rows().emplace_back();

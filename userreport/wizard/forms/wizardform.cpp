@@ -1,0 +1,45 @@
+#include "userreport/wizard/forms/wizardform.h"
+
+#include "components/widgets/grid/flatdbgrid.h"
+#include "components/widgets/grid/gxcolumn.h"
+#include "platform/db/dataset.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
+
+namespace userreport {
+
+void addGridColumns(widgets::TFlatDBGrid *grid, std::initializer_list<GridColumn> columns)
+{
+    widgets::TGXDBGridColumns &cols = grid->Columns();
+    for (const GridColumn &column : columns) {
+        widgets::TGXColumn *c = cols.Add();
+        c->setFieldName(QString::fromLatin1(column.field));
+        c->Title()->SetCaption(QString::fromUtf8(column.title));
+        c->Title()->setAlignment(widgets::taCenter);
+        c->SetWidth(column.width);
+        c->SetReadOnly(column.readOnly);
+    }
+}
+
+StepButtons addStepButtons(QWidget *parent, QBoxLayout *layout)
+{
+    auto *strip = new QHBoxLayout;
+    StepButtons b { new QPushButton(QStringLiteral("上一步(&P)"), parent),
+        new QPushButton(QStringLiteral("下一步(&N)"), parent),
+        new QPushButton(QStringLiteral("取消(&C)"), parent) };
+    strip->addWidget(b.prior);
+    strip->addWidget(b.next);
+    strip->addStretch();
+    strip->addWidget(b.cancel);
+    layout->addLayout(strip);
+    return b;
+}
+
+void postIfEditing(platform::DataSet &rows)
+{
+    if (rows.State() == platform::dsEdit || rows.State() == platform::dsInsert)
+        rows.Post();
+}
+
+} // namespace userreport

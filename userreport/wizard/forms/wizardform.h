@@ -1,0 +1,45 @@
+#pragma once
+
+// What the wizard's windows share: their grid columns, the bottom strip of
+// step buttons, and posting a row still being edited before it is read.
+
+#include <QString>
+#include <initializer_list>
+
+class QBoxLayout;
+class QPushButton;
+class QWidget;
+
+namespace platform {
+class DataSet;
+}
+namespace widgets {
+class TFlatDBGrid;
+}
+
+namespace userreport {
+
+struct GridColumn
+{
+    const char *field;
+    const char *title;
+    int width;
+    bool readOnly;
+};
+
+// Adds the columns, titles centred.
+void addGridColumns(widgets::TFlatDBGrid *grid, std::initializer_list<GridColumn> columns);
+
+struct StepButtons
+{
+    QPushButton *prior;
+    QPushButton *next;
+    QPushButton *cancel;
+};
+
+// "上一步(&P)" and "下一步(&N)" on the left, "取消(&C)" on the right.
+StepButtons addStepButtons(QWidget *parent, QBoxLayout *layout);
+
+void postIfEditing(platform::DataSet &rows);
+
+} // namespace userreport
