@@ -13,6 +13,7 @@
 #include "userreport/wizard/forms/frmselviews.h"
 #include "userreport/wizard/forms/frmsetorder.h"
 #include "userreport/wizard/forms/frmsetrelations.h"
+#include "userreport/wizard/forms/frmsetwhere.h"
 #include "userreport/wizard/forms/frmshowsql.h"
 #include "userreport/wizard/outputfieldrows.h"
 #include "userreport/wizard/parameterlist.h"
@@ -25,6 +26,7 @@
 #include <QDate>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -353,6 +355,32 @@ TEST_P(WizardWalkTest, SortStepWindow)
     EXPECT_EQ(q.OrderFields[0]->CName, u("C"));
     EXPECT_EQ(q.OrderFields[0]->Order, Descending);
     EXPECT_EQ(q.OrderFields[1]->CName, u("A"));
+}
+
+TEST_P(WizardWalkTest, ConditionStepWindow)
+{
+    chooseViews();
+    q.Name = u("报表");
+    TfrmSetWhere step(*sql);
+    step.start(q);
+    step.show();
+    EXPECT_TRUE(step.AddParameter(u("ab"), u("日期"), u("起始")));
+    answerer.answerButton(platform::IDOK);
+    EXPECT_FALSE(step.AddParameter(u("AB"), u("字符"), QString()));
+    EXPECT_EQ(answerer.calls().last().text, u("参数已存在!"));
+    EXPECT_EQ(step.lblParameter->text(), u("ab  (日期)"));
+    step.memExpr->setPlainText(u("[销售单.时间] >="));
+    step.memExpr->moveCursor(QTextCursor::End);
+    step.lstParametersDblClick();
+    step.sbLikeClick(u("O'x%"));
+    EXPECT_EQ(step.memExpr->toPlainText(), u("[销售单.时间] >= 参数(\"ab\")  类似 'O''x%' "));
+    step.memExpr->setPlainText(u("[销售单.时间] >= 参数(\"ab\") 或者 [商品.名称] 类似 '%水%'"));
+    const QString out = qEnvironmentVariable("TAVOR_SCREENSHOT_DIR");
+    if (!out.isEmpty())
+        step.grab().toImage().save(QDir(out).filePath(u("userreport-setwhere.png")));
+    step.btnNextClick();
+    EXPECT_EQ(step.NextStep, 5);
+    EXPECT_EQ(q.Parameters.count(), 1);
 }
 
 TAVOR_ENGINE_TEST_SUITE(WizardWalkTest);

@@ -1,0 +1,185 @@
+#include "userreport/wizard/forms/frmsetwhere.h"
+
+#include "platform/db/database.h"
+#include "platform/exception.h"
+#include "platform/ui/messagebox.h"
+#include "userreport/sql/reportsql.h"
+#include "userreport/wizard/exprpieces.h"
+#include "userreport/wizard/forms/exprinsertpanel.h"
+#include "userreport/wizard/forms/wizardform.h"
+#include "userreport/wizard/parameterlist.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace userreport {
+
+TfrmSetWhere::TfrmSetWhere(ReportSql &sql, QWidget *parent)
+    : QDialog(parent)
+    , m_sql(sql)
+{
+    setWindowTitle(QStringLiteral("新增报表-查询过滤条件"));
+    setFixedSize(628, 357);
+    auto *layout = new QVBoxLayout(this);
+    auto *body = new QHBoxLayout;
+    auto *exprGroup = new QGroupBox(QStringLiteral(" 查询过滤条件"), this);
+    auto *exprLayout = new QVBoxLayout(exprGroup);
+    memExpr = new QPlainTextEdit(exprGroup);
+    memExpr->setLineWrapMode(QPlainTextEdit::NoWrap);
+    exprLayout->addWidget(memExpr);
+    body->addWidget(exprGroup, 3);
+
+    auto *paramGroup = new QGroupBox(QStringLiteral(" 插入报表参数 "), this);
+    auto *paramLayout = new QVBoxLayout(paramGroup);
+    lstParameters = new QListWidget(paramGroup);
+    lblParameter = new QLabel(paramGroup);
+    lblParameter->setStyleSheet(QStringLiteral("font-weight: bold; background: white"));
+    lblDescription = new QLabel(paramGroup);
+    lblDescription->setWordWrap(true);
+    paramLayout->addWidget(lstParameters, 1);
+    paramLayout->addWidget(lblParameter);
+    paramLayout->addWidget(lblDescription);
+    auto *paramButtons = new QHBoxLayout;
+    sbAddParam = new QPushButton(QStringLiteral("增加参数"), paramGroup);
+    sbEditParam = new QPushButton(QStringLiteral("修改参数"), paramGroup);
+    sbDeleteParam = new QPushButton(QStringLiteral("删除参数"), paramGroup);
+    for (QPushButton *b : { sbAddParam, sbEditParam, sbDeleteParam })
+        paramButtons->addWidget(b);
+    paramLayout->addLayout(paramButtons);
+    body->addWidget(paramGroup, 2);
+    layout->addLayout(body, 1);
+
+    insertPanel = new ExprInsertPanel(memExpr,
+        { QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/"),
+            concatOperator(sql.runner().database().engine()), QStringLiteral("="), QStringLiteral("<>"),
+            QStringLiteral(">"), QStringLiteral("<"), QStringLiteral(">="), QStringLiteral("<="),
+            QStringLiteral("("), QStringLiteral(")"), QStringLiteral("并且"), QStringLiteral("或者"),
+            QStringLiteral("非"), QStringLiteral("是空值"), QStringLiteral("非空值") },
+        this);
+    connect(insertPanel->addButton(QStringLiteral("字段")), &QPushButton::clicked, this, [this] {
+        if (pickField)
+            insertPanel->insert(pickField(*m_query));
+    });
+    connect(insertPanel->addButton(QStringLiteral("函数")), &QPushButton::clicked, this, [this] {
+        if (pickFunction)
+            insertPanel->insert(functionPiece(pickFunction(*m_query)));
+    });
+    connect(insertPanel->addButton(QStringLiteral("类似")), &QPushButton::clicked, this, [this] {
+        QString pattern;
+        if (platform::InputQuery(QStringLiteral("插入"), QStringLiteral("类似:"), pattern))
+            sbLikeClick(pattern);
+    });
+    layout->addWidget(insertPanel);
+
+    const StepButtons steps = addStepButtons(this, layout);
+    btnPrior = steps.prior;
+    btnNext = steps.next;
+    btnCancel = steps.cancel;
+    connect(lstParameters, &QListWidget::itemDoubleClicked, this, &TfrmSetWhere::lstParametersDblClick);
+    connect(lstParameters, &QListWidget::currentRowChanged, this, [this] { showParameters(-1); });
+    connect(sbDeleteParam, &QPushButton::clicked, this, &TfrmSetWhere::sbDeleteParamClick);
+    connect(btnPrior, &QPushButton::clicked, this, &TfrmSetWhere::btnPriorClick);
+    connect(btnNext, &QPushButton::clicked, this, &TfrmSetWhere::btnNextClick);
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        NextStep = 0;
+        reject();
+    });
+}
+
+void TfrmSetWhere::showParameters(int highlight)
+{
+    if (highlight >= 0 || lstParameters->count() != m_query->Parameters.count()) {
+        const QSignalBlocker block(lstParameters);
+        lstParameters->clear();
+        for (int i = 0; i < m_query->Parameters.count(); ++i)
+            lstParameters->addItem(m_query->Parameters[i]->Name);
+        if (lstParameters->count() > 0)
+            lstParameters->setCurrentRow(std::clamp(highlight, 0, lstParameters->count() - 1));
+    }
+    const int row = lstParameters->currentRow();
+    const TRepParameter *p
+        = row >= 0 && row < m_query->Parameters.count() ? m_query->Parameters[row] : nullptr;
+    lblParameter->setText(p ? ParameterList::caption(*p) : QString());
+    lblDescription->setText(p ? p->Description : QString());
+}
+
+void TfrmSetWhere::start(TRepQuery &query)
+{
+    NextStep = 0;
+    m_query = &query;
+    setWindowTitle(query.Name + QStringLiteral("-查询过滤条件"));
+    showParameters(0);
+    memExpr->setPlainText(query.WhereText);
+}
+
+int TfrmSetWhere::Execute(TRepQuery &query)
+{
+    start(query);
+    exec();
+    return NextStep;
+}
+
+bool TfrmSetWhere::AddParameter(const QString &name, const QString &dataType, const QString &description)
+{
+    try {
+        ParameterList(*m_query).AddParameter(name, dataType, description);
+    } catch (const platform::Exception &e) {
+        platform::MessageBox(
+            e.message(), QStringLiteral("系统信息"), platform::MB_ICONINFORMATION | platform::MB_OK);
+        return false;
+    }
+    showParameters(m_query->Parameters.count() - 1);
+    return true;
+}
+
+void TfrmSetWhere::sbDeleteParamClick()
+{
+    const int row = lstParameters->currentRow();
+    if (row < 0)
+        return;
+    ParameterList(*m_query).DeleteParameter(row);
+    showParameters(std::min(row, m_query->Parameters.count() - 1));
+}
+
+void TfrmSetWhere::lstParametersDblClick()
+{
+    const int row = lstParameters->currentRow();
+    if (row >= 0)
+        insertPanel->insert(parameterPiece(m_query->Parameters[row]->Name));
+}
+
+void TfrmSetWhere::sbLikeClick(const QString &pattern)
+{
+    // The escape box is not offered in this step.
+    insertPanel->insert(likePiece(pattern, false));
+}
+
+void TfrmSetWhere::leave(int step)
+{
+    m_query->WhereText = memExpr->toPlainText();
+    QString message;
+    if (!m_sql.ValidateWhere(m_query, message)) {
+        platform::MessageBox(
+            message, QStringLiteral("系统信息"), platform::MB_ICONINFORMATION | platform::MB_OK);
+        return;
+    }
+    NextStep = step;
+    accept();
+}
+
+void TfrmSetWhere::btnNextClick()
+{
+    leave(5);
+}
+
+void TfrmSetWhere::btnPriorClick()
+{
+    leave(3);
+}
+
+} // namespace userreport
