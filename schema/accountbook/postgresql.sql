@@ -555,3 +555,42 @@ CREATE TABLE MAKEREPORTDEFINDFUNTION (
     Syntax        varchar(255),
     Description   varchar(255)
 );
+
+-- Sales bill lines as the report figures read them (one row per bill line,
+-- names resolved); ViewSaleDetail is the view the figures query.
+CREATE TABLE SaleDetailLine (
+    LineID           integer PRIMARY KEY,
+    InvoiceDate      timestamp(3) NOT NULL,
+    BillSequenceName varchar(40) NOT NULL,
+    Commodity_Code   varchar(25),
+    Client_Code      varchar(25),
+    Exeman_Name      varchar(40),
+    Store_Name       varchar(40),
+    CommodityAmt     numeric(19,4),
+    Base_Qty         double precision,
+    TaxAmt           numeric(19,4),
+    Base_APrice      numeric(19,4)
+);
+CREATE INDEX SaleDetailLine_Date ON SaleDetailLine (InvoiceDate);
+CREATE VIEW ViewSaleDetail AS
+    SELECT InvoiceDate, BillSequenceName, Commodity_Code, Client_Code, Exeman_Name, Store_Name,
+           CommodityAmt, Base_Qty, TaxAmt, Base_APrice
+      FROM SaleDetailLine;
+
+-- Stock movements of bill lines into and out of stores, for the report figures.
+CREATE TABLE StockMovementLine (
+    LineID           integer PRIMARY KEY,
+    InvoiceDate      timestamp(3) NOT NULL,
+    BillSequenceName varchar(40) NOT NULL,
+    Commodity_Code   varchar(25),
+    Store_Name       varchar(40),
+    Base_InQty       double precision,
+    Base_OutQty      double precision,
+    InAmt            numeric(19,4),
+    OutAmt           numeric(19,4)
+);
+CREATE INDEX StockMovementLine_Date ON StockMovementLine (InvoiceDate);
+CREATE VIEW ViewInvInout AS
+    SELECT InvoiceDate, BillSequenceName, Commodity_Code, Store_Name,
+           Base_InQty, Base_OutQty, InAmt, OutAmt
+      FROM StockMovementLine;

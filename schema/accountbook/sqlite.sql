@@ -443,3 +443,42 @@ CREATE TABLE MAKEREPORTDEFINDFUNTION (
     Syntax        TEXT,
     Description   TEXT
 );
+
+-- Sales bill lines as the report figures read them (one row per bill line,
+-- names resolved); ViewSaleDetail is the view the figures query.
+CREATE TABLE SaleDetailLine (
+    LineID           INTEGER PRIMARY KEY,
+    InvoiceDate      TEXT NOT NULL,
+    BillSequenceName TEXT NOT NULL,
+    Commodity_Code   TEXT,
+    Client_Code      TEXT,
+    Exeman_Name      TEXT,
+    Store_Name       TEXT,
+    CommodityAmt     REAL,
+    Base_Qty         REAL,
+    TaxAmt           REAL,
+    Base_APrice      REAL
+);
+CREATE INDEX SaleDetailLine_Date ON SaleDetailLine (InvoiceDate);
+CREATE VIEW ViewSaleDetail AS
+    SELECT InvoiceDate, BillSequenceName, Commodity_Code, Client_Code, Exeman_Name, Store_Name,
+           CommodityAmt, Base_Qty, TaxAmt, Base_APrice
+      FROM SaleDetailLine;
+
+-- Stock movements of bill lines into and out of stores, for the report figures.
+CREATE TABLE StockMovementLine (
+    LineID           INTEGER PRIMARY KEY,
+    InvoiceDate      TEXT NOT NULL,
+    BillSequenceName TEXT NOT NULL,
+    Commodity_Code   TEXT,
+    Store_Name       TEXT,
+    Base_InQty       REAL,
+    Base_OutQty      REAL,
+    InAmt            REAL,
+    OutAmt           REAL
+);
+CREATE INDEX StockMovementLine_Date ON StockMovementLine (InvoiceDate);
+CREATE VIEW ViewInvInout AS
+    SELECT InvoiceDate, BillSequenceName, Commodity_Code, Store_Name,
+           Base_InQty, Base_OutQty, InAmt, OutAmt
+      FROM StockMovementLine;
