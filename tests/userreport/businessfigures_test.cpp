@@ -1,0 +1,243 @@
+#include "platform/db/database.h"
+#include "tests/userreport/reportdbfixture.h"
+#include "userreport/business/businessbinding.h"
+#include "userreport/business/figurestatement.h"
+#include "userreport/business/salefigures.h"
+#include "userreport/business/stockfigures.h"
+#include "userreport/formula/evaluator.h"
+#include "userreport/formula/functionlibrary.h"
+#include "userreport/formula/reportscope.h"
+
+#include <gtest/gtest.h>
+
+using namespace userreport;
+using namespace userreport::business;
+
+namespace {
+
+// Rows dated at midnight and later in the day; NULL measures and salesmen.
+const char *const FixtureBook = R"(
+insert into StockMovementLine values
+ (1, '2026-03-01 00:00:00.000', '进货单', 'C1', 'S1', 10, NULL, 100, NULL),
+ (2, '2026-03-05 14:30:00.000', '销售单', 'C1', 'S1', NULL, 3, NULL, 30),
+ (3, '2026-03-05 00:00:00.000', '调拨单', 'C1', 'S2', 4, NULL, 40, NULL),
+ (4, '2026-03-10 09:00:00.000', '进货单', 'C2', 'S1', 5, 0, 25.5, 0),
+ (5, '2026-03-06 08:00:00.000', '销售单', 'C1', 'S2', NULL, 1, NULL, 12);
+insert into SaleDetailLine values
+ (1, '2026-03-02 10:00:00.000', '零售单', 'C1', 'K1', '张三', 'S1', 100, 10, 13, 6.125),
+ (2, '2026-03-05 20:00:00.000', '批发单', 'C1', 'K2', NULL, 'S1', 50, 5, 6.5, 6.125),
+ (3, '2026-03-05 00:00:00.000', '零售单', 'C2', 'K1', '李四', 'S2', 30.25, 2, NULL, 10),
+ (4, '2026-04-01 00:00:00.000', '零售单', 'C1', 'K1', '张三', 'S1', 8, 1, 1.04, 6),
+ (5, '2025-12-31 23:00:00.000', '零售单', 'C1', 'K1', '张三', 'S1', 7, 1, NULL, 6);
+)";
+
+// Days since 1899-12-30, as a formula writes a date; `hours` adds a time of day.
+QString day(int y, int m, int d, double hours = 0)
+{
+    return QString::number(double(QDate(1899, 12, 30).daysTo(QDate(y, m, d))) + hours / 24.0, 'f', 6);
+}
+
+QDateTime at(int y, int m, int d, int h = 0, int min = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min));
+}
+
+class Scope : public ReportScope
+{
+public:
+    explicit Scope(TKvFunctionLibrary &library)
+    {
+        m_handlers.OnGetFunction = [this, &library](const QString &name, const FormulaArgs &args, FormulaValue &v) {
+            library.CallFunction(*this, name, args, v);
+        };
+    }
+    const TKvEvalHandlers &handlers() const override { return m_handlers; }
+    bool registeringAggregates() const override { return false; }
+    int bandKind() const override { return bkMasterData; }
+    QString bandName() const override { return {}; }
+    bool bandHasMaster() const override { return false; }
+    void addAggregate(const QString &, const FormulaValue &) override { }
+    FormulaValue getAggregate(const QString &) const override { return FormulaValue::null(); }
+    QString reportName() const override { return {}; }
+    QString reportOwner() const override { return {}; }
+    double reportDate() const override { return 0; }
+    FormulaValue parameterValue(const QString &) const override { return FormulaValue(QStringLiteral("参数未找到")); }
+
+private:
+    TKvEvalHandlers m_handlers;
+};
+
+class BusinessFigures : public userreporttest::ReportDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportDbTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        platform::SchemaRunner::runScript(db(), QString::fromUtf8(FixtureBook));
+        for (int id = FirstBusinessFunctionId; id <= LastBusinessFunctionId; ++id)
+            library.AddFunction(id, QStringLiteral("F%1").arg(id), {}, {}, {});
+        library.setBusinessFunctions(makeBusinessBinding(db()));
+    }
+    // F<id>(args) through the formula language.
+    FormulaValue call(int id, const QString &args)
+    {
+        Scope scope(library);
+        return Calc(scope.handlers(), QStringLiteral("F%1(%2)").arg(id).arg(args));
+    }
+
+    TKvFunctionLibrary library;
+};
+
+struct Figure
+{
+    int id;
+    QString args;
+    double expected;
+};
+
+TEST_P(BusinessFigures, EveryBoundIdGivesTheHandComputedFigure)
+{
+    const QString mar1 = day(2026, 3, 1), mar5 = day(2026, 3, 5), mar6 = day(2026, 3, 6);
+    const QString mar5pm = day(2026, 3, 5, 14.5), mar31 = day(2026, 3, 31), mar10 = day(2026, 3, 10);
+    const auto r = [&](const QString &code, const QString &kinds) {
+        return QStringLiteral("'%1', %2, %3, '%4'").arg(code, mar1, mar5, kinds);
+    };
+    const std::vector<Figure> figures = {
+        // Stock: the formula names the commodity, then the store.
+        { 400, QStringLiteral("'C1', 'S1', ") + mar5pm, 10 },      // before the day; time of day ignored
+        { 401, QStringLiteral("'C1', 'S1', ") + mar5, 7 },         // the whole day, 14:30 included
+        { 401, QStringLiteral("'C1', '', ") + mar5, 11 },          // every store
+        { 401, QStringLiteral("'全部', '', ") + mar31, 15 },       // the whole book
+        { 404, QStringLiteral("'C1', 'S1', ") + mar6, 70 },
+        { 405, QStringLiteral("'', 'S1', ") + mar10, 95.5 },
+        { 402, QStringLiteral("'C1', '', %1, %2, ''").arg(mar1, mar5), 14 },
+        { 402, QStringLiteral("'C1', '', %1, %2, '进货单, 调拨单'").arg(mar1, mar5), 14 },
+        { 402, QStringLiteral("'C1', '', %1, %2, '进货单'").arg(mar1, mar5), 10 },
+        { 402, QStringLiteral("'C1', '', %1, %2, '全部'").arg(mar1, mar5), 0 }, // a kind named 全部
+        { 402, QStringLiteral("'C1', '', %1, %2, ''").arg(mar6, mar1), 0 },     // reversed range
+        { 403, QStringLiteral("'C1', 'S1', %1, %2, ''").arg(mar5, mar5), 3 },   // later on `to` counts
+        { 406, QStringLiteral("'', 'S1', %1, %2, ''").arg(mar1, mar31), 125.5 },
+        { 407, QStringLiteral("'C1', 'S1', %1, %2, '销售单'").arg(mar1, mar31), 30 },
+        // Sales range figures, 1 to 5 March.
+        { 304, r(QStringLiteral("C1"), {}), 150 },
+        { 304, r(QStringLiteral("C1"), QStringLiteral("零售单")), 100 },
+        { 304, r(QStringLiteral("C1"), QStringLiteral("零售单,批发单")), 150 },
+        { 304, r(QStringLiteral("C1"), QStringLiteral("全部")), 150 },
+        { 304, r(QStringLiteral("C1 "), {}), 0 },
+        { 305, r(QStringLiteral("全部"), {}), 17 },
+        { 306, r(QStringLiteral("C2"), {}), 0 }, // NULL tax only
+        { 307, r(QStringLiteral("C1"), {}), 91.88 }, // 61.25 + 30.63, each line rounded
+        { 307, r(QStringLiteral("C1"), QStringLiteral("零售单,批发单")), 0 }, // one kind, unsplit
+        { 315, r(QStringLiteral("C1"), {}), 91.88 },
+        { 312, r(QStringLiteral("K1"), {}), 130.25 },
+        { 313, r(QStringLiteral("K2"), {}), 5 },
+        { 314, r(QStringLiteral("K1"), {}), 13 },
+        { 324, r(QStringLiteral("null"), {}), 50 },
+        { 324, r(QStringLiteral("<空值>"), {}), 50 },
+        { 324, r(QStringLiteral("张三"), {}), 100 },
+        { 324, r(QString(), {}), 180.25 },
+        { 325, r(QStringLiteral("NULL"), {}), 6.5 },
+        { 326, r(QStringLiteral("空值"), {}), 0 },
+        { 326, r(QStringLiteral("张三"), {}), 61.25 },
+        { 327, r(QStringLiteral("S1"), {}), 150 },
+        { 328, r(QStringLiteral("S1"), {}), 19.5 },
+        { 329, r(QStringLiteral("S2"), {}), 20 },
+        { 330, QStringLiteral("2026, 3"), 180.25 },
+        { 330, QStringLiteral("2026, 4"), 8 },
+        { 330, QStringLiteral("2026, 13"), 0 },
+        { 331, QStringLiteral("2026, 3"), 19.5 },
+        { 332, QStringLiteral("2026"), 188.25 },
+        { 332, QStringLiteral("2025"), 7 },
+        { 333, QStringLiteral("2026"), 20.54 },
+    };
+    for (const Figure &f : figures) {
+        const FormulaValue v = call(f.id, f.args);
+        EXPECT_EQ(v.kind(), FormulaValue::Kind::Float) << f.id << " " << f.args.toStdString();
+        EXPECT_NEAR(v.toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();
+    }
+}
+
+// Each stock figure: commodity C1 in store S2 moves; swapped, nothing matches.
+TEST_P(BusinessFigures, StockFiguresTakeTheCommodityBeforeTheStore)
+{
+    const QString d = day(2026, 3, 6), from = day(2026, 3, 1), to = day(2026, 3, 31);
+    const std::vector<Figure> figures = {
+        { 400, d, 4 }, { 401, d, 3 }, { 404, d, 40 }, { 405, d, 28 },
+        { 402, from + QStringLiteral(", ") + to + QStringLiteral(", ''"), 4 },
+        { 403, from + QStringLiteral(", ") + to + QStringLiteral(", ''"), 1 },
+        { 406, from + QStringLiteral(", ") + to + QStringLiteral(", ''"), 40 },
+        { 407, from + QStringLiteral(", ") + to + QStringLiteral(", ''"), 12 },
+    };
+    for (const Figure &f : figures) {
+        EXPECT_NEAR(call(f.id, QStringLiteral("'C1', 'S2', ") + f.args).toDouble(), f.expected, 1e-9) << f.id;
+        EXPECT_EQ(call(f.id, QStringLiteral("'S2', 'C1', ") + f.args).toDouble(), 0.0) << f.id;
+    }
+}
+
+TEST_P(BusinessFigures, CodesAndKindsHoldingSqlAreValues)
+{
+    const QString attack = QStringLiteral("C1' or '1'='1");
+    const SaleRange all { at(2026, 1, 1), at(2026, 12, 31), QString() };
+    EXPECT_EQ(SaleAmtByCommodity(db(), attack, all), 0.0);
+    EXPECT_EQ(SaleAmtByCommodity(db(), QStringLiteral("C1"), { all.from, all.to, QStringLiteral("x') or ('1'='1") }),
+        0.0);
+    EXPECT_EQ(SaleCostAmtByStore(db(), QStringLiteral("S1"), { all.from, all.to, attack }), 0.0);
+    EXPECT_EQ(StockQtyAtEnd(db(), attack, QStringLiteral("C1"), at(2026, 12, 31)), 0.0);
+    EXPECT_EQ(StockInQty(db(), QString(), QString(), all.from, all.to, QStringLiteral("进货单') or ('1'='1")), 0.0);
+    // The tables are still there and whole.
+    EXPECT_EQ(StockQtyAtEnd(db(), QString(), QString(), at(2026, 12, 31)), 15.0);
+}
+
+TEST_P(BusinessFigures, DatabaseFailureRaisesWithItsMessage)
+{
+    db().execSQL(QStringLiteral("drop view ViewSaleDetail"));
+    EXPECT_ANY_THROW(call(304, QStringLiteral("'C1', 1, 2, ''")));
+}
+
+TEST_P(BusinessFigures, CurrencyNameIsAFixedText)
+{
+    db().execSQL(QStringLiteral("drop view ViewSaleDetail"));
+    EXPECT_TRUE(call(157, QString()).sameAs(FormulaValue(QStringLiteral("人民币"))));
+}
+
+TAVOR_ENGINE_TEST_SUITE(BusinessFigures);
+
+struct Split
+{
+    const char16_t *text;
+    QStringList kinds;
+};
+
+TEST(MakeQuotedInList, SplitsAsWritten)
+{
+    const std::vector<Split> cases = {
+        { u"A,B", { "A", "B" } },
+        { u"A , B", { "A ", "B" } },
+        { u" A,B", { " A", "B" } },
+        { u"A,,B", { "A", "", "B" } },
+        { u"A,", { "A" } },
+        { u",A", { "", "A" } },
+        { u"A", { "A" } },
+        { u"", {} },
+        { u"  ", { "  " } },
+        { u"A,B  ", { "A", "B" } },
+    };
+    for (const Split &c : cases)
+        EXPECT_EQ(MakeQuotedInList(QString::fromUtf16(c.text)), c.kinds) << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST(BusinessValues, AllAndEmptyValuesAreExact)
+{
+    for (const char16_t *v : { u"", u"全部", u"<全部>" })
+        EXPECT_TRUE(isAllValue(QString::fromUtf16(v)));
+    for (const char16_t *v : { u"全部 ", u"ALL", u" " })
+        EXPECT_FALSE(isAllValue(QString::fromUtf16(v)));
+    for (const char16_t *v : { u"空值", u"<空值>", u"NULL", u"null", u"Null" })
+        EXPECT_TRUE(isEmptyValue(QString::fromUtf16(v)));
+    for (const char16_t *v : { u" 空值", u"NUL", u"" })
+        EXPECT_FALSE(isEmptyValue(QString::fromUtf16(v)));
+}
+
+} // namespace

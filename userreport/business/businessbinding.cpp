@@ -1,0 +1,122 @@
+#include "userreport/business/businessbinding.h"
+
+#include "userreport/business/salefigures.h"
+#include "userreport/business/stockfigures.h"
+#include "userreport/formula/evaluator.h"
+#include "userreport/formula/reportscope.h"
+
+#include <array>
+
+namespace userreport::business {
+
+namespace {
+
+// The call's first `count` arguments, evaluated in order before any is converted.
+class Evaluated
+{
+public:
+    Evaluated(const FormulaArgs &args, ReportScope &scope, int count)
+    {
+        for (int k = 0; k < count; ++k)
+            m_values[size_t(k)] = Calc(scope.handlers(), args[size_t(k)]);
+    }
+    QString text(int k) const { return m_values[size_t(k)].toText(); }
+    QDateTime date(int k) const { return m_values[size_t(k)].toDateTime(); }
+    int integer(int k) const { return int(m_values[size_t(k)].toInteger()); }
+
+private:
+    std::array<FormulaValue, 5> m_values;
+};
+
+using OnHand = double (*)(const platform::Database &, const QString &, const QString &, const QDateTime &);
+using Moved = double (*)(
+    const platform::Database &, const QString &, const QString &, const QDateTime &, const QDateTime &, const QString &);
+using Ranged = double (*)(const platform::Database &, const QString &, const SaleRange &);
+
+// A1 commodity, A2 store, A3 date.
+double onHand(OnHand f, const platform::Database &db, const FormulaArgs &args, ReportScope &scope)
+{
+    const Evaluated a(args, scope, 3);
+    const QString commodity = a.text(0);
+    const QString store = a.text(1);
+    return f(db, store, commodity, a.date(2));
+}
+
+// A1 commodity, A2 store, A3 from, A4 to, A5 kinds.
+double moved(Moved f, const platform::Database &db, const FormulaArgs &args, ReportScope &scope)
+{
+    const Evaluated a(args, scope, 5);
+    const QString commodity = a.text(0);
+    const QString store = a.text(1);
+    return f(db, store, commodity, a.date(2), a.date(3), a.text(4));
+}
+
+// A1 code, A2 from, A3 to, A4 kinds (or one kind).
+double ranged(Ranged f, const platform::Database &db, const FormulaArgs &args, ReportScope &scope)
+{
+    const Evaluated a(args, scope, 4);
+    return f(db, a.text(0), SaleRange { a.date(1), a.date(2), a.text(3) });
+}
+
+Ranged rangedFigure(int id)
+{
+    switch (id) {
+    case 304: return SaleAmtByCommodity;
+    case 305: return SaleQtyByCommodity;
+    case 306: return SaleTaxAmtByCommodity;
+    case 307:
+    case 315: return SaleCostAmtByCommodity;
+    case 312: return SaleAmtByClient;
+    case 313: return SaleQtyByClient;
+    case 314: return SaleTaxAmtByClient;
+    case 324: return SaleAmtBySalesman;
+    case 325: return SaleTaxAmtBySalesman;
+    case 326: return SaleCostAmtBySalesman;
+    case 327: return SaleAmtByStore;
+    case 328: return SaleTaxAmtByStore;
+    case 329: return SaleCostAmtByStore;
+    default: return nullptr;
+    }
+}
+
+std::optional<double> figure(const platform::Database &db, int id, const FormulaArgs &args, ReportScope &scope)
+{
+    if (Ranged f = rangedFigure(id))
+        return ranged(f, db, args, scope);
+    switch (id) {
+    case 330:
+    case 331: {
+        const Evaluated a(args, scope, 2);
+        return (id == 330 ? SaleAmtByMonth : SaleTaxAmtByMonth)(db, a.integer(0), a.integer(1));
+    }
+    case 332:
+    case 333: {
+        const Evaluated a(args, scope, 1);
+        return (id == 332 ? SaleAmtByYear : SaleTaxAmtByYear)(db, a.integer(0));
+    }
+    case 400: return onHand(StockQtyAtStart, db, args, scope);
+    case 401: return onHand(StockQtyAtEnd, db, args, scope);
+    case 402: return moved(StockInQty, db, args, scope);
+    case 403: return moved(StockOutQty, db, args, scope);
+    case 404: return onHand(StockAmtAtStart, db, args, scope);
+    case 405: return onHand(StockAmtAtEnd, db, args, scope);
+    case 406: return moved(StockInAmt, db, args, scope);
+    case 407: return moved(StockOutAmt, db, args, scope);
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+BusinessFunctionBinding makeBusinessBinding(const platform::Database &db)
+{
+    return [&db](int id, const FormulaArgs &args, ReportScope &scope) -> std::optional<FormulaValue> {
+        if (id == 157)
+            return FormulaValue(QStringLiteral("人民币"));
+        if (std::optional<double> v = figure(db, id, args, scope))
+            return FormulaValue(*v);
+        return std::nullopt;
+    };
+}
+
+} // namespace userreport::business

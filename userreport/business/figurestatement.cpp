@@ -1,0 +1,131 @@
+#include "userreport/business/figurestatement.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+#include <cmath>
+
+namespace userreport::business {
+
+bool isAllValue(const QString &code)
+{
+    return code.isEmpty() || code == QStringLiteral("全部") || code == QStringLiteral("<全部>");
+}
+
+bool isEmptyValue(const QString &name)
+{
+    return name == QStringLiteral("空值") || name == QStringLiteral("<空值>")
+        || name.toUpper() == QStringLiteral("NULL");
+}
+
+namespace {
+
+// Blanks are every character up to and including the space.
+QString trimBlanks(const QString &s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b].unicode() <= ' ')
+        ++b;
+    while (e > b && s[e - 1].unicode() <= ' ')
+        --e;
+    return s.mid(b, e - b);
+}
+
+} // namespace
+
+QStringList MakeQuotedInList(const QString &kinds)
+{
+    QStringList list;
+    QString rest = kinds;
+    qsizetype comma;
+    while ((comma = rest.indexOf(QLatin1Char(','))) >= 0) {
+        list << rest.left(comma);
+        rest = trimBlanks(rest.mid(comma + 1));
+    }
+    if (!rest.isEmpty())
+        list << rest;
+    return list;
+}
+
+QDate dayOf(const QDateTime &date)
+{
+    return date.date();
+}
+
+FigureStatement::FigureStatement(const QString &sumExpression, const QString &column, const QString &source)
+    : m_select(QStringLiteral("select sum(%1) as %2 from %3").arg(sumExpression, column, source))
+{
+}
+
+QString FigureStatement::marker()
+{
+    return QStringLiteral("p%1").arg(m_values.size());
+}
+
+void FigureStatement::addCondition(const QString &sqlWithMarkers, const platform::BoundValues &values)
+{
+    m_conditions << sqlWithMarkers;
+    m_values += values;
+}
+
+void FigureStatement::before(QDate day)
+{
+    const QString m = marker();
+    addCondition(QStringLiteral("InvoiceDate < :%1").arg(m), { { m, QVariant(day) } });
+}
+
+void FigureStatement::betweenDays(QDate from, QDate to)
+{
+    // The upper bound is the start of the next day: rows later on `to` count.
+    const QString a = marker();
+    m_values.append({ a, QVariant(from) });
+    const QString b = marker();
+    m_values.append({ b, QVariant(to.addDays(1)) });
+    m_conditions << QStringLiteral("InvoiceDate >= :%1 and InvoiceDate < :%2").arg(a, b);
+}
+
+void FigureStatement::equalsUnlessAll(const QString &column, const QString &code)
+{
+    if (isAllValue(code))
+        return;
+    const QString m = marker();
+    addCondition(QStringLiteral("%1 = :%2").arg(column, m), { { m, code } });
+}
+
+void FigureStatement::inKinds(const QStringList &kinds)
+{
+    if (kinds.isEmpty())
+        return;
+    QStringList markers;
+    for (const QString &kind : kinds) {
+        const QString m = marker();
+        markers << QLatin1Char(':') + m;
+        m_values.append({ m, kind });
+    }
+    m_conditions << QStringLiteral("BillSequenceName in (%1)").arg(markers.join(QStringLiteral(", ")));
+}
+
+void FigureStatement::salesman(const QString &column, const QString &name)
+{
+    if (isEmptyValue(name))
+        m_conditions << QStringLiteral("%1 is null").arg(column);
+    else
+        equalsUnlessAll(column, name);
+}
+
+QString FigureStatement::sql() const
+{
+    if (m_conditions.isEmpty())
+        return m_select;
+    return m_select + QStringLiteral(" where ") + m_conditions.join(QStringLiteral(" and "));
+}
+
+double FigureStatement::sum(const platform::Database &db) const
+{
+    QSqlQuery q = db.run(sql(), m_values);
+    if (!q.next() || q.value(0).isNull())
+        return 0.0;
+    return std::round(q.value(0).toDouble() * 10000.0) / 10000.0;
+}
+
+} // namespace userreport::business

@@ -1,0 +1,63 @@
+#pragma once
+
+// What every business figure shares: the all and empty values of a code
+// argument, the bill-kind list, day bounds and one summed statement whose
+// values are all bound parameters.
+
+#include "platform/db/database.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace userreport::business {
+
+// "", "全部" and "<全部>", compared exactly.
+bool isAllValue(const QString &code);
+// "空值", "<空值>" and "NULL" in any letter case: rows without a salesman.
+bool isEmptyValue(const QString &name);
+
+// Splits a comma-separated bill-kind list: the first kind as written, later
+// kinds trimmed; a trailing comma adds no kind; the empty text gives no kind.
+QStringList MakeQuotedInList(const QString &kinds);
+
+// The day a date argument names, its time of day dropped.
+QDate dayOf(const QDateTime &date);
+
+// One `select sum(..) as <column> from <source> where ...` built condition by
+// condition; every value enters as a parameter of its own.
+class FigureStatement
+{
+public:
+    FigureStatement(const QString &sumExpression, const QString &column, const QString &source);
+
+    // `:name` markers in the text; `values` name them without the colon.
+    void addCondition(const QString &sqlWithMarkers, const platform::BoundValues &values = {});
+    // Rows dated before the start of `day`.
+    void before(QDate day);
+    // Rows dated on `from` through the whole of `to`.
+    void betweenDays(QDate from, QDate to);
+    // `column` = code unless the code is an all value.
+    void equalsUnlessAll(const QString &column, const QString &code);
+    // `column` in the kinds of the list.
+    void inKinds(const QStringList &kinds);
+    // Salesman: the empty values ask for a null `column`, the all values for nothing.
+    void salesman(const QString &column, const QString &name);
+
+    QString sql() const;
+    const platform::BoundValues &values() const { return m_values; }
+
+    // Runs the statement; a null sum or no row gives 0. The figure is rounded
+    // to four decimals. A database failure raises with the database's message.
+    double sum(const platform::Database &db) const;
+
+private:
+    QString marker();
+
+    QString m_select;
+    QStringList m_conditions;
+    platform::BoundValues m_values;
+};
+
+} // namespace userreport::business
