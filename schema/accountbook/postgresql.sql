@@ -594,3 +594,23 @@ CREATE VIEW ViewInvInout AS
     SELECT InvoiceDate, BillSequenceName, Commodity_Code, Store_Name,
            Base_InQty, Base_OutQty, InAmt, OutAmt
       FROM StockMovementLine;
+
+-- Purchase bill lines as the report figures read them; the view keeps the
+-- name the report definitions use (PurchaseDeatilView).
+CREATE TABLE PurchaseDetailLine (
+    LineID           integer PRIMARY KEY,
+    InvoiceDate      timestamp(3) NOT NULL,
+    BillSequenceName varchar(40) NOT NULL,
+    Commodity_Code   varchar(25),
+    Vendor_Code      varchar(25),
+    Exeman_Name      varchar(40),
+    Store_Name       varchar(40),
+    CommodityAmt     numeric(19,4),
+    Base_Qty         double precision,
+    TaxAmt           numeric(19,4)
+);
+CREATE INDEX PurchaseDetailLine_Date ON PurchaseDetailLine (InvoiceDate);
+CREATE VIEW PurchaseDeatilView AS
+    SELECT InvoiceDate, BillSequenceName, Commodity_Code, Vendor_Code, Exeman_Name, Store_Name,
+           CommodityAmt, Base_Qty, TaxAmt
+      FROM PurchaseDetailLine;

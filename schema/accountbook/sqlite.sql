@@ -482,3 +482,23 @@ CREATE VIEW ViewInvInout AS
     SELECT InvoiceDate, BillSequenceName, Commodity_Code, Store_Name,
            Base_InQty, Base_OutQty, InAmt, OutAmt
       FROM StockMovementLine;
+
+-- Purchase bill lines as the report figures read them; the view keeps the
+-- name the report definitions use (PurchaseDeatilView).
+CREATE TABLE PurchaseDetailLine (
+    LineID           INTEGER PRIMARY KEY,
+    InvoiceDate      TEXT NOT NULL,
+    BillSequenceName TEXT NOT NULL,
+    Commodity_Code   TEXT,
+    Vendor_Code      TEXT,
+    Exeman_Name      TEXT,
+    Store_Name       TEXT,
+    CommodityAmt     REAL,
+    Base_Qty         REAL,
+    TaxAmt           REAL
+);
+CREATE INDEX PurchaseDetailLine_Date ON PurchaseDetailLine (InvoiceDate);
+CREATE VIEW PurchaseDeatilView AS
+    SELECT InvoiceDate, BillSequenceName, Commodity_Code, Vendor_Code, Exeman_Name, Store_Name,
+           CommodityAmt, Base_Qty, TaxAmt
+      FROM PurchaseDetailLine;

@@ -29,6 +29,10 @@ insert into SaleDetailLine values
  (3, '2026-03-05 00:00:00.000', '零售单', 'C2', 'K1', '李四', 'S2', 30.25, 2, NULL, 10),
  (4, '2026-04-01 00:00:00.000', '零售单', 'C1', 'K1', '张三', 'S1', 8, 1, 1.04, 6),
  (5, '2025-12-31 23:00:00.000', '零售单', 'C1', 'K1', '张三', 'S1', 7, 1, NULL, 6);
+insert into PurchaseDetailLine values
+ (1, '2026-03-01 00:00:00.000', '进货单', 'C1', 'V1', '王五', 'S1', 200, 20, 26),
+ (2, '2026-03-05 23:59:00.000', '进货退货单', 'C1', 'V2', NULL, 'S2', -40, -4, -5.2),
+ (3, '2026-03-06 00:00:00.000', '进货单', 'C2', 'V1', '王五', 'S1', 60, 3, NULL);
 )";
 
 // Days since 1899-12-30, as a formula writes a date; `hours` adds a time of day.
@@ -151,6 +155,22 @@ TEST_P(BusinessFigures, EveryBoundIdGivesTheHandComputedFigure)
         { 332, QStringLiteral("2026"), 188.25 },
         { 332, QStringLiteral("2025"), 7 },
         { 333, QStringLiteral("2026"), 20.54 },
+        // Purchase figures, 1 to 5 March: the return at 23:59 on the 5th counts.
+        { 204, r(QStringLiteral("C1"), {}), 160 },
+        { 204, r(QStringLiteral("C1"), QStringLiteral("<全部>")), 160 },
+        { 204, r(QStringLiteral("C1"), QStringLiteral("进货单")), 200 },
+        { 205, r(QStringLiteral("C1"), {}), 16 },
+        { 206, r(QStringLiteral("C1"), QStringLiteral("进货退货单")), -5.2 },
+        { 211, r(QStringLiteral("V1"), {}), 200 },
+        { 212, r(QStringLiteral("V2"), {}), -5.2 },
+        { 221, r(QStringLiteral("空值"), {}), -40 },
+        { 222, r(QStringLiteral("王五"), {}), 26 },
+        { 223, r(QStringLiteral("S2"), {}), -40 },
+        { 224, r(QStringLiteral("<全部>"), {}), 20.8 },
+        { 225, QStringLiteral("2026, 3"), 220 },
+        { 226, QStringLiteral("2026, 3"), 20.8 },
+        { 227, QStringLiteral("2026"), 220 },
+        { 228, QStringLiteral("2025"), 0 },
     };
     for (const Figure &f : figures) {
         const FormulaValue v = call(f.id, f.args);
@@ -179,7 +199,7 @@ TEST_P(BusinessFigures, StockFiguresTakeTheCommodityBeforeTheStore)
 TEST_P(BusinessFigures, CodesAndKindsHoldingSqlAreValues)
 {
     const QString attack = QStringLiteral("C1' or '1'='1");
-    const SaleRange all { at(2026, 1, 1), at(2026, 12, 31), QString() };
+    const FigureRange all { at(2026, 1, 1), at(2026, 12, 31), QString() };
     EXPECT_EQ(SaleAmtByCommodity(db(), attack, all), 0.0);
     EXPECT_EQ(SaleAmtByCommodity(db(), QStringLiteral("C1"), { all.from, all.to, QStringLiteral("x') or ('1'='1") }),
         0.0);

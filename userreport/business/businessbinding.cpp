@@ -1,5 +1,6 @@
 #include "userreport/business/businessbinding.h"
 
+#include "userreport/business/purchasefigures.h"
 #include "userreport/business/salefigures.h"
 #include "userreport/business/stockfigures.h"
 #include "userreport/formula/evaluator.h"
@@ -31,7 +32,7 @@ private:
 using OnHand = double (*)(const platform::Database &, const QString &, const QString &, const QDateTime &);
 using Moved = double (*)(
     const platform::Database &, const QString &, const QString &, const QDateTime &, const QDateTime &, const QString &);
-using Ranged = double (*)(const platform::Database &, const QString &, const SaleRange &);
+using Ranged = double (*)(const platform::Database &, const QString &, const FigureRange &);
 
 // A1 commodity, A2 store, A3 date.
 double onHand(OnHand f, const platform::Database &db, const FormulaArgs &args, ReportScope &scope)
@@ -55,12 +56,21 @@ double moved(Moved f, const platform::Database &db, const FormulaArgs &args, Rep
 double ranged(Ranged f, const platform::Database &db, const FormulaArgs &args, ReportScope &scope)
 {
     const Evaluated a(args, scope, 4);
-    return f(db, a.text(0), SaleRange { a.date(1), a.date(2), a.text(3) });
+    return f(db, a.text(0), FigureRange { a.date(1), a.date(2), a.text(3) });
 }
 
 Ranged rangedFigure(int id)
 {
     switch (id) {
+    case 204: return PurchaseAmtByCommodity;
+    case 205: return PurchaseQtyByCommodity;
+    case 206: return PurchaseTaxAmtByCommodity;
+    case 211: return PurchaseAmtByVendor;
+    case 212: return PurchaseTaxAmtByVendor;
+    case 221: return PurchaseAmtBySalesman;
+    case 222: return PurchaseTaxAmtBySalesman;
+    case 223: return PurchaseAmtByStore;
+    case 224: return PurchaseTaxAmtByStore;
     case 304: return SaleAmtByCommodity;
     case 305: return SaleQtyByCommodity;
     case 306: return SaleTaxAmtByCommodity;
@@ -84,6 +94,16 @@ std::optional<double> figure(const platform::Database &db, int id, const Formula
     if (Ranged f = rangedFigure(id))
         return ranged(f, db, args, scope);
     switch (id) {
+    case 225:
+    case 226: {
+        const Evaluated a(args, scope, 2);
+        return (id == 225 ? PurchaseAmtByMonth : PurchaseTaxAmtByMonth)(db, a.integer(0), a.integer(1));
+    }
+    case 227:
+    case 228: {
+        const Evaluated a(args, scope, 1);
+        return (id == 227 ? PurchaseAmtByYear : PurchaseTaxAmtByYear)(db, a.integer(0));
+    }
     case 330:
     case 331: {
         const Evaluated a(args, scope, 2);
