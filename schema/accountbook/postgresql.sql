@@ -614,3 +614,49 @@ CREATE VIEW PurchaseDeatilView AS
     SELECT InvoiceDate, BillSequenceName, Commodity_Code, Vendor_Code, Exeman_Name, Store_Name,
            CommodityAmt, Base_Qty, TaxAmt
       FROM PurchaseDetailLine;
+
+-- Clients and vendors of the book's orders.
+CREATE TABLE Client (
+    ClientID integer PRIMARY KEY,
+    Code     varchar(25) NOT NULL,
+    Name     varchar(60)
+);
+CREATE TABLE Vendor (
+    VendorID integer PRIMARY KEY,
+    Code     varchar(25) NOT NULL,
+    Name     varchar(60)
+);
+
+-- Sales orders: ordered and taken quantities per line; SellManID may be null.
+CREATE TABLE SalesOrder (
+    SalesOrderID integer PRIMARY KEY,
+    ClientID     integer NOT NULL,
+    SellManID    integer,
+    InvoiceDate  timestamp(3) NOT NULL
+);
+CREATE TABLE SalesOrderDetail (
+    SalesOrderDetailID integer PRIMARY KEY,
+    SalesOrderID       integer NOT NULL REFERENCES SalesOrder (SalesOrderID),
+    CommodityID        integer NOT NULL,
+    Quantity           double precision NOT NULL DEFAULT 0,
+    TakeQty            double precision NOT NULL DEFAULT 0,
+    Price              numeric(19,4) NOT NULL DEFAULT 0
+);
+CREATE INDEX SalesOrderDetail_Order ON SalesOrderDetail (SalesOrderID);
+
+-- Purchase orders: ordered and received quantities per line.
+CREATE TABLE PurchaseOrder (
+    OrderID     integer PRIMARY KEY,
+    VendorID    integer NOT NULL,
+    SellManID   integer,
+    InvoiceDate timestamp(3) NOT NULL
+);
+CREATE TABLE PurchaseOrderDetail (
+    PurchaseOrderDetailID integer PRIMARY KEY,
+    OrderID               integer NOT NULL REFERENCES PurchaseOrder (OrderID),
+    CommodityID           integer NOT NULL,
+    Quantity              double precision NOT NULL DEFAULT 0,
+    RCVDQty               double precision NOT NULL DEFAULT 0,
+    Price                 numeric(19,4) NOT NULL DEFAULT 0
+);
+CREATE INDEX PurchaseOrderDetail_Order ON PurchaseOrderDetail (OrderID);

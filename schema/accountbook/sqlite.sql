@@ -502,3 +502,49 @@ CREATE VIEW PurchaseDeatilView AS
     SELECT InvoiceDate, BillSequenceName, Commodity_Code, Vendor_Code, Exeman_Name, Store_Name,
            CommodityAmt, Base_Qty, TaxAmt
       FROM PurchaseDetailLine;
+
+-- Clients and vendors of the book's orders.
+CREATE TABLE Client (
+    ClientID INTEGER PRIMARY KEY,
+    Code     TEXT NOT NULL,
+    Name     TEXT
+);
+CREATE TABLE Vendor (
+    VendorID INTEGER PRIMARY KEY,
+    Code     TEXT NOT NULL,
+    Name     TEXT
+);
+
+-- Sales orders: ordered and taken quantities per line; SellManID may be null.
+CREATE TABLE SalesOrder (
+    SalesOrderID INTEGER PRIMARY KEY,
+    ClientID     INTEGER NOT NULL,
+    SellManID    INTEGER,
+    InvoiceDate  TEXT NOT NULL
+);
+CREATE TABLE SalesOrderDetail (
+    SalesOrderDetailID INTEGER PRIMARY KEY,
+    SalesOrderID       INTEGER NOT NULL REFERENCES SalesOrder (SalesOrderID),
+    CommodityID        INTEGER NOT NULL,
+    Quantity           REAL NOT NULL DEFAULT 0,
+    TakeQty            REAL NOT NULL DEFAULT 0,
+    Price              REAL NOT NULL DEFAULT 0
+);
+CREATE INDEX SalesOrderDetail_Order ON SalesOrderDetail (SalesOrderID);
+
+-- Purchase orders: ordered and received quantities per line.
+CREATE TABLE PurchaseOrder (
+    OrderID     INTEGER PRIMARY KEY,
+    VendorID    INTEGER NOT NULL,
+    SellManID   INTEGER,
+    InvoiceDate TEXT NOT NULL
+);
+CREATE TABLE PurchaseOrderDetail (
+    PurchaseOrderDetailID INTEGER PRIMARY KEY,
+    OrderID               INTEGER NOT NULL REFERENCES PurchaseOrder (OrderID),
+    CommodityID           INTEGER NOT NULL,
+    Quantity              REAL NOT NULL DEFAULT 0,
+    RCVDQty               REAL NOT NULL DEFAULT 0,
+    Price                 REAL NOT NULL DEFAULT 0
+);
+CREATE INDEX PurchaseOrderDetail_Order ON PurchaseOrderDetail (OrderID);

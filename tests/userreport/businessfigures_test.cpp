@@ -33,6 +33,19 @@ insert into PurchaseDetailLine values
  (1, '2026-03-01 00:00:00.000', '进货单', 'C1', 'V1', '王五', 'S1', 200, 20, 26),
  (2, '2026-03-05 23:59:00.000', '进货退货单', 'C1', 'V2', NULL, 'S2', -40, -4, -5.2),
  (3, '2026-03-06 00:00:00.000', '进货单', 'C2', 'V1', '王五', 'S1', 60, 3, NULL);
+insert into Employee (EmployeeID, EmpCode, Name) values (4, '104', '刘芳');
+insert into Client values (1, 'K1', '甲'), (2, 'K2', '乙');
+insert into Vendor values (1, 'V1', '丙');
+insert into SalesOrder values
+ (1, 1, 1, '2026-03-01 00:00:00.000'),
+ (2, 2, NULL, '2026-03-01 09:00:00.000'),
+ (3, 1, 4, '2026-03-20 15:00:00.000'),
+ (4, 1, 4, '2026-03-01 00:00:00.000');
+insert into SalesOrderDetail values
+ (1, 1, 1, 10, 4, 2.5), (2, 2, 1, 3, 0, 1.25), (3, 3, 2, 2, 2, 7), (4, 4, 2, 5, 1, 3);
+insert into PurchaseOrder values
+ (1, 1, NULL, '2026-03-05 18:00:00.000'), (2, 1, 2, '2026-02-28 00:00:00.000');
+insert into PurchaseOrderDetail values (1, 1, 1, 8, 5, 4), (2, 2, 2, 1, 1, 9);
 )";
 
 // Days since 1899-12-30, as a formula writes a date; `hours` adds a time of day.
@@ -171,6 +184,32 @@ TEST_P(BusinessFigures, EveryBoundIdGivesTheHandComputedFigure)
         { 226, QStringLiteral("2026, 3"), 20.8 },
         { 227, QStringLiteral("2026"), 220 },
         { 228, QStringLiteral("2025"), 0 },
+        // Orders; commodity 20001 is id 1, 20002 id 2; 刘芳 is employees 1 and 4.
+        { 200, r(QStringLiteral("20001"), {}).section(QLatin1Char(','), 0, 2), 32 }, // 18:00 on the 5th
+        { 201, r(QStringLiteral("全部"), {}).section(QLatin1Char(','), 0, 2), 20 },
+        { 202, QStringLiteral("'20001', ") + mar5, 0 },
+        { 203, QStringLiteral("'20001', ") + mar5, 0 },
+        { 207, r(QStringLiteral("V1"), {}).section(QLatin1Char(','), 0, 2), 32 },
+        { 208, r(QStringLiteral("V1"), {}).section(QLatin1Char(','), 0, 2), 20 },
+        { 217, r(QStringLiteral("null"), {}).section(QLatin1Char(','), 0, 2), 32 },
+        { 217, r(QStringLiteral("陈强"), {}).section(QLatin1Char(','), 0, 2), 0 },
+        { 218, r(QStringLiteral("<空值>"), {}).section(QLatin1Char(','), 0, 2), 20 },
+        { 300, r(QStringLiteral("20001"), {}).section(QLatin1Char(','), 0, 2), 28.75 },
+        { 300, r(QStringLiteral("全部"), {}).section(QLatin1Char(','), 0, 2), 0 }, // compared literally
+        { 301, QStringLiteral("'20002', %1, %2").arg(mar1, mar31), 17 },
+        { 302, QStringLiteral("'20001', ") + day(2026, 3, 26, 14.5), 15 }, // midnight of the 1st only
+        { 302, QStringLiteral("'20002', ") + day(2026, 3, 26), 12 },
+        { 303, QStringLiteral("'20002', ") + mar10, 12 },
+        { 308, r(QStringLiteral("K1"), {}).section(QLatin1Char(','), 0, 2), 40 },
+        { 309, r(QStringLiteral("K1"), {}).section(QLatin1Char(','), 0, 2), 13 },
+        { 310, QStringLiteral("'K1', ") + day(2026, 3, 15), 27 },
+        { 311, QStringLiteral("'K2', ") + day(2026, 3, 15), 3.75 },
+        { 320, r(QStringLiteral("NULL"), {}).section(QLatin1Char(','), 0, 2), 3.75 },
+        { 320, r(QStringLiteral("刘芳"), {}).section(QLatin1Char(','), 0, 2), 40 },
+        { 321, r(QString(), {}).section(QLatin1Char(','), 0, 2), 13 },
+        { 322, QStringLiteral("'刘芳', ") + day(2026, 3, 2), 15 }, // the lower employee id of the name
+        { 323, QStringLiteral("'刘芳', ") + day(2026, 3, 2), 15 },
+        { 323, QStringLiteral("'陈强', ") + day(2026, 3, 2), 0 },
     };
     for (const Figure &f : figures) {
         const FormulaValue v = call(f.id, f.args);

@@ -1,5 +1,6 @@
 #include "userreport/business/businessbinding.h"
 
+#include "userreport/business/orderfigures.h"
 #include "userreport/business/purchasefigures.h"
 #include "userreport/business/salefigures.h"
 #include "userreport/business/stockfigures.h"
@@ -59,6 +60,40 @@ double ranged(Ranged f, const platform::Database &db, const FormulaArgs &args, R
     return f(db, a.text(0), FigureRange { a.date(1), a.date(2), a.text(3) });
 }
 
+OrderRangeFigure orderRange(int id)
+{
+    switch (id) {
+    case 200: return PurchaseOrderAmtByCommodity;
+    case 201: return PurchaseOrderReceivedAmtByCommodity;
+    case 207: return PurchaseOrderAmtByVendor;
+    case 208: return PurchaseOrderReceivedAmtByVendor;
+    case 217: return PurchaseOrderAmtBySalesman;
+    case 218: return PurchaseOrderReceivedAmtBySalesman;
+    case 300: return SaleOrderAmtByCommodity;
+    case 301: return SaleOrderTakenAmtByCommodity;
+    case 308: return SaleOrderAmtByClient;
+    case 309: return SaleOrderTakenAmtByClient;
+    case 320: return SaleOrderAmtBySalesman;
+    case 321: return SaleOrderTakenAmtBySalesman;
+    default: return nullptr;
+    }
+}
+
+OrderDayFigure orderDay(int id)
+{
+    switch (id) {
+    case 202: return PurchaseOrderOpenAmtStartByCommodity;
+    case 203: return PurchaseOrderOpenAmtEndByCommodity;
+    case 302: return SaleOrderOpenAmtStartByCommodity;
+    case 303: return SaleOrderOpenAmtEndByCommodity;
+    case 310: return SaleOrderOpenAmtStartByClient;
+    case 311: return SaleOrderOpenAmtEndByClient;
+    case 322: return SaleOrderOpenAmtStartBySalesman;
+    case 323: return SaleOrderOpenAmtEndBySalesman;
+    default: return nullptr;
+    }
+}
+
 Ranged rangedFigure(int id)
 {
     switch (id) {
@@ -93,6 +128,14 @@ std::optional<double> figure(const platform::Database &db, int id, const Formula
 {
     if (Ranged f = rangedFigure(id))
         return ranged(f, db, args, scope);
+    if (OrderRangeFigure f = orderRange(id)) {
+        const Evaluated a(args, scope, 3);
+        return f(db, a.text(0), a.date(1), a.date(2));
+    }
+    if (OrderDayFigure f = orderDay(id)) {
+        const Evaluated a(args, scope, 2);
+        return f(db, a.text(0), a.date(1));
+    }
     switch (id) {
     case 225:
     case 226: {

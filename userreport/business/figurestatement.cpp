@@ -52,8 +52,10 @@ QDate dayOf(const QDateTime &date)
     return date.date();
 }
 
-FigureStatement::FigureStatement(const QString &sumExpression, const QString &column, const QString &source)
+FigureStatement::FigureStatement(
+    const QString &sumExpression, const QString &column, const QString &source, const QString &dateColumn)
     : m_select(QStringLiteral("select sum(%1) as %2 from %3").arg(sumExpression, column, source))
+    , m_dateColumn(dateColumn)
 {
 }
 
@@ -71,7 +73,14 @@ void FigureStatement::addCondition(const QString &sqlWithMarkers, const platform
 void FigureStatement::before(QDate day)
 {
     const QString m = marker();
-    addCondition(QStringLiteral("InvoiceDate < :%1").arg(m), { { m, QVariant(day) } });
+    addCondition(QStringLiteral("%1 < :%2").arg(m_dateColumn, m), { { m, QVariant(day) } });
+}
+
+void FigureStatement::atStartOf(QDate day)
+{
+    // A date-time, so the stored form of midnight compares equal on every engine.
+    const QString m = marker();
+    addCondition(QStringLiteral("%1 = :%2").arg(m_dateColumn, m), { { m, QVariant(QDateTime(day, QTime(0, 0))) } });
 }
 
 void FigureStatement::betweenDays(QDate from, QDate to)
@@ -81,7 +90,7 @@ void FigureStatement::betweenDays(QDate from, QDate to)
     m_values.append({ a, QVariant(from) });
     const QString b = marker();
     m_values.append({ b, QVariant(to.addDays(1)) });
-    m_conditions << QStringLiteral("InvoiceDate >= :%1 and InvoiceDate < :%2").arg(a, b);
+    m_conditions << QStringLiteral("%1 >= :%2 and %1 < :%3").arg(m_dateColumn, a, b);
 }
 
 void FigureStatement::equalsUnlessAll(const QString &column, const QString &code)
@@ -115,9 +124,12 @@ void FigureStatement::salesman(const QString &column, const QString &name)
 
 QString FigureStatement::sql() const
 {
-    if (m_conditions.isEmpty())
-        return m_select;
-    return m_select + QStringLiteral(" where ") + m_conditions.join(QStringLiteral(" and "));
+    QString sql = m_select;
+    if (!m_conditions.isEmpty())
+        sql += QStringLiteral(" where ") + m_conditions.join(QStringLiteral(" and "));
+    if (!m_groupBy.isEmpty())
+        sql += QStringLiteral(" group by %1 order by %1").arg(m_groupBy);
+    return sql;
 }
 
 double FigureStatement::sum(const platform::Database &db) const

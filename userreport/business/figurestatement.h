@@ -30,12 +30,15 @@ QDate dayOf(const QDateTime &date);
 class FigureStatement
 {
 public:
-    FigureStatement(const QString &sumExpression, const QString &column, const QString &source);
+    FigureStatement(const QString &sumExpression, const QString &column, const QString &source,
+        const QString &dateColumn = QStringLiteral("InvoiceDate"));
 
     // `:name` markers in the text; `values` name them without the colon.
     void addCondition(const QString &sqlWithMarkers, const platform::BoundValues &values = {});
     // Rows dated before the start of `day`.
     void before(QDate day);
+    // Rows dated exactly at the start of `day`.
+    void atStartOf(QDate day);
     // Rows dated on `from` through the whole of `to`.
     void betweenDays(QDate from, QDate to);
     // `column` = code unless the code is an all value.
@@ -44,6 +47,9 @@ public:
     void inKinds(const QStringList &kinds);
     // Salesman: the empty values ask for a null `column`, the all values for nothing.
     void salesman(const QString &column, const QString &name);
+
+    // One sum per value of `column`, lowest first: the figure is the first.
+    void groupBy(const QString &column) { m_groupBy = column; }
 
     QString sql() const;
     const platform::BoundValues &values() const { return m_values; }
@@ -56,6 +62,8 @@ private:
     QString marker();
 
     QString m_select;
+    QString m_dateColumn;
+    QString m_groupBy;
     QStringList m_conditions;
     platform::BoundValues m_values;
 };

@@ -1,0 +1,174 @@
+#include "userreport/business/orderfigures.h"
+
+#include "userreport/business/figurestatement.h"
+
+namespace userreport::business {
+
+namespace {
+
+// Each line's amount is rounded to cents before it is added.
+QString cents(const QString &qty)
+{
+    return QStringLiteral("round(cast(d.%1 * d.Price as numeric), 2)").arg(qty);
+}
+
+const QString Sales = QStringLiteral("SalesOrder o join SalesOrderDetail d on d.SalesOrderID = o.SalesOrderID");
+const QString Purchases = QStringLiteral("PurchaseOrder o join PurchaseOrderDetail d on d.OrderID = o.OrderID");
+const QString ByCommodity = QStringLiteral(" join Commodity c on c.CommodityID = d.CommodityID");
+const QString ByClient = QStringLiteral(" join Client c on c.ClientID = o.ClientID");
+const QString ByVendor = QStringLiteral(" join Vendor c on c.VendorID = o.VendorID");
+const QString BySalesman = QStringLiteral(" left join Employee c on c.EmployeeID = o.SellManID");
+const QString Date = QStringLiteral("o.InvoiceDate");
+
+enum class Filter { Code, Salesman };
+
+double filtered(const platform::Database &db, const QString &orders, const QString &dimJoin, Filter filter,
+    const QString &qty, const QString &code, const QDateTime &from, const QDateTime &to)
+{
+    FigureStatement s(cents(qty), QStringLiteral("Amt"), orders + dimJoin, Date);
+    s.betweenDays(dayOf(from), dayOf(to));
+    if (filter == Filter::Salesman && isEmptyValue(code))
+        s.addCondition(QStringLiteral("o.SellManID is null"));
+    else
+        s.equalsUnlessAll(filter == Filter::Salesman ? QStringLiteral("c.Name") : QStringLiteral("c.Code"), code);
+    return s.sum(db);
+}
+
+// A dimension of the per-id sales figures: its join, the column compared
+// literally with the code and the id the sums are grouped by.
+struct Grouped
+{
+    QString join;
+    QString codeColumn;
+    QString id;
+};
+
+const Grouped Commodities { ByCommodity, QStringLiteral("c.Code"), QStringLiteral("d.CommodityID") };
+const Grouped Clients { ByClient, QStringLiteral("c.Code"), QStringLiteral("o.ClientID") };
+const Grouped Salesmen { QStringLiteral(" join Employee c on c.EmployeeID = o.SellManID"), QStringLiteral("c.Name"),
+    QStringLiteral("c.EmployeeID") };
+
+FigureStatement grouped(const Grouped &g, const QString &measure, const QString &column, const QString &code)
+{
+    FigureStatement s(measure, column, Sales + g.join, Date);
+    s.addCondition(QStringLiteral("%1 = :code").arg(g.codeColumn), { { QStringLiteral("code"), code } });
+    s.groupBy(g.id);
+    return s;
+}
+
+const QString Open = QStringLiteral("(d.Quantity - d.TakeQty) * d.Price");
+
+double openAtStart(const platform::Database &db, const Grouped &g, const QString &code, const QDateTime &date)
+{
+    FigureStatement s = grouped(g, Open, QStringLiteral("QCOrderEnAmt"), code);
+    const QDate d = dayOf(date);
+    s.atStartOf(QDate(d.year(), d.month(), 1));
+    return s.sum(db);
+}
+
+double openAtEnd(const platform::Database &db, const Grouped &g, const QString &code, const QDateTime &date)
+{
+    FigureStatement s = grouped(g, Open, QStringLiteral("QMOrderEnAmt"), code);
+    const QDate d = dayOf(date);
+    s.before(QDate(d.year(), d.month(), 1).addMonths(1));
+    return s.sum(db);
+}
+
+double ordered(const platform::Database &db, const QString &qty, const QString &column, const QString &code,
+    const QDateTime &from, const QDateTime &to)
+{
+    FigureStatement s = grouped(Commodities, QStringLiteral("d.%1 * d.Price").arg(qty), column, code);
+    s.betweenDays(dayOf(from), dayOf(to));
+    return s.sum(db);
+}
+
+const QString Qty = QStringLiteral("Quantity");
+const QString Taken = QStringLiteral("TakeQty");
+const QString Received = QStringLiteral("RCVDQty");
+
+} // namespace
+
+double PurchaseOrderAmtByCommodity(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
+{
+    return filtered(db, Purchases, ByCommodity, Filter::Code, Qty, code, from, to);
+}
+double PurchaseOrderReceivedAmtByCommodity(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
+{
+    return filtered(db, Purchases, ByCommodity, Filter::Code, Received, code, from, to);
+}
+double PurchaseOrderAmtByVendor(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
+{
+    return filtered(db, Purchases, ByVendor, Filter::Code, Qty, code, from, to);
+}
+double PurchaseOrderReceivedAmtByVendor(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
+{
+    return filtered(db, Purchases, ByVendor, Filter::Code, Received, code, from, to);
+}
+double PurchaseOrderAmtBySalesman(const platform::Database &db, const QString &name, const QDateTime &from, const QDateTime &to)
+{
+    return filtered(db, Purchases, BySalesman, Filter::Salesman, Qty, name, from, to);
+}
+double PurchaseOrderReceivedAmtBySalesman(const platform::Database &db, const QString &name, const QDateTime &from, const QDateTime &to)
+{
+    return filtered(db, Purchases, BySalesman, Filter::Salesman, Received, name, from, to);
+}
+double PurchaseOrderOpenAmtStartByCommodity(const platform::Database &, const QString &, const QDateTime &)
+{
+    return 0.0;
+}
+double PurchaseOrderOpenAmtEndByCommodity(const platform::Database &, const QString &, const QDateTime &)
+{
+    return 0.0;
+}
+
+double SaleOrderAmtByCommodity(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
+{
+    return ordered(db, Qty, QStringLiteral("OrderAmt"), code, from, to);
+}
+double SaleOrderTakenAmtByCommodity(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
+{
+    return ordered(db, Taken, QStringLiteral("OrderExAmt"), code, from, to);
+}
+double SaleOrderAmtByClient(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
+{
+    return filtered(db, Sales, ByClient, Filter::Code, Qty, code, from, to);
+}
+double SaleOrderTakenAmtByClient(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
+{
+    return filtered(db, Sales, ByClient, Filter::Code, Taken, code, from, to);
+}
+double SaleOrderAmtBySalesman(const platform::Database &db, const QString &name, const QDateTime &from, const QDateTime &to)
+{
+    return filtered(db, Sales, BySalesman, Filter::Salesman, Qty, name, from, to);
+}
+double SaleOrderTakenAmtBySalesman(const platform::Database &db, const QString &name, const QDateTime &from, const QDateTime &to)
+{
+    return filtered(db, Sales, BySalesman, Filter::Salesman, Taken, name, from, to);
+}
+
+double SaleOrderOpenAmtStartByCommodity(const platform::Database &db, const QString &code, const QDateTime &date)
+{
+    return openAtStart(db, Commodities, code, date);
+}
+double SaleOrderOpenAmtEndByCommodity(const platform::Database &db, const QString &code, const QDateTime &date)
+{
+    return openAtEnd(db, Commodities, code, date);
+}
+double SaleOrderOpenAmtStartByClient(const platform::Database &db, const QString &code, const QDateTime &date)
+{
+    return openAtStart(db, Clients, code, date);
+}
+double SaleOrderOpenAmtEndByClient(const platform::Database &db, const QString &code, const QDateTime &date)
+{
+    return openAtEnd(db, Clients, code, date);
+}
+double SaleOrderOpenAmtStartBySalesman(const platform::Database &db, const QString &name, const QDateTime &date)
+{
+    return openAtStart(db, Salesmen, name, date);
+}
+double SaleOrderOpenAmtEndBySalesman(const platform::Database &db, const QString &name, const QDateTime &date)
+{
+    return openAtEnd(db, Salesmen, name, date);
+}
+
+} // namespace userreport::business
