@@ -615,16 +615,20 @@ CREATE VIEW PurchaseDeatilView AS
            CommodityAmt, Base_Qty, TaxAmt
       FROM PurchaseDetailLine;
 
--- Clients and vendors of the book's orders.
+-- Clients and vendors: what they owe (Balance) less what they paid ahead.
 CREATE TABLE Client (
     ClientID integer PRIMARY KEY,
     Code     varchar(25) NOT NULL,
-    Name     varchar(60)
+    Name     varchar(60),
+    Balance      numeric(19,4) NOT NULL DEFAULT 0,
+    PrepayAmount numeric(19,4) NOT NULL DEFAULT 0
 );
 CREATE TABLE Vendor (
     VendorID integer PRIMARY KEY,
     Code     varchar(25) NOT NULL,
-    Name     varchar(60)
+    Name     varchar(60),
+    Balance      numeric(19,4) NOT NULL DEFAULT 0,
+    PrepayAmount numeric(19,4) NOT NULL DEFAULT 0
 );
 
 -- Sales orders: ordered and taken quantities per line; SellManID may be null.
@@ -660,3 +664,50 @@ CREATE TABLE PurchaseOrderDetail (
     Price                 numeric(19,4) NOT NULL DEFAULT 0
 );
 CREATE INDEX PurchaseOrderDetail_Order ON PurchaseOrderDetail (OrderID);
+
+-- Receivables of clients and payables to vendors; ISPC/ISPP is the entry's kind.
+CREATE TABLE AccountReceivable (
+    AccountReceivableID integer PRIMARY KEY,
+    ClientID            integer NOT NULL,
+    InvoiceDate         timestamp(3) NOT NULL,
+    Amount              numeric(19,4),
+    FactAmount          numeric(19,4),
+    ISPC                integer NOT NULL DEFAULT 0
+);
+CREATE TABLE Pay (
+    PayID       integer PRIMARY KEY,
+    VendorID    integer NOT NULL,
+    InvoiceDate timestamp(3) NOT NULL,
+    Amount      numeric(19,4),
+    FactAmount  numeric(19,4),
+    ISPP        integer NOT NULL DEFAULT 0
+);
+
+-- Bill headers the balances are rolled back over: sales invoices and client
+-- returns, receipts from vendors and returns to them. BackMoney 'F': not refunded.
+CREATE TABLE SaleInvoice (
+    SaleInvoiceId integer PRIMARY KEY,
+    ClientID      integer NOT NULL,
+    InvoiceDate   timestamp(3) NOT NULL,
+    TotalAmt      numeric(19,4)
+);
+CREATE TABLE Return (
+    ReturnId    integer PRIMARY KEY,
+    ClientID    integer NOT NULL,
+    InvoiceDate timestamp(3) NOT NULL,
+    TotalAmt    numeric(19,4),
+    BackMoney   char(1) NOT NULL DEFAULT 'F'
+);
+CREATE TABLE Recieved (
+    RecievedID  integer PRIMARY KEY,
+    VendorID    integer NOT NULL,
+    InvoiceDate timestamp(3) NOT NULL,
+    TotalAmt    numeric(19,4)
+);
+CREATE TABLE PurchaseBackMaster (
+    PurchaseBackMasterId integer PRIMARY KEY,
+    VendorID             integer NOT NULL,
+    InvoiceDate          timestamp(3) NOT NULL,
+    TotalAmt             numeric(19,4),
+    BackMoney            char(1) NOT NULL DEFAULT 'F'
+);

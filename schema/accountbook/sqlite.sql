@@ -503,16 +503,20 @@ CREATE VIEW PurchaseDeatilView AS
            CommodityAmt, Base_Qty, TaxAmt
       FROM PurchaseDetailLine;
 
--- Clients and vendors of the book's orders.
+-- Clients and vendors: what they owe (Balance) less what they paid ahead.
 CREATE TABLE Client (
     ClientID INTEGER PRIMARY KEY,
     Code     TEXT NOT NULL,
-    Name     TEXT
+    Name     TEXT,
+    Balance      REAL NOT NULL DEFAULT 0,
+    PrepayAmount REAL NOT NULL DEFAULT 0
 );
 CREATE TABLE Vendor (
     VendorID INTEGER PRIMARY KEY,
     Code     TEXT NOT NULL,
-    Name     TEXT
+    Name     TEXT,
+    Balance      REAL NOT NULL DEFAULT 0,
+    PrepayAmount REAL NOT NULL DEFAULT 0
 );
 
 -- Sales orders: ordered and taken quantities per line; SellManID may be null.
@@ -548,3 +552,50 @@ CREATE TABLE PurchaseOrderDetail (
     Price                 REAL NOT NULL DEFAULT 0
 );
 CREATE INDEX PurchaseOrderDetail_Order ON PurchaseOrderDetail (OrderID);
+
+-- Receivables of clients and payables to vendors; ISPC/ISPP is the entry's kind.
+CREATE TABLE AccountReceivable (
+    AccountReceivableID INTEGER PRIMARY KEY,
+    ClientID            INTEGER NOT NULL,
+    InvoiceDate         TEXT NOT NULL,
+    Amount              REAL,
+    FactAmount          REAL,
+    ISPC                INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE Pay (
+    PayID       INTEGER PRIMARY KEY,
+    VendorID    INTEGER NOT NULL,
+    InvoiceDate TEXT NOT NULL,
+    Amount      REAL,
+    FactAmount  REAL,
+    ISPP        INTEGER NOT NULL DEFAULT 0
+);
+
+-- Bill headers the balances are rolled back over: sales invoices and client
+-- returns, receipts from vendors and returns to them. BackMoney 'F': not refunded.
+CREATE TABLE SaleInvoice (
+    SaleInvoiceId INTEGER PRIMARY KEY,
+    ClientID      INTEGER NOT NULL,
+    InvoiceDate   TEXT NOT NULL,
+    TotalAmt      REAL
+);
+CREATE TABLE Return (
+    ReturnId    INTEGER PRIMARY KEY,
+    ClientID    INTEGER NOT NULL,
+    InvoiceDate TEXT NOT NULL,
+    TotalAmt    REAL,
+    BackMoney   TEXT NOT NULL DEFAULT 'F'
+);
+CREATE TABLE Recieved (
+    RecievedID  INTEGER PRIMARY KEY,
+    VendorID    INTEGER NOT NULL,
+    InvoiceDate TEXT NOT NULL,
+    TotalAmt    REAL
+);
+CREATE TABLE PurchaseBackMaster (
+    PurchaseBackMasterId INTEGER PRIMARY KEY,
+    VendorID             INTEGER NOT NULL,
+    InvoiceDate          TEXT NOT NULL,
+    TotalAmt             REAL,
+    BackMoney            TEXT NOT NULL DEFAULT 'F'
+);

@@ -34,8 +34,18 @@ insert into PurchaseDetailLine values
  (2, '2026-03-05 23:59:00.000', '进货退货单', 'C1', 'V2', NULL, 'S2', -40, -4, -5.2),
  (3, '2026-03-06 00:00:00.000', '进货单', 'C2', 'V1', '王五', 'S1', 60, 3, NULL);
 insert into Employee (EmployeeID, EmpCode, Name) values (4, '104', '刘芳');
-insert into Client values (1, 'K1', '甲'), (2, 'K2', '乙');
-insert into Vendor values (1, 'V1', '丙');
+insert into Client values (1, 'K1', '甲', 1000, 100), (2, 'K2', '乙', 50, 0);
+insert into Vendor values (1, 'V1', '丙', 500, 20);
+insert into AccountReceivable values
+ (1, 1, '2026-03-05 00:00:00.000', 200, 50, 0),
+ (2, 1, '2026-03-05 10:00:00.000', 30, 10, 1),
+ (3, 1, '2026-03-07 00:00:00.000', 40, 15, 2),
+ (4, 2, '2026-03-02 00:00:00.000', 12, NULL, 3);
+insert into SaleInvoice values (1, 1, '2026-03-05 12:00:00.000', 300), (0, 1, '2026-03-06 00:00:00.000', 999);
+insert into Return values (1, 1, '2026-03-06 00:00:00.000', 20, 'F'), (2, 1, '2026-03-06 00:00:00.000', 500, 'T');
+insert into Pay values (1, 1, '2026-03-05 08:00:00.000', 80, 30, 1);
+insert into Recieved values (1, 1, '2026-03-06 00:00:00.000', 70);
+insert into PurchaseBackMaster values (1, 1, '2026-03-04 00:00:00.000', 5, 'F');
 insert into SalesOrder values
  (1, 1, 1, '2026-03-01 00:00:00.000'),
  (2, 2, NULL, '2026-03-01 09:00:00.000'),
@@ -210,6 +220,20 @@ TEST_P(BusinessFigures, EveryBoundIdGivesTheHandComputedFigure)
         { 322, QStringLiteral("'刘芳', ") + day(2026, 3, 2), 15 }, // the lower employee id of the name
         { 323, QStringLiteral("'刘芳', ") + day(2026, 3, 2), 15 },
         { 323, QStringLiteral("'陈强', ") + day(2026, 3, 2), 0 },
+        // Receivables and payables; the entry at 10:00 on the 5th counts.
+        { 316, r(QStringLiteral("K1"), {}).section(QLatin1Char(','), 0, 2), 230 },
+        { 316, QStringLiteral("'', %1, %2").arg(mar1, mar31), 282 },
+        { 317, r(QStringLiteral("K1"), {}).section(QLatin1Char(','), 0, 2), 170 },
+        { 317, r(QStringLiteral("K2"), {}).section(QLatin1Char(','), 0, 2), 12 }, // nothing paid yet
+        { 213, r(QStringLiteral("V1"), {}).section(QLatin1Char(','), 0, 2), 80 },
+        { 214, r(QStringLiteral("V1"), {}).section(QLatin1Char(','), 0, 2), 50 },
+        // Balances: 900 - 300 + 20 + 230 + 45 at the start of the 5th; the end
+        // rolls back only the 6th on: 900 + 20 + 25.
+        { 318, QStringLiteral("'K1', ") + mar5pm, 895 },
+        { 319, QStringLiteral("'K1', ") + mar5, 945 },
+        { 319, QStringLiteral("'全部', ") + mar5, 0 },
+        { 215, QStringLiteral("'V1', ") + mar5, 540 },
+        { 216, QStringLiteral("'V1', ") + mar5, 410 },
     };
     for (const Figure &f : figures) {
         const FormulaValue v = call(f.id, f.args);

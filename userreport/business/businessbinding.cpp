@@ -1,5 +1,6 @@
 #include "userreport/business/businessbinding.h"
 
+#include "userreport/business/balancefigures.h"
 #include "userreport/business/orderfigures.h"
 #include "userreport/business/purchasefigures.h"
 #include "userreport/business/salefigures.h"
@@ -60,9 +61,14 @@ double ranged(Ranged f, const platform::Database &db, const FormulaArgs &args, R
     return f(db, a.text(0), FigureRange { a.date(1), a.date(2), a.text(3) });
 }
 
+// A code and two days, or a code and one day.
 OrderRangeFigure orderRange(int id)
 {
     switch (id) {
+    case 213: return PayableAmtByVendor;
+    case 214: return PayableOpenAmtByVendor;
+    case 316: return ReceivableAmtByClient;
+    case 317: return ReceivableOpenAmtByClient;
     case 200: return PurchaseOrderAmtByCommodity;
     case 201: return PurchaseOrderReceivedAmtByCommodity;
     case 207: return PurchaseOrderAmtByVendor;
@@ -82,6 +88,10 @@ OrderRangeFigure orderRange(int id)
 OrderDayFigure orderDay(int id)
 {
     switch (id) {
+    case 215: return VendorBalanceAtStart;
+    case 216: return VendorBalanceAtEnd;
+    case 318: return ClientBalanceAtStart;
+    case 319: return ClientBalanceAtEnd;
     case 202: return PurchaseOrderOpenAmtStartByCommodity;
     case 203: return PurchaseOrderOpenAmtEndByCommodity;
     case 302: return SaleOrderOpenAmtStartByCommodity;

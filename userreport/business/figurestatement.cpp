@@ -76,6 +76,18 @@ void FigureStatement::before(QDate day)
     addCondition(QStringLiteral("%1 < :%2").arg(m_dateColumn, m), { { m, QVariant(day) } });
 }
 
+void FigureStatement::from(QDate day)
+{
+    const QString m = marker();
+    addCondition(QStringLiteral("%1 >= :%2").arg(m_dateColumn, m), { { m, QVariant(day) } });
+}
+
+void FigureStatement::equals(const QString &column, const QString &value)
+{
+    const QString m = marker();
+    addCondition(QStringLiteral("%1 = :%2").arg(column, m), { { m, value } });
+}
+
 void FigureStatement::atStartOf(QDate day)
 {
     // A date-time, so the stored form of midnight compares equal on every engine.
@@ -95,10 +107,8 @@ void FigureStatement::betweenDays(QDate from, QDate to)
 
 void FigureStatement::equalsUnlessAll(const QString &column, const QString &code)
 {
-    if (isAllValue(code))
-        return;
-    const QString m = marker();
-    addCondition(QStringLiteral("%1 = :%2").arg(column, m), { { m, code } });
+    if (!isAllValue(code))
+        equals(column, code);
 }
 
 void FigureStatement::inKinds(const QStringList &kinds)

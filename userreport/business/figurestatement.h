@@ -37,6 +37,10 @@ public:
     void addCondition(const QString &sqlWithMarkers, const platform::BoundValues &values = {});
     // Rows dated before the start of `day`.
     void before(QDate day);
+    // Rows dated at or after the start of `day`.
+    void from(QDate day);
+    // `column` = value, whatever the value.
+    void equals(const QString &column, const QString &value);
     // Rows dated exactly at the start of `day`.
     void atStartOf(QDate day);
     // Rows dated on `from` through the whole of `to`.

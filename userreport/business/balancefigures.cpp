@@ -1,0 +1,117 @@
+#include "userreport/business/balancefigures.h"
+
+#include "corelink/currency.h"
+#include "userreport/business/figurestatement.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace userreport::business {
+
+namespace {
+
+// The tables of one side: the party and its movements.
+struct Side
+{
+    QString party;    // Client / Vendor
+    QString id;       // ClientID / VendorID
+    QString entries;  // AccountReceivable / Pay
+    QString kind;     // ISPC / ISPP
+    QString bills;    // SaleInvoice / Recieved
+    QString billId;
+    QString returns;  // Return / PurchaseBackMaster
+    QString returnId;
+};
+
+const Side Clients { QStringLiteral("Client"), QStringLiteral("ClientID"), QStringLiteral("AccountReceivable"),
+    QStringLiteral("ISPC"), QStringLiteral("SaleInvoice"), QStringLiteral("SaleInvoiceId"), QStringLiteral("Return"),
+    QStringLiteral("ReturnId") };
+const Side Vendors { QStringLiteral("Vendor"), QStringLiteral("VendorID"), QStringLiteral("Pay"), QStringLiteral("ISPP"),
+    QStringLiteral("Recieved"), QStringLiteral("RecievedID"), QStringLiteral("PurchaseBackMaster"),
+    QStringLiteral("PurchaseBackMasterId") };
+
+const QString Open = QStringLiteral("coalesce(m.Amount, 0) - coalesce(m.FactAmount, 0)");
+
+QString joined(const Side &s, const QString &movements)
+{
+    return QStringLiteral("%1 m join %2 p on p.%3 = m.%3").arg(movements, s.party, s.id);
+}
+
+double amount(const platform::Database &db, const Side &s, const QString &measure, const QString &code,
+    const QDateTime &from, const QDateTime &to)
+{
+    FigureStatement st(measure, QStringLiteral("s"), joined(s, s.entries), QStringLiteral("m.InvoiceDate"));
+    st.betweenDays(dayOf(from), dayOf(to));
+    st.equalsUnlessAll(QStringLiteral("p.Code"), code);
+    return st.sum(db);
+}
+
+// Movements of the party dated at or after `later`.
+double laterSum(const platform::Database &db, const Side &s, const QString &movements, const QString &measure,
+    const QString &condition, const QString &code, QDate later)
+{
+    FigureStatement st(measure, QStringLiteral("s"), joined(s, movements), QStringLiteral("m.InvoiceDate"));
+    st.from(later);
+    st.equals(QStringLiteral("p.Code"), code);
+    st.addCondition(condition);
+    return st.sum(db);
+}
+
+double balance(const platform::Database &db, const Side &s, const QString &code, QDate later)
+{
+    // Several parties may share a code: the lowest id's balance, every one's movements.
+    QSqlQuery q = db.run(QStringLiteral("select coalesce(Balance, 0) - coalesce(PrepayAmount, 0) from %1 "
+                                        "where Code = :code order by %2")
+                             .arg(s.party, s.id),
+        { { QStringLiteral("code"), code } });
+    corelink::Currency result = corelink::Currency::fromDouble(q.next() ? q.value(0).toDouble() : 0.0);
+    const auto part = [&](const QString &movements, const QString &measure, const QString &condition) {
+        return corelink::Currency::fromDouble(laterSum(db, s, movements, measure, condition, code, later));
+    };
+    result = result - part(s.bills, QStringLiteral("m.TotalAmt"), QStringLiteral("m.%1 > 0").arg(s.billId));
+    result = result
+        + part(s.returns, QStringLiteral("m.TotalAmt"), QStringLiteral("m.%1 > 0 and m.BackMoney = 'F'").arg(s.returnId));
+    result = result + part(s.entries, QStringLiteral("m.Amount"), QStringLiteral("m.%1 < 2").arg(s.kind));
+    result = result + part(s.entries, Open, QStringLiteral("m.%1 > 0 and m.%1 <= 2").arg(s.kind));
+    return result.toDouble();
+}
+
+} // namespace
+
+double ReceivableAmtByClient(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
+{
+    return amount(db, Clients, QStringLiteral("m.Amount"), code, from, to);
+}
+double ReceivableOpenAmtByClient(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
+{
+    return amount(db, Clients, Open, code, from, to);
+}
+double PayableAmtByVendor(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
+{
+    return amount(db, Vendors, QStringLiteral("m.Amount"), code, from, to);
+}
+double PayableOpenAmtByVendor(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
+{
+    return amount(db, Vendors, Open, code, from, to);
+}
+
+// Start: everything from the day's start on is later. End: the whole day
+// counts as before, so only the following days are later.
+double ClientBalanceAtStart(const platform::Database &db, const QString &code, const QDateTime &date)
+{
+    return balance(db, Clients, code, dayOf(date));
+}
+double ClientBalanceAtEnd(const platform::Database &db, const QString &code, const QDateTime &date)
+{
+    return balance(db, Clients, code, dayOf(date).addDays(1));
+}
+double VendorBalanceAtStart(const platform::Database &db, const QString &code, const QDateTime &date)
+{
+    return balance(db, Vendors, code, dayOf(date));
+}
+double VendorBalanceAtEnd(const platform::Database &db, const QString &code, const QDateTime &date)
+{
+    return balance(db, Vendors, code, dayOf(date).addDays(1));
+}
+
+} // namespace userreport::business
