@@ -24,7 +24,14 @@ CREATE TABLE AccountState (
     Version    varchar(20),
     POSYear    integer,
     POSMon     integer,
-    POSStoreID integer NOT NULL DEFAULT 0
+    POSStoreID integer NOT NULL DEFAULT 0,
+    -- The firm's particulars, as reports print them.
+    Address    varchar(100),
+    LawPerson  varchar(100),
+    TaxNumber  varchar(100),
+    Bank       varchar(100),
+    Accounts   varchar(100),
+    Phone      varchar(100)
 );
 
 -- Next key of a table, for ids allocated across registers.

@@ -20,7 +20,14 @@ CREATE TABLE AccountState (
     Version    TEXT,
     POSYear    INTEGER,
     POSMon     INTEGER,
-    POSStoreID INTEGER NOT NULL DEFAULT 0
+    POSStoreID INTEGER NOT NULL DEFAULT 0,
+    -- The firm's particulars, as reports print them.
+    Address    TEXT,
+    LawPerson  TEXT,
+    TaxNumber  TEXT,
+    Bank       TEXT,
+    Accounts   TEXT,
+    Phone      TEXT
 );
 
 -- Next key of a table, for ids allocated across registers.

@@ -285,6 +285,18 @@ TEST_P(BusinessFigures, CurrencyNameIsAFixedText)
     EXPECT_TRUE(call(157, QString()).sameAs(FormulaValue(QStringLiteral("人民币"))));
 }
 
+TEST_P(BusinessFigures, FirmParticularsComeFromTheFirstStateRow)
+{
+    for (int id = 151; id <= 156; ++id)
+        EXPECT_TRUE(call(id, QString()).sameAs(FormulaValue(QString()))) << id; // null columns
+    db().execSQL(QStringLiteral("update AccountState set Address = '中山路1号', Phone = '0571-1234'"));
+    EXPECT_TRUE(call(151, QString()).sameAs(FormulaValue(QStringLiteral("中山路1号"))));
+    EXPECT_TRUE(call(156, QString()).sameAs(FormulaValue(QStringLiteral("0571-1234"))));
+    EXPECT_TRUE(call(153, QString()).sameAs(FormulaValue(QString())));
+    db().execSQL(QStringLiteral("delete from AccountState"));
+    EXPECT_TRUE(call(151, QString()).sameAs(FormulaValue(QString())));
+}
+
 TAVOR_ENGINE_TEST_SUITE(BusinessFigures);
 
 struct Split

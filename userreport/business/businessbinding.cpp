@@ -1,5 +1,6 @@
 #include "userreport/business/businessbinding.h"
 
+#include "platform/db/database.h"
 #include "userreport/business/balancefigures.h"
 #include "userreport/business/orderfigures.h"
 #include "userreport/business/purchasefigures.h"
@@ -8,6 +9,8 @@
 #include "userreport/formula/evaluator.h"
 #include "userreport/formula/reportscope.h"
 
+#include <QSqlQuery>
+#include <QVariant>
 #include <array>
 
 namespace userreport::business {
@@ -179,6 +182,17 @@ std::optional<double> figure(const platform::Database &db, int id, const Formula
     }
 }
 
+// The firm's particulars: the first row of AccountState; no row or a null gives "".
+std::optional<QString> accountStateFact(const platform::Database &db, int id)
+{
+    static const char *const columns[] = { "Address", "LawPerson", "TaxNumber", "Bank", "Accounts", "Phone" };
+    if (id < 151 || id > 156)
+        return std::nullopt;
+    QSqlQuery q = db.run(QStringLiteral("select %1 from AccountState order by StateID")
+                             .arg(QLatin1String(columns[id - 151])));
+    return q.next() ? q.value(0).toString() : QString();
+}
+
 } // namespace
 
 BusinessFunctionBinding makeBusinessBinding(const platform::Database &db)
@@ -186,6 +200,8 @@ BusinessFunctionBinding makeBusinessBinding(const platform::Database &db)
     return [&db](int id, const FormulaArgs &args, ReportScope &scope) -> std::optional<FormulaValue> {
         if (id == 157)
             return FormulaValue(QStringLiteral("人民币"));
+        if (std::optional<QString> fact = accountStateFact(db, id))
+            return FormulaValue(*fact);
         if (std::optional<double> v = figure(db, id, args, scope))
             return FormulaValue(*v);
         return std::nullopt;
