@@ -21,6 +21,17 @@ struct FigureRange
 
 enum class Dimension { Plain, Salesman };
 
+// Columns the sales and purchase detail views share.
+namespace detail {
+inline const QString Amt = QStringLiteral("CommodityAmt");
+inline const QString Qty = QStringLiteral("Base_Qty");
+inline const QString Tax = QStringLiteral("TaxAmt");
+inline const QString S = QStringLiteral("s");
+inline const QString CommodityCode = QStringLiteral("Commodity_Code");
+inline const QString ExemanName = QStringLiteral("Exeman_Name");
+inline const QString StoreName = QStringLiteral("Store_Name");
+} // namespace detail
+
 // `measure` summed as `column` over `view`; the all values drop the
 // dimension and the kinds, the salesman reads the empty values as "none".
 double rangedSum(const platform::Database &db, const QString &view, const QString &measure, const QString &column,

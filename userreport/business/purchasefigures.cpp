@@ -2,17 +2,12 @@
 
 namespace userreport::business {
 
+using namespace detail;
+
 namespace {
 
 const QString Source = QStringLiteral("PurchaseDeatilView");
-const QString Amt = QStringLiteral("CommodityAmt");
-const QString Qty = QStringLiteral("Base_Qty");
-const QString Tax = QStringLiteral("TaxAmt");
-const QString S = QStringLiteral("s");
-const QString CommodityCode = QStringLiteral("Commodity_Code");
 const QString VendorCode = QStringLiteral("Vendor_Code");
-const QString ExemanName = QStringLiteral("Exeman_Name");
-const QString StoreName = QStringLiteral("Store_Name");
 
 double ranged(const platform::Database &db, const QString &measure, const QString &column, const QString &dimColumn,
     Dimension dim, const QString &code, const FigureRange &r)

@@ -4,12 +4,11 @@
 
 namespace userreport::business {
 
+using namespace detail;
+
 namespace {
 
 const QString Source = QStringLiteral("ViewSaleDetail");
-const QString Amt = QStringLiteral("CommodityAmt");
-const QString Qty = QStringLiteral("Base_Qty");
-const QString Tax = QStringLiteral("TaxAmt");
 const QString Cost = QStringLiteral("round(cast(Base_APrice * Base_Qty as numeric), 2)");
 
 double ranged(const platform::Database &db, const QString &measure, const QString &column, const QString &dimColumn,
@@ -27,11 +26,7 @@ double cost(const platform::Database &db, const QString &dimColumn, const QStrin
     return s.sum(db);
 }
 
-const QString CommodityCode = QStringLiteral("Commodity_Code");
 const QString ClientCode = QStringLiteral("Client_Code");
-const QString ExemanName = QStringLiteral("Exeman_Name");
-const QString StoreName = QStringLiteral("Store_Name");
-const QString S = QStringLiteral("s");
 
 } // namespace
 
