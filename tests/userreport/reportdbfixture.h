@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/db/schemarunner.h"
+#include "userreport/definitions/printstyledm.h"
 #include "tests/corelink/schemadb.h"
 
 #include <QDir>
+
+#include <memory>
 
 namespace userreporttest {
 
@@ -38,6 +41,30 @@ protected:
                      "insert into PosComputerBillDetail (bilLevelCode, Commodityid, amount) values ")
                 + QString::fromUtf8(line));
     }
+};
+
+// The account book with the start-up database open beside it and the report data module on
+// both, as the plug-in has them.
+class PrintStyleDbTest : public ReportDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportDbTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        startup = openAnother(QStringLiteral("StartupDB"));
+        dm = std::make_unique<userreport::TdmPrintStyle>();
+    }
+    void TearDown() override
+    {
+        dm.reset();
+        startup.reset();
+        ReportDbTest::TearDown();
+    }
+
+    std::unique_ptr<platform::Database> startup;
+    std::unique_ptr<userreport::TdmPrintStyle> dm;
 };
 
 } // namespace userreporttest

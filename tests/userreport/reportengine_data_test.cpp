@@ -40,26 +40,8 @@ private:
     platform::Query m_query;
 };
 
-class ReportEngineDataTest : public userreporttest::ReportDbTest
+class ReportEngineDataTest : public userreporttest::PrintStyleDbTest
 {
-protected:
-    void SetUp() override
-    {
-        ReportDbTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        startup = openAnother(QStringLiteral("StartupDB"));
-        dm = std::make_unique<TdmPrintStyle>();
-    }
-    void TearDown() override
-    {
-        dm.reset();
-        startup.reset();
-        ReportDbTest::TearDown();
-    }
-
-    std::unique_ptr<platform::Database> startup;
-    std::unique_ptr<TdmPrintStyle> dm;
 };
 
 TEST_P(ReportEngineDataTest, LibraryReadsTheFunctionRowsAfterTheBuiltIns)

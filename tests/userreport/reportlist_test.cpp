@@ -21,16 +21,14 @@ using namespace userreport;
 
 namespace {
 
-class ReportListTest : public userreporttest::ReportDbTest
+class ReportListTest : public userreporttest::PrintStyleDbTest
 {
 protected:
     void SetUp() override
     {
-        ReportDbTest::SetUp();
+        PrintStyleDbTest::SetUp();
         if (HasFatalFailure())
             return;
-        startup = openAnother(QStringLiteral("StartupDB"));
-        dm = std::make_unique<TdmPrintStyle>();
         dm->SetOperator(QStringLiteral("王建国"));
         TRepQuery q;
         userreporttest::fillSample(q);
@@ -44,15 +42,11 @@ protected:
     {
         guard.reset();
         form.reset();
-        dm.reset();
-        startup.reset();
-        ReportDbTest::TearDown();
+        PrintStyleDbTest::TearDown();
     }
     int rowCount() { return scalar(QStringLiteral("select count(*) from MAKEREPORTSQL")).toInt(); }
 
     platform::ScriptedAnswerer answerer;
-    std::unique_ptr<platform::Database> startup;
-    std::unique_ptr<TdmPrintStyle> dm;
     std::unique_ptr<TfrmUserReport> form;
     std::unique_ptr<platform::DialogAnswererGuard> guard;
     QTemporaryDir dir;
