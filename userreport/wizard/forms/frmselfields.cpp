@@ -69,28 +69,16 @@ TfrmSelFields::TfrmSelFields(platform::Database &db, QWidget *parent)
     left->addWidget(tvFields, 1);
     body->addLayout(left, 2);
 
-    auto *middle = new QVBoxLayout;
-    middle->addStretch();
     btnAdd = new QPushButton(QStringLiteral(">>"), this);
     btnAddAll = new QPushButton(QStringLiteral(">>>"), this);
     btnRemove = new QPushButton(QStringLiteral("<<"), this);
     btnRemoveAll = new QPushButton(QStringLiteral("<<<"), this);
-    for (QPushButton *b : { btnAdd, btnAddAll, btnRemove, btnRemoveAll }) {
-        b->setFixedWidth(44);
-        middle->addWidget(b);
-    }
-    middle->addStretch();
-    body->addLayout(middle);
+    addTransferButtons(body, { btnAdd, btnAddAll, btnRemove, btnRemoveAll });
 
     auto *right = new QVBoxLayout;
-    auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("输出字段:"), this));
-    top->addStretch();
-    sbMoveUp = new QPushButton(QStringLiteral("上移"), this);
-    sbMoveDown = new QPushButton(QStringLiteral("下移"), this);
-    top->addWidget(sbMoveUp);
-    top->addWidget(sbMoveDown);
-    right->addLayout(top);
+    const MoveButtons move = addChosenHeader(this, right, QStringLiteral("输出字段:"));
+    sbMoveUp = move.up;
+    sbMoveDown = move.down;
     FlatDBGrid1 = new widgets::TFlatDBGrid(this);
     FlatDBGrid1->setObjectName(QStringLiteral("FlatDBGrid1"));
     addGridColumns(FlatDBGrid1,

@@ -5,6 +5,7 @@
 #include "platform/db/dataset.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 namespace userreport {
@@ -33,6 +34,30 @@ StepButtons addStepButtons(QWidget *parent, QBoxLayout *layout)
     strip->addStretch();
     strip->addWidget(b.cancel);
     layout->addLayout(strip);
+    return b;
+}
+
+void addTransferButtons(QBoxLayout *body, std::initializer_list<QPushButton *> buttons)
+{
+    auto *middle = new QVBoxLayout;
+    middle->addStretch();
+    for (QPushButton *b : buttons) {
+        b->setFixedWidth(44);
+        middle->addWidget(b);
+    }
+    middle->addStretch();
+    body->addLayout(middle);
+}
+
+MoveButtons addChosenHeader(QWidget *parent, QBoxLayout *pane, const QString &caption)
+{
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(caption, parent));
+    top->addStretch();
+    MoveButtons b { new QPushButton(QStringLiteral("上移"), parent), new QPushButton(QStringLiteral("下移"), parent) };
+    top->addWidget(b.up);
+    top->addWidget(b.down);
+    pane->addLayout(top);
     return b;
 }
 

@@ -40,6 +40,18 @@ struct StepButtons
 // "上一步(&P)" and "下一步(&N)" on the left, "取消(&C)" on the right.
 StepButtons addStepButtons(QWidget *parent, QBoxLayout *layout);
 
+// The column of transfer buttons (">>", "<<", ...) between the two lists, centred.
+void addTransferButtons(QBoxLayout *body, std::initializer_list<QPushButton *> buttons);
+
+struct MoveButtons
+{
+    QPushButton *up;
+    QPushButton *down;
+};
+
+// The chosen list's header: its caption on the left, "上移" and "下移" on the right.
+MoveButtons addChosenHeader(QWidget *parent, QBoxLayout *pane, const QString &caption);
+
 void postIfEditing(platform::DataSet &rows);
 
 } // namespace userreport
