@@ -480,8 +480,13 @@ LANGUAGE sql STABLE AS $$
       FROM Commodity G
       JOIN CommodityUnit U ON U.CommodityID = G.CommodityID
      WHERE COALESCE(G.Closed, 'F') <> 'T'
-       AND (($2 = 'T' AND U.WeightCode = $1)
-            OR ($2 <> 'T' AND (U.BarCode = $1 OR G.Code = $1)))
+       -- One indexed branch per way of matching: an OR across both tables scans them.
+       AND U.UnitID IN (SELECT W.UnitID FROM CommodityUnit W WHERE $2 = 'T' AND W.WeightCode = $1
+                        UNION ALL
+                        SELECT B.UnitID FROM CommodityUnit B WHERE $2 <> 'T' AND B.BarCode = $1
+                        UNION ALL
+                        SELECT C.UnitID FROM Commodity GC JOIN CommodityUnit C ON C.CommodityID = GC.CommodityID
+                         WHERE $2 <> 'T' AND GC.Code = $1)
      ORDER BY G.Code, U.Rate, U.UnitID
 $$;
 

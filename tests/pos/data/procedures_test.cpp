@@ -168,6 +168,30 @@ TEST_P(ProceduresTest, CommodityDataFindsSellableUnitsWithTheirReductions)
     }
 }
 
+TEST_P(ProceduresTest, CommodityDataTakesEachUnitOnceWhateverWaysMatchIt)
+{
+    // X1 is commodity 900's code and its first unit's bar code; X2 is a bar code of 900 and
+    // commodity 901's code.
+    book().execSQL(QStringLiteral("insert into Commodity (CommodityID, Code, Name) values (900, 'X1', 'one'), (901, 'X2', 'two')"));
+    book().execSQL(QStringLiteral("insert into CommodityUnit (UnitID, CommodityID, UnitName, Rate, BarCode) values "
+                                  "(900, 900, 'pc', 1, 'X1'), (901, 900, 'box', 6, 'X2'), (902, 901, 'pc', 1, NULL)"));
+    const struct
+    {
+        const char *code;
+        const char *weighed;
+        QList<int> unitIds;
+    } cases[] = {{"X1", "F", {900, 901}}, {"X2", "F", {901, 902}}, {"X1", "T", {}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.weighed);
+        platform::Query q(&book());
+        posdata::OpenFetchCommmodityData(q, QString::fromLatin1(c.code), QString::fromLatin1(c.weighed), QDate(2024, 2, 1));
+        QList<int> units;
+        for (q.First(); !q.Eof(); q.Next())
+            units << q.FieldByName(QStringLiteral("UNITID"))->AsInteger();
+        EXPECT_EQ(units, c.unitIds);
+    }
+}
+
 TEST_P(ProceduresTest, CodeAndCommodityJoinsTheLineNamesInLineOrder)
 {
     local->execSQL(QStringLiteral("insert into Commodity (CommodityID, Code, Name, Abbreviation) values "
