@@ -2,64 +2,61 @@
 
 #include "pos/data/posglobals.h"
 
+#include "platform/db/datasource.h"
+#include "platform/db/field.h"
 #include "platform/db/query.h"
-
-#include <QLineEdit>
 
 namespace posfront {
 
 CodeCombo::CodeCombo(QWidget *parent)
-    : QComboBox(parent)
+    : TDBLookupComboBoxL(parent)
+    , m_list(std::make_unique<platform::Query>())
+    , m_source(std::make_unique<platform::DataSource>(m_list.get()))
 {
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
-    setMinimumWidth(160);
+    setMinimumWidth(180);
+    SetListSource(m_source.get());
 }
 
-void CodeCombo::fill(const QString &sql)
+CodeCombo::~CodeCombo()
 {
-    clear();
-    platform::Query q;
-    q.setDatabaseName(posdata::bOnline ? posdata::dbServerAlias() : posdata::dbLocalAlias());
-    q.setSQL(sql);
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next()) {
-        const QString code = q.Fields(1)->AsString();
-        addItem(code + QStringLiteral("  ") + q.Fields(2)->AsString(), QVariantList { code, q.Fields(0)->AsInteger() });
-    }
-    setCurrentIndex(-1);
-    lineEdit()->clear();
+    SetListSource(nullptr);
+}
+
+void CodeCombo::fill(const QString &sql, const QString &keyField, const QString &listField)
+{
+    m_list->Close();
+    m_list->setDatabaseName(posdata::bOnline ? posdata::dbServerAlias() : posdata::dbLocalAlias());
+    m_list->setSQL(sql);
+    SetKeyField(keyField);
+    SetListField(listField);
+    m_list->Open();
+    SetKeyValue(QVariant());
 }
 
 void CodeCombo::fillOperators()
 {
-    fill(QStringLiteral("select OperatorID, OperatorCode, OperatorName from Operator where IsUse=0 order by OperatorCode"));
+    fill(QStringLiteral("select OperatorID, OPERATORCODE, OPERATORNAME from Operator where IsUse=0 order by OperatorCode"),
+        QStringLiteral("OPERATORCODE"), QStringLiteral("OPERATORCODE;OPERATORNAME"));
 }
 
 void CodeCombo::fillShifts()
 {
-    fill(QStringLiteral("select ClassID, ClassCode, ClassName from Class order by ClassCode"));
+    fill(QStringLiteral("select ClassID, CLASSCODE, ClassName from Class order by ClassCode"), QStringLiteral("CLASSCODE"),
+        QStringLiteral("CLASSCODE;ClassName"));
 }
 
 QString CodeCombo::code() const
 {
-    const QString typed = currentText().trimmed();
-    for (int i = 0; i < count(); ++i) {
-        if (itemText(i) == currentText())
-            return itemData(i).toList().value(0).toString();
-    }
-    return typed.section(QLatin1Char(' '), 0, 0);
+    return currentIndex() < 0 ? QString() : listKey(currentIndex()).toString().trimmed();
 }
 
 int CodeCombo::id() const
 {
     const QString c = code();
-    for (int i = 0; i < count(); ++i) {
-        const QVariantList row = itemData(i).toList();
-        if (row.value(0).toString() == c)
-            return row.value(1).toInt();
-    }
-    return 0;
+    if (c.isEmpty() || !m_list->Active())
+        return 0;
+    const QVariant id = m_list->Lookup(KeyField(), c, m_list->Fields(0)->FieldName());
+    return id.toInt();
 }
 
 } // namespace posfront

@@ -1,25 +1,39 @@
 #pragma once
 
-#include <QComboBox>
+#include "components/widgets/dblookupcomboboxl.h"
 
-// A code box over a table of the register's database: lists "code  name",
-// takes a typed code as well, and answers the code and the row's id.
+#include <memory>
+
+namespace platform {
+class DataSource;
+class Query;
+}
+
+// The operator and shift boxes of the login and change-of-cashier dialogs:
+// flat lookup combos over the mode's operator or shift table (server on line,
+// else local), listing code and name and keyed by the code.
 
 namespace posfront {
 
-class CodeCombo : public QComboBox
+class CodeCombo : public widgets::TDBLookupComboBoxL
 {
     Q_OBJECT
 public:
     explicit CodeCombo(QWidget *parent = nullptr);
-    // Operators in use, or the shifts, of the mode's database (server on line, else local).
+    ~CodeCombo() override;
+    // Operators in use ("dbo.OPERATOR" with ISUSE=0), or the shifts ("dbo.CLASS").
     void fillOperators();
     void fillShifts();
+    // The chosen row's code; empty with no choice.
     QString code() const;
-    int id() const; // the row's id; 0 for a typed code not in the list
+    // The chosen row's id; 0 with no choice.
+    int id() const;
 
 private:
-    void fill(const QString &sql);
+    void fill(const QString &sql, const QString &keyField, const QString &listField);
+
+    std::unique_ptr<platform::Query> m_list;
+    std::unique_ptr<platform::DataSource> m_source;
 };
 
 } // namespace posfront

@@ -1,7 +1,12 @@
 #include "pos/frontend/forms/tmainfrm.h"
 
 #include "pos/frontend/client/serverclient.h"
+#include "pos/frontend/forms/tbatcodesel_frm.h"
 #include "pos/frontend/forms/tchange_frm.h"
+#include "pos/frontend/forms/tcommodityselecterform.h"
+#include "pos/frontend/forms/tfrmnocommodity.h"
+#include "pos/frontend/forms/tselvipfrm.h"
+#include "pos/frontend/forms/tselviplistfrm.h"
 #include "pos/frontend/forms/tcash_frm.h"
 #include "pos/frontend/forms/tchange_frmpwd.h"
 #include "pos/frontend/forms/tpassworddlg_frm.h"
@@ -11,6 +16,7 @@
 #include "pos/frontend/devices/registerdevices.h"
 #include "pos/frontend/sale/hungbills.h"
 #include "pos/frontend/sale/screenlock.h"
+#include "pos/frontend/sale/windowmessages.h"
 
 #include "pos/data/accountbooklock.h"
 #include "pos/data/billcode.h"
@@ -25,6 +31,7 @@
 
 #include "components/report/reportstyle.h"
 #include "components/widgets/grid/flatdbgrid.h"
+#include "components/widgets/tscharedit.h"
 #include "corelink/edition.h"
 #include "corelink/interfaceregistry.h"
 #include "corelink/tsparams.h"
@@ -34,6 +41,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/keycodes.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -155,6 +163,10 @@ void TMainfrm::buildBody()
     Table_FlatDBGrid->setDatabaseName(posdata::dbLocalAlias());
     Table_FlatDBGrid->setTableName(QStringLiteral("dbo.SALESTEMPDETAIL"));
     Table_FlatDBGrid->Exclusive = true;
+    platform::Field *moneySum = Table_FlatDBGrid->addCalculatedField(QStringLiteral("MoneySum"), platform::ftCurrency);
+    moneySum->setDisplayLabel(QStringLiteral("金额"));
+    moneySum->setDisplayFormat(QStringLiteral("0.00"));
+    Table_FlatDBGrid->OnCalcFields = [](platform::DataSet &d) { Table_FlatDBGridCalcFields(d); };
     DS_FlatDBGrid = std::make_unique<platform::DataSource>(Table_FlatDBGrid.get());
     Sales_Grid = new widgets::TFlatDBGrid(central);
     Sales_Grid->setObjectName(QStringLiteral("Sales_Grid"));
@@ -277,51 +289,18 @@ public:
 
     int chooseRow(const QList<QSqlRecord> &rows) override
     {
-        QDialog form(m_owner);
-        form.setWindowTitle(QStringLiteral("多价格或一条码多货品选择"));
-        auto *grid = new QTableWidget(int(rows.size()), 8, &form);
-        const char *fields[] = { "CommodityCode", posdata::bPosClientCommodityName ? "COMMODITYNAME" : "Abbreviation",
-            "CommoditySpec", "Factory", "UNITNAME", "UnitPRICE", "VIPPRICE", "DiscountPRICE" };
-        grid->setHorizontalHeaderLabels({ QStringLiteral("货品编码"),
-            posdata::bPosClientCommodityName ? QStringLiteral("品名") : QStringLiteral("货品简称"), QStringLiteral("规格"),
-            QStringLiteral("产地"), QStringLiteral("单位"), QStringLiteral("零售单价"), QStringLiteral("会员价"),
-            QStringLiteral("折扣价") });
-        for (int r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < 8; ++c) {
-                const QVariant v = rows.at(r).value(QLatin1String(fields[c]));
-                grid->setItem(r, c, new QTableWidgetItem(c >= 5 ? QString::number(v.toDouble(), 'f', 2) : v.toString()));
-            }
-        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        grid->setColumnWidth(1, 220);
-        grid->selectRow(0);
-        auto *layout = new QVBoxLayout(&form);
-        layout->addWidget(grid);
-        form.resize(900, 300);
-        QObject::connect(grid, &QTableWidget::cellActivated, &form, &QDialog::accept);
+        TCommoditySelecterForm form(rows, m_owner);
         if (posdata::posHost().execDialog(form) != QDialog::Accepted)
             return -1;
-        return grid->currentRow() < 0 ? 0 : grid->currentRow();
+        return form.chosenRow();
     }
 
     QString chooseBatch(int commodityId, int storeId, bool returnMode) override
     {
-        QString first;
-        try {
-            const bool server = posdata::bOnline;
-            platform::Database *db = platform::Database::find(server ? posdata::dbServerAlias() : posdata::dbLocalAlias());
-            if (db) {
-                const QList<BatchRow> rows = BatchRows(*db, server, commodityId, storeId, returnMode);
-                if (!rows.isEmpty())
-                    first = rows.first().batchCode;
-            }
-        } catch (const std::exception &) {
-            // the cashier may type the batch number
-        }
-        return posdata::PosInputBox(QStringLiteral("选择批次"), QStringLiteral("输入批号："), first).trimmed();
+        return ChooseBatchCode(commodityId, storeId, returnMode, m_owner);
     }
 
-    void notFound() override { posdata::PosMessageBox(QStringLiteral("货品不存在按ESC继续"), 0); }
+    void notFound() override { ShowNoCommodity(m_owner); }
 
 private:
     QWidget *m_owner;
@@ -380,8 +359,8 @@ void TMainfrm::FinishStartUp()
         // Lines left by a crash belong to no bill.
         Table_FlatDBGrid->EmptyTable();
     }
-    showSaleColumns();
     Sales_Grid->SetDataSource(DS_FlatDBGrid.get());
+    showSaleColumns();
     QCoreApplication::processEvents();
     setStateText(QStringLiteral("现在处于销售状态!"));
     input_sale->setFocus();
@@ -390,6 +369,17 @@ void TMainfrm::FinishStartUp()
     openDevices();
     if (ImportBaseInfo)
         ImportBaseInfo->setVisible(corelink::IsNetWork());
+    corelink::PubLoad();
+    // The designer is outside the register: without it the register still sells.
+    if (!hDesignerPackage.load(posdata::exeDir()))
+        qWarning().noquote() << QStringLiteral("designer package not loaded: %1").arg(hDesignerPackage.errorString());
+}
+
+void TMainfrm::Table_FlatDBGridCalcFields(platform::DataSet &dataSet)
+{
+    const double qty = dataSet.FieldByName(QStringLiteral("UNITQTY"))->AsFloat();
+    const double price = dataSet.FieldByName(QStringLiteral("UNITPRICE"))->AsFloat();
+    dataSet.FieldByName(QStringLiteral("MoneySum"))->setAsFloat(LineAmount(qty, price).toDouble());
 }
 
 void TMainfrm::showSaleColumns()
@@ -397,25 +387,27 @@ void TMainfrm::showSaleColumns()
     struct Column
     {
         const char *field;
-        const char *title;
+        const char *title; // null: the field's label
         int width;
+        bool visible;
     };
-    const Column shown[] = { { "SEQU", "序号", 4 }, { "CODE", "货品编码", 14 }, { "NAME", "品名", 24 }, { "Spec", "规格", 10 },
-        { "Factory", "产地", 18 }, { "UNITNAME", "单位", 6 }, { "UNITQTY", "数量", 8 }, { "UNITPRICE", "单价", 9 },
-        { "DiscountOUNT", "折扣", 7 }, { "StorePlace", "货架位", 8 } };
-    for (int i = 0; i < Table_FlatDBGrid->FieldCount(); ++i)
-        Table_FlatDBGrid->Fields(i)->setVisible(false);
-    for (const Column &c : shown) {
-        if (platform::Field *f = Table_FlatDBGrid->FindField(QString::fromLatin1(c.field))) {
-            f->setVisible(true);
-            f->setDisplayLabel(QString::fromUtf8(c.title));
-            f->setDisplayWidth(c.width);
-        }
+    const Column columns[] = { { "SEQU", "序号", 36, true }, { "CODE", "货品编码", 117, true }, { "NAME", "品名", 223, true },
+        { "Spec", "规格", 60, true }, { "Factory", "产地", 164, true }, { "APPROVALNO", "颜色", 60, false },
+        { "UNITNAME", "单位", 40, true }, { "UNITQTY", "数量", 50, true }, { "UNITPRICE", "单价", 60, true },
+        { "MoneySum", nullptr, 70, true }, { "StorePlace", "货架位", 64, true } };
+    Sales_Grid->Columns().Clear();
+    for (const Column &c : columns) {
+        widgets::TGXColumn *column = Sales_Grid->Columns().Add();
+        column->SetFieldName(QString::fromLatin1(c.field));
+        column->SetWidth(c.width);
+        if (c.title)
+            column->Title()->SetCaption(QString::fromUtf8(c.title));
+        column->setVisible(c.visible);
     }
     if (platform::Field *f = Table_FlatDBGrid->FindField(QStringLiteral("UNITQTY")))
         f->setDisplayFormat(QStringLiteral("0.####"));
     if (platform::Field *f = Table_FlatDBGrid->FindField(QStringLiteral("UNITPRICE")))
-        f->setDisplayFormat(QStringLiteral("0.00"));
+        f->setDisplayFormat(QStringLiteral("0.####,"));
 }
 
 void TMainfrm::setNetworkText(const QString &text)
@@ -511,11 +503,19 @@ int TMainfrm::currentLine() const
 
 bool TMainfrm::memberCardDialog(QString &card, QString &name)
 {
-    (void)name;
-    card = posdata::PosInputBox(QStringLiteral("会员卡"), QStringLiteral("请输入会员卡编号:"), QString()).trimmed();
-    if (card.isEmpty())
+    TSelVipFrm form(this);
+    if (posdata::posHost().execDialog(form) != QDialog::Accepted)
         return false;
+    card = form.edtCardNO->text().trimmed();
+    name = form.edtName->text().trimmed();
     return true;
+}
+
+int TMainfrm::chooseMember(const QList<TVIPCard> &members)
+{
+    TSelVipListFrm form(members, this);
+    posdata::posHost().execDialog(form);
+    return form.chosenRow();
 }
 
 void TMainfrm::showMember(const QString &caption)
@@ -747,7 +747,14 @@ bool TMainfrm::FormCloseQuery()
         posdata::PosMessageBox(QStringLiteral("此单未结束,不能退出!"), 2);
         return false;
     }
-    return posdata::PosMessageBox(QStringLiteral("是否要退出收款员窗口!"), 3) == 6;
+    if (posdata::PosMessageBox(QStringLiteral("是否要退出收款员窗口!"), 3) != 6)
+        return false;
+    // The designer's window closes with the cashier.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (QString::fromLatin1(w->metaObject()->className()).endsWith(QLatin1String("TFrmmain_PrintStyle")))
+            SendWindowMessage(w, WM_TICKETLAYOUT, TL_CASHIERLEAVES, nullptr);
+    }
+    return true;
 }
 
 void TMainfrm::closeEvent(QCloseEvent *event)
@@ -793,6 +800,37 @@ void TMainfrm::FormClose()
         if (m_module && m_module->DbDataSet.Connected())
             posdata::LockAccountBook(m_module->DbDataSet, QStringLiteral("ACCSHARE"), false, false);
     });
+    runGuarded([this] { hDesignerPackage.unload(); });
+    corelink::PubUnload();
+}
+
+bool TMainfrm::event(QEvent *event)
+{
+    if (TPosWindowMessage::isWindowMessage(event, WM_TICKETLAYOUT)) {
+        TicketLayoutMessage(static_cast<TPosWindowMessage *>(event)->lParam());
+        return true;
+    }
+    if (TPosWindowMessage::isWindowMessage(event, WM_POSRESTORE)) {
+        RestoreMessage();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainfrm::TicketLayoutMessage(QObject *sender)
+{
+    if (!CopyTicketLayout(posdata::exeDir()))
+        SendWindowMessage(sender, WM_TICKETLAYOUT, TL_COPYFAILED, nullptr);
+}
+
+void TMainfrm::RestoreMessage()
+{
+    if (isMinimized())
+        showNormal();
+    else {
+        raise();
+        activateWindow();
+    }
 }
 
 bool TMainfrm::WriteExitDate()

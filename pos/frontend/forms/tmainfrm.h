@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pos/frontend/sale/designerpackage.h"
 #include "pos/frontend/sale/keytranslator.h"
 #include "pos/frontend/devices/ticketprinting.h"
 #include "pos/frontend/sale/registersettings.h"
@@ -19,17 +20,18 @@ class QTimer;
 class QFrame;
 
 namespace platform {
+class DataSet;
 class DataSource;
 class Table;
 }
 namespace posdata {
 class TDtMdStartUp;
 }
-namespace widgets {
-class TFlatDBGrid;
-}
 namespace report {
 class TVantrelReportStyle;
+}
+namespace widgets {
+class TFlatDBGrid;
 }
 
 namespace posfront {
@@ -92,6 +94,7 @@ public:
     void runElsewhere(int functionId) override;
     int currentLine() const override;
     bool memberCardDialog(QString &card, QString &name) override;
+    int chooseMember(const QList<TVIPCard> &members) override;
     void showMember(const QString &caption) override;
 
     // Devices, tickets and the windows of hung bills, reprint, day report and
@@ -132,7 +135,14 @@ public:
     // Closing is asked only when true (a headless run ends without questions).
     bool askBeforeClosing = true;
 
+    // The outside layout designer, loaded when the window is shown.
+    DesignerPackage hDesignerPackage;
+    // Window messages 2025 (ticket layout) and 2026 (restore).
+    void TicketLayoutMessage(QObject *sender);
+    void RestoreMessage();
+
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -141,6 +151,7 @@ private:
     void buildMenus();
     void buildBody();
     void showSaleColumns();
+    static void Table_FlatDBGridCalcFields(platform::DataSet &dataSet);
     bool FormCloseQuery();
     bool WriteExitDate();
     void Timer1Timer();

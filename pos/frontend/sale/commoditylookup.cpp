@@ -62,6 +62,12 @@ double ApplicablePrice(double unitPrice, double vipPrice, double discountPrice, 
     return vipPrice >= 0.0001 ? vipPrice : unitPrice;
 }
 
+NameColumn CommodityNameColumn(bool fullNames)
+{
+    return fullNames ? NameColumn { QStringLiteral("COMMODITYNAME"), QStringLiteral("品名") }
+                     : NameColumn { QStringLiteral("Abbreviation"), QStringLiteral("货品简称") };
+}
+
 QList<BatchRow> BatchRows(platform::Database &db, bool server, int commodityId, int storeId, bool returnMode)
 {
     const QString cmp = returnMode ? QStringLiteral(">=") : QStringLiteral(">");

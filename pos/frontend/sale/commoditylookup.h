@@ -54,6 +54,15 @@ WeighedCode ParseWeighedCode(const QString &code, const QString &prefix);
 // unit price.
 double ApplicablePrice(double unitPrice, double vipPrice, double discountPrice, int vipId, int vipType);
 
+// The name column of the several-matches list: full names or abbreviations,
+// as the register's name option says.
+struct NameColumn
+{
+    QString field;
+    QString title;
+};
+NameColumn CommodityNameColumn(bool fullNames);
+
 // One batch a commodity can be sold or returned from.
 struct BatchRow
 {

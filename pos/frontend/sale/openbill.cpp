@@ -4,9 +4,14 @@
 
 namespace posfront {
 
+corelink::Currency LineAmount(double qty, double price)
+{
+    return corelink::Currency::fromDouble(posdata::RoundMoney(qty * price));
+}
+
 corelink::Currency SaleLine::MoneySum() const
 {
-    return corelink::Currency::fromDouble(posdata::RoundMoney(UNITQTY * UNITPRICE));
+    return LineAmount(UNITQTY, UNITPRICE);
 }
 
 void OpenBill::reset()

@@ -107,6 +107,9 @@ struct OpenBill
     bool hasLines() const { return iLineCount > 0; }
 };
 
+// A line's amount: quantity times price, each line rounded alone to the cent.
+corelink::Currency LineAmount(double qty, double price);
+
 // An amount as the window shows it: two decimals (rounded half away from
 // zero), right-aligned in width characters like "%8.2f".
 QString FormatMoney(corelink::Currency amount, int width = 0);

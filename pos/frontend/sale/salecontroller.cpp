@@ -201,6 +201,7 @@ bool SaleController::enterTestState()
     if (bill.hasLines() || !SupervisorGrants(QStringLiteral("测试状态授权")))
         return false;
     bill.iSaleState = ssTest;
+    m_host.setStateText(QStringLiteral("现在处于测试状态!"));
     return true;
 }
 

@@ -1,6 +1,11 @@
 #include "tests/pos/frontend/sale/saletest.h"
 
 #include "pos/frontend/forms/codecombo.h"
+#include "pos/frontend/forms/tbatcodesel_frm.h"
+#include "pos/frontend/forms/tcommodityselecterform.h"
+#include "pos/frontend/forms/tfrmnocommodity.h"
+#include "pos/frontend/forms/tselvipfrm.h"
+#include "pos/frontend/forms/tselviplistfrm.h"
 #include "pos/frontend/forms/tchange_frm.h"
 #include "pos/frontend/forms/tfrmmanage.h"
 #include "pos/frontend/forms/tlogin_frm.h"
@@ -8,18 +13,30 @@
 #include "pos/frontend/forms/tpassworddlg_frm.h"
 #include "pos/frontend/forms/tsethotkey_frm.h"
 #include "pos/frontend/forms/tsetsystem_frm.h"
+#include "pos/frontend/sale/registersettings.h"
 #include "pos/frontend/sale/supervisor.h"
+#include "pos/frontend/sale/windowmessages.h"
 
 #include "pos/data/billcode.h"
+#include "pos/data/localprocedures.h"
+
+#include "components/widgets/grid/flatdbgrid.h"
+#include "components/widgets/tscharedit.h"
+#include "platform/db/field.h"
+#include "platform/db/table.h"
 #include "pos/data/posglobals.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMainWindow>
 #include <QTableWidget>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 namespace {
@@ -45,6 +62,38 @@ void press(QWidget *target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier
     QApplication::sendEvent(target, &down);
     QKeyEvent up(QEvent::KeyRelease, key, mods);
     QApplication::sendEvent(target, &up);
+}
+
+
+// Records the window messages sent to it.
+class MessageProbe : public QObject
+{
+public:
+    QList<std::pair<int, int>> received;
+    bool event(QEvent *e) override
+    {
+        for (int message : { posfront::WM_TICKETLAYOUT, posfront::WM_POSRESTORE }) {
+            if (posfront::TPosWindowMessage::isWindowMessage(e, message)) {
+                received.append({ message, static_cast<posfront::TPosWindowMessage *>(e)->wParam() });
+                return true;
+            }
+        }
+        return QObject::event(e);
+    }
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
 }
 
 class FormsTest : public saletest::SaleRegister
@@ -122,7 +171,7 @@ TEST_P(FormsTest, LoginDialogLogsInWithCodePasswordAndShift)
 {
     posfront::TLogin_Frm login(QStringLiteral("商场收银系统"));
     EXPECT_GE(login.CECode->count(), 4);
-    login.CECode->setCurrentIndex(login.CECode->findData(QVariantList { QStringLiteral("002"), 2 }));
+    login.CECode->SetKeyValue(QStringLiteral("002"));
     login.CEPass->setText(QStringLiteral("2222"));
     login.DBLCClass->setCurrentIndex(1);
     snapshot(login, QStringLiteral("TLogin_Frm"));
@@ -158,6 +207,212 @@ TEST_P(FormsTest, DialogsStartHeadless)
     display.BaudRateEdit->setText(QStringLiteral("0"));
     display.OKBtnClick();
     EXPECT_EQ(posdatatest::boxTexts(answers).last(), QStringLiteral("请输入一个1~2147483647的整数！"));
+}
+
+TEST_P(FormsTest, LookUpWindowsTakeTheirKeys)
+{
+    logInAs(QStringLiteral("001"));
+
+    // Batches: the edit follows the list; the arrow keys in the edit move the list.
+    posfront::TBatCodeSel_Frm batches({ { QStringLiteral("B240301"), 48 }, { QStringLiteral("B240615"), 80 } });
+    EXPECT_EQ(batches.BatchCodeEdit->text(), QStringLiteral("B240301"));
+    press(batches.BatchCodeEdit, Qt::Key_Down);
+    EXPECT_EQ(batches.FlatDBGrid->currentRow(), 1);
+    EXPECT_EQ(batches.BatchCodeEdit->text(), QStringLiteral("B240615"));
+    batches.show();
+    snapshot(batches, QStringLiteral("TBatCodeSel_Frm"));
+    batches.BatchCodeEdit->setText(QStringLiteral("  X-77 "));
+    press(batches.FlatDBGrid, Qt::Key_Return);
+    EXPECT_EQ(batches.result(), QDialog::Accepted);
+    EXPECT_EQ(batches.choice().chosen(), QStringLiteral("X-77")) << "a number the list lacks, as typed";
+    posfront::TBatCodeSel_Frm none({ { QStringLiteral("B240301"), 48 } });
+    press(none.BatchCodeEdit, Qt::Key_Escape);
+    EXPECT_EQ(none.result(), QDialog::Rejected);
+    EXPECT_EQ(none.choice().chosen(), QString());
+
+    // Not found: only Esc closes the notice (a scanner's Enter does not).
+    posfront::TFrmNoCommodity notFound;
+    notFound.show();
+    snapshot(notFound, QStringLiteral("TFrmNoCommodity"));
+    press(&notFound, Qt::Key_Return);
+    EXPECT_TRUE(notFound.isVisible());
+    press(&notFound, Qt::Key_Escape);
+    EXPECT_FALSE(notFound.isVisible());
+    EXPECT_EQ(notFound.result(), QDialog::Rejected);
+
+    // Several catalogue rows: the name column by the option, Enter takes the highlighted row.
+    const posdata::SqlCall call = posdata::FetchCommmodityDataCall(book().engine(), QStringLiteral("20001"), QStringLiteral("F"), QDate(2024, 2, 1));
+    QSqlQuery q = book().run(call.sql, call.params);
+    QList<QSqlRecord> rows;
+    while (q.next())
+        rows << q.record();
+    ASSERT_EQ(rows.size(), 2);
+    for (bool fullNames : { true, false }) {
+        posdata::bPosClientCommodityName = fullNames;
+        posfront::TCommoditySelecterForm several(rows);
+        EXPECT_EQ(several.FlatDBGrid1->horizontalHeaderItem(1)->text(), fullNames ? QStringLiteral("品名") : QStringLiteral("货品简称"));
+        EXPECT_EQ(several.FlatDBGrid1->item(0, 5)->text(), QStringLiteral("2.00"));
+        if (fullNames) {
+            several.show();
+            snapshot(several, QStringLiteral("TCommoditySelecterForm"));
+        }
+        press(several.FlatDBGrid1, Qt::Key_Down);
+        press(several.FlatDBGrid1, fullNames ? Qt::Key_Return : Qt::Key_Escape);
+        EXPECT_EQ(several.result(), fullNames ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(several.chosenRow(), 1);
+    }
+
+    // The member card: something must be typed; the arrow shows the name line.
+    posfront::TSelVipFrm card;
+    card.BitBtn2Click();
+    EXPECT_EQ(posdatatest::boxTexts(answers).last(), QStringLiteral("会员卡或不能为空！"));
+    EXPECT_NE(card.result(), QDialog::Accepted);
+    card.btnNameClick();
+    EXPECT_FALSE(card.edtName->isHidden());
+    EXPECT_EQ(card.btnName->text(), QStringLiteral("↑"));
+    EXPECT_EQ(card.height(), 150);
+    card.edtCardNO->setText(QStringLiteral("8800001"));
+    card.show();
+    snapshot(card, QStringLiteral("TSelVipFrm"));
+    press(card.edtCardNO, Qt::Key_Return);
+    EXPECT_EQ(card.result(), QDialog::Accepted);
+
+    // Several members: Esc takes none.
+    QList<posfront::TVIPCard> members(2);
+    members[0].Code = QStringLiteral("8800001");
+    members[1].Code = QStringLiteral("8800002");
+    posfront::TSelVipListFrm list(members);
+    list.show();
+    snapshot(list, QStringLiteral("TSelVipListFrm"));
+    press(list.FlatDBGrid1, Qt::Key_Down);
+    press(list.FlatDBGrid1, Qt::Key_Escape);
+    EXPECT_EQ(list.chosenRow(), -1);
+}
+
+TEST_P(FormsTest, TheSaleWindowSellsThroughTheLookUpWindows)
+{
+    logInAs(QStringLiteral("001"));
+    posfront::TMainfrm window;
+    window.attach(&module(), nullptr);
+    window.LoadPrintSettings();
+    window.FinishStartUp();
+    window.askBeforeClosing = false;
+    QStringList shown;
+    QString memberKey = QStringLiteral("Esc");
+    host.onDialog = [&](QDialog &dialog) {
+        shown << dialog.windowTitle();
+        if (auto *batches = qobject_cast<posfront::TBatCodeSel_Frm *>(&dialog)) {
+            press(batches->BatchCodeEdit, Qt::Key_Down);
+            press(batches->BatchCodeEdit, Qt::Key_Return);
+        } else if (auto *card = qobject_cast<posfront::TSelVipFrm *>(&dialog)) {
+            card->edtCardNO->setText(QStringLiteral("1")); // every phone begins with 1
+            card->BitBtn2Click();
+        } else if (auto *list = qobject_cast<posfront::TSelVipListFrm *>(&dialog)) {
+            if (memberKey == QLatin1String("Down")) {
+                press(list->FlatDBGrid1, Qt::Key_Down);
+                press(list->FlatDBGrid1, Qt::Key_Return);
+            } else {
+                press(list->FlatDBGrid1, Qt::Key_Escape);
+            }
+        } else {
+            press(&dialog, Qt::Key_Escape);
+        }
+        return dialog.result();
+    };
+
+    // Several members and Esc: no member; the second one taken: its rate.
+    window.controller().MemberCard();
+    EXPECT_EQ(window.controller().bill.CurrentMember.VIPID, 0);
+    EXPECT_TRUE(window.VipPanel->isHidden());
+    memberKey = QStringLiteral("Down");
+    window.controller().MemberCard();
+    EXPECT_EQ(window.controller().bill.CurrentMember.Code, QStringLiteral("8800002"));
+    EXPECT_FALSE(window.VipPanel->isHidden());
+    EXPECT_DOUBLE_EQ(window.controller().bill.dBillDiscountRate, 90);
+    EXPECT_EQ(shown, (QStringList { QStringLiteral("会员卡"), QStringLiteral("选择会员"), QStringLiteral("会员卡"), QStringLiteral("选择会员") }));
+
+    shown.clear();
+    window.input_sale->setText(QStringLiteral("99999"));
+    press(window.input_sale, Qt::Key_Return);
+    window.input_sale->setText(QStringLiteral("50001"));
+    press(window.input_sale, Qt::Key_Return);
+    EXPECT_EQ(shown, (QStringList { QStringLiteral("货品信息"), QStringLiteral("选择批次") }));
+    ASSERT_EQ(window.controller().bill.lines.size(), 1u);
+    EXPECT_EQ(window.controller().bill.lines.front().BATCHCODE, QStringLiteral("B240615"));
+    snapshot(window, QStringLiteral("TMainfrm_member_batch"));
+}
+
+TEST_P(FormsTest, SaleLinesShowTheirAmountEachRoundedAlone)
+{
+    logInAs(QStringLiteral("001"));
+    posfront::TMainfrm window;
+    window.attach(&module(), nullptr);
+    window.LoadPrintSettings();
+    window.FinishStartUp();
+    window.askBeforeClosing = false;
+    posfront::OpenBill &bill = window.controller().bill;
+    const struct
+    {
+        double qty;
+        double price;
+        const char *shown;
+    } lines[] = { { 2, 3.335, "6.67" }, { 1, 0.004, "0.00" }, { -3, 1.25, "-3.75" } };
+    int seq = 0;
+    for (const auto &l : lines) {
+        posfront::SaleLine line;
+        line.SEQU = ++seq;
+        line.CODE = QStringLiteral("20001");
+        line.UNITQTY = l.qty;
+        line.UNITPRICE = l.price;
+        bill.lines.push_back(line);
+    }
+    window.showBill();
+    platform::Field *sum = window.Table_FlatDBGrid->FieldByName(QStringLiteral("MoneySum"));
+    EXPECT_EQ(sum->DisplayLabel(), QStringLiteral("金额"));
+    window.Table_FlatDBGrid->First();
+    for (const auto &l : lines) {
+        SCOPED_TRACE(l.shown);
+        EXPECT_EQ(sum->DisplayText(), QString::fromLatin1(l.shown));
+        window.Table_FlatDBGrid->Next();
+    }
+    QStringList titles;
+    for (int i = 0; i < window.Sales_Grid->Columns().Count(); ++i) {
+        const widgets::TGXColumn *c = window.Sales_Grid->Columns()[i];
+        if (c->Visible())
+            titles << c->Title()->Caption();
+    }
+    EXPECT_EQ(titles, (QStringList { QStringLiteral("序号"), QStringLiteral("货品编码"), QStringLiteral("品名"), QStringLiteral("规格"),
+                          QStringLiteral("产地"), QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"),
+                          QStringLiteral("金额"), QStringLiteral("货架位") }));
+    snapshot(window, QStringLiteral("TMainfrm_lines"));
+}
+
+TEST_P(FormsTest, TheDesignersLayoutReplacesTheTicketWholeOrTellsTheDesigner)
+{
+    logInAs(QStringLiteral("001"));
+    posfront::TMainfrm window;
+    window.attach(&module(), nullptr);
+    window.askBeforeClosing = false;
+    const QString ticket = posdata::exeDir() + QStringLiteral("Ticket.Rpt");
+    const QString edited = posdata::exeDir() + QStringLiteral("temp/1.Rpt");
+    writeFile(ticket, "old layout");
+    writeFile(edited, "new layout");
+    MessageProbe designer;
+    posfront::SendWindowMessage(&window, posfront::WM_TICKETLAYOUT, 0, &designer);
+    EXPECT_EQ(fileBytes(ticket), QByteArray("new layout"));
+    EXPECT_TRUE(designer.received.isEmpty()) << "a copy that worked sends nothing";
+
+    QFile::remove(edited);
+    posfront::SendWindowMessage(&window, posfront::WM_TICKETLAYOUT, 0, &designer);
+    EXPECT_EQ(fileBytes(ticket), QByteArray("new layout")) << "the ticket stays as it was";
+    ASSERT_EQ(designer.received.size(), 1);
+    EXPECT_EQ(designer.received.first(), std::make_pair(int(posfront::WM_TICKETLAYOUT), int(posfront::TL_COPYFAILED)));
+
+    // No designer here: the register goes on without it.
+    posfront::DesignerPackage package;
+    EXPECT_FALSE(package.load(posdata::exeDir(), QStringLiteral("NoSuchDesignerPackage")));
+    EXPECT_FALSE(package.loaded());
+    EXPECT_FALSE(package.errorString().isEmpty());
 }
 
 TAVOR_ENGINE_TEST_SUITE(FormsTest);

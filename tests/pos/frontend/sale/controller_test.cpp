@@ -153,6 +153,19 @@ TEST_F(ControllerTest, LockShowsItsStateAroundTheDialog)
                                   QStringLiteral("state:现在处于销售状态!") }));
 }
 
+TEST_F(ControllerTest, TestStateFromItsMenuItemBehindTheSupervisorUntilTheNextBill)
+{
+    supervisor.grant = false;
+    EXPECT_FALSE(controller.enterTestState());
+    EXPECT_EQ(controller.bill.iSaleState, posfront::ssSale);
+    supervisor.grant = true;
+    EXPECT_TRUE(controller.enterTestState());
+    EXPECT_EQ(controller.bill.iSaleState, posfront::ssTest);
+    EXPECT_EQ(saleHost.stateText, QStringLiteral("现在处于测试状态!"));
+    controller.NewBill();
+    EXPECT_EQ(controller.bill.iSaleState, posfront::ssSale);
+}
+
 TEST_F(ControllerTest, ChangeOfCashierRefusedDuringABill)
 {
     controller.bill.iLineCount = 1;
