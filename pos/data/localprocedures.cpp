@@ -122,10 +122,11 @@ QSqlQuery fetchCommodityDataRows(Database &db, TParams &params)
         "  AS DiscountPRICE "
         "FROM Commodity G JOIN CommodityUnit U ON U.CommodityID = G.CommodityID "
         // Each way of matching is its own indexed branch; an OR across both tables would scan them.
+        // UNION ALL: IN takes each unit once anyway, and a UNION's temporary table costs a file each call.
         "WHERE COALESCE(G.Closed, 'F') <> 'T' "
         "  AND U.UnitID IN (SELECT UnitID FROM CommodityUnit WHERE :weighed = 'T' AND WeightCode = :code "
-        "                   UNION SELECT UnitID FROM CommodityUnit WHERE :weighed <> 'T' AND BarCode = :code "
-        "                   UNION SELECT U2.UnitID FROM Commodity G2 JOIN CommodityUnit U2 ON U2.CommodityID = G2.CommodityID "
+        "                   UNION ALL SELECT UnitID FROM CommodityUnit WHERE :weighed <> 'T' AND BarCode = :code "
+        "                   UNION ALL SELECT U2.UnitID FROM Commodity G2 JOIN CommodityUnit U2 ON U2.CommodityID = G2.CommodityID "
         "                          WHERE :weighed <> 'T' AND G2.Code = :code) "
         "ORDER BY G.Code, U.Rate, U.UnitID"),
                   {{QStringLiteral("code"), inputValue(params, QStringLiteral("code"))},

@@ -1,4 +1,5 @@
 #include "pos/frontend/forms/tbatcodesel_frm.h"
+#include "pos/frontend/forms/picklist.h"
 
 #include "pos/data/posglobals.h"
 #include "pos/data/poshost.h"
@@ -55,21 +56,13 @@ void TBatCodeSel_Frm::build()
     setObjectName(QStringLiteral("BatCodeSel_Frm"));
     setWindowTitle(QStringLiteral("选择批次"));
     const QList<BatchRow> &rows = m_choice.rows();
-    FlatDBGrid = new QTableWidget(int(rows.size()), 2, this);
-    FlatDBGrid->setObjectName(QStringLiteral("FlatDBGrid"));
-    FlatDBGrid->setHorizontalHeaderLabels({ QStringLiteral("批号"), QStringLiteral("数量") });
-    FlatDBGrid->setColumnWidth(0, 430);
+    FlatDBGrid = MakePickGrid(this, QStringLiteral("FlatDBGrid"), { { QStringLiteral("批号"), 430 }, { QStringLiteral("数量"), 80 } },
+        int(rows.size()));
     FlatDBGrid->horizontalHeader()->setStretchLastSection(true);
     for (int r = 0; r < rows.size(); ++r) {
-        FlatDBGrid->setItem(r, 0, new QTableWidgetItem(rows.at(r).batchCode));
-        auto *qty = new QTableWidgetItem(QString::number(rows.at(r).qty, 'g', 10));
-        qty->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        FlatDBGrid->setItem(r, 1, qty);
+        SetPickCell(FlatDBGrid, r, 0, rows.at(r).batchCode);
+        SetPickCell(FlatDBGrid, r, 1, QString::number(rows.at(r).qty, 'g', 10), true);
     }
-    FlatDBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FlatDBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    FlatDBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FlatDBGrid->verticalHeader()->hide();
     BatchCodeEdit = new widgets::TTSCharEdit(this);
     BatchCodeEdit->setObjectName(QStringLiteral("BatchCodeEdit"));
     auto *layout = new QVBoxLayout(this);

@@ -1,9 +1,7 @@
 #pragma once
 
+#include "pos/frontend/forms/picklist.h"
 #include "pos/frontend/sale/openbill.h"
-
-#include <QDialog>
-#include <QList>
 
 class QTableWidget;
 
@@ -11,7 +9,7 @@ namespace posfront {
 
 // Several members match the card text: Enter or a double click takes the
 // highlighted one, Esc none.
-class TSelVipListFrm : public QDialog
+class TSelVipListFrm : public PickListDialog
 {
     Q_OBJECT
 public:
@@ -19,12 +17,6 @@ public:
     TSelVipListFrm(const QList<TVIPCard> &members, QWidget *parent = nullptr);
 
     QTableWidget *FlatDBGrid1 = nullptr;
-    // The row taken, -1 after Esc.
-    int chosenRow() const;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 };
 
 } // namespace posfront

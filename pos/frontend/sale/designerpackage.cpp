@@ -1,7 +1,7 @@
 #include "pos/frontend/sale/designerpackage.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
 #include <cassert>
 
@@ -33,14 +33,17 @@ bool DesignerPackage::load(const QString &dir, const QString &name)
 {
     unload();
     m_error.clear();
-    // The program's own directory first, as the old loader searched it.
-    auto library = std::make_unique<QLibrary>(QDir(dir).filePath(name));
-    if (!library->load()) {
-        library->setFileName(name);
-        if (!library->load()) {
-            m_error = library->errorString();
-            return false;
-        }
+    // The program's directory first (its home, then where the binary lies), as the old loader searched.
+    const QStringList candidates { QDir(dir).filePath(name), QDir(QCoreApplication::applicationDirPath()).filePath(name), name };
+    auto library = std::make_unique<QLibrary>();
+    for (const QString &candidate : candidates) {
+        library->setFileName(candidate);
+        if (library->load())
+            break;
+    }
+    if (!library->isLoaded()) {
+        m_error = library->errorString();
+        return false;
     }
     m_library = std::move(library);
     CallPackageProc(*m_library, kLoadEntry);

@@ -7,14 +7,6 @@
 
 namespace posfront {
 
-TPosWindowMessage::TPosWindowMessage(int message, int wParam, QObject *lParam)
-    : QEvent(eventType(message))
-    , m_message(message)
-    , m_wParam(wParam)
-    , m_lParam(lParam)
-{
-}
-
 void SendWindowMessage(QObject *target, int message, int wParam, QObject *lParam)
 {
     if (!target)

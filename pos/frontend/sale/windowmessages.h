@@ -17,7 +17,14 @@ enum : int { TL_COPYFAILED = 11, TL_CASHIERLEAVES = 12 };
 class TPosWindowMessage : public QEvent
 {
 public:
-    TPosWindowMessage(int message, int wParam, QObject *lParam);
+    // Inline, so an outside package can make one from this header alone.
+    TPosWindowMessage(int message, int wParam, QObject *lParam)
+        : QEvent(eventType(message))
+        , m_message(message)
+        , m_wParam(wParam)
+        , m_lParam(lParam)
+    {
+    }
     static QEvent::Type eventType(int message) { return QEvent::Type(QEvent::User + message); }
     static bool isWindowMessage(const QEvent *event, int message) { return event->type() == eventType(message); }
 

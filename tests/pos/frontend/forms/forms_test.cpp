@@ -21,6 +21,7 @@
 #include "pos/data/localprocedures.h"
 
 #include "components/widgets/grid/flatdbgrid.h"
+#include "corelink/interfaceregistry.h"
 #include "components/widgets/tscharedit.h"
 #include "platform/db/field.h"
 #include "platform/db/table.h"
@@ -104,16 +105,21 @@ protected:
         SaleRegister::SetUp();
         answers.setAutoConfirm(true);
     }
+    // The sale window after the login, closing without questions.
+    void start(posfront::TMainfrm &window)
+    {
+        window.attach(&module(), nullptr);
+        window.LoadPrintSettings();
+        window.FinishStartUp();
+        window.askBeforeClosing = false;
+    }
 };
 
 TEST_P(FormsTest, SaleWindowStartsAndShowsTheSession)
 {
     logInAs(QStringLiteral("001"));
     posfront::TMainfrm window;
-    window.attach(&module(), nullptr);
-    window.LoadPrintSettings();
-    window.FinishStartUp();
-    window.askBeforeClosing = false;
+    start(window);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("欢迎Tavor软件"));
     EXPECT_EQ(window.statusText(0), QStringLiteral("现在处于销售状态!"));
     EXPECT_EQ(window.statusText(1), QStringLiteral("整张打印时,开启打印"));
@@ -259,7 +265,7 @@ TEST_P(FormsTest, LookUpWindowsTakeTheirKeys)
         press(several.FlatDBGrid1, Qt::Key_Down);
         press(several.FlatDBGrid1, fullNames ? Qt::Key_Return : Qt::Key_Escape);
         EXPECT_EQ(several.result(), fullNames ? QDialog::Accepted : QDialog::Rejected);
-        EXPECT_EQ(several.chosenRow(), 1);
+        EXPECT_EQ(several.chosenRow(), fullNames ? 1 : -1);
     }
 
     // The member card: something must be typed; the arrow shows the name line.
@@ -293,10 +299,7 @@ TEST_P(FormsTest, TheSaleWindowSellsThroughTheLookUpWindows)
 {
     logInAs(QStringLiteral("001"));
     posfront::TMainfrm window;
-    window.attach(&module(), nullptr);
-    window.LoadPrintSettings();
-    window.FinishStartUp();
-    window.askBeforeClosing = false;
+    start(window);
     QStringList shown;
     QString memberKey = QStringLiteral("Esc");
     host.onDialog = [&](QDialog &dialog) {
@@ -346,10 +349,7 @@ TEST_P(FormsTest, SaleLinesShowTheirAmountEachRoundedAlone)
 {
     logInAs(QStringLiteral("001"));
     posfront::TMainfrm window;
-    window.attach(&module(), nullptr);
-    window.LoadPrintSettings();
-    window.FinishStartUp();
-    window.askBeforeClosing = false;
+    start(window);
     posfront::OpenBill &bill = window.controller().bill;
     const struct
     {
@@ -413,6 +413,31 @@ TEST_P(FormsTest, TheDesignersLayoutReplacesTheTicketWholeOrTellsTheDesigner)
     EXPECT_FALSE(package.load(posdata::exeDir(), QStringLiteral("NoSuchDesignerPackage")));
     EXPECT_FALSE(package.loaded());
     EXPECT_FALSE(package.errorString().isEmpty());
+}
+
+TEST_P(FormsTest, TheDesignerPackageOpensOnTheTicketAndItsLayoutComesBack)
+{
+    logInAs(QStringLiteral("001"));
+    const QString ticket = posdata::exeDir() + QStringLiteral("Ticket.Rpt");
+    writeFile(ticket, "layout");
+    posfront::TMainfrm window;
+    start(window); // loads the designer's stand-in from beside the program
+    ASSERT_TRUE(window.hDesignerPackage.loaded()) << window.hDesignerPackage.errorString().toStdString();
+    EXPECT_TRUE(corelink::IsFunctionRegistered(QStringLiteral("ShowLumivane")));
+    window.ticketDesigner();
+    QWidget *designer = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (QString::fromLatin1(w->metaObject()->className()).endsWith(QLatin1String("TFrmmain_PrintStyle")))
+            designer = w;
+    ASSERT_NE(designer, nullptr);
+    auto *save = designer->findChild<QPushButton *>(QStringLiteral("save"));
+    ASSERT_NE(save, nullptr);
+    save->click();
+    EXPECT_EQ(fileBytes(posdata::exeDir() + QStringLiteral("temp/1.Rpt")), QByteArray("layout"));
+    EXPECT_EQ(fileBytes(ticket), QByteArray("layout"));
+    window.FormClose();
+    EXPECT_FALSE(window.hDesignerPackage.loaded());
+    EXPECT_FALSE(corelink::IsFunctionRegistered(QStringLiteral("ShowLumivane")));
 }
 
 TAVOR_ENGINE_TEST_SUITE(FormsTest);
