@@ -91,29 +91,14 @@ protected:
         logInAs(QStringLiteral("001"));
         posdata::bOnline = true;
         answers.setAutoConfirm(true);
-        controller.lookup.server = &server();
-        controller.lookup.local = &module().DBLocal;
-        controller.lookup.picker = &picker;
-        controller.lookup.storeId = 1;
-        controller.store.server = &server();
-        controller.store.local = &module().DBLocal;
         controller.store.pause = [](int) {};
         controller.extras = &windows;
-        cashierHost.onNewBill = [this] { controller.NewBill(); };
-        controller.NewBill();
+        connectController(controller, &picker);
         supervisor.install();
     }
 
-    void scan(const QString &code)
-    {
-        QString text = code;
-        controller.keyDown(platform::VK_RETURN, text);
-    }
-    void key(int id, const QString &typed = QString())
-    {
-        QString text = typed;
-        controller.dispatch(id, text);
-    }
+    void scan(const QString &code) { scanInto(controller, code); }
+    void key(int id, const QString &typed = QString()) { pressKey(controller, id, typed); }
     int rows(platform::Database &db, const QString &table, const QString &code)
     {
         return scalarInt(db, QStringLiteral("select count(*) from %1 where bilLevelCode = :c").arg(table), { { QStringLiteral("c"), code } });

@@ -6,6 +6,7 @@
 #include "pos/data/posglobals.h"
 
 #include "platform/exception.h"
+#include "platform/ui/keycodes.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -88,6 +89,30 @@ void FakeSupervisor::install()
 FakeSupervisor::~FakeSupervisor()
 {
     posfront::setSupervisorDialog({});
+}
+
+void SaleRegister::connectController(posfront::SaleController &controller, posfront::CommodityPicker *picker)
+{
+    controller.lookup.server = &server();
+    controller.lookup.local = &module().DBLocal;
+    controller.lookup.picker = picker;
+    controller.lookup.storeId = 1;
+    controller.store.server = &server();
+    controller.store.local = &module().DBLocal;
+    cashierHost.onNewBill = [&controller] { controller.NewBill(); };
+    controller.NewBill();
+}
+
+void SaleRegister::scanInto(posfront::SaleController &controller, const QString &code)
+{
+    QString text = code;
+    controller.keyDown(platform::VK_RETURN, text);
+}
+
+void SaleRegister::pressKey(posfront::SaleController &controller, int id, const QString &typed)
+{
+    QString text = typed;
+    controller.dispatch(id, text);
 }
 
 } // namespace saletest

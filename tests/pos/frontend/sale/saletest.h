@@ -25,6 +25,12 @@ protected:
     // Replaces the local rows of these tables by the account book's.
     void copyToLocal(const QStringList &tables);
     QStringList boxes() const { return posdatatest::boxTexts(answers); }
+    // Points the controller's look-up and bill store at this register's databases, lets
+    // the cashier open new bills through it, and opens the first.
+    void connectController(posfront::SaleController &controller, posfront::CommodityPicker *picker);
+    // The cashier scans a code (typed, then Enter) or presses the key of a function.
+    static void scanInto(posfront::SaleController &controller, const QString &code);
+    static void pressKey(posfront::SaleController &controller, int id, const QString &typed = QString());
 
     posfront::CashierBillHost cashierHost;
 

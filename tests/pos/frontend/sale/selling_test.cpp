@@ -120,27 +120,12 @@ protected:
         logInAs(QStringLiteral("001"));
         posdata::bOnline = true;
         answers.setAutoConfirm(true);
-        controller.lookup.server = &server();
-        controller.lookup.local = &module().DBLocal;
-        controller.lookup.picker = &picker;
-        controller.lookup.storeId = 1;
-        controller.store.server = &server();
-        controller.store.local = &module().DBLocal;
         controller.store.pause = [this](int ms) { pauses << ms; };
-        cashierHost.onNewBill = [this] { controller.NewBill(); };
-        controller.NewBill();
+        connectController(controller, &picker);
     }
 
-    void scan(const QString &code)
-    {
-        QString text = code;
-        controller.keyDown(platform::VK_RETURN, text);
-    }
-    void key(int id, const QString &typed = QString())
-    {
-        QString text = typed;
-        controller.dispatch(id, text);
-    }
+    void scan(const QString &code) { scanInto(controller, code); }
+    void key(int id, const QString &typed = QString()) { pressKey(controller, id, typed); }
     int count(platform::Database &db, const QString &sql, const QString &code)
     {
         return scalarInt(db, sql, { { QStringLiteral("c"), code } });
