@@ -299,6 +299,76 @@ TEST_P(BusinessFigures, FirmParticularsComeFromTheFirstStateRow)
 
 TAVOR_ENGINE_TEST_SUITE(BusinessFigures);
 
+// The host's directory of account books in a database of its own, beside the book.
+class AccountBookNames : public BusinessFigures
+{
+protected:
+    void SetUp() override
+    {
+        BusinessFigures::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_booksName = databaseName() + QStringLiteral("_dc");
+        platform::SchemaRunner::createDatabase(
+            endpoint(), m_booksName, platform::SchemaRunner::defaultRoot(), QStringLiteral("dataconcourse"));
+        books = std::make_unique<platform::Database>();
+        books->setEndpoint(endpoint());
+        books->Params().setValue(QStringLiteral("DATABASE NAME"), m_booksName);
+        books->Open();
+        library.setBusinessFunctions(makeBusinessBinding(db(), { books.get(), [this] { return bookId; } }));
+    }
+    void TearDown() override
+    {
+        books.reset();
+        if (!m_booksName.isEmpty() && !isSQLite())
+            platform::Database::dropDatabase(endpoint(), m_booksName);
+        BusinessFigures::TearDown();
+    }
+    void addBook(int id, const QString &name, const QVariant &corp)
+    {
+        books->execSQL(QStringLiteral("insert into Accountbooks (AccountBooksID, AccountBooksName, CORPNAME, GUID) "
+                                      "values (:id, :name, :corp, :guid)"),
+            { { QStringLiteral("id"), id }, { QStringLiteral("name"), name }, { QStringLiteral("corp"), corp },
+                { QStringLiteral("guid"), QStringLiteral("g%1").arg(id) } });
+    }
+
+    std::unique_ptr<platform::Database> books;
+    int bookId = 101;
+
+private:
+    QString m_booksName;
+};
+
+TEST_P(AccountBookNames, ComeFromTheCurrentBooksRow)
+{
+    addBook(101, QStringLiteral("总账"), QStringLiteral("康宁药房"));
+    addBook(102, QStringLiteral("分店"), QStringLiteral("康宁二店"));
+    addBook(103, QStringLiteral("空名"), QVariant(QMetaType(QMetaType::QString)));
+    struct Case
+    {
+        int book;
+        const char16_t *corp;
+        const char16_t *name;
+    };
+    for (const Case &c : { Case { 101, u"康宁药房", u"总账" }, Case { 102, u"康宁二店", u"分店" },
+             Case { 103, u"", u"空名" }, Case { 104, u"", u"" } }) {
+        bookId = c.book;
+        EXPECT_TRUE(call(150, QString()).sameAs(FormulaValue(QString::fromUtf16(c.corp)))) << c.book;
+        EXPECT_TRUE(call(158, QString()).sameAs(FormulaValue(QString::fromUtf16(c.name)))) << c.book;
+    }
+}
+
+TEST_P(AccountBookNames, StayUnboundWithoutTheDirectory)
+{
+    addBook(101, QStringLiteral("总账"), QStringLiteral("康宁药房"));
+    library.setBusinessFunctions(makeBusinessBinding(db()));
+    // As an id that is not routed (209): the formula keeps its default value.
+    EXPECT_TRUE(call(150, QString()).sameAs(call(209, QString())));
+    EXPECT_TRUE(call(158, QString()).sameAs(call(209, QString())));
+}
+
+TAVOR_ENGINE_TEST_SUITE(AccountBookNames);
+
 struct Split
 {
     const char16_t *text;

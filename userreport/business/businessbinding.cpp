@@ -193,13 +193,29 @@ std::optional<QString> accountStateFact(const platform::Database &db, int id)
     return q.next() ? q.value(0).toString() : QString();
 }
 
+// The firm's and the book's name: the current book's row in the directory; no row or a null gives "".
+std::optional<QString> accountBookFact(const AccountBooksDirectory &books, int id)
+{
+    if ((id != 150 && id != 158) || !books.db)
+        return std::nullopt;
+    const int bookId = books.currentBookId ? books.currentBookId() : 101;
+    QSqlQuery q = books.db->run(
+        QStringLiteral("select %1 from Accountbooks where AccountBooksID = :id")
+            .arg(id == 150 ? QLatin1String("CORPNAME") : QLatin1String("AccountBooksName")),
+        { { QStringLiteral("id"), bookId } });
+    return q.next() ? q.value(0).toString() : QString();
+}
+
 } // namespace
 
-BusinessFunctionBinding makeBusinessBinding(const platform::Database &db)
+BusinessFunctionBinding makeBusinessBinding(const platform::Database &db, AccountBooksDirectory books)
 {
-    return [&db](int id, const FormulaArgs &args, ReportScope &scope) -> std::optional<FormulaValue> {
+    return [&db, books = std::move(books)](
+               int id, const FormulaArgs &args, ReportScope &scope) -> std::optional<FormulaValue> {
         if (id == 157)
             return FormulaValue(QStringLiteral("人民币"));
+        if (std::optional<QString> fact = accountBookFact(books, id))
+            return FormulaValue(*fact);
         if (std::optional<QString> fact = accountStateFact(db, id))
             return FormulaValue(*fact);
         if (std::optional<double> v = figure(db, id, args, scope))

@@ -7,13 +7,24 @@
 
 #include "userreport/formula/functionlibrary.h"
 
+#include <functional>
+
 namespace platform {
 class Database;
 }
 
 namespace userreport::business {
 
-// `db` is the account book's database; it must outlive the binding.
-BusinessFunctionBinding makeBusinessBinding(const platform::Database &db);
+// The host's directory of account books (the start-up database's Accountbooks)
+// and the id of the current book, asked anew at every call.
+struct AccountBooksDirectory
+{
+    const platform::Database *db = nullptr;
+    std::function<int()> currentBookId;
+};
+
+// `db` is the account book's database; it and the directory's database must
+// outlive the binding. Without a directory the firm and book names stay unbound.
+BusinessFunctionBinding makeBusinessBinding(const platform::Database &db, AccountBooksDirectory books = {});
 
 } // namespace userreport::business
