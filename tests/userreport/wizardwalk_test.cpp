@@ -6,11 +6,13 @@
 #include "sqlfakes.h"
 #include "userreport/definitions/reportstore.h"
 #include "userreport/sql/reportsql.h"
+#include "userreport/wizard/forms/exprinsertpanel.h"
 #include "userreport/wizard/forms/frmadduserfield.h"
 #include "userreport/wizard/forms/frminputparam.h"
 #include "userreport/wizard/forms/frmqueryresult.h"
 #include "userreport/wizard/forms/frmselfields.h"
 #include "userreport/wizard/forms/frmselviews.h"
+#include "userreport/wizard/forms/frmsetfilter.h"
 #include "userreport/wizard/forms/frmsetorder.h"
 #include "userreport/wizard/forms/frmsetrelations.h"
 #include "userreport/wizard/forms/frmsetwhere.h"
@@ -381,6 +383,60 @@ TEST_P(WizardWalkTest, ConditionStepWindow)
     step.btnNextClick();
     EXPECT_EQ(step.NextStep, 5);
     EXPECT_EQ(q.Parameters.count(), 1);
+}
+
+TEST_P(WizardWalkTest, TotalFilterStepWindow)
+{
+    chooseViews();
+    q.Name = u("报表");
+    TfrmSelFields fields(db());
+    fields.start(q);
+    fields.tvFields->setCurrentItem(fields.tvFields->topLevelItem(0)->child(4));
+    fields.btnAddClick();
+    fields.cdsFields.First();
+    fields.cdsFields.Edit();
+    fields.cdsFields.FieldByName(u("Aggerate"))->setAsString(u("合计"));
+    fields.cdsFields.Post();
+    fields.btnNextClick();
+    ASSERT_EQ(q.Fields.count(), 1);
+    const QString total = q.Fields[0]->OutputName;
+
+    q.FilterText = u("[查询结果.") + total + u("] > 1");
+    TfrmSetFilter step(*sql);
+    step.pickField = [&](TRepQuery &) { return total; };
+    step.start(q);
+    step.show();
+    EXPECT_EQ(step.windowTitle(), u("报表-统计结果过滤"));
+    EXPECT_EQ(step.memFilter->toPlainText(), q.FilterText);
+
+    step.memFilter->setPlainText(u("\n \t"));
+    step.memFilter->moveCursor(QTextCursor::End);
+    step.sbInsertField->click();
+    step.insertPanel->findChildren<QPushButton *>().at(8)->click(); // ">="
+    step.memFilter->textCursor().insertText(u("0\n\n"));
+    EXPECT_EQ(step.memFilter->toPlainText(), u("\n \t [查询结果.") + total + u("]  >= 0\n\n"));
+    const QString out = qEnvironmentVariable("TAVOR_SCREENSHOT_DIR");
+    if (!out.isEmpty())
+        step.grab().toImage().save(QDir(out).filePath(u("userreport-setfilter.png")));
+    step.btnPriorClick();
+    EXPECT_EQ(step.NextStep, 5);
+    EXPECT_EQ(q.FilterText, u("[查询结果.") + total + u("]  >= 0"));
+
+    // A rejected filter is already written, and the step stays open.
+    step.start(q);
+    step.show();
+    step.memFilter->setPlainText(u("[查询结果.") + total + u("] >"));
+    answerer.answerButton(platform::IDOK);
+    step.btnNextClick();
+    EXPECT_EQ(step.NextStep, 0);
+    EXPECT_TRUE(step.isVisible());
+    EXPECT_TRUE(answerer.calls().last().text.startsWith(u("统计结果过滤表达式有错,请检查!")));
+    EXPECT_EQ(q.FilterText, u("[查询结果.") + total + u("] >"));
+
+    step.memFilter->setPlainText(u("  \n"));
+    step.btnNextClick();
+    EXPECT_EQ(step.NextStep, 7);
+    EXPECT_TRUE(q.FilterText.isEmpty());
 }
 
 TAVOR_ENGINE_TEST_SUITE(WizardWalkTest);
