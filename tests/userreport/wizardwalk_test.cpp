@@ -7,7 +7,9 @@
 #include "userreport/definitions/reportstore.h"
 #include "userreport/sql/reportsql.h"
 #include "userreport/wizard/forms/exprinsertpanel.h"
+#include "userreport/wizard/forms/frmaddparam.h"
 #include "userreport/wizard/forms/frmadduserfield.h"
+#include "userreport/wizard/forms/frminsertparam.h"
 #include "userreport/wizard/forms/frminputparam.h"
 #include "userreport/wizard/forms/frmqueryresult.h"
 #include "userreport/wizard/forms/frmselfields.h"
@@ -25,7 +27,11 @@
 #include "userreport/wizard/viewchooser.h"
 #include "userreport/wizard/viewcolumns.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -43,6 +49,24 @@ namespace {
 QString u(const char *s)
 {
     return QString::fromUtf8(s);
+}
+
+// Works the parameter dialog the next exec() shows, as the user would.
+void whenAddParamShown(std::function<void(TfrmAddParam &)> work)
+{
+    QTimer::singleShot(0, [work] {
+        auto *dialog = qobject_cast<TfrmAddParam *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        work(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+void pressEnter(QWidget *w)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
 }
 
 // The demo book with a few sale bills, walked through every step of the wizard.
@@ -437,6 +461,101 @@ TEST_P(WizardWalkTest, TotalFilterStepWindow)
     step.btnNextClick();
     EXPECT_EQ(step.NextStep, 7);
     EXPECT_TRUE(q.FilterText.isEmpty());
+}
+
+TEST_P(WizardWalkTest, ParameterDialogsOfTheConditionStep)
+{
+    chooseViews();
+    q.Name = u("报表");
+    TfrmSetWhere step(*sql);
+    step.start(q);
+    step.show();
+    const QString out = qEnvironmentVariable("TAVOR_SCREENSHOT_DIR");
+
+    // Enter walks the fields; 继续新增 adds and keeps the type; OK adds the second.
+    whenAddParamShown([&](TfrmAddParam &d) {
+        EXPECT_EQ(d.windowTitle(), u("增加参数"));
+        EXPECT_EQ(d.cbDataType->currentText(), u("字符"));
+        d.edtParameter->setFocus();
+        d.edtParameter->setText(u("ab"));
+        pressEnter(d.edtParameter);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.focusWidget(), d.cbDataType);
+        d.cbDataType->setCurrentIndex(3);
+        d.memDescription->setPlainText(u("起始"));
+        d.btnSaveThenAddClick();
+        EXPECT_TRUE(d.edtParameter->text().isEmpty());
+        EXPECT_TRUE(d.memDescription->toPlainText().isEmpty());
+        EXPECT_EQ(d.dataType(), u("日期"));
+        d.edtParameter->setText(u("cd"));
+        d.btnOK->click();
+    });
+    step.sbAddParamClick();
+    ASSERT_EQ(q.Parameters.count(), 2);
+    EXPECT_EQ(q.Parameters[0]->Name, u("ab"));
+    EXPECT_EQ(q.Parameters[0]->Description, u("起始"));
+    EXPECT_EQ(q.Parameters[1]->DataType, u("日期"));
+    EXPECT_EQ(step.lstParameters->currentRow(), 1);
+    EXPECT_EQ(step.lblParameter->text(), u("cd  (日期)"));
+
+    // Editing into another entry's name (Latin case ignored) changes nothing.
+    answerer.answerButton(platform::IDOK);
+    whenAddParamShown([&](TfrmAddParam &d) {
+        EXPECT_EQ(d.windowTitle(), u("修改参数"));
+        EXPECT_EQ(d.name(), u("cd"));
+        EXPECT_EQ(d.dataType(), u("日期"));
+        d.edtParameter->setText(u("AB"));
+        d.btnOK->click();
+    });
+    step.sbEditParamClick();
+    EXPECT_EQ(answerer.calls().last().text, u("参数已存在!"));
+    EXPECT_EQ(q.Parameters[1]->Name, u("cd"));
+
+    whenAddParamShown([&](TfrmAddParam &d) {
+        d.edtParameter->setText(u("ef"));
+        d.cbDataType->setCurrentIndex(1);
+        d.memDescription->setPlainText(u("件数\n上限"));
+        if (!out.isEmpty())
+            d.grab().toImage().save(QDir(out).filePath(u("userreport-addparam.png")));
+        d.btnOK->click();
+    });
+    step.sbEditParamClick();
+    ASSERT_EQ(q.Parameters.count(), 2);
+    EXPECT_EQ(q.Parameters[1]->Name, u("ef"));
+    EXPECT_EQ(q.Parameters[1]->DataType, u("整数"));
+    EXPECT_EQ(step.lstParameters->item(1)->text(), u("ef"));
+    EXPECT_EQ(step.lblParameter->text(), u("ef  (整数)"));
+    EXPECT_EQ(step.lblDescription->text(), u("件数\n上限"));
+
+    // Cancel adds nothing.
+    whenAddParamShown([&](TfrmAddParam &d) {
+        d.edtParameter->setText(u("zz"));
+        d.btnCancel->click();
+    });
+    step.sbAddParamClick();
+    EXPECT_EQ(q.Parameters.count(), 2);
+
+    // The picker: a parameter added there is in the definition and highlighted.
+    TfrmInsertParam picker;
+    picker.start(q);
+    picker.show();
+    EXPECT_EQ(picker.lstParameters->count(), 2);
+    EXPECT_EQ(picker.chosenName(), u("ab"));
+    EXPECT_EQ(picker.lblParameter->text(), u("ab  (日期)"));
+    whenAddParamShown([&](TfrmAddParam &d) {
+        EXPECT_TRUE(d.btnSaveThenAdd->isHidden());
+        d.edtParameter->setText(u("gh"));
+        d.btnOK->click();
+    });
+    picker.btnAddClick();
+    ASSERT_EQ(q.Parameters.count(), 3);
+    EXPECT_EQ(q.Parameters[2]->Name, u("gh"));
+    EXPECT_EQ(picker.chosenName(), u("gh"));
+    answerer.answerButton(platform::IDOK);
+    EXPECT_FALSE(picker.AddParameter(u("GH"), u("字符"), QString()));
+    EXPECT_EQ(q.Parameters.count(), 3);
+    if (!out.isEmpty())
+        picker.grab().toImage().save(QDir(out).filePath(u("userreport-insertparam.png")));
 }
 
 TAVOR_ENGINE_TEST_SUITE(WizardWalkTest);

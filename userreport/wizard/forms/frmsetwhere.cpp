@@ -1,11 +1,11 @@
 #include "userreport/wizard/forms/frmsetwhere.h"
 
 #include "platform/db/database.h"
-#include "platform/exception.h"
 #include "platform/ui/messagebox.h"
 #include "userreport/sql/reportsql.h"
 #include "userreport/wizard/exprpieces.h"
 #include "userreport/wizard/forms/exprinsertpanel.h"
+#include "userreport/wizard/forms/frmaddparam.h"
 #include "userreport/wizard/forms/wizardform.h"
 #include "userreport/wizard/parameterlist.h"
 
@@ -35,15 +35,11 @@ TfrmSetWhere::TfrmSetWhere(ReportSql &sql, QWidget *parent)
     body->addWidget(exprGroup, 3);
 
     auto *paramGroup = new QGroupBox(QStringLiteral(" 插入报表参数 "), this);
-    auto *paramLayout = new QVBoxLayout(paramGroup);
-    lstParameters = new QListWidget(paramGroup);
-    lblParameter = new QLabel(paramGroup);
-    lblParameter->setStyleSheet(QStringLiteral("font-weight: bold; background: white"));
-    lblDescription = new QLabel(paramGroup);
-    lblDescription->setWordWrap(true);
-    paramLayout->addWidget(lstParameters, 1);
-    paramLayout->addWidget(lblParameter);
-    paramLayout->addWidget(lblDescription);
+    m_view = ParameterListView::create(paramGroup);
+    lstParameters = m_view.list;
+    lblParameter = m_view.name;
+    lblDescription = m_view.description;
+    auto *paramLayout = static_cast<QVBoxLayout *>(paramGroup->layout());
     auto *paramButtons = new QHBoxLayout;
     sbAddParam = new QPushButton(QStringLiteral("增加参数"), paramGroup);
     sbEditParam = new QPushButton(QStringLiteral("修改参数"), paramGroup);
@@ -82,6 +78,8 @@ TfrmSetWhere::TfrmSetWhere(ReportSql &sql, QWidget *parent)
     btnCancel = steps.cancel;
     connect(lstParameters, &QListWidget::itemDoubleClicked, this, &TfrmSetWhere::lstParametersDblClick);
     connect(lstParameters, &QListWidget::currentRowChanged, this, [this] { showParameters(-1); });
+    connect(sbAddParam, &QPushButton::clicked, this, &TfrmSetWhere::sbAddParamClick);
+    connect(sbEditParam, &QPushButton::clicked, this, &TfrmSetWhere::sbEditParamClick);
     connect(sbDeleteParam, &QPushButton::clicked, this, &TfrmSetWhere::sbDeleteParamClick);
     connect(btnPrior, &QPushButton::clicked, this, &TfrmSetWhere::btnPriorClick);
     connect(btnNext, &QPushButton::clicked, this, &TfrmSetWhere::btnNextClick);
@@ -93,19 +91,7 @@ TfrmSetWhere::TfrmSetWhere(ReportSql &sql, QWidget *parent)
 
 void TfrmSetWhere::showParameters(int highlight)
 {
-    if (highlight >= 0 || lstParameters->count() != m_query->Parameters.count()) {
-        const QSignalBlocker block(lstParameters);
-        lstParameters->clear();
-        for (int i = 0; i < m_query->Parameters.count(); ++i)
-            lstParameters->addItem(m_query->Parameters[i]->Name);
-        if (lstParameters->count() > 0)
-            lstParameters->setCurrentRow(std::clamp(highlight, 0, lstParameters->count() - 1));
-    }
-    const int row = lstParameters->currentRow();
-    const TRepParameter *p
-        = row >= 0 && row < m_query->Parameters.count() ? m_query->Parameters[row] : nullptr;
-    lblParameter->setText(p ? ParameterList::caption(*p) : QString());
-    lblDescription->setText(p ? p->Description : QString());
+    m_view.show(*m_query, highlight);
 }
 
 void TfrmSetWhere::start(TRepQuery &query)
@@ -126,15 +112,39 @@ int TfrmSetWhere::Execute(TRepQuery &query)
 
 bool TfrmSetWhere::AddParameter(const QString &name, const QString &dataType, const QString &description)
 {
-    try {
-        ParameterList(*m_query).AddParameter(name, dataType, description);
-    } catch (const platform::Exception &e) {
-        platform::MessageBox(
-            e.message(), QStringLiteral("系统信息"), platform::MB_ICONINFORMATION | platform::MB_OK);
+    if (!addParameterOrSay(*m_query, name, dataType, description))
         return false;
-    }
     showParameters(m_query->Parameters.count() - 1);
     return true;
+}
+
+void TfrmSetWhere::sbAddParamClick()
+{
+    TfrmAddParam dialog(this);
+    dialog.saveThenAdd = [this](const QString &n, const QString &t, const QString &d) {
+        return AddParameter(n, t, d);
+    };
+    if (dialog.exec() == QDialog::Accepted)
+        AddParameter(dialog.name(), dialog.dataType(), dialog.description());
+}
+
+void TfrmSetWhere::sbEditParamClick()
+{
+    const int row = lstParameters->currentRow();
+    if (row < 0)
+        return;
+    const TRepParameter &p = *m_query->Parameters[row];
+    TfrmAddParam dialog(this);
+    dialog.setWindowTitle(QStringLiteral("修改参数"));
+    dialog.setParameter(p.Name, p.DataType, p.Description);
+    // "继续新增" adds new ones; the edited parameter is only changed by OK.
+    dialog.saveThenAdd = [this](const QString &n, const QString &t, const QString &d) {
+        return AddParameter(n, t, d);
+    };
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (editParameterOrSay(*m_query, row, dialog.name(), dialog.dataType(), dialog.description()))
+        showParameters(row);
 }
 
 void TfrmSetWhere::sbDeleteParamClick()

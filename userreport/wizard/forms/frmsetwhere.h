@@ -2,6 +2,8 @@
 
 // Step 4 of the query wizard: the row filter and the report parameters.
 
+#include "userreport/wizard/forms/parameterlistview.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -28,6 +30,8 @@ public:
 
     // Adds a parameter (false and the message shown when the name is taken).
     bool AddParameter(const QString &name, const QString &dataType, const QString &description);
+    void sbAddParamClick();
+    void sbEditParamClick();
     void sbDeleteParamClick();
     void lstParametersDblClick();
     void sbLikeClick(const QString &pattern);
@@ -49,6 +53,7 @@ private:
     void showParameters(int highlight);
     void leave(int step);
 
+    ParameterListView m_view;
     ReportSql &m_sql;
     TRepQuery *m_query = nullptr;
 };
