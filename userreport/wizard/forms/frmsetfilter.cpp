@@ -1,6 +1,5 @@
 #include "userreport/wizard/forms/frmsetfilter.h"
 
-#include "platform/ui/messagebox.h"
 #include "userreport/definitions/repquery.h"
 #include "userreport/sql/reportsql.h"
 #include "userreport/wizard/exprpieces.h"
@@ -97,13 +96,8 @@ void TfrmSetFilter::leave(int step)
     // Written before the test, so a rejected filter is kept while the step stays open.
     m_query->FilterText = trimBlanks(memFilter->toPlainText());
     QString message;
-    if (!m_sql.ValidateHaving(m_query, message)) {
-        platform::MessageBox(
-            message, QStringLiteral("系统信息"), platform::MB_ICONINFORMATION | platform::MB_OK);
-        return;
-    }
-    NextStep = step;
-    accept();
+    const bool passed = m_sql.ValidateHaving(m_query, message);
+    leaveIfPassed(*this, NextStep, step, passed, message);
 }
 
 void TfrmSetFilter::btnNextClick()

@@ -173,13 +173,8 @@ void TfrmSetWhere::leave(int step)
 {
     m_query->WhereText = memExpr->toPlainText();
     QString message;
-    if (!m_sql.ValidateWhere(m_query, message)) {
-        platform::MessageBox(
-            message, QStringLiteral("系统信息"), platform::MB_ICONINFORMATION | platform::MB_OK);
-        return;
-    }
-    NextStep = step;
-    accept();
+    const bool passed = m_sql.ValidateWhere(m_query, message);
+    leaveIfPassed(*this, NextStep, step, passed, message);
 }
 
 void TfrmSetWhere::btnNextClick()

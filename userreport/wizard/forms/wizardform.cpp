@@ -3,8 +3,10 @@
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/grid/gxcolumn.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/messagebox.h"
 
 #include <QBoxLayout>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 
@@ -65,6 +67,17 @@ void postIfEditing(platform::DataSet &rows)
 {
     if (rows.State() == platform::dsEdit || rows.State() == platform::dsInsert)
         rows.Post();
+}
+
+void leaveIfPassed(QDialog &step, int &nextStep, int target, bool passed, const QString &message)
+{
+    if (!passed) {
+        platform::MessageBox(
+            message, QStringLiteral("系统信息"), platform::MB_ICONINFORMATION | platform::MB_OK);
+        return;
+    }
+    nextStep = target;
+    step.accept();
 }
 
 } // namespace userreport

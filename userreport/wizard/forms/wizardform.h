@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 class QBoxLayout;
+class QDialog;
 class QPushButton;
 class QWidget;
 
@@ -53,5 +54,9 @@ struct MoveButtons
 MoveButtons addChosenHeader(QWidget *parent, QBoxLayout *pane, const QString &caption);
 
 void postIfEditing(platform::DataSet &rows);
+
+// Leaves an expression step for `step` when its test passed; otherwise shows
+// the test's message under "系统信息" and the step stays open.
+void leaveIfPassed(QDialog &step, int &nextStep, int target, bool passed, const QString &message);
 
 } // namespace userreport
