@@ -24,7 +24,8 @@ TfrmSetWhere::TfrmSetWhere(ReportSql &sql, QWidget *parent)
     , m_sql(sql)
 {
     setWindowTitle(QStringLiteral("新增报表-查询过滤条件"));
-    setFixedSize(628, 357);
+    // Taller than the old form: the insert buttons and the parameter list both need room here.
+    setFixedSize(628, 457);
     auto *layout = new QVBoxLayout(this);
     auto *body = new QHBoxLayout;
     auto *exprGroup = new QGroupBox(QStringLiteral(" 查询过滤条件"), this);
