@@ -254,8 +254,7 @@ void TMainfrm::buildMenus()
                         m_controller->menuClick(id, text);
                         input_sale->setText(text);
                     } else if (id == -1) {
-                        if (m_controller->enterTestState())
-                            setStateText(QStringLiteral("现在处于测试状态!"));
+                        m_controller->enterTestState();
                     } else if (id == -4) {
                         PLHelpBottom->setVisible(ToggleKeyHelp());
                     } else {
