@@ -2,4 +2,5 @@
 tavor_add_test(test_userreport_sheetdialogs
     SOURCES
         truncatefloat_test.cpp
+        pagesetup_test.cpp
     LIBS userreport_definitions platform)

@@ -3,4 +3,5 @@
 # the two-decimal rounding their size boxes show.
 target_sources(userreport_definitions PRIVATE
     viewer/truncatefloat.cpp viewer/truncatefloat.h
+    designer/frmuserreppagesetup.cpp designer/frmuserreppagesetup.h
 )
