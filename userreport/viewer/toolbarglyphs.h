@@ -1,0 +1,18 @@
+#pragma once
+
+// Small pictures for the sheet windows' tool buttons, drawn rather than
+// shipped, so they look the same on every desktop theme.
+
+#include <QIcon>
+#include <QString>
+
+namespace userreport {
+
+enum class Glyph {
+    Bold, Italic, Underline, AlignLeft, AlignCenter, AlignRight, CenterAcross, FillColor, FontColor, DropDown,
+    Open, Save, SaveExcel, Print, Preview, Cut, Copy, Paste
+};
+
+QIcon glyphIcon(Glyph glyph);
+
+} // namespace userreport
