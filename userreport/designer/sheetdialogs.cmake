@@ -4,4 +4,8 @@
 target_sources(userreport_definitions PRIVATE
     viewer/truncatefloat.cpp viewer/truncatefloat.h
     designer/frmuserreppagesetup.cpp designer/frmuserreppagesetup.h
+    designer/numberformatrules.cpp designer/numberformatrules.h
+    designer/numberformatpopup.cpp designer/numberformatpopup.h
+    designer/numberformatdialog.cpp designer/numberformatdialog.h
+    designer/numberformatcommands.cpp designer/numberformatcommands.h
 )
