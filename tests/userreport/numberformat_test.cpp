@@ -4,6 +4,7 @@
 #include "userreport/designer/numberformatrules.h"
 
 #include "platform/sheet/f1bookproxy.h"
+#include "userreport/viewer/modalrun.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -316,6 +316,7 @@ TEST_F(NumberFormatWindow, Screenshots)
     EXPECT_EQ(shot.size(), QSize(120, 260) * shot.devicePixelRatio());
     if (!shotDir().isEmpty()) {
         shot.save(QDir(shotDir()).filePath("number-format-popup.png"));
+        shot.scaled(shot.size() * 3).save(QDir(shotDir()).filePath("number-format-popup-x3.png"));
         window.grab().save(QDir(shotDir()).filePath("number-format-toolbar.png"));
     }
     popup->close();
@@ -328,24 +329,25 @@ TEST_F(NumberFormatWindow, Screenshots)
         dialog.grab().save(QDir(shotDir()).filePath("number-format-dialog.png"));
 }
 
-// Works the number-format dialog the next exec() shows.
-void onDialog(std::function<void(TfrmNumberFormat &)> work, bool &seen)
+// Works the number-format dialog the command runs, as the user would.
+userreport::ModalRunner onDialog(std::function<void(TfrmNumberFormat &)> work, bool &seen)
 {
-    QTimer::singleShot(0, [work, &seen] {
-        auto *dialog = qobject_cast<TfrmNumberFormat *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    return [work, &seen](QWidget &w) {
+        auto &dialog = dynamic_cast<TfrmNumberFormat &>(w);
         seen = true;
-        work(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
+        dialog.show();
+        work(dialog);
+        if (dialog.isVisible())
+            dialog.reject();
+        return dialog.result();
+    };
 }
 
 TEST_F(NumberFormatWindow, TheDialogStartsAtGeneralAndOkWritesIt)
 {
     setFormat("0.00%");
     bool seen = false;
-    onDialog(
+    userreport::ModalRunnerGuard runner(onDialog(
         [](TfrmNumberFormat &d) {
             EXPECT_EQ(d.windowTitle(), "数字格式设置");
             EXPECT_EQ(d.ListBox1->currentRow(), 0);
@@ -354,7 +356,7 @@ TEST_F(NumberFormatWindow, TheDialogStartsAtGeneralAndOkWritesIt)
             EXPECT_EQ(d.Edit1->text(), "General");
             d.btnOK->click();
         },
-        seen);
+        seen));
     commands->cellFormatAction()->trigger();
     EXPECT_TRUE(seen);
     EXPECT_EQ(formatAt(3, 3), "General");
@@ -389,7 +391,7 @@ TEST_F(NumberFormatWindow, ClickingIntoTheCodeBoxLetsTheUserTypeACode)
 {
     setFormat("General");
     bool seen = false;
-    onDialog(
+    userreport::ModalRunnerGuard runner(onDialog(
         [](TfrmNumberFormat &d) {
             QTest::mouseClick(d.Edit1, Qt::LeftButton);
             EXPECT_TRUE(d.isVisible());
@@ -398,7 +400,7 @@ TEST_F(NumberFormatWindow, ClickingIntoTheCodeBoxLetsTheUserTypeACode)
             QTest::keyClicks(d.Edit1, "0.000");
             QTest::keyClick(d.Edit1, Qt::Key_Return);
         },
-        seen);
+        seen));
     commands->cellFormatAction()->trigger();
     EXPECT_TRUE(seen);
     EXPECT_EQ(formatAt(2, 2), "0.000");
@@ -408,12 +410,12 @@ TEST_F(NumberFormatWindow, CancelWritesNothing)
 {
     setFormat("0.0");
     bool seen = false;
-    onDialog(
+    userreport::ModalRunnerGuard runner(onDialog(
         [](TfrmNumberFormat &d) {
             d.ListBox2->setCurrentRow(5);
             d.btnCancel->click();
         },
-        seen);
+        seen));
     commands->cellFormatAction()->trigger();
     EXPECT_TRUE(seen);
     EXPECT_FALSE(book().Modified());

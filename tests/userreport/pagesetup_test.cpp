@@ -3,6 +3,7 @@
 #include "platform/sheet/f1book.h"
 #include "platform/ui/dialoganswerer.h"
 #include "platform/ui/messagebox.h"
+#include "userreport/viewer/modalrun.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -219,13 +219,13 @@ struct BadBox
 TEST_F(PageSetupDialog, ABadBoxKeepsTheDialogOpenAndWritesNothing)
 {
     const BadBox cases[] = {
-        { "scale 0", [](auto &d) { return d.Edit1; }, "0", "打印比例必须是10到400之间的数字" },
-        { "scale wraps", [](auto &d) { return d.Edit1; }, "65636", "打印比例必须是10到400之间的数字" },
-        { "left negative", [](auto &d) { return d.Edit2; }, "-1", "左边距必须是0到50.8厘米之间的数字" },
-        { "right text", [](auto &d) { return d.Edit3; }, "abc", "右边距必须是0到50.8厘米之间的数字" },
-        { "top too wide", [](auto &d) { return d.Edit4; }, "60", "上边距必须是0到50.8厘米之间的数字" },
+        { "scale 0", [](auto &d) { return d.Edit1; }, "0", "打印比例必须在 10 到 400 之间" },
+        { "scale wraps", [](auto &d) { return d.Edit1; }, "65636", "打印比例必须在 10 到 400 之间" },
+        { "left negative", [](auto &d) { return d.Edit2; }, "-1", "左边距必须在 0 到 50.8 厘米之间" },
+        { "right text", [](auto &d) { return d.Edit3; }, "abc", "右边距必须在 0 到 50.8 厘米之间" },
+        { "top too wide", [](auto &d) { return d.Edit4; }, "60", "上边距必须在 0 到 50.8 厘米之间" },
         // The last box bad: everything before it would have been written.
-        { "bottom empty", [](auto &d) { return d.Edit5; }, "", "下边距必须是0到50.8厘米之间的数字" },
+        { "bottom empty", [](auto &d) { return d.Edit5; }, "", "下边距必须在 0 到 50.8 厘米之间" },
     };
     const PageSetupSettings before = readPageSetup(book);
     for (const BadBox &c : cases) {
@@ -233,6 +233,7 @@ TEST_F(PageSetupDialog, ABadBoxKeepsTheDialogOpenAndWritesNothing)
         answerer.clear();
         answerer.answerButton(platform::IDOK);
         TfrmUserRepPageSetup dialog(nullptr, &book, C);
+        dialog.FormShow();
         dialog.show();
         dialog.CheckBox1->setChecked(true);
         dialog.CheckBox5->setChecked(true);
@@ -276,14 +277,16 @@ TEST_F(PageSetupDialog, TheWindowsCommandClearsTheHeaderAndCancelWritesNothing)
     book.SetPrintHeaderMargin(0.5);
     const PageSetupSettings before = readPageSetup(book);
     bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<TfrmUserRepPageSetup *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    userreport::ModalRunnerGuard runner([&](QWidget &w) {
+        auto &dialog = dynamic_cast<TfrmUserRepPageSetup &>(w);
         seen = true;
-        EXPECT_EQ(dialog->windowTitle(), "页面设置");
-        dialog->Edit2->setText("4");
-        dialog->CheckBox3->setChecked(!dialog->CheckBox3->isChecked());
-        dialog->BitBtn2->click();
+        EXPECT_EQ(dialog.windowTitle(), "页面设置");
+        // Already read from the sheet when it opens.
+        EXPECT_EQ(dialog.Edit2->text(), marginText(0.75, QLocale()));
+        dialog.Edit2->setText("4");
+        dialog.CheckBox3->setChecked(!dialog.CheckBox3->isChecked());
+        dialog.BitBtn2->click();
+        return dialog.result();
     });
     EXPECT_EQ(TfrmUserRepPageSetup::PageSetup(&book), QDialog::Rejected);
     EXPECT_TRUE(seen);
@@ -294,10 +297,24 @@ TEST_F(PageSetupDialog, TheWindowsCommandClearsTheHeaderAndCancelWritesNothing)
     EXPECT_EQ(now.rowHeading, before.rowHeading);
 }
 
+TEST_F(PageSetupDialog, ConfirmThroughTheWindowsCommand)
+{
+    userreport::ModalRunnerGuard runner([&](QWidget &w) {
+        auto &dialog = dynamic_cast<TfrmUserRepPageSetup &>(w);
+        dialog.CheckBox5->setChecked(true);
+        dialog.BitBtn1->click();
+        return dialog.result();
+    });
+    EXPECT_EQ(TfrmUserRepPageSetup::PageSetup(&book), QDialog::Accepted);
+    EXPECT_TRUE(book.PrintHCenter());
+    EXPECT_EQ(book.PrintScale(), 90);
+}
+
 TEST_F(PageSetupDialog, Screenshot)
 {
     const QString dir = qEnvironmentVariable("TAVOR_SHEET_SHOTS");
     TfrmUserRepPageSetup dialog(nullptr, &book);
+    dialog.FormShow();
     dialog.show();
     const QImage shot = dialog.grab().toImage();
     EXPECT_EQ(shot.size(), QSize(428, 255) * shot.devicePixelRatio());

@@ -4,6 +4,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/formhelpers.h"
 #include "platform/ui/messagebox.h"
+#include "userreport/viewer/modalrun.h"
 #include "userreport/viewer/truncatefloat.h"
 
 #include <QCheckBox>
@@ -117,9 +118,9 @@ QString marginText(double inches, const QLocale &locale)
 QString pageSetupBoxMessage(PageSetupBox box)
 {
     if (box == PageSetupBox::Scale)
-        return QStringLiteral("打印比例必须是%1到%2之间的数字").arg(MinPrintScale).arg(MaxPrintScale);
+        return QStringLiteral("打印比例必须在 %1 到 %2 之间").arg(MinPrintScale).arg(MaxPrintScale);
     static const char16_t *const names[] = { u"左边距", u"右边距", u"上边距", u"下边距" };
-    return QStringLiteral("%1必须是0到%2厘米之间的数字")
+    return QStringLiteral("%1必须在 0 到 %2 厘米之间")
         .arg(QString::fromUtf16(names[int(box) - int(PageSetupBox::Left)]))
         .arg(MaxMarginInches * CentimetresPerInch);
 }
@@ -232,7 +233,8 @@ int TfrmUserRepPageSetup::PageSetup(platform::TF1Book *book, QWidget *owner)
 {
     clearPrintHeaderFooter(*book);
     TfrmUserRepPageSetup dialog(owner, book);
-    return dialog.exec();
+    dialog.FormShow();
+    return runModal(dialog);
 }
 
 int TfrmUserRepPageSetup::PageSetup(platform::TF1BookProxy *sheet, QWidget *owner)
@@ -242,10 +244,8 @@ int TfrmUserRepPageSetup::PageSetup(platform::TF1BookProxy *sheet, QWidget *owne
 
 void TfrmUserRepPageSetup::showEvent(QShowEvent *event)
 {
-    if (!event->spontaneous()) {
+    if (!event->spontaneous())
         platform::centerOnScreen(this);
-        FormShow();
-    }
     QDialog::showEvent(event);
 }
 

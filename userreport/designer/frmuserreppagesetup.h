@@ -77,12 +77,12 @@ public:
     TfrmUserRepPageSetup(QWidget *owner, platform::TF1Book *book, const QLocale &locale = QLocale());
 
     // The windows' page setup command in one call: clears the sheet's header
-    // and footer, shows the dialog modally and destroys it. Returns the modal
-    // result (QDialog::Accepted when the settings were written).
+    // and footer, shows the dialog modally (through runModal) and destroys it.
+    // Returns the modal result (QDialog::Accepted when the settings were written).
     static int PageSetup(platform::TF1Book *book, QWidget *owner = nullptr);
     static int PageSetup(platform::TF1BookProxy *sheet, QWidget *owner = nullptr);
 
-    // Reads the sheet's settings into the boxes (also run when shown).
+    // Reads the sheet's settings into the boxes.
     void FormShow();
     // Checks every box and writes the settings, then closes with OK; a bad box
     // is reported, focused and nothing is written.

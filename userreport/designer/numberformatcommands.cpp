@@ -4,6 +4,7 @@
 #include "platform/ui/application.h"
 #include "userreport/designer/numberformatdialog.h"
 #include "userreport/designer/numberformatpopup.h"
+#include "userreport/viewer/modalrun.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -43,10 +44,11 @@ const PopupInfo &popupInfo(SamplePopup popup)
 constexpr SamplePopup AllPopups[] = { SamplePopup::Number, SamplePopup::Currency, SamplePopup::Percent,
     SamplePopup::Fraction };
 
-// The buttons' pictures: the text they stand for, drawn small.
-QIcon glyphIcon(const QString &text, bool dropDown)
+// The buttons' pictures: the text they stand for, drawn small, with an arrow
+// on the buttons that drop a popup down.
+QIcon numberGlyph(const QString &text, bool dropDown)
 {
-    QPixmap pixmap(22, 20);
+    QPixmap pixmap(dropDown ? 22 : 18, 16);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     QFont font = p.font();
@@ -54,10 +56,9 @@ QIcon glyphIcon(const QString &text, bool dropDown)
     font.setBold(true);
     p.setFont(font);
     p.setPen(Qt::black);
-    const QRect textRect = dropDown ? QRect(0, 0, 17, 20) : QRect(0, 0, 22, 20);
-    p.drawText(textRect, Qt::AlignCenter, text);
+    p.drawText(QRect(0, 0, 18, 16), Qt::AlignCenter, text);
     if (dropDown) {
-        const QPoint arrow[] = { QPoint(17, 9), QPoint(21, 9), QPoint(19, 12) };
+        const QPoint arrow[] = { QPoint(17, 7), QPoint(21, 7), QPoint(19, 10) };
         p.setBrush(Qt::black);
         p.drawPolygon(arrow, 3);
     }
@@ -85,7 +86,7 @@ NumberFormatCommands::NumberFormatCommands(QWidget *window, platform::TF1Book *b
     for (SamplePopup popup : AllPopups) {
         const PopupInfo &info = popupInfo(popup);
         QToolButton *button = addButton(QString::fromLatin1(info.button), QString::fromUtf8(info.hint), QString());
-        button->setIcon(glyphIcon(QString::fromUtf8(info.glyph), true));
+        button->setIcon(numberGlyph(QString::fromUtf8(info.glyph), true));
         m_dropDowns[int(popup)] = button;
         auto *menu = new NumberFormatPopup(
             [popup] { return numberFormatSamples(popup, currencySymbol()); }, info.items, window);
@@ -121,7 +122,7 @@ QToolButton *NumberFormatCommands::addButton(const QString &name, const QString 
     button->setToolTip(hint);
     button->setAutoRaise(true);
     if (!glyph.isEmpty())
-        button->setIcon(glyphIcon(glyph, false));
+        button->setIcon(numberGlyph(glyph, false));
     m_toolBar->addWidget(button);
     return button;
 }
@@ -167,7 +168,7 @@ void NumberFormatCommands::chooseSample(SamplePopup popup, int row)
 void NumberFormatCommands::cellNumberFormat()
 {
     TfrmNumberFormat dialog(m_window);
-    if (dialog.exec() == QDialog::Accepted)
+    if (runModal(dialog) == QDialog::Accepted)
         m_book->SetNumberFormat(dialog.formatCode());
 }
 
