@@ -8,6 +8,8 @@
 #include "userreport/sql/reportparameters.h"
 #include "userreport/formula/formulaerror.h"
 #include "userreport/formula/postfix.h"
+#include "userreport/viewer/reputils.h"
+#include "platform/db/dataset.h"
 
 
 namespace userreport {
@@ -60,10 +62,32 @@ TTSReport::TTSReport(TRepQuery &definition, ReportQueryRunner &runner, ReportTem
     };
 }
 
+TTSReport::TTSReport(TRepQuery &definition, ReportQueryRunner &runner, ReportTemplate style,
+    std::unique_ptr<ReportWindow> window, std::unique_ptr<TKvFunctionLibrary> library)
+    : TTSReport(definition, runner, std::move(style), window->sheet(), std::move(library))
+{
+    m_window = std::move(window);
+    m_window->setCaption(QStringLiteral("报表-") + definition.Name);
+}
+
 TTSReport::~TTSReport() = default;
+
+bool TTSReport::Execute()
+{
+    return Generate() && m_window && m_window->showModal();
+}
 
 bool TTSReport::Generate()
 {
+    struct EndFilling
+    {
+        ReportWindow *window;
+        ~EndFilling()
+        {
+            if (window)
+                window->setFilling(false);
+        }
+    } endFilling{ m_window.get() };
     m_failure.clear();
     bool controlsDisabled = false;
     try {
@@ -119,6 +143,7 @@ bool TTSReport::Generate()
 void TTSReport::reset()
 {
     m_dictionary.ClearBindings();
+    m_outsideFields.clear();
     m_rows.reset();
     m_groups.clear();
     for (TKvBand *band : { &m_title, &m_masterData, &m_summary }) {
@@ -285,7 +310,37 @@ void TTSReport::finishSheet()
 
 void TTSReport::GetVariableValue(const QString &name, FormulaValue &value)
 {
-    value = m_dictionary.FindName(name, m_rows.get()) ? m_dictionary.GetValue(name) : FormulaValue();
+    if (m_dictionary.FindName(name, m_rows.get())) {
+        value = m_dictionary.GetValue(name);
+        return;
+    }
+    if (name.contains(QLatin1Char('.')) && outsideFieldValue(name, value))
+        return;
+    value = FormulaValue();
+}
+
+bool TTSReport::outsideFieldValue(const QString &name, FormulaValue &value)
+{
+    auto it = m_outsideFields.find(name);
+    if (it == m_outsideFields.end()) {
+        const ResolvedField found = ResolveField(name, m_rows.get());
+        if (!found.component)
+            return false;
+        it = m_outsideFields.emplace(name, OutsideField{ found.component, found.fieldName }).first;
+    }
+    const auto *component = qobject_cast<const DataSetComponent *>(it->second.component.data());
+    // A window closed while the report runs takes its data with it.
+    if (!component)
+        throw platform::Exception(QStringLiteral("Missing ") + name);
+    platform::DataSet &ds = component->dataSet();
+    if (!ds.Active())
+        throw platform::Exception(QStringLiteral("Missing ") + name);
+    const platform::Field *field = ds.FieldByName(it->second.fieldName);
+    int column = 0;
+    while (ds.Fields(column) != field)
+        ++column;
+    value = GetFieldValue(*dataSetCursor(ds), column);
+    return true;
 }
 
 void TTSReport::GetFunctionValue(const QString &name, const FormulaArgs &args, FormulaValue &value)

@@ -5,8 +5,9 @@
 // between "{" and "}"; the band lines say which rows form which band. The
 // engine walks the result once, evaluates each band it outputs and copies
 // the band's rows to the output sheet; at the end the template sheet and the
-// label column go. It fills the sheet control it is given and shows no window
-// but its failure message.
+// label column go. It fills the sheet control it is given, or the sheet of
+// the viewer window it owns, and shows no window but its failure message and
+// that viewer.
 
 #include "userreport/engine/kvband.h"
 #include "userreport/engine/resultcursor.h"
@@ -15,7 +16,9 @@
 #include "userreport/formula/reportscope.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -37,17 +40,37 @@ struct ReportTemplate
 // The message of a generation that failed.
 inline const QString ReportFailedText = QStringLiteral("创建报表时出错,请检查你的报表格式");
 
+// The window an engine run fills and then shows: the report viewer.
+class ReportWindow
+{
+public:
+    virtual ~ReportWindow() = default;
+    virtual platform::TF1Book &sheet() = 0;
+    virtual void setCaption(const QString &caption) = 0;
+    // True while the engine writes into the sheet; the window then ignores the sheet's events.
+    virtual void setFilling(bool on) = 0;
+    // Shows the window until the user closes it; false (logged) when it cannot be shown.
+    virtual bool showModal() = 0;
+};
+
 class TTSReport : public ReportScope
 {
 public:
     // Without a library the built-in functions alone are known.
     TTSReport(TRepQuery &definition, ReportQueryRunner &runner, ReportTemplate style, platform::TF1Book &book,
         std::unique_ptr<TKvFunctionLibrary> library = nullptr);
+    // The engine owns the window for its whole life and captions it "报表-" + the report's name.
+    TTSReport(TRepQuery &definition, ReportQueryRunner &runner, ReportTemplate style,
+        std::unique_ptr<ReportWindow> window, std::unique_ptr<TKvFunctionLibrary> library = nullptr);
     ~TTSReport() override;
 
     // True when the sheet was built; false after the failure message. Each call
-    // starts afresh from the template and a newly opened result.
+    // starts afresh from the template and a newly opened result. Ends the
+    // window's filling either way.
     bool Generate();
+    // Generate, then show the window when that succeeded. True when the report was shown.
+    bool Execute();
+    ReportWindow *window() const { return m_window.get(); }
     // What made the last generation fail (for the log).
     const QString &failure() const { return m_failure; }
 
@@ -83,10 +106,20 @@ private:
     void evaluateAndOutput(TKvBand &band, int &row);
     void finishSheet();
 
+    // Dotted names of fields outside the report's result, found once a generation.
+    struct OutsideField
+    {
+        QPointer<const QObject> component; // a DataSetComponent
+        QString fieldName;
+    };
+    bool outsideFieldValue(const QString &name, FormulaValue &value);
+
     TRepQuery &m_definition;
     ReportQueryRunner &m_runner;
     ReportTemplate m_style;
+    std::unique_ptr<ReportWindow> m_window;
     platform::TF1Book &m_book;
+    std::map<QString, OutsideField> m_outsideFields;
     std::unique_ptr<TKvFunctionLibrary> m_library;
     TKvDataDictionary m_dictionary;
     std::unique_ptr<ResultCursor> m_rows;
