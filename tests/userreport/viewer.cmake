@@ -3,6 +3,7 @@ tavor_add_test(test_userreport_viewer
     SOURCES
         sheetformat_test.cpp
         reputils_test.cpp
+        viewertestsupport.h
         viewer_test.cpp
     LIBS userreport_definitions platform)
 

@@ -4,6 +4,7 @@
 #include "tests/userreport/reportdbfixture.h"
 #include "tests/userreport/reportenginefixture.h"
 #include "tests/userreport/sqlfakes.h"
+#include "tests/userreport/viewertestsupport.h"
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/sql/reportsql.h"
 #include "userreport/viewer/frmshowrep.h"
@@ -98,20 +99,10 @@ TEST_P(ReportPreviewTest, StoredReportIsFilledFormattedSavedAndPrinted)
         b.SetSelection(1, 1, 1, 1);
         view.formatCommands->btnBold->click();
         {
-            ModalRunnerGuard save([&](QWidget &d) {
-                auto &files = dynamic_cast<QFileDialog &>(d);
-                files.selectFile(QDir(dir.path()).filePath(QStringLiteral("销售明细")));
-                files.selectNameFilter(files.nameFilters().value(1));
-                return int(QDialog::Accepted);
-            });
+            ModalRunnerGuard save(userreporttest::chooseFile(QDir(dir.path()).filePath(QStringLiteral("销售明细")), 2));
             view.menuSaveAs->trigger();
         }
-        platform::TF1Book::setDialogRunner([&](QDialog &d) {
-            auto &print = dynamic_cast<QPrintDialog &>(d);
-            print.printer()->setOutputFormat(QPrinter::PdfFormat);
-            print.printer()->setOutputFileName(pdf);
-            return int(QDialog::Accepted);
-        });
+        platform::TF1Book::setDialogRunner(userreporttest::printToPdf(pdf));
         view.btnPrint->click();
         platform::TF1Book::setDialogRunner(nullptr);
         return 0;

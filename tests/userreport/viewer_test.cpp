@@ -1,6 +1,7 @@
 #include "platform/sheet/f1bookproxy.h"
 #include "platform/ui/dialoganswerer.h"
 #include "tests/userreport/reportenginefixture.h"
+#include "tests/userreport/viewertestsupport.h"
 #include "userreport/engine/tsreport.h"
 #include "userreport/viewer/borderpresetpopup.h"
 #include "userreport/viewer/frmalign.h"
@@ -33,16 +34,7 @@ using namespace userreport;
 
 namespace {
 
-// Answers a file dialog with a file and a filter entry (counted from 1).
-ModalRunner chooseFile(const QString &path, int entry = 1)
-{
-    return [path, entry](QWidget &w) {
-        auto &d = dynamic_cast<QFileDialog &>(w);
-        d.selectFile(path);
-        d.selectNameFilter(d.nameFilters().value(entry - 1));
-        return int(QDialog::Accepted);
-    };
-}
+using userreporttest::chooseFile;
 
 QString screenshotDir()
 {
@@ -266,12 +258,7 @@ TEST_F(ShowRepTest, PrintsToPdf)
     if (QFile::exists(QStringLiteral("/usr/bin/pdftotext")) == false)
         GTEST_SKIP() << "pdftotext is not installed";
     const QString pdf = QDir(dir.path()).filePath(QStringLiteral("report.pdf"));
-    platform::TF1Book::setDialogRunner([&](QDialog &d) {
-        auto &print = dynamic_cast<QPrintDialog &>(d);
-        print.printer()->setOutputFormat(QPrinter::PdfFormat);
-        print.printer()->setOutputFileName(pdf);
-        return int(QDialog::Accepted);
-    });
+    platform::TF1Book::setDialogRunner(userreporttest::printToPdf(pdf));
     window.btnPrint->click();
     platform::TF1Book::setDialogRunner(nullptr);
     QProcess text;

@@ -210,13 +210,8 @@ TfrmShowRep::TfrmShowRep(QWidget *parent)
     tlbStandard->setObjectName(QStringLiteral("tlbStandard"));
     tlbStandard->setIconSize(QSize(16, 16));
     auto button = [this](const char *name, const QString &hint, Glyph glyph, QAction *command) {
-        auto *b = new QToolButton(tlbStandard);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(hint);
-        b->setIcon(glyphIcon(glyph));
-        b->setAutoRaise(true);
+        QToolButton *b = addToolButton(tlbStandard, name, hint, glyph);
         connect(b, &QToolButton::clicked, command, &QAction::trigger);
-        tlbStandard->addWidget(b);
         return b;
     };
     btnOpen = button("btnOpen", QStringLiteral("打开"), Glyph::Open, menuOpen);

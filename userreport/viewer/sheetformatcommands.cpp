@@ -71,14 +71,7 @@ SheetFormatCommands::SheetFormatCommands(platform::TF1BookProxy &sheet, QWidget 
     tlbFormat->addWidget(cboFontSize);
 
     auto button = [this](const char *name, const QString &hint, Glyph glyph, bool checkable) {
-        auto *b = new QToolButton(tlbFormat);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(hint);
-        b->setIcon(glyphIcon(glyph));
-        b->setCheckable(checkable);
-        b->setAutoRaise(true);
-        tlbFormat->addWidget(b);
-        return b;
+        return addToolButton(tlbFormat, name, hint, glyph, checkable);
     };
     tlbFormat->addSeparator();
     btnBold = button("btnBold", QStringLiteral("加粗"), Glyph::Bold, true);

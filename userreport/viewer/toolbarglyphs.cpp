@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace userreport {
 
@@ -142,6 +144,18 @@ QIcon glyphIcon(Glyph glyph)
         break;
     }
     return QIcon(pm);
+}
+
+QToolButton *addToolButton(QToolBar *bar, const char *name, const QString &hint, Glyph glyph, bool checkable)
+{
+    auto *b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    b->setIcon(glyphIcon(glyph));
+    b->setCheckable(checkable);
+    b->setAutoRaise(true);
+    bar->addWidget(b);
+    return b;
 }
 
 } // namespace userreport

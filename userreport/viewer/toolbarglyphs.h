@@ -6,6 +6,9 @@
 #include <QIcon>
 #include <QString>
 
+class QToolBar;
+class QToolButton;
+
 namespace userreport {
 
 enum class Glyph {
@@ -14,5 +17,8 @@ enum class Glyph {
 };
 
 QIcon glyphIcon(Glyph glyph);
+
+// A flat tool button with its picture and hint, added to the bar.
+QToolButton *addToolButton(QToolBar *bar, const char *name, const QString &hint, Glyph glyph, bool checkable = false);
 
 } // namespace userreport
