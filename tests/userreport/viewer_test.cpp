@@ -2,6 +2,8 @@
 #include "platform/ui/dialoganswerer.h"
 #include "tests/userreport/reportenginefixture.h"
 #include "tests/userreport/viewertestsupport.h"
+#include "userreport/designer/frmuserreppagesetup.h"
+#include "userreport/designer/numberformatcommands.h"
 #include "userreport/engine/tsreport.h"
 #include "userreport/viewer/borderpresetpopup.h"
 #include "userreport/viewer/frmalign.h"
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -89,6 +92,10 @@ TEST_F(ShowRepTest, WindowStartsAsTheFormDefines)
     EXPECT_FALSE(fresh.formatCommands->GridLineItem->isChecked());
     EXPECT_EQ(fresh.tlbStandard->windowTitle(), QStringLiteral("文件"));
     EXPECT_EQ(fresh.tlbNumberFormat->windowTitle(), QStringLiteral("格式"));
+    EXPECT_EQ(fresh.tlbNumberFormat, fresh.numberFormatCommands->toolBar());
+    ASSERT_FALSE(fresh.menuFormat->actions().isEmpty());
+    EXPECT_EQ(fresh.menuFormat->actions().first()->text(), QStringLiteral("单元格数字格式"));
+    EXPECT_TRUE(fresh.menuPageSetup->isEnabled());
     EXPECT_EQ(fresh.btnSaveToExcel->toolTip(), QStringLiteral("存盘"));
 }
 
@@ -210,16 +217,20 @@ TEST_F(ShowRepTest, OpenReplacesTheWorkbook)
 
 TEST_F(ShowRepTest, PageSetupClearsHeaderAndFooterFirst)
 {
-    EXPECT_FALSE(window.menuPageSetup->isEnabled());
     QString headerSeen = QStringLiteral("unset");
-    window.setPageSetupDialog([&](platform::TF1Book &b, QWidget *) { headerSeen = b.PrintHeader(); });
-    ASSERT_TRUE(window.menuPageSetup->isEnabled());
+    double footerMarginSeen = -1;
+    ModalRunnerGuard runner([&](QWidget &w) {
+        EXPECT_NE(dynamic_cast<TfrmUserRepPageSetup *>(&w), nullptr);
+        headerSeen = book().PrintHeader();
+        footerMarginSeen = book().PrintFooterMargin();
+        return int(QDialog::Rejected);
+    });
     book().SetPrintHeader(QStringLiteral("&C报表"));
     book().SetPrintHeaderMargin(0);
     book().SetPrintFooterMargin(0);
     window.menuPageSetup->trigger();
     EXPECT_EQ(headerSeen, QString());
-    EXPECT_EQ(book().PrintFooterMargin(), 0);
+    EXPECT_EQ(footerMarginSeen, 0);
     // Without header, footer and margins the sheet is left as it is.
     book().SetModified(false);
     window.menuPageSetup->trigger();

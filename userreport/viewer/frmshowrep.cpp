@@ -4,10 +4,11 @@
 #include "platform/sheet/sheetview.h"
 #include "platform/ui/application.h"
 #include "platform/ui/formhelpers.h"
+#include "userreport/designer/frmuserreppagesetup.h"
+#include "userreport/designer/numberformatcommands.h"
 #include "userreport/viewer/modalrun.h"
 #include "userreport/viewer/reportfiletypes.h"
 #include "userreport/viewer/sheetformatcommands.h"
-#include "userreport/viewer/sheetformatrules.h"
 #include "userreport/viewer/toolbarglyphs.h"
 
 #include <QCloseEvent>
@@ -135,13 +136,39 @@ TfrmShowRep::TfrmShowRep(QWidget *parent)
     on(N84, [&book] { book.EditInsert(platform::F1ShiftCols); });
     on(N76, [&book] { book.EditInsertSheets(); });
 
-    // 格式
-    N3 = action("N3", QStringLiteral("单元格数字格式"));
-    N3->setEnabled(false); // until the number-format commands are installed
 
     // 帮助
     FHelpItem = action("FHelpItem", QStringLiteral("帮助"), QKeySequence(Qt::Key_F1));
     FAboutItem = action("FAboutItem", QStringLiteral("关于…"));
+
+    // Tool bars: "常用" on the first row, "文件" and "格式" on the second.
+    tlbFormat = formatCommands->tlbFormat;
+    addToolBar(Qt::TopToolBarArea, tlbFormat);
+    addToolBarBreak(Qt::TopToolBarArea);
+    tlbStandard = new QToolBar(QStringLiteral("文件"), this);
+    tlbStandard->setObjectName(QStringLiteral("tlbStandard"));
+    tlbStandard->setIconSize(QSize(16, 16));
+    auto button = [this](const char *name, const QString &hint, Glyph glyph, QAction *command) {
+        QToolButton *b = addToolButton(tlbStandard, name, hint, glyph);
+        connect(b, &QToolButton::clicked, command, &QAction::trigger);
+        return b;
+    };
+    btnOpen = button("btnOpen", QStringLiteral("打开"), Glyph::Open, menuOpen);
+    btnSave = button("btnSave", QStringLiteral("另存为..."), Glyph::Save, menuSaveAs);
+    btnSaveToExcel = button("btnSaveToExcel", QStringLiteral("存盘"), Glyph::SaveExcel, menuSaveAsExcel);
+    tlbStandard->addSeparator();
+    btnPrint = button("btnPrint", QStringLiteral("打印"), Glyph::Print, menuPrint);
+    btnTsReportPreview = button("btnTsReportPreview", QStringLiteral("打印预览"), Glyph::Preview, menuTsReportPreview);
+    tlbStandard->addSeparator();
+    btnCute = button("btnCute", QStringLiteral("剪切"), Glyph::Cut, menuCute);
+    btnCopy = button("btnCopy", QStringLiteral("拷贝"), Glyph::Copy, menuCopy);
+    btnPaste = button("btnPaste", QStringLiteral("粘贴"), Glyph::Paste, mneuPaste);
+    addToolBar(Qt::TopToolBarArea, tlbStandard);
+    // The number-format bar goes at the end of the top area, beside "文件".
+    numberFormatCommands = NumberFormatCommands::install(this, F1Book, SheetWindow::Viewer);
+    tlbNumberFormat = numberFormatCommands->toolBar();
+    N3 = numberFormatCommands->cellFormatAction();
+    N3->setObjectName(QStringLiteral("N3"));
 
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
@@ -202,39 +229,10 @@ TfrmShowRep::TfrmShowRep(QWidget *parent)
     help->addSeparator();
     help->addAction(FAboutItem);
 
-    // Tool bars: "常用" on the first row, "文件" and "格式" on the second.
-    tlbFormat = formatCommands->tlbFormat;
-    addToolBar(Qt::TopToolBarArea, tlbFormat);
-    addToolBarBreak(Qt::TopToolBarArea);
-    tlbStandard = new QToolBar(QStringLiteral("文件"), this);
-    tlbStandard->setObjectName(QStringLiteral("tlbStandard"));
-    tlbStandard->setIconSize(QSize(16, 16));
-    auto button = [this](const char *name, const QString &hint, Glyph glyph, QAction *command) {
-        QToolButton *b = addToolButton(tlbStandard, name, hint, glyph);
-        connect(b, &QToolButton::clicked, command, &QAction::trigger);
-        return b;
-    };
-    btnOpen = button("btnOpen", QStringLiteral("打开"), Glyph::Open, menuOpen);
-    btnSave = button("btnSave", QStringLiteral("另存为..."), Glyph::Save, menuSaveAs);
-    btnSaveToExcel = button("btnSaveToExcel", QStringLiteral("存盘"), Glyph::SaveExcel, menuSaveAsExcel);
-    tlbStandard->addSeparator();
-    btnPrint = button("btnPrint", QStringLiteral("打印"), Glyph::Print, menuPrint);
-    btnTsReportPreview = button("btnTsReportPreview", QStringLiteral("打印预览"), Glyph::Preview, menuTsReportPreview);
-    tlbStandard->addSeparator();
-    btnCute = button("btnCute", QStringLiteral("剪切"), Glyph::Cut, menuCute);
-    btnCopy = button("btnCopy", QStringLiteral("拷贝"), Glyph::Copy, menuCopy);
-    btnPaste = button("btnPaste", QStringLiteral("粘贴"), Glyph::Paste, mneuPaste);
-    addToolBar(Qt::TopToolBarArea, tlbStandard);
-    tlbNumberFormat = new QToolBar(QStringLiteral("格式"), this);
-    tlbNumberFormat->setObjectName(QStringLiteral("tlbNumberFormat"));
-    tlbNumberFormat->setIconSize(QSize(16, 16));
-    addToolBar(Qt::TopToolBarArea, tlbNumberFormat);
 
     SaveExcelDialog = fileDialog(this, "SaveExcelDialog", QStringLiteral("导出Excel"), SaveExcelFilter, QFileDialog::AcceptSave);
     OpenDialog1 = fileDialog(this, "OpenDialog1", QString(), OpenReportFilter, QFileDialog::AcceptOpen);
     SaveDialog1 = fileDialog(this, "SaveDialog1", QString(), SaveAsFilter, QFileDialog::AcceptSave);
-
-    menuPageSetup->setEnabled(false);
 
     connect(&book, &platform::TF1Book::SelChange, this, [this] { F1BookSelChange(); });
     connect(&book, &platform::TF1Book::StartEdit, this, [this](int, int) { F1BookStartEdit(); });
@@ -255,12 +253,6 @@ platform::TF1Book &TfrmShowRep::sheet()
 void TfrmShowRep::setCaption(const QString &caption)
 {
     setWindowTitle(caption);
-}
-
-void TfrmShowRep::setPageSetupDialog(std::function<void(platform::TF1Book &, QWidget *)> dialog)
-{
-    PageSetupDialog = std::move(dialog);
-    menuPageSetup->setEnabled(bool(PageSetupDialog));
 }
 
 int TfrmShowRep::ShowModal()
@@ -365,9 +357,8 @@ void TfrmShowRep::menuSaveAsClick()
 
 void TfrmShowRep::menuPageSetupClick()
 {
-    ClearHeaderFooter(sheet());
-    if (PageSetupDialog)
-        PageSetupDialog(sheet(), nullptr);
+    // Clears the header and footer first; the application owns the dialog.
+    TfrmUserRepPageSetup::PageSetup(F1Book, nullptr);
 }
 
 void TfrmShowRep::mnuViewStandardClick()

@@ -9,7 +9,6 @@
 #include "userreport/engine/tsreport.h"
 
 #include <QMainWindow>
-#include <functional>
 
 class QAction;
 class QEventLoop;
@@ -25,6 +24,7 @@ class TF1BookProxy;
 
 namespace userreport {
 
+class NumberFormatCommands;
 class SheetFormatCommands;
 
 class TfrmShowRep : public QMainWindow, public ReportWindow
@@ -61,15 +61,12 @@ public:
     QAction *mnuViewStandard, *mnuViewFormat, *mnuViewFormulaBar;
     // 插入
     QAction *N60, *N79, *N80, *N84, *N76;
-    // 格式: the number-format item; the others are formatCommands'.
+    // 格式: the number-format item and tool bar are numberFormatCommands', the others formatCommands'.
+    NumberFormatCommands *numberFormatCommands;
     QAction *N3;
     // 帮助: no command.
     QAction *FHelpItem, *FAboutItem;
     QMenu *menuFormat;
-
-    // The page setup dialog on the sheet; the command is disabled while none is installed.
-    std::function<void(platform::TF1Book &book, QWidget *owner)> PageSetupDialog;
-    void setPageSetupDialog(std::function<void(platform::TF1Book &, QWidget *)> dialog);
 
     // Commands.
     void menuOpenClick();

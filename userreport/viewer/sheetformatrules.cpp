@@ -4,35 +4,12 @@
 #include "platform/sheet/f1book.h"
 #include "platform/text/conversion.h"
 #include "platform/text/floatformat.h"
+#include "userreport/viewer/truncatefloat.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace userreport {
-
-namespace {
-
-// Stays here until the shared one is in the tree.
-double TruncateFloat(double x)
-{
-    const QString text = platform::FloatToStr(x);
-    const int point = text.indexOf(QLatin1Char('.'));
-    QString kept = text;
-    bool up = false;
-    if (point >= 0 && text.size() - point - 1 >= 3) {
-        kept = text.left(point + 3);
-        up = text[point + 3] >= QLatin1Char('5');
-    }
-    bool ok = false;
-    double v = kept.toDouble(&ok);
-    if (!ok)
-        return x;
-    if (up)
-        v += x >= 0 ? 0.01 : -0.01;
-    return v;
-}
-
-} // namespace
 
 const std::array<BorderPreset, BorderPresetCount> &borderPresets()
 {
@@ -211,18 +188,6 @@ StyleButtonState StyleButtonsFor(const platform::TF1Book &book)
     s.italic = book.FontItalic();
     s.underline = book.FontUnderline();
     return s;
-}
-
-bool ClearHeaderFooter(platform::TF1Book &book)
-{
-    if (book.PrintHeader().isEmpty() && book.PrintFooter().isEmpty() && book.PrintHeaderMargin() == 0
-        && book.PrintFooterMargin() == 0)
-        return false;
-    book.SetPrintHeader(QString());
-    book.SetPrintFooter(QString());
-    book.SetPrintHeaderMargin(0);
-    book.SetPrintFooterMargin(0);
-    return true;
 }
 
 } // namespace userreport

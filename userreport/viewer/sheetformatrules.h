@@ -86,8 +86,4 @@ struct StyleButtonState
 };
 StyleButtonState StyleButtonsFor(const platform::TF1Book &book);
 
-// Clears the page header and footer texts and their margins when any is set:
-// the sheet windows print without them. True when something was cleared.
-bool ClearHeaderFooter(platform::TF1Book &book);
-
 } // namespace userreport
