@@ -88,6 +88,8 @@ bool TTSReport::Generate()
                 window->setFilling(false);
         }
     } endFilling{ m_window.get() };
+    if (m_window)
+        m_window->setFilling(true);
     m_failure.clear();
     bool controlsDisabled = false;
     try {

@@ -250,6 +250,17 @@ platform::TF1Book &TfrmShowRep::sheet()
     return *F1Book->book();
 }
 
+void TfrmShowRep::setFilling(bool on)
+{
+    Filling = on;
+    sheet().blockSignals(on);
+    if (!on) {
+        emit sheet().SheetsChanged();
+        emit sheet().Changed();
+        emit sheet().SelChange();
+    }
+}
+
 void TfrmShowRep::setCaption(const QString &caption)
 {
     setWindowTitle(caption);

@@ -37,7 +37,8 @@ public:
     // ReportWindow.
     platform::TF1Book &sheet() override;
     void setCaption(const QString &caption) override;
-    void setFilling(bool on) override { Filling = on; }
+    // While filling, the sheet's views do not follow each cell; they catch up when it ends.
+    void setFilling(bool on) override;
     bool showModal() override;
 
     // Shows the window maximised until it is closed; raises ENoDisplay without a display.
