@@ -315,12 +315,14 @@ TEST_F(ReportRunTest, FilledWindowIsShownWithTheReportsCaption)
 {
     int shown = 0;
     bool fillingWhenShown = true;
-    QString caption;
+    QString caption, entryShown;
     ModalRunnerGuard modal([&](QWidget &w) {
         auto &view = dynamic_cast<TfrmShowRep &>(w);
         ++shown;
         fillingWhenShown = view.Filling;
         caption = view.windowTitle();
+        // The edit bar caught up with the filled sheet.
+        entryShown = view.F1Book->entryEdit()->text();
         view.resize(900, 420);
         view.show();
         saveShot(view, QStringLiteral("userreport-viewer.png"));
@@ -333,6 +335,7 @@ TEST_F(ReportRunTest, FilledWindowIsShownWithTheReportsCaption)
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(fillingWhenShown);
     EXPECT_EQ(caption, QStringLiteral("报表-日报"));
+    EXPECT_EQ(entryShown, QStringLiteral("日报"));
     const platform::TF1Book &sheet = report->window()->sheet();
     EXPECT_EQ(sheet.TextRC(2, 1), QStringLiteral("矿泉水"));
     EXPECT_EQ(sheet.TextRC(4, 2), QStringLiteral("650.5"));
