@@ -98,6 +98,14 @@ TEST_F(RepUtilsTest, ReportFormulasReadFieldsOfOtherWindows)
     EXPECT_EQ(out.TextRC(1, 1), QStringLiteral("B1 张三"));
     EXPECT_EQ(out.TextRC(2, 1), QStringLiteral("B2 张三"));
     EXPECT_EQ(out.TextRC(1, 2), QString());
+
+    // A dataset gone from under the reference fails the run, not just its cell.
+    query1.Close();
+    answers.answerButton(platform::IDOK);
+    EXPECT_FALSE(report.Generate());
+    EXPECT_EQ(report.failure(), QStringLiteral("Missing frmMain.Query1.Name"));
+    ASSERT_EQ(answers.calls().size(), 1);
+    EXPECT_EQ(answers.calls()[0].text, ReportFailedText);
 }
 
 } // namespace

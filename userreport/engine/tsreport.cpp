@@ -146,6 +146,7 @@ void TTSReport::reset()
 {
     m_dictionary.ClearBindings();
     m_outsideFields.clear();
+    m_referenceFailure.clear();
     m_rows.reset();
     m_groups.clear();
     for (TKvBand *band : { &m_title, &m_masterData, &m_summary }) {
@@ -282,6 +283,8 @@ void TTSReport::evaluate(TKvBand &band)
 {
     m_currentBand = &band;
     band.Evaluate(m_handlers);
+    if (!m_referenceFailure.isEmpty())
+        throw EMissingComponent(m_referenceFailure);
 }
 
 void TTSReport::evaluateAndOutput(TKvBand &band, int &row)
@@ -331,12 +334,13 @@ bool TTSReport::outsideFieldValue(const QString &name, FormulaValue &value)
         it = m_outsideFields.emplace(name, OutsideField{ found.component, found.fieldName }).first;
     }
     const auto *component = qobject_cast<const DataSetComponent *>(it->second.component.data());
-    // A window closed while the report runs takes its data with it.
-    if (!component)
-        throw platform::Exception(QStringLiteral("Missing ") + name);
+    // A window closed while the report runs takes its data with it: the run
+    // fails as a whole, not just the cell.
+    if (!component || !component->dataSet().Active()) {
+        m_referenceFailure = QStringLiteral("Missing ") + name;
+        throw EMissingComponent(m_referenceFailure);
+    }
     platform::DataSet &ds = component->dataSet();
-    if (!ds.Active())
-        throw platform::Exception(QStringLiteral("Missing ") + name);
     const platform::Field *field = ds.FieldByName(it->second.fieldName);
     int column = 0;
     while (ds.Fields(column) != field)

@@ -120,6 +120,7 @@ private:
     std::unique_ptr<ReportWindow> m_window;
     platform::TF1Book &m_book;
     std::map<QString, OutsideField> m_outsideFields;
+    QString m_referenceFailure;
     std::unique_ptr<TKvFunctionLibrary> m_library;
     TKvDataDictionary m_dictionary;
     std::unique_ptr<ResultCursor> m_rows;
