@@ -14,7 +14,6 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -23,8 +22,6 @@
 namespace userreport {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcShowRep, "tavor.userreport.viewer")
 
 QFileDialog *fileDialog(QWidget *parent, const char *name, const QString &title, const QString &filter,
     QFileDialog::AcceptMode mode)
@@ -285,8 +282,8 @@ bool TfrmShowRep::showModal()
     try {
         ShowModal();
         return true;
-    } catch (const ENoDisplay &e) {
-        qCWarning(lcShowRep) << windowTitle() << "not shown:" << e.message();
+    } catch (const ENoDisplay &) {
+        // Logged where it was refused.
         return false;
     }
 }
