@@ -189,6 +189,22 @@ TEST(SheetFormatRules, WholeColumnsGetHeightsOnlyAsFarAsTheUsedRows)
     EXPECT_EQ(book.RowHeight(6), platform::kDefaultRowHeight);
 }
 
+TEST(SheetFormatRules, HeaderAndFooterAreClearedOnlyWhenSet)
+{
+    platform::TF1Book book;
+    book.SetPrintHeaderMargin(0);
+    book.SetPrintFooterMargin(0);
+    book.SetModified(false);
+    EXPECT_FALSE(ClearHeaderFooter(book));
+    EXPECT_FALSE(book.Modified());
+    book.SetPrintHeader(QStringLiteral("&C第&P页"));
+    EXPECT_TRUE(ClearHeaderFooter(book));
+    EXPECT_TRUE(book.PrintHeader().isEmpty());
+    book.SetPrintFooterMargin(0.3);
+    EXPECT_TRUE(ClearHeaderFooter(book));
+    EXPECT_EQ(book.PrintFooterMargin(), 0);
+}
+
 TEST(SheetFormatRules, FontBoxMatchesTheLastEqualEntry)
 {
     const QStringList entries{ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A") };

@@ -4,6 +4,7 @@
 #include "platform/sheet/f1book.h"
 #include "platform/text/conversion.h"
 #include "platform/text/floatformat.h"
+#include "userreport/designer/frmuserreppagesetup.h"
 #include "userreport/viewer/truncatefloat.h"
 
 #include <algorithm>
@@ -188,6 +189,14 @@ StyleButtonState StyleButtonsFor(const platform::TF1Book &book)
     s.italic = book.FontItalic();
     s.underline = book.FontUnderline();
     return s;
+}
+
+bool ClearHeaderFooter(platform::TF1Book &book)
+{
+    const bool set = !book.PrintHeader().isEmpty() || !book.PrintFooter().isEmpty() || book.PrintHeaderMargin() != 0
+        || book.PrintFooterMargin() != 0;
+    clearPrintHeaderFooter(book);
+    return set;
 }
 
 } // namespace userreport

@@ -86,4 +86,9 @@ struct StyleButtonState
 };
 StyleButtonState StyleButtonsFor(const platform::TF1Book &book);
 
+// Clears the page header and footer texts and their margins when any is set
+// (the page setup's rule): the sheet windows print without them. True when
+// something was cleared.
+bool ClearHeaderFooter(platform::TF1Book &book);
+
 } // namespace userreport
