@@ -11,6 +11,7 @@
 #include "userreport/viewer/modalrun.h"
 #include "userreport/viewer/reportpreview.h"
 #include "userreport/viewer/sheetformatcommands.h"
+#include "userreport/wizard/forms/frmqueryresult.h"
 #include "userreport/wizard/queryresultrun.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -137,6 +139,28 @@ TEST_P(ReportPreviewTest, UnsavedOrUndesignedReportsAreRefused)
     EXPECT_EQ(answers.calls()[0].text, QStringLiteral("请先保存查询方案!"));
     EXPECT_EQ(answers.calls()[1].text, QStringLiteral("请先设计报表格式!"));
     EXPECT_EQ(answers.calls()[1].caption, QStringLiteral("系统信息"));
+}
+
+// The result window's preview button, bound to the preview call as the plug-in binds it.
+TEST_P(ReportPreviewTest, ResultWindowsPreviewButtonRunsTheReport)
+{
+    storePrintStyle();
+    userreporttest::RecordingMessages messages;
+    ReportSql sql(db(), messages);
+    TfrmQueryResult form(sql, q);
+    form.previewReport = [](TRepQuery &definition, QueryResultRun &result) { PreviewReport(definition, result); };
+    form.start(false);
+    form.RunQuery();
+    ASSERT_TRUE(form.btnTsReportPreview->isEnabled());
+    QString lastRow;
+    ModalRunnerGuard modal([&](QWidget &w) {
+        platform::TF1Book &b = dynamic_cast<TfrmShowRep &>(w).sheet();
+        lastRow = b.TextRC(b.LastRow(), 1) + QLatin1Char('|') + b.TextRC(b.LastRow(), 2);
+        return 0;
+    });
+    form.btnTsReportPreview->click();
+    EXPECT_EQ(lastRow, QStringLiteral("合计|3450"));
+    EXPECT_TRUE(answers.calls().isEmpty());
 }
 
 TAVOR_ENGINE_TEST_SUITE(ReportPreviewTest);
