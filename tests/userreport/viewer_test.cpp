@@ -447,6 +447,9 @@ TEST(ViewerDialogs, Screenshots)
     cell.show();
     saveShot(cell, QStringLiteral("userreport-frmsetcell.png"));
     EXPECT_EQ(cell.Edit1->text(), QStringLiteral("2.03"));
+    TfrmShowRep window;
+    window.menuFormat->adjustSize();
+    saveShot(*window.menuFormat, QStringLiteral("userreport-viewer-formatmenu.png"));
     BorderPresetGrid presets;
     presets.setSelectedItem(5);
     presets.show();
