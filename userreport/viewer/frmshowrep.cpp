@@ -36,6 +36,12 @@ QFileDialog *fileDialog(QWidget *parent, const char *name, const QString &title,
     return d;
 }
 
+// The file the user chose, or empty after Cancel.
+QString chosenFile(QFileDialog &dialog)
+{
+    return runModal(dialog) == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
 } // namespace
 
 TfrmShowRep::TfrmShowRep(QWidget *parent)
@@ -331,18 +337,14 @@ void TfrmShowRep::F1BookEndEdit()
 
 void TfrmShowRep::menuOpenClick()
 {
-    if (runModal(*OpenDialog1) != QDialog::Accepted)
-        return;
-    const QString path = OpenDialog1->selectedFiles().value(0);
+    const QString path = chosenFile(*OpenDialog1);
     if (!path.isEmpty())
         sheet().ReadEx(path);
 }
 
 void TfrmShowRep::menuSaveAsExcelClick()
 {
-    if (runModal(*SaveExcelDialog) != QDialog::Accepted)
-        return;
-    const QString path = SaveExcelDialog->selectedFiles().value(0);
+    const QString path = chosenFile(*SaveExcelDialog);
     if (path.isEmpty())
         return;
     const bool modified = sheet().Modified();
@@ -352,9 +354,7 @@ void TfrmShowRep::menuSaveAsExcelClick()
 
 void TfrmShowRep::menuSaveAsClick()
 {
-    if (runModal(*SaveDialog1) != QDialog::Accepted)
-        return;
-    const QString chosen = SaveDialog1->selectedFiles().value(0);
+    const QString chosen = chosenFile(*SaveDialog1);
     if (chosen.isEmpty())
         return;
     // The dialog's own list: it may have tidied the texts.
