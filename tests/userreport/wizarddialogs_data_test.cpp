@@ -3,15 +3,31 @@
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/definitions/repquery.h"
 #include "userreport/viewer/modalrun.h"
+#include "userreport/wizard/forms/frmcasefunc.h"
+#include "userreport/wizard/forms/frmcasefuncitem.h"
+#include "userreport/wizard/forms/frmfuncargument.h"
+#include "userreport/wizard/forms/frminputrepname.h"
 #include "userreport/wizard/forms/frminsertfield.h"
+#include "userreport/wizard/forms/frminsertlike.h"
+#include "userreport/wizard/forms/frminsertsqlfunc.h"
+#include "userreport/wizard/forms/frmsetexpr.h"
 #include "userreport/wizard/forms/insertfieldlists.h"
+#include "userreport/wizard/forms/wizarddialoghooks.h"
 #include "userreport/wizard/viewchooser.h"
 
+#include <QCheckBox>
+#include <QDate>
 #include <QDialog>
 #include <QDir>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace userreport;
@@ -157,6 +173,128 @@ TEST_P(WizardDialogsDbTest, WithoutADisplayThePickerIsNeverShown)
     TfrmInsertField picker;
     EXPECT_THROW(picker.Execute(q, ViewFieldsMode), ENoDisplay);
     EXPECT_FALSE(picker.isVisible());
+}
+
+TEST_P(WizardDialogsDbTest, EditorInsertsAFieldOfTheChosenView)
+{
+    TfrmSetExpr editor;
+    editor.start(q, ViewFieldsMode, u("[销售明细.商品]="), u("联接条件"));
+    ModalRunnerGuard driver([](QWidget &d) {
+        auto *picker = qobject_cast<TfrmInsertField *>(&d);
+        EXPECT_NE(picker, nullptr);
+        if (!picker)
+            return int(QDialog::Rejected);
+        picker->lstViews->setCurrentRow(2);
+        picker->lstFields->setCurrentRow(0);
+        return int(QDialog::Accepted);
+    });
+    editor.sbInsertField->click();
+    EXPECT_EQ(editor.memExpr->toPlainText(), u("[销售明细.商品]= [商品.商品] "));
+    EXPECT_EQ(pickViewField(q), u(" [商品.商品] "));
+}
+
+TEST_P(WizardDialogsDbTest, NameDialogClosesOnlyForAFreeName)
+{
+    TRepQuery stored;
+    stored.Name = UnnamedReport;
+    dm->reports().save(stored, 0, u("销售汇总"), u("DBA"), QDate(2004, 1, 1));
+
+    struct Case
+    {
+        QString typed;
+        const char *message; // null: no message
+        bool closes;
+    };
+    const Case cases[] = {
+        { QString(), nullptr, false },
+        { u("   "), nullptr, false },
+        { u("未命名"), nullptr, false },
+        { u(" 未命名 "), nullptr, false },
+        { u("销售汇总"), "报表名称已存在!", false },
+        { QString(41, QChar(0x6C47)), "报表名称太长，最多80个字节(40个汉字)!", false },
+        { u("月销售"), nullptr, true },
+    };
+    for (const Case &c : cases) {
+        TfrmInputRepName dialog;
+        dialog.edtPrintStyleName->setText(c.typed);
+        dialog.setResult(QDialog::Rejected);
+        answerer.clear();
+        if (c.message)
+            answerer.answerButton(platform::IDOK);
+        dialog.btnOKClick();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.closes) << c.typed.toStdString();
+        if (c.message) {
+            ASSERT_EQ(answerer.calls().size(), 1) << c.typed.toStdString();
+            EXPECT_EQ(answerer.calls()[0].text, u(c.message));
+            EXPECT_EQ(answerer.calls()[0].caption, u("系统信息"));
+            EXPECT_EQ(answerer.calls()[0].flags, platform::MB_OK | platform::MB_ICONWARNING);
+        } else {
+            EXPECT_TRUE(answerer.calls().isEmpty()) << c.typed.toStdString();
+        }
+    }
+
+    QString name;
+    ModalRunnerGuard driver([](QWidget &d) {
+        auto &dialog = dynamic_cast<TfrmInputRepName &>(d);
+        dialog.edtPrintStyleName->setText(u(" 月销售"));
+        dialog.btnOKClick();
+        return dialog.result();
+    });
+    ASSERT_TRUE(askNewReportName(name));
+    EXPECT_EQ(name, u(" 月销售"));
+}
+
+// Every dialog as a person sees it, filled with the demo book's views.
+TEST_P(WizardDialogsDbTest, ScreenshotsOfTheDialogs)
+{
+    TfrmSetExpr editor;
+    editor.start(
+        q, ViewFieldsMode, u("[销售明细.商品] = [商品.商品] 并且 [商品.编码] 类似 'A%'"), u("联接条件"));
+    shoot(editor, "wizard-setexpr.png");
+
+    TfrmInsertLike like;
+    like.edtLike->setText(u("10!%"));
+    like.CheckBox1->setChecked(true);
+    shoot(like, "wizard-insertlike.png");
+
+    TfrmInputRepName name;
+    name.edtPrintStyleName->setText(u("月销售汇总"));
+    shoot(name, "wizard-inputrepname.png");
+
+    TfrmInsertSQLFunc catalogue;
+    catalogue.lstFuncs->setCurrentItem(catalogue.lstFuncs->findItems(u("ROUND"), Qt::MatchExactly).first());
+    shoot(catalogue, "wizard-insertsqlfunc.png");
+    catalogue.tvClass->setCurrentItem(catalogue.tvClass->topLevelItem(0)->child(3));
+    shoot(catalogue, "wizard-insertsqlfunc-other.png");
+
+    TfrmFuncArgument arguments;
+    const auto round = [&] {
+        catalogue.lstFuncs->setCurrentItem(
+            catalogue.lstFuncs->findItems(u("dbo.NumberQuery2"), Qt::MatchExactly).first());
+        return catalogue.chosenFunction();
+    }();
+    arguments.lblSyntax->setText(round->Syntax);
+    arguments.lblDescription->setText(round->Description);
+    arguments.Query = &q;
+    arguments.start(ViewFieldsMode);
+    arguments.edtArgument[0]->setText(u("参数(\"起始日期\")"));
+    arguments.edtArgument[1]->setText(u("[销售单.时间]"));
+    arguments.edtArgument[2]->setText(u("[销售明细.金额]"));
+    arguments.edtArgument[3]->setText(u("0"));
+    shoot(arguments, "wizard-funcargument.png");
+
+    TfrmCaseFunc builder;
+    builder.start(q, ViewFieldsMode);
+    builder.edtWhen->setText(u("[销售单.收银员]"));
+    builder.ListBox1->addItems({ u("1 >> '张三'"), u("2 >> '李四'") });
+    builder.ListBox1->setCurrentRow(0);
+    builder.edtOther->setText(u("'其他'"));
+    shoot(builder, "wizard-casefunc.png");
+
+    TfrmCaseFuncItem item;
+    item.edtCase->setText(u("1"));
+    item.edtThen->setText(u("'张三'"));
+    shoot(item, "wizard-casefuncitem.png");
 }
 
 TAVOR_ENGINE_TEST_SUITE(WizardDialogsDbTest);
