@@ -379,6 +379,8 @@ TEST_F(WizardDialogsTest, HooksOpenTheirDialogInTheStepsMode)
         { "view field without catalogue", pickViewField, pickSecond("销售明细"), "" },
         { "total function", pickTotalFunction, argumentFromPicker(ResultFieldsMode, "查询结果"),
             "ABS( [查询结果.商品名称] ) " },
+        // No catalogue behind the views: the argument stays empty.
+        { "row function", pickRowFunction, argumentFromPicker(ViewFieldsMode, "销售明细"), "ABS() " },
         { "row function cancelled", pickRowFunction, [](DialogScript &s) { s.cancel<TfrmInsertSQLFunc>(); },
             "" },
     };
