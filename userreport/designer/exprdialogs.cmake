@@ -1,1 +1,11 @@
-# Sources of this area: target_sources(userreport_definitions PRIVATE ...)
+# The expression dialogs: cell expression, function picker and arguments, group condition.
+target_sources(userreport_definitions PRIVATE
+    designer/reportexprpieces.cpp designer/reportexprpieces.h
+    designer/repfunccatalogue.cpp designer/repfunccatalogue.h
+    designer/repfuncarguments.cpp designer/repfuncarguments.h
+    designer/exprdialogparts.cpp designer/exprdialogparts.h
+    designer/frmsetexpression.cpp designer/frmsetexpression.h
+    designer/frmrepfunc.cpp designer/frmrepfunc.h
+    designer/frmrepfuncargument.cpp designer/frmrepfuncargument.h
+    designer/frmsetgroup.cpp designer/frmsetgroup.h
+)
