@@ -602,6 +602,8 @@ TEST_F(ExprDialogsTest, DialogsLookWhole)
     });
     script.then<TfrmSetGroup>([](TfrmSetGroup &g) {
         shoot(g, "exprdialog-group.png");
+        g.Edit1->setText(u("[商品编码]\r\n+ [商品名称]"));
+        shoot(g, "exprdialog-group-twolines.png");
         return press(g, g.btnOK);
     });
     TfrmSetGroup group;
