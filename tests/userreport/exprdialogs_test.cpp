@@ -5,6 +5,7 @@
 #include "userreport/designer/frmsetgroup.h"
 #include "userreport/viewer/modalrun.h"
 #include "userreport/wizard/forms/exprinsertpanel.h"
+#include "userreport/wizard/forms/frminsertfield.h"
 #include "userreport/wizard/forms/frminsertparam.h"
 
 #include <QAction>
@@ -143,28 +144,9 @@ protected:
             p->Description = u("销售日期的范围");
             query.Parameters.add(std::move(p));
         }
-        // Until the view and field picker plugs in: the picker's answer as
-        // (modal result, row of the output field chosen in mode 2, -1 for none).
-        TfrmSetExpression::setFieldPicker([this](QWidget *, TRepQuery &q, int mode, QString &field) {
-            pickerModes.push_back(mode);
-            if (fieldAnswers.empty()) {
-                ADD_FAILURE() << "field picker not expected";
-                return int(QDialog::Rejected);
-            }
-            const auto [result, row] = fieldAnswers.front();
-            fieldAnswers.pop_front();
-            if (mode == 2 && row >= 0)
-                field = q.Fields[row]->OutputName;
-            return result;
-        });
     }
 
-    void TearDown() override
-    {
-        TfrmSetExpression::setFieldPicker({});
-        EXPECT_TRUE(script.finished()) << "a scripted dialog never opened";
-        EXPECT_TRUE(fieldAnswers.empty()) << "the field picker never opened";
-    }
+    void TearDown() override { EXPECT_TRUE(script.finished()) << "a scripted dialog never opened"; }
 
     // Runs the expression dialog with `work` as the user's part; returns the result.
     int editExpression(QString &expression, std::function<int(TfrmSetExpression &)> work, int mode = 2)
@@ -176,8 +158,6 @@ protected:
 
     TRepQuery query;
     DialogScript script;
-    std::deque<std::pair<int, int>> fieldAnswers;
-    std::vector<int> pickerModes;
     ModalRunnerGuard guard { [this](QWidget &d) { return script(d); } };
 };
 
@@ -271,22 +251,35 @@ TEST_F(ExprDialogsTest, OperatorsReplaceTheSelectionFramedInBlanks)
 TEST_F(ExprDialogsTest, FieldButtonInsertsTheChosenOutputField)
 {
     QString expression = u("= ");
-    fieldAnswers = { { QDialog::Accepted, 3 } };
-    editExpression(expression, [this](TfrmSetExpression &d) {
+    script.then<TfrmInsertField>([](TfrmInsertField &p) {
+        EXPECT_EQ(p.lstViews->count(), 1);
+        EXPECT_EQ(p.lstViews->item(0)->text(), u("查询结果"));
+        EXPECT_EQ(p.lstFields->count(), 5);
+        p.lstFields->setCurrentRow(3);
+        return press(p, p.btnOK);
+    });
+    editExpression(expression, [](TfrmSetExpression &d) {
         caretToEnd(d);
         d.sbInsertField->click();
         EXPECT_EQ(d.memExpr->textCursor().position(), d.memExpr->toPlainText().size());
         return press(d, d.btnOK);
     });
     EXPECT_EQ(expression, u("=  [金额] "));
-    EXPECT_EQ(pickerModes, std::vector<int>({ 2 }));
 }
 
 TEST_F(ExprDialogsTest, FieldPickerCancelledOrEmptyInsertsNothing)
 {
     QString expression = u("x");
-    // OK with nothing selected, then Cancel with a field selected.
-    fieldAnswers = { { QDialog::Accepted, -1 }, { QDialog::Rejected, 0 } };
+    // Mode 1 goes to the picker unchanged: the views, here without a catalogue to list fields from.
+    script.then<TfrmInsertField>([](TfrmInsertField &p) {
+        EXPECT_EQ(p.lstViews->item(0)->text(), u("销售单明细"));
+        EXPECT_EQ(p.lstFields->count(), 0);
+        return press(p, p.btnOK);
+    });
+    script.then<TfrmInsertField>([](TfrmInsertField &p) {
+        p.lstViews->setCurrentRow(0);
+        return press(p, p.btnCancel);
+    });
     editExpression(
         expression,
         [](TfrmSetExpression &d) {
@@ -296,8 +289,6 @@ TEST_F(ExprDialogsTest, FieldPickerCancelledOrEmptyInsertsNothing)
         },
         1);
     EXPECT_EQ(expression, u("x"));
-    // The mode goes to the picker unchanged.
-    EXPECT_EQ(pickerModes, std::vector<int>({ 1, 1 }));
 }
 
 TEST_F(ExprDialogsTest, ParameterButtonInsertsTheReportParameterCall)
@@ -363,7 +354,10 @@ TEST_F(ExprDialogsTest, FunctionArgumentsComeFromTheRowsAndNestedExpressions)
                     f.sbInsertField->click();
                     return press(f, f.btnOK);
                 });
-                fieldAnswers = { { QDialog::Accepted, 1 } };
+                script.then<TfrmInsertField>([](TfrmInsertField &p) {
+                    p.lstFields->setCurrentRow(1);
+                    return press(p, p.btnOK);
+                });
                 inner.sbArgument[0]->click();
                 return press(inner, inner.btnOK);
             });
@@ -515,7 +509,8 @@ TEST(RepFuncArgumentDialog, EnterMovesToTheNextControl)
         QApplication::processEvents();
         EXPECT_TRUE(a.isVisible());
         EXPECT_NE(QApplication::focusWidget(), a.edtArgument[0]);
-        EXPECT_EQ(QApplication::focusWidget(), a.sbArgument[0]);
+        // The picture buttons take no focus: the next row's edit.
+        EXPECT_EQ(QApplication::focusWidget(), a.edtArgument[1]);
         a.edtArgument[1]->setText(u("b"));
         return press(a, a.btnOK);
     });
@@ -572,7 +567,11 @@ TEST_F(ExprDialogsTest, GroupConditionComposedInTheExpressionDialogReplacesTheWh
 TEST_F(ExprDialogsTest, DialogsLookWhole)
 {
     QString expression = u("SUM([金额])\r\n/ 2");
-    fieldAnswers = { { QDialog::Accepted, 3 } };
+    script.then<TfrmInsertField>([](TfrmInsertField &p) {
+        p.lstFields->setCurrentRow(3);
+        shoot(p, "exprdialog-field.png");
+        return press(p, p.btnOK);
+    });
     script.then<TfrmInsertParam>([](TfrmInsertParam &p) {
         shoot(p, "exprdialog-param.png");
         return press(p, p.BitBtn1);

@@ -3,7 +3,6 @@ target_sources(userreport_definitions PRIVATE
     designer/reportexprpieces.cpp designer/reportexprpieces.h
     designer/repfunccatalogue.cpp designer/repfunccatalogue.h
     designer/repfuncarguments.cpp designer/repfuncarguments.h
-    designer/exprdialogparts.cpp designer/exprdialogparts.h
     designer/frmsetexpression.cpp designer/frmsetexpression.h
     designer/frmrepfunc.cpp designer/frmrepfunc.h
     designer/frmrepfuncargument.cpp designer/frmrepfuncargument.h

@@ -2,9 +2,9 @@
 
 #include "platform/ui/formhelpers.h"
 #include "userreport/definitions/printstyledm.h"
-#include "userreport/designer/exprdialogparts.h"
 #include "userreport/designer/repfunccatalogue.h"
 #include "userreport/viewer/modalrun.h"
+#include "userreport/wizard/forms/wizarddialogparts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -58,23 +58,22 @@ TfrmRepFunc::TfrmRepFunc(std::unique_ptr<TKvFunctionLibrary> catalogue, QWidget 
     lstFuncs->setUniformItemSizes(true);
     lstFuncs->setIconSize(QSize(16, 16));
 
-    lblSyntax = newSyntaxLabel(this);
-    lblDescription = newDescriptionLabel(this);
-
     auto *lists = new QHBoxLayout;
     lists->addWidget(tvClass);
     lists->addWidget(lstFuncs);
     layout->addLayout(lists, 1);
-    layout->addWidget(lblSyntax);
-    layout->addWidget(lblDescription);
-    const ExprDialogButtons buttons
-        = addExprDialogButtons(*this, *layout, QStringLiteral("确定(&O)"), QStringLiteral("取消(&C)"));
+    const SyntaxLabels labels = addSyntaxLabels(this, layout);
+    lblSyntax = labels.syntax;
+    lblDescription = labels.description;
+    // Syntax texts such as "SUBSTRING(<S>,<N1>,<N2>)" are not markup.
+    lblSyntax->setTextFormat(Qt::PlainText);
+    lblDescription->setTextFormat(Qt::PlainText);
+    const OkCancelButtons buttons = addOkCancel(this, layout);
     btnOK = buttons.ok;
-    btnOK->setDefault(true);
     btnCancel = buttons.cancel;
     connect(tvClass, &QTreeWidget::currentItemChanged, this, &TfrmRepFunc::tvClassChange);
     connect(lstFuncs, &QListWidget::currentRowChanged, this, &TfrmRepFunc::lstFuncsClick);
-    connect(lstFuncs, &QListWidget::itemDoubleClicked, this, [this] { done(mrOk); });
+    connect(lstFuncs, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     FormCreate();
 }
 
@@ -113,7 +112,7 @@ void TfrmRepFunc::lstFuncsClick()
 std::unique_ptr<TRepFunction> TfrmRepFunc::Execute()
 {
     platform::centerOnScreen(this);
-    if (runModal(*this) != mrOk)
+    if (runModal(*this) != QDialog::Accepted)
         return nullptr;
     const QListWidgetItem *row = lstFuncs->currentItem();
     const TRepFunction *entry

@@ -2,12 +2,13 @@
 
 #include "components/widgets/support/dialogkey.h"
 #include "platform/ui/application.h"
-#include "userreport/designer/exprdialogparts.h"
 #include "userreport/designer/frmsetexpression.h"
 #include "userreport/designer/repfuncarguments.h"
 #include "userreport/viewer/modalrun.h"
+#include "userreport/wizard/forms/wizarddialogparts.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,29 +27,31 @@ TfrmRepFuncArgument::TfrmRepFuncArgument(QWidget *owner)
     resize(474, 330);
     auto *layout = new QVBoxLayout(this);
 
-    lblSyntax = newSyntaxLabel(this);
-    layout->addWidget(lblSyntax);
-    lblDescription = newDescriptionLabel(this);
-    layout->addWidget(lblDescription, 1);
+    const SyntaxLabels labels = addSyntaxLabels(this, layout);
+    lblSyntax = labels.syntax;
+    lblDescription = labels.description;
+    // Syntax texts such as "SUBSTRING(<S>,<N1>,<N2>)" are not markup.
+    lblSyntax->setTextFormat(Qt::PlainText);
+    lblDescription->setTextFormat(Qt::PlainText);
+    layout->setStretchFactor(lblDescription, 1);
 
     auto *rows = new QGridLayout;
     for (int i = 0; i < MaxFunctionArguments; ++i) {
         lblArgument[i] = new QLabel(QStringLiteral("参数%1:").arg(i + 1), this);
-        edtArgument[i] = new QLineEdit(this);
+        auto *row = new QHBoxLayout;
+        const ExpressionEdit e = addExpressionEdit(this, row);
+        edtArgument[i] = e.edit;
+        sbArgument[i] = e.button;
         edtArgument[i]->setEnabled(false);
-        sbArgument[i] = new QToolButton(this);
-        sbArgument[i]->setText(QStringLiteral("..."));
         sbArgument[i]->setEnabled(false);
         rows->addWidget(lblArgument[i], i, 0);
-        rows->addWidget(edtArgument[i], i, 1);
-        rows->addWidget(sbArgument[i], i, 2);
+        rows->addLayout(row, i, 1);
         connect(
             sbArgument[i], &QToolButton::clicked, this, platform::guarded([this, i] { sbArgumentClick(i); }));
     }
     layout->addLayout(rows);
 
-    const ExprDialogButtons buttons
-        = addExprDialogButtons(*this, *layout, QStringLiteral("确定(&O)"), QStringLiteral("取消(&C)"));
+    const OkCancelButtons buttons = addOkCancel(this, layout);
     btnOK = buttons.ok;
     btnCancel = buttons.cancel;
 
@@ -75,7 +78,7 @@ int TfrmRepFuncArgument::Execute()
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-    return runModal(*this) == mrOk ? mrOk : mrCancel;
+    return runModal(*this) == QDialog::Accepted ? mrOk : mrCancel;
 }
 
 QString TfrmRepFuncArgument::GetArguments() const

@@ -2,14 +2,15 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/formhelpers.h"
-#include "userreport/designer/exprdialogparts.h"
 #include "userreport/designer/frmrepfunc.h"
 #include "userreport/designer/frmrepfuncargument.h"
 #include "userreport/designer/reportexprpieces.h"
 #include "userreport/viewer/modalrun.h"
 #include "userreport/wizard/exprpieces.h"
 #include "userreport/wizard/forms/exprinsertpanel.h"
+#include "userreport/wizard/forms/frminsertfield.h"
 #include "userreport/wizard/forms/frminsertparam.h"
+#include "userreport/wizard/forms/wizarddialogparts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,21 +21,6 @@
 #include <QVBoxLayout>
 
 namespace userreport {
-
-namespace {
-
-TfrmSetExpression::FieldPicker &fieldPicker()
-{
-    static TfrmSetExpression::FieldPicker picker;
-    return picker;
-}
-
-} // namespace
-
-void TfrmSetExpression::setFieldPicker(FieldPicker picker)
-{
-    fieldPicker() = std::move(picker);
-}
 
 TfrmSetExpression::TfrmSetExpression(QWidget *owner)
     : QDialog(owner)
@@ -89,8 +75,7 @@ TfrmSetExpression::TfrmSetExpression(QWidget *owner)
         platform::guarded([this] { sbInsertParameterClick(); }));
     layout->addWidget(GroupBox2);
 
-    const ExprDialogButtons buttons
-        = addExprDialogButtons(*this, *layout, QStringLiteral("确定(&O)"), QStringLiteral("取消(&C)"));
+    const OkCancelButtons buttons = addOkCancel(this, layout);
     btnOK = buttons.ok;
     btnCancel = buttons.cancel;
     memExpr->setFocus();
@@ -105,7 +90,7 @@ int TfrmSetExpression::Execute(
     memExpr->moveCursor(QTextCursor::End);
     GroupBox1->setTitle(caption);
     platform::centerOnScreen(this);
-    if (runModal(*this) != mrOk)
+    if (runModal(*this) != QDialog::Accepted)
         return mrCancel;
     expression = this->expression();
     return mrOk;
@@ -129,11 +114,11 @@ void TfrmSetExpression::sbAddClick(const QString &caption)
 
 void TfrmSetExpression::sbInsertFieldClick()
 {
-    if (!m_query || !fieldPicker())
+    if (!m_query)
         return;
-    QString field;
-    if (fieldPicker()(this, *m_query, m_fieldPickerMode, field) == QDialog::Accepted && !field.isEmpty())
-        insert(reportFieldPiece(field));
+    TfrmInsertField picker(this);
+    if (picker.Execute(*m_query, m_fieldPickerMode) == QDialog::Accepted && picker.lstFields->currentItem())
+        insert(reportFieldPiece(picker.chosenField()));
 }
 
 void TfrmSetExpression::sbInsertFunctionClick()
@@ -162,11 +147,6 @@ void TfrmSetExpression::sbInsertParameterClick()
     const QString name = picker.chosenName();
     if (!name.isEmpty())
         insert(reportParameterPiece(name));
-}
-
-void TfrmSetExpression::btnCancelClick()
-{
-    done(mrCancel);
 }
 
 } // namespace userreport

@@ -9,7 +9,6 @@
 // holds CR LF between lines (never a bare LF), as the band format stores them.
 
 #include <QDialog>
-#include <functional>
 
 class QGroupBox;
 class QPlainTextEdit;
@@ -38,17 +37,10 @@ public:
     // The memo's text as OK would hand it back.
     QString expression() const;
 
-    // How the field button runs the field picker: the modal result (1 OK) and
-    // the text of the selected field, empty when none is selected. The view
-    // and field picker plugs in here.
-    using FieldPicker = std::function<int(QWidget *owner, TRepQuery &query, int mode, QString &field)>;
-    static void setFieldPicker(FieldPicker picker);
-
     void sbAddClick(const QString &caption);
     void sbInsertFieldClick();
     void sbInsertFunctionClick();
     void sbInsertParameterClick();
-    void btnCancelClick();
 
     QGroupBox *GroupBox1;
     QPlainTextEdit *memExpr;

@@ -1,9 +1,9 @@
 #include "userreport/designer/frmsetgroup.h"
 
 #include "platform/ui/application.h"
-#include "userreport/designer/exprdialogparts.h"
 #include "userreport/designer/frmsetexpression.h"
 #include "userreport/viewer/modalrun.h"
+#include "userreport/wizard/forms/wizarddialogparts.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -30,10 +30,11 @@ TfrmSetGroup::TfrmSetGroup(QWidget *owner)
     layout->addWidget(GroupBox1);
     layout->addStretch();
 
-    const ExprDialogButtons buttons
-        = addExprDialogButtons(*this, *layout, QStringLiteral("确定"), QStringLiteral("取消"));
+    const OkCancelButtons buttons = addOkCancel(this, layout);
     btnOK = buttons.ok;
+    btnOK->setText(QStringLiteral("确定"));
     btnCancel = buttons.cancel;
+    btnCancel->setText(QStringLiteral("取消"));
     connect(BitBtn1, &QAction::triggered, this, platform::guarded([this] { BitBtn1Click(); }));
 }
 
@@ -41,7 +42,7 @@ int TfrmSetGroup::Execute(TRepQuery &query, const QString &condition)
 {
     m_query = &query;
     Edit1->setText(condition);
-    return runModal(*this) == mrOk ? mrOk : mrCancel;
+    return runModal(*this) == QDialog::Accepted ? mrOk : mrCancel;
 }
 
 QString TfrmSetGroup::Condition() const
