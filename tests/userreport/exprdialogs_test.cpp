@@ -539,6 +539,23 @@ TEST_F(ExprDialogsTest, GroupDialogOpensOnTheConditionAndHandsItBack)
     EXPECT_EQ(dialog.Execute(query, u("[商品编码]")), TfrmSetGroup::mrCancel);
 }
 
+TEST_F(ExprDialogsTest, GroupConditionChangesOnlyOnOk)
+{
+    for (const bool ok : { true, false }) {
+        script.then<TfrmSetGroup>([ok](TfrmSetGroup &g) {
+            g.Edit1->setText(u("[销售日期]"));
+            return press(g, ok ? g.btnOK : g.btnCancel);
+        });
+        QString condition = u("[商品编码]");
+        QWidget owner;
+        EXPECT_EQ(
+            EditGroupCondition(&owner, query, condition), ok ? TfrmSetGroup::mrOk : TfrmSetGroup::mrCancel);
+        EXPECT_EQ(condition, ok ? u("[销售日期]") : u("[商品编码]"));
+        // The dialog is gone with the call.
+        EXPECT_TRUE(owner.findChildren<QDialog *>().isEmpty());
+    }
+}
+
 TEST_F(ExprDialogsTest, GroupConditionComposedInTheExpressionDialogReplacesTheWholeText)
 {
     script.then<TfrmSetGroup>([this](TfrmSetGroup &g) {

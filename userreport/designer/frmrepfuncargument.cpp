@@ -93,9 +93,8 @@ void TfrmRepFuncArgument::sbArgumentClick(int row)
 {
     if (!m_query)
         return;
-    TfrmSetExpression dialog(this);
     QString expression = edtArgument[row]->text();
-    if (dialog.Execute(*m_query, 2, expression, QStringLiteral("参数%1").arg(row + 1))
+    if (EditExpression(this, *m_query, 2, expression, QStringLiteral("参数%1").arg(row + 1))
         == TfrmSetExpression::mrOk)
         edtArgument[row]->setText(trimArgumentText(expression));
 }

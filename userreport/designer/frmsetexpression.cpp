@@ -149,4 +149,11 @@ void TfrmSetExpression::sbInsertParameterClick()
         insert(reportParameterPiece(name));
 }
 
+int EditExpression(
+    QWidget *owner, TRepQuery &query, int fieldPickerMode, QString &expression, const QString &caption)
+{
+    TfrmSetExpression dialog(owner);
+    return dialog.Execute(query, fieldPickerMode, expression, caption);
+}
+
 } // namespace userreport

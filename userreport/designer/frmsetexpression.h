@@ -57,4 +57,8 @@ private:
     int m_fieldPickerMode = 2;
 };
 
+// Creates the dialog owned by `owner`, runs Execute once and destroys it.
+int EditExpression(
+    QWidget *owner, TRepQuery &query, int fieldPickerMode, QString &expression, const QString &caption);
+
 } // namespace userreport

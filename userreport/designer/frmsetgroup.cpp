@@ -54,10 +54,18 @@ void TfrmSetGroup::BitBtn1Click()
 {
     if (!m_query)
         return;
-    TfrmSetExpression dialog(this);
     QString expression = Edit1->text();
-    if (dialog.Execute(*m_query, 2, expression, QStringLiteral("表达式")) == TfrmSetExpression::mrOk)
+    if (EditExpression(this, *m_query, 2, expression, QStringLiteral("表达式")) == TfrmSetExpression::mrOk)
         Edit1->setText(expression);
+}
+
+int EditGroupCondition(QWidget *owner, TRepQuery &query, QString &condition)
+{
+    TfrmSetGroup dialog(owner);
+    const int result = dialog.Execute(query, condition);
+    if (result == TfrmSetGroup::mrOk)
+        condition = dialog.Condition();
+    return result;
 }
 
 } // namespace userreport

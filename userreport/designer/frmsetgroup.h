@@ -41,4 +41,8 @@ private:
     TRepQuery *m_query = nullptr;
 };
 
+// Creates the dialog owned by `owner` on `condition`; on OK (mrOk) the
+// condition becomes Edit1's text, otherwise it is left. Destroys the dialog.
+int EditGroupCondition(QWidget *owner, TRepQuery &query, QString &condition);
+
 } // namespace userreport
