@@ -28,10 +28,12 @@ public:
 
     explicit TfrmSetExpression(QWidget *owner = nullptr);
 
-    // Shows the memo (through runModal: never without a display) on `expression` under the frame caption
-    // `caption`. On OK (mrOk) `expression` becomes the memo's whole text, untrimmed, with CR LF line breaks;
-    // otherwise (mrCancel, also for the close box) it is left as it was. `fieldPickerMode` goes to the field
-    // picker unchanged (1 views and their fields, 2 the query's output fields). The query is borrowed.
+    // Shows the memo on `expression` under the frame caption `caption`. On OK
+    // (mrOk) `expression` becomes the memo's whole text, untrimmed, with CR LF
+    // line breaks; otherwise (mrCancel, also for the close box) it is left as
+    // it was. `fieldPickerMode` goes to the field picker unchanged (1 views and
+    // their fields, 2 the query's output fields). The query is borrowed.
+    // Without a display it raises ENoDisplay (runModal) instead of waiting.
     int Execute(TRepQuery &query, int fieldPickerMode, QString &expression, const QString &caption);
 
     // The memo's text as OK would hand it back.
