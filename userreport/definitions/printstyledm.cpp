@@ -3,6 +3,9 @@
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 
+#include <QSqlQuery>
+#include <QVariant>
+
 namespace userreport {
 
 TdmPrintStyle *dmPrintStyle = nullptr;
@@ -44,6 +47,59 @@ bool TdmPrintStyle::OpenSQL(const QString &sql, bool raiseOnError)
             throw platform::Exception(e.message());
         return false;
     }
+}
+
+void TdmPrintStyle::PositionReport(int queryId)
+{
+    QSqlQuery q = m_db->run(QStringLiteral("select count(*) from MAKEREPORTSQL where Query_Id = :id"),
+        { { QStringLiteral("id"), queryId } });
+    if (!q.next() || q.value(0).toInt() == 0)
+        throw platform::Exception(QStringLiteral("报表不存在!"));
+    m_reportId = queryId;
+}
+
+int TdmPrintStyle::ReportRecordCount() const
+{
+    if (m_reportId == 0)
+        return 0;
+    QSqlQuery q = m_db->run(QStringLiteral("select count(*) from MAKEREPORTSQL where Query_Id = :id"),
+        { { QStringLiteral("id"), m_reportId } });
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+int TdmPrintStyle::FindReportId(const QString &name) const
+{
+    QSqlQuery q = m_db->run(QStringLiteral("select Query_Id from MAKEREPORTSQL where Query_Name = :name"),
+        { { QStringLiteral("name"), name } });
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+QByteArray TdmPrintStyle::ReportFile() const
+{
+    QSqlQuery q = m_db->run(QStringLiteral("select ReportFile from MAKEREPORTSQL where Query_Id = :id"),
+        { { QStringLiteral("id"), m_reportId } });
+    if (!q.next())
+        throw platform::Exception(QStringLiteral("报表不存在!"));
+    return q.value(0).toByteArray();
+}
+
+QString TdmPrintStyle::PrintStyleFormat() const
+{
+    QSqlQuery q = m_db->run(QStringLiteral("select PrintStyleFormat from MAKEREPORTSQL where Query_Id = :id"),
+        { { QStringLiteral("id"), m_reportId } });
+    if (!q.next())
+        throw platform::Exception(QStringLiteral("报表不存在!"));
+    return q.value(0).toString();
+}
+
+void TdmPrintStyle::StorePrintStyle(const QByteArray &workbook, const QString &bandText)
+{
+    const int rows = m_db->execSQL(
+        QStringLiteral("update MAKEREPORTSQL set ReportFile = :file, PrintStyleFormat = :format where Query_Id = :id"),
+        { { QStringLiteral("file"), workbook }, { QStringLiteral("format"), bandText },
+            { QStringLiteral("id"), m_reportId } });
+    if (rows != 1)
+        throw platform::Exception(QStringLiteral("报表不存在!"));
 }
 
 } // namespace userreport

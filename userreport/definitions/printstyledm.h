@@ -40,12 +40,27 @@ public:
     bool OpenSQL(const QString &sql, bool raiseOnError);
     platform::Query &qryTmp() { return *m_tmp; }
 
+    // The report row the print-style designer stores its layout in (the old
+    // qryQuerys). Position raises when the report has no row.
+    void PositionReport(int queryId);
+    int ReportId() const { return m_reportId; }
+    // 1 while positioned on a row, else 0.
+    int ReportRecordCount() const;
+    // The row's report of that name, 0 when there is none (names are unique).
+    int FindReportId(const QString &name) const;
+    // ReportFile and PRINTSTYLEFORMAT of the positioned row, as stored now.
+    QByteArray ReportFile() const;
+    QString PrintStyleFormat() const;
+    // Writes both columns in one statement: either both change or neither.
+    void StorePrintStyle(const QByteArray &workbook, const QString &bandText);
+
     platform::Database &database() { return *m_db; }
     ReportStore &reports() { return *m_reports; }
 
 private:
     QString m_operator = QStringLiteral("DBA");
     int m_accountBooksId = 101;
+    int m_reportId = 0;
     platform::Database *m_db;
     std::unique_ptr<platform::Query> m_tmp;
     std::unique_ptr<ReportStore> m_reports;

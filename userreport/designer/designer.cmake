@@ -1,1 +1,6 @@
-# Sources of this area: target_sources(userreport_definitions PRIVATE ...)
+# The print-style designer: the band model, its storage, the window and the
+# design command of the query result window.
+target_sources(userreport_definitions PRIVATE
+    designer/bandlayout.cpp designer/bandlayout.h
+    designer/printstylestorage.cpp designer/printstylestorage.h
+)
