@@ -3,4 +3,6 @@
 target_sources(userreport_definitions PRIVATE
     designer/bandlayout.cpp designer/bandlayout.h
     designer/printstylestorage.cpp designer/printstylestorage.h
+    designer/frmdesignprintstyle.cpp designer/frmdesignprintstyle.h
+    designer/designcommand.cpp designer/designcommand.h
 )
