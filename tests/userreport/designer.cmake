@@ -5,4 +5,5 @@ tavor_add_test(test_userreport_designer
         ${PROJECT_SOURCE_DIR}/tests/platform/db/dbtest_engines.cpp
         ${PROJECT_SOURCE_DIR}/tests/corelink/schemadb.cpp
         designer/bandlayout_test.cpp
+        designer/printstyle_data_test.cpp
     LIBS userreport_definitions Corelink platform)
