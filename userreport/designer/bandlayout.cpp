@@ -3,36 +3,15 @@
 #include "platform/exception.h"
 #include "platform/sheet/f1book.h"
 #include "userreport/definitions/repquery.h"
+#include "userreport/viewer/sheetformatrules.h"
 
 #include <algorithm>
-#include <array>
 
 namespace userreport {
 
 namespace {
 
 constexpr uint32_t Black = 0;
-constexpr uint32_t White = rgbColour(255, 255, 255);
-
-struct BorderPreset
-{
-    int outline, left, right, top, bottom;
-};
-
-constexpr std::array<BorderPreset, 12> BorderPresets = { {
-    { 0, 0, 0, 0, 0 },
-    { -1, -1, -1, -1, 1 },
-    { -1, 1, -1, -1, -1 },
-    { -1, -1, 1, -1, -1 },
-    { -1, -1, -1, -1, 6 },
-    { -1, -1, -1, -1, 2 },
-    { -1, -1, -1, 1, 1 },
-    { -1, -1, -1, 1, 6 },
-    { -1, -1, -1, 1, 2 },
-    { 1, 1, 1, 1, 1 },
-    { 1, -1, -1, -1, -1 },
-    { 2, -1, -1, -1, -1 },
-} };
 
 bool contains(const TKvBandFormat &band, int row)
 {
@@ -56,14 +35,6 @@ platform::Exception badLayout(const QString &why)
 }
 
 } // namespace
-
-void ApplyBorderPreset(platform::TF1Book &book, int code)
-{
-    if (code < 0 || code >= int(BorderPresets.size()))
-        throw platform::Exception(QStringLiteral("边框样式无效: %1").arg(code));
-    const BorderPreset &p = BorderPresets[size_t(code)];
-    book.SetBorder(p.outline, p.left, p.right, p.top, p.bottom, 0, Black, Black, Black, Black, Black);
-}
 
 BandLayout::BandLayout()
 {

@@ -33,9 +33,6 @@ constexpr uint32_t rgbColour(int red, int green, int blue)
     return uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16;
 }
 
-// Draws one of the twelve border presets (0-11) on the selection in black.
-void ApplyBorderPreset(platform::TF1Book &book, int code);
-
 class BandLayout
 {
 public:

@@ -4,39 +4,11 @@
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/definitions/repquery.h"
 #include "userreport/designer/frmdesignprintstyle.h"
+#include "userreport/viewer/modalrun.h"
 
-#include <QGuiApplication>
 #include <memory>
 
 namespace userreport {
-
-namespace {
-
-std::function<void(TfrmDesignPrintStyle &)> &modalRunner()
-{
-    static std::function<void(TfrmDesignPrintStyle &)> runner;
-    return runner;
-}
-
-void showModal(TfrmDesignPrintStyle &window)
-{
-    if (modalRunner()) {
-        modalRunner()(window);
-        return;
-    }
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
-        throw platform::Exception(QStringLiteral("没有显示设备, 无法显示报表设计窗口"));
-    window.setWindowState(window.windowState() | Qt::WindowMaximized);
-    window.exec();
-}
-
-} // namespace
-
-void setDesignerModalRunner(std::function<void(TfrmDesignPrintStyle &)> runner)
-{
-    modalRunner() = std::move(runner);
-}
 
 void DesignPrintStyle(QWidget *owner, TRepQuery &query, TdmPrintStyle &dm)
 {
@@ -50,7 +22,10 @@ void DesignPrintStyle(QWidget *owner, TRepQuery &query, TdmPrintStyle &dm)
         window->NewLayout();
     else
         window->LoadLayout();
-    showModal(*window);
+    runModal(*window, [&window] {
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+        return window->exec();
+    });
 }
 
 void DesignPrintStyle(QWidget *owner, TRepQuery &query)

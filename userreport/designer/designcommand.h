@@ -4,8 +4,6 @@
 // saved report, built from its stored layout or from the default one, shown
 // modally and destroyed. A run without a display never waits on the window.
 
-#include <QString>
-#include <functional>
 
 class QWidget;
 
@@ -13,7 +11,6 @@ namespace userreport {
 
 class TRepQuery;
 class TdmPrintStyle;
-class TfrmDesignPrintStyle;
 
 // A stored workbook image shorter than this is no layout: the designer starts afresh.
 constexpr int MinStoredLayoutBytes = 10;
@@ -21,14 +18,11 @@ constexpr int MinStoredLayoutBytes = 10;
 // Runs the designer for `query` (a saved report: its name finds its row) on the
 // data module `dm`, owned by `owner`. Raises platform::Exception when the
 // report has no row, when its stored layout does not load (the window is then
-// destroyed unshown), and when there is no display to show the window on.
+// destroyed unshown), and ENoDisplay when there is no display to show the
+// window on. The window is shown through runModal (viewer/modalrun.h), so a
+// test's modal runner drives it.
 void DesignPrintStyle(QWidget *owner, TRepQuery &query, TdmPrintStyle &dm);
 // The same on the plug-in's data module, dmPrintStyle.
 void DesignPrintStyle(QWidget *owner, TRepQuery &query);
-
-// Shows the prepared window and returns when it is closed; by default exec(),
-// maximised. Tests install their own to drive the window headless; an empty
-// function puts the default back.
-void setDesignerModalRunner(std::function<void(TfrmDesignPrintStyle &)> runner);
 
 } // namespace userreport

@@ -6,6 +6,9 @@
 #include "platform/ui/messagebox.h"
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/definitions/repquery.h"
+#include "userreport/designer/frmuserreppagesetup.h"
+#include "userreport/viewer/sheetformatcommands.h"
+#include "userreport/viewer/sheetformatrules.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,7 +17,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,19 +86,6 @@ QString TfrmDesignPrintStyle::TempDir()
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).filePath(QStringLiteral("temp"));
 }
 
-QString TfrmDesignPrintStyle::defaultFontFamily(const QStringList &families)
-{
-    for (const char *name : { "Noto Sans CJK SC", "Source Han Sans SC", "Noto Sans SC", "WenQuanYi Micro Hei",
-             "WenQuanYi Zen Hei", "Droid Sans Fallback" })
-        if (families.contains(QString::fromLatin1(name)))
-            return QString::fromLatin1(name);
-    for (const QString &family : families)
-        if (QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese)
-            && !family.contains(QLatin1String("Serif")) && !family.contains(QLatin1String("Mono")))
-            return family;
-    return QString();
-}
-
 TfrmDesignPrintStyle::TfrmDesignPrintStyle(QWidget *owner, TRepQuery &query, TdmPrintStyle &dm)
     : QDialog(owner)
     , RepQuery(query)
@@ -107,6 +96,11 @@ TfrmDesignPrintStyle::TfrmDesignPrintStyle(QWidget *owner, TRepQuery &query, Tdm
     F1Book = new platform::TF1BookProxy(this);
     book().setDialogParent(this);
     m_storage = std::make_unique<PrintStyleStorage>(m_layout, book());
+    SheetFormatCommands::Options options;
+    options.gridLinesChecked = true;
+    options.fontItemCaption = QStringLiteral("字体设置...");
+    m_format = std::make_unique<SheetFormatCommands>(*F1Book, this, options);
+    tlbFormat = m_format->tlbFormat;
 
     buildMenus();
     buildToolBars();
@@ -138,7 +132,6 @@ TfrmDesignPrintStyle::TfrmDesignPrintStyle(QWidget *owner, TRepQuery &query, Tdm
     runSetGroup = [](QWidget *owner, TRepQuery &, QString &condition) {
         return inputAsDialog(owner, QStringLiteral("分组条件"), QStringLiteral("分组条件"), condition);
     };
-    runPageSetup = [](QWidget *, platform::TF1Book &sheet) { sheet.FilePrintSetupDlg(); };
     chooseOpenFile = [this](const QString &) {
         if (headless())
             return QString();
@@ -155,13 +148,7 @@ TfrmDesignPrintStyle::TfrmDesignPrintStyle(QWidget *owner, TRepQuery &query, Tdm
                                                                                          : QString();
     };
 
-    // Creation: the bands start at their default rows; the font box offers the CJK sans font.
-    QStringList families = QFontDatabase::families();
-    families.sort();
-    cboFontName->addItems(families);
-    const QString family = defaultFontFamily(families);
-    if (!family.isEmpty())
-        cboFontName->setCurrentIndex(cboFontName->findText(family));
+    // The bands start at their default rows; the font box (shared bar) offers the CJK sans font by name.
     SetupSheet();
     currentFileName().clear();
 }
@@ -183,17 +170,17 @@ QAction *TfrmDesignPrintStyle::command(
     return action;
 }
 
-QAction *TfrmDesignPrintStyle::shared(QMenu *menu, const QString &caption, const QString &handler)
+QAction *TfrmDesignPrintStyle::numberFormat(QMenu *menu, const QString &caption, const QString &handler)
 {
     QAction *action = menu->addAction(caption);
-    connect(action, &QAction::triggered, this, platform::guarded([this, handler] { runShared(handler); }));
+    connect(action, &QAction::triggered, this, platform::guarded([this, handler] { runNumberFormat(handler); }));
     return action;
 }
 
-void TfrmDesignPrintStyle::runShared(const QString &handler)
+void TfrmDesignPrintStyle::runNumberFormat(const QString &handler)
 {
-    if (sharedSheetCommand)
-        sharedSheetCommand(*this, handler);
+    if (numberFormatCommand)
+        numberFormatCommand(*this, handler);
 }
 
 void TfrmDesignPrintStyle::buildMenus()
@@ -228,7 +215,7 @@ void TfrmDesignPrintStyle::buildMenus()
     direct(edit, QStringLiteral("剪切"), [sheet] { sheet->EditCut(); }, QKeySequence(Qt::CTRL | Qt::Key_X));
     direct(edit, QStringLiteral("拷贝"), [sheet] { sheet->EditCopy(); }, QKeySequence(Qt::CTRL | Qt::Key_C));
     direct(edit, QStringLiteral("粘贴"), [sheet] { sheet->EditPaste(); }, QKeySequence(Qt::CTRL | Qt::Key_V));
-    shared(edit, QStringLiteral("清除..."), QStringLiteral("mnuEditClearClick"));
+    direct(edit, QStringLiteral("清除..."), [sheet] { sheet->EditClear(platform::F1ClearAll); });
     QMenu *del = edit->addMenu(QStringLiteral("删除单元格"));
     direct(del, QStringLiteral("右方单元格左移"), [sheet] { sheet->EditDelete(platform::F1ShiftHorizontal); });
     direct(del, QStringLiteral("下方单元格上移"), [sheet] { sheet->EditDelete(platform::F1ShiftVertical); });
@@ -246,8 +233,8 @@ void TfrmDesignPrintStyle::buildMenus()
         a->setCheckable(true);
         a->setChecked(true);
     }
-    connect(viewFormat, &QAction::toggled, this, [this](bool on) { Toolbar972->setVisible(on); });
-    connect(viewStandard, &QAction::toggled, this, [this](bool on) { tlbFormat->setVisible(on); });
+    connect(viewFormat, &QAction::toggled, this, [this](bool on) { tlbFormat->setVisible(on); });
+    connect(viewStandard, &QAction::toggled, this, [this](bool on) { tlbStandard->setVisible(on); });
     connect(viewFormula, &QAction::toggled, this, platform::guarded([sheet](bool on) { sheet->SetShowEditBar(on); }));
 
     QMenu *insert = MainMenu->addMenu(QStringLiteral("插入[&I]"));
@@ -260,22 +247,8 @@ void TfrmDesignPrintStyle::buildMenus()
     direct(insert, QStringLiteral("插入一列"), [sheet] { sheet->EditInsert(platform::F1ShiftCols); });
 
     QMenu *format = MainMenu->addMenu(QStringLiteral("格式(&O)"));
-    shared(format, QStringLiteral("单元格数字格式"), QStringLiteral("mnuFormatCellFormatClick"));
-    shared(format, QStringLiteral("单元格对齐方式"), QStringLiteral("CellAlignItemClick"));
-    shared(format, QStringLiteral("单元格边框"), QStringLiteral("CellBorderItemClick"));
-    shared(format, QStringLiteral("单元格图案"), QStringLiteral("CellPattenItemClick"));
-    QMenu *rows = format->addMenu(QStringLiteral("行 "));
-    shared(rows, QStringLiteral("行高…"), QStringLiteral("RowHeightItemClick"));
-    shared(rows, QStringLiteral("默认行高"), QStringLiteral("DefRowHeightItemClick"));
-    QMenu *cols = format->addMenu(QStringLiteral("列 "));
-    shared(cols, QStringLiteral("列宽…"), QStringLiteral("ColWidthItemClick"));
-    shared(cols, QStringLiteral("自动适应列宽"), QStringLiteral("N5Click"));
-    shared(cols, QStringLiteral("默认列宽"), QStringLiteral("DefColWidthItemClick"));
-    shared(format, QStringLiteral("字体设置..."), QStringLiteral("mnuFormatFontDlgClick"));
-    GridLineItem = format->addAction(QStringLiteral("网格线"));
-    GridLineItem->setCheckable(true);
-    GridLineItem->setChecked(true);
-    connect(GridLineItem, &QAction::toggled, this, platform::guarded([sheet](bool on) { sheet->SetShowGridLines(on); }));
+    numberFormat(format, QStringLiteral("单元格数字格式"), QStringLiteral("mnuFormatCellFormatClick"));
+    m_format->addFormatMenuItems(format);
 
     QMenu *groups = MainMenu->addMenu(QStringLiteral("数据分组"));
     mnuGroupInsert = command(groups, QStringLiteral("插入分组"), &TfrmDesignPrintStyle::mnuGroupInsertClick);
@@ -296,9 +269,9 @@ void TfrmDesignPrintStyle::buildToolBars()
         bar->addWidget(b);
         return b;
     };
-    auto sharedButton = [this, &button](QToolBar *bar, const QString &hint, const QString &handler) {
+    auto numberButton = [this, &button](QToolBar *bar, const QString &hint, const QString &handler) {
         QToolButton *b = button(bar, hint);
-        connect(b, &QToolButton::clicked, this, platform::guarded([this, handler] { runShared(handler); }));
+        connect(b, &QToolButton::clicked, this, platform::guarded([this, handler] { runNumberFormat(handler); }));
         return b;
     };
     auto menuButton = [this, &button](QToolBar *bar, const QString &hint, QAction *action) {
@@ -306,41 +279,6 @@ void TfrmDesignPrintStyle::buildToolBars()
         connect(b, &QToolButton::clicked, action, &QAction::trigger);
         return b;
     };
-
-    tlbFormat = new QToolBar(QStringLiteral("常用"), this);
-    cboFontName = new QComboBox(tlbFormat);
-    cboFontName->setMaxVisibleItems(15);
-    cboFontName->setMinimumContentsLength(14);
-    tlbFormat->addWidget(cboFontName);
-    cboFontSize = new QComboBox(tlbFormat);
-    cboFontSize->setEditable(true);
-    cboFontSize->addItems({ "8", "9", "10", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72" });
-    cboFontSize->setCurrentText(QStringLiteral("9"));
-    tlbFormat->addWidget(cboFontSize);
-    connect(cboFontName, &QComboBox::activated, this, platform::guarded([this](int) { cboFontNameChange(); }));
-    connect(cboFontSize, &QComboBox::activated, this, platform::guarded([this](int) { cboFontSizeChange(); }));
-    const struct
-    {
-        QToolButton **target;
-        const char *hint;
-        const char *handler;
-    } styleButtons[] = {
-        { &btnBold, "加粗", "btnBoldClick" },
-        { &btnItalic, "倾斜", "btnItalicClick" },
-        { &btnUnderline, "下划线", "btnUnderlineClick" },
-        { &btnLeft, "左对齐", "btnLeftClick" },
-        { &btnCenter, "居中", "btnCenterClick" },
-        { &btnRight, "右对齐", "btnRightClick" },
-        { &btnCenterAcrossCells, "合并及居中", "btnCenterAcrossCellsClick" },
-    };
-    for (const auto &b : styleButtons) {
-        *b.target = sharedButton(tlbFormat, QString::fromUtf8(b.hint), QString::fromLatin1(b.handler));
-        (*b.target)->setCheckable(true);
-    }
-    sharedButton(tlbFormat, QStringLiteral("底色"), QStringLiteral("ToolbarButton9731Click"));
-    sharedButton(tlbFormat, QStringLiteral("字体颜色"), QStringLiteral("ToolbarButton9736Click"));
-    sharedButton(tlbFormat, QStringLiteral("边框设置"), QStringLiteral("ToolbarButton9733Click"));
-    sharedButton(tlbFormat, QStringLiteral("▾"), QStringLiteral("ToolbarButton9732Click"))->setToolTip(QStringLiteral("边框设置"));
 
     tlbStandard = new QToolBar(QStringLiteral("文件"), this);
     menuButton(tlbStandard, QStringLiteral("新建"), mnuUpg);
@@ -361,7 +299,7 @@ void TfrmDesignPrintStyle::buildToolBars()
         { "金额型设置", "ToolbarButton972Click" }, { "百分比型设置", "ToolbarButton9712Click" },
         { "分数型设置", "ToolbarButton9714Click" } };
     for (const auto &b : numberButtons)
-        sharedButton(Toolbar972, QString::fromUtf8(b[0]), QString::fromLatin1(b[1]));
+        numberButton(Toolbar972, QString::fromUtf8(b[0]), QString::fromLatin1(b[1]));
 
     Toolbar971 = new QToolBar(this);
     edArea = new QLineEdit(Toolbar971);
@@ -446,57 +384,12 @@ void TfrmDesignPrintStyle::ShowArea(TKvBandFormat *band)
 
 void TfrmDesignPrintStyle::SyncFontBoxes()
 {
-    const QString name = book().FontName();
-    for (int i = 0; i < cboFontName->count(); ++i)
-        if (cboFontName->itemText(i) == name) {
-            cboFontName->setCurrentIndex(i);
-            cboFontSize->setCurrentText(QString::number(book().FontSize() / 20));
-        }
+    m_format->SyncFontBoxes();
 }
 
 void TfrmDesignPrintStyle::SyncStyleButtons()
 {
-    for (QToolButton *b : { btnLeft, btnCenter, btnRight, btnCenterAcrossCells, btnBold, btnItalic, btnUnderline })
-        b->setChecked(false);
-    switch (book().HAlign()) {
-    case platform::F1HAlignLeft:
-        btnLeft->setChecked(true);
-        break;
-    case platform::F1HAlignCenter:
-        btnCenter->setChecked(true);
-        break;
-    case platform::F1HAlignRight:
-        btnRight->setChecked(true);
-        break;
-    case platform::F1HAlignCenterAcrossCells:
-        btnCenterAcrossCells->setChecked(true);
-        break;
-    default:
-        break;
-    }
-    btnBold->setChecked(book().FontBold());
-    btnItalic->setChecked(book().FontItalic());
-    btnUnderline->setChecked(book().FontUnderline());
-}
-
-void TfrmDesignPrintStyle::cboFontNameChange()
-{
-    if (sharedSheetCommand)
-        sharedSheetCommand(*this, QStringLiteral("cboFontNameChange"));
-    else if (!cboFontName->currentText().isEmpty())
-        book().SetFontName(cboFontName->currentText());
-}
-
-void TfrmDesignPrintStyle::cboFontSizeChange()
-{
-    if (sharedSheetCommand) {
-        sharedSheetCommand(*this, QStringLiteral("cboFontSizeChange"));
-        return;
-    }
-    bool ok = false;
-    const int points = cboFontSize->currentText().toInt(&ok);
-    if (ok && points > 0 && points <= 409)
-        book().SetFontSize(points);
+    m_format->SyncStyleButtons();
 }
 
 void TfrmDesignPrintStyle::F1BookStartEdit()
@@ -511,7 +404,7 @@ void TfrmDesignPrintStyle::F1BookEndEdit()
 
 void TfrmDesignPrintStyle::F1BookCancelEdit()
 {
-    book().SetAllowArrows(true);
+    m_format->F1BookCancelEdit();
 }
 
 void TfrmDesignPrintStyle::cbxPrintClick()
@@ -668,14 +561,7 @@ void TfrmDesignPrintStyle::mnuFileSaveAsClick()
 
 void TfrmDesignPrintStyle::ClearHeaderFooter()
 {
-    platform::TF1Book &b = book();
-    if (!b.PrintHeader().isEmpty() || !b.PrintFooter().isEmpty() || b.PrintHeaderMargin() != 0
-        || b.PrintFooterMargin() != 0) {
-        b.SetPrintHeader(QString());
-        b.SetPrintFooter(QString());
-        b.SetPrintHeaderMargin(0);
-        b.SetPrintFooterMargin(0);
-    }
+    userreport::ClearHeaderFooter(book());
 }
 
 void TfrmDesignPrintStyle::mnuFilePrintSetupClick()
@@ -686,8 +572,7 @@ void TfrmDesignPrintStyle::mnuFilePrintSetupClick()
 void TfrmDesignPrintStyle::mnuFilePageSetupClick()
 {
     ClearHeaderFooter();
-    if (runPageSetup)
-        runPageSetup(this, book());
+    TfrmUserRepPageSetup::PageSetup(F1Book, this);
 }
 
 void TfrmDesignPrintStyle::mnuFileTsReportPreviewClick()

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -27,6 +28,7 @@ class TF1BookProxy;
 
 namespace userreport {
 
+class SheetFormatCommands;
 class TRepQuery;
 class TdmPrintStyle;
 
@@ -42,8 +44,6 @@ public:
     // shared by every designer window of the process.
     static QString CurrentFileName();
     static QString TempDir();
-    // The screen font a new designer offers first: the system's CJK sans font, by name.
-    static QString defaultFontFamily(const QStringList &families);
 
     TRepQuery &RepQuery;
     platform::TF1BookProxy *F1Book;
@@ -85,8 +85,6 @@ public:
     void btnSetGroupClick();
     void cbxPrintClick();
     void cbxInsertpbClick();
-    void cboFontNameChange();
-    void cboFontSizeChange();
 
     // Dialogs of other windows, replaceable (tests answer them headless).
     // The expression dialog: mode 2 field picker, returns 1 on OK with `text` edited.
@@ -94,25 +92,23 @@ public:
         runSetExpression;
     // The group dialog: returns 1 on OK with `condition` edited.
     std::function<int(QWidget *owner, TRepQuery &query, QString &condition)> runSetGroup;
-    // The page setup dialog on this window's sheet.
-    std::function<void(QWidget *owner, platform::TF1Book &book)> runPageSetup;
-    // The formatting commands shared with the report viewer ("常用" bar, Format
-    // menu, number-format bar), called with the handler's name.
-    std::function<void(TfrmDesignPrintStyle &window, const QString &handler)> sharedSheetCommand;
+    // The number-format commands (the "格式" bar and "单元格数字格式"), called
+    // with the handler's name; nothing happens while none is installed.
+    std::function<void(TfrmDesignPrintStyle &window, const QString &handler)> numberFormatCommand;
     // File choosers; an empty text is a cancel. A run without a display chooses nothing.
     std::function<QString(const QString &startFolder)> chooseOpenFile;
     std::function<QString(const QString &proposed)> chooseSaveFile;
 
     // Menus and bars, as the window names them.
     QMenuBar *MainMenu;
+    // The "常用" bar and the shared Format-menu items.
+    SheetFormatCommands &formatCommands() { return *m_format; }
     QToolBar *tlbFormat, *tlbStandard, *Toolbar972, *Toolbar971;
-    QComboBox *cboFontName, *cboFontSize;
-    QToolButton *btnBold, *btnItalic, *btnUnderline, *btnLeft, *btnCenter, *btnRight, *btnCenterAcrossCells;
     QLineEdit *edArea, *edGroupCondition;
     QCheckBox *cbxPrint, *cbxInsertpb;
     QToolButton *btnSetGroup;
     QAction *mnuUpg, *mnuFileOpen, *mnuFileSave, *mnuFileSaveAs, *mnuFilePrint, *mnuFileTsReportPreview;
-    QAction *mnuGroupInsert, *mnuGroupDelete, *mnuEditDeleteRows, *mnuInsertRows, *GridLineItem;
+    QAction *mnuGroupInsert, *mnuGroupDelete, *mnuEditDeleteRows, *mnuInsertRows;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -125,11 +121,12 @@ private:
     void buildToolBars();
     QAction *command(QMenu *menu, const QString &caption, void (TfrmDesignPrintStyle::*handler)(),
         const QKeySequence &shortcut = {});
-    QAction *shared(QMenu *menu, const QString &caption, const QString &handler);
-    void runShared(const QString &handler);
+    QAction *numberFormat(QMenu *menu, const QString &caption, const QString &handler);
+    void runNumberFormat(const QString &handler);
     TKvBandFormat *selectedBand();
 
     TdmPrintStyle &m_dm;
+    std::unique_ptr<SheetFormatCommands> m_format;
     BandLayout m_layout;
     std::unique_ptr<PrintStyleStorage> m_storage;
     bool m_firstActivation = true;

@@ -242,8 +242,9 @@ TEST_P(RowCommands, KeepTheBandsInOrder)
         EXPECT_EQ(layout.DeleteRows(book, c.r1, c.r2), c.outcome);
     }
     EXPECT_EQ(rowsText(), QString::fromUtf8(c.rowsAfter));
-    if (c.outcome != BandLayout::DeleteOutcome::Deleted && !c.insert)
+    if (c.outcome != BandLayout::DeleteOutcome::Deleted && !c.insert) {
         EXPECT_EQ(book.LastRow(), lastBefore);
+    }
     // What the model says and what the sheet holds agree, and a reader accepts it.
     expectLabels();
     BandLayout read;

@@ -8,6 +8,7 @@
 #include "userreport/designer/frmdesignprintstyle.h"
 #include "userreport/engine/tsreport.h"
 #include "userreport/formula/functionlibrary.h"
+#include "userreport/viewer/modalrun.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        setDesignerModalRunner({});
+        setModalRunner({});
         platform::TF1Book::setDialogRunner({});
         PrintStyleDbTest::TearDown();
     }
@@ -66,12 +67,16 @@ protected:
     // Runs the design command; `use` drives the shown window.
     void design(std::function<void(TfrmDesignPrintStyle &)> use)
     {
-        setDesignerModalRunner([&](TfrmDesignPrintStyle &w) {
+        setModalRunner([&](QWidget &window) {
+            auto *w = qobject_cast<TfrmDesignPrintStyle *>(&window);
+            if (!w)
+                return int(QDialog::Rejected);
             ++shown;
-            w.show();
-            use(w);
-            w.close();
-            EXPECT_FALSE(w.isVisible()) << "the window did not close";
+            w->show();
+            use(*w);
+            w->close();
+            EXPECT_FALSE(w->isVisible()) << "the window did not close";
+            return int(QDialog::Rejected);
         });
         DesignPrintStyle(nullptr, query, *dm);
     }
@@ -260,7 +265,10 @@ TEST_P(PrintStyleDesign, ALayoutThatDoesNotLoadIsNeverShown)
             { QStringLiteral("format"), QString::fromUtf8(c[1]) } };
         db().execSQL(QStringLiteral("update MAKEREPORTSQL set ReportFile = :file, PrintStyleFormat = :format where Query_Id = 1000"),
             values);
-        setDesignerModalRunner([&](TfrmDesignPrintStyle &) { ++shown; });
+        setModalRunner([&](QWidget &) {
+            ++shown;
+            return int(QDialog::Rejected);
+        });
         EXPECT_THROW(DesignPrintStyle(nullptr, query, *dm), platform::Exception);
     }
     EXPECT_EQ(shown, 0);
@@ -268,7 +276,7 @@ TEST_P(PrintStyleDesign, ALayoutThatDoesNotLoadIsNeverShown)
 
 TEST_P(PrintStyleDesign, WithoutADisplayTheCommandFailsInsteadOfWaiting)
 {
-    setDesignerModalRunner({});
+    setModalRunner({});
     try {
         DesignPrintStyle(nullptr, query, *dm);
         FAIL() << "the command waited or showed nothing";
