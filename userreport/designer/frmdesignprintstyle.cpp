@@ -9,6 +9,7 @@
 #include "userreport/designer/frmuserreppagesetup.h"
 #include "userreport/viewer/sheetformatcommands.h"
 #include "userreport/viewer/sheetformatrules.h"
+#include "userreport/viewer/toolbarglyphs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace userreport {
 
@@ -261,11 +263,12 @@ void TfrmDesignPrintStyle::buildMenus()
 
 void TfrmDesignPrintStyle::buildToolBars()
 {
-    auto button = [this](QToolBar *bar, const QString &hint, bool checkable = false) {
+    auto button = [](QToolBar *bar, const QString &hint, std::optional<Glyph> glyph = std::nullopt) {
         auto *b = new QToolButton(bar);
         b->setText(hint);
         b->setToolTip(hint);
-        b->setCheckable(checkable);
+        if (glyph)
+            b->setIcon(glyphIcon(*glyph));
         bar->addWidget(b);
         return b;
     };
@@ -274,22 +277,29 @@ void TfrmDesignPrintStyle::buildToolBars()
         connect(b, &QToolButton::clicked, this, platform::guarded([this, handler] { runNumberFormat(handler); }));
         return b;
     };
-    auto menuButton = [this, &button](QToolBar *bar, const QString &hint, QAction *action) {
-        QToolButton *b = button(bar, hint);
+    auto menuButton = [&button](QToolBar *bar, const QString &hint, QAction *action,
+                          std::optional<Glyph> glyph = std::nullopt) {
+        QToolButton *b = button(bar, hint, glyph);
         connect(b, &QToolButton::clicked, action, &QAction::trigger);
         return b;
     };
 
     tlbStandard = new QToolBar(QStringLiteral("文件"), this);
     menuButton(tlbStandard, QStringLiteral("新建"), mnuUpg);
-    menuButton(tlbStandard, QStringLiteral("打开"), mnuFileOpen);
-    menuButton(tlbStandard, QStringLiteral("存盘"), mnuFileSave);
-    menuButton(tlbStandard, QStringLiteral("打印"), mnuFilePrint);
-    menuButton(tlbStandard, QStringLiteral("打印预览"), mnuFileTsReportPreview);
+    menuButton(tlbStandard, QStringLiteral("打开"), mnuFileOpen, Glyph::Open);
+    menuButton(tlbStandard, QStringLiteral("存盘"), mnuFileSave, Glyph::Save);
+    menuButton(tlbStandard, QStringLiteral("打印"), mnuFilePrint, Glyph::Print);
+    menuButton(tlbStandard, QStringLiteral("打印预览"), mnuFileTsReportPreview, Glyph::Preview);
     platform::TF1Book *sheet = &book();
-    for (const auto &[hint, call] : { std::pair<const char *, void (platform::TF1Book::*)()> { "剪切", &platform::TF1Book::EditCut },
-             { "拷贝", &platform::TF1Book::EditCopy }, { "粘贴", &platform::TF1Book::EditPaste } }) {
-        QToolButton *b = button(tlbStandard, QString::fromUtf8(hint));
+    const struct
+    {
+        const char *hint;
+        Glyph glyph;
+        void (platform::TF1Book::*call)();
+    } editButtons[] = { { "剪切", Glyph::Cut, &platform::TF1Book::EditCut }, { "拷贝", Glyph::Copy, &platform::TF1Book::EditCopy },
+        { "粘贴", Glyph::Paste, &platform::TF1Book::EditPaste } };
+    for (const auto &[hint, glyph, call] : editButtons) {
+        QToolButton *b = button(tlbStandard, QString::fromUtf8(hint), glyph);
         connect(b, &QToolButton::clicked, this, platform::guarded([sheet, call] { (sheet->*call)(); }));
     }
 
