@@ -8,6 +8,7 @@
 #include "userreport/definitions/repquery.h"
 #include "userreport/designer/frmuserreppagesetup.h"
 #include "userreport/viewer/sheetformatcommands.h"
+#include "userreport/viewer/modalrun.h"
 #include "userreport/viewer/sheetformatrules.h"
 #include "userreport/viewer/toolbarglyphs.h"
 
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,12 +38,6 @@ QString &currentFileName()
 {
     static QString name;
     return name;
-}
-
-bool headless()
-{
-    const QString name = QGuiApplication::platformName();
-    return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
 }
 
 // The dialogs start in a folder of the user's own, made private on first use.
@@ -135,12 +129,12 @@ TfrmDesignPrintStyle::TfrmDesignPrintStyle(QWidget *owner, TRepQuery &query, Tdm
         return inputAsDialog(owner, QStringLiteral("分组条件"), QStringLiteral("分组条件"), condition);
     };
     chooseOpenFile = [this](const QString &) {
-        if (headless())
+        if (!hasDisplay())
             return QString();
         return QFileDialog::getOpenFileName(this, QStringLiteral("打开"), ensureTempDir(), OpenFilter);
     };
     chooseSaveFile = [this](const QString &proposed) {
-        if (headless())
+        if (!hasDisplay())
             return QString();
         ensureTempDir();
         QFileDialog dialog(this, QStringLiteral("另存为"), proposed, SaveFilter);

@@ -23,6 +23,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <optional>
+
 using namespace userreport;
 
 namespace {
@@ -72,6 +74,14 @@ protected:
             if (!w)
                 return int(QDialog::Rejected);
             ++shown;
+            // The expression and group dialogs answered through the message-box service.
+            w->runSetExpression = [](QWidget *, TRepQuery &, int mode, QString &text, const QString &caption) {
+                EXPECT_EQ(mode, 2);
+                return platform::InputQuery(caption, QStringLiteral("表达式"), text) ? 1 : 2;
+            };
+            w->runSetGroup = [](QWidget *, TRepQuery &, QString &condition) {
+                return platform::InputQuery(QStringLiteral("分组条件"), QStringLiteral("分组条件"), condition) ? 1 : 2;
+            };
             w->show();
             use(*w);
             w->close();
@@ -400,6 +410,71 @@ TEST_P(PrintStyleDesign, RowAndGroupRefusalsAreShown)
     EXPECT_TRUE(texts[1].startsWith(QStringLiteral("不能跨区删除行")));
     EXPECT_EQ(texts[3], QStringLiteral("该区至少要保留一行|提示"));
     EXPECT_EQ(texts[4], QStringLiteral("请确认是否删除当前分组?|提示确认"));
+}
+
+TEST_P(PrintStyleDesign, ExpressionCellsAndTheBandBar)
+{
+    design([&](TfrmDesignPrintStyle &w) {
+        platform::TF1Book &b = w.book();
+        struct
+        {
+            int row;
+            const char *before;
+            std::optional<const char *> typed; // nullopt: Cancel
+            const char *shownToEdit;
+            const char *after;
+        } cases[] = {
+            { 2, "{abc", "ab", "ab", "{ab}" }, // no closing brace: the last character goes
+            { 2, " {[单号]} ", "[金额]", "[单号]", "{[金额]}" },
+            { 3, "合计", "", "", "合计" },
+            { 3, "合计", std::nullopt, "", "合计" },
+            { 3, "合计", "SUM([金额])", "", "{SUM([金额])}" },
+            { 2, "{x}", "", "x", "{}" },
+        };
+        for (const auto &c : cases) {
+            b.SetTextRC(c.row, 4, QString::fromUtf8(c.before));
+            b.SetSelection(c.row, 4, c.row, 4);
+            if (c.typed)
+                answers.answerText(QString::fromUtf8(*c.typed));
+            else
+                answers.answerCancel();
+            w.F1BookDblClick(c.row, 4);
+            EXPECT_EQ(answers.calls().last().caption, QStringLiteral("表达式"));
+            EXPECT_EQ(answers.calls().last().value, QString::fromUtf8(c.shownToEdit)) << c.before;
+            EXPECT_EQ(b.TextRC(c.row, 4), QString::fromUtf8(c.after)) << c.before;
+        }
+        // The second summary row is no place for expressions.
+        const auto asked = answers.calls().size();
+        b.SetSelection(8, 4, 8, 4);
+        w.F1BookDblClick(8, 4);
+        EXPECT_EQ(answers.calls().size(), asked);
+
+        answers.answerText(QStringLiteral("[收银员]"));
+        w.mnuGroupInsertClick();
+        w.book().SetSelection(5, 3, 5, 3);
+        w.F1BookSelChange();
+        w.cbxInsertpb->click();
+        EXPECT_TRUE(w.layout().GroupFormats[0]->PageBreak);
+        // The condition button edits the header's condition; in the footer it does nothing.
+        answers.answerText(QStringLiteral("[单号]\n"));
+        w.btnSetGroupClick();
+        EXPECT_EQ(w.layout().GroupFormats[0]->GroupCondition, QStringLiteral("[单号]\r\n"));
+        EXPECT_EQ(w.layout().GroupFormats[1]->GroupCondition, QStringLiteral("[收银员]"));
+        w.book().SetSelection(9, 3, 9, 3);
+        const auto before = answers.calls().size();
+        w.btnSetGroupClick();
+        EXPECT_EQ(answers.calls().size(), before);
+        // Below the summary band the label goes and printing shows off; the rest stays.
+        w.book().SetSelection(5, 3, 5, 3);
+        w.F1BookSelChange();
+        w.book().SetSelection(20, 3, 20, 3);
+        w.F1BookSelChange();
+        EXPECT_TRUE(w.edArea->text().isEmpty());
+        EXPECT_FALSE(w.cbxPrint->isChecked());
+        EXPECT_TRUE(w.cbxInsertpb->isChecked());
+        EXPECT_EQ(w.edGroupCondition->text(), QStringLiteral("[单号]\r\n"));
+        w.book().SetModified(false);
+    });
 }
 
 TAVOR_ENGINE_TEST_SUITE(PrintStyleDesign);
