@@ -6,4 +6,5 @@ tavor_add_test(test_userreport_designer
         ${PROJECT_SOURCE_DIR}/tests/corelink/schemadb.cpp
         designer/bandlayout_test.cpp
         designer/printstyle_data_test.cpp
+        designer/printstylestorage_test.cpp
     LIBS userreport_definitions Corelink platform)
