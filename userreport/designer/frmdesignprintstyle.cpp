@@ -7,6 +7,7 @@
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/definitions/repquery.h"
 #include "userreport/designer/frmuserreppagesetup.h"
+#include "userreport/designer/numberformatcommands.h"
 #include "userreport/viewer/sheetformatcommands.h"
 #include "userreport/viewer/modalrun.h"
 #include "userreport/viewer/sheetformatrules.h"
@@ -97,6 +98,8 @@ TfrmDesignPrintStyle::TfrmDesignPrintStyle(QWidget *owner, TRepQuery &query, Tdm
     options.fontItemCaption = QStringLiteral("字体设置...");
     m_format = std::make_unique<SheetFormatCommands>(*F1Book, this, options);
     tlbFormat = m_format->tlbFormat;
+    m_numberFormat = NumberFormatCommands::install(this, F1Book, SheetWindow::Designer);
+    Toolbar972 = m_numberFormat->toolBar();
 
     buildMenus();
     buildToolBars();
@@ -166,19 +169,6 @@ QAction *TfrmDesignPrintStyle::command(
     return action;
 }
 
-QAction *TfrmDesignPrintStyle::numberFormat(QMenu *menu, const QString &caption, const QString &handler)
-{
-    QAction *action = menu->addAction(caption);
-    connect(action, &QAction::triggered, this, platform::guarded([this, handler] { runNumberFormat(handler); }));
-    return action;
-}
-
-void TfrmDesignPrintStyle::runNumberFormat(const QString &handler)
-{
-    if (numberFormatCommand)
-        numberFormatCommand(*this, handler);
-}
-
 void TfrmDesignPrintStyle::buildMenus()
 {
     MainMenu = new QMenuBar(this);
@@ -243,7 +233,7 @@ void TfrmDesignPrintStyle::buildMenus()
     direct(insert, QStringLiteral("插入一列"), [sheet] { sheet->EditInsert(platform::F1ShiftCols); });
 
     QMenu *format = MainMenu->addMenu(QStringLiteral("格式(&O)"));
-    numberFormat(format, QStringLiteral("单元格数字格式"), QStringLiteral("mnuFormatCellFormatClick"));
+    format->addAction(m_numberFormat->cellFormatAction());
     m_format->addFormatMenuItems(format);
 
     QMenu *groups = MainMenu->addMenu(QStringLiteral("数据分组"));
@@ -264,11 +254,6 @@ void TfrmDesignPrintStyle::buildToolBars()
         if (glyph)
             b->setIcon(glyphIcon(*glyph));
         bar->addWidget(b);
-        return b;
-    };
-    auto numberButton = [this, &button](QToolBar *bar, const QString &hint, const QString &handler) {
-        QToolButton *b = button(bar, hint);
-        connect(b, &QToolButton::clicked, this, platform::guarded([this, handler] { runNumberFormat(handler); }));
         return b;
     };
     auto menuButton = [&button](QToolBar *bar, const QString &hint, QAction *action,
@@ -296,14 +281,6 @@ void TfrmDesignPrintStyle::buildToolBars()
         QToolButton *b = button(tlbStandard, QString::fromUtf8(hint), glyph);
         connect(b, &QToolButton::clicked, this, platform::guarded([sheet, call] { (sheet->*call)(); }));
     }
-
-    Toolbar972 = new QToolBar(QStringLiteral("格式"), this);
-    const char *numberButtons[][2] = { { "数字千位分隔", "ToolbarButton9730Click" }, { "增加0", "ToolbarButton9729Click" },
-        { "减小0", "ToolbarButton9725Click" }, { "数字型设置", "ToolbarButton973Click" },
-        { "金额型设置", "ToolbarButton972Click" }, { "百分比型设置", "ToolbarButton9712Click" },
-        { "分数型设置", "ToolbarButton9714Click" } };
-    for (const auto &b : numberButtons)
-        numberButton(Toolbar972, QString::fromUtf8(b[0]), QString::fromLatin1(b[1]));
 
     Toolbar971 = new QToolBar(this);
     edArea = new QLineEdit(Toolbar971);

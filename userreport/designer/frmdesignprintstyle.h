@@ -28,6 +28,7 @@ class TF1BookProxy;
 
 namespace userreport {
 
+class NumberFormatCommands;
 class SheetFormatCommands;
 class TRepQuery;
 class TdmPrintStyle;
@@ -92,9 +93,6 @@ public:
         runSetExpression;
     // The group dialog: returns 1 on OK with `condition` edited.
     std::function<int(QWidget *owner, TRepQuery &query, QString &condition)> runSetGroup;
-    // The number-format commands (the "格式" bar and "单元格数字格式"), called
-    // with the handler's name; nothing happens while none is installed.
-    std::function<void(TfrmDesignPrintStyle &window, const QString &handler)> numberFormatCommand;
     // File choosers; an empty text is a cancel. A run without a display chooses nothing.
     std::function<QString(const QString &startFolder)> chooseOpenFile;
     std::function<QString(const QString &proposed)> chooseSaveFile;
@@ -103,6 +101,7 @@ public:
     QMenuBar *MainMenu;
     // The "常用" bar and the shared Format-menu items.
     SheetFormatCommands &formatCommands() { return *m_format; }
+    NumberFormatCommands &numberFormatCommands() { return *m_numberFormat; }
     QToolBar *tlbFormat, *tlbStandard, *Toolbar972, *Toolbar971;
     QLineEdit *edArea, *edGroupCondition;
     QCheckBox *cbxPrint, *cbxInsertpb;
@@ -121,12 +120,11 @@ private:
     void buildToolBars();
     QAction *command(QMenu *menu, const QString &caption, void (TfrmDesignPrintStyle::*handler)(),
         const QKeySequence &shortcut = {});
-    QAction *numberFormat(QMenu *menu, const QString &caption, const QString &handler);
-    void runNumberFormat(const QString &handler);
     TKvBandFormat *selectedBand();
 
     TdmPrintStyle &m_dm;
     std::unique_ptr<SheetFormatCommands> m_format;
+    NumberFormatCommands *m_numberFormat = nullptr; // child of the window
     BandLayout m_layout;
     std::unique_ptr<PrintStyleStorage> m_storage;
     bool m_firstActivation = true;
