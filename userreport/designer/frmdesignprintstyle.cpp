@@ -7,6 +7,8 @@
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/definitions/repquery.h"
 #include "userreport/designer/frmuserreppagesetup.h"
+#include "userreport/designer/frmsetexpression.h"
+#include "userreport/designer/frmsetgroup.h"
 #include "userreport/designer/numberformatcommands.h"
 #include "userreport/viewer/sheetformatcommands.h"
 #include "userreport/viewer/modalrun.h"
@@ -66,11 +68,6 @@ QString trimControls(const QString &text)
     return text.mid(start, end - start);
 }
 
-int inputAsDialog(QWidget *, const QString &caption, const QString &prompt, QString &text)
-{
-    return platform::InputQuery(caption, prompt, text) ? 1 : 2;
-}
-
 } // namespace
 
 QString TfrmDesignPrintStyle::CurrentFileName()
@@ -125,12 +122,8 @@ TfrmDesignPrintStyle::TfrmDesignPrintStyle(QWidget *owner, TRepQuery &query, Tdm
     connect(&book(), &platform::TF1Book::DblClick, this,
         platform::guarded([this](int row, int col) { F1BookDblClick(row, col); }));
 
-    runSetExpression = [](QWidget *owner, TRepQuery &, int, QString &text, const QString &caption) {
-        return inputAsDialog(owner, caption, QStringLiteral("表达式"), text);
-    };
-    runSetGroup = [](QWidget *owner, TRepQuery &, QString &condition) {
-        return inputAsDialog(owner, QStringLiteral("分组条件"), QStringLiteral("分组条件"), condition);
-    };
+    runSetExpression = &EditExpression;
+    runSetGroup = &::userreport::EditGroupCondition;
     chooseOpenFile = [this](const QString &) {
         if (!hasDisplay())
             return QString();

@@ -87,7 +87,8 @@ public:
     void cbxPrintClick();
     void cbxInsertpbClick();
 
-    // Dialogs of other windows, replaceable (tests answer them headless).
+    // The expression and group dialogs (EditExpression, EditGroupCondition),
+    // replaceable so tests answer them headless.
     // The expression dialog: mode 2 field picker, returns 1 on OK with `text` edited.
     std::function<int(QWidget *owner, TRepQuery &query, int mode, QString &text, const QString &caption)>
         runSetExpression;

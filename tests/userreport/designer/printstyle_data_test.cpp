@@ -6,6 +6,7 @@
 #include "tests/userreport/reportenginefixture.h"
 #include "userreport/designer/designcommand.h"
 #include "userreport/designer/frmdesignprintstyle.h"
+#include "userreport/designer/frmsetgroup.h"
 #include "userreport/engine/tsreport.h"
 #include "userreport/formula/functionlibrary.h"
 #include "userreport/viewer/modalrun.h"
@@ -475,6 +476,30 @@ TEST_P(PrintStyleDesign, ExpressionCellsAndTheBandBar)
         EXPECT_EQ(w.edGroupCondition->text(), QStringLiteral("[单号]\r\n"));
         w.book().SetModified(false);
     });
+}
+
+// Without test hooks the group command runs the group dialog.
+TEST_P(PrintStyleDesign, GroupInsertRunsTheGroupDialog)
+{
+    int groupDialogs = 0;
+    setModalRunner([&](QWidget &window) {
+        if (auto *group = qobject_cast<TfrmSetGroup *>(&window)) {
+            ++groupDialogs;
+            group->Edit1->setText(QStringLiteral("[单号]"));
+            return int(TfrmSetGroup::mrOk);
+        }
+        auto *w = qobject_cast<TfrmDesignPrintStyle *>(&window);
+        if (!w)
+            return int(QDialog::Rejected);
+        w->show();
+        w->mnuGroupInsertClick();
+        EXPECT_EQ(w->layout().groupCount(), 1);
+        w->book().SetModified(false);
+        w->close();
+        return int(QDialog::Rejected);
+    });
+    DesignPrintStyle(nullptr, query, *dm);
+    EXPECT_EQ(groupDialogs, 1);
 }
 
 TAVOR_ENGINE_TEST_SUITE(PrintStyleDesign);
