@@ -151,7 +151,7 @@ TEST_P(ReportListTest, DamagedSchemeIsNotOpened)
 {
     exec("update MAKEREPORTSQL set PrintStyleData = :d", { { "d", QByteArray("KVCUSTOMREP\0\2\0\0\0", 16) } });
     bool ran = false;
-    form->runReport = [&](TRepQuery &) { ran = true; };
+    form->runReport = [&](TRepQuery &, int) { ran = true; };
     form->runWizard = [&](TRepQuery &, int) { ran = true; };
     answerer.answerButton(platform::IDOK).answerButton(platform::IDOK);
     form->btnOpenClick();

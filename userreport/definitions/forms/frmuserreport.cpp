@@ -8,6 +8,7 @@
 #include "userreport/definitions/forms/reportlistdataset.h"
 #include "userreport/definitions/kvrfile.h"
 #include "userreport/definitions/printstyledm.h"
+#include "userreport/wizard/forms/querywizard.h"
 
 #include <QAction>
 #include <QEvent>
@@ -95,6 +96,8 @@ TfrmUserReport::TfrmUserReport(TdmPrintStyle &dm, QWidget *parent)
     connect(btnOperate, &QPushButton::clicked, this, [this] { btnOperateClick(); });
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
 
+    runReport = [this](TRepQuery &query, int queryId) { OpenQueryResult(m_dm, query, queryId, this); };
+    runWizard = [this](TRepQuery &query, int queryId) { TQueryWizard(m_dm, query, queryId, this).Execute(); };
     chooseImportFile = [this] {
         return QFileDialog::getOpenFileName(this, QStringLiteral("导入报表方案"), {}, KvrFilter);
     };
@@ -170,8 +173,9 @@ bool TfrmUserReport::loadCurrent(TRepQuery &query)
 void TfrmUserReport::btnOpenClick()
 {
     TRepQuery query;
+    const int id = m_list->currentId();
     if (loadCurrent(query) && runReport)
-        runReport(query);
+        runReport(query, id);
 }
 
 void TfrmUserReport::btnAddNewClick()

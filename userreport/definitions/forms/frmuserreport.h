@@ -44,9 +44,9 @@ public:
     ReportListDataSet &reports() { return *m_list; }
     void refresh(int current = 0);
 
-    // Runs a loaded scheme (open), or the query wizard on a new or loaded one;
-    // the result window and the wizard plug in here.
-    std::function<void(TRepQuery &)> runReport;
+    // Runs a loaded scheme (open: the result window), or the query wizard on a
+    // new (id 0) or loaded one. Replaced by tests.
+    std::function<void(TRepQuery &, int queryId)> runReport;
     std::function<void(TRepQuery &, int queryId)> runWizard;
     // File choosers; empty text is a cancel. Replaced by tests.
     std::function<QString()> chooseImportFile;

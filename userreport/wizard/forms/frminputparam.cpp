@@ -7,7 +7,6 @@
 #include "userreport/wizard/queryresultrun.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,11 +25,9 @@ TfrmInputParam::TfrmInputParam(ParameterInputs &inputs, QWidget *parent)
     addGridColumns(TSDBMoneyGrid1,
         { { "Name", "参数", 94, true }, { "DataType", "数据类型", 63, true },
             { "InputValue", "参数值", 185, false } });
-    widgets::TGXDBGridColumns &cols = TSDBMoneyGrid1->Columns();
     TSDBMoneyGrid1->setDataSource(m_source.get());
-    TSDBMoneyGrid1->installEventFilter(this);
-    for (QObject *child : TSDBMoneyGrid1->findChildren<QWidget *>())
-        child->installEventFilter(this);
+    // Rows are the parameters: none is added or deleted from the keyboard.
+    keepRowsFromKeys(TSDBMoneyGrid1, inputs.cdsParameters());
     layout->addWidget(TSDBMoneyGrid1, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -59,20 +56,6 @@ int TfrmInputParam::Execute(const TRepQuery &query, bool modal)
     m_inputs.load(query);
     TSDBMoneyGrid1->SetSelectedIndex(2);
     return modal ? exec() : QDialog::Accepted;
-}
-
-bool TfrmInputParam::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        // Rows are the parameters: none is added or deleted from the keyboard.
-        auto *key = static_cast<QKeyEvent *>(event);
-        platform::MemDataSet &rows = m_inputs.cdsParameters();
-        if (key->key() == Qt::Key_Insert
-            || (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier)
-            || (key->key() == Qt::Key_Down && rows.RecNo() == rows.RecordCount()))
-            return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace userreport

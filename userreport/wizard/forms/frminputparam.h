@@ -33,9 +33,6 @@ public:
     QPushButton *BitBtn1;
     QPushButton *BitBtn2;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     ParameterInputs &m_inputs;
     std::unique_ptr<platform::DataSource> m_source;

@@ -8,6 +8,7 @@
 #include "userreport/wizard/forms/frminputparam.h"
 #include "userreport/wizard/forms/frmshowsql.h"
 #include "userreport/wizard/queryresultrun.h"
+#include "userreport/wizard/savedreport.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -23,6 +24,7 @@ TfrmQueryResult::TfrmQueryResult(ReportSql &sql, TRepQuery &query, QWidget *pare
     , m_run(std::make_unique<QueryResultRun>(sql, query))
     , m_inputs(std::make_unique<ParameterInputs>())
     , m_source(std::make_unique<platform::DataSource>(&m_run->rows()))
+    , m_report(std::make_unique<SavedReport>())
 {
     setWindowTitle(QStringLiteral("新增报表-查询结果"));
     resize(720, 420);
@@ -65,28 +67,19 @@ TfrmQueryResult::TfrmQueryResult(ReportSql &sql, TRepQuery &query, QWidget *pare
         m_resultCode = 0;
         close();
     });
-    connect(btnTsReportPreview, &QPushButton::clicked, this, [this] {
-        if (m_query.Name == UnnamedReport) {
-            platform::MessageBox(QStringLiteral("请先保存查询方案!"), QStringLiteral("系统信息"),
-                platform::MB_ICONINFORMATION);
-            return;
-        }
-        if (previewReport)
-            previewReport(m_query, *m_run);
-    });
-    connect(btnDesign, &QPushButton::clicked, this, [this] {
-        if (m_query.Name == UnnamedReport) {
-            platform::MessageBox(QStringLiteral("请先保存查询方案!"), QStringLiteral("系统信息"),
-                platform::MB_ICONINFORMATION);
-            return;
-        }
-        if (designReport)
-            designReport(m_query);
-    });
+    connect(btnTsReportPreview, &QPushButton::clicked, this, [this] { btnTsReportPreviewClick(); });
+    connect(btnDesign, &QPushButton::clicked, this, [this] { btnDesignClick(); });
 
     askParameters = [this](ParameterInputs &inputs, const TRepQuery &q) {
         TfrmInputParam dialog(inputs, this);
         return dialog.Execute(q) == QDialog::Accepted;
+    };
+    saveScheme = [this](TRepQuery &q) {
+        QString message;
+        const SavedReport::Outcome outcome = m_report->save(q, message);
+        if (outcome == SavedReport::Outcome::Refused)
+            platform::MessageBox(message, QStringLiteral("系统信息"), platform::MB_ICONWARNING | platform::MB_OK);
+        return outcome == SavedReport::Outcome::Saved;
     };
     showSql = [this](const QString &text) {
         TfrmShowSql dialog(text, this);
@@ -97,6 +90,11 @@ TfrmQueryResult::TfrmQueryResult(ReportSql &sql, TRepQuery &query, QWidget *pare
 TfrmQueryResult::~TfrmQueryResult()
 {
     TSDBMoneyGrid1->setDataSource(nullptr);
+}
+
+void TfrmQueryResult::setReport(const SavedReport &report)
+{
+    *m_report = report;
 }
 
 void TfrmQueryResult::start(bool wizardMode)
@@ -175,6 +173,35 @@ void TfrmQueryResult::btnSaveClick()
         setWindowTitle(m_query.Name + QStringLiteral("-查询结果"));
         m_saved = true;
     }
+}
+
+namespace {
+
+// Shows a command's refusal; true when there was one.
+bool refused(const QString &refusal)
+{
+    if (refusal.isEmpty())
+        return false;
+    platform::MessageBox(refusal, QStringLiteral("系统信息"), platform::MB_ICONINFORMATION);
+    return true;
+}
+
+} // namespace
+
+void TfrmQueryResult::btnTsReportPreviewClick()
+{
+    if (refused(m_report->previewRefusal(m_query)))
+        return;
+    if (previewReport)
+        previewReport(m_query, *m_run);
+}
+
+void TfrmQueryResult::btnDesignClick()
+{
+    if (refused(m_report->designRefusal(m_query)))
+        return;
+    if (designReport)
+        designReport(m_query, *m_report);
 }
 
 void TfrmQueryResult::btnSQLClick()

@@ -1,8 +1,9 @@
 #pragma once
 
 // The query result window: runs one definition and shows its rows, read-only.
-// In the wizard it also steps back and saves; preview and design are handed
-// to the report engine through hooks.
+// In the wizard it also steps back and saves; preview and design refuse an
+// unsaved scheme (and preview one without a layout), then go to the report
+// engine and the designer through hooks.
 
 #include <QDialog>
 #include <functional>
@@ -22,6 +23,7 @@ namespace userreport {
 class ParameterInputs;
 class QueryResultRun;
 class ReportSql;
+class SavedReport;
 class TRepQuery;
 
 class TfrmQueryResult : public QDialog
@@ -40,18 +42,25 @@ public:
     void RunQuery();
     void btnPriorClick();
     void btnSaveClick();
+    void btnTsReportPreviewClick();
+    void btnDesignClick();
     void btnSQLClick();
 
     int resultCode() const { return m_resultCode; }
     QueryResultRun &run() { return *m_run; }
+    // The stored row the window saves into and reads the layout of; none by default.
+    SavedReport &report() { return *m_report; }
+    void setReport(const SavedReport &report);
 
     // Asks for the parameter values (the dialog by default); false is a cancel.
     std::function<bool(ParameterInputs &, const TRepQuery &)> askParameters;
-    // Saves the definition (asking for a name when it has none); true on success.
+    // Saves the definition (asking for a name when it has none); true on
+    // success. By default through report(), showing why a save was refused.
     std::function<bool(TRepQuery &)> saveScheme;
-    // Report preview and layout design; the buttons stay disabled without them.
+    // Report preview of the rows shown, and layout design (a new layout unless
+    // the row has one); called once the refusals have passed.
     std::function<void(TRepQuery &, QueryResultRun &)> previewReport;
-    std::function<void(TRepQuery &)> designReport;
+    std::function<void(TRepQuery &, SavedReport &)> designReport;
     // Shows the statement text (the read-only dialog by default).
     std::function<void(const QString &)> showSql;
 
@@ -71,6 +80,7 @@ private:
     std::unique_ptr<QueryResultRun> m_run;
     std::unique_ptr<ParameterInputs> m_inputs;
     std::unique_ptr<platform::DataSource> m_source;
+    std::unique_ptr<SavedReport> m_report;
     int m_resultCode = 0;
     bool m_runOnActivate = false;
     bool m_wizardMode = false;

@@ -87,6 +87,7 @@ TfrmSelFields::TfrmSelFields(platform::Database &db, QWidget *parent)
     widgets::TGXDBGridColumns &cols = FlatDBGrid1->Columns();
     cols[2]->setPickList(&m_aggregates);
     FlatDBGrid1->setDataSource(m_source.get());
+    keepRowsFromKeys(FlatDBGrid1, cdsFields);
     right->addWidget(FlatDBGrid1, 1);
     auto *user = new QHBoxLayout;
     sbAddUserField = new QPushButton(QStringLiteral("添加自定义字段"), this);

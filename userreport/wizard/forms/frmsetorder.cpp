@@ -51,6 +51,7 @@ TfrmSetOrder::TfrmSetOrder(QWidget *parent)
     widgets::TGXDBGridColumns &cols = FlatDBGrid1->Columns();
     cols[1]->setPickList(&m_orders);
     FlatDBGrid1->setDataSource(m_source.get());
+    keepRowsFromKeys(FlatDBGrid1, cdsFields);
     right->addWidget(FlatDBGrid1, 1);
     body->addLayout(right, 3);
     layout->addLayout(body, 1);

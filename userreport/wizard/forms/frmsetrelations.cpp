@@ -11,6 +11,8 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -46,10 +48,22 @@ TfrmSetRelations::TfrmSetRelations(ReportSql &sql, QWidget *parent)
     cols[2]->setPickList(&m_joinTypes);
     cols[3]->setButtonStyle(widgets::cbsEllipsis);
     TSDBMoneyGrid1->setDataSource(m_source.get());
+    TSDBMoneyGrid1->OnEditButtonClick = [this](widgets::TTsCustomDBGrid &, int, widgets::TGXColumn *) {
+        editJoinCondition();
+    };
     TSDBMoneyGrid1->installEventFilter(this);
     for (QObject *child : TSDBMoneyGrid1->findChildren<QWidget *>())
         child->installEventFilter(this);
     layout->addWidget(TSDBMoneyGrid1, 1);
+
+    // Opened by the mouse handler only; its keys work through the key handler.
+    pmnOperate = new QMenu(this);
+    menuAppend = pmnOperate->addAction(QStringLiteral("增加关系"), this, &TfrmSetRelations::menuAppendClick);
+    menuAppend->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    menuAppend->setShortcutContext(Qt::WidgetShortcut);
+    menuDelete = pmnOperate->addAction(QStringLiteral("删除关系"), this, &TfrmSetRelations::menuDeleteClick);
+    menuDelete->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    menuDelete->setShortcutContext(Qt::WidgetShortcut);
 
     auto *panel = new QWidget(this);
     panel->setFixedHeight(48);
@@ -88,7 +102,8 @@ void TfrmSetRelations::start(TRepQuery &query)
         const TRepRelation &r = *query.Relations[i];
         cdsRelations.AppendRecord({ r.View1, r.View2, r.JoinType, r.JoinOn });
     }
-    cdsRelations.First();
+    // The grid opens on a blank row being inserted.
+    cdsRelations.Append();
 }
 
 int TfrmSetRelations::Execute(TRepQuery &query)
@@ -104,8 +119,35 @@ void TfrmSetRelations::menuAppendClick()
     TSDBMoneyGrid1->SetSelectedIndex(0);
 }
 
+void TfrmSetRelations::menuDeleteClick()
+{
+    if (cdsRelations.IsEmpty())
+        return;
+    if (platform::MessageBox(QStringLiteral("请确认是否删除当前关系?"), QStringLiteral("确认"),
+            platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2)
+        == platform::IDYES)
+        cdsRelations.Delete();
+}
+
+void TfrmSetRelations::editJoinCondition()
+{
+    platform::Field *field = TSDBMoneyGrid1->SelectedField();
+    if (!field || field->FieldName() != QStringLiteral("JoinOn") || !m_query || !editCondition)
+        return;
+    QString text = field->AsString();
+    if (!editCondition(*m_query, text))
+        return;
+    if (cdsRelations.State() != platform::dsEdit && cdsRelations.State() != platform::dsInsert)
+        cdsRelations.Edit();
+    field->setAsString(text);
+    cdsRelations.Post();
+}
+
 bool TfrmSetRelations::CheckRelationRows()
 {
+    // A blank row the user never touched goes; one being edited is posted.
+    if (cdsRelations.State() == platform::dsInsert && !cdsRelations.Modified())
+        cdsRelations.Cancel();
     postIfEditing(cdsRelations);
     RelationRows rows;
     for (cdsRelations.First(); !cdsRelations.Eof(); cdsRelations.Next()) {
@@ -153,21 +195,35 @@ void TfrmSetRelations::btnNextClick()
 
 bool TfrmSetRelations::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Insert) {
+            // The grid's own insertion by Insert is suppressed.
             if (key->modifiers() == Qt::ControlModifier)
                 menuAppendClick();
             return true;
         }
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
-            if (!cdsRelations.IsEmpty()
-                && platform::MessageBox(QStringLiteral("请确认是否删除当前关系?"), QStringLiteral("确认"),
-                       platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2)
-                    == platform::IDYES)
-                cdsRelations.Delete();
+            menuDeleteClick();
             return true;
         }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton) {
+            auto *widget = static_cast<QWidget *>(watched);
+            pmnOperate->popup(widget->mapToGlobal(mouse->position().toPoint()));
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        editJoinCondition();
+        break;
+    default:
+        break;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class QAction;
+class QMenu;
 class QPushButton;
 
 namespace platform {
@@ -38,6 +40,9 @@ public:
     void btnPriorClick();
     void btnNextClick();
     void menuAppendClick();
+    void menuDeleteClick();
+    // The ellipsis button (and a double click) on a join condition.
+    void editJoinCondition();
 
     // Edits a join condition (the expression editor); false is a cancel.
     std::function<bool(TRepQuery &, QString &)> editCondition;
@@ -45,6 +50,8 @@ public:
     int NextStep = 0;
     platform::MemDataSet cdsRelations;
     widgets::TFlatDBGrid *TSDBMoneyGrid1;
+    QMenu *pmnOperate;
+    QAction *menuAppend, *menuDelete;
     QPushButton *btnPrior, *btnNext, *btnCancel;
 
 protected:

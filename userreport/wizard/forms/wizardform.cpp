@@ -3,6 +3,7 @@
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/grid/gxcolumn.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/keycodes.h"
 #include "platform/ui/messagebox.h"
 
 #include <QBoxLayout>
@@ -67,6 +68,16 @@ void postIfEditing(platform::DataSet &rows)
 {
     if (rows.State() == platform::dsEdit || rows.State() == platform::dsInsert)
         rows.Post();
+}
+
+void keepRowsFromKeys(widgets::TFlatDBGrid *grid, platform::DataSet &rows)
+{
+    grid->OnKeyDown = [&rows](widgets::TTsCustomDBGrid &, int &key, platform::ShiftState shift) {
+        using namespace platform;
+        if (key == VK_INSERT || (key == VK_DELETE && shift == ShiftState(ssCtrl))
+            || (key == VK_DOWN && rows.RecNo() >= rows.RecordCount()))
+            key = 0;
+    };
 }
 
 void leaveIfPassed(QDialog &step, int &nextStep, int target, bool passed, const QString &message)

@@ -55,6 +55,10 @@ MoveButtons addChosenHeader(QWidget *parent, QBoxLayout *pane, const QString &ca
 
 void postIfEditing(platform::DataSet &rows);
 
+// Rows of the grid are made and removed by the window's buttons only: Insert,
+// Ctrl+Delete and Down on the last row are swallowed; other keys pass.
+void keepRowsFromKeys(widgets::TFlatDBGrid *grid, platform::DataSet &rows);
+
 // Leaves an expression step for `step` when its test passed; otherwise shows
 // the test's message under "系统信息" and the step stays open.
 void leaveIfPassed(QDialog &step, int &nextStep, int target, bool passed, const QString &message);
