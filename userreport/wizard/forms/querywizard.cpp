@@ -12,19 +12,16 @@
 #include "userreport/wizard/forms/frmsetwhere.h"
 #include "userreport/wizard/savedreport.h"
 
-#include <QInputDialog>
 
 namespace userreport {
 
 namespace {
 
 // Asks for the name of a new report; the store refuses an empty or taken one.
-std::optional<QString> askReportName(QWidget *parent)
+std::optional<QString> askReportName()
 {
-    bool ok = false;
-    const QString name = QInputDialog::getText(
-        parent, QStringLiteral("新建报表保存"), QStringLiteral("报表名称:"), QLineEdit::Normal, QString(), &ok);
-    if (!ok)
+    QString name;
+    if (!platform::InputQuery(QStringLiteral("新建报表保存"), QStringLiteral("报表名称:"), name))
         return std::nullopt;
     return name;
 }
@@ -34,7 +31,7 @@ std::optional<QString> askReportName(QWidget *parent)
 void wireQueryResult(TfrmQueryResult &window, TdmPrintStyle &dm, int queryId)
 {
     SavedReport report(dm.reports(), queryId, dm.GetOperator());
-    report.askName = [&window] { return askReportName(&window); };
+    report.askName = askReportName;
     window.setReport(report);
 }
 

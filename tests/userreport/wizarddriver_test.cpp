@@ -1,0 +1,576 @@
+#include "components/widgets/comboboxl.h"
+#include "components/widgets/grid/flatdbgrid.h"
+#include "platform/db/datasource.h"
+#include "platform/db/field.h"
+#include "platform/ui/dialoganswerer.h"
+#include "platform/ui/keycodes.h"
+#include "reportdbfixture.h"
+#include "userreport/definitions/forms/frmuserreport.h"
+#include "userreport/definitions/forms/reportlistdataset.h"
+#include "userreport/definitions/printstyledm.h"
+#include "userreport/sql/reportsql.h"
+#include "userreport/wizard/forms/frmadduserfield.h"
+#include "userreport/wizard/forms/frminputparam.h"
+#include "userreport/wizard/forms/frmqueryresult.h"
+#include "userreport/wizard/forms/frmselfields.h"
+#include "userreport/wizard/forms/frmselviews.h"
+#include "userreport/wizard/forms/frmsetfilter.h"
+#include "userreport/wizard/forms/frmsetorder.h"
+#include "userreport/wizard/forms/frmsetrelations.h"
+#include "userreport/wizard/forms/frmsetwhere.h"
+#include "userreport/wizard/forms/querywizard.h"
+#include "userreport/wizard/queryresultrun.h"
+#include "userreport/wizard/savedreport.h"
+#include "userreport/wizard/sortkeylist.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace userreport;
+using namespace userreporttest;
+
+namespace {
+
+QString u(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+void screenshot(QWidget *w, const char *name)
+{
+    const QString out = qEnvironmentVariable("TAVOR_SCREENSHOT_DIR");
+    if (!out.isEmpty())
+        w->grab().toImage().save(QDir(out).filePath(QString::fromLatin1(name)));
+}
+
+// Works the modal windows as a user would: the next step of the script runs
+// once a modal window of its class is up. A step runs from a timer of its
+// own, so a window it opens is worked while it waits. A window that stays up
+// unexpected is reported and closed, so a faulty walk fails instead of hanging.
+class ModalScript
+{
+public:
+    struct Step
+    {
+        const char *windowClass;
+        std::function<void(QWidget *)> action;
+    };
+    explicit ModalScript(std::vector<Step> steps)
+        : m_steps(std::move(steps))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start(5);
+    }
+    bool finished() const { return m_next == m_steps.size(); }
+
+private:
+    void poll()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (m_pending || !w || !w->isVisible())
+            return;
+        if (m_next < m_steps.size() && w->inherits(m_steps[m_next].windowClass)) {
+            m_waited = 0;
+            m_pending = true;
+            QTimer::singleShot(0, [this, step = m_steps[m_next++]] {
+                m_pending = false;
+                QWidget *now = QApplication::activeModalWidget();
+                ASSERT_TRUE(now && now->inherits(step.windowClass)) << step.windowClass;
+                step.action(now);
+            });
+            return;
+        }
+        if (++m_waited < 400)
+            return;
+        m_waited = 0;
+        ADD_FAILURE() << "unexpected window " << w->metaObject()->className() << " "
+                      << w->windowTitle().toStdString();
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->done(QDialog::Rejected);
+    }
+
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    bool m_pending = false;
+    int m_waited = 0;
+    QTimer m_timer;
+};
+
+template<typename T>
+T *as(QWidget *w)
+{
+    auto *t = qobject_cast<T *>(w);
+    EXPECT_NE(t, nullptr) << "window " << w->windowTitle().toStdString();
+    return t;
+}
+
+void chooseView(TfrmSelViews &step, const QString &name)
+{
+    const QList<QListWidgetItem *> found = step.lstViews->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name.toStdString();
+    step.lstViews->setCurrentItem(found[0]);
+    step.btnAddClick();
+}
+
+void setCell(platform::DataSet &rows, int recNo, const char *field, const QString &value)
+{
+    rows.setRecNo(recNo);
+    rows.Edit();
+    rows.FieldByName(QString::fromLatin1(field))->setAsString(value);
+    rows.Post();
+}
+
+// The demo book's sales and the report list on it, as the plug-in shows them.
+class WizardDriverTest : public PrintStyleDbTest
+{
+protected:
+    void SetUp() override
+    {
+        PrintStyleDbTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        insertDemoSales();
+        dm->SetOperator(u("王建国"));
+        guard = std::make_unique<platform::DialogAnswererGuard>(&answerer);
+        answerer.setOnUnexpected([](const QString &what) { ADD_FAILURE() << what.toStdString(); });
+    }
+    void TearDown() override
+    {
+        guard.reset();
+        PrintStyleDbTest::TearDown();
+    }
+    int reportCount() { return scalar(u("select count(*) from MAKEREPORTSQL")).toInt(); }
+
+    platform::ScriptedAnswerer answerer;
+    std::unique_ptr<platform::DialogAnswererGuard> guard;
+};
+
+TEST_P(WizardDriverTest, NewReportFromTheListThroughEveryStepToItsRows)
+{
+    TfrmUserReport list(*dm);
+    list.setRights(true, true, true);
+    bool designed = false;
+    std::vector<int> steps;
+    auto step = [&](int n) { steps.push_back(n); };
+
+    ModalScript script({
+        { "userreport::TfrmSelViews", [&](QWidget *w) {
+            step(1);
+            auto *s = as<TfrmSelViews>(w);
+            EXPECT_EQ(s->windowTitle(), u("未命名-选择数据视图"));
+            chooseView(*s, u("销售明细"));
+            chooseView(*s, u("销售单"));
+            chooseView(*s, u("商品"));
+            screenshot(s, "userreport-wizard-1-selviews.png");
+            s->btnNext->click();
+        } },
+        { "userreport::TfrmSetRelations", [&](QWidget *w) {
+            step(2);
+            auto *s = as<TfrmSetRelations>(w);
+            // The stored joins, and the blank row the grid opens on.
+            EXPECT_EQ(s->cdsRelations.State(), platform::dsInsert);
+            screenshot(s, "userreport-wizard-2-setrelations.png");
+            s->btnNext->click();
+        } },
+        { "userreport::TfrmSelFields", [&](QWidget *w) {
+            step(3);
+            auto *s = as<TfrmSelFields>(w);
+            ASSERT_EQ(s->tvFields->topLevelItemCount(), 3);
+            s->tvFields->setCurrentItem(s->tvFields->topLevelItem(2)->child(2));
+            s->btnAddClick();
+            s->tvFields->setCurrentItem(s->tvFields->topLevelItem(0)->child(4));
+            s->btnAddClick();
+            setCell(s->cdsFields, 2, "Aggerate", u("合计"));
+            s->sbAddUserField->click(); // the user-field dialog is the next window
+            ASSERT_EQ(s->rows().count(), 3);
+            setCell(s->cdsFields, 3, "Aggerate", u("计数"));
+            screenshot(s, "userreport-wizard-3-selfields.png");
+            s->btnNext->click();
+        } },
+        { "userreport::TfrmAddUserField", [&](QWidget *w) {
+            auto *d = as<TfrmAddUserField>(w);
+            d->edtEName->setText(u("[销售明细.金额]"));
+            d->edtOutputName->setText(u("笔数"));
+            d->cmbDataType->setCurrentIndex(d->cmbDataType->findText(u("整数")));
+            screenshot(d, "userreport-wizard-3-adduserfield.png");
+            d->btnOK->click();
+        } },
+        { "userreport::TfrmSetWhere", [&](QWidget *w) {
+            step(4);
+            auto *s = as<TfrmSetWhere>(w);
+            EXPECT_TRUE(s->AddParameter(u("起始日期"), u("日期"), u("从此日起")));
+            s->memExpr->setPlainText(u(" [销售单.时间] >= 参数(\"起始日期\")"));
+            screenshot(s, "userreport-wizard-4-setwhere.png");
+            s->btnNext->click();
+        } },
+        { "userreport::TfrmSetOrder", [&](QWidget *w) {
+            step(5);
+            auto *s = as<TfrmSetOrder>(w);
+            ASSERT_EQ(s->tvFields->count(), 3);
+            s->tvFields->setCurrentRow(1);
+            s->btnAddClick();
+            setCell(s->cdsFields, 1, "Order", Descending);
+            screenshot(s, "userreport-wizard-5-setorder.png");
+            s->btnNext->click();
+        } },
+        { "userreport::TfrmSetFilter", [&](QWidget *w) {
+            step(6);
+            auto *s = as<TfrmSetFilter>(w);
+            s->memFilter->setPlainText(u("[查询结果.金额_合计] > 100"));
+            s->btnPrior->click(); // back to the sort order, which comes up again
+        } },
+        { "userreport::TfrmSetOrder", [&](QWidget *w) {
+            step(5);
+            auto *s = as<TfrmSetOrder>(w);
+            EXPECT_EQ(s->cdsFields.RecordCount(), 1);
+            s->btnNext->click();
+        } },
+        { "userreport::TfrmSetFilter", [&](QWidget *w) {
+            step(6);
+            auto *s = as<TfrmSetFilter>(w);
+            EXPECT_EQ(s->memFilter->toPlainText(), u("[查询结果.金额_合计] > 100"));
+            screenshot(s, "userreport-wizard-6-setfilter.png");
+            s->btnNext->click();
+        } },
+        { "userreport::TfrmInputParam", [&](QWidget *w) {
+            step(7);
+            // The parameter dialog comes before the first run.
+            auto *d = as<TfrmInputParam>(w);
+            platform::DataSet *rows = d->TSDBMoneyGrid1->DataSource()->dataSet();
+            ASSERT_EQ(rows->RecordCount(), 1);
+            setCell(*rows, 1, "InputValue", u("01/01/2004"));
+            screenshot(d, "userreport-wizard-7-inputparam.png");
+            d->BitBtn1->click();
+        } },
+        { "userreport::TfrmQueryResult", [&](QWidget *w) {
+            auto *r = as<TfrmQueryResult>(w);
+            platform::Query &rows = r->run().rows();
+            QStringList got;
+            for (rows.First(); !rows.Eof(); rows.Next())
+                got << rows.Fields(0)->AsString() + u("=") + QString::number(rows.Fields(1)->AsFloat())
+                        + u("/") + rows.Fields(2)->AsString();
+            EXPECT_EQ(got, QStringList({ u("天然矿泉水550ml=1100/2"), u("冰红茶饮料500ml=300/1") }));
+            screenshot(r, "userreport-wizard-7-queryresult.png");
+            // Preview and design want a saved scheme; preview also a layout.
+            answerer.answerButton(platform::IDOK).answerButton(platform::IDOK);
+            r->btnTsReportPreview->click();
+            r->btnDesign->click();
+            answerer.answerText(u("商品销售"));
+            r->btnSave->click();
+            EXPECT_EQ(r->windowTitle(), u("商品销售-查询结果"));
+            answerer.answerButton(platform::IDOK);
+            r->btnTsReportPreview->click();
+            r->designReport = [&](TRepQuery &q, SavedReport &report) {
+                designed = q.Name == u("商品销售") && !report.hasLayout() && report.queryId() >= FirstQueryId;
+            };
+            r->btnDesign->click();
+            r->btnClose->click(); // saved: closing asks nothing
+        } },
+    });
+    list.btnAddNewClick();
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(steps, (std::vector<int> { 1, 2, 3, 4, 5, 6, 5, 6, 7 }));
+    EXPECT_TRUE(designed);
+
+    QStringList shown;
+    for (const platform::DialogRequest &call : answerer.calls())
+        shown << call.text;
+    EXPECT_EQ(shown,
+        QStringList({ u("请先保存查询方案!"), u("请先保存查询方案!"), u("报表名称:"), u("请先设计报表格式!") }));
+
+    // Saved once, and the list shows it; loaded back it runs the same.
+    ASSERT_EQ(reportCount(), 1);
+    EXPECT_EQ(list.reports().currentName(), u("商品销售"));
+    TRepQuery loaded;
+    ASSERT_EQ(dm->reports().load(list.reports().currentId(), loaded), ReportStore::Load::Loaded);
+    ASSERT_EQ(loaded.Fields.count(), 3);
+    EXPECT_EQ(loaded.Fields[2]->OutputName, u("笔数_计数"));
+    EXPECT_EQ(loaded.Owner, u("王建国"));
+    ASSERT_EQ(loaded.OrderFields.count(), 1);
+    EXPECT_EQ(loaded.OrderFields[0]->Order, Descending);
+    EXPECT_EQ(loaded.FilterText, u("[查询结果.金额_合计] > 100"));
+    EXPECT_EQ(loaded.Parameters[0]->Value, u("01/01/2004"));
+}
+
+TEST_P(WizardDriverTest, CancelAnywhereEndsTheRunAndSavesNothing)
+{
+    TRepQuery q;
+    q.Name = UnnamedReport;
+    ModalScript script({
+        { "userreport::TfrmSelViews", [&](QWidget *w) {
+            auto *s = as<TfrmSelViews>(w);
+            chooseView(*s, u("销售单"));
+            s->btnNext->click(); // one view: straight to the output fields
+        } },
+        { "userreport::TfrmSelFields", [&](QWidget *w) {
+            auto *s = as<TfrmSelFields>(w);
+            s->btnPrior->click(); // one view: back to the data views
+        } },
+        { "userreport::TfrmSelViews", [&](QWidget *w) {
+            auto *s = as<TfrmSelViews>(w);
+            EXPECT_EQ(s->lstSelected->count(), 1);
+            s->btnCancel->click();
+        } },
+    });
+    TQueryWizard(*dm, q, 0).Execute();
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(q.Views.count(), 1);
+    EXPECT_EQ(reportCount(), 0);
+}
+
+TEST_P(WizardDriverTest, ClosingAnUnsavedResultAsksAndACancelledNameKeepsItOpen)
+{
+    TRepQuery q;
+    q.Name = UnnamedReport;
+    TQueryWizard wizard(*dm, q, 0);
+    ModalScript script({
+        { "userreport::TfrmSelViews", [&](QWidget *w) {
+            auto *s = as<TfrmSelViews>(w);
+            chooseView(*s, u("商品"));
+            s->btnNext->click();
+        } },
+        { "userreport::TfrmSelFields", [&](QWidget *w) {
+            auto *s = as<TfrmSelFields>(w);
+            s->btnAddAllClick();
+            s->btnNext->click();
+        } },
+        { "userreport::TfrmSetWhere", [&](QWidget *w) { as<TfrmSetWhere>(w)->btnNext->click(); } },
+        { "userreport::TfrmSetOrder", [&](QWidget *w) { as<TfrmSetOrder>(w)->btnNext->click(); } },
+        { "userreport::TfrmQueryResult", [&](QWidget *w) {
+            auto *r = as<TfrmQueryResult>(w);
+            EXPECT_GT(r->run().rows().RecordCount(), 0);
+            // Yes, then a cancelled name: not saved and still open.
+            answerer.answerButton(platform::IDYES).answerCancel();
+            r->btnClose->click();
+            EXPECT_TRUE(r->isVisible());
+            // Yes and a taken name: the store's refusal, still open.
+            answerer.answerButton(platform::IDYES).answerText(u("已有")).answerButton(platform::IDOK);
+            r->btnClose->click();
+            EXPECT_TRUE(r->isVisible());
+            answerer.answerButton(platform::IDNO);
+            r->btnClose->click();
+        } },
+    });
+    TRepQuery other;
+    other.Name = UnnamedReport;
+    dm->reports().save(other, 0, u("已有"), u("DBA"), QDate(2026, 12, 1));
+    wizard.Execute();
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(q.Name, UnnamedReport);
+    EXPECT_EQ(reportCount(), 1);
+    ASSERT_GE(answerer.calls().size(), 6);
+    EXPECT_EQ(answerer.calls()[0].text, u("你确认是否保存报表查询方案?"));
+    EXPECT_EQ(answerer.calls()[4].caption, u("系统信息"));
+}
+
+TEST_P(WizardDriverTest, SavedReportFindsTheLayoutFromTenBytes)
+{
+    TRepQuery q;
+    q.Name = UnnamedReport;
+    SavedReport report(dm->reports(), 0, u("DBA"));
+    QString message;
+    EXPECT_EQ(report.save(q, message), SavedReport::Outcome::Cancelled); // no name dialog
+    EXPECT_EQ(report.previewRefusal(q), u("请先保存查询方案!"));
+    EXPECT_EQ(report.designRefusal(q), u("请先保存查询方案!"));
+    report.askName = [] { return std::optional<QString>(u("月报")); };
+    ASSERT_EQ(report.save(q, message), SavedReport::Outcome::Saved) << message.toStdString();
+    const int id = report.queryId();
+    EXPECT_EQ(id, FirstQueryId);
+    EXPECT_EQ(q.Name, u("月报"));
+    EXPECT_TRUE(report.designRefusal(q).isEmpty());
+    // A second save writes over the same row.
+    ASSERT_EQ(report.save(q, message), SavedReport::Outcome::Saved);
+    EXPECT_EQ(report.queryId(), id);
+    EXPECT_EQ(reportCount(), 1);
+
+    for (const auto &[bytes, refusal] : { std::pair { 0, "请先设计报表格式!" }, std::pair { 9, "请先设计报表格式!" },
+             std::pair { 10, "" } }) {
+        exec(u("update MAKEREPORTSQL set ReportFile = :f"), { { u("f"), QByteArray(bytes, 'x') } });
+        EXPECT_EQ(report.previewRefusal(q), u(refusal)) << bytes;
+        EXPECT_EQ(report.hasLayout(), bytes >= MinWorkbookBytes);
+    }
+
+    // A second new report under a taken name is refused; nothing is written.
+    TRepQuery second;
+    second.Name = UnnamedReport;
+    SavedReport other(dm->reports(), 0, u("DBA"));
+    other.askName = [] { return std::optional<QString>(u("月报")); };
+    EXPECT_EQ(other.save(second, message), SavedReport::Outcome::Refused);
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_EQ(second.Name, UnnamedReport);
+    EXPECT_EQ(reportCount(), 1);
+}
+
+TEST_P(WizardDriverTest, OpeningASavedReportRunsItInBrowseMode)
+{
+    TRepQuery q;
+    q.Name = UnnamedReport;
+    {
+        TQueryWizard wizard(*dm, q, 0);
+        ModalScript script({
+            { "userreport::TfrmSelViews", [&](QWidget *w) {
+                auto *s = as<TfrmSelViews>(w);
+                chooseView(*s, u("商品"));
+                s->btnNext->click();
+            } },
+            { "userreport::TfrmSelFields", [&](QWidget *w) {
+                auto *s = as<TfrmSelFields>(w);
+                s->btnAddAllClick();
+                s->btnNext->click();
+            } },
+            { "userreport::TfrmSetWhere", [&](QWidget *w) { as<TfrmSetWhere>(w)->btnNext->click(); } },
+            { "userreport::TfrmSetOrder", [&](QWidget *w) { as<TfrmSetOrder>(w)->btnNext->click(); } },
+            { "userreport::TfrmQueryResult", [&](QWidget *w) {
+                auto *r = as<TfrmQueryResult>(w);
+                answerer.answerText(u("商品一览"));
+                r->btnSave->click();
+                r->btnClose->click();
+            } },
+        });
+        wizard.Execute();
+        EXPECT_TRUE(script.finished());
+    }
+    TfrmUserReport list(*dm);
+    list.setRights(false, false, false);
+    int rows = -1;
+    ModalScript script({
+        { "userreport::TfrmQueryResult", [&](QWidget *w) {
+            auto *r = as<TfrmQueryResult>(w);
+            EXPECT_EQ(r->windowTitle(), u("商品一览-查询结果"));
+            EXPECT_FALSE(r->btnPrior->isEnabled());
+            EXPECT_FALSE(r->btnSave->isEnabled());
+            EXPECT_TRUE(r->btnDesign->isEnabled());
+            rows = r->run().rows().RecordCount();
+            r->btnClose->click(); // browse mode: closing asks nothing
+        } },
+    });
+    list.btnOpenClick();
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(rows, scalar(u("select count(*) from Commodity")).toInt());
+}
+
+void sendKey(QWidget *target, int vk, platform::ShiftState shift = {})
+{
+    std::unique_ptr<QKeyEvent> event = platform::keyEventFromVirtualKey(vk, shift);
+    QApplication::sendEvent(target, event.get());
+}
+
+TEST_P(WizardDriverTest, GridsMakeNoRowsFromTheKeyboard)
+{
+    TRepQuery q;
+    q.Name = u("报表");
+    for (const char *n : { "A", "B" }) {
+        auto f = std::make_unique<TRepField>();
+        f->View_Alias = u("V");
+        f->CName = f->OutputName = u(n);
+        f->DataType = u("整数");
+        q.Fields.add(std::move(f));
+    }
+    TfrmSetOrder order;
+    order.start(q);
+    order.show();
+    order.btnAddClick();
+    order.btnAddClick();
+    TfrmSelFields fields(dm->database());
+    fields.start(q);
+    fields.show();
+    struct Grid
+    {
+        widgets::TFlatDBGrid *grid;
+        platform::DataSet &rows;
+    };
+    for (Grid g : { Grid { order.FlatDBGrid1, order.cdsFields }, Grid { fields.FlatDBGrid1, fields.cdsFields } }) {
+        ASSERT_EQ(g.rows.RecordCount(), 2);
+        g.grid->setFocus();
+        g.rows.Last();
+        sendKey(g.grid, platform::VK_DOWN);
+        sendKey(g.grid, platform::VK_INSERT);
+        sendKey(g.grid, platform::VK_DELETE, platform::ssCtrl);
+        EXPECT_EQ(g.rows.State(), platform::dsBrowse);
+        EXPECT_EQ(g.rows.RecordCount(), 2);
+        EXPECT_EQ(g.rows.RecNo(), 2);
+        // Up still moves.
+        sendKey(g.grid, platform::VK_UP);
+        EXPECT_EQ(g.rows.RecNo(), 1);
+    }
+    EXPECT_TRUE(answerer.calls().isEmpty());
+}
+
+TEST_P(WizardDriverTest, JoinGridMenuKeysAndConditionButton)
+{
+    TRepQuery q;
+    q.Name = u("报表");
+    TfrmSelViews views(dm->database(), 0);
+    views.start(q);
+    chooseView(views, u("销售明细"));
+    chooseView(views, u("销售单"));
+    views.btnNextClick();
+    ASSERT_EQ(q.Relations.count(), 1);
+
+    MessageBoxTranslationMessages messages;
+    ReportSql sql(dm->database(), messages);
+    TfrmSetRelations step(sql);
+    step.start(q);
+    step.show();
+    // The blank row: untouched, it goes when the rows are checked.
+    EXPECT_EQ(step.cdsRelations.State(), platform::dsInsert);
+    EXPECT_EQ(step.pmnOperate->actions().size(), 2);
+    EXPECT_EQ(step.menuAppend->text(), u("增加关系"));
+    EXPECT_EQ(step.menuDelete->text(), u("删除关系"));
+
+    // The condition button edits the current row's JoinOn through the editor.
+    step.cdsRelations.First();
+    QString seen;
+    step.editCondition = [&](TRepQuery &, QString &text) {
+        seen = text;
+        text = u("[销售明细.单号]=[销售单.单号] 并且 1=1");
+        return true;
+    };
+    step.TSDBMoneyGrid1->SetSelectedIndex(3);
+    step.editJoinCondition();
+    EXPECT_EQ(seen, u("[销售明细.单号]=[销售单.单号]"));
+    EXPECT_EQ(step.cdsRelations.FieldByName(u("JoinOn"))->AsString(), u("[销售明细.单号]=[销售单.单号] 并且 1=1"));
+    // Elsewhere than the condition the button does nothing.
+    step.TSDBMoneyGrid1->SetSelectedIndex(0);
+    seen.clear();
+    step.editJoinCondition();
+    EXPECT_TRUE(seen.isEmpty());
+
+    // Ctrl+Insert appends; Insert alone does nothing; Ctrl+Delete asks first.
+    step.TSDBMoneyGrid1->setFocus();
+    sendKey(step.TSDBMoneyGrid1, platform::VK_INSERT, platform::ssCtrl);
+    EXPECT_EQ(step.cdsRelations.State(), platform::dsInsert);
+    step.cdsRelations.Cancel();
+    sendKey(step.TSDBMoneyGrid1, platform::VK_INSERT);
+    EXPECT_EQ(step.cdsRelations.State(), platform::dsBrowse);
+    answerer.answerButton(platform::IDNO).answerButton(platform::IDYES);
+    sendKey(step.TSDBMoneyGrid1, platform::VK_DELETE, platform::ssCtrl);
+    EXPECT_EQ(step.cdsRelations.RecordCount(), 1);
+    step.menuDelete->trigger();
+    EXPECT_EQ(step.cdsRelations.RecordCount(), 0);
+    ASSERT_EQ(answerer.calls().size(), 2);
+    EXPECT_EQ(answerer.calls()[0].text, u("请确认是否删除当前关系?"));
+    EXPECT_EQ(answerer.calls()[0].caption, u("确认"));
+    // Nothing to delete: no question.
+    step.menuDeleteClick();
+    EXPECT_EQ(answerer.calls().size(), 2);
+
+    // Prior with every row deleted removes the definition's joins.
+    step.btnPriorClick();
+    EXPECT_EQ(step.NextStep, 1);
+    EXPECT_EQ(q.Relations.count(), 0);
+}
+
+TAVOR_ENGINE_TEST_SUITE(WizardDriverTest);
+
+} // namespace
