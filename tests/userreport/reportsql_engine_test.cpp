@@ -4,6 +4,7 @@
 #include "reportdbfixture.h"
 #include "sqlfakes.h"
 #include "userreport/sql/reportsql.h"
+#include "userreport/wizard/sqlfunctioncatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,70 @@ TEST_P(ReportSqlEngineTest, FunctionsInTheOldSpelling)
     EXPECT_EQ(result.Fields(0)->AsString(), "天然");
     EXPECT_EQ(result.Fields(1)->AsString(), "规格");
     EXPECT_GE(result.Fields(2)->AsInteger(), 2026);
+}
+
+// Every function of the editors' catalogue runs with the old server's meaning.
+TEST_P(ReportSqlEngineTest, EveryCatalogueFunctionRunsAsTheOldServerMeantIt)
+{
+    struct Case
+    {
+        const char *expression;
+        QVariant expected; // a number is compared to 6 places
+    };
+    const Case cases[] = {
+        { "ABS(-2)", 2 }, { "ACOS(1)", 0 }, { "ASIN(0)", 0 }, { "ATAN(1)", 0.785398 }, { "ATAN2(1, 1)", 0.785398 },
+        { "CEILING(1.2)", 2 }, { "COS(0)", 1 }, { "COT(1)", 0.642093 }, { "DEGREES(PI())", 180 }, { "EXP(0)", 1 },
+        { "FLOOR(1.5)", 1 }, { "LOG(EXP(2))", 2 }, { "LOG10(100)", 2 }, { "PI()", 3.141593 },
+        { "POWER(2, 3)", 8 }, { "RADIANS(180)", 3.141593 }, { "ROUND(1.25, 1)", 1.3 }, { "SIN(0)", 0 },
+        { "SQUARE(3)", 9 }, { "SQRT(4)", 2 }, { "TAN(0)", 0 }, { "ASC('A')", 65 },
+        { "CHARINDEX('b', 'abcb')", 2 }, { "LEFT('abc', 2)", "ab" }, { "LENGTH('abc')", 3 },
+        { "LOWER('AB')", "ab" }, { "LTRIM('  a')", "a" }, { "REPLACE('abcb', 'b', 'x')", "axcx" },
+        { "REVERSE('abc')", "cba" }, { "RIGHT('abc', 2)", "bc" }, { "RTRIM('a  ')", "a" },
+        { "LENGTH(SPACE(3))", 3 }, { "STUFF('abcdef', 2, 3, 'X')", "aXef" }, { "SUBSTRING('abcd', 2, 2)", "bc" },
+        { "UPPER('ab')", "AB" }, { "DATEPART(day, DATEADD(day, 3, '2004-01-30'))", 2 },
+        { "DATEPART(month, DATEADD(mm, 1, '2004-01-15'))", 2 }, { "DATEDIFF('2004-01-05', '2004-02-10')", 36 },
+        { "DATEPART(yy, '2004-03-05')", 2004 }, { "DATEPART(weekday, '2004-03-05')", 6 },
+        { "DATEPART(quarter, '2004-08-05')", 3 }, { "DAY('2004-03-05')", 5 }, { "MONTH('2004-03-05')", 3 },
+        { "YEAR('2004-03-05')", 2004 }, { "YEAR(GETDATE()) - YEAR(GETDATE())", 0 },
+        { "dbo.UserCompareNumber(2, 1)", 1 }, { "dbo.UserCompareString('a', 'b')", -1 },
+        { "dbo.NoUpUserCompareString('a', 'A')", 0 }, { "dbo.UserCompareDate('2004-01-02', '2004-01-01')", 1 },
+        { "ISNULL(NULL, 'x')", "x" }, { "dbo.NumberQuery2('2004-01-02', '2004-01-01', 1, 2)", 1 },
+        { "dbo.NumberQuery1('2004-01-01', '2004-01-31', '2004-01-15', 1, 2)", 1 },
+    };
+    for (const SqlFunctionEntry &entry : SqlFunctionCatalogue::entries()) {
+        if (entry.Name == QStringLiteral("CASE") || entry.Name == QStringLiteral("RAND"))
+            continue;
+        bool covered = false;
+        for (const Case &c : cases)
+            covered = covered || QString::fromUtf8(c.expression).contains(entry.Name + QLatin1Char('('));
+        EXPECT_TRUE(covered) << entry.Name.toStdString();
+    }
+    auto value = [&](const QString &expression) {
+        TRepQuery fn;
+        addView(fn, QStringLiteral("商品"), QStringLiteral("Commodity"));
+        addField(fn, UserFieldAlias, expression, QString(), QStringLiteral("值"));
+        fn.WhereText = QStringLiteral("[商品.商品] = 1");
+        platform::Query result;
+        runner->open(result, generator->BuildQuerySQL(&fn));
+        EXPECT_EQ(result.RecordCount(), 1);
+        return result.Fields(0)->AsVariant();
+    };
+    for (const Case &c : cases) {
+        const QString expression = QString::fromUtf8(c.expression);
+        try {
+            const QVariant got = value(expression);
+            if (c.expected.typeId() == QMetaType::QString)
+                EXPECT_EQ(got.toString(), c.expected.toString()) << c.expression;
+            else
+                EXPECT_NEAR(got.toDouble(), c.expected.toDouble(), 1e-6) << c.expression;
+        } catch (const platform::Exception &e) {
+            ADD_FAILURE() << c.expression << ": " << e.message().toStdString();
+        }
+    }
+    // RAND draws a fraction; its seed is not kept.
+    const double r = value(QStringLiteral("RAND(7)")).toDouble();
+    EXPECT_GE(r, 0.0);
+    EXPECT_LT(r, 1.0);
 }
 
 TAVOR_ENGINE_TEST_SUITE(ReportSqlEngineTest);

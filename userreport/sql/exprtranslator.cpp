@@ -50,6 +50,32 @@ QString keywordSql(const QString &word)
     return QString();
 }
 
+// The position of the ")" closing the "(" just before `from`, skipping quoted
+// texts and bracketed references; -1 when it is missing. Commas at the call's
+// own level are collected in `commas`.
+qsizetype closingParenthesis(const QString &text, qsizetype from, QList<qsizetype> &commas)
+{
+    int depth = 0;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const qsizetype end = text.indexOf(c == u'[' ? u']' : c, i + 1);
+            if (end < 0)
+                return -1;
+            i = end;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (depth == 0)
+                return i;
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            commas << i;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 TRepField *FindOutputField(const TRepQuery *query, const QString &outputName)
@@ -142,7 +168,24 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
             }
             result += TranslateParameterRef(query, word + delimiter + rest + QLatin1Char(')'), UseValues);
         } else if (!word.isEmpty() && delimiter == QStringLiteral("(")) {
-            result += m_dialect.functionName(word) + delimiter;
+            // The whole call, so that the engine's dialect may respell it.
+            QList<qsizetype> commas;
+            const qsizetype close = closingParenthesis(text, i, commas);
+            if (close < 0) {
+                result += m_dialect.functionName(word) + delimiter;
+                continue;
+            }
+            QStringList arguments;
+            if (!text.mid(i, close - i).trimmed().isEmpty()) {
+                commas << close;
+                qsizetype start = i;
+                for (const qsizetype end : commas) {
+                    arguments << TranslateExpression(query, text.mid(start, end - start), UseValues);
+                    start = end + 1;
+                }
+            }
+            result += m_dialect.functionCall(word, arguments);
+            i = close + 1;
         } else {
             result += word + delimiter;
         }

@@ -7,6 +7,7 @@
 #include "platform/db/serverresolver.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace userreport {
 
@@ -30,6 +31,12 @@ public:
     // The name the engine knows a function by that users write in the old
     // server's spelling (`name` as written, directly before its "(").
     virtual QString functionName(const QString &name) const { return name; }
+
+    // A whole call of a function of the catalogue, as the engine runs it with
+    // the old server's meaning: `arguments` are already translated. A call the
+    // dialect does not know, or with another number of arguments, is kept as
+    // written (with functionName), so the engine's own message tells why.
+    virtual QString functionCall(const QString &name, const QStringList &arguments) const;
 };
 
 } // namespace userreport

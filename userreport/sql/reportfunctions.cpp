@@ -69,6 +69,13 @@ void registerReportFunctions()
                 return {};
             return a[0].toString().right(qMax(0, a[1].toInt()));
         });
+        // The old server's REVERSE, which SQLite lacks.
+        Database::registerFunction(QStringLiteral("REVERSE"), 1, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 1))
+                return {};
+            const QList<uint> codes = a[0].toString().toUcs4();
+            return QString::fromStdU32String(std::u32string(codes.rbegin(), codes.rend()));
+        });
         Database::registerFunction(
             QStringLiteral("UserCompareNumber"), 2, [](const QVariantList &a) -> QVariant {
                 if (anyNull(a, 2))
