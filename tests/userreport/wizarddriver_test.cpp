@@ -122,6 +122,27 @@ void chooseView(TfrmSelViews &step, const QString &name)
     step.btnAddClick();
 }
 
+// Every column of the commodity view, no condition and no order, up to the
+// result window, where `atResult` works.
+std::vector<ModalScript::Step> commodityReport(std::function<void(TfrmQueryResult *)> atResult)
+{
+    return {
+        { "userreport::TfrmSelViews", [](QWidget *w) {
+            auto *s = as<TfrmSelViews>(w);
+            chooseView(*s, u("商品"));
+            s->btnNext->click();
+        } },
+        { "userreport::TfrmSelFields", [](QWidget *w) {
+            auto *s = as<TfrmSelFields>(w);
+            s->btnAddAllClick();
+            s->btnNext->click();
+        } },
+        { "userreport::TfrmSetWhere", [](QWidget *w) { as<TfrmSetWhere>(w)->btnNext->click(); } },
+        { "userreport::TfrmSetOrder", [](QWidget *w) { as<TfrmSetOrder>(w)->btnNext->click(); } },
+        { "userreport::TfrmQueryResult", [atResult](QWidget *w) { atResult(as<TfrmQueryResult>(w)); } },
+    };
+}
+
 void setCell(platform::DataSet &rows, int recNo, const char *field, const QString &value)
 {
     rows.setRecNo(recNo);
@@ -333,34 +354,19 @@ TEST_P(WizardDriverTest, ClosingAnUnsavedResultAsksAndACancelledNameKeepsItOpen)
     TRepQuery q;
     q.Name = UnnamedReport;
     TQueryWizard wizard(*dm, q, 0);
-    ModalScript script({
-        { "userreport::TfrmSelViews", [&](QWidget *w) {
-            auto *s = as<TfrmSelViews>(w);
-            chooseView(*s, u("商品"));
-            s->btnNext->click();
-        } },
-        { "userreport::TfrmSelFields", [&](QWidget *w) {
-            auto *s = as<TfrmSelFields>(w);
-            s->btnAddAllClick();
-            s->btnNext->click();
-        } },
-        { "userreport::TfrmSetWhere", [&](QWidget *w) { as<TfrmSetWhere>(w)->btnNext->click(); } },
-        { "userreport::TfrmSetOrder", [&](QWidget *w) { as<TfrmSetOrder>(w)->btnNext->click(); } },
-        { "userreport::TfrmQueryResult", [&](QWidget *w) {
-            auto *r = as<TfrmQueryResult>(w);
-            EXPECT_GT(r->run().rows().RecordCount(), 0);
-            // Yes, then a cancelled name: not saved and still open.
-            answerer.answerButton(platform::IDYES).answerCancel();
-            r->btnClose->click();
-            EXPECT_TRUE(r->isVisible());
-            // Yes and a taken name: the store's refusal, still open.
-            answerer.answerButton(platform::IDYES).answerText(u("已有")).answerButton(platform::IDOK);
-            r->btnClose->click();
-            EXPECT_TRUE(r->isVisible());
-            answerer.answerButton(platform::IDNO);
-            r->btnClose->click();
-        } },
-    });
+    ModalScript script(commodityReport([&](TfrmQueryResult *r) {
+        EXPECT_GT(r->run().rows().RecordCount(), 0);
+        // Yes, then a cancelled name: not saved and still open.
+        answerer.answerButton(platform::IDYES).answerCancel();
+        r->btnClose->click();
+        EXPECT_TRUE(r->isVisible());
+        // Yes and a taken name: the store's refusal, still open.
+        answerer.answerButton(platform::IDYES).answerText(u("已有")).answerButton(platform::IDOK);
+        r->btnClose->click();
+        EXPECT_TRUE(r->isVisible());
+        answerer.answerButton(platform::IDNO);
+        r->btnClose->click();
+    }));
     TRepQuery other;
     other.Name = UnnamedReport;
     dm->reports().save(other, 0, u("已有"), u("DBA"), QDate(2026, 12, 1));
@@ -417,26 +423,11 @@ TEST_P(WizardDriverTest, OpeningASavedReportRunsItInBrowseMode)
     q.Name = UnnamedReport;
     {
         TQueryWizard wizard(*dm, q, 0);
-        ModalScript script({
-            { "userreport::TfrmSelViews", [&](QWidget *w) {
-                auto *s = as<TfrmSelViews>(w);
-                chooseView(*s, u("商品"));
-                s->btnNext->click();
-            } },
-            { "userreport::TfrmSelFields", [&](QWidget *w) {
-                auto *s = as<TfrmSelFields>(w);
-                s->btnAddAllClick();
-                s->btnNext->click();
-            } },
-            { "userreport::TfrmSetWhere", [&](QWidget *w) { as<TfrmSetWhere>(w)->btnNext->click(); } },
-            { "userreport::TfrmSetOrder", [&](QWidget *w) { as<TfrmSetOrder>(w)->btnNext->click(); } },
-            { "userreport::TfrmQueryResult", [&](QWidget *w) {
-                auto *r = as<TfrmQueryResult>(w);
-                answerer.answerText(u("商品一览"));
-                r->btnSave->click();
-                r->btnClose->click();
-            } },
-        });
+        ModalScript script(commodityReport([&](TfrmQueryResult *r) {
+            answerer.answerText(u("商品一览"));
+            r->btnSave->click();
+            r->btnClose->click();
+        }));
         wizard.Execute();
         EXPECT_TRUE(script.finished());
     }

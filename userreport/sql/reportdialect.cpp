@@ -33,6 +33,34 @@ std::optional<DatePart> datePart(const QString &text)
     return std::nullopt;
 }
 
+// How each engine spells a date part: SQLite's STRFTIME format and date
+// modifier, PostgreSQL's DATE_PART field and interval.
+struct DatePartSpelling
+{
+    const char *format;
+    const char *unit;
+    int unitsPerStep;
+    const char *field;
+    const char *interval;
+};
+
+const DatePartSpelling &spelling(DatePart part)
+{
+    static const DatePartSpelling table[] = {
+        { "%Y", "years", 1, "year", "1 year" },
+        { "%m", "months", 3, "quarter", "3 months" },
+        { "%m", "months", 1, "month", "1 month" },
+        { "%j", "days", 1, "doy", "1 day" },
+        { "%d", "days", 1, "day", "1 day" },
+        { "%j", "days", 7, "doy", "7 days" },
+        { "%w", "days", 1, "dow", "1 day" },
+        { "%H", "hours", 1, "hour", "1 hour" },
+        { "%M", "minutes", 1, "minute", "1 minute" },
+        { "%S", "seconds", 1, "second", "1 second" },
+    };
+    return table[int(part)];
+}
+
 // What both engines we run on share: the function names of the old server that
 // they lack, or that mean something else there (LOG is the natural logarithm,
 // CHARINDEX takes the text sought first), are spelt as each engine has them.
@@ -85,8 +113,7 @@ public:
             return dayDifference(a[0], a[1]);
         if (n == QLatin1String("DATEADD") && count == 3) {
             if (const std::optional<DatePart> part = datePart(a[0]))
-                if (std::optional<QString> text = dateAdded(*part, a[1], a[2]))
-                    return *text;
+                return dateAdded(spelling(*part), a[1], a[2]);
         }
         if (n == QLatin1String("DATEPART") && count == 2) {
             if (const std::optional<DatePart> part = datePart(a[0]))
@@ -108,7 +135,7 @@ protected:
     virtual QString substring(const QString &text, const QString &start, const QString &length) const = 0;
     // Whole days from `from` to `to`.
     virtual QString dayDifference(const QString &from, const QString &to) const = 0;
-    virtual std::optional<QString> dateAdded(DatePart part, const QString &count, const QString &date) const = 0;
+    virtual QString dateAdded(const DatePartSpelling &part, const QString &count, const QString &date) const = 0;
     virtual QString datePartOf(DatePart part, const QString &date) const = 0;
 };
 
@@ -167,43 +194,12 @@ protected:
         return QStringLiteral("CAST(JULIANDAY(DATE(") + to + QStringLiteral("))-JULIANDAY(DATE(") + from
             + QStringLiteral(")) AS INTEGER)");
     }
-    std::optional<QString> dateAdded(DatePart part, const QString &count, const QString &date) const override
+    QString dateAdded(const DatePartSpelling &part, const QString &count, const QString &date) const override
     {
-        QString unit;
-        QString n = QLatin1Char('(') + count + QLatin1Char(')');
-        switch (part) {
-        case DatePart::Year:
-            unit = QStringLiteral(" years");
-            break;
-        case DatePart::Quarter:
-            unit = QStringLiteral(" months");
-            n += QStringLiteral("*3");
-            break;
-        case DatePart::Month:
-            unit = QStringLiteral(" months");
-            break;
-        case DatePart::Week:
-            unit = QStringLiteral(" days");
-            n += QStringLiteral("*7");
-            break;
-        case DatePart::Day:
-        case DatePart::DayOfYear:
-        case DatePart::Weekday:
-            unit = QStringLiteral(" days");
-            break;
-        case DatePart::Hour:
-            unit = QStringLiteral(" hours");
-            break;
-        case DatePart::Minute:
-            unit = QStringLiteral(" minutes");
-            break;
-        case DatePart::Second:
-            unit = QStringLiteral(" seconds");
-            break;
-        }
         // The stored form, so that the result compares with stored dates.
-        return QStringLiteral("STRFTIME('%Y-%m-%d %H:%M:%f',") + date + QStringLiteral(",(") + n
-            + QStringLiteral(")||'") + unit + QStringLiteral("')");
+        return QStringLiteral("STRFTIME('%Y-%m-%d %H:%M:%f',") + date + QStringLiteral(",((") + count
+            + QStringLiteral(")*") + QString::number(part.unitsPerStep) + QStringLiteral(")||' ")
+            + QLatin1String(part.unit) + QStringLiteral("')");
     }
     QString datePartOf(DatePart part, const QString &date) const override
     {
@@ -212,30 +208,17 @@ protected:
                 + QStringLiteral(") AS INTEGER)");
         };
         switch (part) {
-        case DatePart::Year:
-            return field("%Y");
         case DatePart::Quarter:
             return QStringLiteral("((") + field("%m") + QStringLiteral("+2)/3)");
-        case DatePart::Month:
-            return field("%m");
-        case DatePart::DayOfYear:
-            return field("%j");
-        case DatePart::Day:
-            return field("%d");
         case DatePart::Week:
             // The old server counts weeks from Sunday, 1 January in week 1.
             return QStringLiteral("((") + field("%j") + QStringLiteral("+CAST(STRFTIME('%w',DATE(") + date
                 + QStringLiteral(",'start of year')) AS INTEGER)-1)/7+1)");
         case DatePart::Weekday:
             return QStringLiteral("(") + field("%w") + QStringLiteral("+1)");
-        case DatePart::Hour:
-            return field("%H");
-        case DatePart::Minute:
-            return field("%M");
-        case DatePart::Second:
-            return field("%S");
+        default:
+            return field(spelling(part).format);
         }
-        return QString();
     }
 };
 
@@ -276,71 +259,26 @@ protected:
     {
         return QStringLiteral("(CAST(") + to + QStringLiteral(" AS DATE)-CAST(") + from + QStringLiteral(" AS DATE))");
     }
-    std::optional<QString> dateAdded(DatePart part, const QString &count, const QString &date) const override
+    QString dateAdded(const DatePartSpelling &part, const QString &count, const QString &date) const override
     {
-        QString step;
-        switch (part) {
-        case DatePart::Year:
-            step = QStringLiteral("1 year");
-            break;
-        case DatePart::Quarter:
-            step = QStringLiteral("3 months");
-            break;
-        case DatePart::Month:
-            step = QStringLiteral("1 month");
-            break;
-        case DatePart::Week:
-            step = QStringLiteral("7 days");
-            break;
-        case DatePart::Day:
-        case DatePart::DayOfYear:
-        case DatePart::Weekday:
-            step = QStringLiteral("1 day");
-            break;
-        case DatePart::Hour:
-            step = QStringLiteral("1 hour");
-            break;
-        case DatePart::Minute:
-            step = QStringLiteral("1 minute");
-            break;
-        case DatePart::Second:
-            step = QStringLiteral("1 second");
-            break;
-        }
         return QStringLiteral("(CAST(") + date + QStringLiteral(" AS TIMESTAMP)+(") + count
-            + QStringLiteral(")*INTERVAL '") + step + QStringLiteral("')");
+            + QStringLiteral(")*INTERVAL '") + QLatin1String(part.interval) + QStringLiteral("')");
     }
     QString datePartOf(DatePart part, const QString &date) const override
     {
         auto field = [&date](const char *name) {
-            return QStringLiteral("CAST(DATE_PART('") + QLatin1String(name) + QStringLiteral("',CAST(") + date
-                + QStringLiteral(" AS TIMESTAMP)) AS INTEGER)");
+            return QStringLiteral("CAST(FLOOR(DATE_PART('") + QLatin1String(name) + QStringLiteral("',CAST(")
+                + date + QStringLiteral(" AS TIMESTAMP))) AS INTEGER)");
         };
         switch (part) {
-        case DatePart::Year:
-            return field("year");
-        case DatePart::Quarter:
-            return field("quarter");
-        case DatePart::Month:
-            return field("month");
-        case DatePart::DayOfYear:
-            return field("doy");
-        case DatePart::Day:
-            return field("day");
         case DatePart::Week:
             return QStringLiteral("((") + field("doy") + QStringLiteral("+CAST(DATE_PART('dow',DATE_TRUNC('year',CAST(")
                 + date + QStringLiteral(" AS TIMESTAMP))) AS INTEGER)-1)/7+1)");
         case DatePart::Weekday:
             return QStringLiteral("(") + field("dow") + QStringLiteral("+1)");
-        case DatePart::Hour:
-            return field("hour");
-        case DatePart::Minute:
-            return field("minute");
-        case DatePart::Second:
-            return QStringLiteral("CAST(FLOOR(DATE_PART('second',CAST(") + date
-                + QStringLiteral(" AS TIMESTAMP))) AS INTEGER)");
+        default:
+            return field(spelling(part).field);
         }
-        return QString();
     }
 };
 
