@@ -450,6 +450,54 @@ TEST_P(WizardDriverTest, OpeningASavedReportRunsItInBrowseMode)
     EXPECT_EQ(rows, scalar(u("select count(*) from Commodity")).toInt());
 }
 
+TEST_P(WizardDriverTest, EditingASavedReportWritesOverItsRow)
+{
+    TRepQuery q;
+    q.Name = UnnamedReport;
+    {
+        TQueryWizard wizard(*dm, q, 0);
+        ModalScript script(commodityReport([&](TfrmQueryResult *r) {
+            answerer.answerText(u("商品一览"));
+            r->btnSave->click();
+            r->btnClose->click();
+        }));
+        wizard.Execute();
+    }
+    ASSERT_EQ(reportCount(), 1);
+    const int columns = q.Fields.count();
+    TfrmUserReport list(*dm);
+    list.setRights(true, true, true);
+    const int id = list.reports().currentId();
+    const qsizetype asked = answerer.calls().size();
+    ModalScript script({
+        { "userreport::TfrmSelViews", [&](QWidget *w) {
+            auto *s = as<TfrmSelViews>(w);
+            EXPECT_EQ(s->windowTitle(), u("商品一览-选择数据视图"));
+            s->btnNext->click();
+        } },
+        { "userreport::TfrmSelFields", [&](QWidget *w) {
+            auto *s = as<TfrmSelFields>(w);
+            s->btnRemoveClick();
+            s->btnNext->click();
+        } },
+        { "userreport::TfrmSetWhere", [&](QWidget *w) { as<TfrmSetWhere>(w)->btnNext->click(); } },
+        { "userreport::TfrmSetOrder", [&](QWidget *w) { as<TfrmSetOrder>(w)->btnNext->click(); } },
+        { "userreport::TfrmQueryResult", [&](QWidget *w) {
+            auto *r = as<TfrmQueryResult>(w);
+            r->btnSave->click(); // a named report: no name is asked
+            r->btnClose->click();
+        } },
+    });
+    list.btnEditClick();
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(answerer.calls().size(), asked);
+    EXPECT_EQ(reportCount(), 1);
+    TRepQuery loaded;
+    ASSERT_EQ(dm->reports().load(id, loaded), ReportStore::Load::Loaded);
+    EXPECT_EQ(loaded.Name, u("商品一览"));
+    EXPECT_EQ(loaded.Fields.count(), columns - 1);
+}
+
 void sendKey(QWidget *target, int vk, platform::ShiftState shift = {})
 {
     std::unique_ptr<QKeyEvent> event = platform::keyEventFromVirtualKey(vk, shift);

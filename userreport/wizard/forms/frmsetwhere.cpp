@@ -68,10 +68,13 @@ TfrmSetWhere::TfrmSetWhere(ReportSql &sql, QWidget *parent)
     });
     connect(insertPanel->addButton(QStringLiteral("类似")), &QPushButton::clicked, this, [this] {
         QString pattern;
-        if (platform::InputQuery(QStringLiteral("插入"), QStringLiteral("类似:"), pattern))
+        if (askLikePattern && askLikePattern(pattern))
             sbLikeClick(pattern);
     });
     layout->addWidget(insertPanel);
+    askLikePattern = [](QString &pattern) {
+        return platform::InputQuery(QStringLiteral("插入"), QStringLiteral("类似:"), pattern);
+    };
 
     const StepButtons steps = addStepButtons(this, layout);
     btnPrior = steps.prior;

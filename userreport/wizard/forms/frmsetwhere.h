@@ -41,6 +41,8 @@ public:
     // The pickers: field (" [v.f] " or empty) and function call text (or empty).
     std::function<QString(TRepQuery &)> pickField;
     std::function<QString(TRepQuery &)> pickFunction;
+    // The pattern dialog of "类似": the pattern as typed; false on Cancel.
+    std::function<bool(QString &)> askLikePattern;
 
     int NextStep = 0;
     QPlainTextEdit *memExpr;
