@@ -1,5 +1,6 @@
 #include "components/widgets/comboboxl.h"
 #include "components/widgets/grid/flatdbgrid.h"
+#include "components/widgets/grid/gxcolumn.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/ui/dialoganswerer.h"
@@ -281,6 +282,12 @@ TEST_P(WizardDriverTest, NewReportFromTheListThroughEveryStepToItsRows)
                 got << rows.Fields(0)->AsString() + u("=") + QString::number(rows.Fields(1)->AsFloat())
                         + u("/") + rows.Fields(2)->AsString();
             EXPECT_EQ(got, QStringList({ u("天然矿泉水550ml=1100/2"), u("冰红茶饮料500ml=300/1") }));
+            // Numbers 85 wide; an unbounded text column no wider than the window can show beside them.
+            widgets::TGXDBGridColumns &cols = r->TSDBMoneyGrid1->Columns();
+            EXPECT_EQ(cols[0]->Title()->Caption(), u("名称"));
+            EXPECT_LE(cols[0]->Width(), 200);
+            EXPECT_EQ(cols[1]->Width(), 85);
+            EXPECT_EQ(cols[2]->Width(), 85);
             screenshot(r, "userreport-wizard-7-queryresult.png");
             // Preview and design want a saved scheme; preview also a layout.
             answerer.answerButton(platform::IDOK).answerButton(platform::IDOK);

@@ -18,6 +18,13 @@
 
 namespace userreport {
 
+namespace {
+
+// A text column of unbounded size would take the whole window; it starts this wide.
+constexpr int MaxTextColumnWidth = 200;
+
+} // namespace
+
 TfrmQueryResult::TfrmQueryResult(ReportSql &sql, TRepQuery &query, QWidget *parent)
     : QDialog(parent)
     , m_query(query)
@@ -154,6 +161,8 @@ void TfrmQueryResult::RunQuery()
             cols[i]->Title()->setAlignment(widgets::taCenter);
             if (columns[size_t(i)].width > 0)
                 cols[i]->SetWidth(columns[size_t(i)].width);
+            else if (cols[i]->Width() > MaxTextColumnWidth)
+                cols[i]->SetWidth(MaxTextColumnWidth);
         }
     }
     setRunButtons(ok);
