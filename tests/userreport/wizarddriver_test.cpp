@@ -356,6 +356,25 @@ TEST_P(WizardDriverTest, CancelAnywhereEndsTheRunAndSavesNothing)
     EXPECT_EQ(reportCount(), 0);
 }
 
+TEST_P(WizardDriverTest, AStepThatCannotBeShownSaysWhyAndEndsTheRun)
+{
+    TRepQuery q;
+    q.Name = u("旧报表");
+    auto gone = std::make_unique<TRepView>();
+    gone->View_Id = gone->View_Name = gone->Alias = u("NoSuchView");
+    q.Views.add(std::move(gone));
+    ModalScript script({
+        { "userreport::TfrmSelViews", [&](QWidget *w) { as<TfrmSelViews>(w)->btnNext->click(); } },
+    });
+    answerer.answerButton(platform::IDOK);
+    TQueryWizard(*dm, q, 0).Execute();
+    EXPECT_TRUE(script.finished());
+    ASSERT_EQ(answerer.calls().size(), 1);
+    EXPECT_EQ(answerer.calls()[0].caption, u("系统信息"));
+    EXPECT_TRUE(answerer.calls()[0].text.contains(u("nosuchview"), Qt::CaseInsensitive))
+        << answerer.calls()[0].text.toStdString();
+}
+
 TEST_P(WizardDriverTest, ClosingAnUnsavedResultAsksAndACancelledNameKeepsItOpen)
 {
     TRepQuery q;
