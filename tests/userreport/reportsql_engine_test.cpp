@@ -249,6 +249,9 @@ TEST_P(ReportSqlEngineTest, EveryCatalogueFunctionRunsAsTheOldServerMeantIt)
         { "dbo.NoUpUserCompareString('a', 'A')", 0 }, { "dbo.UserCompareDate('2004-01-02', '2004-01-01')", 1 },
         { "ISNULL(NULL, 'x')", "x" }, { "dbo.NumberQuery2('2004-01-02', '2004-01-01', 1, 2)", 1 },
         { "dbo.NumberQuery1('2004-01-01', '2004-01-31', '2004-01-15', 1, 2)", 1 },
+        // Commas in quotes and calls inside calls.
+        { "REPLACE('a,b', ',', '-')", "a-b" }, { "CHARINDEX('c', REPLACE('abc', 'b', ''))", 2 },
+        { "SQUARE(ABS(-2) + 1)", 9 },
     };
     for (const SqlFunctionEntry &entry : SqlFunctionCatalogue::entries()) {
         if (entry.Name == QStringLiteral("CASE") || entry.Name == QStringLiteral("RAND"))
