@@ -468,11 +468,18 @@ TEST_P(WizardDriverTest, OpeningASavedReportRunsItInBrowseMode)
             EXPECT_FALSE(r->btnSave->isEnabled());
             EXPECT_TRUE(r->btnDesign->isEnabled());
             rows = r->run().rows().RecordCount();
+            // A stored workbook that is no layout reaches the report engine, which says so.
+            exec(u("update MAKEREPORTSQL set ReportFile = :f"), { { u("f"), QByteArray(16, 'x') } });
+            answerer.answerButton(platform::IDOK);
+            r->btnTsReportPreview->click();
             r->btnClose->click(); // browse mode: closing asks nothing
         } },
     });
+    const qsizetype asked = answerer.calls().size();
     list.btnOpenClick();
     EXPECT_TRUE(script.finished());
+    ASSERT_EQ(answerer.calls().size(), asked + 1);
+    EXPECT_EQ(answerer.calls().last().text, u("创建报表时出错,请检查你的报表格式"));
     EXPECT_EQ(rows, scalar(u("select count(*) from Commodity")).toInt());
 }
 

@@ -44,7 +44,8 @@ QString SavedReport::previewRefusal(const TRepQuery &query) const
 {
     if (query.Name == UnnamedReport)
         return QStringLiteral("请先保存查询方案!");
-    if (!hasLayout())
+    // Without a store the preview call looks for the layout itself.
+    if (m_store && !hasLayout())
         return QStringLiteral("请先设计报表格式!");
     return QString();
 }

@@ -37,6 +37,7 @@ public:
     bool hasLayout() const { return workbookBytes() >= MinWorkbookBytes; }
 
     // Why the preview or the design command cannot run yet; empty when it can.
+    // Without a store only the name is checked.
     QString previewRefusal(const TRepQuery &query) const;
     QString designRefusal(const TRepQuery &query) const;
 

@@ -195,6 +195,17 @@ bool refused(const QString &refusal)
     return true;
 }
 
+// A failure of the engine or the designer is shown; the window stays as it was.
+template<typename F>
+void shownOnFailure(F &&command)
+{
+    try {
+        command();
+    } catch (const platform::Exception &e) {
+        platform::MessageBox(e.message(), QStringLiteral("系统信息"), platform::MB_ICONWARNING | platform::MB_OK);
+    }
+}
+
 } // namespace
 
 void TfrmQueryResult::btnTsReportPreviewClick()
@@ -202,7 +213,7 @@ void TfrmQueryResult::btnTsReportPreviewClick()
     if (refused(m_report->previewRefusal(m_query)))
         return;
     if (previewReport)
-        previewReport(m_query, *m_run);
+        shownOnFailure([this] { previewReport(m_query, *m_run); });
 }
 
 void TfrmQueryResult::btnDesignClick()
@@ -210,7 +221,7 @@ void TfrmQueryResult::btnDesignClick()
     if (refused(m_report->designRefusal(m_query)))
         return;
     if (designReport)
-        designReport(m_query, *m_report);
+        shownOnFailure([this] { designReport(m_query, *m_report); });
 }
 
 void TfrmQueryResult::btnSQLClick()

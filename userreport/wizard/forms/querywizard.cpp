@@ -3,6 +3,7 @@
 #include "platform/ui/messagebox.h"
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/sql/reportsql.h"
+#include "userreport/viewer/reportpreview.h"
 #include "userreport/wizard/forms/frmqueryresult.h"
 #include "userreport/wizard/forms/frmselfields.h"
 #include "userreport/wizard/forms/frmselviews.h"
@@ -10,6 +11,7 @@
 #include "userreport/wizard/forms/frmsetorder.h"
 #include "userreport/wizard/forms/frmsetrelations.h"
 #include "userreport/wizard/forms/frmsetwhere.h"
+#include "userreport/wizard/queryresultrun.h"
 #include "userreport/wizard/savedreport.h"
 
 
@@ -33,6 +35,9 @@ void wireQueryResult(TfrmQueryResult &window, TdmPrintStyle &dm, int queryId)
     SavedReport report(dm.reports(), queryId, dm.GetOperator());
     report.askName = askReportName;
     window.setReport(report);
+    window.previewReport = [&dm](TRepQuery &query, QueryResultRun &result) {
+        PreviewReport(dm, query, result.rows());
+    };
 }
 
 TQueryWizard::TQueryWizard(TdmPrintStyle &dm, TRepQuery &query, int queryId, QWidget *parent)
