@@ -11,7 +11,9 @@
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/sql/reportsql.h"
 #include "userreport/wizard/forms/frmadduserfield.h"
+#include "userreport/viewer/modalrun.h"
 #include "userreport/wizard/forms/frminputparam.h"
+#include "userreport/wizard/forms/frminputrepname.h"
 #include "userreport/wizard/forms/frmqueryresult.h"
 #include "userreport/wizard/forms/frmselfields.h"
 #include "userreport/wizard/forms/frmselviews.h"
@@ -164,10 +166,23 @@ protected:
         insertDemoSales();
         dm->SetOperator(u("王建国"));
         guard = std::make_unique<platform::DialogAnswererGuard>(&answerer);
+        // The name dialog takes the next of `names` (none: cancelled); the
+        // wizard's own windows are shown and worked by the script.
+        modal = std::make_unique<ModalRunnerGuard>([this](QWidget &w) {
+            if (auto *d = qobject_cast<TfrmInputRepName *>(&w)) {
+                if (names.isEmpty())
+                    return int(QDialog::Rejected);
+                d->edtPrintStyleName->setText(names.takeFirst());
+                d->btnOKClick();
+                return d->result();
+            }
+            return static_cast<QDialog &>(w).exec();
+        });
         answerer.setOnUnexpected([](const QString &what) { ADD_FAILURE() << what.toStdString(); });
     }
     void TearDown() override
     {
+        modal.reset();
         guard.reset();
         PrintStyleDbTest::TearDown();
     }
@@ -175,6 +190,8 @@ protected:
 
     platform::ScriptedAnswerer answerer;
     std::unique_ptr<platform::DialogAnswererGuard> guard;
+    QStringList names;
+    std::unique_ptr<ModalRunnerGuard> modal;
 };
 
 TEST_P(WizardDriverTest, NewReportFromTheListThroughEveryStepToItsRows)
@@ -293,7 +310,7 @@ TEST_P(WizardDriverTest, NewReportFromTheListThroughEveryStepToItsRows)
             answerer.answerButton(platform::IDOK).answerButton(platform::IDOK);
             r->btnTsReportPreview->click();
             r->btnDesign->click();
-            answerer.answerText(u("商品销售"));
+            names << u("商品销售");
             r->btnSave->click();
             EXPECT_EQ(r->windowTitle(), u("商品销售-查询结果"));
             answerer.answerButton(platform::IDOK);
@@ -314,7 +331,7 @@ TEST_P(WizardDriverTest, NewReportFromTheListThroughEveryStepToItsRows)
     for (const platform::DialogRequest &call : answerer.calls())
         shown << call.text;
     EXPECT_EQ(shown,
-        QStringList({ u("请先保存查询方案!"), u("请先保存查询方案!"), u("报表名称:"), u("请先设计报表格式!") }));
+        QStringList({ u("请先保存查询方案!"), u("请先保存查询方案!"), u("请先设计报表格式!") }));
 
     // Saved once, and the list shows it; loaded back it runs the same.
     ASSERT_EQ(reportCount(), 1);
@@ -356,6 +373,26 @@ TEST_P(WizardDriverTest, CancelAnywhereEndsTheRunAndSavesNothing)
     EXPECT_EQ(reportCount(), 0);
 }
 
+TEST_P(WizardDriverTest, EveryStepHasItsDialogs)
+{
+    TRepQuery q;
+    q.Name = UnnamedReport;
+    TQueryWizard wizard(*dm, q, 0);
+    EXPECT_TRUE(wizard.setRelations().editCondition);
+    EXPECT_TRUE(wizard.selFields().editExpression);
+    EXPECT_TRUE(wizard.setWhere().pickField);
+    EXPECT_TRUE(wizard.setWhere().pickFunction);
+    EXPECT_TRUE(wizard.setWhere().askLikePattern);
+    EXPECT_TRUE(wizard.setFilter().pickField);
+    EXPECT_TRUE(wizard.setFilter().pickFunction);
+    EXPECT_TRUE(wizard.queryResult().report().askName);
+    EXPECT_TRUE(wizard.queryResult().previewReport);
+    // The name dialog's answer is what the scheme is saved under.
+    names << u("新报表");
+    EXPECT_EQ(wizard.queryResult().report().askName(), std::optional<QString>(u("新报表")));
+    EXPECT_EQ(wizard.queryResult().report().askName(), std::nullopt);
+}
+
 TEST_P(WizardDriverTest, AStepThatCannotBeShownSaysWhyAndEndsTheRun)
 {
     TRepQuery q;
@@ -383,11 +420,12 @@ TEST_P(WizardDriverTest, ClosingAnUnsavedResultAsksAndACancelledNameKeepsItOpen)
     ModalScript script(commodityReport([&](TfrmQueryResult *r) {
         EXPECT_GT(r->run().rows().RecordCount(), 0);
         // Yes, then a cancelled name: not saved and still open.
-        answerer.answerButton(platform::IDYES).answerCancel();
+        answerer.answerButton(platform::IDYES);
         r->btnClose->click();
         EXPECT_TRUE(r->isVisible());
         // Yes and a taken name: the store's refusal, still open.
-        answerer.answerButton(platform::IDYES).answerText(u("已有")).answerButton(platform::IDOK);
+        names << u("已有");
+        answerer.answerButton(platform::IDYES).answerButton(platform::IDOK);
         r->btnClose->click();
         EXPECT_TRUE(r->isVisible());
         answerer.answerButton(platform::IDNO);
@@ -400,9 +438,10 @@ TEST_P(WizardDriverTest, ClosingAnUnsavedResultAsksAndACancelledNameKeepsItOpen)
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(q.Name, UnnamedReport);
     EXPECT_EQ(reportCount(), 1);
-    ASSERT_GE(answerer.calls().size(), 6);
+    ASSERT_EQ(answerer.calls().size(), 4);
     EXPECT_EQ(answerer.calls()[0].text, u("你确认是否保存报表查询方案?"));
-    EXPECT_EQ(answerer.calls()[4].caption, u("系统信息"));
+    EXPECT_EQ(answerer.calls()[2].caption, u("系统信息"));
+    EXPECT_EQ(answerer.calls()[2].text, ReportStore::nameCheckText(NameCheck::Taken));
 }
 
 TEST_P(WizardDriverTest, SavedReportFindsTheLayoutFromTenBytes)
@@ -450,7 +489,7 @@ TEST_P(WizardDriverTest, OpeningASavedReportRunsItInBrowseMode)
     {
         TQueryWizard wizard(*dm, q, 0);
         ModalScript script(commodityReport([&](TfrmQueryResult *r) {
-            answerer.answerText(u("商品一览"));
+            names << u("商品一览");
             r->btnSave->click();
             r->btnClose->click();
         }));
@@ -490,7 +529,7 @@ TEST_P(WizardDriverTest, EditingASavedReportWritesOverItsRow)
     {
         TQueryWizard wizard(*dm, q, 0);
         ModalScript script(commodityReport([&](TfrmQueryResult *r) {
-            answerer.answerText(u("商品一览"));
+            names << u("商品一览");
             r->btnSave->click();
             r->btnClose->click();
         }));

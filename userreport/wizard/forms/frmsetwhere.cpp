@@ -72,9 +72,6 @@ TfrmSetWhere::TfrmSetWhere(ReportSql &sql, QWidget *parent)
             sbLikeClick(pattern);
     });
     layout->addWidget(insertPanel);
-    askLikePattern = [](QString &pattern) {
-        return platform::InputQuery(QStringLiteral("插入"), QStringLiteral("类似:"), pattern);
-    };
 
     const StepButtons steps = addStepButtons(this, layout);
     btnPrior = steps.prior;

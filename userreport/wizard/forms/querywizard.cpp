@@ -11,6 +11,7 @@
 #include "userreport/wizard/forms/frmsetorder.h"
 #include "userreport/wizard/forms/frmsetrelations.h"
 #include "userreport/wizard/forms/frmsetwhere.h"
+#include "userreport/wizard/forms/wizarddialoghooks.h"
 #include "userreport/wizard/queryresultrun.h"
 #include "userreport/wizard/savedreport.h"
 
@@ -19,11 +20,11 @@ namespace userreport {
 
 namespace {
 
-// Asks for the name of a new report; the store refuses an empty or taken one.
+// The name dialog of a new report; the store refuses a taken one again on saving.
 std::optional<QString> askReportName()
 {
     QString name;
-    if (!platform::InputQuery(QStringLiteral("新建报表保存"), QStringLiteral("报表名称:"), name))
+    if (!askNewReportName(name))
         return std::nullopt;
     return name;
 }
@@ -52,6 +53,13 @@ TQueryWizard::TQueryWizard(TdmPrintStyle &dm, TRepQuery &query, int queryId, QWi
     , m_setFilter(std::make_unique<TfrmSetFilter>(*m_sql, parent))
     , m_queryResult(std::make_unique<TfrmQueryResult>(*m_sql, query, parent))
 {
+    m_setRelations->editCondition = editJoinCondition;
+    m_selFields->editExpression = editUserFieldExpression;
+    m_setWhere->pickField = pickViewField;
+    m_setWhere->pickFunction = pickRowFunction;
+    m_setWhere->askLikePattern = userreport::askLikePattern;
+    m_setFilter->pickField = pickResultField;
+    m_setFilter->pickFunction = pickTotalFunction;
     wireQueryResult(*m_queryResult, dm, queryId);
 }
 
