@@ -21,7 +21,9 @@
 #include "userreport/wizard/forms/frmsetorder.h"
 #include "userreport/wizard/forms/frmsetrelations.h"
 #include "userreport/wizard/forms/frmsetwhere.h"
+#include "userreport/wizard/forms/exprinsertpanel.h"
 #include "userreport/wizard/forms/querywizard.h"
+#include "userreport/wizard/parameterlist.h"
 #include "userreport/wizard/queryresultrun.h"
 #include "userreport/wizard/savedreport.h"
 #include "userreport/wizard/sortkeylist.h"
@@ -391,6 +393,28 @@ TEST_P(WizardDriverTest, EveryStepHasItsDialogs)
     names << u("新报表");
     EXPECT_EQ(wizard.queryResult().report().askName(), std::optional<QString>(u("新报表")));
     EXPECT_EQ(wizard.queryResult().report().askName(), std::nullopt);
+}
+
+TEST_P(WizardDriverTest, ParametersMadeInTheFunctionDialogJoinTheConditionStepsList)
+{
+    TRepQuery q;
+    q.Name = u("报表");
+    MessageBoxTranslationMessages messages;
+    ReportSql sql(dm->database(), messages);
+    TfrmSetWhere step(sql);
+    step.pickFunction = [](TRepQuery &query) {
+        ParameterList(query).AddParameter(u("止日"), u("日期"), QString());
+        return QString(); // cancelled, yet the parameter stays
+    };
+    step.start(q);
+    step.show();
+    EXPECT_EQ(step.lstParameters->count(), 0);
+    for (QPushButton *b : step.insertPanel->findChildren<QPushButton *>())
+        if (b->text() == u("函数"))
+            b->click();
+    ASSERT_EQ(step.lstParameters->count(), 1);
+    EXPECT_EQ(step.lstParameters->item(0)->text(), u("止日"));
+    EXPECT_TRUE(step.memExpr->toPlainText().isEmpty());
 }
 
 TEST_P(WizardDriverTest, AStepThatCannotBeShownSaysWhyAndEndsTheRun)

@@ -63,8 +63,11 @@ TfrmSetWhere::TfrmSetWhere(ReportSql &sql, QWidget *parent)
             insertPanel->insert(pickField(*m_query));
     });
     connect(insertPanel->addButton(QStringLiteral("函数")), &QPushButton::clicked, this, [this] {
-        if (pickFunction)
-            insertPanel->insert(functionPiece(pickFunction(*m_query)));
+        if (!pickFunction)
+            return;
+        insertPanel->insert(functionPiece(pickFunction(*m_query)));
+        // Parameters the argument editors added show, also after a cancel.
+        showParameters(-1);
     });
     connect(insertPanel->addButton(QStringLiteral("类似")), &QPushButton::clicked, this, [this] {
         QString pattern;
