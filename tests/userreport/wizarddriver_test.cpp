@@ -189,6 +189,19 @@ protected:
         PrintStyleDbTest::TearDown();
     }
     int reportCount() { return scalar(u("select count(*) from MAKEREPORTSQL")).toInt(); }
+    // A new report of every commodity column, saved as 商品一览 from the wizard.
+    void saveCommodityReport(TRepQuery &q)
+    {
+        q.Name = UnnamedReport;
+        TQueryWizard wizard(*dm, q, 0);
+        ModalScript script(commodityReport([&](TfrmQueryResult *r) {
+            names << u("商品一览");
+            r->btnSave->click();
+            r->btnClose->click();
+        }));
+        wizard.Execute();
+        EXPECT_TRUE(script.finished());
+    }
 
     platform::ScriptedAnswerer answerer;
     std::unique_ptr<platform::DialogAnswererGuard> guard;
@@ -509,17 +522,7 @@ TEST_P(WizardDriverTest, SavedReportFindsTheLayoutFromTenBytes)
 TEST_P(WizardDriverTest, OpeningASavedReportRunsItInBrowseMode)
 {
     TRepQuery q;
-    q.Name = UnnamedReport;
-    {
-        TQueryWizard wizard(*dm, q, 0);
-        ModalScript script(commodityReport([&](TfrmQueryResult *r) {
-            names << u("商品一览");
-            r->btnSave->click();
-            r->btnClose->click();
-        }));
-        wizard.Execute();
-        EXPECT_TRUE(script.finished());
-    }
+    saveCommodityReport(q);
     TfrmUserReport list(*dm);
     list.setRights(false, false, false);
     int rows = -1;
@@ -549,16 +552,7 @@ TEST_P(WizardDriverTest, OpeningASavedReportRunsItInBrowseMode)
 TEST_P(WizardDriverTest, EditingASavedReportWritesOverItsRow)
 {
     TRepQuery q;
-    q.Name = UnnamedReport;
-    {
-        TQueryWizard wizard(*dm, q, 0);
-        ModalScript script(commodityReport([&](TfrmQueryResult *r) {
-            names << u("商品一览");
-            r->btnSave->click();
-            r->btnClose->click();
-        }));
-        wizard.Execute();
-    }
+    saveCommodityReport(q);
     ASSERT_EQ(reportCount(), 1);
     const int columns = q.Fields.count();
     TfrmUserReport list(*dm);
