@@ -9,6 +9,7 @@
 #include "userreport/definitions/forms/frmuserreport.h"
 #include "userreport/definitions/forms/reportlistdataset.h"
 #include "userreport/definitions/printstyledm.h"
+#include "userreport/designer/frmdesignprintstyle.h"
 #include "userreport/sql/reportsql.h"
 #include "userreport/wizard/forms/frmadduserfield.h"
 #include "userreport/viewer/modalrun.h"
@@ -171,6 +172,10 @@ protected:
         // The name dialog takes the next of `names` (none: cancelled); the
         // wizard's own windows are shown and worked by the script.
         modal = std::make_unique<ModalRunnerGuard>([this](QWidget &w) {
+            if (auto *d = qobject_cast<TfrmDesignPrintStyle *>(&w)) {
+                designerShown << d->windowTitle();
+                return 0;
+            }
             if (auto *d = qobject_cast<TfrmInputRepName *>(&w)) {
                 if (names.isEmpty())
                     return int(QDialog::Rejected);
@@ -206,6 +211,7 @@ protected:
     platform::ScriptedAnswerer answerer;
     std::unique_ptr<platform::DialogAnswererGuard> guard;
     QStringList names;
+    QStringList designerShown;
     std::unique_ptr<ModalRunnerGuard> modal;
 };
 
@@ -402,6 +408,7 @@ TEST_P(WizardDriverTest, EveryStepHasItsDialogs)
     EXPECT_TRUE(wizard.setFilter().pickFunction);
     EXPECT_TRUE(wizard.queryResult().report().askName);
     EXPECT_TRUE(wizard.queryResult().previewReport);
+    EXPECT_TRUE(wizard.queryResult().designReport);
     // The name dialog's answer is what the scheme is saved under.
     names << u("新报表");
     EXPECT_EQ(wizard.queryResult().report().askName(), std::optional<QString>(u("新报表")));
@@ -534,6 +541,9 @@ TEST_P(WizardDriverTest, OpeningASavedReportRunsItInBrowseMode)
             EXPECT_FALSE(r->btnSave->isEnabled());
             EXPECT_TRUE(r->btnDesign->isEnabled());
             rows = r->run().rows().RecordCount();
+            // The designer opens on the saved report (a new layout: none is stored).
+            r->btnDesign->click();
+            EXPECT_EQ(designerShown.size(), 1);
             // A stored workbook that is no layout reaches the report engine, which says so.
             exec(u("update MAKEREPORTSQL set ReportFile = :f"), { { u("f"), QByteArray(16, 'x') } });
             answerer.answerButton(platform::IDOK);

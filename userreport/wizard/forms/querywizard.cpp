@@ -2,6 +2,7 @@
 
 #include "platform/ui/messagebox.h"
 #include "userreport/definitions/printstyledm.h"
+#include "userreport/designer/designcommand.h"
 #include "userreport/sql/reportsql.h"
 #include "userreport/viewer/reportpreview.h"
 #include "userreport/wizard/forms/frmqueryresult.h"
@@ -39,6 +40,7 @@ void wireQueryResult(TfrmQueryResult &window, TdmPrintStyle &dm, int queryId)
     window.previewReport = [&dm](TRepQuery &query, QueryResultRun &result) {
         PreviewReport(dm, query, result.rows());
     };
+    window.designReport = [&window, &dm](TRepQuery &query, SavedReport &) { DesignPrintStyle(&window, query, dm); };
 }
 
 TQueryWizard::TQueryWizard(TdmPrintStyle &dm, TRepQuery &query, int queryId, QWidget *parent)
