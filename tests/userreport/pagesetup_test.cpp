@@ -4,6 +4,7 @@
 #include "platform/ui/dialoganswerer.h"
 #include "platform/ui/messagebox.h"
 #include "userreport/viewer/modalrun.h"
+#include "userreport/viewer/sheetformatrules.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -83,13 +84,13 @@ TEST(PageSetupBoxes, ClearingHeaderAndFooterTouchesOnlyASheetThatHasThem)
     bare.SetPrintHeaderMargin(0);
     bare.SetPrintFooterMargin(0);
     bare.SetModified(false);
-    clearPrintHeaderFooter(bare);
+    ClearHeaderFooter(bare);
     EXPECT_FALSE(bare.Modified());
 
     platform::TF1Book book;
     book.SetPrintHeader("&P");
     book.SetPrintFooterMargin(0.3);
-    clearPrintHeaderFooter(book);
+    ClearHeaderFooter(book);
     EXPECT_EQ(book.PrintHeader(), "");
     EXPECT_EQ(book.PrintFooter(), "");
     EXPECT_EQ(book.PrintHeaderMargin(), 0);

@@ -5,6 +5,7 @@
 #include "platform/ui/formhelpers.h"
 #include "platform/ui/messagebox.h"
 #include "userreport/viewer/modalrun.h"
+#include "userreport/viewer/sheetformatrules.h"
 #include "userreport/viewer/truncatefloat.h"
 
 #include <QCheckBox>
@@ -125,17 +126,6 @@ QString pageSetupBoxMessage(PageSetupBox box)
         .arg(MaxMarginInches * CentimetresPerInch);
 }
 
-void clearPrintHeaderFooter(platform::TF1Book &book)
-{
-    if (book.PrintHeader().isEmpty() && book.PrintFooter().isEmpty() && book.PrintHeaderMargin() == 0
-        && book.PrintFooterMargin() == 0)
-        return;
-    book.SetPrintHeader(QString());
-    book.SetPrintFooter(QString());
-    book.SetPrintHeaderMargin(0);
-    book.SetPrintFooterMargin(0);
-}
-
 TfrmUserRepPageSetup::TfrmUserRepPageSetup(QWidget *owner, platform::TF1Book *book, const QLocale &locale)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowCloseButtonHint)
@@ -231,7 +221,7 @@ TfrmUserRepPageSetup::TfrmUserRepPageSetup(QWidget *owner, platform::TF1Book *bo
 
 int TfrmUserRepPageSetup::PageSetup(platform::TF1Book *book, QWidget *owner)
 {
-    clearPrintHeaderFooter(*book);
+    ClearHeaderFooter(*book);
     TfrmUserRepPageSetup dialog(owner, book);
     dialog.FormShow();
     return runModal(dialog);

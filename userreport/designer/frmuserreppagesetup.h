@@ -64,10 +64,6 @@ QString marginText(double inches, const QLocale &locale);
 // What the user is told when a box holds no valid value.
 QString pageSetupBoxMessage(PageSetupBox box);
 
-// Clears the page header and footer texts and their margins when any is set;
-// the report sheets print neither.
-void clearPrintHeaderFooter(platform::TF1Book &book);
-
 class TfrmUserRepPageSetup : public QDialog
 {
     Q_OBJECT

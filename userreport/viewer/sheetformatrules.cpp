@@ -4,7 +4,6 @@
 #include "platform/sheet/f1book.h"
 #include "platform/text/conversion.h"
 #include "platform/text/floatformat.h"
-#include "userreport/designer/frmuserreppagesetup.h"
 #include "userreport/viewer/truncatefloat.h"
 
 #include <algorithm>
@@ -195,8 +194,13 @@ bool ClearHeaderFooter(platform::TF1Book &book)
 {
     const bool set = !book.PrintHeader().isEmpty() || !book.PrintFooter().isEmpty() || book.PrintHeaderMargin() != 0
         || book.PrintFooterMargin() != 0;
-    clearPrintHeaderFooter(book);
-    return set;
+    if (!set)
+        return false; // an untouched sheet stays unmodified
+    book.SetPrintHeader(QString());
+    book.SetPrintFooter(QString());
+    book.SetPrintHeaderMargin(0);
+    book.SetPrintFooterMargin(0);
+    return true;
 }
 
 } // namespace userreport
