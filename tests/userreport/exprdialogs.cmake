@@ -3,4 +3,5 @@ tavor_add_test(test_userreport_exprdialogs
     SOURCES
         exprdialogrules_test.cpp
         exprdialogs_test.cpp
+        dialogscript.h
     LIBS userreport_definitions platform)

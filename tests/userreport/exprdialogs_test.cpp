@@ -1,3 +1,4 @@
+#include "tests/userreport/dialogscript.h"
 #include "userreport/definitions/repquery.h"
 #include "userreport/designer/frmrepfunc.h"
 #include "userreport/designer/frmrepfuncargument.h"
@@ -21,10 +22,10 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <deque>
 #include <gtest/gtest.h>
 
 using namespace userreport;
+using userreporttest::DialogScript;
 
 namespace {
 
@@ -32,49 +33,6 @@ QString u(const char *s)
 {
     return QString::fromUtf8(s);
 }
-
-// Works the dialogs in the order they open, as a user would; nested dialogs
-// open while the step of their opener runs.
-class DialogScript
-{
-public:
-    template<class D> DialogScript &then(std::function<int(D &)> step) { return add(std::move(step), false); }
-    // Before the steps already queued: the dialog that opens them.
-    template<class D> DialogScript &first(std::function<int(D &)> step) { return add(std::move(step), true); }
-
-    int operator()(QWidget &dialog)
-    {
-        if (m_steps.empty()) {
-            ADD_FAILURE() << "no step left for " << dialog.metaObject()->className();
-            return int(QDialog::Rejected);
-        }
-        auto step = std::move(m_steps.front());
-        m_steps.pop_front();
-        return step(dialog);
-    }
-
-    bool finished() const { return m_steps.empty(); }
-
-private:
-    template<class D> DialogScript &add(std::function<int(D &)> step, bool atFront)
-    {
-        auto wrapped = [step](QWidget &dialog) {
-            auto *d = qobject_cast<D *>(&dialog);
-            if (!d) {
-                ADD_FAILURE() << "unexpected dialog " << dialog.metaObject()->className();
-                return int(QDialog::Rejected);
-            }
-            return step(*d);
-        };
-        if (atFront)
-            m_steps.push_front(std::move(wrapped));
-        else
-            m_steps.push_back(std::move(wrapped));
-        return *this;
-    }
-
-    std::deque<std::function<int(QWidget &)>> m_steps;
-};
 
 // Clicks the button and hands back the result the click left.
 int press(QDialog &dialog, QAbstractButton *button)
@@ -146,8 +104,6 @@ protected:
         }
     }
 
-    void TearDown() override { EXPECT_TRUE(script.finished()) << "a scripted dialog never opened"; }
-
     // Runs the expression dialog with `work` as the user's part; returns the result.
     int editExpression(QString &expression, std::function<int(TfrmSetExpression &)> work, int mode = 2)
     {
@@ -158,7 +114,6 @@ protected:
 
     TRepQuery query;
     DialogScript script;
-    ModalRunnerGuard guard { [this](QWidget &d) { return script(d); } };
 };
 
 // Puts the caret at the end of the memo.

@@ -6,6 +6,7 @@ tavor_add_test(test_userreport_wizarddialogs
         ${PROJECT_SOURCE_DIR}/tests/platform/db/dbtest_engines.cpp
         ${PROJECT_SOURCE_DIR}/tests/corelink/schemadb.cpp
         reportdbfixture.h
+        dialogscript.h
         wizarddialogs_test.cpp
         wizarddialogs_data_test.cpp
     LIBS userreport_definitions Corelink platform)

@@ -1,4 +1,5 @@
 #include "platform/ui/dialoganswerer.h"
+#include "tests/userreport/dialogscript.h"
 #include "userreport/definitions/repquery.h"
 #include "userreport/viewer/modalrun.h"
 #include "userreport/wizard/forms/casepaircheck.h"
@@ -23,10 +24,10 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <deque>
 #include <gtest/gtest.h>
 
 using namespace userreport;
+using userreporttest::DialogScript;
 
 namespace {
 
@@ -34,49 +35,6 @@ QString u(const char *s)
 {
     return QString::fromUtf8(s);
 }
-
-// Works the dialogs runModal is given, in order, each by its own step.
-class DialogScript
-{
-public:
-    DialogScript()
-        : m_guard([this](QWidget &d) { return next(d); })
-    {
-    }
-    ~DialogScript() { EXPECT_TRUE(m_steps.empty()) << m_steps.size() << " dialogs never came"; }
-
-    // The next dialog must be a T; `work` fills it and gives its result.
-    template<typename T> DialogScript &then(std::function<int(T &)> work)
-    {
-        m_steps.push_back([work](QWidget &d) {
-            auto *dialog = qobject_cast<T *>(&d);
-            EXPECT_NE(dialog, nullptr) << "unexpected dialog " << d.metaObject()->className();
-            return dialog ? work(*dialog) : int(QDialog::Rejected);
-        });
-        return *this;
-    }
-    template<typename T> DialogScript &cancel()
-    {
-        return then<T>([](T &) { return int(QDialog::Rejected); });
-    }
-    QStringList titles;
-
-private:
-    int next(QWidget &d)
-    {
-        titles << d.windowTitle();
-        if (m_steps.empty()) {
-            ADD_FAILURE() << "no step for " << d.metaObject()->className();
-            return QDialog::Rejected;
-        }
-        auto step = std::move(m_steps.front());
-        m_steps.pop_front();
-        return step(d);
-    }
-
-    std::deque<std::function<int(QWidget &)>> m_steps;
-    ModalRunnerGuard m_guard;
-};
 
 // Picks a function from the catalogue by name.
 int choose(TfrmInsertSQLFunc &catalogue, const QString &name)
