@@ -30,11 +30,9 @@ TfrmSetGroup::TfrmSetGroup(QWidget *owner)
     layout->addWidget(GroupBox1);
     layout->addStretch();
 
-    const OkCancelButtons buttons = addOkCancel(this, layout);
+    const OkCancelButtons buttons = addPlainOkCancel(this, layout);
     btnOK = buttons.ok;
-    btnOK->setText(QStringLiteral("确定"));
     btnCancel = buttons.cancel;
-    btnCancel->setText(QStringLiteral("取消"));
     connect(BitBtn1, &QAction::triggered, this, platform::guarded([this] { BitBtn1Click(); }));
 }
 

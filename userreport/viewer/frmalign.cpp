@@ -4,6 +4,7 @@
 #include "platform/ui/formhelpers.h"
 #include "userreport/viewer/modalrun.h"
 #include "userreport/viewer/sheetformatrules.h"
+#include "userreport/wizard/forms/wizarddialogparts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -65,16 +66,9 @@ TfrmAlign::TfrmAlign(QWidget *parent)
     layout->addLayout(groups);
     CheckBox1 = new QCheckBox(QStringLiteral("自对换行"), this);
     layout->addWidget(CheckBox1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    layout->addLayout(buttons);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    const OkCancelButtons buttons = addPlainOkCancel(this, layout);
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
     setFixedSize(sizeHint());
 }
 

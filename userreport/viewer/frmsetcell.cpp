@@ -4,6 +4,7 @@
 #include "platform/text/floatformat.h"
 #include "platform/ui/messagebox.h"
 #include "userreport/viewer/modalrun.h"
+#include "userreport/wizard/forms/wizarddialogparts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,16 +30,9 @@ TfrmSetCell::TfrmSetCell(QWidget *parent)
     row->addWidget(Edit1, 1);
     row->addWidget(Label2);
     layout->addLayout(row);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    layout->addLayout(buttons);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    const OkCancelButtons buttons = addPlainOkCancel(this, layout);
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
     resize(240, sizeHint().height());
 }
 

@@ -31,6 +31,14 @@ OkCancelButtons addOkCancel(QWidget *dialog, QBoxLayout *layout, bool okCloses)
     return b;
 }
 
+OkCancelButtons addPlainOkCancel(QWidget *dialog, QBoxLayout *layout, bool okCloses)
+{
+    const OkCancelButtons b = addOkCancel(dialog, layout, okCloses);
+    b.ok->setText(QStringLiteral("确定"));
+    b.cancel->setText(QStringLiteral("取消"));
+    return b;
+}
+
 SyntaxLabels addSyntaxLabels(QWidget *parent, QBoxLayout *layout)
 {
     SyntaxLabels l { new QLabel(parent), new QLabel(parent) };

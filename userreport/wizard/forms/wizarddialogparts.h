@@ -25,6 +25,8 @@ struct OkCancelButtons
 // "确定(&O)" (default) and "取消(&C)" on the right, OK accepting and Cancel
 // rejecting unless `okCloses` is false (the dialog checks first).
 OkCancelButtons addOkCancel(QWidget *dialog, QBoxLayout *layout, bool okCloses = true);
+// The same strip captioned "确定" and "取消", as the sheet windows' dialogs have it.
+OkCancelButtons addPlainOkCancel(QWidget *dialog, QBoxLayout *layout, bool okCloses = true);
 
 struct SyntaxLabels
 {
