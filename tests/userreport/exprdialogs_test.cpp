@@ -293,6 +293,8 @@ TEST_F(ExprDialogsTest, FunctionArgumentsComeFromTheRowsAndNestedExpressions)
     script.then<TfrmRepFunc>(pickFunction("SUBSTRING"));
     script.then<TfrmRepFuncArgument>([this](TfrmRepFuncArgument &a) {
         EXPECT_EQ(a.lblSyntax->text(), u("SUBSTRING(<S>,<N1>,<N2>)"));
+        // "<S>" would strike the rest through as markup.
+        EXPECT_EQ(a.lblSyntax->textFormat(), Qt::PlainText);
         EXPECT_EQ(a.lblDescription->text(), u("返回字符串S从N1起长度为N2的字符串"));
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(a.edtArgument[i]->isEnabledTo(&a), i < 3) << i;

@@ -388,6 +388,8 @@ TEST_F(WizardDialogsTest, CatalogueListsAClassSortedAndShowsTheFirstEntry)
     EXPECT_EQ(catalogue.lstFuncs->count(), 51);
     EXPECT_EQ(catalogue.lstFuncs->currentRow(), 0);
     EXPECT_EQ(catalogue.lblSyntax->text(), u("ABS(<Value>)"));
+    // Shown as written: the angle brackets are no markup.
+    EXPECT_EQ(catalogue.lblSyntax->textFormat(), Qt::PlainText);
 
     catalogue.tvClass->setCurrentItem(root->child(1));
     QStringList dates;

@@ -47,12 +47,7 @@ TfrmRepFunc::TfrmRepFunc(std::unique_ptr<TKvFunctionLibrary> catalogue, QWidget 
     tvClass->setRootIsDecorated(false);
     tvClass->setSelectionBehavior(QAbstractItemView::SelectRows);
     tvClass->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const QIcon rootIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon classIcon = style()->standardIcon(QStyle::SP_DirIcon);
-    auto *root = new QTreeWidgetItem(tvClass, { allFunctionsClass() });
-    root->setIcon(0, rootIcon);
-    for (const QString &name : functionClassNames())
-        (new QTreeWidgetItem(root, { name }))->setIcon(0, classIcon);
+    addFunctionClasses(tvClass, allFunctionsClass(), functionClassNames());
 
     lstFuncs = new QListWidget(this);
     lstFuncs->setUniformItemSizes(true);
@@ -65,9 +60,6 @@ TfrmRepFunc::TfrmRepFunc(std::unique_ptr<TKvFunctionLibrary> catalogue, QWidget 
     const SyntaxLabels labels = addSyntaxLabels(this, layout);
     lblSyntax = labels.syntax;
     lblDescription = labels.description;
-    // Syntax texts such as "SUBSTRING(<S>,<N1>,<N2>)" are not markup.
-    lblSyntax->setTextFormat(Qt::PlainText);
-    lblDescription->setTextFormat(Qt::PlainText);
     const OkCancelButtons buttons = addOkCancel(this, layout);
     btnOK = buttons.ok;
     btnCancel = buttons.cancel;
@@ -81,7 +73,6 @@ TfrmRepFunc::~TfrmRepFunc() = default;
 
 void TfrmRepFunc::FormCreate()
 {
-    tvClass->expandAll();
     tvClass->setCurrentItem(tvClass->topLevelItem(0));
     tvClassChange();
 }
@@ -89,15 +80,7 @@ void TfrmRepFunc::FormCreate()
 void TfrmRepFunc::tvClassChange()
 {
     const QTreeWidgetItem *node = tvClass->currentItem();
-    const QSignalBlocker quiet(lstFuncs);
-    lstFuncs->clear();
-    if (node) {
-        const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
-        for (const QString &name : functionNamesForClass(*m_catalogue, node->text(0)))
-            new QListWidgetItem(icon, name, lstFuncs);
-    }
-    if (lstFuncs->count() > 0)
-        lstFuncs->setCurrentRow(0);
+    showFunctionNames(lstFuncs, node ? functionNamesForClass(*m_catalogue, node->text(0)) : QStringList());
     lstFuncsClick();
 }
 

@@ -30,22 +30,14 @@ TfrmRepFuncArgument::TfrmRepFuncArgument(QWidget *owner)
     const SyntaxLabels labels = addSyntaxLabels(this, layout);
     lblSyntax = labels.syntax;
     lblDescription = labels.description;
-    // Syntax texts such as "SUBSTRING(<S>,<N1>,<N2>)" are not markup.
-    lblSyntax->setTextFormat(Qt::PlainText);
-    lblDescription->setTextFormat(Qt::PlainText);
     layout->setStretchFactor(lblDescription, 1);
 
     auto *rows = new QGridLayout;
     for (int i = 0; i < MaxFunctionArguments; ++i) {
-        lblArgument[i] = new QLabel(QStringLiteral("参数%1:").arg(i + 1), this);
-        auto *row = new QHBoxLayout;
-        const ExpressionEdit e = addExpressionEdit(this, row);
-        edtArgument[i] = e.edit;
-        sbArgument[i] = e.button;
-        edtArgument[i]->setEnabled(false);
-        sbArgument[i]->setEnabled(false);
-        rows->addWidget(lblArgument[i], i, 0);
-        rows->addLayout(row, i, 1);
+        const ArgumentRowWidgets row = addArgumentRow(this, rows, i);
+        lblArgument[i] = row.label;
+        edtArgument[i] = row.edit;
+        sbArgument[i] = row.button;
         connect(
             sbArgument[i], &QToolButton::clicked, this, platform::guarded([this, i] { sbArgumentClick(i); }));
     }

@@ -26,14 +26,9 @@ TfrmFuncArgument::TfrmFuncArgument(QWidget *owner)
     lblDescription = labels.description;
     auto *rows = new QGridLayout;
     for (int i = 0; i < MaxArguments; ++i) {
-        rows->addWidget(new QLabel(QStringLiteral("参数%1:").arg(i + 1), this), i, 0);
-        auto *row = new QHBoxLayout;
-        const ExpressionEdit e = addExpressionEdit(this, row);
-        edtArgument[i] = e.edit;
-        sbArgument[i] = e.button;
-        edtArgument[i]->setEnabled(false);
-        sbArgument[i]->setEnabled(false);
-        rows->addLayout(row, i, 1);
+        const ArgumentRowWidgets row = addArgumentRow(this, rows, i);
+        edtArgument[i] = row.edit;
+        sbArgument[i] = row.button;
         connect(
             sbArgument[i], &QToolButton::clicked, this, platform::guarded([this, i] { sbArgumentClick(i); }));
     }

@@ -30,13 +30,9 @@ TfrmInsertSQLFunc::TfrmInsertSQLFunc(QWidget *owner)
     tvClass->setHeaderHidden(true);
     tvClass->setRootIsDecorated(false);
     tvClass->setFixedWidth(150);
-    auto *root = new QTreeWidgetItem(tvClass, { AllFunctionsClass });
-    root->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon));
-    for (const char *cls : { "字符函数", "日期函数", "数学函数", "其他函数" }) {
-        auto *node = new QTreeWidgetItem(root, { QString::fromUtf8(cls) });
-        node->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
-    }
-    tvClass->expandAll();
+    QTreeWidgetItem *root = addFunctionClasses(tvClass, AllFunctionsClass,
+        { QStringLiteral("字符函数"), QStringLiteral("日期函数"), QStringLiteral("数学函数"),
+            QStringLiteral("其他函数") });
     lstFuncs = new QListWidget(this);
     lstFuncs->setIconSize(QSize(16, 16));
     lists->addWidget(tvClass);
@@ -57,15 +53,7 @@ TfrmInsertSQLFunc::TfrmInsertSQLFunc(QWidget *owner)
 void TfrmInsertSQLFunc::tvClassChange()
 {
     const QTreeWidgetItem *node = tvClass->currentItem();
-    const QSignalBlocker block(lstFuncs);
-    lstFuncs->clear();
-    if (node) {
-        const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
-        for (const QString &name : SqlFunctionCatalogue::namesOf(node->text(0)))
-            lstFuncs->addItem(new QListWidgetItem(icon, name));
-    }
-    if (lstFuncs->count() > 0)
-        lstFuncs->setCurrentRow(0);
+    showFunctionNames(lstFuncs, node ? SqlFunctionCatalogue::namesOf(node->text(0)) : QStringList());
     lstFuncsClick();
 }
 

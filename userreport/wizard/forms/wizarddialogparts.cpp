@@ -5,11 +5,15 @@
 
 #include <QBoxLayout>
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace userreport {
 
@@ -43,6 +47,8 @@ SyntaxLabels addSyntaxLabels(QWidget *parent, QBoxLayout *layout)
 {
     SyntaxLabels l { new QLabel(parent), new QLabel(parent) };
     l.syntax->setStyleSheet(QStringLiteral("font-weight: bold; background: white; padding: 2px"));
+    l.syntax->setTextFormat(Qt::PlainText);
+    l.description->setTextFormat(Qt::PlainText);
     l.description->setWordWrap(true);
     l.description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l.description->setMinimumHeight(44);
@@ -50,6 +56,28 @@ SyntaxLabels addSyntaxLabels(QWidget *parent, QBoxLayout *layout)
     layout->addWidget(l.syntax);
     layout->addWidget(l.description);
     return l;
+}
+
+QTreeWidgetItem *addFunctionClasses(QTreeWidget *tree, const QString &all, const QStringList &classes)
+{
+    auto *root = new QTreeWidgetItem(tree, { all });
+    root->setIcon(0, tree->style()->standardIcon(QStyle::SP_DirOpenIcon));
+    const QIcon classIcon = tree->style()->standardIcon(QStyle::SP_DirIcon);
+    for (const QString &name : classes)
+        (new QTreeWidgetItem(root, { name }))->setIcon(0, classIcon);
+    tree->expandAll();
+    return root;
+}
+
+void showFunctionNames(QListWidget *list, const QStringList &names)
+{
+    const QSignalBlocker quiet(list);
+    list->clear();
+    const QIcon icon = list->style()->standardIcon(QStyle::SP_FileIcon);
+    for (const QString &name : names)
+        new QListWidgetItem(icon, name, list);
+    if (list->count() > 0)
+        list->setCurrentRow(0);
 }
 
 ExpressionEdit addExpressionEdit(QWidget *parent, QBoxLayout *row)
@@ -60,6 +88,19 @@ ExpressionEdit addExpressionEdit(QWidget *parent, QBoxLayout *row)
     row->addWidget(e.edit, 1);
     row->addWidget(e.button);
     return e;
+}
+
+ArgumentRowWidgets addArgumentRow(QWidget *parent, QGridLayout *grid, int row)
+{
+    auto *label = new QLabel(QStringLiteral("参数%1:").arg(row + 1), parent);
+    auto *line = new QHBoxLayout;
+    const ExpressionEdit e = addExpressionEdit(parent, line);
+    const ArgumentRowWidgets w { label, e.edit, e.button };
+    w.edit->setEnabled(false);
+    w.button->setEnabled(false);
+    grid->addWidget(w.label, row, 0);
+    grid->addLayout(line, row, 1);
+    return w;
 }
 
 void editInExpressionEditor(QWidget *owner, TRepQuery *query, int mode, QLineEdit *edit, const QString &title)

@@ -4,12 +4,17 @@
 // with its editor button, and opening the expression editor on such an edit.
 
 #include <QString>
+#include <QStringList>
 
 class QBoxLayout;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace userreport {
@@ -34,8 +39,17 @@ struct SyntaxLabels
     QLabel *description;
 };
 
-// A function's syntax line (bold on white) above its description (wrapped, on light yellow).
+// A function's syntax line (bold on white) above its description (wrapped, on
+// light yellow); both plain text, as syntax such as "SUBSTRING(<S>,<N1>,<N2>)"
+// is no markup.
 SyntaxLabels addSyntaxLabels(QWidget *parent, QBoxLayout *layout);
+
+// A function picker's class tree: `all` as the root, `classes` below it,
+// expanded. Returns the root.
+QTreeWidgetItem *addFunctionClasses(QTreeWidget *tree, const QString &all, const QStringList &classes);
+// Fills a function picker's list with `names`, the first current, without
+// signalling the change (the caller shows the current entry).
+void showFunctionNames(QListWidget *list, const QStringList &names);
 
 struct ExpressionEdit
 {
@@ -45,6 +59,17 @@ struct ExpressionEdit
 
 // An edit with its "…" button, in a row of its own.
 ExpressionEdit addExpressionEdit(QWidget *parent, QBoxLayout *row);
+
+struct ArgumentRowWidgets
+{
+    QLabel *label;
+    QLineEdit *edit;
+    QToolButton *button;
+};
+
+// Row `row` of a function's argument grid: "参数n:" and an expression edit
+// with its button, both disabled until the function's syntax opens the row.
+ArgumentRowWidgets addArgumentRow(QWidget *parent, QGridLayout *grid, int row);
 
 // Opens the expression editor owned by `owner` on the edit's text; writes the
 // edited text back on OK.
