@@ -384,6 +384,11 @@ TEST(ExprPiecesTest, InsertedPiecesCarryTheirBlanks)
     EXPECT_EQ(functionPiece(u("PI() ")), u(" PI() "));
     EXPECT_EQ(concatOperator(platform::Engine::SQLite), u("||"));
     EXPECT_EQ(concatOperator(platform::Engine::PostgreSQL), u("||"));
+    // Both condition editors show these 18 buttons in this order.
+    const QStringList ops = conditionOperators(platform::Engine::PostgreSQL);
+    ASSERT_EQ(ops.size(), 18);
+    EXPECT_EQ(ops[4], u("||"));
+    EXPECT_EQ(ops.mid(13), QStringList({ u("并且"), u("或者"), u("非"), u("是空值"), u("非空值") }));
 }
 
 // ---- function catalogue ----

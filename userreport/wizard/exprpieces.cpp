@@ -56,4 +56,13 @@ QString concatOperator(platform::Engine engine)
     return QStringLiteral("||");
 }
 
+QStringList conditionOperators(platform::Engine engine)
+{
+    return { QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/"),
+        concatOperator(engine), QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"),
+        QStringLiteral("<"), QStringLiteral(">="), QStringLiteral("<="), QStringLiteral("("),
+        QStringLiteral(")"), QStringLiteral("并且"), QStringLiteral("或者"), QStringLiteral("非"),
+        QStringLiteral("是空值"), QStringLiteral("非空值") };
+}
+
 } // namespace userreport

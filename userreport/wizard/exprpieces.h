@@ -6,6 +6,7 @@
 #include "platform/db/serverresolver.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace userreport {
 
@@ -24,5 +25,8 @@ QString functionPiece(const QString &callText);
 QString likePiece(const QString &pattern, bool escape);
 // The text concatenation operator of the engine a report runs on.
 QString concatOperator(platform::Engine engine);
+// The operator buttons of the row-condition and SQL-expression editors, in
+// their order, with the engine's text concatenation in the fifth place.
+QStringList conditionOperators(platform::Engine engine);
 
 } // namespace userreport

@@ -9,6 +9,7 @@
 #include "userreport/definitions/kvrfile.h"
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/wizard/forms/querywizard.h"
+#include "userreport/viewer/modalrun.h"
 
 #include <QAction>
 #include <QEvent>
@@ -216,7 +217,7 @@ void TfrmUserReport::actReNameExecute()
         return;
     TfrmReName dialog(this);
     dialog.edtOldName->setText(m_list->currentName());
-    if (dialog.exec() != QDialog::Accepted)
+    if (runModal(dialog) != QDialog::Accepted)
         return;
     try {
         m_dm.reports().rename(id, dialog.edTUpgName->text());

@@ -1,6 +1,7 @@
 #include "userreport/wizard/forms/frmadduserfield.h"
 
 #include "components/widgets/comboboxl.h"
+#include "userreport/viewer/modalrun.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -53,7 +54,7 @@ TfrmAddUserField::TfrmAddUserField(QWidget *parent)
 int TfrmAddUserField::Execute(TRepQuery &query)
 {
     m_query = &query;
-    return exec();
+    return runModal(*this);
 }
 
 void TfrmAddUserField::sbExprClick()

@@ -5,6 +5,7 @@
 #include "platform/db/datasource.h"
 #include "userreport/wizard/forms/wizardform.h"
 #include "userreport/wizard/queryresultrun.h"
+#include "userreport/viewer/modalrun.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -55,7 +56,7 @@ int TfrmInputParam::Execute(const TRepQuery &query, bool modal)
 {
     m_inputs.load(query);
     TSDBMoneyGrid1->SetSelectedIndex(2);
-    return modal ? exec() : QDialog::Accepted;
+    return modal ? runModal(*this) : QDialog::Accepted;
 }
 
 } // namespace userreport

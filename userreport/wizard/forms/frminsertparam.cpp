@@ -2,6 +2,7 @@
 
 #include "userreport/definitions/repquery.h"
 #include "userreport/wizard/forms/frmaddparam.h"
+#include "userreport/viewer/modalrun.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -48,7 +49,7 @@ void TfrmInsertParam::start(TRepQuery &query)
 int TfrmInsertParam::Execute(TRepQuery &query)
 {
     start(query);
-    return exec();
+    return runModal(*this);
 }
 
 QString TfrmInsertParam::chosenName() const
@@ -71,7 +72,7 @@ void TfrmInsertParam::btnAddClick()
 {
     TfrmAddParam dialog(this);
     dialog.btnSaveThenAdd->hide();
-    if (dialog.exec() == QDialog::Accepted)
+    if (runModal(dialog) == QDialog::Accepted)
         AddParameter(dialog.name(), dialog.dataType(), dialog.description());
 }
 

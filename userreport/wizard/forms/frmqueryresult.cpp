@@ -9,6 +9,7 @@
 #include "userreport/wizard/forms/frmshowsql.h"
 #include "userreport/wizard/queryresultrun.h"
 #include "userreport/wizard/savedreport.h"
+#include "userreport/viewer/modalrun.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -90,7 +91,7 @@ TfrmQueryResult::TfrmQueryResult(ReportSql &sql, TRepQuery &query, QWidget *pare
     };
     showSql = [this](const QString &text) {
         TfrmShowSql dialog(text, this);
-        dialog.exec();
+        runModal(dialog);
     };
 }
 
@@ -118,7 +119,7 @@ void TfrmQueryResult::start(bool wizardMode)
 int TfrmQueryResult::Execute(bool wizardMode)
 {
     start(wizardMode);
-    exec();
+    runModal(*this);
     return m_resultCode;
 }
 

@@ -8,6 +8,7 @@
 #include "userreport/wizard/forms/frmadduserfield.h"
 #include "userreport/wizard/forms/wizardform.h"
 #include "userreport/wizard/viewcolumns.h"
+#include "userreport/viewer/modalrun.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -203,7 +204,7 @@ void TfrmSelFields::start(TRepQuery &query)
 int TfrmSelFields::Execute(TRepQuery &query)
 {
     start(query);
-    exec();
+    runModal(*this);
     return NextStep;
 }
 

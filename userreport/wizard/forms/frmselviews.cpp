@@ -4,6 +4,7 @@
 #include "platform/exception.h"
 #include "platform/ui/messagebox.h"
 #include "userreport/wizard/forms/wizardform.h"
+#include "userreport/viewer/modalrun.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -125,7 +126,7 @@ void TfrmSelViews::start(TRepQuery &query)
 int TfrmSelViews::Execute(TRepQuery &query)
 {
     start(query);
-    exec();
+    runModal(*this);
     return NextStep;
 }
 

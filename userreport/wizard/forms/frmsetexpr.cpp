@@ -35,13 +35,7 @@ TfrmSetExpr::TfrmSetExpr(QWidget *owner)
     // "||" is what the engine the reports run on joins texts with.
     const platform::Engine engine
         = dmPrintStyle ? dmPrintStyle->database().engine() : platform::Engine::SQLite;
-    GroupBox2 = new ExprInsertPanel(memExpr,
-        { QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/"),
-            concatOperator(engine), QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"),
-            QStringLiteral("<"), QStringLiteral(">="), QStringLiteral("<="), QStringLiteral("("),
-            QStringLiteral(")"), QStringLiteral("并且"), QStringLiteral("或者"), QStringLiteral("非"),
-            QStringLiteral("是空值"), QStringLiteral("非空值") },
-        this);
+    GroupBox2 = new ExprInsertPanel(memExpr, conditionOperators(engine), this);
     sbInsertField = GroupBox2->addButton(QStringLiteral("字段"));
     sbInsertFuncion = GroupBox2->addButton(QStringLiteral("函数"));
     sbInsertParameter = GroupBox2->addButton(QStringLiteral("报表参数"));

@@ -5,6 +5,7 @@
 #include "userreport/wizard/exprpieces.h"
 #include "userreport/wizard/forms/exprinsertpanel.h"
 #include "userreport/wizard/forms/wizardform.h"
+#include "userreport/viewer/modalrun.h"
 
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -87,7 +88,7 @@ void TfrmSetFilter::start(TRepQuery &query)
 int TfrmSetFilter::Execute(TRepQuery &query)
 {
     start(query);
-    exec();
+    runModal(*this);
     return NextStep;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/datasource.h"
 #include "userreport/sql/sqlgenerator.h"
 #include "userreport/wizard/forms/wizardform.h"
+#include "userreport/viewer/modalrun.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,7 +108,7 @@ void TfrmSetOrder::start(TRepQuery &query)
 int TfrmSetOrder::Execute(TRepQuery &query)
 {
     start(query);
-    exec();
+    runModal(*this);
     return NextStep;
 }
 

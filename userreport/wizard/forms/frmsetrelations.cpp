@@ -8,6 +8,7 @@
 #include "userreport/sql/reportsql.h"
 #include "userreport/wizard/forms/wizardform.h"
 #include "userreport/wizard/relationrows.h"
+#include "userreport/viewer/modalrun.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -109,7 +110,7 @@ void TfrmSetRelations::start(TRepQuery &query)
 int TfrmSetRelations::Execute(TRepQuery &query)
 {
     start(query);
-    exec();
+    runModal(*this);
     return NextStep;
 }
 

@@ -8,6 +8,7 @@
 #include "userreport/wizard/forms/frmaddparam.h"
 #include "userreport/wizard/forms/wizardform.h"
 #include "userreport/wizard/parameterlist.h"
+#include "userreport/viewer/modalrun.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -51,13 +52,7 @@ TfrmSetWhere::TfrmSetWhere(ReportSql &sql, QWidget *parent)
     body->addWidget(paramGroup, 2);
     layout->addLayout(body, 1);
 
-    insertPanel = new ExprInsertPanel(memExpr,
-        { QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/"),
-            concatOperator(sql.runner().database().engine()), QStringLiteral("="), QStringLiteral("<>"),
-            QStringLiteral(">"), QStringLiteral("<"), QStringLiteral(">="), QStringLiteral("<="),
-            QStringLiteral("("), QStringLiteral(")"), QStringLiteral("并且"), QStringLiteral("或者"),
-            QStringLiteral("非"), QStringLiteral("是空值"), QStringLiteral("非空值") },
-        this);
+    insertPanel = new ExprInsertPanel(memExpr, conditionOperators(sql.runner().database().engine()), this);
     connect(insertPanel->addButton(QStringLiteral("字段")), &QPushButton::clicked, this, [this] {
         if (pickField)
             insertPanel->insert(pickField(*m_query));
@@ -110,7 +105,7 @@ void TfrmSetWhere::start(TRepQuery &query)
 int TfrmSetWhere::Execute(TRepQuery &query)
 {
     start(query);
-    exec();
+    runModal(*this);
     return NextStep;
 }
 
@@ -128,7 +123,7 @@ void TfrmSetWhere::sbAddParamClick()
     dialog.saveThenAdd = [this](const QString &n, const QString &t, const QString &d) {
         return AddParameter(n, t, d);
     };
-    if (dialog.exec() == QDialog::Accepted)
+    if (runModal(dialog) == QDialog::Accepted)
         AddParameter(dialog.name(), dialog.dataType(), dialog.description());
 }
 
@@ -145,7 +140,7 @@ void TfrmSetWhere::sbEditParamClick()
     dialog.saveThenAdd = [this](const QString &n, const QString &t, const QString &d) {
         return AddParameter(n, t, d);
     };
-    if (dialog.exec() != QDialog::Accepted)
+    if (runModal(dialog) != QDialog::Accepted)
         return;
     if (editParameterOrSay(*m_query, row, dialog.name(), dialog.dataType(), dialog.description()))
         showParameters(row);
