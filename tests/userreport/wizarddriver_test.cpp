@@ -9,7 +9,10 @@
 #include "userreport/definitions/forms/frmuserreport.h"
 #include "userreport/definitions/forms/reportlistdataset.h"
 #include "userreport/definitions/printstyledm.h"
+#include "platform/sheet/f1bookproxy.h"
 #include "userreport/designer/frmdesignprintstyle.h"
+#include "userreport/viewer/frmshowrep.h"
+#include "viewertestsupport.h"
 #include "userreport/sql/reportsql.h"
 #include "userreport/wizard/forms/frmadduserfield.h"
 #include "userreport/viewer/modalrun.h"
@@ -31,6 +34,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -171,7 +178,7 @@ protected:
         guard = std::make_unique<platform::DialogAnswererGuard>(&answerer);
         // The name dialog takes the next of `names` (none: cancelled); the
         // wizard's own windows are shown and worked by the script.
-        modal = std::make_unique<ModalRunnerGuard>([this](QWidget &w) {
+        fallback = [this](QWidget &w) {
             if (auto *d = qobject_cast<TfrmDesignPrintStyle *>(&w)) {
                 designerShown << d->windowTitle();
                 return 0;
@@ -184,7 +191,8 @@ protected:
                 return d->result();
             }
             return static_cast<QDialog &>(w).exec();
-        });
+        };
+        modal = std::make_unique<ModalRunnerGuard>(fallback);
         answerer.setOnUnexpected([](const QString &what) { ADD_FAILURE() << what.toStdString(); });
     }
     void TearDown() override
@@ -212,6 +220,7 @@ protected:
     std::unique_ptr<platform::DialogAnswererGuard> guard;
     QStringList names;
     QStringList designerShown;
+    ModalRunner fallback;
     std::unique_ptr<ModalRunnerGuard> modal;
 };
 
@@ -366,6 +375,145 @@ TEST_P(WizardDriverTest, NewReportFromTheListThroughEveryStepToItsRows)
     EXPECT_EQ(loaded.OrderFields[0]->Order, Descending);
     EXPECT_EQ(loaded.FilterText, u("[查询结果.金额_合计] > 100"));
     EXPECT_EQ(loaded.Parameters[0]->Value, u("01/01/2004"));
+}
+
+// A report author's whole path: list, every step, rows, a name, a designed
+// layout with a group and expression cells, the viewer, a workbook and a PDF.
+TEST_P(WizardDriverTest, AuthorsPathFromTheListToAPrintedReport)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("商品销售.pdf"));
+    TdmPrintStyle *previous = dmPrintStyle;
+    dmPrintStyle = dm.get();
+    TfrmUserReport list(*dm);
+    list.setRights(true, true, true);
+    list.resize(1280, 800);
+    list.show();
+    screenshot(&list, "userreport-path-0-list-empty.png");
+
+    QStringList typed = { u("'商品:' + [名称]"), u("SUM([金额])") };
+    QStringList viewerCells;
+    bool designed = false, previewed = false;
+    ModalRunnerGuard path([&](QWidget &w) {
+        if (auto *d = qobject_cast<TfrmDesignPrintStyle *>(&w)) {
+            d->runSetExpression = [&](QWidget *, TRepQuery &, int, QString &text, const QString &) {
+                text = typed.isEmpty() ? QString() : typed.takeFirst();
+                return 1;
+            };
+            d->runSetGroup = [](QWidget *, TRepQuery &, QString &condition) {
+                condition = u("[名称]");
+                return 1;
+            };
+            d->resize(1280, 800);
+            d->show();
+            screenshot(d, "userreport-path-8-designer-default.png");
+            d->book().SetSelection(6, 3, 6, 3);
+            d->mnuGroupInsertClick();
+            d->book().SetSelection(5, 3, 5, 3);
+            d->F1BookDblClick(5, 3);
+            d->book().SetSelection(9, 4, 9, 4);
+            d->F1BookDblClick(9, 4);
+            d->book().SetSelection(5, 3, 5, 3);
+            d->F1BookSelChange();
+            screenshot(d, "userreport-path-9-designer-group.png");
+            d->mnuFileSaveClick();
+            designed = !d->book().Modified() && d->layout().groupCount() == 1;
+            d->close();
+            return 0;
+        }
+        if (auto *v = qobject_cast<TfrmShowRep *>(&w)) {
+            previewed = true;
+            v->resize(1280, 800);
+            v->show();
+            screenshot(v, "userreport-path-10-viewer.png");
+            platform::TF1Book &b = v->sheet();
+            for (int r = 1; r <= b.LastRow(); ++r) {
+                QStringList cells;
+                for (int c = 1; c <= b.LastCol(); ++c)
+                    if (!b.TextRC(r, c).isEmpty())
+                        cells << b.TextRC(r, c);
+                if (!cells.isEmpty())
+                    viewerCells << cells.join(u'|');
+            }
+            {
+                ModalRunnerGuard save(userreporttest::chooseFile(dir.filePath(u("商品销售")), 2));
+                v->menuSaveAs->trigger();
+            }
+            platform::TF1Book::setDialogRunner(userreporttest::printToPdf(pdf));
+            v->btnPrint->click();
+            platform::TF1Book::setDialogRunner(nullptr);
+            v->close();
+            return 0;
+        }
+        return fallback(w);
+    });
+
+    ModalScript script({
+        { "userreport::TfrmSelViews", [&](QWidget *w) {
+            auto *s = as<TfrmSelViews>(w);
+            chooseView(*s, u("销售明细"));
+            chooseView(*s, u("销售单"));
+            chooseView(*s, u("商品"));
+            screenshot(s, "userreport-path-1-selviews.png");
+            s->btnNext->click();
+        } },
+        { "userreport::TfrmSetRelations", [&](QWidget *w) {
+            auto *s = as<TfrmSetRelations>(w);
+            screenshot(s, "userreport-path-2-setrelations.png");
+            s->btnNext->click();
+        } },
+        { "userreport::TfrmSelFields", [&](QWidget *w) {
+            auto *s = as<TfrmSelFields>(w);
+            s->tvFields->setCurrentItem(s->tvFields->topLevelItem(2)->child(2));
+            s->btnAddClick();
+            s->tvFields->setCurrentItem(s->tvFields->topLevelItem(0)->child(4));
+            s->btnAddClick();
+            screenshot(s, "userreport-path-3-selfields.png");
+            s->btnNext->click();
+        } },
+        { "userreport::TfrmSetWhere", [&](QWidget *w) {
+            auto *s = as<TfrmSetWhere>(w);
+            s->memExpr->setPlainText(u(" [销售明细.金额] > 0"));
+            screenshot(s, "userreport-path-4-setwhere.png");
+            s->btnNext->click();
+        } },
+        { "userreport::TfrmSetOrder", [&](QWidget *w) {
+            auto *s = as<TfrmSetOrder>(w);
+            s->tvFields->setCurrentRow(0);
+            s->btnAddClick();
+            screenshot(s, "userreport-path-5-setorder.png");
+            s->btnNext->click();
+        } },
+        // No totals: the filter step is passed over.
+        { "userreport::TfrmQueryResult", [&](QWidget *w) {
+            auto *r = as<TfrmQueryResult>(w);
+            r->resize(1280, 800);
+            EXPECT_EQ(r->run().rows().RecordCount(), 5);
+            screenshot(r, "userreport-path-7-queryresult.png");
+            names << u("商品销售");
+            r->btnSave->click();
+            r->btnDesign->click();
+            r->btnTsReportPreview->click();
+            r->btnClose->click();
+        } },
+    });
+    list.btnAddNewClick();
+    screenshot(&list, "userreport-path-11-list.png");
+    dmPrintStyle = previous;
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(designed);
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(answerer.calls().isEmpty()) << answerer.calls().value(0).text.toStdString();
+    EXPECT_EQ(list.reports().currentName(), u("商品销售"));
+    // Title, column heads, a header, lines and a subtotal per commodity.
+    EXPECT_EQ(viewerCells,
+        QStringList({ u("商品销售"), u("名称|金额"), u("商品:冰红茶饮料500ml"), u("冰红茶饮料500ml|2000"),
+            u("冰红茶饮料500ml|300"), u("2300"), u("商品:天然矿泉水550ml"), u("天然矿泉水550ml|600"),
+            u("天然矿泉水550ml|500"), u("1100"), u("商品:纯牛奶250ml"), u("纯牛奶250ml|50"), u("50") }));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u("商品销售.xlsx"))));
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.read(5).startsWith("%PDF"));
 }
 
 TEST_P(WizardDriverTest, CancelAnywhereEndsTheRunAndSavesNothing)
