@@ -36,6 +36,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QImage>
@@ -489,6 +490,10 @@ TEST_P(WizardDriverTest, AuthorsPathFromTheListToAPrintedReport)
             auto *r = as<TfrmQueryResult>(w);
             r->resize(1280, 800);
             EXPECT_EQ(r->run().rows().RecordCount(), 5);
+            // The names are shown whole, and the grid's cursor is left on the first row.
+            EXPECT_GE(r->TSDBMoneyGrid1->Columns()[0]->Width(),
+                QFontMetrics(r->TSDBMoneyGrid1->font()).horizontalAdvance(u("冰红茶饮料500ml")));
+            EXPECT_EQ(r->run().rows().RecNo(), 1);
             screenshot(r, "userreport-path-7-queryresult.png");
             names << u("商品销售");
             r->btnSave->click();

@@ -3,6 +3,7 @@
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/grid/gxcolumn.h"
 #include "platform/db/datasource.h"
+#include "platform/db/field.h"
 #include "platform/ui/messagebox.h"
 #include "userreport/definitions/repquery.h"
 #include "userreport/wizard/forms/frminputparam.h"
@@ -12,10 +13,13 @@
 #include "userreport/viewer/modalrun.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace userreport {
 
@@ -23,6 +27,24 @@ namespace {
 
 // A text column of unbounded size would take the whole window; it starts this wide.
 constexpr int MaxTextColumnWidth = 200;
+// Rows looked at for a text column's width; enough for a first screen.
+constexpr int RowsMeasured = 200;
+
+// Wide enough for the title and the longest of the first rows, within the cap.
+int textColumnWidth(platform::Query &rows, int column, const QString &title, const QFontMetrics &fm)
+{
+    const int pad = fm.horizontalAdvance(QLatin1Char('0'));
+    int widest = fm.horizontalAdvance(title);
+    rows.DisableControls();
+    const int at = rows.RecNo();
+    int seen = 0;
+    for (rows.First(); !rows.Eof() && seen < RowsMeasured && widest < MaxTextColumnWidth; rows.Next(), ++seen)
+        widest = std::max(widest, fm.horizontalAdvance(rows.Fields(column)->AsString()));
+    if (at > 0)
+        rows.setRecNo(at);
+    rows.EnableControls();
+    return std::min(widest + 2 * pad, MaxTextColumnWidth);
+}
 
 } // namespace
 
@@ -162,8 +184,9 @@ void TfrmQueryResult::RunQuery()
             cols[i]->Title()->setAlignment(widgets::taCenter);
             if (columns[size_t(i)].width > 0)
                 cols[i]->SetWidth(columns[size_t(i)].width);
-            else if (cols[i]->Width() > MaxTextColumnWidth)
-                cols[i]->SetWidth(MaxTextColumnWidth);
+            else
+                cols[i]->SetWidth(textColumnWidth(m_run->rows(), i, columns[size_t(i)].title,
+                    QFontMetrics(TSDBMoneyGrid1->font())));
         }
     }
     setRunButtons(ok);
