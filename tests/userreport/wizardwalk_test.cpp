@@ -7,6 +7,7 @@
 #include "userreport/definitions/reportstore.h"
 #include "userreport/sql/reportsql.h"
 #include "userreport/wizard/forms/exprinsertpanel.h"
+#include "userreport/viewer/modalrun.h"
 #include "userreport/wizard/forms/frmaddparam.h"
 #include "userreport/wizard/forms/frmadduserfield.h"
 #include "userreport/wizard/forms/frminsertparam.h"
@@ -470,6 +471,8 @@ TEST_P(WizardWalkTest, ParameterDialogsOfTheConditionStep)
     TfrmSetWhere step(*sql);
     step.start(q);
     step.show();
+    // The parameter dialogs are shown for real and worked from a timer.
+    ModalRunnerGuard shown([](QWidget &w) { return static_cast<QDialog &>(w).exec(); });
     const QString out = qEnvironmentVariable("TAVOR_SCREENSHOT_DIR");
 
     // Enter walks the fields; 继续新增 adds and keeps the type; OK adds the second.

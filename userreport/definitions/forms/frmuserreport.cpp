@@ -9,7 +9,6 @@
 #include "userreport/definitions/kvrfile.h"
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/wizard/forms/querywizard.h"
-#include "userreport/viewer/modalrun.h"
 
 #include <QAction>
 #include <QEvent>
@@ -217,7 +216,7 @@ void TfrmUserReport::actReNameExecute()
         return;
     TfrmReName dialog(this);
     dialog.edtOldName->setText(m_list->currentName());
-    if (runModal(dialog) != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted)
         return;
     try {
         m_dm.reports().rename(id, dialog.edTUpgName->text());
