@@ -11,6 +11,8 @@
 #include "userreport/definitions/printstyledm.h"
 #include "platform/sheet/f1bookproxy.h"
 #include "userreport/designer/frmdesignprintstyle.h"
+#include "userreport/designer/frmsetexpression.h"
+#include "userreport/designer/frmsetgroup.h"
 #include "userreport/viewer/frmshowrep.h"
 #include "viewertestsupport.h"
 #include "userreport/sql/reportsql.h"
@@ -396,15 +398,22 @@ TEST_P(WizardDriverTest, AuthorsPathFromTheListToAPrintedReport)
     QStringList viewerCells;
     bool designed = false, previewed = false;
     ModalRunnerGuard path([&](QWidget &w) {
+        // The designer's own expression and group dialogs, typed into.
+        if (auto *e = qobject_cast<TfrmSetExpression *>(&w)) {
+            e->memExpr->setPlainText(typed.isEmpty() ? QString() : typed.takeFirst());
+            screenshot(e, typed.size() == 1 ? "userreport-path-8-setexpression.png" : "userreport-path-8-setexpression-sum.png");
+            e->btnOK->click();
+            return e->result();
+        }
+        if (auto *g = qobject_cast<TfrmSetGroup *>(&w)) {
+            g->Edit1->setText(u("[名称]"));
+            screenshot(g, "userreport-path-8-setgroup.png");
+            g->btnOK->click();
+            return g->result();
+        }
+        if (auto *n = qobject_cast<TfrmInputRepName *>(&w))
+            screenshot(n, "userreport-path-7-inputrepname.png");
         if (auto *d = qobject_cast<TfrmDesignPrintStyle *>(&w)) {
-            d->runSetExpression = [&](QWidget *, TRepQuery &, int, QString &text, const QString &) {
-                text = typed.isEmpty() ? QString() : typed.takeFirst();
-                return 1;
-            };
-            d->runSetGroup = [](QWidget *, TRepQuery &, QString &condition) {
-                condition = u("[名称]");
-                return 1;
-            };
             d->resize(1280, 800);
             d->show();
             screenshot(d, "userreport-path-8-designer-default.png");
@@ -418,7 +427,8 @@ TEST_P(WizardDriverTest, AuthorsPathFromTheListToAPrintedReport)
             d->F1BookSelChange();
             screenshot(d, "userreport-path-9-designer-group.png");
             d->mnuFileSaveClick();
-            designed = !d->book().Modified() && d->layout().groupCount() == 1;
+            designed = !d->book().Modified() && d->layout().groupCount() == 1
+                && d->book().TextRC(9, 4) == u("{SUM([金额])}");
             d->close();
             return 0;
         }
