@@ -112,8 +112,10 @@ void paintHeading(QPainter &p, const QRectF &rect, const QString &text, double s
     QPen pen(QColor(0x9A, 0x9A, 0x9A));
     pen.setWidthF(std::max(15 * scale, 0.5));
     p.setPen(pen);
-    p.drawLine(rect.topRight(), rect.bottomRight());
-    p.drawLine(rect.bottomLeft(), rect.bottomRight());
+    // All four sides: at fractional positions the next heading's fill covers the
+    // line this one drew on their common edge, so each draws its own.
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect);
     QFont f(QStringLiteral("Sans"));
     f.setPixelSize(std::max(1, int(std::lround(170 * scale))));
     p.setFont(f);

@@ -284,3 +284,32 @@ TEST_F(SalesReport, ReportFactsAndParameters)
 }
 
 } // namespace
+
+namespace {
+
+// Every output row takes the height of the template row it was copied from,
+// also a blank thin row at the end of a band.
+TEST_F(SalesReport, OutputRowsKeepTheirTemplateRowHeights)
+{
+    addThreeSales();
+    TemplateBuilder t;
+    t.cell(1, 2, QStringLiteral("T"));
+    t.cell(2, 2, QStringLiteral("{[单号]}")).cell(2, 3, QStringLiteral("{[金额]}"));
+    t.cell(4, 2, QStringLiteral("S"));
+    t.book().SetRowHeight(1, 600);
+    t.book().SetRowHeight(2, 400);
+    t.book().SetRowHeight(3, 150);
+    t.book().SetRowHeight(4, 500);
+    t.band(1, 1).band(2, 3).band(4, 4);
+    ASSERT_TRUE(generate(t.build())) << report->failure().toStdString();
+    const QList<int> expected{ 600, 400, 150, 400, 150, 400, 150, 500 };
+    QList<int> heights;
+    for (int row = 1; row <= expected.size(); ++row)
+        heights << output.RowHeight(row);
+    EXPECT_EQ(heights, expected);
+    EXPECT_EQ(shown(output).mid(0, 8),
+        (QStringList{ QStringLiteral("T"), QStringLiteral("B1|10.5"), QString(), QStringLiteral("B2|20.25"), QString(),
+            QStringLiteral("B3|7"), QString(), QStringLiteral("S") }));
+}
+
+} // namespace

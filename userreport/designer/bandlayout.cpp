@@ -149,7 +149,14 @@ void BandLayout::NewLayout(platform::TF1Book &book, const TRepQuery &query)
         }
         book.SetSelection(4, 3, 4, lastCol);
         book.SetHAlign(platform::F1HAlignCenter);
+        // Fitted to the titles, but never narrower than a fresh column: the
+        // field cells below show "{[name]}" and the report's values.
+        book.SetColWidthAuto(4, 3, 4, lastCol, true);
+        const int defaultWidth = book.ColWidth(3);
         book.SetColWidthAuto(4, 3, 4, lastCol, false);
+        for (int col = 3; col <= lastCol; ++col)
+            if (book.ColWidth(col) < defaultWidth)
+                book.SetColWidthAuto(4, col, 4, col, true);
     }
     book.SetSelection(1, 3, 1, 3);
     RedrawAreaLabels(book);

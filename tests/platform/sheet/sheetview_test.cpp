@@ -89,6 +89,29 @@ TEST(SheetView, PaintsFillsGridAndFrozenColumns)
         proxy.grab().save(QDir(shotDir()).filePath("sheet-view-frozen.png"));
 }
 
+TEST(SheetView, EveryRowHeadingShowsItsEdge)
+{
+    // Tall and thin rows alternate, as in a report with a spacer row under each
+    // line: the heading line between any two rows must show, also where a row's
+    // height is a fraction of a pixel.
+    TF1BookProxy proxy;
+    proxy.resize(400, 400);
+    for (int row = 1; row <= 12; ++row)
+        proxy->SetRowHeight(row, row % 2 ? 400 : 150);
+    proxy->SetShowGridLines(false);
+    proxy.show();
+    const QImage shot = proxy.view()->viewport()->grab().toImage();
+    const QColor line(0x9A, 0x9A, 0x9A);
+    for (int row = 1; row <= 11; ++row) {
+        const QRect cell = proxy.view()->cellRect(row, 1);
+        ASSERT_FALSE(cell.isEmpty()) << row;
+        bool found = false;
+        for (int y = cell.bottom() - 1; y <= cell.bottom() + 2 && !found; ++y)
+            found = shot.pixelColor(4, y).rgb() == line.rgb();
+        EXPECT_TRUE(found) << "no line under the heading of row " << row;
+    }
+}
+
 TEST(SheetView, InCellEditingSignalsAndCommits)
 {
     TF1BookProxy proxy;

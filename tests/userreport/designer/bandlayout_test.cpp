@@ -142,6 +142,22 @@ TEST_F(BandLayoutTest, NewLayoutStartsFromAnEmptySheet)
     EXPECT_EQ(book.TextRC(5, 3), QStringLiteral("{[商品]}"));
 }
 
+TEST_F(BandLayoutTest, FieldColumnsAreNeverNarrowerThanAFreshColumn)
+{
+    // Short titles keep the default width, so "{[商品]}" and the report's values
+    // fit; a title wider than that widens its column; a column narrowed by an
+    // earlier layout is not kept narrow.
+    const int fresh = book.ColWidth(20);
+    for (int col = 3; col <= 5; ++col)
+        EXPECT_EQ(book.ColWidth(col), fresh) << col;
+    book.SetColWidth(3, fresh / 4);
+    query.Fields[1]->OutputName = QStringLiteral("本月累计销售金额(含税,单位:元)");
+    layout.NewLayout(book, query);
+    EXPECT_EQ(book.ColWidth(3), fresh);
+    EXPECT_GT(book.ColWidth(4), fresh);
+    EXPECT_EQ(book.ColWidth(5), fresh);
+}
+
 TEST_F(BandLayoutTest, GroupsNestAroundTheContentBand)
 {
     ASSERT_TRUE(layout.InsertGroup(book, QStringLiteral("[商品]")));
