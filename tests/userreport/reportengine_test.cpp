@@ -283,10 +283,6 @@ TEST_F(SalesReport, ReportFactsAndParameters)
     EXPECT_EQ(shown(output).value(0), QStringLiteral("张三|2006-3-15|2003-12-31|参数未找到"));
 }
 
-} // namespace
-
-namespace {
-
 // Every output row takes the height of the template row it was copied from,
 // also a blank thin row at the end of a band.
 TEST_F(SalesReport, OutputRowsKeepTheirTemplateRowHeights)
