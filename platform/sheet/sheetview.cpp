@@ -210,13 +210,25 @@ QRect TF1BookView::cellRect(int row, int col) const
 void TF1BookView::updateScrollBars()
 {
     const Sheet &sh = m_book->sheet();
-    const int rows = std::max<int>(int(sh.rows.size()), sh.activeRow) + 100;
-    const int cols = std::max(m_lastCol, sh.activeCol) + 20;
-    verticalScrollBar()->setRange(1, std::min(rows, kMaxRow));
-    horizontalScrollBar()->setRange(1, std::min(cols, kMaxCol));
-    const double rowPx = std::max(1.0, sh.defaultRowHeight * scale());
-    verticalScrollBar()->setPageStep(std::max(1, int(viewport()->height() / rowPx)));
-    horizontalScrollBar()->setPageStep(std::max(1, int(viewport()->width() / std::max(1.0, sh.defaultColWidth * scale()))));
+    const Layout l = layoutFor(viewport()->size());
+    // A page is the scrolling lines shown whole; the extent is the used area plus a screenful, so
+    // the thumb's share of the groove is the share of that extent in view.
+    const auto whole = [](const QVector<GridSpan> &spans, int fixed, double room) {
+        int n = 0;
+        for (const GridSpan &s : spans)
+            if (s.index > fixed && s.pos + s.size <= room + 0.5)
+                ++n;
+        return std::max(1, n);
+    };
+    const int pageRows = whole(l.rows, m_book->FixedRows(), viewport()->height());
+    const int pageCols = whole(l.cols, m_book->FixedCols(), viewport()->width());
+    const int usedRows = std::max<int>(int(sh.rows.size()), sh.activeRow);
+    const int usedCols = std::max(m_lastCol, sh.activeCol);
+    // The range always holds the shown position, so setting it never moves the view.
+    verticalScrollBar()->setRange(1, std::clamp(std::max(usedRows + 1, sh.topRow), 1, kMaxRow));
+    horizontalScrollBar()->setRange(1, std::clamp(std::max(usedCols + 1, sh.leftCol), 1, kMaxCol));
+    verticalScrollBar()->setPageStep(pageRows);
+    horizontalScrollBar()->setPageStep(pageCols);
     const QSignalBlocker bv(verticalScrollBar()), bh(horizontalScrollBar());
     verticalScrollBar()->setValue(sh.topRow);
     horizontalScrollBar()->setValue(sh.leftCol);
@@ -242,19 +254,36 @@ void TF1BookView::ensureVisible(int row, int col)
 {
     Sheet &sh = m_book->sheet();
     const Layout l = layoutFor(viewport()->size());
-    const bool fixedRow = row <= m_book->FixedRows(), fixedCol = col <= m_book->FixedCols();
-    if (!fixedRow) {
+    const double s = scale();
+    const auto shownWhole = [](const QVector<GridSpan> &spans, int index, double room) {
+        for (const GridSpan &g : spans)
+            if (g.index == index)
+                return g.pos + g.size <= room + 0.5;
+        return false;
+    };
+    // First line that still shows `last` whole at the far edge; frozen lines take their room first.
+    const auto firstFor = [s](int last, int fixed, double room, const std::function<int(int)> &size) {
+        for (int i = 1; i <= fixed; ++i)
+            room -= size(i) * s;
+        int first = last;
+        double used = size(last) * s;
+        while (first - 1 > fixed && used + size(first - 1) * s <= room + 0.5)
+            used += size(--first) * s;
+        return first;
+    };
+    if (row > m_book->FixedRows()) {
         if (row < sh.topRow)
             sh.topRow = row;
-        else if (l.rows.isEmpty() || row >= l.rows.back().index)
-            // Last row partly cut: scroll so it shows whole.
-            sh.topRow = std::max(m_book->FixedRows() + 1, sh.topRow + (row - (l.rows.isEmpty() ? row : l.rows.back().index)) + 1);
+        else if (!shownWhole(l.rows, row, viewport()->height()))
+            sh.topRow = firstFor(row, m_book->FixedRows(), viewport()->height() - l.headingH,
+                                 [&](int r) { return sh.rowHeight(r); });
     }
-    if (!fixedCol) {
+    if (col > m_book->FixedCols()) {
         if (col < sh.leftCol)
             sh.leftCol = col;
-        else if (l.cols.isEmpty() || col >= l.cols.back().index)
-            sh.leftCol = std::max(m_book->FixedCols() + 1, sh.leftCol + (col - (l.cols.isEmpty() ? col : l.cols.back().index)) + 1);
+        else if (!shownWhole(l.cols, col, viewport()->width()))
+            sh.leftCol = firstFor(col, m_book->FixedCols(), viewport()->width() - l.headingW,
+                                  [&](int c) { return sh.colWidth(c); });
     }
     updateScrollBars();
     viewport()->update();

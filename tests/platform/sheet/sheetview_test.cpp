@@ -3,6 +3,9 @@
 #include <QFontComboBox>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -55,6 +58,36 @@ void fillReport(TF1Book &b, int rows)
     b.SetColWidth(2, 1600);
     b.SetColWidth(6, 1500);
     b.SetSelection(5, 2, 5, 2);
+}
+
+// Where the style draws the thumb, as the user sees it.
+QRect thumbRect(QScrollBar *bar, QStyle::SubControl part = QStyle::SC_ScrollBarSlider)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.pageStep = bar->pageStep();
+    opt.singleStep = bar->singleStep();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+}
+
+// Scrolling lines shown whole, counted from the view's own cell rectangles.
+int wholeLines(TF1BookView *v, bool rows)
+{
+    const Sheet &sh = v->book()->sheet();
+    const QRect room = v->viewport()->rect();
+    int n = 0;
+    for (int i = rows ? sh.topRow : sh.leftCol;; ++i) {
+        const QRect r = rows ? v->cellRect(i, sh.leftCol) : v->cellRect(sh.topRow, i);
+        if (r.isEmpty() || !room.contains(r.adjusted(0, 0, -1, -1)))
+            return n;
+        ++n;
+    }
 }
 
 QString shotDir()
@@ -312,3 +345,84 @@ TEST(SheetDialogs, RefusedHeadlessAndRunThroughARunner)
 }
 
 } // namespace
+
+TEST(SheetView, ScrollBarsStartAtTheTopAndSpanUsedAreaPlusAScreen)
+{
+    struct Case
+    {
+        const char *name;
+        int rows; // report rows below the heads
+    };
+    for (const Case &c : {Case{"short", 10}, Case{"long", 200}}) {
+        SCOPED_TRACE(c.name);
+        TF1BookProxy proxy;
+        proxy.resize(760, 420);
+        fillReport(*proxy.book(), c.rows);
+        proxy.show();
+        QCoreApplication::processEvents(); // the extent follows changes once per burst
+        TF1BookView *v = proxy.view();
+        const int usedRows = 4 + c.rows, usedCols = 6;
+        if (!shotDir().isEmpty())
+            proxy.grab().save(QDir(shotDir()).filePath(QStringLiteral("sheet-bars-%1.png").arg(c.name)));
+        for (QScrollBar *bar : {v->verticalScrollBar(), v->horizontalScrollBar()}) {
+            const bool rows = bar == v->verticalScrollBar();
+            SCOPED_TRACE(rows ? "rows" : "columns");
+            EXPECT_EQ(bar->value(), bar->minimum());
+            EXPECT_EQ(bar->minimum(), 1);
+            // Extent = used lines + a page; page = lines shown whole.
+            EXPECT_EQ(bar->pageStep(), wholeLines(v, rows));
+            EXPECT_EQ(bar->maximum(), (rows ? usedRows : usedCols) + 1);
+            const QRect thumb = thumbRect(bar), groove = thumbRect(bar, QStyle::SC_ScrollBarGroove);
+            const double share = double(bar->pageStep()) / (bar->maximum() - bar->minimum() + bar->pageStep());
+            if (rows) {
+                EXPECT_EQ(thumb.top(), groove.top());
+                EXPECT_NEAR(double(thumb.height()) / groove.height(), share, 0.02);
+            } else {
+                EXPECT_EQ(thumb.left(), groove.left());
+                EXPECT_NEAR(double(thumb.width()) / groove.width(), share, 0.02);
+            }
+        }
+    }
+}
+
+TEST(SheetView, ScrollingToTheLastUsedRowMovesTheBarToItsEnd)
+{
+    TF1BookProxy proxy;
+    proxy.resize(760, 420);
+    fillReport(*proxy.book(), 200);
+    proxy.show();
+    QCoreApplication::processEvents();
+    TF1BookView *v = proxy.view();
+    QScrollBar *bar = v->verticalScrollBar();
+    const int last = proxy.book()->LastRow();
+    ASSERT_EQ(last, 204);
+
+    v->ensureVisible(last, 1);
+    const QRect r = v->cellRect(last, 1);
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_LE(r.bottom(), v->viewport()->height());
+    EXPECT_EQ(bar->value(), proxy->sheet().topRow);
+    // The last used row is the bottom line of the last page of used rows.
+    EXPECT_EQ(bar->value() + bar->pageStep() - 1, last);
+    EXPECT_GT(thumbRect(bar).top(), thumbRect(bar, QStyle::SC_ScrollBarGroove).top());
+    if (!shotDir().isEmpty())
+        proxy.grab().save(QDir(shotDir()).filePath("sheet-bars-end.png"));
+
+    // Dragging to the end leaves one screenful past the used rows.
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(proxy->sheet().topRow, last + 1);
+
+    // Wheel and keys still scroll, and the bar follows.
+    bar->setValue(1);
+    QWheelEvent wheel(QPointF(50, 50), v->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(v->viewport(), &wheel);
+    EXPECT_EQ(proxy->sheet().topRow, 4);
+    EXPECT_EQ(bar->value(), 4);
+    proxy.book()->SetSelection(1, 1, 1, 1);
+    v->setFocus();
+    QTest::keyClick(v, Qt::Key_PageDown);
+    EXPECT_EQ(proxy.book()->Row(), 1 + bar->pageStep());
+    EXPECT_EQ(bar->value(), proxy->sheet().topRow);
+    EXPECT_FALSE(v->cellRect(proxy.book()->Row(), 1).isEmpty());
+}
