@@ -1131,8 +1131,11 @@ void TTsCustomDBGrid::UpdateScrollBar()
     const int page = VisibleDataRowCount();
     const int count = ds->RecordCount();
     const bool shown = VertScrollBar.Visible && count > 1;
+    // The bar follows the record number; when every record is in view there is nothing to
+    // scroll, so the thumb fills the groove instead of claiming only the rows that exist.
+    const bool allInView = count <= page;
     bar->blockSignals(true);
-    bar->setRange(1, std::max(1, count));
+    bar->setRange(1, allInView ? 1 : count);
     bar->setPageStep(std::max(1, page));
     bar->setSingleStep(1);
     bar->setTracking(VertScrollBar.Tracking);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <functional>
 
@@ -354,3 +355,62 @@ TEST(GridNavigation, QueryBehindTheGridIsReadOnlyUnlessEditingIsAsked)
 }
 
 } // namespace
+
+namespace {
+
+// Where the style draws a part of the bar, as the user sees it.
+QRect barPart(QScrollBar *bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.pageStep = bar->pageStep();
+    opt.singleStep = bar->singleStep();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+}
+
+} // namespace
+
+TEST(GridNavigation, ThumbShowsThePartOfTheRecordsInView)
+{
+    struct Case
+    {
+        const char *name;
+        int rows;
+    };
+    for (const Case &c : { Case { "few", 5 }, Case { "many", 100 } }) {
+        SCOPED_TRACE(c.name);
+        GridForm<> f(c.rows);
+        QScrollBar *bar = f.grid->verticalScrollBar();
+        if (!qEnvironmentVariableIsEmpty("TAVOR_GRID_SHOTS"))
+            f.grid->grab().save(QStringLiteral("%1/grid-bar-%2.png").arg(qEnvironmentVariable("TAVOR_GRID_SHOTS"), c.name));
+        ASSERT_EQ(f.grid->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        const QRect groove = barPart(bar, QStyle::SC_ScrollBarGroove);
+        EXPECT_EQ(bar->value(), bar->minimum());
+        EXPECT_EQ(barPart(bar, QStyle::SC_ScrollBarSlider).top(), groove.top());
+        const int page = f.grid->VisibleDataRowCount();
+        EXPECT_EQ(bar->pageStep(), page);
+        if (c.rows <= page) {
+            // All records shown: nothing to scroll.
+            EXPECT_EQ(bar->maximum(), bar->minimum());
+            EXPECT_EQ(barPart(bar, QStyle::SC_ScrollBarSlider), groove);
+        } else {
+            EXPECT_EQ(bar->maximum(), c.rows);
+            EXPECT_NEAR(double(barPart(bar, QStyle::SC_ScrollBarSlider).height()) / groove.height(),
+                double(page) / (c.rows - 1 + page), 0.02);
+        }
+        // Keys still move the record, and at the last one the thumb sits at the end.
+        f.key(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(f.data.RecNo(), c.rows);
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_EQ(barPart(bar, QStyle::SC_ScrollBarSlider).bottom(), groove.bottom());
+        f.key(Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(f.data.RecNo(), 1);
+        EXPECT_EQ(bar->value(), bar->minimum());
+    }
+}
