@@ -1,4 +1,5 @@
 // The cursor follows keys, clicks, the wheel and the scroll bar; keys a handler took do nothing.
+#include "support/scrollbarparts.h"
 #include "gridfixture.h"
 #include "platform/db/query.h"
 #include "platform/ui/dialoganswerer.h"
@@ -358,21 +359,6 @@ TEST(GridNavigation, QueryBehindTheGridIsReadOnlyUnlessEditingIsAsked)
 
 namespace {
 
-// Where the style draws a part of the bar, as the user sees it.
-QRect barPart(QScrollBar *bar, QStyle::SubControl part)
-{
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.pageStep = bar->pageStep();
-    opt.singleStep = bar->singleStep();
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
-}
 
 } // namespace
 
@@ -390,25 +376,25 @@ TEST(GridNavigation, ThumbShowsThePartOfTheRecordsInView)
         if (!qEnvironmentVariableIsEmpty("TAVOR_GRID_SHOTS"))
             f.grid->grab().save(QStringLiteral("%1/grid-bar-%2.png").arg(qEnvironmentVariable("TAVOR_GRID_SHOTS"), c.name));
         ASSERT_EQ(f.grid->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        const QRect groove = barPart(bar, QStyle::SC_ScrollBarGroove);
+        const QRect groove = testsupport::scrollBarPart(bar, QStyle::SC_ScrollBarGroove);
         EXPECT_EQ(bar->value(), bar->minimum());
-        EXPECT_EQ(barPart(bar, QStyle::SC_ScrollBarSlider).top(), groove.top());
+        EXPECT_EQ(testsupport::scrollBarPart(bar, QStyle::SC_ScrollBarSlider).top(), groove.top());
         const int page = f.grid->VisibleDataRowCount();
         EXPECT_EQ(bar->pageStep(), page);
         if (c.rows <= page) {
             // All records shown: nothing to scroll.
             EXPECT_EQ(bar->maximum(), bar->minimum());
-            EXPECT_EQ(barPart(bar, QStyle::SC_ScrollBarSlider), groove);
+            EXPECT_EQ(testsupport::scrollBarPart(bar, QStyle::SC_ScrollBarSlider), groove);
         } else {
             EXPECT_EQ(bar->maximum(), c.rows);
-            EXPECT_NEAR(double(barPart(bar, QStyle::SC_ScrollBarSlider).height()) / groove.height(),
+            EXPECT_NEAR(double(testsupport::scrollBarPart(bar, QStyle::SC_ScrollBarSlider).height()) / groove.height(),
                 double(page) / (c.rows - 1 + page), 0.02);
         }
         // Keys still move the record, and at the last one the thumb sits at the end.
         f.key(Qt::Key_End, Qt::ControlModifier);
         EXPECT_EQ(f.data.RecNo(), c.rows);
         EXPECT_EQ(bar->value(), bar->maximum());
-        EXPECT_EQ(barPart(bar, QStyle::SC_ScrollBarSlider).bottom(), groove.bottom());
+        EXPECT_EQ(testsupport::scrollBarPart(bar, QStyle::SC_ScrollBarSlider).bottom(), groove.bottom());
         f.key(Qt::Key_Home, Qt::ControlModifier);
         EXPECT_EQ(f.data.RecNo(), 1);
         EXPECT_EQ(bar->value(), bar->minimum());

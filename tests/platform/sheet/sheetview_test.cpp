@@ -1,3 +1,5 @@
+#include "support/scrollbarparts.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QFontComboBox>
@@ -60,21 +62,6 @@ void fillReport(TF1Book &b, int rows)
     b.SetSelection(5, 2, 5, 2);
 }
 
-// Where the style draws the thumb, as the user sees it.
-QRect thumbRect(QScrollBar *bar, QStyle::SubControl part = QStyle::SC_ScrollBarSlider)
-{
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.pageStep = bar->pageStep();
-    opt.singleStep = bar->singleStep();
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
-}
 
 // Scrolling lines shown whole, counted from the view's own cell rectangles.
 int wholeLines(TF1BookView *v, bool rows)
@@ -372,7 +359,7 @@ TEST(SheetView, ScrollBarsStartAtTheTopAndSpanUsedAreaPlusAScreen)
             // Extent = used lines + a page; page = lines shown whole.
             EXPECT_EQ(bar->pageStep(), wholeLines(v, rows));
             EXPECT_EQ(bar->maximum(), (rows ? usedRows : usedCols) + 1);
-            const QRect thumb = thumbRect(bar), groove = thumbRect(bar, QStyle::SC_ScrollBarGroove);
+            const QRect thumb = testsupport::scrollBarPart(bar), groove = testsupport::scrollBarPart(bar, QStyle::SC_ScrollBarGroove);
             const double share = double(bar->pageStep()) / (bar->maximum() - bar->minimum() + bar->pageStep());
             if (rows) {
                 EXPECT_EQ(thumb.top(), groove.top());
@@ -404,7 +391,7 @@ TEST(SheetView, ScrollingToTheLastUsedRowMovesTheBarToItsEnd)
     EXPECT_EQ(bar->value(), proxy->sheet().topRow);
     // The last used row is the bottom line of the last page of used rows.
     EXPECT_EQ(bar->value() + bar->pageStep() - 1, last);
-    EXPECT_GT(thumbRect(bar).top(), thumbRect(bar, QStyle::SC_ScrollBarGroove).top());
+    EXPECT_GT(testsupport::scrollBarPart(bar).top(), testsupport::scrollBarPart(bar, QStyle::SC_ScrollBarGroove).top());
     if (!shotDir().isEmpty())
         proxy.grab().save(QDir(shotDir()).filePath("sheet-bars-end.png"));
 
