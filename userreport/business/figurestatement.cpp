@@ -1,5 +1,7 @@
 #include "userreport/business/figurestatement.h"
 
+#include "platform/text/strutils.h"
+
 #include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
@@ -17,22 +19,6 @@ bool isEmptyValue(const QString &name)
         || name.toUpper() == QStringLiteral("NULL");
 }
 
-namespace {
-
-// Blanks are every character up to and including the space.
-QString trimBlanks(const QString &s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b].unicode() <= ' ')
-        ++b;
-    while (e > b && s[e - 1].unicode() <= ' ')
-        --e;
-    return s.mid(b, e - b);
-}
-
-} // namespace
-
 QStringList MakeQuotedInList(const QString &kinds)
 {
     QStringList list;
@@ -40,7 +26,7 @@ QStringList MakeQuotedInList(const QString &kinds)
     qsizetype comma;
     while ((comma = rest.indexOf(QLatin1Char(','))) >= 0) {
         list << rest.left(comma);
-        rest = trimBlanks(rest.mid(comma + 1));
+        rest = platform::Trim(rest.mid(comma + 1));
     }
     if (!rest.isEmpty())
         list << rest;

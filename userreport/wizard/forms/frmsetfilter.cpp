@@ -1,5 +1,6 @@
 #include "userreport/wizard/forms/frmsetfilter.h"
 
+#include "platform/text/strutils.h"
 #include "userreport/definitions/repquery.h"
 #include "userreport/sql/reportsql.h"
 #include "userreport/wizard/exprpieces.h"
@@ -13,21 +14,6 @@
 #include <QVBoxLayout>
 
 namespace userreport {
-
-namespace {
-
-// Control characters count as blanks at the ends, like line breaks and tabs.
-QString trimBlanks(const QString &text)
-{
-    qsizetype from = 0, to = text.size();
-    while (from < to && text[from].unicode() <= ' ')
-        ++from;
-    while (to > from && text[to - 1].unicode() <= ' ')
-        --to;
-    return text.mid(from, to - from);
-}
-
-} // namespace
 
 TfrmSetFilter::TfrmSetFilter(ReportSql &sql, QWidget *parent)
     : QDialog(parent)
@@ -95,7 +81,7 @@ int TfrmSetFilter::Execute(TRepQuery &query)
 void TfrmSetFilter::leave(int step)
 {
     // Written before the test, so a rejected filter is kept while the step stays open.
-    m_query->FilterText = trimBlanks(memFilter->toPlainText());
+    m_query->FilterText = platform::Trim(memFilter->toPlainText());
     QString message;
     const bool passed = m_sql.ValidateHaving(m_query, message);
     leaveIfPassed(*this, NextStep, step, passed, message);
