@@ -3,6 +3,8 @@
 #include "platform/db/query.h"
 #include "platform/exception.h"
 
+#include <algorithm>
+
 namespace userreport {
 
 namespace {
@@ -95,17 +97,16 @@ void ViewChooser::load(const TRepQuery &query)
         m_chosen.push_back(*query.Views[i]);
 }
 
+bool ViewChooser::hasAlias(const QString &alias) const
+{
+    return std::any_of(m_chosen.begin(), m_chosen.end(), [&](const TRepView &c) { return c.Alias == alias; });
+}
+
 int ViewChooser::add(const QString &viewId, const QString &viewName)
 {
     TRepView v;
     v.View_Id = viewId;
     v.View_Name = viewName;
-    auto taken = [this](const QString &alias) {
-        for (const TRepView &c : m_chosen)
-            if (c.Alias == alias)
-                return true;
-        return false;
-    };
     TRepView *first = nullptr;
     for (TRepView &c : m_chosen)
         if (c.View_Name == viewName) {
@@ -118,7 +119,7 @@ int ViewChooser::add(const QString &viewId, const QString &viewName)
         if (first->Alias == first->View_Name)
             first->Alias = viewName + QStringLiteral("_1");
         int n = 1;
-        while (taken(viewName + QLatin1Char('_') + QString::number(n)))
+        while (hasAlias(viewName + QLatin1Char('_') + QString::number(n)))
             ++n;
         v.Alias = viewName + QLatin1Char('_') + QString::number(n);
     }
@@ -136,15 +137,9 @@ int ViewChooser::apply(TRepQuery &query, const StoredJoinSource &joins) const
 {
     if (m_chosen.empty())
         throw platform::Exception(QStringLiteral("请至少选择一个视图"));
-    auto chosenAlias = [this](const QString &alias) {
-        for (const TRepView &c : m_chosen)
-            if (c.Alias == alias)
-                return true;
-        return false;
-    };
     for (int i = 0; i < query.Views.count();) {
         const QString alias = query.Views[i]->Alias;
-        if (chosenAlias(alias)) {
+        if (hasAlias(alias)) {
             ++i;
             continue;
         }

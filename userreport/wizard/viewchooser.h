@@ -60,6 +60,8 @@ public:
     int apply(TRepQuery &query, const StoredJoinSource &joins) const;
 
 private:
+    bool hasAlias(const QString &alias) const;
+
     std::vector<TRepView> m_chosen;
 };
 
