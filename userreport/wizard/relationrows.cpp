@@ -11,12 +11,10 @@ bool complete(const TRepRelation &r)
     return !r.View1.trimmed().isEmpty() && !r.View2.trimmed().isEmpty();
 }
 
+// Views are keyed by their alias.
 bool chosen(const TRepQuery &query, const QString &alias)
 {
-    for (int i = 0; i < query.Views.count(); ++i)
-        if (query.Views[i]->Alias.compare(alias, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return query.Views.indexOf(alias) >= 0;
 }
 
 } // namespace
