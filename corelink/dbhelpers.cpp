@@ -11,6 +11,8 @@
 #include "platform/db/field.h"
 #include "platform/db/storedproc.h"
 #include "platform/db/table.h"
+#include "platform/settings/paths.h"
+#include "platform/settings/serveraliases.h"
 #include "platform/ui/messagebox.h"
 
 #include <QDir>
@@ -370,6 +372,20 @@ bool NotNullCheck(const Field &field, QWidget *control, const QString &caption)
     if (control)
         control->setFocus();
     return false;
+}
+
+void setDatabaseTarget(platform::Database &database, const QString &serverName, const QString &databaseName,
+    const QString &user, const QString &password)
+{
+    if (database.Connected())
+        database.Close();
+    database.setServers(platform::serverAliases());
+    database.setHome(platform::programHome());
+    auto &params = database.Params();
+    params.setValue(QStringLiteral("SERVER NAME"), serverName);
+    params.setValue(QStringLiteral("DATABASE NAME"), databaseName);
+    params.setValue(QStringLiteral("USER NAME"), user);
+    params.setValue(QStringLiteral("PASSWORD"), password);
 }
 
 } // namespace corelink

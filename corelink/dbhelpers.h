@@ -114,4 +114,10 @@ CORELINK_EXPORT void DeleteItems(platform::DataSet &dataSet, bool showWait);
 // control, when the field is null; true otherwise.
 CORELINK_EXPORT bool NotNullCheck(const platform::Field &field, QWidget *control, const QString &caption);
 
+// Points a database at a server name and database, with a login; the name
+// resolves through the machine's aliases (platform::serverAliases) and the
+// program home. Closes it first when open; does not open it.
+CORELINK_EXPORT void setDatabaseTarget(platform::Database &database, const QString &serverName,
+    const QString &databaseName, const QString &user, const QString &password);
+
 } // namespace corelink

@@ -1,10 +1,9 @@
 #include "corelink/userreg.h"
 
+#include "corelink/dbhelpers.h"
 #include "corelink/regsettings.h"
 #include "platform/db/database.h"
-#include "platform/settings/paths.h"
 #include "platform/settings/registry.h"
-#include "platform/settings/serveraliases.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
@@ -88,15 +87,7 @@ bool userRegPasswordMatches(
 
 void setUserRegTarget(platform::Database &database, const UserRegSettings &settings)
 {
-    if (database.Connected())
-        database.Close();
-    database.setServers(platform::serverAliases());
-    database.setHome(platform::programHome());
-    auto &params = database.Params();
-    params.setValue(QStringLiteral("SERVER NAME"), settings.server);
-    params.setValue(QStringLiteral("DATABASE NAME"), settings.database);
-    params.setValue(QStringLiteral("USER NAME"), settings.user);
-    params.setValue(QStringLiteral("PASSWORD"), settings.password);
+    setDatabaseTarget(database, settings.server, settings.database, settings.user, settings.password);
 }
 
 std::optional<QString> matchUserRegAccount(
