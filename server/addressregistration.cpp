@@ -104,7 +104,6 @@ bool AddressRegistration::start(const QString &name, const QString &password)
         return false;
     m_busy = true;
     m_reported = false;
-    ++m_run;
     m_name = name;
     m_password = password;
     m_settings = corelink::readUserRegSettings();
@@ -160,19 +159,12 @@ void AddressRegistration::pageDone()
 void AddressRegistration::writeAccount(const std::optional<QString> &address)
 {
     m_databaseTimer->start(m_databaseTimeoutMs);
-    const quint64 run = m_run;
-    m_pool.start([this, run, settings = m_settings, name = m_name, password = m_password, address,
+    // No new run starts before this one's answer is in (start() refuses while busy),
+    // so the answer is always this run's, even one that comes after the time-out.
+    m_pool.start([this, settings = m_settings, name = m_name, password = m_password, address,
                      today = QDate::currentDate()] {
         const RegistrationResult result = writeRegistration(settings, name, password, address, today);
-        QMetaObject::invokeMethod(
-            this,
-            [this, run, result] {
-                if (run != m_run)
-                    return;
-                m_busy = false;
-                complete(result);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, result] { complete(result); }, Qt::QueuedConnection);
     });
 }
 

@@ -86,7 +86,6 @@ private:
     int m_databaseTimeoutMs = 30000;
     bool m_busy = false;
     bool m_reported = false;
-    quint64 m_run = 0;
     QString m_name;
     QString m_password;
     corelink::UserRegSettings m_settings;
