@@ -117,6 +117,13 @@ bool samePath(const QString &a, const QString &b)
     return x.absoluteFilePath() == y.absoluteFilePath();
 }
 
+// The length-prefixed part marker opens the bytes.
+bool startsWithPartMarker(const QByteArray &head)
+{
+    return head.size() >= 1 + kPartMarker.size() && static_cast<unsigned char>(head.at(0)) == kPartMarker.size()
+        && head.mid(1, kPartMarker.size()) == kPartMarker;
+}
+
 bool openOutput(QSaveFile &file)
 {
     return file.open(QIODevice::WriteOnly) && file.setPermissions(kOwnerOnly);
@@ -309,9 +316,7 @@ bool TTSZip::IsSplitFile(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray head = file.read(1 + kPartMarker.size());
-    return head.size() == 1 + kPartMarker.size() && static_cast<unsigned char>(head.at(0)) == kPartMarker.size()
-        && head.mid(1) == kPartMarker;
+    return startsWithPartMarker(file.read(1 + kPartMarker.size()));
 }
 
 QString TTSZip::PartFileName(const QString &target, int index)
@@ -380,7 +385,7 @@ bool TTSZip::FileCombine(const QString &firstPart, const QString &output)
         if (!part.open(QIODevice::ReadOnly))
             return fail(QStringLiteral("找不到第 %1 个分卷文件：").arg(index + 1) + name);
         const QByteArray head = part.read(PartHeaderSize);
-        if (head.size() != PartHeaderSize || !IsSplitFile(name))
+        if (head.size() != PartHeaderSize || !startsWithPartMarker(head))
             return fail(damaged());
         // A part out of order would leave a gap in the archive.
         if (static_cast<unsigned char>(head.at(41)) != index)
