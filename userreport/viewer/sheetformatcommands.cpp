@@ -56,8 +56,9 @@ SheetFormatCommands::SheetFormatCommands(platform::TF1BookProxy &sheet, QWidget 
     cboFontName->setMaxVisibleItems(15);
     cboFontName->setMinimumContentsLength(14);
     cboFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cboFontName->addItems(QFontDatabase::families());
-    cboFontName->setCurrentIndex(DefaultFontIndex(QFontDatabase::families()));
+    const QStringList families = QFontDatabase::families();
+    cboFontName->addItems(families);
+    cboFontName->setCurrentIndex(DefaultFontIndex(families));
     tlbFormat->addWidget(cboFontName);
 
     cboFontSize = new QComboBox(tlbFormat);
