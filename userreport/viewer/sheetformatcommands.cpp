@@ -1,5 +1,6 @@
 #include "userreport/viewer/sheetformatcommands.h"
 
+#include "platform/sheet/cellpainter.h"
 #include "platform/sheet/f1bookproxy.h"
 #include "platform/sheet/sheetview.h"
 #include "platform/text/conversion.h"
@@ -22,11 +23,6 @@
 namespace userreport {
 
 namespace {
-
-QColor colorOf(uint32_t bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
 
 uint32_t bgrOf(const QColor &c)
 {
@@ -236,7 +232,7 @@ void SheetFormatCommands::btnFillColorClick()
     int pattern = 0;
     uint32_t fg = 0, bg = 0;
     book().GetPattern(pattern, fg, bg);
-    ColorDialog1->setCurrentColor(colorOf(bg));
+    ColorDialog1->setCurrentColor(platform::colorFromBgr(bg));
     if (runModal(*ColorDialog1) != QDialog::Accepted)
         return;
     ApplyFillColor(book(), bgrOf(ColorDialog1->currentColor()));
