@@ -22,6 +22,19 @@ QList<QPointer<QObject>> &registeredRoots()
     return roots;
 }
 
+// The windows first, then the data modules registered here.
+QList<QObject *> globalRoots()
+{
+    QList<QObject *> roots;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        for (QWidget *w : QApplication::topLevelWidgets())
+            roots << w;
+    for (const QPointer<QObject> &root : registeredRoots())
+        if (root)
+            roots << root.data();
+    return roots;
+}
+
 bool sameName(const QObject *o, const QString &name)
 {
     return !name.isEmpty() && o->objectName().compare(name, Qt::CaseInsensitive) == 0;
@@ -72,14 +85,8 @@ void UnregisterGlobalComponent(QObject *root)
 
 QObject *FindGlobalComponent(const QString &name)
 {
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        Q_UNUSED(app);
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (sameName(w, name))
-                return w;
-    }
-    for (const QPointer<QObject> &root : registeredRoots())
-        if (root && sameName(root, name))
+    for (QObject *root : globalRoots())
+        if (sameName(root, name))
             return root;
     return nullptr;
 }
@@ -110,12 +117,8 @@ QObject *FindComponentPath(const QObject *owner, const QString &path)
             if (owner)
                 return FindComponent(owner, path);
             // No owner: the first window or data module that has it.
-            if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (QObject *c = FindComponent(w, path))
-                        return c;
-            for (const QPointer<QObject> &root : registeredRoots())
-                if (QObject *c = root ? FindComponent(root, path) : nullptr)
+            for (QObject *root : globalRoots())
+                if (QObject *c = FindComponent(root, path))
                     return c;
             return nullptr;
         }
