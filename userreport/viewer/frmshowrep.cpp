@@ -171,7 +171,6 @@ TfrmShowRep::TfrmShowRep(QWidget *parent)
     numberFormatCommands = NumberFormatCommands::install(this, F1Book, SheetWindow::Viewer);
     tlbNumberFormat = numberFormatCommands->toolBar();
     N3 = numberFormatCommands->cellFormatAction();
-    N3->setObjectName(QStringLiteral("N3"));
 
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
