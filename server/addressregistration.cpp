@@ -126,6 +126,9 @@ bool AddressRegistration::start(const QString &name, const QString &password)
     request.setRawHeader("Accept", "text/html, */*");
     request.setTransferTimeout(m_pageTimeoutMs);
     m_reply = m_network->get(request);
+    // The transfer time-out only counts silence: a page that drips a byte now and
+    // then must not keep the run busy for days, so the whole fetch has the same limit.
+    QTimer::singleShot(m_pageTimeoutMs, m_reply, &QNetworkReply::abort);
     // A page far longer than an address is not what we asked for: stop reading it.
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
         if (received > MaxPageBytes && m_reply)

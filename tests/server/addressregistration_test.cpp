@@ -31,8 +31,9 @@ using namespace servertest;
 
 namespace {
 
-// The public-address page: answers every request with the given body, or
-// never answers at all (a page that hangs).
+// The public-address page: answers every request with the given body, never
+// answers at all (a page that hangs), or sends its body a byte at a time, each
+// well within the silence time-out (a page that drips).
 class AddressPage
 {
 public:
@@ -47,6 +48,13 @@ public:
                     m_request += socket->readAll();
                     if (!m_request.contains("\r\n\r\n") || m_hang)
                         return;
+                    if (m_drip) {
+                        socket->write("HTTP/1.1 200 X\r\nContent-Type: text/html\r\nContent-Length: 60000\r\n\r\n");
+                        auto *timer = new QTimer(socket);
+                        QObject::connect(timer, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+                        timer->start(50);
+                        return;
+                    }
                     socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " X\r\nContent-Type: text/html\r\n"
                         + "Content-Length: " + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n"
                         + m_body);
@@ -56,6 +64,7 @@ public:
         });
     }
     void hang() { m_hang = true; }
+    void drip() { m_drip = true; }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/GetLocalIP.asp").arg(m_server.serverPort()); }
     const QByteArray &request() const { return m_request; }
 
@@ -64,6 +73,7 @@ private:
     QByteArray m_body;
     int m_status;
     bool m_hang = false;
+    bool m_drip = false;
     QByteArray m_request;
 };
 
@@ -208,6 +218,7 @@ TEST_P(RegistrationTest, AFailedOrDubiousFetchKeepsTheStoredAddress)
         QByteArray body;
         int status;
         bool hang;
+        bool drip = false;
     };
     const Case cases[] = {
         { "server error", pageWith("203.0.113.9"), 500, false },
@@ -215,12 +226,15 @@ TEST_P(RegistrationTest, AFailedOrDubiousFetchKeepsTheStoredAddress)
         { "no body", "203.0.113.9", 200, false },
         { "too long", pageWith(QByteArray(server::AddressRegistration::MaxPageBytes + 10, ' ') + "203.0.113.9"), 200, false },
         { "hangs", pageWith("203.0.113.9"), 200, true },
+        { "drips", pageWith("203.0.113.9"), 200, false, true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         AddressPage page(c.body, c.status);
         if (c.hang)
             page.hang();
+        if (c.drip)
+            page.drip();
         setNetInfo(QStringLiteral("AddressPage"), page.url());
         const server::RegistrationResult result = registerOnce(QStringLiteral("tavorsoft"), QStringLiteral("plumcrest"), 300);
         EXPECT_EQ(result.outcome, server::RegistrationOutcome::AddressKept) << result.error.toStdString();
