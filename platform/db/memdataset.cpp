@@ -1,5 +1,6 @@
 #include "platform/db/memdataset.h"
 
+#include "platform/db/controlsdisabled.h"
 #include "platform/db/field.h"
 
 namespace platform {
@@ -15,17 +16,15 @@ void MemDataSet::EmptyDataSet()
 
 void MemDataSet::changeReadOnlyRows(const std::function<void()> &change)
 {
-    DisableControls();
+    const platform::ControlsDisabled quiet(this);
     setReadOnly(false);
     try {
         change();
     } catch (...) {
         setReadOnly(true);
-        EnableControls();
         throw;
     }
     setReadOnly(true);
-    EnableControls();
 }
 
 void MemDataSet::CopyRowsFrom(const DataSet &source)

@@ -1,6 +1,7 @@
 #include "components/widgets/pickers/lookupsearch.h"
 
 #include "corelink/texthelpers.h"
+#include "platform/db/controlsdisabled.h"
 #include "platform/db/dataset.h"
 #include "platform/exception.h"
 #include "platform/text/gbk.h"
@@ -10,24 +11,6 @@
 namespace widgets {
 
 namespace {
-
-// The scans move the dataset record by record; the grid must not repaint each step, and
-// must repaint again even when a search field is missing and the scan throws.
-class ControlsDisabled
-{
-public:
-    explicit ControlsDisabled(platform::DataSet &ds)
-        : m_ds(ds)
-    {
-        m_ds.DisableControls();
-    }
-    ~ControlsDisabled() { m_ds.EnableControls(); }
-    ControlsDisabled(const ControlsDisabled &) = delete;
-    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
-
-private:
-    platform::DataSet &m_ds;
-};
 
 // What a character is in GBK text: its width in bytes and its initial (the byte itself for a
 // single-byte character, the pinyin initial or 0 for a double-byte one). Built once from the
@@ -147,7 +130,8 @@ bool LookupSearch::LocateField(int index)
             return true;
         }
         {
-            ControlsDisabled quiet(*ds);
+            // The scan moves record by record: no repaint per step, and one again even when it throws.
+            const platform::ControlsDisabled quiet(ds);
             ds->First();
             if (scanToEnd(Test::Pinyin, field)) {
                 m_pinyinHit = true;
@@ -167,7 +151,7 @@ bool LookupSearch::LocateField(int index)
             return true;
         }
         {
-            ControlsDisabled quiet(*ds);
+            const platform::ControlsDisabled quiet(ds);
             // A text that grew from the last contained hit cannot lie before that record.
             if (m_containText.isEmpty() || !text.contains(m_containText))
                 ds->First();
@@ -309,7 +293,7 @@ bool LookupSearch::NextHit()
         return true;
     if (m_pinyinMode && m_pinyinHit) {
         platform::Field *field = ds->FieldByName(m_searchField);
-        ControlsDisabled quiet(*ds);
+        const platform::ControlsDisabled quiet(ds);
         ds->Next();
         if (!scanToEnd(Test::Pinyin, field)) {
             m_host.setSelectionBar(false);
@@ -318,7 +302,7 @@ bool LookupSearch::NextHit()
         }
     } else if (!m_pinyinMode && m_containHit) {
         platform::Field *field = ds->FieldByName(m_searchField);
-        ControlsDisabled quiet(*ds);
+        const platform::ControlsDisabled quiet(ds);
         ds->Next();
         if (!scanToEnd(Test::Contain, field)) {
             m_host.setSelectionBar(false);
@@ -335,7 +319,7 @@ bool LookupSearch::NextChineseHit()
     if (!ds || !ds->Active() || !m_pinyinMode || !m_pinyinHit)
         return false;
     platform::Field *field = ds->FieldByName(m_searchField);
-    ControlsDisabled quiet(*ds);
+    const platform::ControlsDisabled quiet(ds);
     ds->Next();
     if (!scanToEnd(Test::Chinese, field)) {
         m_host.setSelectionBar(false);
