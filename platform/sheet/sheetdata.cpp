@@ -63,11 +63,7 @@ int Sheet::lastCol() const
 
 void Sheet::trim()
 {
-    for (auto &r : rows)
-        while (!r.empty() && r.back().isBlank())
-            r.pop_back();
-    while (!rows.empty() && rows.back().empty())
-        rows.pop_back();
+    trimRows(1, int(rows.size()));
 }
 
 void Sheet::trimRows(int first, int last)
