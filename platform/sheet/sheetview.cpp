@@ -18,6 +18,12 @@ namespace {
 constexpr double kRowHeadingTwips = 600;
 constexpr double kColHeadingTwips = 300;
 
+// A line shows whole when it ends inside the room; half a pixel of rounding is allowed.
+bool showsWhole(const GridSpan &g, double room)
+{
+    return g.pos + g.size <= room + 0.5;
+}
+
 } // namespace
 
 TF1BookView::TF1BookView(TF1Book *book, QWidget *parent)
@@ -216,7 +222,7 @@ void TF1BookView::updateScrollBars()
     const auto whole = [](const QVector<GridSpan> &spans, int fixed, double room) {
         int n = 0;
         for (const GridSpan &s : spans)
-            if (s.index > fixed && s.pos + s.size <= room + 0.5)
+            if (s.index > fixed && showsWhole(s, room))
                 ++n;
         return std::max(1, n);
     };
@@ -258,7 +264,7 @@ void TF1BookView::ensureVisible(int row, int col)
     const auto shownWhole = [](const QVector<GridSpan> &spans, int index, double room) {
         for (const GridSpan &g : spans)
             if (g.index == index)
-                return g.pos + g.size <= room + 0.5;
+                return showsWhole(g, room);
         return false;
     };
     // First line that still shows `last` whole at the far edge; frozen lines take their room first.
