@@ -1414,12 +1414,16 @@ void TTsCustomDBGrid::timerScrollColumns()
         m_scrollTimer.stop();
         return;
     }
-    const int dataCol = RawToDataColumn(edgeCol);
+    selectColumnsTo(RawToDataColumn(edgeCol));
+    m_scrollTimer.start(autoScrollInterval(distance, true));
+}
+
+void TTsCustomDBGrid::selectColumnsTo(int dataCol)
+{
     if (dataCol >= 0 && dataCol < m_columns->Count()) {
         m_selection->Columns().SelectShift(m_columns->GetColumn(dataCol));
         viewport()->update();
     }
-    m_scrollTimer.start(autoScrollInterval(distance, true));
 }
 
 void TTsCustomDBGrid::timerScroll()
@@ -2228,11 +2232,7 @@ void TTsCustomDBGrid::mouseMoveEvent(QMouseEvent *event)
                 return;
             }
             m_scrollTimer.stop();
-            const int overCol = RawToDataColumn(MouseCoord(p.x(), data.top()).x());
-            if (overCol >= 0 && overCol < m_columns->Count()) {
-                m_selection->Columns().SelectShift(m_columns->GetColumn(overCol));
-                viewport()->update();
-            }
+            selectColumnsTo(RawToDataColumn(MouseCoord(p.x(), data.top()).x()));
             return;
         }
         if ((event->buttons() & Qt::LeftButton) && (m_gridState == dgsRowSelecting || m_gridState == dgsRectSelecting)

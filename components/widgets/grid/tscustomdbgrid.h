@@ -508,6 +508,8 @@ private:
     void drawIndicatorPicture(QPainter &p, int row, const QRect &rect, bool showsRecord, TColor background);
     void timerScroll();
     void timerScrollColumns();
+    // Column selection drawn out to the column (data index); nothing when there is none.
+    void selectColumnsTo(int dataCol);
     void rectSelectTo();
     bool isSpacerRow(int row) const;
     void nextRow(bool select);
