@@ -1,7 +1,8 @@
 // Scan to line on a catalogue of 100,000 commodities (look-up, line added,
-// totals refreshed, no window) on SQLite and, with TAVOR_TEST_PG, PostgreSQL;
-// the catalogue query alone is the baseline. Saving a 20-line bill on the
-// account book. Each reports p50 and p99 of the single runs in microseconds.
+// totals refreshed, no window) on SQLite and, with TAVOR_TEST_PG, PostgreSQL,
+// each fresh from a bulk load (no statistics) and analysed; the catalogue query
+// alone is the baseline. Saving a 20-line bill on the account book. Each
+// reports p50 and p99 of the single runs in microseconds.
 
 #include "pos/frontend/sale/billsaving.h"
 #include "pos/frontend/sale/salecontroller.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr int kCommodities = 100000;
+const int kCommodities = benchsupport::scaled(100000);
 
 class QuietHost : public posfront::SaleHost
 {
@@ -82,9 +83,14 @@ QString commodityCode(int i)
     return QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0'));
 }
 
-// One statement per table, the numbers made by the engine.
+// One statement per table, the numbers made by the engine. On PostgreSQL
+// autovacuum is kept off these tables, so "fresh" stays without statistics.
 void fillCatalogue(platform::Database &db)
 {
+    if (db.engine() == platform::Engine::PostgreSQL) {
+        for (const char *table : { "Commodity", "CommodityUnit", "CommodityDiscountountDetail" })
+            db.execSQL(QStringLiteral("alter table %1 set (autovacuum_enabled = false)").arg(QLatin1String(table)));
+    }
     const QString numbers = db.engine() == platform::Engine::PostgreSQL
         ? QStringLiteral("select generate_series(1, %1) as i").arg(kCommodities)
         : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) select i from n").arg(kCommodities);
@@ -112,6 +118,19 @@ platform::Engine engineOf(benchmark::State &state)
     return state.range(0) == 1 ? platform::Engine::PostgreSQL : platform::Engine::SQLite;
 }
 
+// Each engine, with the catalogue as a bulk load leaves it (analysed 0) and
+// after ANALYZE (analysed 1).
+void enginesAndStatistics(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({ "engine", "analysed" });
+    for (int engine : { 0, 1 }) {
+        if (engine == 1 && qEnvironmentVariableIsEmpty("TAVOR_TEST_PG"))
+            continue;
+        for (int analysed : { 0, 1 })
+            b->Args({ engine, analysed });
+    }
+}
+
 void scanToLine(benchmark::State &state, bool queryOnly)
 {
     const platform::Engine engine = engineOf(state);
@@ -119,6 +138,8 @@ void scanToLine(benchmark::State &state, bool queryOnly)
     posdata::registerLocalProcedures();
     BenchDatabase local(engine, posdata::dbLocalAlias(), QStringLiteral("tavorpos"));
     fillCatalogue(*local.db);
+    if (state.range(1) == 1)
+        local.db->execSQL(QStringLiteral("ANALYZE"));
     posdata::bOnline = false;
     QuietHost host;
     NoKeys keys;
@@ -158,8 +179,8 @@ void BM_ScanToLine(benchmark::State &state)
     benchsupport::baseline(state, "BM_CatalogueQuery");
     scanToLine(state, false);
 }
-BENCHMARK(BM_CatalogueQuery)->Apply(benchsupport::engines)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(3000));
-BENCHMARK(BM_ScanToLine)->Apply(benchsupport::engines)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(3000));
+BENCHMARK(BM_CatalogueQuery)->Apply(enginesAndStatistics)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(3000));
+BENCHMARK(BM_ScanToLine)->Apply(enginesAndStatistics)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(3000));
 
 void BM_SaveBill20Lines(benchmark::State &state)
 {

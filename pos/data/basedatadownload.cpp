@@ -5,6 +5,7 @@
 
 #include "platform/db/field.h"
 
+#include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -294,9 +295,34 @@ bool TBaseDataDownload::DownloadBaseData(bool fromServer)
         PosMessageBox(QStringLiteral("数据下载未成功！") + QStringLiteral("\n") + m_lastError, 2);
         return false;
     }
+    analyseLocalTables(steps);
     m_progress.hidePanel();
     PosMessageBox(QStringLiteral("成功下载数据！"), 0);
     return true;
+}
+
+void TBaseDataDownload::analyseLocalTables(const QList<const CopyStep *> &steps)
+{
+    // The tables were rebuilt from nothing: without fresh statistics the planner
+    // guesses their size, and a guess can read every unit to find one code.
+    QStringList tables;
+    for (const CopyStep *s : steps) {
+        if (!tables.contains(s->localTable, Qt::CaseInsensitive))
+            tables << s->localTable;
+    }
+    try {
+        if (m_local.engine() == platform::Engine::PostgreSQL) {
+            m_local.execSQL(QStringLiteral("ANALYZE ") + tables.join(QStringLiteral(", ")));
+        } else {
+            for (const QString &table : std::as_const(tables))
+                m_local.execSQL(QStringLiteral("ANALYZE ") + table);
+        }
+    } catch (const std::exception &e) {
+        // The data is in; look-ups are only slower until the engine analyses by itself.
+        const auto *own = dynamic_cast<const platform::Exception *>(&e);
+        qWarning().noquote() << QStringLiteral("statistics not refreshed after the download:")
+                             << (own ? own->message() : QString::fromUtf8(e.what()));
+    }
 }
 
 void TBaseDataDownload::DownloadAccountSetup()
@@ -305,6 +331,26 @@ void TBaseDataDownload::DownloadAccountSetup()
     m_tbLcAccountSetup.Close();
     m_tbLcAccountSetup.EmptyTable();
     copyRows(s, {});
+}
+
+void TBaseDataDownload::RefreshAccountSetup()
+{
+    const bool own = !m_local.InTransaction();
+    if (own)
+        m_local.StartTransaction();
+    try {
+        DownloadAccountSetup();
+        if (own)
+            m_local.Commit();
+    } catch (const std::exception &) {
+        if (own) {
+            try {
+                m_local.Rollback();
+            } catch (const std::exception &) {
+            }
+        }
+        throw;
+    }
 }
 
 void TBaseDataDownload::runStep(const CopyStep &step, bool fromServer)

@@ -73,6 +73,10 @@ public:
     bool DownloadBaseData(bool fromServer);
     // Step 14 alone, inside the running download's transaction; raises on failure.
     void DownloadAccountSetup();
+    // Step 14 on its own, as the bill search runs it while on line: in a local
+    // transaction (an open one is joined), so a failure raises and leaves the
+    // local options as they were.
+    void RefreshAccountSetup();
 
     // Rows copied by the last run (also when it was rolled back).
     qint64 rowsCopied() const { return m_rows; }
@@ -85,6 +89,8 @@ private:
     // Raises when two copied cashier or shift codes would fill to the same part of a bill code.
     void checkBillCodeParts(const CopyStep &step);
     void rollBack(bool fromServer);
+    // Fresh statistics for the local tables of the steps that ran; a failure is only logged.
+    void analyseLocalTables(const QList<const CopyStep *> &steps);
 
     platform::Database &m_source;
     platform::Database &m_local;

@@ -105,30 +105,7 @@ QSqlQuery fetchCommodityDataRows(Database &db, TParams &params)
     QVariant today = inputValue(params, QStringLiteral("today"));
     if (today.typeId() == QMetaType::QDateTime)
         today = today.toDateTime().date();
-    return db.run(QStringLiteral(
-        "SELECT G.CommodityID AS CommodityID, U.UnitID AS UNITID, G.Code AS CommodityCode, G.Name AS COMMODITYNAME, "
-        "G.Abbreviation AS Abbreviation, G.Spec AS CommoditySpec, G.ApprovalNo AS APPROVALNO, "
-        "G.TradeMark AS TRADEMARK, G.PhysicType AS PHYSICTYPE, U.UnitName AS UNITNAME, U.Rate AS UNITRATE, "
-        "G.Factory AS Factory, G.StorePlace AS StorePlace, G.MedArchivesNo AS MedArchivesNo, "
-        "G.CostMeansTypeID AS CostMeansTypeID, COALESCE(U.SPrice, 0) AS UnitPRICE, "
-        "COALESCE(U.VipPrice, 0) AS VIPPRICE, "
-        "COALESCE((SELECT MIN(CASE WHEN D.UnitPrice > 0 THEN D.UnitPrice ELSE COALESCE(U.SPrice, 0) * D.Rate END) "
-        "            FROM CommodityDiscountountDetail D "
-        "           WHERE D.CommodityID = G.CommodityID "
-        "             AND (D.UnitID IS NULL OR D.UnitID = U.UnitID) "
-        "             AND D.UseFlag = 1 "
-        "             AND (D.StartDate IS NULL OR D.StartDate = '' OR substr(D.StartDate, 1, 10) <= :today) "
-        "             AND (D.EndDate IS NULL OR D.EndDate = '' OR substr(D.EndDate, 1, 10) >= :today)), 0) "
-        "  AS DiscountPRICE "
-        "FROM Commodity G JOIN CommodityUnit U ON U.CommodityID = G.CommodityID "
-        // Each way of matching is its own indexed branch; an OR across both tables would scan them.
-        // UNION ALL: IN takes each unit once anyway, and a UNION's temporary table costs a file each call.
-        "WHERE COALESCE(G.Closed, 'F') <> 'T' "
-        "  AND U.UnitID IN (SELECT UnitID FROM CommodityUnit WHERE :weighed = 'T' AND WeightCode = :code "
-        "                   UNION ALL SELECT UnitID FROM CommodityUnit WHERE :weighed <> 'T' AND BarCode = :code "
-        "                   UNION ALL SELECT U2.UnitID FROM Commodity G2 JOIN CommodityUnit U2 ON U2.CommodityID = G2.CommodityID "
-        "                          WHERE :weighed <> 'T' AND G2.Code = :code) "
-        "ORDER BY G.Code, U.Rate, U.UnitID"),
+    return db.run(FetchCommmodityDataSelect(),
                   {{QStringLiteral("code"), inputValue(params, QStringLiteral("code"))},
                    {QStringLiteral("weighed"), inputValue(params, QStringLiteral("weighed"))},
                    {QStringLiteral("today"), today}});
@@ -173,6 +150,36 @@ QVariant criterionTruncateCurrency(const QVariantList &args)
 }
 
 } // namespace
+
+QString FetchCommmodityDataSelect()
+{
+    // The matched unit ids drive look-ups by key (IN on the rowid): SQLite plans
+    // it so with or without statistics.
+    return QStringLiteral(
+        "SELECT G.CommodityID AS CommodityID, U.UnitID AS UNITID, G.Code AS CommodityCode, G.Name AS COMMODITYNAME, "
+        "G.Abbreviation AS Abbreviation, G.Spec AS CommoditySpec, G.ApprovalNo AS APPROVALNO, "
+        "G.TradeMark AS TRADEMARK, G.PhysicType AS PHYSICTYPE, U.UnitName AS UNITNAME, U.Rate AS UNITRATE, "
+        "G.Factory AS Factory, G.StorePlace AS StorePlace, G.MedArchivesNo AS MedArchivesNo, "
+        "G.CostMeansTypeID AS CostMeansTypeID, COALESCE(U.SPrice, 0) AS UnitPRICE, "
+        "COALESCE(U.VipPrice, 0) AS VIPPRICE, "
+        "COALESCE((SELECT MIN(CASE WHEN D.UnitPrice > 0 THEN D.UnitPrice ELSE COALESCE(U.SPrice, 0) * D.Rate END) "
+        "            FROM CommodityDiscountountDetail D "
+        "           WHERE D.CommodityID = G.CommodityID "
+        "             AND (D.UnitID IS NULL OR D.UnitID = U.UnitID) "
+        "             AND D.UseFlag = 1 "
+        "             AND (D.StartDate IS NULL OR D.StartDate = '' OR substr(D.StartDate, 1, 10) <= :today) "
+        "             AND (D.EndDate IS NULL OR D.EndDate = '' OR substr(D.EndDate, 1, 10) >= :today)), 0) "
+        "  AS DiscountPRICE "
+        "FROM Commodity G JOIN CommodityUnit U ON U.CommodityID = G.CommodityID "
+        // Each way of matching is its own indexed branch; an OR across both tables would scan them.
+        // UNION ALL: IN takes each unit once anyway, and a UNION's temporary table costs a file each call.
+        "WHERE COALESCE(G.Closed, 'F') <> 'T' "
+        "  AND U.UnitID IN (SELECT UnitID FROM CommodityUnit WHERE :weighed = 'T' AND WeightCode = :code "
+        "                   UNION ALL SELECT UnitID FROM CommodityUnit WHERE :weighed <> 'T' AND BarCode = :code "
+        "                   UNION ALL SELECT U2.UnitID FROM Commodity G2 JOIN CommodityUnit U2 ON U2.CommodityID = G2.CommodityID "
+        "                          WHERE :weighed <> 'T' AND G2.Code = :code) "
+        "ORDER BY G.Code, U.Rate, U.UnitID");
+}
 
 void registerLocalProcedures()
 {

@@ -32,6 +32,9 @@ struct SqlCall
 // Sellable matches of a code (bar code or commodity code; scale code when
 // weighed is "T") with their prices on the day.
 SqlCall FetchCommmodityDataCall(platform::Engine engine, const QString &code, const QString &weighed, const QDate &day);
+// The select that FetchCommmodityData runs on SQLite, with the markers :code,
+// :weighed and :today (the day as 'yyyy-MM-dd'), for reading its plan.
+QString FetchCommmodityDataSelect();
 // Bill codes with their commodity names: 0 all bills, 1 bills not hung, 2 hung bills.
 SqlCall FetchCodeAndCommodityCall(platform::Engine engine, int kind);
 

@@ -459,6 +459,9 @@ $$;
 -- Sellable matches of a code: bar code or commodity code (weighed 'F'), scale
 -- code (weighed 'T'). DiscountPRICE is the lowest timed reduction in force on
 -- the day, 0 when none.
+-- The few matched unit ids drive look-ups by primary key whatever the table
+-- statistics say: each lateral subquery with OFFSET 0 stays a nested loop, so a
+-- fresh book without statistics is not planned as a scan of every unit.
 CREATE FUNCTION dbo.FetchCommmodityData(code varchar, weighed varchar, today date)
 RETURNS TABLE (CommodityID integer, UNITID integer, CommodityCode varchar, COMMODITYNAME varchar,
                Abbreviation varchar, CommoditySpec varchar, APPROVALNO varchar, TRADEMARK varchar,
@@ -477,16 +480,19 @@ LANGUAGE sql STABLE AS $$
                         AND D.UseFlag = 1
                         AND (D.StartDate IS NULL OR CAST(D.StartDate AS date) <= $3)
                         AND (D.EndDate IS NULL OR CAST(D.EndDate AS date) >= $3)), 0)
-      FROM Commodity G
-      JOIN CommodityUnit U ON U.CommodityID = G.CommodityID
+      -- One indexed branch per way of matching; UNION takes each unit once.
+      FROM (SELECT W.UnitID FROM CommodityUnit W WHERE $2 = 'T' AND W.WeightCode = $1
+            UNION
+            SELECT B.UnitID FROM CommodityUnit B WHERE $2 <> 'T' AND B.BarCode = $1
+            UNION
+            SELECT C.UnitID
+              FROM Commodity GC
+             CROSS JOIN LATERAL (SELECT C1.UnitID FROM CommodityUnit C1
+                                  WHERE C1.CommodityID = GC.CommodityID OFFSET 0) C
+             WHERE $2 <> 'T' AND GC.Code = $1) M
+     CROSS JOIN LATERAL (SELECT * FROM CommodityUnit U1 WHERE U1.UnitID = M.UnitID OFFSET 0) U
+     CROSS JOIN LATERAL (SELECT * FROM Commodity G1 WHERE G1.CommodityID = U.CommodityID OFFSET 0) G
      WHERE COALESCE(G.Closed, 'F') <> 'T'
-       -- One indexed branch per way of matching: an OR across both tables scans them.
-       AND U.UnitID IN (SELECT W.UnitID FROM CommodityUnit W WHERE $2 = 'T' AND W.WeightCode = $1
-                        UNION ALL
-                        SELECT B.UnitID FROM CommodityUnit B WHERE $2 <> 'T' AND B.BarCode = $1
-                        UNION ALL
-                        SELECT C.UnitID FROM Commodity GC JOIN CommodityUnit C ON C.CommodityID = GC.CommodityID
-                         WHERE $2 <> 'T' AND GC.Code = $1)
      ORDER BY G.Code, U.Rate, U.UnitID
 $$;
 

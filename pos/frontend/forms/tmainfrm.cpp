@@ -13,6 +13,7 @@
 #include "pos/frontend/forms/tsethotkey_frm.h"
 #include "pos/frontend/forms/tsetsystem_frm.h"
 #include "pos/frontend/sale/cashier.h"
+#include "pos/frontend/sale/discountentry.h"
 #include "pos/frontend/devices/registerdevices.h"
 #include "pos/frontend/sale/hungbills.h"
 #include "pos/frontend/sale/screenlock.h"
@@ -167,6 +168,9 @@ void TMainfrm::buildBody()
     moneySum->setDisplayLabel(QStringLiteral("金额"));
     moneySum->setDisplayFormat(QStringLiteral("0.00"));
     Table_FlatDBGrid->OnCalcFields = [](platform::DataSet &d) { Table_FlatDBGridCalcFields(d); };
+    // The line's discount factor reads as a percentage, shown and edited alike.
+    platform::Field *discount = Table_FlatDBGrid->addField(QStringLiteral("DiscountOUNT"), platform::ftFloat);
+    discount->OnGetText = [](platform::Field &f, QString &text, bool) { Table_FlatDBGridDiscountOUNTGetText(f, text); };
     DS_FlatDBGrid = std::make_unique<platform::DataSource>(Table_FlatDBGrid.get());
     Sales_Grid = new widgets::TFlatDBGrid(central);
     Sales_Grid->setObjectName(QStringLiteral("Sales_Grid"));
@@ -379,6 +383,11 @@ void TMainfrm::Table_FlatDBGridCalcFields(platform::DataSet &dataSet)
     const double qty = dataSet.FieldByName(QStringLiteral("UNITQTY"))->AsFloat();
     const double price = dataSet.FieldByName(QStringLiteral("UNITPRICE"))->AsFloat();
     dataSet.FieldByName(QStringLiteral("MoneySum"))->setAsFloat(LineAmount(qty, price).toDouble());
+}
+
+void TMainfrm::Table_FlatDBGridDiscountOUNTGetText(const platform::Field &field, QString &text)
+{
+    text = field.IsNull() ? QString() : DiscountText(field.AsFloat());
 }
 
 void TMainfrm::showSaleColumns()

@@ -22,6 +22,7 @@ class QFrame;
 namespace platform {
 class DataSet;
 class DataSource;
+class Field;
 class Table;
 }
 namespace posdata {
@@ -152,6 +153,7 @@ private:
     void buildBody();
     void showSaleColumns();
     static void Table_FlatDBGridCalcFields(platform::DataSet &dataSet);
+    static void Table_FlatDBGridDiscountOUNTGetText(const platform::Field &field, QString &text);
     bool FormCloseQuery();
     bool WriteExitDate();
     void Timer1Timer();

@@ -11,25 +11,33 @@ namespace posfront {
 namespace {
 
 // Inserts every row of the query into the local table, all columns the local table shares.
+// The rows share one shape: the insert is built and prepared once, each row only binds.
 void copyRows(QSqlQuery &rows, platform::Database &local, const QString &table)
 {
     QSqlQuery probe = local.run(QStringLiteral("select * from %1 where 1 = 0").arg(table));
     const QSqlRecord localColumns = probe.record();
     probe.finish();
+    QList<int> shared;
+    QString insert;
+    QVariantList values;
     while (rows.next()) {
-        const QSqlRecord rec = rows.record();
-        QStringList cols;
-        QStringList marks;
-        platform::BoundValues values;
-        for (int i = 0; i < rec.count(); ++i) {
-            if (localColumns.indexOf(rec.fieldName(i)) < 0)
-                continue;
-            cols << rec.fieldName(i);
-            marks << QStringLiteral(":p%1").arg(i);
-            values.push_back({ QStringLiteral("p%1").arg(i), rec.value(i) });
+        if (insert.isEmpty()) {
+            const QSqlRecord rec = rows.record();
+            QStringList cols;
+            QStringList marks;
+            for (int i = 0; i < rec.count(); ++i) {
+                if (localColumns.indexOf(rec.fieldName(i)) < 0)
+                    continue;
+                shared << i;
+                cols << rec.fieldName(i);
+                marks << QStringLiteral(":p%1").arg(i);
+            }
+            insert = QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            values.resize(shared.size());
         }
-        local.execSQL(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-            values);
+        for (int k = 0; k < shared.size(); ++k)
+            values[k] = rows.value(shared.at(k));
+        local.execPrepared(insert, values);
     }
 }
 

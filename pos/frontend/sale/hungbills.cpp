@@ -4,6 +4,7 @@
 #include "pos/frontend/sale/saleextras.h"
 #include "pos/frontend/sale/salecontroller.h"
 
+#include "pos/data/basedatadownload.h"
 #include "pos/data/billcode.h"
 #include "pos/data/computernoinfo.h"
 #include "pos/data/localprocedures.h"
@@ -379,8 +380,12 @@ QList<BillListRow> FetchBillList(platform::Database &db, int kind)
 
 QList<BillListRow> BillSearchRows(platform::Database *server, platform::Database &local, int kind)
 {
+    const bool online = server && posdata::bOnline;
+    // While the server is there the local options follow it, for the time the register works off line.
+    if (online)
+        posdata::TBaseDataDownload(*server, local).RefreshAccountSetup();
     QList<BillListRow> rows;
-    if (kind != 0 && server && posdata::bOnline)
+    if (kind != 0 && online)
         rows = FetchBillList(*server, kind);
     rows += FetchBillList(local, kind);
     return rows;

@@ -36,7 +36,9 @@ struct BillListRow
 // Bills of a kind (0 all, 1 saved, 2 hung; test bills are never listed as hung).
 QList<BillListRow> FetchBillList(platform::Database &db, int kind);
 // The search list as the dialog shows it: kind 0 the local rows alone, kinds
-// 1 and 2 the server's rows (while on line) before the local ones.
+// 1 and 2 the server's rows (while on line) before the local ones. On line the
+// local options are refreshed from the server first; a failed refresh raises
+// and leaves them as they were.
 QList<BillListRow> BillSearchRows(platform::Database *server, platform::Database &local, int kind);
 
 // Removes a hung bill: on the server only this register's hung rows, locally

@@ -108,6 +108,20 @@ TEST_P(DownloadTest, IntoAFilledDatabaseReplacesTheRowsWithoutDuplicates)
     EXPECT_EQ(countRows(local(), QStringLiteral("Commodity"), QStringLiteral("CommodityID=9999")), 0);
 }
 
+TEST_P(DownloadTest, TheRebuiltTablesGetFreshStatistics)
+{
+    // Without them the planner guesses at the catalogue's size and can read it whole for one code.
+    ASSERT_TRUE(download());
+    if (isSQLite()) {
+        ASSERT_EQ(scalar(local(), QStringLiteral("select count(*) from sqlite_master where name = 'sqlite_stat1'")).toInt(), 1);
+    }
+    const QString analysed = isSQLite()
+        ? QStringLiteral("select count(*) > 0 from sqlite_stat1 where lower(tbl) = lower(:t)")
+        : QStringLiteral("select count(*) from pg_stat_user_tables where relname = lower(:t) and last_analyze is not null");
+    for (const char *table : {"Commodity", "CommodityUnit", "Operator", "VIP", "AccountSetup"})
+        EXPECT_EQ(scalar(local(), analysed, {{QStringLiteral("t"), QString::fromLatin1(table)}}).toInt(), 1) << table;
+}
+
 TEST_P(DownloadTest, AFailureInTheLastStepLeavesBothDatabasesAsTheyWere)
 {
     ASSERT_TRUE(download());

@@ -12,6 +12,8 @@
 #include "platform/db/query.h"
 #include "platform/db/storedproc.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <limits>
 
@@ -189,6 +191,63 @@ TEST_P(ProceduresTest, CommodityDataTakesEachUnitOnceWhateverWaysMatchIt)
         for (q.First(); !q.Eof(); q.Next())
             units << q.FieldByName(QStringLiteral("UNITID"))->AsInteger();
         EXPECT_EQ(units, c.unitIds);
+    }
+}
+
+// The plan of the catalogue look-up on a large catalogue, one line a step.
+QStringList commodityLookUpPlan(Database &db, const QString &code, const QString &weighed)
+{
+    QSqlQuery plan = db.engine() == platform::Engine::PostgreSQL
+        ? db.run(QStringLiteral("EXPLAIN select * from dbo.FetchCommmodityData('%1', '%2', CAST('2024-02-01' AS date))")
+                     .arg(code, weighed))
+        : db.run(QStringLiteral("EXPLAIN QUERY PLAN ") + posdata::FetchCommmodityDataSelect(),
+                 {{QStringLiteral("code"), code}, {QStringLiteral("weighed"), weighed}, {QStringLiteral("today"), QStringLiteral("2024-02-01")}});
+    const int detail = db.engine() == platform::Engine::PostgreSQL ? 0 : 3;
+    QStringList lines;
+    while (plan.next())
+        lines << plan.value(detail).toString().trimmed();
+    return lines;
+}
+
+TEST_P(ProceduresTest, TheCatalogueLookUpGoesByIndexWithOrWithoutStatistics)
+{
+    // 20,000 commodities of one unit each, as a bulk load leaves them: no statistics yet.
+    const bool pg = book().engine() == platform::Engine::PostgreSQL;
+    const QString numbers = pg ? QStringLiteral("select generate_series(1000, 20999) as i")
+                               : QStringLiteral("with recursive n(i) as (select 1000 union all select i + 1 from n where i < 20999) select i from n");
+    for (Database *db : {&book(), local.get()}) {
+        if (pg) {
+            // Statistics only where the test takes them.
+            for (const char *table : {"Commodity", "CommodityUnit"})
+                db->execSQL(QStringLiteral("alter table %1 set (autovacuum_enabled = false)").arg(QLatin1String(table)));
+        }
+        db->execSQL(QStringLiteral("insert into Commodity (CommodityID, Code, Name) select 100000 + i, 'C' || i, 'bulk' from (%1) s").arg(numbers));
+        db->execSQL(QStringLiteral("insert into CommodityUnit (UnitID, CommodityID, UnitName, Rate, BarCode, WeightCode) "
+                                   "select 100000 + i, 100000 + i, 'pc', 1, '69' || i, 'W' || i from (%1) s").arg(numbers));
+    }
+    const struct
+    {
+        const char *code;
+        const char *weighed;
+    } cases[] = {{"C12345", "F"}, {"6912345", "F"}, {"W12345", "T"}};
+    for (const char *state : {"fresh", "analysed"}) {
+        for (Database *db : {&book(), local.get()}) {
+            if (QLatin1String(state) == QLatin1String("analysed"))
+                db->execSQL(QStringLiteral("ANALYZE"));
+            for (const auto &c : cases) {
+                const QStringList plan = commodityLookUpPlan(*db, QString::fromLatin1(c.code), QString::fromLatin1(c.weighed));
+                const QString text = plan.join(QLatin1Char('\n'));
+                SCOPED_TRACE(std::string(state) + " " + db->DatabaseName().toStdString() + " " + c.code + "\n" + text.toStdString());
+                ASSERT_FALSE(plan.isEmpty());
+                // The few reductions of the demo book may be read whole; the catalogue never.
+                static const QRegularExpression wholeCatalogue(QStringLiteral("Seq Scan on commodity(unit)? |^SCAN "));
+                for (const QString &line : plan)
+                    EXPECT_FALSE(line.contains(wholeCatalogue)) << "a whole table is read: " << line.toStdString();
+                platform::Query q(db);
+                posdata::OpenFetchCommmodityData(q, QString::fromLatin1(c.code), QString::fromLatin1(c.weighed), QDate(2024, 2, 1));
+                EXPECT_EQ(q.FieldByName(QStringLiteral("UNITID"))->AsInteger(), 112345);
+            }
+        }
     }
 }
 

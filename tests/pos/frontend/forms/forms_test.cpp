@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTableWidget>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -385,6 +386,89 @@ TEST_P(FormsTest, SaleLinesShowTheirAmountEachRoundedAlone)
                           QStringLiteral("产地"), QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"),
                           QStringLiteral("金额"), QStringLiteral("货架位") }));
     snapshot(window, QStringLiteral("TMainfrm_lines"));
+}
+
+TEST_P(FormsTest, TheDiscountColumnReadsAsAPercentage)
+{
+    logInAs(QStringLiteral("001"));
+    posfront::TMainfrm window;
+    start(window);
+    posfront::OpenBill &bill = window.controller().bill;
+    const struct
+    {
+        double factor;
+        const char *shown;
+    } lines[] = { { 0.855, "   85.50%" }, { 1, "  100.00%" }, { 0.9, "   90.00%" }, { 1.25, "  125.00%" } };
+    int seq = 0;
+    for (const auto &l : lines) {
+        posfront::SaleLine line;
+        line.SEQU = ++seq;
+        line.CODE = QStringLiteral("20001");
+        line.UNITQTY = 1;
+        line.UNITPRICE = 10 * l.factor;
+        line.DiscountOUNT = l.factor;
+        bill.lines.push_back(line);
+    }
+    window.showBill();
+    platform::Field *discount = window.Table_FlatDBGrid->FieldByName(QStringLiteral("DiscountOUNT"));
+    window.Table_FlatDBGrid->First();
+    for (const auto &l : lines) {
+        SCOPED_TRACE(l.shown);
+        EXPECT_EQ(discount->DisplayText(), QString::fromLatin1(l.shown));
+        EXPECT_EQ(discount->Text(), QString::fromLatin1(l.shown)) << "an editor gets the same text";
+        window.Table_FlatDBGrid->Next();
+    }
+}
+
+// Lets the window messages pass to the watched window and counts them.
+class MessageWatch : public QObject
+{
+public:
+    QList<std::pair<int, int>> seen;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (posfront::TPosWindowMessage::isWindowMessage(e, posfront::WM_TICKETLAYOUT))
+            seen.append({ posfront::WM_TICKETLAYOUT, static_cast<posfront::TPosWindowMessage *>(e)->wParam() });
+        return false;
+    }
+};
+
+TEST_P(FormsTest, LeavingTellsTheOpenDesignerOnlyWhenTheCashierSaysYes)
+{
+    logInAs(QStringLiteral("001"));
+    writeFile(posdata::exeDir() + QStringLiteral("Ticket.Rpt"), "layout");
+    posfront::TMainfrm window;
+    start(window);
+    window.askBeforeClosing = true;
+    ASSERT_TRUE(window.hDesignerPackage.loaded()) << window.hDesignerPackage.errorString().toStdString();
+    window.ticketDesigner();
+    QPointer<QWidget> designer;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (QString::fromLatin1(w->metaObject()->className()).endsWith(QLatin1String("TFrmmain_PrintStyle")))
+            designer = w;
+    ASSERT_FALSE(designer.isNull());
+    MessageWatch watch;
+    designer->installEventFilter(&watch);
+
+    const struct
+    {
+        int answer;
+        bool closes;
+        int messages;
+    } cases[] = { { platform::IDNO, false, 0 }, { platform::IDYES, true, 1 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        answers.clear();
+        answers.answerButton(c.answer);
+        EXPECT_EQ(window.close(), c.closes);
+        EXPECT_TRUE(answers.calls().size() >= 1 && answers.calls().first().text == QStringLiteral("是否要退出收款员窗口!"));
+        ASSERT_EQ(watch.seen.size(), c.messages);
+        if (c.messages) {
+            EXPECT_EQ(watch.seen.first(), std::make_pair(int(posfront::WM_TICKETLAYOUT), int(posfront::TL_CASHIERLEAVES)));
+        } else {
+            EXPECT_TRUE(designer && designer->isVisible()) << "the designer stays with the register";
+        }
+    }
 }
 
 TEST_P(FormsTest, TheDesignersLayoutReplacesTheTicketWholeOrTellsTheDesigner)

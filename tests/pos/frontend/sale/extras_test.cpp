@@ -237,6 +237,41 @@ TEST_P(Extras, TheSearchListShowsServerRowsFirstAndNeverTestBillsAsHung)
     EXPECT_EQ(all.size(), 3) << "kind 0 lists the local database only";
 }
 
+TEST_P(Extras, TheSearchListTakesTheServersOptionsWhileOnLine)
+{
+    // The options of a book as "id name=value", in id order.
+    auto options = [](platform::Database &db, const char *id) {
+        QStringList rows;
+        QSqlQuery q = db.run(QStringLiteral("select %1, OpTionName, OptionValue from AccountSetup order by %1").arg(QLatin1String(id)));
+        while (q.next())
+            rows << QStringLiteral("%1 %2=%3").arg(q.value(0).toInt()).arg(q.value(1).toString(), q.value(2).toString());
+        return rows;
+    };
+    server().execSQL(QStringLiteral("insert into AccountSetup (SetupID, OpTionName, OptionValue) values (9001, 'SearchCheck', 'server')"));
+    const struct
+    {
+        const char *what;
+        bool online;
+        bool serverFails;
+    } cases[] = { { "on line", true, false }, { "refresh fails", true, true }, { "off line", false, false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        local().execSQL(QStringLiteral("delete from AccountSetup"));
+        local().execSQL(QStringLiteral("insert into AccountSetup (OptionID, OpTionName, OptionValue) values (1, 'Stale', 'local')"));
+        const QStringList before = options(local(), "OptionID");
+        posdata::bOnline = c.online;
+        if (c.serverFails) {
+            server().execSQL(QStringLiteral("alter table AccountSetup rename to AccountSetupGone"));
+            EXPECT_THROW(posfront::BillSearchRows(&server(), local(), 2), std::exception);
+            server().execSQL(QStringLiteral("alter table AccountSetupGone rename to AccountSetup"));
+        } else {
+            EXPECT_NO_THROW(posfront::BillSearchRows(&server(), local(), 0));
+        }
+        EXPECT_EQ(options(local(), "OptionID"), c.online && !c.serverFails ? options(server(), "SetupID") : before);
+        EXPECT_FALSE(local().InTransaction());
+    }
+}
+
 TEST_P(Extras, AReprintLoadsTheBillWithItsExpiredMemberAndReturnsToANewBill)
 {
     const QString code = posdata::asBillCode;
