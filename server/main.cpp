@@ -34,6 +34,7 @@
 #include <optional>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -132,6 +133,10 @@ int handOverToRunningInstance()
 
 int main(int argc, char **argv)
 {
+    // Whatever the server writes in its home holds the shop's data, logins or
+    // its log: owner-only, whichever code makes the file (the databases and
+    // their journals, Temp/, BackUp/, the maintenance package's files).
+    ::umask(077);
     const bool signalsCaught = installSignalPipe();
     platform::Application app(argc, argv);
     app.setApplicationName(QStringLiteral("TSCorvantaServer"));

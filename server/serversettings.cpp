@@ -52,13 +52,17 @@ QString ServerSettings::registrationPassword() const
     return platform::unprotectText(stored).value_or(QString());
 }
 
-void ServerSettings::setRegistrationAccount(const QString &name, const QString &password)
+void ServerSettings::write(const QString &key, const QString &value) const
 {
     platform::IniFile::Options options;
     options.ownerOnly = true;
-    platform::IniFile ini(m_file, options);
-    ini.WriteString(kSection, QStringLiteral("Name"), name);
-    ini.WriteString(kSection, QStringLiteral("Pws"), platform::protectText(password));
+    platform::IniFile(m_file, options).WriteString(kSection, key, value);
+}
+
+void ServerSettings::setRegistrationAccount(const QString &name, const QString &password)
+{
+    write(QStringLiteral("Name"), name);
+    write(QStringLiteral("Pws"), platform::protectText(password));
 }
 
 QUrl ServerSettings::addressPage() const
@@ -78,7 +82,7 @@ QString ServerSettings::sqlServerName() const
 
 void ServerSettings::setSqlServerName(const QString &name)
 {
-    platform::IniFile(m_file).WriteString(kSection, QStringLiteral("SQLServer"), name);
+    write(QStringLiteral("SQLServer"), name);
 }
 
 QString ServerSettings::allowedRegisters() const
@@ -103,7 +107,7 @@ int ServerSettings::ReadServerPort() const
 
 void ServerSettings::WriteServerPort(int port)
 {
-    platform::IniFile(m_file).WriteString(kSection, QStringLiteral("ServerPort"), QString::number(port));
+    write(QStringLiteral("ServerPort"), QString::number(port));
 }
 
 RegisterLogin ServerSettings::registerLogin()
@@ -124,6 +128,16 @@ RegisterLogin ServerSettings::serverLogin()
 void ServerSettings::setServerLogin(const RegisterLogin &login)
 {
     writeLogin(login, QStringLiteral("SQLLogin"), QStringLiteral("SQLPassword"));
+}
+
+RegisterLogin ServerSettings::reportLogin()
+{
+    return readLogin(QStringLiteral("ReportSQLLogin"), QStringLiteral("ReportSQLPassword"));
+}
+
+void ServerSettings::setReportLogin(const RegisterLogin &login)
+{
+    writeLogin(login, QStringLiteral("ReportSQLLogin"), QStringLiteral("ReportSQLPassword"));
 }
 
 } // namespace server

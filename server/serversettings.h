@@ -15,7 +15,9 @@ struct RegisterLogin
 };
 
 // Section "NetInfo" of "Sets.ini" in the server's folder (asCurrDirectory),
-// and the machine-wide values the server keeps beside it.
+// and the machine-wide values the server keeps beside it. Every write leaves
+// "Sets.ini" owner-only (0600): it names the shop's database server and may
+// hold the registration account's password.
 class ServerSettings
 {
 public:
@@ -32,7 +34,7 @@ public:
     // plain value from an older installation is used as it is. Missing: the
     // installation's default account password "DefaultPws" (empty when unset).
     QString registrationPassword() const;
-    // Writes "Name" and "Pws" (protected); the file becomes owner-only.
+    // Writes "Name" and "Pws" (protected).
     void setRegistrationAccount(const QString &name, const QString &password);
     // "AddressPage": the page that answers with the caller's public address
     // (e.g. "http://host/GetLocalIP.asp"); "AccountPage": where operators
@@ -60,10 +62,16 @@ public:
     // The server's own login ("SQLLogin", "SQLPassword"), scrambled the same way.
     static RegisterLogin serverLogin();
     static void setServerLogin(const RegisterLogin &login);
+    // The login reports run under, which may only read ("ReportSQLLogin",
+    // "ReportSQLPassword"), scrambled the same way; the report plug-in reads it.
+    static RegisterLogin reportLogin();
+    static void setReportLogin(const RegisterLogin &login);
 
     static constexpr int DefaultPort = 9191;
 
 private:
+    void write(const QString &key, const QString &value) const;
+
     QString m_file;
 };
 

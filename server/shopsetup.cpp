@@ -14,9 +14,14 @@ namespace {
 
 const QString kServers = QStringLiteral("Servers");
 
-bool sameLogin(const RegisterLogin &a, const RegisterLogin &b)
+// Written only when it differs, so a second run changes no file.
+bool storeLogin(RegisterLogin (*stored)(), void (*store)(const RegisterLogin &), const RegisterLogin &login)
 {
-    return a.login == b.login && a.password == b.password;
+    const RegisterLogin now = stored();
+    if (now.login == login.login && now.password == login.password)
+        return false;
+    store(login);
+    return true;
 }
 
 } // namespace
@@ -59,23 +64,22 @@ bool ShopSetup::setPort(int port)
 
 bool ShopSetup::setServerLogin(const RegisterLogin &login)
 {
-    if (sameLogin(ServerSettings::serverLogin(), login))
-        return false;
-    ServerSettings::setServerLogin(login);
-    return true;
+    return storeLogin(&ServerSettings::serverLogin, &ServerSettings::setServerLogin, login);
 }
 
 bool ShopSetup::setRegisterLogin(const RegisterLogin &login)
 {
-    if (sameLogin(ServerSettings::registerLogin(), login))
-        return false;
-    ServerSettings::setRegisterLogin(login);
-    return true;
+    return storeLogin(&ServerSettings::registerLogin, &ServerSettings::setRegisterLogin, login);
 }
 
-QString ShopSetup::tryLogin(const RegisterLogin &login) const
+bool ShopSetup::setReportLogin(const RegisterLogin &login)
 {
-    for (const QString &name : databaseNames()) {
+    return storeLogin(&ServerSettings::reportLogin, &ServerSettings::setReportLogin, login);
+}
+
+QString ShopSetup::tryLogin(const RegisterLogin &login, const QStringList &databases) const
+{
+    for (const QString &name : databases) {
         try {
             platform::Database db(QStringLiteral("ShopSetupCheck"));
             db.LoginPrompt = false;

@@ -25,10 +25,12 @@ public:
     bool setPort(int port);
     static bool setServerLogin(const RegisterLogin &login);
     static bool setRegisterLogin(const RegisterLogin &login);
+    static bool setReportLogin(const RegisterLogin &login);
 
-    // Opens the two served databases with the login on the server's database
-    // server; empty when both open, else why not (never the password).
-    QString tryLogin(const RegisterLogin &login) const;
+    // Opens the databases (default: the two served ones) with the login on the
+    // server's database server; empty when all open, else why not (never the
+    // password).
+    QString tryLogin(const RegisterLogin &login, const QStringList &databases = databaseNames()) const;
 
     // The two databases the server serves: the index first, then the sample book.
     static QStringList databaseNames();

@@ -4,6 +4,7 @@
 #include "corelink/texthelpers.h"
 #include "platform/db/query.h"
 #include "platform/db/storedproc.h"
+#include "platform/text/gbk.h"
 
 #include <mutex>
 
@@ -220,6 +221,19 @@ SqlCall FetchCodeAndCommodityCall(Engine, int kind)
 {
     registerLocalProcedures();
     return {QStringLiteral("select * from FetchCodeAndCommodity(:kind)"), {{QStringLiteral("kind"), kind}}};
+}
+
+SqlCall ChangeOperatorPasswordCall(Engine engine, bool inAccountBook, const QString &operatorCode,
+                                   const QString &oldPassword, const QString &newDigest)
+{
+    if (inAccountBook && engine == Engine::PostgreSQL)
+        // The old password as the bytes its digest is taken of.
+        return {QStringLiteral("select * from dbo.ChangeOperatorPassword(:code, :old, :digest)"),
+                {{QStringLiteral("code"), operatorCode},
+                 {QStringLiteral("old"), platform::toGbk(oldPassword)},
+                 {QStringLiteral("digest"), newDigest}}};
+    return {QStringLiteral("update Operator set PASS=:PASS, MUSTCHANGEPASS=0 where OPERATORCODE=:OPERATORCODE"),
+            {{QStringLiteral("PASS"), newDigest}, {QStringLiteral("OPERATORCODE"), operatorCode}}};
 }
 
 void openSqlCall(platform::Query &query, const SqlCall &call)

@@ -37,6 +37,14 @@ SqlCall FetchCommmodityDataCall(platform::Engine engine, const QString &code, co
 QString FetchCommmodityDataSelect();
 // Bill codes with their commodity names: 0 all bills, 1 bills not hung, 2 hung bills.
 SqlCall FetchCodeAndCommodityCall(platform::Engine engine, int kind);
+// A cashier's new password digest for the row of an account book on the
+// server (inAccountBook) or of the register's own copy. An account book on
+// PostgreSQL: the schema's function, which the registers' login may call
+// though it may not write Operator, and which changes nothing (raises) unless
+// the old password matches. Elsewhere (a book on SQLite, the register's own
+// database on either engine): the plain update of the row.
+SqlCall ChangeOperatorPasswordCall(platform::Engine engine, bool inAccountBook, const QString &operatorCode,
+                                   const QString &oldPassword, const QString &newDigest);
 
 // Opens the query on its database with the call for that database's engine.
 void openSqlCall(platform::Query &query, const SqlCall &call);

@@ -729,3 +729,28 @@ CREATE TABLE PurchaseBackMaster (
     TotalAmt             numeric(19,4),
     BackMoney            char(1) NOT NULL DEFAULT 'F'
 );
+
+-- A cashier's own new password. The registers' login may not write Operator,
+-- so the register calls this instead; it runs with its owner's rights and
+-- changes the row only for one who knows the old password: the registers can
+-- read every digest (a cashier logs in off line against a copy), so the old
+-- password itself is asked for, as its GBK bytes, never its digest. Like the
+-- register it refuses a disabled account and one that may not change its
+-- password. Any register may call it with any arguments.
+CREATE FUNCTION dbo.ChangeOperatorPassword(operator_code varchar, old_password bytea, new_digest varchar)
+RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    IF new_digest IS NULL OR new_digest !~ '^[0-9a-f]{32}$' THEN
+        RAISE EXCEPTION 'the new password digest is not 32 lower-case hexadecimal characters'
+            USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    UPDATE public.Operator SET Pass = new_digest, MustChangePass = 0
+     WHERE OperatorCode = operator_code AND Pass = md5(old_password) AND IsUse <> 1 AND CanChangePass = 0;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'password not changed: wrong old password, or the account may not change it'
+            USING ERRCODE = 'invalid_password';
+    END IF;
+END
+$$;
+REVOKE ALL ON FUNCTION dbo.ChangeOperatorPassword(varchar, bytea, varchar) FROM PUBLIC;

@@ -4,11 +4,13 @@
 //
 //   TSCorvantaSetup --home DIR [--settings-root DIR] configure
 //                   [--sql-server NAME] [--alias NAME=TARGET] [--port N]
-//       environment: TAVOR_SERVER_DB_LOGIN/TAVOR_SERVER_DB_PASSWORD and
-//       TAVOR_REGISTER_DB_LOGIN/TAVOR_REGISTER_DB_PASSWORD (a pair is stored
-//       when its login is set)
-//   TSCorvantaSetup --home DIR [--settings-root DIR] check server|register...
-//       opens the served databases with each stored login; exit 3 when one fails
+//       environment: TAVOR_SERVER_DB_LOGIN/TAVOR_SERVER_DB_PASSWORD,
+//       TAVOR_REGISTER_DB_LOGIN/TAVOR_REGISTER_DB_PASSWORD and
+//       TAVOR_REPORT_DB_LOGIN/TAVOR_REPORT_DB_PASSWORD (a pair is stored when
+//       its login is set)
+//   TSCorvantaSetup --home DIR [--settings-root DIR] check server|register|report...
+//       opens the served databases with each stored login (the reports' the
+//       account book only); exit 3 when one fails
 //   TSCorvantaSetup databases
 //       the names of the served databases, one a line
 //
@@ -25,6 +27,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -39,7 +42,7 @@ int usage()
     std::fprintf(stderr,
         "usage: TSCorvantaSetup --home DIR [--settings-root DIR] configure [--sql-server NAME] "
         "[--alias NAME=TARGET] [--port N]\n"
-        "       TSCorvantaSetup --home DIR [--settings-root DIR] check server|register...\n"
+        "       TSCorvantaSetup --home DIR [--settings-root DIR] check server|register|report...\n"
         "       TSCorvantaSetup databases\n");
     return 2;
 }
@@ -88,6 +91,8 @@ int configure(server::ShopSetup &setup, const QStringList &args)
         report(QStringLiteral("server login"), server::ShopSetup::setServerLogin(login));
     if (loginFromEnvironment("TAVOR_REGISTER_DB_LOGIN", "TAVOR_REGISTER_DB_PASSWORD", &login))
         report(QStringLiteral("registers' login"), server::ShopSetup::setRegisterLogin(login));
+    if (loginFromEnvironment("TAVOR_REPORT_DB_LOGIN", "TAVOR_REPORT_DB_PASSWORD", &login))
+        report(QStringLiteral("reports' login"), server::ShopSetup::setReportLogin(login));
     return 0;
 }
 
@@ -98,13 +103,18 @@ int check(const server::ShopSetup &setup, const QStringList &which)
     int result = 0;
     for (const QString &w : which) {
         server::RegisterLogin login;
-        if (w == QLatin1String("server"))
+        QStringList databases = server::ShopSetup::databaseNames();
+        if (w == QLatin1String("server")) {
             login = server::ServerSettings::serverLogin();
-        else if (w == QLatin1String("register"))
+        } else if (w == QLatin1String("register")) {
             login = server::ServerSettings::registerLogin();
-        else
+        } else if (w == QLatin1String("report")) {
+            login = server::ServerSettings::reportLogin();
+            databases = { server::sampleBookName() };
+        } else {
             return usage();
-        const QString why = login.login.isEmpty() ? QStringLiteral("none stored") : setup.tryLogin(login);
+        }
+        const QString why = login.login.isEmpty() ? QStringLiteral("none stored") : setup.tryLogin(login, databases);
         say(QStringLiteral("%1 login: %2").arg(w, why.isEmpty() ? QStringLiteral("works") : QStringLiteral("fails: ") + why));
         if (!why.isEmpty())
             result = 3;
@@ -116,6 +126,8 @@ int check(const server::ShopSetup &setup, const QStringList &which)
 
 int main(int argc, char **argv)
 {
+    // It writes the server's settings, which name its logins: owner-only, like the server's own files.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     corelink::UnitScope units;
     QStringList args = app.arguments().mid(1);

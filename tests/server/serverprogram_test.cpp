@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
@@ -36,6 +38,17 @@ public:
     QString status;
 };
 
+// Everything under the folder, hidden entries too, as paths relative to it.
+QStringList entriesUnder(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    return found;
+}
+
 TEST(ServerProgram, ServesRegistersAndStopsInOrderOnSigterm)
 {
     corelink::UnitScope units;
@@ -52,6 +65,7 @@ TEST(ServerProgram, ServesRegistersAndStopsInOrderOnSigterm)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QStringList madeByTheTest = entriesUnder(home.path());
     // "abc" is no delay: the program starts at once.
     program.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("TSCorvantaServer")),
         { QStringLiteral("abc"), QStringLiteral("--home"), home.path() });
@@ -90,6 +104,20 @@ TEST(ServerProgram, ServesRegistersAndStopsInOrderOnSigterm)
     EXPECT_EQ(activeRows(), 0);
     ASSERT_TRUE(waitUntil([&] { return !posdata::bOnline; }));
     EXPECT_EQ(host.status, QStringLiteral("单机模式"));
+
+    // What the program wrote in its home (databases, log, folders) is its user's alone.
+    QStringList made;
+    for (const QString &entry : entriesUnder(home.path())) {
+        if (madeByTheTest.contains(entry))
+            continue;
+        made << entry;
+        const QFileInfo info(QDir(home.path()).filePath(entry));
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
+        EXPECT_EQ(info.permissions() & others, 0) << entry.toStdString();
+    }
+    for (const char *expected : { "Data", "Log/TSCorvantaServer.log", "Temp", "BackUp" })
+        EXPECT_TRUE(made.contains(QString::fromLatin1(expected))) << expected;
 }
 
 // The program without a display, in a home of its own, with its own runtime directory.

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -39,14 +40,16 @@ TEST(ShopSetup, StoresWhatTheServerReadsAndRewritesNothingTheSecondTime)
     ShopSetup setup(home.path());
     const RegisterLogin serverLogin { QStringLiteral("tavor_server"), QStringLiteral("s3cret-Server") };
     const RegisterLogin registerLogin { QStringLiteral("tavor_pos"), QStringLiteral("s3cret-Pos") };
+    const RegisterLogin reportLogin { QStringLiteral("tavor_report"), QStringLiteral("s3cret-Report") };
     const QString target = QStringLiteral("postgresql://db.shop.lan:5433");
 
     auto applyAll = [&] {
         return QList<bool> { setup.setSqlServer(QStringLiteral("till-server")),
             setup.setAlias(QStringLiteral("till-server"), target), setup.setPort(9292),
-            ShopSetup::setServerLogin(serverLogin), ShopSetup::setRegisterLogin(registerLogin) };
+            ShopSetup::setServerLogin(serverLogin), ShopSetup::setRegisterLogin(registerLogin),
+            ShopSetup::setReportLogin(reportLogin) };
     };
-    EXPECT_EQ(applyAll(), QList<bool>({ true, true, true, true, true }));
+    EXPECT_EQ(applyAll(), QList<bool>({ true, true, true, true, true, true }));
 
     const server::ServerSettings settings(home.path());
     EXPECT_EQ(settings.sqlServerName(), QStringLiteral("till-server"));
@@ -55,6 +58,8 @@ TEST(ShopSetup, StoresWhatTheServerReadsAndRewritesNothingTheSecondTime)
     EXPECT_EQ(server::ServerSettings::serverLogin().password, serverLogin.password);
     EXPECT_EQ(server::ServerSettings::registerLogin().login, registerLogin.login);
     EXPECT_EQ(server::ServerSettings::registerLogin().password, registerLogin.password);
+    EXPECT_EQ(server::ServerSettings::reportLogin().login, reportLogin.login);
+    EXPECT_EQ(server::ServerSettings::reportLogin().password, reportLogin.password);
 
     const QString hive = QDir(platform::settingsRoot()).filePath(QStringLiteral("machine.reg"));
     const QStringList files = { hive, settings.fileName(),
@@ -68,7 +73,7 @@ TEST(ShopSetup, StoresWhatTheServerReadsAndRewritesNothingTheSecondTime)
         inodes << inode(f);
     }
 
-    EXPECT_EQ(applyAll(), QList<bool>({ false, false, false, false, false }));
+    EXPECT_EQ(applyAll(), QList<bool>({ false, false, false, false, false, false }));
     for (int i = 0; i < files.size(); ++i) {
         EXPECT_EQ(contents(files.at(i)), before.at(i)) << files.at(i).toStdString();
         EXPECT_EQ(inode(files.at(i)), inodes.at(i)) << files.at(i).toStdString();
@@ -77,6 +82,31 @@ TEST(ShopSetup, StoresWhatTheServerReadsAndRewritesNothingTheSecondTime)
     // A changed password is stored; the login's name alone is not enough to skip it.
     EXPECT_TRUE(ShopSetup::setRegisterLogin({ registerLogin.login, QStringLiteral("other") }));
     EXPECT_EQ(server::ServerSettings::registerLogin().password, QStringLiteral("other"));
+}
+
+// The server's settings name its database server and may hold the
+// registration account's password: every write leaves them owner-only, also
+// a file an older installation left open to others.
+TEST(ShopSetup, TheServersSettingsFileIsOwnerOnly)
+{
+    corelink::UnitScope units;
+    QTemporaryDir home;
+    const QString file = QDir(home.path()).filePath(QStringLiteral("Sets.ini"));
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    const QList<std::function<void(server::ServerSettings &, int)>> writes = {
+        [](server::ServerSettings &s, int n) { s.setSqlServerName(QStringLiteral("db%1").arg(n)); },
+        [](server::ServerSettings &s, int n) { s.WriteServerPort(9300 + n); },
+        [](server::ServerSettings &s, int n) { s.setRegistrationAccount(QStringLiteral("shop%1").arg(n), QStringLiteral("pw")); },
+    };
+    for (const auto &write : writes) {
+        QFile::remove(file);
+        server::ServerSettings settings(home.path());
+        write(settings, 1);
+        EXPECT_EQ(QFileInfo(file).permissions() & others, 0) << "a new file";
+        ASSERT_TRUE(QFile::setPermissions(file, QFileInfo(file).permissions() | QFile::ReadGroup | QFile::ReadOther));
+        write(settings, 2);
+        EXPECT_EQ(QFileInfo(file).permissions() & others, 0) << "an old file open to others";
+    }
 }
 
 TEST(ShopSetup, RefusesAnAliasCarryingAPassword)

@@ -1,11 +1,11 @@
 #include "pos/frontend/sale/passwordchange.h"
 
+#include "pos/data/localprocedures.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
 
 #include "corelink/edition.h"
 #include "platform/db/database.h"
-#include "platform/db/query.h"
 
 namespace posfront {
 
@@ -24,17 +24,18 @@ bool PasswordChangeAllowed(const TOperator &op)
 
 namespace {
 
-void storeDigest(platform::Database &db, const QString &code, const QString &digest)
+// The account book on PostgreSQL takes it through its function (the
+// registers' login may not write Operator, and the function checks the old
+// password itself); the register's own copy takes the plain update.
+void storeDigest(platform::Database &db, bool accountBook, const QString &code, const QString &oldPassword,
+    const QString &digest)
 {
-    platform::Query query;
-    query.setDatabaseName(db.DatabaseName());
-    query.setSQL(QStringLiteral("update Operator set PASS=:PASS, MUSTCHANGEPASS=0 where OPERATORCODE=:OPERATORCODE"));
-    query.ParamByName(QStringLiteral("PASS")).setAsString(digest);
-    query.ParamByName(QStringLiteral("OPERATORCODE")).setAsString(code);
-    query.ExecSQL();
+    const posdata::SqlCall call
+        = posdata::ChangeOperatorPasswordCall(db.engine(), accountBook, code, oldPassword, digest);
+    db.execSQL(call.sql, call.params);
 }
 
-bool storePassword(const QString &code, const QString &digest)
+bool storePassword(const QString &code, const QString &oldPassword, const QString &digest)
 {
     platform::Database *server = platform::Database::find(posdata::dbServerAlias());
     platform::Database *local = platform::Database::find(posdata::dbLocalAlias());
@@ -45,9 +46,9 @@ bool storePassword(const QString &code, const QString &digest)
         server->StartTransaction();
         if (alsoLocal)
             local->StartTransaction();
-        storeDigest(*server, code, digest);
+        storeDigest(*server, true, code, oldPassword, digest);
         if (alsoLocal)
-            storeDigest(*local, code, digest);
+            storeDigest(*local, false, code, oldPassword, digest);
         server->Commit();
         if (alsoLocal)
             local->Commit();
@@ -84,7 +85,7 @@ PasswordChange ChangeOperatorPassword(
         return PasswordChange::Mismatch;
     }
     const QString digest = PasswordDigest(newPassword);
-    if (!storePassword(op.OperatorCode, digest)) {
+    if (!storePassword(op.OperatorCode, oldPassword, digest)) {
         posdata::PosMessageBox(QStringLiteral("密码修改不成功     "), 0);
         return PasswordChange::NotStored;
     }

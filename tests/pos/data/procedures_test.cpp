@@ -9,6 +9,7 @@
 #include "pos/data/posglobals.h"
 #include "pos/data/sqlhelpers.h"
 
+#include "corelink/md5unit.h"
 #include "platform/db/query.h"
 #include "platform/db/storedproc.h"
 
@@ -333,6 +334,63 @@ TEST_P(ProceduresTest, StatementCallsOpenTheSameRowsAsTheHelpers)
         EXPECT_EQ(expected.size(), c.rows);
         EXPECT_EQ(allRows(select), expected);
     }
+}
+
+// The function the registers' login changes a password through on
+// PostgreSQL: only for the right old password of an account in use that may
+// change it, and only to a digest; anything else raises and changes nothing.
+TEST_P(ProceduresTest, PasswordFunctionChangesOnlyForTheRightOldPassword)
+{
+    if (isSQLite())
+        GTEST_SKIP() << "SQLite keeps the register's plain update";
+    Database &db = book();
+    const auto digest = [](const char *password) { return corelink::RivestStr(QString::fromUtf8(password)); };
+    db.execSQL(QStringLiteral("update Operator set Pass = :p, CanChangePass = 1 where OperatorCode = '003'"),
+        { { QStringLiteral("p"), digest("3333") } });
+    db.execSQL(QStringLiteral("update Operator set Pass = :p where OperatorCode = '004'"),
+        { { QStringLiteral("p"), digest("4444") } });
+    db.execSQL(QStringLiteral("update Operator set MustChangePass = 1 where OperatorCode = '001'"));
+    const auto rows = [&db] {
+        QStringList all;
+        QSqlQuery q = db.run(QStringLiteral("select OperatorCode, Pass, MustChangePass from Operator order by OperatorCode"));
+        while (q.next())
+            all << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString();
+        return all;
+    };
+    const QStringList before = rows();
+    const QString fresh = digest("新密码");
+    struct Case
+    {
+        const char *code;
+        const char *old;
+        QString newDigest;
+        const char *why;
+    };
+    const Case refused[] = {
+        { "001", "1112", fresh, "wrong old password" },
+        { "001", "", fresh, "no old password" },
+        { "001", "1111", fresh.toUpper(), "a digest in upper case" },
+        { "001", "1111", QStringLiteral("1234"), "not a digest" },
+        { "001", "1111", fresh + QLatin1Char('0'), "a digest and more" },
+        { "003", "3333", fresh, "the account may not change its password" },
+        { "004", "4444", fresh, "the account is disabled" },
+        { "nobody", "1111", fresh, "no such operator" },
+        { "001", "b59c67bf196a4758191e42f76670ceba", fresh, "the stored digest as the old password" },
+    };
+    for (const Case &c : refused) {
+        const posdata::SqlCall call = posdata::ChangeOperatorPasswordCall(
+            engine(), true, QString::fromUtf8(c.code), QString::fromUtf8(c.old), c.newDigest);
+        EXPECT_THROW(db.execSQL(call.sql, call.params), platform::Exception) << c.why;
+        EXPECT_EQ(rows(), before) << c.why;
+    }
+
+    const posdata::SqlCall call
+        = posdata::ChangeOperatorPasswordCall(engine(), true, QStringLiteral("001"), QStringLiteral("1111"), fresh);
+    db.execSQL(call.sql, call.params);
+    QSqlQuery q = db.run(QStringLiteral("select Pass, MustChangePass from Operator where OperatorCode = '001'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), fresh);
+    EXPECT_EQ(q.value(1).toInt(), 0);
 }
 
 TEST_P(ProceduresTest, TruncateCurrencyInSql)

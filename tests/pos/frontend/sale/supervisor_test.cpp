@@ -112,6 +112,35 @@ TEST_P(GuardTest, AFailedPasswordStoreLeavesBothDatabasesAsTheyWere)
     EXPECT_TRUE(boxes().contains(QStringLiteral("写数据库错误！")));
 }
 
+// On PostgreSQL the server checks the old password itself, so a password the
+// back office changed meanwhile stays, and so does the local copy; SQLite
+// keeps the register's plain update.
+TEST_P(GuardTest, TheServerTakesANewPasswordOnlyFromOneWhoKnowsTheOldOne)
+{
+    logInAs(QStringLiteral("001"));
+    const QString before = posfront::CurrentOperator.Pass;
+    const QString meanwhile = posfront::PasswordDigest(QStringLiteral("5555"));
+    book().execSQL(QStringLiteral("update Operator set Pass = :p where OperatorCode = '001'"),
+        { { QStringLiteral("p"), meanwhile } });
+    const posfront::PasswordChange result = posfront::ChangeOperatorPassword(
+        posfront::CurrentOperator, QStringLiteral("1111"), QStringLiteral("77"), QStringLiteral("77"));
+    auto pass = [](platform::Database &db) {
+        QSqlQuery q = db.run(QStringLiteral("select Pass from Operator where OperatorCode='001'"));
+        return q.next() ? q.value(0).toString() : QString();
+    };
+    auto local = openLocal();
+    if (isSQLite()) {
+        EXPECT_EQ(result, posfront::PasswordChange::Changed);
+        EXPECT_EQ(pass(book()), posfront::PasswordDigest(QStringLiteral("77")));
+        return;
+    }
+    EXPECT_EQ(result, posfront::PasswordChange::NotStored);
+    EXPECT_EQ(pass(book()), meanwhile);
+    EXPECT_EQ(pass(*local), before);
+    EXPECT_EQ(posfront::CurrentOperator.Pass, before);
+    EXPECT_TRUE(boxes().contains(QStringLiteral("密码修改不成功     ")));
+}
+
 TEST_P(GuardTest, PasswordChangeRefusedOfflineOrWhenTheAccountMayNot)
 {
     posfront::TOperator op;
