@@ -61,7 +61,11 @@ template<typename Fn> void ReportStatementRunner::readOnly(Fn &&fn)
 void ReportStatementRunner::check(const ReportStatement &statement)
 {
     refuseSeparators(statement.sql, m_db->engine());
-    readOnly([&] { platform::runSingleStatement(*m_db, statement.sql, statement.params); });
+    readOnly([&] {
+        // SQLite evaluates row by row: a failure may only show while stepping.
+        QSqlQuery q = platform::runSingleStatement(*m_db, statement.sql, statement.params);
+        while (q.next()) { }
+    });
 }
 
 void ReportStatementRunner::open(platform::Query &target, const ReportStatement &statement)
