@@ -1,5 +1,7 @@
 #include "platform/db/query.h"
 
+#include "platform/db/singlestatement.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -284,7 +286,7 @@ void Query::doOpen()
 {
     Database &db = requireDatabase();
     const QString sql = selectStatement();
-    QSqlQuery q = db.run(sql, boundParams());
+    QSqlQuery q = m_singleStatement ? runSingleStatement(db, sql, boundParams()) : db.run(sql, boundParams());
     if (!q.isSelect())
         throw EDatabaseError(QStringLiteral("%1: the statement returns no rows; use ExecSQL").arg(Name));
 

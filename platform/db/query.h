@@ -43,6 +43,10 @@ public:
     void setSQL(const QString &text);
     QString sqlText() const { return m_sql.join(QLatin1Char('\n')); }
 
+    // Open sends the statement so that the engine accepts exactly one (for a
+    // text that carries outside SQL; see singlestatement.h).
+    void setSingleStatement(bool on) { m_singleStatement = on; }
+
     TParams &Params();
     TParam &ParamByName(const QString &name) { return Params().ParamByName(name); }
     int ParamCount() { return Params().Count(); }
@@ -114,6 +118,7 @@ private:
     QString m_parsedSql;
     TParams m_params;
     int m_rowsAffected = 0;
+    bool m_singleStatement = false;
     UpdateSQL m_updateSql;
     bool m_hasUpdateSql = false;
 

@@ -2,6 +2,8 @@
 #include "corelink/units.h"
 #include "platform/ui/dialoganswerer.h"
 #include "reportdbfixture.h"
+#include "sqlfakes.h"
+#include "userreport/plugin/storedreportlogin.h"
 
 #include <QAction>
 #include <QApplication>
@@ -145,6 +147,49 @@ TEST_P(QuillonListTest, RightsDecideTheCommands)
     EXPECT_FALSE(seen.enabled.value("导入报表方案"));
     EXPECT_FALSE(seen.enabled.value("新建"));
     module.unload();
+}
+
+// The plug-in opens its report connection with the login stored for reports:
+// a login the server refuses makes opening a report fail with the refusal.
+TEST_P(QuillonListTest, ReportsOpenUnderTheStoredReportLogin)
+{
+    if (isSQLite())
+        GTEST_SKIP() << "SQLite has no logins";
+    corelink::UnitScope units;
+    auto startup = openAnother(QStringLiteral("StartupDB"));
+    userreport::TRepQuery q;
+    q.Name = userreport::UnnamedReport;
+    userreporttest::addView(q, QStringLiteral("商品"), QStringLiteral("Commodity"));
+    userreporttest::addField(q, QStringLiteral("商品"), QStringLiteral("Name"), QString(), QStringLiteral("名称"));
+    userreport::ReportStore(db()).save(q, 0, QStringLiteral("商品表"), QStringLiteral("DBA"), QDate(2024, 1, 1));
+    userreport::storeReportLogin({ QStringLiteral("tavor_no_such_role"), QStringLiteral("wrong") });
+
+    QuillonModule module;
+    module.load();
+    platform::ScriptedAnswerer answerer;
+    answerer.answerButton(platform::IDOK);
+    platform::DialogAnswererGuard guard(&answerer);
+    QTimer::singleShot(0, [] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        // A result window that opens after all is closed again, so the test ends either way.
+        QTimer::singleShot(200, [w] {
+            if (QWidget *other = QApplication::activeModalWidget(); other && other != w)
+                other->close();
+        });
+        for (QAction *a : w->findChildren<QAction *>())
+            if (a->text() == QStringLiteral("打开"))
+                a->trigger();
+        w->close();
+    });
+    corelink::TSParams bag = rightsBag(true, false, false, false);
+    corelink::GlobalCall(QStringLiteral("ShowUserReport"), QString(), &bag);
+    userreport::storeReportLogin({});
+    module.unload();
+    ASSERT_EQ(answerer.calls().size(), 1);
+    EXPECT_TRUE(answerer.calls()[0].text.contains(QStringLiteral("user name or password")))
+        << answerer.calls()[0].text.toStdString();
 }
 
 TAVOR_ENGINE_TEST_SUITE(QuillonListTest);

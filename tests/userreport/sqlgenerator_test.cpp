@@ -290,36 +290,42 @@ TEST(SqlGeneratorInputs, HasAggregate)
 
 namespace {
 
-TEST(StatementSeparators, OnlyInsideTextsAndComments)
+TEST(StatementSeparators, AsTheEngineReadsTheText)
 {
     struct Case
     {
         const char *sql;
-        bool refused;
+        bool postgres; // refused on PostgreSQL
+        bool sqlite;   // refused on SQLite
     };
     const Case cases[] = {
-        {"select 1 as A", false},
-        {"select ';' as A", false},
-        {"select 'it''s;' as A", false},
-        {"select \"a;b\" from t", false},
-        {"select 1 -- ; comment\n", false},
-        {"select 1 /* ; */ as A", false},
-        {"select 1; delete from t", true},
-        {"select 1 as A;", true},
-        {"select 'a'';' ; delete from t", true},
-        // Dollar quotes are no text to SQLite.
-        {"select $a$; delete from t; $a$", true},
-        // E'a\'' is one text to PostgreSQL, so what follows is code there.
-        {"select E'a\\'' ; delete from t; select 'x'", true},
-        // 'a\' is one text to SQLite and standard PostgreSQL.
-        {"select 'a\\' ; delete from t; select '", true},
-        {"select 1 /* /* */ ; */", true},
+        {"select 1 as A", false, false},
+        {"select ';' as A", false, false},
+        {"select 'it''s;' as A", false, false},
+        {"select \"a;b\" from t", false, false},
+        {"select 1 -- ; comment\n", false, false},
+        {"select 1 /* ; */ as A", false, false},
+        {"select 1; delete from t", true, true},
+        {"select 1 as A;", true, true},
+        {"select 'a'';' ; delete from t", true, true},
+        {"select $a$; delete from t; $a$", false, true},
+        {"select E'a\\'' ; delete from t; select 'x'", true, false},
+        {"select 'a\\' ; delete from t; select '", true, true},
+        {"select 1 /* /* */ ; */", false, true},
+        {"select 1 --\r; delete from t\n", true, false},
     };
+    const QString refusal = QStringLiteral("查询语句中不能包含分号(;)");
     for (const Case &c : cases) {
-        if (c.refused)
-            EXPECT_THROW(ReportStatementRunner::refuseSeparators(QString::fromUtf8(c.sql)), platform::Exception) << c.sql;
-        else
-            EXPECT_NO_THROW(ReportStatementRunner::refuseSeparators(QString::fromUtf8(c.sql))) << c.sql;
+        for (const auto [engine, refused] : { std::pair { platform::Engine::PostgreSQL, c.postgres },
+                 std::pair { platform::Engine::SQLite, c.sqlite } }) {
+            try {
+                ReportStatementRunner::refuseSeparators(QString::fromUtf8(c.sql), engine);
+                EXPECT_FALSE(refused) << c.sql;
+            } catch (const platform::Exception &e) {
+                EXPECT_TRUE(refused) << c.sql;
+                EXPECT_EQ(e.message(), refusal);
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 // It opens no connection of its own: the host's "StartupDB" is used.
 
 #include "userreport/definitions/reportstore.h"
+#include "userreport/sql/reportlogin.h"
 
 #include <QString>
 #include <memory>
@@ -55,12 +56,16 @@ public:
     void StorePrintStyle(const QByteArray &workbook, const QString &bandText);
 
     platform::Database &database() { return *m_db; }
+    // The login report statements run under (the plug-in reads it from the machine's settings).
+    const ReportLogin &reportLogin() const { return m_reportLogin; }
+    void setReportLogin(const ReportLogin &login) { m_reportLogin = login; }
     ReportStore &reports() { return *m_reports; }
 
 private:
     QString m_operator = QStringLiteral("DBA");
     int m_accountBooksId = 101;
     int m_reportId = 0;
+    ReportLogin m_reportLogin;
     platform::Database *m_db;
     std::unique_ptr<platform::Query> m_tmp;
     std::unique_ptr<ReportStore> m_reports;

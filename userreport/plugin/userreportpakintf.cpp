@@ -5,6 +5,7 @@
 #include "platform/ui/messagebox.h"
 #include "userreport/definitions/forms/frmuserreport.h"
 #include "userreport/definitions/printstyledm.h"
+#include "userreport/plugin/storedreportlogin.h"
 
 using namespace userreport;
 
@@ -78,6 +79,8 @@ void ShowUserReport(const QString &op, qint32 accountBooksId, bool canBrowse, bo
     }
     dmPrintStyle->SetOperator(op);
     dmPrintStyle->SetAccountBooksID(accountBooksId);
+    // Read at each call, so a login set up meanwhile is used from the next report on.
+    dmPrintStyle->setReportLogin(storedReportLogin());
     TfrmUserReport form(*dmPrintStyle);
     form.setRights(canAddNew, canEdit, canDelete);
     form.exec();

@@ -2,9 +2,13 @@
 
 // Runs report and test statements. User expressions reach the statement as SQL
 // by design, so every statement runs on a connection of its own that cannot
-// write (SQLite query_only, a PostgreSQL read-only transaction), and a ';'
-// outside literals and comments is refused: one statement, reading only.
+// write (SQLite query_only, a PostgreSQL read-only transaction), and is sent so
+// that the engine accepts exactly one statement (on PostgreSQL the extended
+// protocol). A ';' the engine would read as code is refused before that, with
+// a message the user understands.
 
+#include "platform/db/serverresolver.h"
+#include "userreport/sql/reportlogin.h"
 #include "userreport/sql/sqlgenerator.h"
 
 #include <memory>
@@ -29,8 +33,8 @@ public:
 class ReportStatementRunner : public StatementRunner
 {
 public:
-    // Opens a second connection to the same database as `db`.
-    explicit ReportStatementRunner(platform::Database &db);
+    // Opens a second connection to the same database as `db`, under `login` when it is set.
+    explicit ReportStatementRunner(platform::Database &db, const ReportLogin &login = {});
     ~ReportStatementRunner() override;
 
     const ReportDialect &dialect() const;
@@ -40,8 +44,8 @@ public:
     // Fetches the rows into `target`, which is bound to the read-only connection.
     void open(platform::Query &target, const ReportStatement &statement);
 
-    // Raises "查询语句中不能包含分号(;)" for a ';' outside literals and comments.
-    static void refuseSeparators(const QString &sql);
+    // Raises "查询语句中不能包含分号(;)" for a ';' the engine reads as ending a statement.
+    static void refuseSeparators(const QString &sql, platform::Engine engine);
 
 private:
     template<typename Fn> void readOnly(Fn &&fn);

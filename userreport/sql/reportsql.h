@@ -22,7 +22,8 @@ class ReportSql
 {
 public:
     // `messages` tells the user about references to unknown views; it must outlive this.
-    ReportSql(platform::Database &db, TranslationMessages &messages);
+    // Statements run under `login` when it is set (the plug-in's report login).
+    ReportSql(platform::Database &db, TranslationMessages &messages, const ReportLogin &login = {});
 
     SqlGenerator &generator() { return m_generator; }
     ReportStatementRunner &runner() { return m_runner; }

@@ -46,7 +46,7 @@ void wireQueryResult(TfrmQueryResult &window, TdmPrintStyle &dm, int queryId)
 TQueryWizard::TQueryWizard(TdmPrintStyle &dm, TRepQuery &query, int queryId, QWidget *parent)
     : m_query(query)
     , m_messages(std::make_unique<MessageBoxTranslationMessages>())
-    , m_sql(std::make_unique<ReportSql>(dm.database(), *m_messages))
+    , m_sql(std::make_unique<ReportSql>(dm.database(), *m_messages, dm.reportLogin()))
     , m_selViews(std::make_unique<TfrmSelViews>(dm.database(), dm.ViewType, parent))
     , m_setRelations(std::make_unique<TfrmSetRelations>(*m_sql, parent))
     , m_selFields(std::make_unique<TfrmSelFields>(dm.database(), parent))
@@ -105,7 +105,7 @@ void TQueryWizard::Execute()
 void OpenQueryResult(TdmPrintStyle &dm, TRepQuery &query, int queryId, QWidget *parent)
 {
     MessageBoxTranslationMessages messages;
-    ReportSql sql(dm.database(), messages);
+    ReportSql sql(dm.database(), messages, dm.reportLogin());
     TfrmQueryResult window(sql, query, parent);
     wireQueryResult(window, dm, queryId);
     window.Execute(false);
