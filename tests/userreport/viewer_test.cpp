@@ -226,9 +226,11 @@ TEST_F(ShowRepTest, OpenReadsAShortTextFileOnlyThroughATextEntry)
     {
         // As a workbook, four bytes are a damaged file: said so, and the sheet stays.
         ModalRunnerGuard runner(chooseFile(path, 1));
+        answers.answerButton(platform::IDOK);
         window.menuOpen->trigger();
     }
     ASSERT_EQ(answers.calls().size(), 1);
+    EXPECT_TRUE(answers.unexpected().isEmpty());
     EXPECT_TRUE(answers.calls()[0].text.contains(QStringLiteral("不是工作簿"))) << answers.calls()[0].text.toStdString();
     EXPECT_EQ(book().TextRC(1, 1), QStringLiteral("原有"));
     ModalRunnerGuard runner(chooseFile(path, 3));
