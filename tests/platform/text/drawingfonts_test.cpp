@@ -5,6 +5,7 @@
 #include "platform/text/fontcopy.h"
 #include "support/pdftext.h"
 
+#include <QDataStream>
 #include <QFont>
 #include <QPainter>
 #include <QPdfWriter>
@@ -18,71 +19,34 @@ using namespace platform;
 
 namespace {
 
-void put16(QByteArray &b, quint16 v)
-{
-    char raw[2];
-    qToBigEndian(v, raw);
-    b.append(raw, 2);
-}
-
-void put32(QByteArray &b, quint32 v)
-{
-    char raw[4];
-    qToBigEndian(v, raw);
-    b.append(raw, 4);
-}
+// Font tables are big-endian, as a QDataStream writes.
 
 // A "cmap" table with one format 12 subtable of single-code-point groups.
 QByteArray format12(const std::map<char32_t, quint32> &map)
 {
     QByteArray t;
-    put16(t, 0);
-    put16(t, 1);
-    put16(t, 3);
-    put16(t, 10);
-    put32(t, 12);
-    put16(t, 12);
-    put16(t, 0);
-    put32(t, quint32(16 + 12 * map.size()));
-    put32(t, 0);
-    put32(t, quint32(map.size()));
-    for (const auto &[c, g] : map) {
-        put32(t, c);
-        put32(t, c);
-        put32(t, g);
-    }
+    QDataStream out(&t, QIODevice::WriteOnly);
+    out << quint16(0) << quint16(1) << quint16(3) << quint16(10) << quint32(12); // one Windows full-range entry
+    out << quint16(12) << quint16(0) << quint32(16 + 12 * map.size()) << quint32(0) << quint32(map.size());
+    for (const auto &[c, g] : map)
+        out << quint32(c) << quint32(c) << g;
     return t;
 }
 
 // A "cmap" table with one format 4 subtable: 'A'..'C' by delta, 0x4E00..0x4E01 by glyph array.
 QByteArray format4()
 {
-    QByteArray sub;
-    put16(sub, 4);
-    put16(sub, 0); // length, not read
-    put16(sub, 0);
-    put16(sub, 3 * 2);
-    for (int i = 0; i < 3; ++i)
-        put16(sub, 0);
-    for (quint16 end : { 0x43, 0x4E01, 0xFFFF })
-        put16(sub, end);
-    put16(sub, 0);
-    for (quint16 start : { 0x41, 0x4E00, 0xFFFF })
-        put16(sub, start);
-    for (quint16 delta : { quint16(10 - 0x41), quint16(0), quint16(1) })
-        put16(sub, delta);
-    // Offsets: from the second segment's own entry to the glyph array just after the table.
-    for (quint16 offset : { 0, 4, 0 })
-        put16(sub, offset);
-    put16(sub, 20);
-    put16(sub, 21);
     QByteArray t;
-    put16(t, 0);
-    put16(t, 1);
-    put16(t, 3);
-    put16(t, 1);
-    put32(t, 12);
-    return t + sub;
+    QDataStream out(&t, QIODevice::WriteOnly);
+    out << quint16(0) << quint16(1) << quint16(3) << quint16(1) << quint32(12); // one Windows BMP entry
+    out << quint16(4) << quint16(0) << quint16(0) << quint16(3 * 2) << quint16(0) << quint16(0) << quint16(0);
+    out << quint16(0x43) << quint16(0x4E01) << quint16(0xFFFF) << quint16(0); // ends, pad
+    out << quint16(0x41) << quint16(0x4E00) << quint16(0xFFFF);                // starts
+    out << quint16(10 - 0x41) << quint16(0) << quint16(1);                     // deltas
+    // Offsets: from the second segment's own entry to the glyph array just after them.
+    out << quint16(0) << quint16(4) << quint16(0);
+    out << quint16(20) << quint16(21);
+    return t;
 }
 
 TEST(FontCopy, EachGlyphKeepsAnOrdinaryCharacterAndLosesItsLookAlikes)
