@@ -11,12 +11,25 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace server {
 
 namespace {
 
 // The longest text form of an address (IPv6 with an IPv4 tail).
 constexpr int kMaxAddressLength = 45;
+
+// The page is a web page: other schemes (data:, file:, qrc:) would let the settings
+// supply an address that no outside server told.
+bool isWebPage(const QUrl &url)
+{
+    return url.isValid() && !url.host().isEmpty()
+        && (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+            || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0);
+}
 
 } // namespace
 
@@ -72,13 +85,24 @@ RegistrationResult writeRegistration(const corelink::UserRegSettings &settings, 
     return result;
 }
 
+// What the database step's thread shares with its registration: whether it is still
+// running, and the registration to report to while that exists.
+struct AddressRegistration::DatabaseStep
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool running = false;
+    AddressRegistration *owner = nullptr;
+};
+
 AddressRegistration::AddressRegistration(QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
     , m_databaseTimer(new QTimer(this))
+    , m_step(std::make_shared<DatabaseStep>())
 {
     qRegisterMetaType<server::RegistrationResult>();
-    m_pool.setMaxThreadCount(1);
+    m_step->owner = this;
     m_databaseTimer->setSingleShot(true);
     connect(m_databaseTimer, &QTimer::timeout, this, [this] {
         RegistrationResult result;
@@ -95,7 +119,11 @@ AddressRegistration::~AddressRegistration()
         m_reply->disconnect(this);
         m_reply->abort();
     }
-    m_pool.waitForDone();
+    std::unique_lock lock(m_step->mutex);
+    if (!m_step->ended.wait_for(lock, std::chrono::milliseconds(m_shutdownWaitMs), [this] { return !m_step->running; }))
+        qCWarning(lcServer) << "the registration database has not answered; its step is left to end by itself";
+    // From here on the step reports to nobody; the lock keeps it from posting meanwhile.
+    m_step->owner = nullptr;
 }
 
 bool AddressRegistration::start(const QString &name, const QString &password)
@@ -118,7 +146,9 @@ bool AddressRegistration::start(const QString &name, const QString &password)
         });
         return true;
     }
-    if (!page.isValid() || page.isEmpty() || page.isLocalFile()) {
+    if (!isWebPage(page)) {
+        if (!page.isEmpty())
+            qCWarning(lcServer) << "the address page is no http or https address; the registered address is kept";
         QTimer::singleShot(0, this, [this] { writeAccount(std::nullopt); });
         return true;
     }
@@ -164,11 +194,24 @@ void AddressRegistration::writeAccount(const std::optional<QString> &address)
     m_databaseTimer->start(m_databaseTimeoutMs);
     // No new run starts before this one's answer is in (start() refuses while busy),
     // so the answer is always this run's, even one that comes after the time-out.
-    m_pool.start([this, settings = m_settings, name = m_name, password = m_password, address,
-                     today = QDate::currentDate()] {
+    {
+        const std::lock_guard lock(m_step->mutex);
+        m_step->running = true;
+    }
+    // A thread of its own, not a pool the destructor would have to join.
+    std::thread([step = m_step, before = BeforeDatabaseStep, settings = m_settings, name = m_name,
+                    password = m_password, address, today = QDate::currentDate()] {
+        if (before)
+            before();
         const RegistrationResult result = writeRegistration(settings, name, password, address, today);
-        QMetaObject::invokeMethod(this, [this, result] { complete(result); }, Qt::QueuedConnection);
-    });
+        const std::lock_guard lock(step->mutex);
+        step->running = false;
+        // Posted under the lock: the owner cannot go away in between, and an event
+        // for an owner gone before it is delivered is dropped with the owner.
+        if (AddressRegistration *owner = step->owner)
+            QMetaObject::invokeMethod(owner, [owner, result] { owner->complete(result); }, Qt::QueuedConnection);
+        step->ended.notify_all();
+    }).detach();
 }
 
 void AddressRegistration::complete(const RegistrationResult &result)

@@ -5,9 +5,10 @@
 #include <QDate>
 #include <QObject>
 #include <QPointer>
-#include <QThreadPool>
 #include <QString>
 #include <QUrl>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -16,9 +17,11 @@ class QTimer;
 
 // Publishing this server's public address in the central registration
 // database under the operator's account. The page that tells the address is
-// fetched and the database written off the window thread, each with a time
-// limit, so registers are answered meanwhile; an address that could not be
-// found out never replaces the one stored.
+// fetched (from an http or https address only) and the database written off
+// the window thread, each with a time limit, so registers are answered
+// meanwhile; an address that could not be found out never replaces the one
+// stored. Going away waits only a short while for a database that does not
+// answer: a vanished registration database cannot hold up the server's end.
 
 namespace server {
 
@@ -59,9 +62,14 @@ public:
     explicit AddressRegistration(QObject *parent = nullptr);
     ~AddressRegistration() override;
 
-    // Time limits of the page request and of the database step.
+    // Time limits of the page request and of the database step, and how long the
+    // destructor waits for a database step still running (after that the step ends
+    // on its own and its answer goes nowhere).
     void setPageTimeoutMs(int ms) { m_pageTimeoutMs = ms; }
     void setDatabaseTimeoutMs(int ms) { m_databaseTimeoutMs = ms; }
+    void setShutdownWaitMs(int ms) { m_shutdownWaitMs = ms; }
+    // Runs on the database step's thread before the step (tests hold the step there).
+    std::function<void()> BeforeDatabaseStep;
     // Largest page taken; a longer one counts as no address.
     static constexpr qint64 MaxPageBytes = 64 * 1024;
 
@@ -77,13 +85,16 @@ private:
     void writeAccount(const std::optional<QString> &address);
     void complete(const RegistrationResult &result);
 
+    struct DatabaseStep;
+
     QNetworkAccessManager *m_network;
     QPointer<QNetworkReply> m_reply;
     QTimer *m_databaseTimer;
-    // The database step's thread; the destructor waits for it, so it never reports to a gone object.
-    QThreadPool m_pool;
+    // Shared with the database step's thread, which may outlive this object.
+    std::shared_ptr<DatabaseStep> m_step;
     int m_pageTimeoutMs = 15000;
     int m_databaseTimeoutMs = 30000;
+    int m_shutdownWaitMs = 2000;
     bool m_busy = false;
     bool m_reported = false;
     QString m_name;

@@ -1,5 +1,7 @@
 #include "components/report/textmetrics.h"
 
+#include "platform/text/drawingfonts.h"
+
 #include <QFontMetrics>
 #include <QHash>
 #include <QImage>
@@ -21,13 +23,6 @@ const QImage &measuringDevice()
     return device;
 }
 
-bool isSongStyle(const QString &face)
-{
-    return face.contains(QStringLiteral("宋")) || face.contains(QStringLiteral("楷"))
-        || face.contains(QStringLiteral("Song"), Qt::CaseInsensitive)
-        || face.contains(QStringLiteral("Serif"), Qt::CaseInsensitive);
-}
-
 } // namespace
 
 QFont fontForLogFont(const LogFont &logFont)
@@ -39,7 +34,7 @@ QFont fontForLogFont(const LogFont &logFont)
         return *it;
     if (cache.size() > 256)
         cache.clear();
-    QFont font(isSongStyle(logFont.face()) ? QStringLiteral("Noto Serif CJK SC") : QStringLiteral("Noto Sans CJK SC"));
+    QFont font(platform::drawingFamily(logFont.face(), logFont.weight >= 600));
     // A negative height is the character height; a positive one the cell height,
     // of which the character takes about four fifths.
     int pixels = logFont.height < 0 ? -logFont.height : (logFont.height * 4 + 2) / 5;

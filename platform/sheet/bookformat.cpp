@@ -11,7 +11,7 @@ namespace platform {
 
 namespace {
 
-const QByteArray kMagic("TVSHEET\x1A", 8);
+const QByteArray kMagic("TVSHEET\x1A", kBookMagicSize);
 constexpr quint16 kVersion = 1;
 
 [[noreturn]] void bad(const char *what)
@@ -282,11 +282,14 @@ void sheetFromCbor(const QCborArray &a, Sheet &s, int styleCount, CellBudget &bu
     if (sel.isEmpty() || sel.size() % 4 || sel.size() > 4 * 1024)
         bad("selection");
     s.selection.clear();
+    // Integers only, checked before they are narrowed: a double (a huge one above all) names
+    // no row or column.
+    Reader rr(sel, "selection");
     for (qsizetype i = 0; i < sel.size(); i += 4) {
-        Reader rr(sel, "selection");
+        const int r1 = int(rr.integer(-1, kMaxRow)), c1 = int(rr.integer(-1, kMaxCol));
+        const int r2 = int(rr.integer(-1, kMaxRow)), c2 = int(rr.integer(-1, kMaxCol));
         F1RangeRef range;
-        if (!makeRange(int(sel.at(i).toInteger(-2)), int(sel.at(i + 1).toInteger(-2)),
-                       int(sel.at(i + 2).toInteger(-2)), int(sel.at(i + 3).toInteger(-2)), range))
+        if (!makeRange(r1, c1, r2, c2, range))
             bad("selection");
         s.selection.append(range);
     }
@@ -332,7 +335,9 @@ void sheetFromCbor(const QCborArray &a, Sheet &s, int styleCount, CellBudget &bu
                 break;
             }
             cell.style = quint32(cr.integer(0, styleCount - 1));
-            budget.ensure(s, int(rowNo.toInteger()), col) = cell;
+            // Nothing is written for a blank cell; one in a file holds nothing either.
+            if (!cell.isBlank())
+                budget.ensure(s, int(rowNo.toInteger()), col) = cell;
         }
     }
 }
@@ -344,8 +349,15 @@ Cell &CellBudget::ensure(Sheet &sheet, int row, int col)
     const qint64 before = row <= int(sheet.rows.size()) ? qint64(sheet.rows[size_t(row - 1)].size()) : 0;
     const qint64 grow = std::max<qint64>(0, col - before) + std::max<qint64>(0, row - qint64(sheet.rows.size()));
     m_slots += grow;
+    // A cell named twice is still one cell.
+    if (const Cell *held = sheet.find(row, col); !held || held->isBlank())
+        ++m_cells;
     if (m_slots > kMaxCellSlots)
         throw EF1BookError(QStringLiteral("工作簿太大, 无法读入"));
+    if (m_slots > kFreeCellSlots && m_slots > kSlotsPerCell * m_cells)
+        throw EF1BookError(QStringLiteral("工作簿的单元格分布太散 (%1 个单元格占 %2 个位置), 无法读入")
+                               .arg(m_cells)
+                               .arg(m_slots));
     return sheet.ensure(row, col);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/sheet/cellentry.h"
+#include "platform/text/drawingfonts.h"
 
 namespace platform {
 
@@ -72,11 +73,18 @@ QColor colorFromBgr(uint32_t bgr)
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
+QFont faceFont(const QString &face, bool bold)
+{
+    QFont f;
+    f.setFamilies({ face, drawingFamily(face, bold) });
+    f.setBold(bold);
+    return f;
+}
+
 QFont cellFont(const CellStyle &style, double scale)
 {
-    QFont f(style.fontName);
+    QFont f = faceFont(style.fontName, style.bold);
     f.setPixelSize(std::max(1, int(std::lround(style.fontSize * scale))));
-    f.setBold(style.bold);
     f.setItalic(style.italic);
     f.setUnderline(style.underline);
     f.setStrikeOut(style.strikeOut);

@@ -16,6 +16,9 @@ namespace platform {
 
 QColor colorFromBgr(uint32_t bgr);
 // The cell's font at `scale` device units per twip.
+// The face where it is installed, else (and for what it lacks) the shipped CJK face that
+// stands in for it ("宋体" and the other Windows faces): see platform/text/drawingfonts.h.
+QFont faceFont(const QString &face, bool bold);
 QFont cellFont(const CellStyle &style, double scale);
 // Width of the text in twips with the cell's inner padding.
 int textWidthTwips(const CellStyle &style, const QString &text);

@@ -143,22 +143,26 @@ QByteArray TF1Book::SaveToBytes(int fileType) const
     throw EF1BookError(QStringLiteral("不支持的文件类型: %1").arg(fileType));
 }
 
-void TF1Book::LoadFromBytes(const QByteArray &bytes)
+void TF1Book::LoadFromBytes(const QByteArray &bytes, int fileType)
 {
+    const bool textAsked = fileType == F1FileTabbedText || fileType == F1FileTabbedTextValuesOnly;
     Workbook loaded;
     if (isBookFormat(bytes))
         readBookFormat(bytes, loaded);
     else if (isXlsx(bytes))
         readXlsx(bytes, loaded);
-    else
+    else if (textAsked || bytes.size() >= kBookMagicSize)
         readTabText(bytes, loaded);
+    else
+        // A workbook cut short (or an empty blob) is no sheet of text: keep what is shown.
+        throw EF1BookError(QStringLiteral("不是工作簿文件 (只有 %1 字节)").arg(bytes.size()));
     m_book = std::move(loaded);
     emit SheetsChanged();
     emit Changed();
     emit SelChange();
 }
 
-void TF1Book::ReadEx(const QString &path)
+void TF1Book::ReadEx(const QString &path, int fileType)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -166,7 +170,7 @@ void TF1Book::ReadEx(const QString &path)
     constexpr qint64 kMaxFile = 512LL * 1024 * 1024;
     if (f.size() > kMaxFile)
         throw EF1BookError(QStringLiteral("文件 %1 太大").arg(path));
-    LoadFromBytes(f.readAll());
+    LoadFromBytes(f.readAll(), fileType);
 }
 
 void TF1Book::WriteEx(const QString &path, int fileType)

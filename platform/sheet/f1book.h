@@ -33,6 +33,8 @@ enum F1FileType : int {
     F1FileHTML = 9,
     F1FileHTMLDataOnly = 10,
 };
+// ReadEx / LoadFromBytes without a type: told apart by the first bytes.
+constexpr int F1FileByContent = 0;
 
 // Shift codes of EditInsert / EditDelete / DeleteRange / InsertRange.
 enum F1Shift : int { F1ShiftHorizontal = 1, F1ShiftVertical = 2, F1ShiftRows = 3, F1ShiftCols = 4 };
@@ -58,11 +60,14 @@ public:
     const TF1Book *SS() const { return this; }
 
     // Files. Types 1 and 5 are our workbook format, 4 .xlsx, 3 and 6 tab text, 9 and 10 HTML.
-    void ReadEx(const QString &path);
+    // Reading tells a workbook by its first bytes and takes anything else as tab text; bytes
+    // too short to be a workbook (an empty file among them) are refused and the content kept,
+    // unless the caller asks for text (3 or 6).
+    void ReadEx(const QString &path, int fileType = F1FileByContent);
     void WriteEx(const QString &path, int fileType);
     // Workbooks move between windows and the database as bytes.
     QByteArray SaveToBytes(int fileType) const;
-    void LoadFromBytes(const QByteArray &bytes);
+    void LoadFromBytes(const QByteArray &bytes, int fileType = F1FileByContent);
 
     // Printing.
     void FilePrint(bool showDialog);

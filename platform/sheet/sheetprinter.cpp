@@ -257,7 +257,7 @@ void SheetPrinter::paintPage(QPainter &painter, const Page &page, int number, in
     // Header and footer in the top and bottom margins.
     const double dpi = m_dpiScale * 1440;
     const QRectF full = painter.viewport();
-    QFont f(m_book.styles.defaultStyle().fontName);
+    QFont f = faceFont(m_book.styles.defaultStyle().fontName, false);
     f.setPixelSize(std::max(1, int(std::lround(200 * m_dpiScale))));
     painter.setFont(f);
     painter.setPen(Qt::black);

@@ -280,6 +280,15 @@ int vAlignFromXml(QStringView v)
     return F1VAlignBottom;
 }
 
+// A size from the file as a whole number in lo..hi, clamped before it is converted: a huge
+// value (or NaN) has no int to be.
+int boundedInt(double v, int lo, int hi)
+{
+    if (!(v > lo))
+        return lo;
+    return v < hi ? int(v) : hi;
+}
+
 QVector<CellStyle> readStyles(const QByteArray &xml, const CellStyle &base)
 {
     QHash<int, QString> numFmts;
@@ -307,7 +316,7 @@ QVector<CellStyle> readStyles(const QByteArray &xml, const CellStyle &base)
                 else if (name == u"i") font->italic = a.value(QLatin1String("val")) != u"0";
                 else if (name == u"u") font->underline = a.value(QLatin1String("val")) != u"none";
                 else if (name == u"strike") font->strike = a.value(QLatin1String("val")) != u"0";
-                else if (name == u"sz") font->size = int(a.value(QLatin1String("val")).toDouble() * 20);
+                else if (name == u"sz") font->size = boundedInt(a.value(QLatin1String("val")).toDouble() * 20, 0, 409 * 20 + 1);
                 else if (name == u"name") font->name = a.value(QLatin1String("val")).toString();
                 else if (name == u"color" && a.hasAttribute(QLatin1String("rgb"))) font->color = bgrFromArgb(a.value(QLatin1String("rgb")).toString());
             } else if (where == CellXfs && name == u"xf") {
@@ -398,12 +407,12 @@ void readSheet(const QByteArray &xml, Sheet &s, Workbook &book, const QVector<qu
         const auto a = r.attributes();
         if (name == u"sheetFormatPr") {
             if (a.hasAttribute(QLatin1String("defaultRowHeight")))
-                s.defaultRowHeight = std::clamp(int(a.value(QLatin1String("defaultRowHeight")).toDouble() * 20), 0, 8192);
+                s.defaultRowHeight = boundedInt(a.value(QLatin1String("defaultRowHeight")).toDouble() * 20, 0, 8192);
         } else if (name == u"col") {
             const int lo = a.value(QLatin1String("min")).toInt(), hi = std::min(a.value(QLatin1String("max")).toInt(), 1024);
             const double w = a.value(QLatin1String("width")).toDouble();
             // Stored widths include the cell padding: pixels are width * 7 (12 per unit below 1).
-            const int twips = std::clamp(int(std::floor((w <= 1 ? w * 12 : w * 7) + 0.5)) * 15, 0, 65535);
+            const int twips = boundedInt(std::floor((w <= 1 ? w * 12 : w * 7) + 0.5) * 15, 0, 65535);
             for (int c = std::max(1, lo); c <= hi; ++c)
                 s.colWidths.insert(c, twips);
         } else if (name == u"row") {
@@ -412,7 +421,7 @@ void readSheet(const QByteArray &xml, Sheet &s, Workbook &book, const QVector<qu
                 throw EF1BookError(QStringLiteral("Excel 文件的行号无效"));
             nextCol = 1;
             if (a.value(QLatin1String("customHeight")) == u"1" || a.value(QLatin1String("customHeight")) == u"true")
-                s.rowHeights.insert(rowNo, std::clamp(int(a.value(QLatin1String("ht")).toDouble() * 20 + 0.5), 0, 8192));
+                s.rowHeights.insert(rowNo, boundedInt(a.value(QLatin1String("ht")).toDouble() * 20 + 0.5, 0, 8192));
         } else if (name == u"c") {
             int row = rowNo, col = nextCol;
             if (a.hasAttribute(QLatin1String("r")) && !parseCellRef(a.value(QLatin1String("r")), row, col))

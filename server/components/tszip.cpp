@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 #include <zlib.h>
@@ -129,6 +130,23 @@ bool openOutput(QSaveFile &file)
     return file.open(QIODevice::WriteOnly) && file.setPermissions(kOwnerOnly);
 }
 
+QString copyError(const QFileDevice &in, const QFileDevice &out)
+{
+    return in.error() != QFileDevice::NoError ? in.errorString() : out.errorString();
+}
+
+// Copies count bytes in chunks, so neither an archive nor a part is held whole.
+bool copyBytes(QIODevice &in, QIODevice &out, qint64 count)
+{
+    while (count > 0) {
+        const QByteArray chunk = in.read(std::min<qint64>(count, kChunk));
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+            return false;
+        count -= chunk.size();
+    }
+    return true;
+}
+
 } // namespace
 
 bool TTSZip::fail(const QString &message)
@@ -136,6 +154,13 @@ bool TTSZip::fail(const QString &message)
     m_lastError = message;
     platform::MessageBox(message, kCaption, platform::MB_OK | platform::MB_ICONINFORMATION);
     return false;
+}
+
+bool TTSZip::checkPartSize()
+{
+    if (PartSize >= MinPartSize && PartSize <= MaxPartSize)
+        return true;
+    return fail(QStringLiteral("分卷大小必须在 %1 到 %2 字节之间。").arg(MinPartSize).arg(MaxPartSize));
 }
 
 bool TTSZip::Zip(const QString &inFileName, const QString &outFileName, const QString &productVersion,
@@ -185,6 +210,8 @@ bool TTSZip::Zip()
         return false;
     if (Target == ArchiveTarget::File)
         return packTo(OutFileName);
+    if (!checkPartSize())
+        return false;
     // Packed aside first; the parts are cut from it.
     QTemporaryFile whole(QFileInfo(OutFileName).absolutePath() + QStringLiteral("/.KVDatas-XXXXXX.tmp"));
     if (!whole.open())
@@ -336,17 +363,17 @@ bool TTSZip::FileSplit(const QString &source, const QString &target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("源文件不存在。"));
+    if (!checkPartSize())
+        return false;
     const qint64 size = in.size();
     std::vector<std::unique_ptr<QSaveFile>> parts;
     if (size <= PartSize) {
         // It fits whole: one plain archive, no part header.
         parts.push_back(std::make_unique<QSaveFile>(target));
-        if (!openOutput(*parts.back()) || parts.back()->write(in.readAll()) != size)
-            return fail(parts.back()->errorString());
+        if (!openOutput(*parts.back()) || !copyBytes(in, *parts.back(), size))
+            return fail(copyError(in, *parts.back()));
     } else {
         const qint64 room = PartSize - PartHeaderSize;
-        if (room < 1)
-            return fail(QStringLiteral("分卷大小太小。"));
         const qint64 count = (size + room - 1) / room;
         if (count > MaxParts)
             return fail(QStringLiteral("分卷数目超过 %1 个，请加大分卷大小。").arg(MaxParts));
@@ -358,9 +385,8 @@ bool TTSZip::FileSplit(const QString &source, const QString &target)
             head += kPartMarker;
             head += static_cast<char>(index);
             head += static_cast<char>(index == count - 1 ? 1 : 0);
-            const QByteArray piece = in.read(room);
-            if (part->write(head + piece) != head.size() + piece.size())
-                return fail(part->errorString());
+            if (part->write(head) != head.size() || !copyBytes(in, *part, std::min(room, size - index * room)))
+                return fail(copyError(in, *part));
             parts.push_back(std::move(part));
         }
     }

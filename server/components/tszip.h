@@ -24,6 +24,10 @@ public:
     static constexpr int BlockSize = 16384;
     // Parts carry their index in one byte.
     static constexpr int MaxParts = 256;
+    // Parts are meant for removable media: none is larger than such a disk's file system
+    // can hold, and every part has room for its header and a byte.
+    static constexpr qint64 MinPartSize = PartHeaderSize + 1;
+    static constexpr qint64 MaxPartSize = 0xFFFFFFFFLL;
 
     QString InFileName;
     QString OutFileName;
@@ -31,7 +35,8 @@ public:
     QString AccountCode;
     QString AccountName;
     ArchiveTarget Target = ArchiveTarget::File;
-    // Largest part, its 43-byte header included (a 3.5-inch disk by default).
+    // Largest part, its 43-byte header included (a 3.5-inch disk by default); from
+    // MinPartSize to MaxPartSize, else Zip refuses before it writes anything.
     qint64 PartSize = 1457664;
 
     TCompressType CompressType() const { return m_type; }
@@ -60,6 +65,7 @@ public:
 
 private:
     bool fail(const QString &message);
+    bool checkPartSize();
     bool checkTarget(const QString &output);
     bool packTo(const QString &output);
     bool unpack();

@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -26,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
+
+#include <atomic>
 
 using namespace servertest;
 
@@ -240,8 +243,18 @@ TEST_P(RegistrationTest, AFailedOrDubiousFetchKeepsTheStoredAddress)
         EXPECT_EQ(result.outcome, server::RegistrationOutcome::AddressKept) << result.error.toStdString();
         EXPECT_EQ(row(QStringLiteral("tavorsoft")), qMakePair(QStringLiteral("127.0.0.1"), QStringLiteral("2024-01-01")));
     }
-    // Unreachable page and no page set at all.
-    for (const QString &url : { QStringLiteral("http://127.0.0.1:1/GetLocalIP.asp"), QString() }) {
+    // Unreachable page, no page set at all, and addresses that are no web page: only
+    // an outside http or https server may tell the address.
+    QTemporaryDir files;
+    QFile local(QDir(files.path()).filePath(QStringLiteral("GetLocalIP.asp")));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.write(pageWith("203.0.113.9"));
+    local.close();
+    for (const QString &url : { QStringLiteral("http://127.0.0.1:1/GetLocalIP.asp"), QString(),
+             QStringLiteral("data:text/html,<body>203.0.113.9</body>"), QUrl::fromLocalFile(local.fileName()).toString(),
+             QStringLiteral("qrc:/GetLocalIP.asp"), QStringLiteral("ftp://127.0.0.1/GetLocalIP.asp"),
+             QStringLiteral("GetLocalIP.asp") }) {
+        SCOPED_TRACE(url.toStdString());
         setNetInfo(QStringLiteral("AddressPage"), url);
         EXPECT_EQ(registerOnce(QStringLiteral("tavorsoft"), QStringLiteral("plumcrest")).outcome,
             server::RegistrationOutcome::AddressKept);
@@ -292,6 +305,32 @@ TEST_P(RegistrationTest, ADatabaseThatDoesNotAnswerInTimeIsReportedOnce)
     ASSERT_TRUE(waitUntil([&] { return !registration.busy(); }, 120000));
     QCoreApplication::processEvents();
     EXPECT_EQ(finished.size(), 1);
+}
+
+// A registration database that stops answering must not hold up the server's end: the
+// registration goes after a short wait, and the step that answers later reports to nobody.
+TEST_P(RegistrationTest, GoingAwayWaitsOnlyAShortWhileForTheDatabase)
+{
+    AddressPage page(pageWith("203.0.113.7"));
+    setNetInfo(QStringLiteral("AddressPage"), page.url());
+    QSemaphore entered, released;
+    std::atomic<bool> heldToTheEnd { false };
+    auto registration = std::make_unique<server::AddressRegistration>();
+    registration->setShutdownWaitMs(100);
+    registration->BeforeDatabaseStep = [&] {
+        entered.release();
+        // Long enough for any shutdown; a destructor that waits for the step sees it end here.
+        heldToTheEnd = !released.tryAcquire(1, 20000);
+    };
+    ASSERT_TRUE(registration->start(QStringLiteral("tavorsoft"), QStringLiteral("plumcrest")));
+    ASSERT_TRUE(waitUntil([&] { return entered.available() == 1; }));
+
+    registration.reset();
+    released.release();
+    EXPECT_FALSE(heldToTheEnd);
+    // The step still runs to its end, with nobody to tell.
+    EXPECT_TRUE(waitUntil([&] { return row(QStringLiteral("tavorsoft")).first == QStringLiteral("203.0.113.7"); }));
+    QCoreApplication::processEvents();
 }
 
 TEST_P(RegistrationTest, AnOldPlainPasswordIsUsedAndWrittenBackProtected)

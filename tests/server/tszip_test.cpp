@@ -11,9 +11,48 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <limits>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's runtime offers these hooks; GCC ships no header for them.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*onMalloc)(const volatile void *, size_t), void (*onFree)(const volatile void *));
+#define TAVOR_ALLOCATION_HOOKS 1
+#endif
 
 namespace {
+
+#ifdef TAVOR_ALLOCATION_HOOKS
+// The largest single block the process allocated while a probe was open (any thread).
+std::atomic<bool> g_probing { false };
+std::atomic<size_t> g_largest { 0 };
+
+void onMalloc(const volatile void *, size_t size)
+{
+    if (!g_probing.load(std::memory_order_relaxed))
+        return;
+    size_t seen = g_largest.load(std::memory_order_relaxed);
+    while (size > seen && !g_largest.compare_exchange_weak(seen, size)) { }
+}
+
+void onFree(const volatile void *) { }
+
+class LargestAllocation
+{
+public:
+    LargestAllocation()
+    {
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+        Q_UNUSED(installed);
+        g_largest = 0;
+        g_probing = true;
+    }
+    ~LargestAllocation() { g_probing = false; }
+    size_t bytes() const { return g_largest.load(); }
+};
+#endif
 
 QByteArray readAll(const QString &path)
 {
@@ -219,6 +258,59 @@ TEST_F(ArchiveTest, AnotherProductVersionOrTheSameNameWritesNothing)
     EXPECT_FALSE(server::TTSZip().Zip(path(QStringLiteral("none.db")), path(QStringLiteral("c.kva")), QStringLiteral("9.21"),
         QString(), QString()));
     EXPECT_EQ(lastMessage(), QStringLiteral("源文件不存在。"));
+}
+
+TEST_F(ArchiveTest, APartSizeOutOfRangeIsRefusedBeforeAnythingIsWritten)
+{
+    writeAll(path(QStringLiteral("in.db")), randomBytes(3000));
+    for (const qint64 size : { qint64(-1), qint64(0), server::TTSZip::MinPartSize - 1, server::TTSZip::MaxPartSize + 1,
+             std::numeric_limits<qint64>::max() }) {
+        SCOPED_TRACE(size);
+        server::TTSZip zip;
+        zip.Target = server::ArchiveTarget::Parts;
+        zip.PartSize = size;
+        EXPECT_FALSE(zip.Zip(path(QStringLiteral("in.db")), path(QStringLiteral("x.kva")), QStringLiteral("9.21"),
+            QString(), QString()));
+        EXPECT_EQ(lastMessage(), QStringLiteral("分卷大小必须在 44 到 4294967295 字节之间。"));
+        EXPECT_FALSE(zip.FileSplit(path(QStringLiteral("in.db")), path(QStringLiteral("y.kva"))));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("in.db") });
+    }
+    // The smallest part holds its header and one byte.
+    server::TTSZip zip;
+    zip.PartSize = server::TTSZip::MinPartSize;
+    const QByteArray archive = randomBytes(50);
+    writeAll(path(QStringLiteral("tiny.kva")), archive);
+    ASSERT_TRUE(zip.FileSplit(path(QStringLiteral("tiny.kva")), path(QStringLiteral("t.kva"))));
+    EXPECT_EQ(readAll(path(QStringLiteral("t.kv2"))).mid(server::TTSZip::PartHeaderSize), archive.mid(2, 1));
+    EXPECT_EQ(readAll(path(QStringLiteral("t.kv49"))).at(42), 1);
+}
+
+TEST_F(ArchiveTest, NeitherAWholeArchiveNorAPartIsHeldInMemory)
+{
+#ifndef TAVOR_ALLOCATION_HOOKS
+    GTEST_SKIP() << "needs the address sanitizer's allocation hooks";
+#else
+    const QByteArray content = randomBytes(3 * 1024 * 1024); // does not shrink
+    writeAll(path(QStringLiteral("in.db")), content);
+    for (const qint64 partSize : { qint64(8) << 20, qint64(2) << 20 }) { // one part; two parts
+        SCOPED_TRACE(partSize);
+        const QString out = path(QStringLiteral("p%1.kva").arg(partSize));
+        server::TTSZip zip;
+        zip.Target = server::ArchiveTarget::Parts;
+        zip.PartSize = partSize;
+        size_t largest = 0;
+        {
+            LargestAllocation probe;
+            ASSERT_TRUE(zip.Zip(path(QStringLiteral("in.db")), out, QStringLiteral("9.21"), QString(), QString()))
+                << zip.lastError().toStdString();
+            largest = probe.bytes();
+        }
+        EXPECT_LT(largest, size_t(1) << 20);
+        const QString back = path(QStringLiteral("back%1.db").arg(partSize));
+        ASSERT_TRUE(server::TTSZip().UnZip(out, back, QStringLiteral("9.21")));
+        EXPECT_EQ(readAll(back), content);
+    }
+#endif
 }
 
 TEST_F(ArchiveTest, TooManyPartsAreRefusedBeforeAnyIsWritten)

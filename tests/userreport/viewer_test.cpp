@@ -215,6 +215,29 @@ TEST_F(ShowRepTest, OpenReplacesTheWorkbook)
     EXPECT_EQ(book().TextRC(1, 1), QString());
 }
 
+TEST_F(ShowRepTest, OpenReadsAShortTextFileOnlyThroughATextEntry)
+{
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("short.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("a\tb");
+    f.close();
+    book().SetTextRC(1, 1, QStringLiteral("原有"));
+    {
+        // As a workbook, four bytes are a damaged file: said so, and the sheet stays.
+        ModalRunnerGuard runner(chooseFile(path, 1));
+        answers.answerButton(platform::IDOK);
+        window.menuOpen->trigger();
+    }
+    ASSERT_EQ(answers.calls().size(), 1);
+    EXPECT_TRUE(answers.unexpected().isEmpty());
+    EXPECT_TRUE(answers.calls()[0].text.contains(QStringLiteral("不是工作簿"))) << answers.calls()[0].text.toStdString();
+    EXPECT_EQ(book().TextRC(1, 1), QStringLiteral("原有"));
+    ModalRunnerGuard runner(chooseFile(path, 3));
+    window.menuOpen->trigger();
+    EXPECT_EQ(book().TextRC(1, 2), QStringLiteral("b"));
+}
+
 TEST_F(ShowRepTest, PageSetupClearsHeaderAndFooterFirst)
 {
     QString headerSeen = QStringLiteral("unset");

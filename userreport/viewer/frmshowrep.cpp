@@ -337,8 +337,11 @@ void TfrmShowRep::F1BookEndEdit()
 void TfrmShowRep::menuOpenClick()
 {
     const QString path = chosenFile(*OpenDialog1);
-    if (!path.isEmpty())
-        sheet().ReadEx(path);
+    if (path.isEmpty())
+        return;
+    // The text entries ask for text: a short text file is no damaged workbook.
+    const int entry = int(OpenDialog1->nameFilters().indexOf(OpenDialog1->selectedNameFilter())) + 1;
+    sheet().ReadEx(path, SaveAsTypeOf(entry).fileType);
 }
 
 void TfrmShowRep::menuSaveAsExcelClick()

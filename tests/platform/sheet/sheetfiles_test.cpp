@@ -1,10 +1,14 @@
+#include <QCborArray>
+#include <QCborValue>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "platform/sheet/f1book.h"
 #include "platform/text/gbk.h"
@@ -97,6 +101,190 @@ TEST(SheetFiles, DamagedOwnFormatIsRefusedAndNothingChanges)
         EXPECT_THROW(b.LoadFromBytes(bad), EF1BookError);
         EXPECT_EQ(b.TextRC(1, 1), "keep");
     }
+}
+
+// Our workbook bytes with the first sheet's CBOR array changed by edit (see docs/sheet.md).
+QByteArray withFirstSheet(const QByteArray &book, const std::function<void(QCborArray &)> &edit)
+{
+    constexpr int kHead = 10; // magic and version
+    QCborArray root = QCborValue::fromCbor(book.mid(kHead)).toArray();
+    QCborArray sheets = root.at(2).toArray();
+    QCborArray sheet = sheets.at(0).toArray();
+    edit(sheet);
+    sheets[0] = sheet;
+    root[2] = sheets;
+    return book.left(kHead) + QCborValue(root).toCbor();
+}
+constexpr int kSheetSelection = 5;
+constexpr int kSheetRows = 14;
+
+// An .xlsx of stored members, as small as a reader accepts: one sheet with the given rows.
+QByteArray storedZip(const QList<QPair<QByteArray, QByteArray>> &members)
+{
+    const auto u16 = [](QByteArray &out, quint16 v) { out.append(char(v & 0xFF)).append(char(v >> 8)); };
+    const auto u32 = [&](QByteArray &out, quint32 v) { u16(out, quint16(v & 0xFFFF)); u16(out, quint16(v >> 16)); };
+    QByteArray zip, central;
+    for (const auto &[name, data] : members) {
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+        const quint32 offset = quint32(zip.size());
+        for (QByteArray *out : {&zip, &central}) {
+            const bool local = out == &zip;
+            u32(*out, local ? 0x04034b50 : 0x02014b50);
+            if (!local)
+                u16(*out, 20);
+            for (quint16 v : {20, 0, 0, 0, 0})
+                u16(*out, v);
+            u32(*out, crc);
+            u32(*out, quint32(data.size()));
+            u32(*out, quint32(data.size()));
+            u16(*out, quint16(name.size()));
+            u16(*out, 0);
+            if (!local) {
+                for (quint16 v : {0, 0, 0})
+                    u16(*out, v);
+                u32(*out, 0);
+                u32(*out, offset);
+            }
+            out->append(name);
+        }
+        zip.append(data);
+    }
+    const quint32 centralAt = quint32(zip.size());
+    zip.append(central);
+    u32(zip, 0x06054b50);
+    const quint16 count = quint16(members.size());
+    for (quint16 v : {quint16(0), quint16(0), count, count})
+        u16(zip, v);
+    u32(zip, quint32(central.size()));
+    u32(zip, centralAt);
+    u16(zip, 0);
+    return zip;
+}
+
+QByteArray xlsxWithSheet(const QByteArray &sheetXml)
+{
+    return storedZip({
+        {"xl/workbook.xml", R"(<workbook xmlns:r="r"><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels", R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
+        {"xl/worksheets/sheet1.xml", "<worksheet>" + sheetXml + "</worksheet>"},
+    });
+}
+
+TEST(SheetFiles, TooFewBytesForAWorkbookAreRefusedUnlessTextIsAsked)
+{
+    QTemporaryDir dir;
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("1"), QByteArray("a\tb"), QByteArray("TVSHEET"),
+                                    QByteArray("PK\x03\x04", 4)}) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        const QString path = dir.filePath("short.vts");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        TF1Book b;
+        b.SetEntryRC(1, 1, "keep");
+        EXPECT_THROW(b.LoadFromBytes(bytes), EF1BookError);
+        EXPECT_THROW(b.ReadEx(path), EF1BookError);
+        EXPECT_THROW(b.LoadFromBytes(bytes, F1FileFormulaOne5), EF1BookError);
+        EXPECT_EQ(b.TextRC(1, 1), "keep");
+    }
+    // Asked for text, a short or empty file is a short or empty sheet.
+    TF1Book b;
+    b.SetEntryRC(1, 1, "gone");
+    b.LoadFromBytes("a\tb", F1FileTabbedText);
+    EXPECT_EQ(b.TextRC(1, 2), "b");
+    const QString empty = dir.filePath("empty.txt");
+    QFile(empty).open(QIODevice::WriteOnly);
+    b.ReadEx(empty, F1FileTabbedTextValuesOnly);
+    EXPECT_EQ(b.TextRC(1, 1), "");
+    EXPECT_EQ(b.LastRow(), 1);
+}
+
+TEST(SheetFiles, ASelectionTakesOnlyIntegersInRange)
+{
+    TF1Book a;
+    a.SetEntryRC(1, 1, "x");
+    const QByteArray good = a.SaveToBytes(F1FileFormulaOne5);
+    const auto withSelection = [&](const QCborArray &sel) {
+        return withFirstSheet(good, [&](QCborArray &sheet) { sheet[kSheetSelection] = sel; });
+    };
+    TF1Book b;
+    b.LoadFromBytes(withSelection({2, 3, 4, 5}));
+    EXPECT_EQ(b.SelectionEx(0).StartRow, 2);
+    EXPECT_EQ(b.SelectionEx(0).EndCol, 5);
+    b.SetEntryRC(1, 1, "keep");
+    const QCborArray bad[] = {
+        {2.0, 3, 4, 5},
+        {2, 1.5, 4, 5},
+        {2, 3, 1e300, 5},
+        {2, 3, 4, -1e300},
+        {2, 3, 4, qQNaN()},
+        {qint64(1) << 32 | 2, 3, 4, 5}, // would wrap to row 2
+        {2, 3, 4, qint64(1) << 40},
+    };
+    for (const QCborArray &sel : bad) {
+        SCOPED_TRACE(QCborValue(sel).toDiagnosticNotation().toStdString());
+        EXPECT_THROW(b.LoadFromBytes(withSelection(sel)), EF1BookError);
+        EXPECT_EQ(b.TextRC(1, 1), "keep");
+    }
+}
+
+// 1,000 rows with one cell each at column 16,000: a few KB that would take hundreds of MB
+// as rows of slots.
+TEST(SheetFiles, CellsFarOutOfProportionToTheirNumberAreRefused)
+{
+    TF1Book a;
+    a.SetEntryRC(1, 1, "x");
+    const QByteArray small = a.SaveToBytes(F1FileFormulaOne5);
+    const auto ownWithRows = [&](int rows, int col) {
+        return withFirstSheet(small, [&](QCborArray &sheet) {
+            QCborArray all;
+            for (int r = 1; r <= rows; ++r) {
+                all.append(r);
+                all.append(QCborArray{col, 1, double(r), 0});
+            }
+            sheet[kSheetRows] = all;
+        });
+    };
+    const auto xlsxWithRows = [&](int rows, const QByteArray &colName) {
+        QByteArray xml = "<sheetData>";
+        for (int r = 1; r <= rows; ++r)
+            xml += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"" + colName + QByteArray::number(r) + "\"><v>"
+                + QByteArray::number(r) + "</v></c></row>";
+        return xlsxWithSheet(xml + "</sheetData>");
+    };
+    const QByteArray hostile[] = {ownWithRows(1000, 16000), xlsxWithRows(1000, "WQJ")}; // WQJ is column 16,000
+    for (const QByteArray &bytes : hostile) {
+        SCOPED_TRACE(bytes.left(4).toStdString());
+        EXPECT_LT(bytes.size(), 64 * 1024);
+        TF1Book b;
+        b.SetEntryRC(1, 1, "keep");
+        EXPECT_THROW(b.LoadFromBytes(bytes), EF1BookError);
+        EXPECT_EQ(b.TextRC(1, 1), "keep");
+    }
+    // A few cells far out still read: the allowance is about memory, not about columns.
+    for (const QByteArray &bytes : {ownWithRows(40, 16000), xlsxWithRows(40, "WQJ")}) {
+        TF1Book b;
+        b.LoadFromBytes(bytes);
+        EXPECT_EQ(b.NumberRC(40, 16000), 40);
+        EXPECT_EQ(b.LastCol(), 16000);
+    }
+}
+
+// Sizes in an .xlsx are text: a huge or odd one is clamped, not converted into nonsense.
+TEST(SheetFiles, XlsxSizesOutOfRangeAreClamped)
+{
+    TF1Book b;
+    b.LoadFromBytes(xlsxWithSheet(R"(<sheetFormatPr defaultRowHeight="1e300"/><cols><col min="1" max="1" width="1e300"/>)"
+                                  R"(<col min="2" max="2" width="-1e300"/><col min="3" max="3" width="nan"/></cols>)"
+                                  R"(<sheetData><row r="1" customHeight="1" ht="1e300"><c r="A1"><v>1</v></c></row>)"
+                                  R"(<row r="2" customHeight="1" ht="-5"><c r="A2"><v>2</v></c></row></sheetData>)"));
+    EXPECT_EQ(b.ColWidth(1), 65535);
+    EXPECT_EQ(b.ColWidth(2), 0);
+    EXPECT_EQ(b.ColWidth(3), 0);
+    EXPECT_EQ(b.RowHeight(1), 8192);
+    EXPECT_EQ(b.RowHeight(2), 0);
+    EXPECT_EQ(b.RowHeight(3), 8192); // the default height
 }
 
 TEST(SheetFiles, FailedWriteRaisesAndKeepsTheOldFile)

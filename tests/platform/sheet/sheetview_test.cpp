@@ -1,3 +1,4 @@
+#include "support/pdftext.h"
 #include "support/scrollbarparts.h"
 
 #include <QComboBox>
@@ -5,6 +6,7 @@
 #include <QFontComboBox>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
@@ -283,6 +285,44 @@ TEST(SheetPrinting, PrintsAPdfWithHeadingsHeaderAndFooter)
     const QByteArray pdf = f.readAll();
     EXPECT_TRUE(pdf.startsWith("%PDF"));
     EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), pages);
+}
+
+// What a printed report is searched for: its bill numbers, its amounts and its captions, in
+// every face a sheet names (those not installed stand in for Windows faces).
+TEST(SheetPrinting, APrintedReportReadsBackAsItWasWritten)
+{
+    TF1Book b;
+    b.SetEntryRC(1, 1, "单号");
+    b.SetEntryRC(1, 2, "金额");
+    b.SetEntryRC(1, 3, "角分");
+    b.SetEntryRC(2, 1, "B0001");
+    b.SetNumberRC(2, 2, 1234.5);
+    b.SetEntryRC(2, 3, "item1");
+    b.SetEntryRC(3, 1, "B0002");
+    b.SetNumberRC(3, 2, -8.75);
+    b.SetEntryRC(3, 3, "页码");
+    b.SetSelection(1, 1, 1, 3);
+    b.SetFontBold(true);
+    b.SetSelection(2, 2, 3, 2);
+    b.SetNumberFormat("#,##0.00");
+    b.SetSelection(3, 1, 3, 3);
+    b.SetFontName("Arial");
+    b.SetSelection(2, 3, 2, 3);
+    b.SetFontName("黑体");
+    b.SetColWidth(1, 1800);
+    b.SetColWidth(2, 1800);
+    b.SetColWidth(3, 1800);
+    b.SetPrintFooter("&C第&P页");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.pdf");
+    b.PrintTo(pdfPrinter(path));
+    const QString text = testsupport::pdfText(path, true);
+    for (const QString &expected : { QStringLiteral("单号"), QStringLiteral("金额"), QStringLiteral("角分"),
+             QStringLiteral("B0001"), QStringLiteral("1,234.50"), QStringLiteral("item1"), QStringLiteral("B0002"),
+             QStringLiteral("-8.75"), QStringLiteral("页码"), QStringLiteral("第1页") })
+        EXPECT_TRUE(text.contains(expected)) << qPrintable(expected) << "\n" << qPrintable(text);
+    // No radical stands in for an ideograph.
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{2E80}-\\x{2FDF}]")))) << qPrintable(text);
 }
 
 TEST(SheetPrinting, HeaderCodes)
