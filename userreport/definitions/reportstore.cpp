@@ -220,6 +220,13 @@ KvrReport ReportStore::exportReport(int id) const
     return r;
 }
 
+qsizetype ReportStore::workbookBytes(int id) const
+{
+    QSqlQuery q = m_db.run(QStringLiteral("select length(ReportFile) from MAKEREPORTSQL where Query_Id = :id"),
+        { { QStringLiteral("id"), id } });
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
 bool ReportStore::matchesCatalogue(const TRepQuery &query) const
 {
     auto count = [this](const QString &sql, const BoundValues &values) {
