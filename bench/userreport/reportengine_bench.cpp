@@ -1,10 +1,14 @@
 // Filling the sheet of a report with two groups, sums and 20 formula cells per
 // row from 10,000 and 100,000 result rows: the time per row must not grow with
 // the number of rows. Measured against writing the same values straight into
-// the sheet, one entry per cell and one row copy per result row.
+// the sheet, one entry per cell and one row copy per result row. A second
+// report reads a field of another window's dataset in a quarter of its cells.
 
 #include "bench/support/benchsupport.h"
+#include "platform/db/field.h"
+#include "platform/db/memdataset.h"
 #include "tests/userreport/reportenginefixture.h"
+#include "userreport/viewer/reputils.h"
 
 #include <QApplication>
 
@@ -89,6 +93,73 @@ void BM_ReportEngineFill(benchmark::State &state)
         = benchmark::Counter(double(count) * (Formulas + 2) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Another window's dataset the report reads by a dotted name: frmShop.qryShop.
+class ShopWindow
+{
+public:
+    ShopWindow()
+    {
+        m_window.setObjectName(QStringLiteral("frmShop"));
+        for (const char *name : { "ShopName", "Region", "Phone" })
+            m_shop.addField(QString::fromLatin1(name), platform::ftString, 40);
+        m_shop.Open();
+        m_shop.Append();
+        m_shop.FieldByName(QStringLiteral("ShopName"))->setValue(QStringLiteral("康宁药房"));
+        m_shop.FieldByName(QStringLiteral("Region"))->setValue(QStringLiteral("西湖区"));
+        m_shop.FieldByName(QStringLiteral("Phone"))->setValue(QStringLiteral("0571-1234"));
+        m_shop.Post();
+        new DataSetComponent(m_shop, QStringLiteral("qryShop"), &m_window);
+        RegisterGlobalComponent(&m_window);
+    }
+    ~ShopWindow() { UnregisterGlobalComponent(&m_window); }
+
+private:
+    platform::MemDataSet m_shop;
+    QObject m_window;
+};
+
+// One group over the store, 20 content cells of which five read the shop window.
+ReportTemplate dottedTemplate()
+{
+    userreporttest::TemplateBuilder t;
+    t.cell(1, 2, QStringLiteral("{[frmShop.qryShop.ShopName] + '销售明细'}"));
+    t.cell(2, 2, QStringLiteral("{'门店:' + [门店]}"));
+    const QStringList dotted = { QStringLiteral("{[frmShop.qryShop.ShopName]}"),
+        QStringLiteral("{[frmShop.qryShop.Region] + '/' + [门店]}"), QStringLiteral("{[frmShop.qryShop.Phone]}"),
+        QStringLiteral("{COPY([frmShop.qryShop.ShopName], 1, 4)}"),
+        QStringLiteral("{[商品] + '@' + [frmShop.qryShop.ShopName]}") };
+    for (int c = 0; c < Formulas; ++c)
+        t.cell(3, 2 + c, c % 4 == 0 ? dotted[c / 4] : rowFormulas[c]);
+    t.cell(4, 2, QStringLiteral("门店小计")).cell(4, 3, QStringLiteral("{SUM([数量])}"));
+    t.cell(4, 4, QStringLiteral("{SUM([数量] * [单价])}")).cell(4, 5, QStringLiteral("{[frmShop.qryShop.Phone]}"));
+    t.cell(5, 2, QStringLiteral("合计")).cell(5, 3, QStringLiteral("{SUM([数量])}"));
+    t.band(1, 1).band(3, 3).band(5, 5);
+    t.band(2, 2, true, false, QStringLiteral("[门店]")).band(4, 4);
+    return t.build();
+}
+
+void BM_ReportEngineDottedFill(benchmark::State &state)
+{
+    benchsupport::baseline(state, "BM_RawSheetFill");
+    const int count = int(state.range(0));
+    userreporttest::FixtureRunner runner(columns());
+    fill(runner.rows, count);
+    TRepQuery definition = userreporttest::definitionWithOutputs(
+        { QStringLiteral("门店"), QStringLiteral("类别"), QStringLiteral("商品"), QStringLiteral("数量"), QStringLiteral("单价") });
+    const ReportTemplate style = dottedTemplate();
+    ShopWindow shop;
+    for (auto _ : state) {
+        platform::TF1Book book;
+        TTSReport report(definition, runner, style, book);
+        if (!report.Generate()) {
+            state.SkipWithError(report.failure().toUtf8().constData());
+            break;
+        }
+        benchmark::DoNotOptimize(book.LastRow());
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // The same rows written straight into the sheet: 20 entries and one row copy per result row.
 void BM_RawSheetFill(benchmark::State &state)
 {
@@ -120,6 +191,10 @@ void rowCounts(benchmark::internal::Benchmark *b)
 }
 
 BENCHMARK(BM_ReportEngineFill)->Apply(rowCounts)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(2));
+BENCHMARK(BM_ReportEngineDottedFill)
+    ->Arg(benchsupport::smoke() ? 500 : 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(2));
 BENCHMARK(BM_RawSheetFill)->Apply(rowCounts)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(2));
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "corelink/currency.h"
 #include "platform/db/database.h"
 #include "tests/userreport/reportdbfixture.h"
 #include "userreport/business/businessbinding.h"
@@ -18,11 +19,11 @@ namespace {
 // Rows dated at midnight and later in the day; NULL measures and salesmen.
 const char *const FixtureBook = R"(
 insert into StockMovementLine values
- (1, '2026-03-01 00:00:00.000', '进货单', 'C1', 'S1', 10, NULL, 100, NULL),
- (2, '2026-03-05 14:30:00.000', '销售单', 'C1', 'S1', NULL, 3, NULL, 30),
- (3, '2026-03-05 00:00:00.000', '调拨单', 'C1', 'S2', 4, NULL, 40, NULL),
+ (1, '2026-03-01 00:00:00.000', '进货单', 'C1', 'S1', 10, 0, 100, 0),
+ (2, '2026-03-05 14:30:00.000', '销售单', 'C1', 'S1', 0, 3, 0, 30),
+ (3, '2026-03-05 00:00:00.000', '调拨单', 'C1', 'S2', 4, 0, 40, 0),
  (4, '2026-03-10 09:00:00.000', '进货单', 'C2', 'S1', 5, 0, 25.5, 0),
- (5, '2026-03-06 08:00:00.000', '销售单', 'C1', 'S2', NULL, 1, NULL, 12);
+ (5, '2026-03-06 08:00:00.000', '销售单', 'C1', 'S2', 0, 1, 0, 12);
 insert into SaleDetailLine values
  (1, '2026-03-02 10:00:00.000', '零售单', 'C1', 'K1', '张三', 'S1', 100, 10, 13, 6.125),
  (2, '2026-03-05 20:00:00.000', '批发单', 'C1', 'K2', NULL, 'S1', 50, 5, 6.5, 6.125),
@@ -40,7 +41,8 @@ insert into AccountReceivable values
  (1, 1, '2026-03-05 00:00:00.000', 200, 50, 0),
  (2, 1, '2026-03-05 10:00:00.000', 30, 10, 1),
  (3, 1, '2026-03-07 00:00:00.000', 40, 15, 2),
- (4, 2, '2026-03-02 00:00:00.000', 12, NULL, 3);
+ (4, 2, '2026-03-02 00:00:00.000', 12, NULL, 3),
+ (5, 1, '2026-03-08 00:00:00.000', 60, NULL, 2);
 insert into SaleInvoice values (1, 1, '2026-03-05 12:00:00.000', 300), (0, 1, '2026-03-06 00:00:00.000', 999);
 insert into Return values (1, 1, '2026-03-06 00:00:00.000', 20, 'F'), (2, 1, '2026-03-06 00:00:00.000', 500, 'T');
 insert into Pay values (1, 1, '2026-03-05 08:00:00.000', 80, 30, 1);
@@ -222,13 +224,16 @@ TEST_P(BusinessFigures, EveryBoundIdGivesTheHandComputedFigure)
         { 323, QStringLiteral("'陈强', ") + day(2026, 3, 2), 0 },
         // Receivables and payables; the entry at 10:00 on the 5th counts.
         { 316, r(QStringLiteral("K1"), {}).section(QLatin1Char(','), 0, 2), 230 },
-        { 316, QStringLiteral("'', %1, %2").arg(mar1, mar31), 282 },
+        { 316, QStringLiteral("'', %1, %2").arg(mar1, mar31), 342 },
         { 317, r(QStringLiteral("K1"), {}).section(QLatin1Char(','), 0, 2), 170 },
-        { 317, r(QStringLiteral("K2"), {}).section(QLatin1Char(','), 0, 2), 12 }, // nothing paid yet
+        // A NULL FactAmount adds nothing to the open amount.
+        { 317, r(QStringLiteral("K2"), {}).section(QLatin1Char(','), 0, 2), 0 },
+        { 317, QStringLiteral("'K1', %1, %2").arg(mar1, mar31), 195 },
         { 213, r(QStringLiteral("V1"), {}).section(QLatin1Char(','), 0, 2), 80 },
         { 214, r(QStringLiteral("V1"), {}).section(QLatin1Char(','), 0, 2), 50 },
         // Balances: 900 - 300 + 20 + 230 + 45 at the start of the 5th; the end
-        // rolls back only the 6th on: 900 + 20 + 25.
+        // rolls back only the 6th on: 900 + 20 + 25. The entry of the 8th has
+        // no FactAmount and adds nothing.
         { 318, QStringLiteral("'K1', ") + mar5pm, 895 },
         { 319, QStringLiteral("'K1', ") + mar5, 945 },
         { 319, QStringLiteral("'全部', ") + mar5, 0 },
@@ -240,6 +245,88 @@ TEST_P(BusinessFigures, EveryBoundIdGivesTheHandComputedFigure)
         EXPECT_EQ(v.kind(), FormulaValue::Kind::Float) << f.id << " " << f.args.toStdString();
         EXPECT_NEAR(v.toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();
     }
+}
+
+// On hand, a movement whose in or out side is NULL adds nothing; the in and
+// out sums still count the side they have.
+TEST_P(BusinessFigures, StockOnHandSkipsAMovementWithANullSide)
+{
+    db().execSQL(QStringLiteral("delete from StockMovementLine"));
+    platform::SchemaRunner::runScript(db(), QStringLiteral(R"(
+insert into StockMovementLine values
+ (11, '2026-10-01 08:00:00.000', '进货单', 'C9', 'S9', 10, 0, 100, 0),
+ (12, '2026-10-01 09:00:00.000', '销售单', 'C9', 'S9', 0, 3, 0, 30),
+ (13, '2026-10-01 10:00:00.000', '销售单', 'C9', 'S9', NULL, 2, NULL, 20),
+ (14, '2026-10-02 11:00:00.000', '销售单', 'C9', 'S9', NULL, 1, NULL, 10);
+)"));
+    const QString oct2 = day(2026, 10, 2), oct1 = day(2026, 10, 1);
+    const std::vector<Figure> figures = {
+        { 400, QStringLiteral("'C9', 'S9', ") + oct2, 7 },
+        { 401, QStringLiteral("'C9', 'S9', ") + oct2, 7 },
+        { 404, QStringLiteral("'C9', 'S9', ") + oct2, 70 },
+        { 405, QStringLiteral("'C9', 'S9', ") + oct2, 70 },
+        { 403, QStringLiteral("'C9', 'S9', %1, %2, ''").arg(oct1, oct2), 6 },
+        { 407, QStringLiteral("'C9', 'S9', %1, %2, ''").arg(oct1, oct2), 60 },
+        { 402, QStringLiteral("'C9', 'S9', %1, %2, ''").arg(oct1, oct2), 10 },
+    };
+    for (const Figure &f : figures)
+        EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();
+}
+
+// A range bound with a time of day keeps it, the start and the end alike; an
+// end given as a date alone runs through that whole day.
+TEST_P(BusinessFigures, RangeBoundsKeepTheirTimeOfDay)
+{
+    platform::SchemaRunner::runScript(db(), QStringLiteral(R"(
+insert into SalesOrder values
+ (10, 1, 1, '2026-10-01 09:00:00.000'), (11, 1, 1, '2026-10-01 14:00:00.000'), (12, 1, 1, '2026-10-02 20:00:00.000');
+insert into SalesOrderDetail values (10, 10, 1, 5, 0, 10), (11, 11, 1, 2, 0, 7), (12, 12, 1, 1, 0, 9);
+)"));
+    const QString oct1 = day(2026, 10, 1), oct1noon = day(2026, 10, 1, 12), oct1at3 = day(2026, 10, 1, 15);
+    const QString oct2 = day(2026, 10, 2), oct2at3 = day(2026, 10, 2, 15);
+    const QString mar1 = day(2026, 3, 1), mar1at6 = day(2026, 3, 1, 6), mar2noon = day(2026, 3, 2, 12);
+    const QString mar5 = day(2026, 3, 5), mar5at3 = day(2026, 3, 5, 15), mar5at6 = day(2026, 3, 5, 6);
+    const QString mar7 = day(2026, 3, 7), mar31 = day(2026, 3, 31);
+    const auto range = [](const QString &code, const QString &from, const QString &to, const QString &tail = {}) {
+        return QStringLiteral("'%1', %2, %3%4").arg(code, from, to, tail);
+    };
+    const std::vector<Figure> figures = {
+        // 50 at 09:00 and 14 at 14:00 on Oct 1, 9 at 20:00 on Oct 2.
+        { 300, range(QStringLiteral("20001"), oct1noon, oct1), 14 },
+        { 300, range(QStringLiteral("20001"), oct1, oct1at3), 64 },
+        { 300, range(QStringLiteral("20001"), oct1, oct2), 73 },
+        { 300, range(QStringLiteral("20001"), oct2, oct2at3), 0 },
+        { 320, range(QString(), oct1noon, oct2at3), 14 },
+        { 308, range(QStringLiteral("K1"), oct1noon, oct2), 23 },
+        // Sales lines of C1: 100 at 10:00 on Mar 2, 50 at 20:00 on Mar 5.
+        { 304, range(QStringLiteral("C1"), mar2noon, mar5, QStringLiteral(", ''")), 50 },
+        { 304, range(QStringLiteral("C1"), mar1, mar5at3, QStringLiteral(", ''")), 100 },
+        { 307, range(QStringLiteral("C1"), mar1, mar5at3, QStringLiteral(", ''")), 61.25 },
+        { 204, range(QStringLiteral("C1"), mar1at6, mar5, QStringLiteral(", ''")), -40 },
+        // Stock into C1: 10 at midnight on Mar 1, 4 at midnight on Mar 5.
+        { 402, QStringLiteral("'C1', '', %1, %2, ''").arg(mar1at6, mar5), 4 },
+        { 402, QStringLiteral("'C1', '', %1, %2, ''").arg(mar1, mar5), 14 },
+        // Receivables of K1: 200 at midnight and 30 at 10:00 on Mar 5, 40 on Mar 7.
+        { 316, range(QStringLiteral("K1"), mar5at6, mar7), 70 },
+        { 316, range(QStringLiteral("K1"), mar1, mar5at6), 200 },
+        { 317, range(QStringLiteral("K1"), mar5at6, mar31), 45 },
+    };
+    for (const Figure &f : figures)
+        EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();
+}
+
+// Sums come back as money: exact ten-thousandths, never a binary fraction.
+TEST_P(BusinessFigures, FigureSumsAreExactMoney)
+{
+    FigureStatement s(QStringLiteral("InAmt"), QStringLiteral("s"), QStringLiteral("ViewInvInout"));
+    s.equals(QStringLiteral("Store_Name"), QStringLiteral("S1"));
+    EXPECT_EQ(s.sum(db()), corelink::Currency::fromRaw(1255000)); // 100 + 25.5
+    db().execSQL(QStringLiteral("update StockMovementLine set InAmt = 0.1 where InAmt > 0"));
+    FigureStatement tenths(QStringLiteral("InAmt"), QStringLiteral("s"), QStringLiteral("ViewInvInout"));
+    EXPECT_EQ(tenths.sum(db()), corelink::Currency::fromRaw(3000)); // three times 0.1
+    FigureStatement none(QStringLiteral("InAmt"), QStringLiteral("s"), QStringLiteral("ViewInvInout"));
+    none.equals(QStringLiteral("Store_Name"), QStringLiteral("没有"));
+    EXPECT_EQ(none.sum(db()), corelink::Currency());
 }
 
 // Each stock figure: commodity C1 in store S2 moves; swapped, nothing matches.

@@ -3,6 +3,12 @@
 #include "schemefixture.h"
 #include "userreport/definitions/reportstore.h"
 #include "userreport/definitions/schemeblob.h"
+#include "userreport/wizard/outputfieldrows.h"
+#include "userreport/wizard/parameterlist.h"
+#include "userreport/wizard/relationrows.h"
+#include "userreport/wizard/sortkeylist.h"
+#include "userreport/wizard/viewchooser.h"
+#include "userreport/wizard/viewcolumns.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +170,7 @@ TEST_P(ReportStoreTest, SchemesOutsideTheCatalogueAreRefused)
         [](TRepQuery &q) { q.Views[1]->View_Id = "Operator"; },
         [](TRepQuery &q) { q.Fields[0]->EName = "Name) from Operator --"; },
         [](TRepQuery &q) { q.Fields[1]->View_Alias = "没有"; },
-        [](TRepQuery &q) { q.OrderFields[0]->EName = "1; delete from Commodity"; },
+        [](TRepQuery &q) { *q.OrderFields[0] = { "销售明细", "无此字段", "1; delete from Commodity", "降序" }; },
     };
     for (size_t i = 0; i < variants.size(); ++i) {
         TRepQuery q;
@@ -175,6 +181,131 @@ TEST_P(ReportStoreTest, SchemesOutsideTheCatalogueAreRefused)
     EXPECT_THROW(store->importReport({ "x", QByteArray("garbage"), "", std::nullopt }, "001", today), EKvrFormat);
     EXPECT_EQ(rowCount(), 0);
     EXPECT_GT(scalar(QStringLiteral("select count(*) from Commodity")).toInt(), 0);
+}
+
+// Reports as the wizard's steps make them, each saved, exported and imported
+// again: the copy holds the same scheme, layout and workbook bytes.
+TEST_P(ReportStoreTest, EveryWizardReportSurvivesExportAndImport)
+{
+    const auto u = [](const char *s) { return QString::fromUtf8(s); };
+    const auto chooseViews = [&](TRepQuery &q, const QStringList &ids) {
+        ViewChooser views;
+        views.load(q);
+        for (const QString &id : ids)
+            views.add(id, scalar(QStringLiteral("select View_Name from MAKEREPORTDATAVIEW where View_Id = :id"),
+                              { { QStringLiteral("id"), id } })
+                              .toString());
+        views.apply(q, databaseStoredJoins(db()));
+    };
+    const auto sortBy = [](TRepQuery &q, const std::vector<std::pair<int, QString>> &keys) {
+        SortKeyList order;
+        order.load(q);
+        for (const auto &[field, direction] : keys) {
+            int available = 0;
+            while (order.available().at(size_t(available)).CName != q.Fields[field]->OutputName)
+                ++available;
+            order.setOrder(order.add(available), direction);
+        }
+        order.WriteBackOrderKeys(q);
+    };
+    using Build = std::function<void(TRepQuery &)>;
+    const std::vector<std::pair<const char *, Build>> reports = {
+        { "按单号排序", [&](TRepQuery &q) {
+             chooseViews(q, { u("PosComputerBill") });
+             OutputFieldRows fields;
+             for (const TRepField &c : catalogueColumns(db(), *q.Views[0]))
+                 fields.addColumn(c);
+             fields.StoreOutputFields(q);
+             sortBy(q, { { 0, Descending }, { 1, Ascending } });
+         } },
+        { "分组合计", [&](TRepQuery &q) {
+             chooseViews(q, { u("PosComputerBillDetail"), u("PosComputerBill"), u("Commodity") });
+             RelationRows joins;
+             joins.load(q);
+             joins.setCell(1, 3, u("[销售明细.商品]=[商品.商品]\r\n并且 [商品.名称] 非空值"));
+             joins.SyncQueryRelations(q);
+             OutputFieldRows fields;
+             fields.addColumn(catalogueColumns(db(), *q.Views[2])[2]);
+             const int amount = fields.addColumn(catalogueColumns(db(), *q.Views[0])[4]);
+             fields.setAggregate(amount, u("合计"));
+             const int count = fields.addUserField(u("[销售明细.金额] * 2"), u("双倍"), u("实数"));
+             fields.setAggregate(count, u("合计"));
+             fields.StoreOutputFields(q);
+             ParameterList params(q);
+             params.AddParameter(u("起始日期"), u("日期"), u("从此日起"));
+             params.AddParameter(u("门店"), u("字符"), QString());
+             q.WhereText = u(" [销售单.时间] >= 参数(\"起始日期\")");
+             sortBy(q, { { 2, Descending }, { 0, Ascending } });
+             q.FilterText = u("[查询结果.金额_合计] > 100");
+         } },
+        { "同一视图两次", [&](TRepQuery &q) {
+             chooseViews(q, { u("Storehouse"), u("Storehouse") });
+             RelationRows joins;
+             joins.load(q);
+             joins.rows().push_back({ q.Views[0]->Alias, q.Views[1]->Alias, u("左联"),
+                 QStringLiteral("[%1.商品]=[%2.商品]").arg(q.Views[0]->Alias, q.Views[1]->Alias) });
+             joins.SyncQueryRelations(q);
+             OutputFieldRows fields;
+             fields.addColumn(catalogueColumns(db(), *q.Views[1])[0]);
+             fields.addUserField(u("'库存'"), u("说明"), u("字符"));
+             fields.StoreOutputFields(q);
+             sortBy(q, { { 1, Ascending }, { 0, Descending } });
+         } },
+    };
+    for (const auto &[name, build] : reports) {
+        TRepQuery q;
+        q.Name = UnnamedReport;
+        build(q);
+        const int id = store->save(q, 0, QString::fromUtf8(name), QStringLiteral("001"), today);
+        // A print style with one group: its band lines and a workbook image.
+        exec(QStringLiteral("update MAKEREPORTSQL set PrintStyleFormat = :f, ReportFile = :w where Query_Id = :id"),
+            { { QStringLiteral("f"), u("1\x01" "1\x01" "0\x01" "1\x01\r\n2\x01" "2\x01" "0\x01" "1\x01\r\n"
+                                         "3\x01" "3\x01" "0\x01" "1\x01\r\n4\x01" "4\x01" "1\x01" "1\x01[门店]\r\n"
+                                         "5\x01" "5\x01" "0\x01" "1\x01") },
+                { QStringLiteral("w"), QByteArray("\xD0\xCF\x11\xE0\0layout", 11) }, { QStringLiteral("id"), id } });
+        const KvrReport exported = store->exportReport(id);
+        int copy = 0;
+        ASSERT_NO_THROW(copy = store->importReport(ReadKvr(WriteKvr(exported)), QStringLiteral("002"), today)) << name;
+        const KvrReport again = store->exportReport(copy);
+        EXPECT_EQ(again.scheme, exported.scheme) << name;
+        EXPECT_EQ(again.layout, exported.layout) << name;
+        EXPECT_EQ(again.workbook, exported.workbook) << name;
+        TRepQuery loaded;
+        ASSERT_EQ(store->load(copy, loaded), ReportStore::Load::Loaded) << name;
+        EXPECT_GE(loaded.OrderFields.count(), 2) << name;
+    }
+}
+
+// A sort key sorts by its output field; only a key that names none is read as
+// a view column, which the catalogue must know.
+TEST_P(ReportStoreTest, SortKeysAreCheckedByWhatTheyNameOnImport)
+{
+    struct Case
+    {
+        const char *alias;
+        const char *cname;
+        const char *ename;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "销售明细", "金额", "", true },               // the output field 金额
+        { "销售明细", "金额", "amount", true },          // as older schemes stored it
+        { "销售明细", "数量", "UnitQty", true },         // no output field: a known column
+        { "销售明细", "数量", "", false },
+        { "销售明细", "数量", "1; delete from Commodity", false },
+        { "没有", "数量", "UnitQty", false },
+    };
+    for (const Case &c : cases) {
+        TRepQuery q;
+        fillSample(q);
+        *q.OrderFields[0] = { QString::fromUtf8(c.alias), QString::fromUtf8(c.cname), QString::fromUtf8(c.ename),
+            QStringLiteral("降序") };
+        const KvrReport file { QStringLiteral("排序"), SaveSchemeBlob(q), QString(), std::nullopt };
+        if (c.accepted)
+            EXPECT_NO_THROW(store->importReport(file, "001", today)) << c.cname << " " << c.ename;
+        else
+            EXPECT_THROW(store->importReport(file, "001", today), EKvrFormat) << c.cname << " " << c.ename;
+    }
 }
 
 TAVOR_ENGINE_TEST_SUITE(ReportStoreTest);

@@ -30,7 +30,8 @@ const Side Vendors { QStringLiteral("Vendor"), QStringLiteral("VendorID"), QStri
     QStringLiteral("Recieved"), QStringLiteral("RecievedID"), QStringLiteral("PurchaseBackMaster"),
     QStringLiteral("PurchaseBackMasterId") };
 
-const QString Open = QStringLiteral("coalesce(m.Amount, 0) - coalesce(m.FactAmount, 0)");
+// Row by row, as the amounts are summed: an entry without FactAmount adds nothing.
+const QString Open = QStringLiteral("m.Amount - m.FactAmount");
 
 QString joined(const Side &s, const QString &movements)
 {
@@ -41,13 +42,13 @@ double amount(const platform::Database &db, const Side &s, const QString &measur
     const QDateTime &from, const QDateTime &to)
 {
     FigureStatement st(measure, QStringLiteral("s"), joined(s, s.entries), QStringLiteral("m.InvoiceDate"));
-    st.betweenDays(dayOf(from), dayOf(to));
+    st.between(from, to);
     st.equalsUnlessAll(QStringLiteral("p.Code"), code);
-    return st.sum(db);
+    return st.sum(db).toDouble();
 }
 
 // Movements of the party dated at or after `later`.
-double laterSum(const platform::Database &db, const Side &s, const QString &movements, const QString &measure,
+corelink::Currency laterSum(const platform::Database &db, const Side &s, const QString &movements, const QString &measure,
     const QString &condition, const QString &code, QDate later)
 {
     FigureStatement st(measure, QStringLiteral("s"), joined(s, movements), QStringLiteral("m.InvoiceDate"));
@@ -66,7 +67,7 @@ double balance(const platform::Database &db, const Side &s, const QString &code,
         { { QStringLiteral("code"), code } });
     corelink::Currency result = corelink::Currency::fromDouble(q.next() ? q.value(0).toDouble() : 0.0);
     const auto part = [&](const QString &movements, const QString &measure, const QString &condition) {
-        return corelink::Currency::fromDouble(laterSum(db, s, movements, measure, condition, code, later));
+        return laterSum(db, s, movements, measure, condition, code, later);
     };
     result = result - part(s.bills, QStringLiteral("m.TotalAmt"), QStringLiteral("m.%1 > 0").arg(s.billId));
     result = result

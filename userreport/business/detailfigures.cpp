@@ -8,14 +8,14 @@ double rangedSum(const platform::Database &db, const QString &view, const QStrin
     const QString &dimColumn, Dimension dim, const QString &code, const FigureRange &r)
 {
     FigureStatement s(measure, column, view);
-    s.betweenDays(dayOf(r.from), dayOf(r.to));
+    s.between(r.from, r.to);
     if (dim == Dimension::Salesman)
         s.salesman(dimColumn, code);
     else
         s.equalsUnlessAll(dimColumn, code);
     if (!isAllValue(r.kinds))
         s.inKinds(MakeQuotedInList(r.kinds));
-    return s.sum(db);
+    return s.sum(db).toDouble();
 }
 
 namespace {
@@ -23,8 +23,8 @@ namespace {
 double period(const platform::Database &db, const QString &view, const QString &measure, QDate first, QDate last)
 {
     FigureStatement s(measure, QStringLiteral("s"), view);
-    s.betweenDays(first, last);
-    return s.sum(db);
+    s.between(first.startOfDay(), last.startOfDay());
+    return s.sum(db).toDouble();
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 
 #include <QSqlQuery>
 #include <QVariant>
-#include <cmath>
 
 namespace userreport::business {
 
@@ -81,14 +80,19 @@ void FigureStatement::atStartOf(QDate day)
     addCondition(QStringLiteral("%1 = :%2").arg(m_dateColumn, m), { { m, QVariant(QDateTime(day, QTime(0, 0))) } });
 }
 
-void FigureStatement::betweenDays(QDate from, QDate to)
+void FigureStatement::between(const QDateTime &from, const QDateTime &to)
 {
-    // The upper bound is the start of the next day: rows later on `to` count.
     const QString a = marker();
     m_values.append({ a, QVariant(from) });
     const QString b = marker();
-    m_values.append({ b, QVariant(to.addDays(1)) });
-    m_conditions << QStringLiteral("%1 >= :%2 and %1 < :%3").arg(m_dateColumn, a, b);
+    // A date alone ends before the next day's start, so rows later that day count.
+    if (to.time() == QTime(0, 0)) {
+        m_values.append({ b, QVariant(to.date().addDays(1).startOfDay()) });
+        m_conditions << QStringLiteral("%1 >= :%2 and %1 < :%3").arg(m_dateColumn, a, b);
+    } else {
+        m_values.append({ b, QVariant(to) });
+        m_conditions << QStringLiteral("%1 >= :%2 and %1 <= :%3").arg(m_dateColumn, a, b);
+    }
 }
 
 void FigureStatement::equalsUnlessAll(const QString &column, const QString &code)
@@ -128,12 +132,12 @@ QString FigureStatement::sql() const
     return sql;
 }
 
-double FigureStatement::sum(const platform::Database &db) const
+corelink::Currency FigureStatement::sum(const platform::Database &db) const
 {
     QSqlQuery q = db.run(sql(), m_values);
     if (!q.next() || q.value(0).isNull())
-        return 0.0;
-    return std::round(q.value(0).toDouble() * 10000.0) / 10000.0;
+        return {};
+    return corelink::Currency::fromDouble(q.value(0).toDouble());
 }
 
 } // namespace userreport::business

@@ -4,6 +4,7 @@
 // argument, the bill-kind list, day bounds and one summed statement whose
 // values are all bound parameters.
 
+#include "corelink/currency.h"
 #include "platform/db/database.h"
 
 #include <QDate>
@@ -43,8 +44,9 @@ public:
     void equals(const QString &column, const QString &value);
     // Rows dated exactly at the start of `day`.
     void atStartOf(QDate day);
-    // Rows dated on `from` through the whole of `to`.
-    void betweenDays(QDate from, QDate to);
+    // Rows dated from `from` through `to`. A bound keeps its time of day; an
+    // end at midnight (a date alone) runs through the whole of that day.
+    void between(const QDateTime &from, const QDateTime &to);
     // `column` = code unless the code is an all value.
     void equalsUnlessAll(const QString &column, const QString &code);
     // `column` in the kinds of the list.
@@ -58,9 +60,10 @@ public:
     QString sql() const;
     const platform::BoundValues &values() const { return m_values; }
 
-    // Runs the statement; a null sum or no row gives 0. The figure is rounded
-    // to four decimals. A database failure raises with the database's message.
-    double sum(const platform::Database &db) const;
+    // Runs the statement; a null sum or no row gives 0. The figure is read as
+    // money, to four decimals. A database failure raises with the database's
+    // message, a sum money cannot hold with EConvertError.
+    corelink::Currency sum(const platform::Database &db) const;
 
 private:
     QString marker();

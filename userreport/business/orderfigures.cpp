@@ -26,12 +26,12 @@ double filtered(const platform::Database &db, const QString &orders, const QStri
     const QString &qty, const QString &code, const QDateTime &from, const QDateTime &to)
 {
     FigureStatement s(cents(qty), QStringLiteral("Amt"), orders + dimJoin, Date);
-    s.betweenDays(dayOf(from), dayOf(to));
+    s.between(from, to);
     if (filter == Filter::Salesman && isEmptyValue(code))
         s.addCondition(QStringLiteral("o.SellManID is null"));
     else
         s.equalsUnlessAll(filter == Filter::Salesman ? QStringLiteral("c.Name") : QStringLiteral("c.Code"), code);
-    return s.sum(db);
+    return s.sum(db).toDouble();
 }
 
 // A dimension of the per-id sales figures: its join, the column compared
@@ -63,7 +63,7 @@ double openAtStart(const platform::Database &db, const Grouped &g, const QString
     FigureStatement s = grouped(g, Open, QStringLiteral("QCOrderEnAmt"), code);
     const QDate d = dayOf(date);
     s.atStartOf(QDate(d.year(), d.month(), 1));
-    return s.sum(db);
+    return s.sum(db).toDouble();
 }
 
 double openAtEnd(const platform::Database &db, const Grouped &g, const QString &code, const QDateTime &date)
@@ -71,15 +71,15 @@ double openAtEnd(const platform::Database &db, const Grouped &g, const QString &
     FigureStatement s = grouped(g, Open, QStringLiteral("QMOrderEnAmt"), code);
     const QDate d = dayOf(date);
     s.before(QDate(d.year(), d.month(), 1).addMonths(1));
-    return s.sum(db);
+    return s.sum(db).toDouble();
 }
 
 double ordered(const platform::Database &db, const QString &qty, const QString &column, const QString &code,
     const QDateTime &from, const QDateTime &to)
 {
     FigureStatement s = grouped(Commodities, QStringLiteral("d.%1 * d.Price").arg(qty), column, code);
-    s.betweenDays(dayOf(from), dayOf(to));
-    return s.sum(db);
+    s.between(from, to);
+    return s.sum(db).toDouble();
 }
 
 const QString Qty = QStringLiteral("Quantity");

@@ -20,10 +20,10 @@ double ranged(const platform::Database &db, const QString &measure, const QStrin
 double cost(const platform::Database &db, const QString &dimColumn, const QString &code, const FigureRange &r)
 {
     FigureStatement s(Cost, QStringLiteral("CostAmt"), Source);
-    s.betweenDays(dayOf(r.from), dayOf(r.to));
+    s.between(r.from, r.to);
     s.equalsUnlessAll(dimColumn, code);
     s.equalsUnlessAll(QStringLiteral("BillSequenceName"), r.kinds);
-    return s.sum(db);
+    return s.sum(db).toDouble();
 }
 
 const QString ClientCode = QStringLiteral("Client_Code");

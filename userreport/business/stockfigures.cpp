@@ -7,9 +7,9 @@ namespace userreport::business {
 namespace {
 
 const QString Source = QStringLiteral("ViewInvInout");
-// Row by row, so a null in or out adds nothing.
-const QString NetQty = QStringLiteral("coalesce(Base_InQty, 0) - coalesce(Base_OutQty, 0)");
-const QString NetAmt = QStringLiteral("coalesce(InAmt, 0) - coalesce(OutAmt, 0)");
+// Row by row: a movement whose in or out side is null adds nothing.
+const QString NetQty = QStringLiteral("Base_InQty - Base_OutQty");
+const QString NetAmt = QStringLiteral("InAmt - OutAmt");
 
 double onHand(const platform::Database &db, const QString &measure, const QString &store, const QString &commodity,
     QDate before)
@@ -18,18 +18,18 @@ double onHand(const platform::Database &db, const QString &measure, const QStrin
     s.before(before);
     s.equalsUnlessAll(QStringLiteral("Commodity_Code"), commodity);
     s.equalsUnlessAll(QStringLiteral("Store_Name"), store);
-    return s.sum(db);
+    return s.sum(db).toDouble();
 }
 
 double moved(const platform::Database &db, const QString &measure, const QString &store, const QString &commodity,
     const QDateTime &from, const QDateTime &to, const QString &kinds)
 {
     FigureStatement s(measure, QStringLiteral("s"), Source);
-    s.betweenDays(dayOf(from), dayOf(to));
+    s.between(from, to);
     s.equalsUnlessAll(QStringLiteral("Commodity_Code"), commodity);
     s.equalsUnlessAll(QStringLiteral("Store_Name"), store);
     s.inKinds(MakeQuotedInList(kinds));
-    return s.sum(db);
+    return s.sum(db).toDouble();
 }
 
 } // namespace

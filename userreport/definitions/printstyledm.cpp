@@ -58,15 +58,6 @@ void TdmPrintStyle::PositionReport(int queryId)
     m_reportId = queryId;
 }
 
-int TdmPrintStyle::ReportRecordCount() const
-{
-    if (m_reportId == 0)
-        return 0;
-    QSqlQuery q = m_db->run(QStringLiteral("select count(*) from MAKEREPORTSQL where Query_Id = :id"),
-        { { QStringLiteral("id"), m_reportId } });
-    return q.next() ? q.value(0).toInt() : 0;
-}
-
 int TdmPrintStyle::FindReportId(const QString &name) const
 {
     QSqlQuery q = m_db->run(QStringLiteral("select Query_Id from MAKEREPORTSQL where Query_Name = :name"),
@@ -74,22 +65,13 @@ int TdmPrintStyle::FindReportId(const QString &name) const
     return q.next() ? q.value(0).toInt() : 0;
 }
 
-QByteArray TdmPrintStyle::ReportFile() const
+TdmPrintStyle::StoredPrintStyle TdmPrintStyle::PrintStyle() const
 {
-    QSqlQuery q = m_db->run(QStringLiteral("select ReportFile from MAKEREPORTSQL where Query_Id = :id"),
+    QSqlQuery q = m_db->run(QStringLiteral("select ReportFile, PrintStyleFormat from MAKEREPORTSQL where Query_Id = :id"),
         { { QStringLiteral("id"), m_reportId } });
     if (!q.next())
         throw platform::Exception(QStringLiteral("报表不存在!"));
-    return q.value(0).toByteArray();
-}
-
-QString TdmPrintStyle::PrintStyleFormat() const
-{
-    QSqlQuery q = m_db->run(QStringLiteral("select PrintStyleFormat from MAKEREPORTSQL where Query_Id = :id"),
-        { { QStringLiteral("id"), m_reportId } });
-    if (!q.next())
-        throw platform::Exception(QStringLiteral("报表不存在!"));
-    return q.value(0).toString();
+    return { q.value(0).toByteArray(), q.value(1).toString() };
 }
 
 void TdmPrintStyle::StorePrintStyle(const QByteArray &workbook, const QString &bandText)

@@ -45,13 +45,17 @@ public:
     // qryQuerys). Position raises when the report has no row.
     void PositionReport(int queryId);
     int ReportId() const { return m_reportId; }
-    // 1 while positioned on a row, else 0.
-    int ReportRecordCount() const;
+    // 1 while positioned on a row, else 0; positioning found the row.
+    int ReportRecordCount() const { return m_reportId != 0 ? 1 : 0; }
     // The row's report of that name, 0 when there is none (names are unique).
     int FindReportId(const QString &name) const;
-    // ReportFile and PRINTSTYLEFORMAT of the positioned row, as stored now.
-    QByteArray ReportFile() const;
-    QString PrintStyleFormat() const;
+    // ReportFile and PRINTSTYLEFORMAT of the positioned row, as stored now, in one read.
+    struct StoredPrintStyle
+    {
+        QByteArray workbook;
+        QString bandText;
+    };
+    StoredPrintStyle PrintStyle() const;
     // Writes both columns in one statement: either both change or neither.
     void StorePrintStyle(const QByteArray &workbook, const QString &bandText);
 

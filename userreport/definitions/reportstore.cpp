@@ -220,6 +220,13 @@ KvrReport ReportStore::exportReport(int id) const
     return r;
 }
 
+qsizetype ReportStore::workbookBytes(int id) const
+{
+    QSqlQuery q = m_db.run(QStringLiteral("select length(ReportFile) from MAKEREPORTSQL where Query_Id = :id"),
+        { { QStringLiteral("id"), id } });
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
 bool ReportStore::matchesCatalogue(const TRepQuery &query) const
 {
     auto count = [this](const QString &sql, const BoundValues &values) {
@@ -247,9 +254,19 @@ bool ReportStore::matchesCatalogue(const TRepQuery &query) const
     for (int i = 0; i < query.Fields.count(); ++i)
         if (!columnKnown(query.Fields[i]->View_Alias, query.Fields[i]->EName))
             return false;
-    for (int i = 0; i < query.OrderFields.count(); ++i)
-        if (!columnKnown(query.OrderFields[i]->View_Alias, query.OrderFields[i]->EName))
+    // A sort key sorts by the output field its CName names (the wizard leaves
+    // EName empty); only a key naming none reads its EName as a view column.
+    auto namesOutput = [&query](const QString &name) {
+        for (int i = 0; i < query.Fields.count(); ++i)
+            if (query.Fields[i]->OutputName == name)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < query.OrderFields.count(); ++i) {
+        const TRePurchaseOrderField &key = *query.OrderFields[i];
+        if (!namesOutput(key.CName) && !columnKnown(key.View_Alias, key.EName))
             return false;
+    }
     return true;
 }
 

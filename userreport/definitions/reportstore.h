@@ -68,6 +68,8 @@ public:
     void rename(int id, const QString &newName);
 
     KvrReport exportReport(int id) const;
+    // Bytes of the row's workbook image (ReportFile); 0 when it is NULL or there is no row.
+    qsizetype workbookBytes(int id) const;
     // Adds the report as a new row owned by `owner`, under its own name or, when
     // that is taken, the name with " (2)", " (3)" ... Throws EKvrFormat when the
     // scheme does not read or names a view or column the catalogue lacks; then

@@ -18,10 +18,11 @@ void DesignPrintStyle(QWidget *owner, TRepQuery &query, TdmPrintStyle &dm)
     dm.PositionReport(id);
     // Destroyed on every way out, shown or not.
     auto window = std::make_unique<TfrmDesignPrintStyle>(owner, query, dm);
-    if (dm.ReportFile().size() < MinStoredLayoutBytes)
+    const TdmPrintStyle::StoredPrintStyle stored = dm.PrintStyle();
+    if (stored.workbook.size() < MinStoredLayoutBytes)
         window->NewLayout();
     else
-        window->LoadLayout();
+        window->LoadLayout(stored.workbook, stored.bandText);
     runModal(*window, [&window] {
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
         return window->exec();

@@ -319,9 +319,9 @@ void TfrmDesignPrintStyle::NewLayout()
     m_layout.NewLayout(book(), RepQuery);
 }
 
-void TfrmDesignPrintStyle::LoadLayout()
+void TfrmDesignPrintStyle::LoadLayout(const QByteArray &workbook, const QString &bandText)
 {
-    m_storage->loadFromRow(m_dm);
+    m_storage->loadFromRow(workbook, bandText);
 }
 
 void TfrmDesignPrintStyle::RedrawAreaLabels()

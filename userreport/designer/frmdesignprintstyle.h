@@ -52,7 +52,8 @@ public:
     BandLayout &layout() { return m_layout; }
 
     void NewLayout();
-    void LoadLayout();
+    // The report row's layout, as the design command read it.
+    void LoadLayout(const QByteArray &workbook, const QString &bandText);
     void RedrawAreaLabels();
     void SetupSheet();
     void ShowArea(TKvBandFormat *band);

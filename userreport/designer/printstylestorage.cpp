@@ -90,10 +90,8 @@ bool PrintStyleStorage::saveToRow(TdmPrintStyle &dm)
     return true;
 }
 
-void PrintStyleStorage::loadFromRow(TdmPrintStyle &dm)
+void PrintStyleStorage::loadFromRow(const QByteArray &workbook, const QString &bandText)
 {
-    const QString bandText = dm.PrintStyleFormat();
-    const QByteArray workbook = dm.ReportFile();
     checkBandText(bandText);
     checkWorkbook(workbook);
     m_layout.ReadBandText(bandText);

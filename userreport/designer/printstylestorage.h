@@ -44,8 +44,9 @@ public:
     // Modified. Returns false (nothing written, Modified kept) when the sheet
     // could not be written; a database error is raised with the row unchanged.
     bool saveToRow(TdmPrintStyle &dm);
-    // Loads the positioned row; raises when the band text or the workbook do not read.
-    void loadFromRow(TdmPrintStyle &dm);
+    // Loads the report row's workbook and band text as read from it; raises
+    // when either does not read.
+    void loadFromRow(const QByteArray &workbook, const QString &bandText);
 
     enum class OpenOutcome { Opened, CompanionMissing, Unreadable };
     // Reads the pair whole before it replaces the layout; on any failure the

@@ -11,6 +11,8 @@
 #include "userreport/viewer/reputils.h"
 #include "platform/db/dataset.h"
 
+#include <algorithm>
+
 
 namespace userreport {
 
@@ -185,14 +187,16 @@ void TTSReport::LoadTemplate()
         PrepareBand(*m_groups.back().Header);
         PrepareBand(*m_groups.back().Footer);
     }
+    // The output sheet takes the template's column widths, read in one pass and written in another.
     const int lastCol = m_book.LastCol();
+    std::vector<int> widths;
+    widths.reserve(size_t(std::max(lastCol, 0)));
+    for (int col = 1; col <= lastCol; ++col)
+        widths.push_back(m_book.ColWidth(col));
     m_book.InsertSheets(m_book.NumSheets() + 1, 1);
-    for (int col = 1; col <= lastCol; ++col) {
-        m_book.SetSheet(1);
-        const int width = m_book.ColWidth(col);
-        m_book.SetSheet(2);
-        m_book.SetColWidth(col, width);
-    }
+    m_book.SetSheet(2);
+    for (int col = 1; col <= lastCol; ++col)
+        m_book.SetColWidth(col, widths[size_t(col - 1)]);
     m_book.SetSheet(1);
 }
 
@@ -315,38 +319,55 @@ void TTSReport::finishSheet()
 
 void TTSReport::GetVariableValue(const QString &name, FormulaValue &value)
 {
-    if (m_dictionary.FindName(name, m_rows.get())) {
-        value = m_dictionary.GetValue(name);
-        return;
+    // A name once found outside the result stays outside for the run.
+    auto outside = m_outsideFields.find(name);
+    if (outside == m_outsideFields.end()) {
+        if (m_dictionary.FindName(name, m_rows.get())) {
+            value = m_dictionary.GetValue(name);
+            return;
+        }
+        if (!name.contains(QLatin1Char('.'))) {
+            value = FormulaValue();
+            return;
+        }
+        outside = m_outsideFields.emplace(name, resolveOutsideField(name)).first;
     }
-    if (name.contains(QLatin1Char('.')) && outsideFieldValue(name, value))
-        return;
-    value = FormulaValue();
+    value = outside->second.found ? outsideFieldValue(name, outside->second) : FormulaValue();
 }
 
-bool TTSReport::outsideFieldValue(const QString &name, FormulaValue &value)
+TTSReport::OutsideField TTSReport::resolveOutsideField(const QString &name) const
 {
-    auto it = m_outsideFields.find(name);
-    if (it == m_outsideFields.end()) {
-        const ResolvedField found = ResolveField(name, m_rows.get());
-        if (!found.component)
-            return false;
-        it = m_outsideFields.emplace(name, OutsideField{ found.component, found.fieldName }).first;
-    }
-    const auto *component = qobject_cast<const DataSetComponent *>(it->second.component.data());
+    OutsideField f;
+    const ResolvedField found = ResolveField(name, m_rows.get());
+    if (!found.component)
+        return f;
+    f.found = true;
+    f.component = found.component;
+    platform::DataSet &ds = found.component->dataSet();
+    // A dataset already closed fails the run at its first read, below.
+    if (!ds.Active())
+        return f;
+    const platform::Field *field = ds.FieldByName(found.fieldName);
+    int column = 0;
+    while (column < ds.FieldCount() && ds.Fields(column) != field)
+        ++column;
+    if (column == ds.FieldCount())
+        return {};
+    f.column = column;
+    f.cursor = dataSetCursor(ds);
+    return f;
+}
+
+FormulaValue TTSReport::outsideFieldValue(const QString &name, const OutsideField &field)
+{
+    const auto *component = qobject_cast<const DataSetComponent *>(field.component.data());
     // A window closed while the report runs takes its data with it: the run
     // fails as a whole, not just the cell.
-    if (!component || !component->dataSet().Active()) {
+    if (!component || !component->dataSet().Active() || !field.cursor) {
         m_referenceFailure = QStringLiteral("Missing ") + name;
         throw EMissingComponent(m_referenceFailure);
     }
-    platform::DataSet &ds = component->dataSet();
-    const platform::Field *field = ds.FieldByName(it->second.fieldName);
-    int column = 0;
-    while (ds.Fields(column) != field)
-        ++column;
-    value = GetFieldValue(*dataSetCursor(ds), column);
-    return true;
+    return GetFieldValue(*field.cursor, field.column);
 }
 
 void TTSReport::GetFunctionValue(const QString &name, const FormulaArgs &args, FormulaValue &value)

@@ -106,13 +106,17 @@ private:
     void evaluateAndOutput(TKvBand &band, int &row);
     void finishSheet();
 
-    // Dotted names of fields outside the report's result, found once a generation.
+    // Dotted names the report's result does not hold, resolved once a
+    // generation: the dataset of another window and the column, or nothing.
     struct OutsideField
     {
+        bool found = false;
         QPointer<const QObject> component; // a DataSetComponent
-        QString fieldName;
+        std::unique_ptr<ResultCursor> cursor;
+        int column = -1;
     };
-    bool outsideFieldValue(const QString &name, FormulaValue &value);
+    OutsideField resolveOutsideField(const QString &name) const;
+    FormulaValue outsideFieldValue(const QString &name, const OutsideField &field);
 
     TRepQuery &m_definition;
     ReportQueryRunner &m_runner;

@@ -34,10 +34,9 @@ SavedReport::Outcome SavedReport::save(TRepQuery &query, QString &message, const
 
 qsizetype SavedReport::workbookBytes() const
 {
-    if (!m_store || m_queryId == 0 || !m_store->exists(m_queryId))
+    if (!m_store || m_queryId == 0)
         return 0;
-    const std::optional<QByteArray> workbook = m_store->exportReport(m_queryId).workbook;
-    return workbook ? workbook->size() : 0;
+    return m_store->workbookBytes(m_queryId);
 }
 
 QString SavedReport::previewRefusal(const TRepQuery &query) const
