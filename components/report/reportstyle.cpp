@@ -576,6 +576,44 @@ void TVantrelReportStyle::clearPage()
     m_cellMap.clear();
 }
 
+void TVantrelReportStyle::dropPageLines(size_t count)
+{
+    while (m_page.lines.size() > count) {
+        TReportLine *line = m_page.lines.back().get();
+        for (TReportCell *cell : std::as_const(line->Cells))
+            if (cell->OwnerCell && cell->OwnerCell->OwnerLine != line)
+                cell->OwnerCell->RemoveOwnedCell(cell);
+        for (auto it = m_cellMap.begin(); it != m_cellMap.end();)
+            it = it.value()->OwnerLine == line ? m_cellMap.erase(it) : std::next(it);
+        m_page.lines.pop_back();
+    }
+}
+
+int TVantrelReportStyle::roomAfterData(int dataLine, bool atEnd, bool masterGrouping, bool lastGroup) const
+{
+    const int lineCount = int(m_layout.lines.size());
+    int j = dataLine + 1;
+    while (j < lineCount && (m_layout.lines[size_t(j)]->BandProPerty == BandData || m_layout.lines[size_t(j)]->hasOwnedCell()))
+        ++j;
+    int room = 0;
+    for (; j < lineCount; ++j) {
+        const TReportLine &line = *m_layout.lines[size_t(j)];
+        const QString &b = line.BandProPerty;
+        bool prints = true;
+        if (b == BandTitle || b == BandPageHeader || b == BandGroupHeader)
+            prints = false; // these open a page, a table or a group
+        else if (b == BandSummary)
+            prints = atEnd && (!masterGrouping || lastGroup);
+        else if (b == BandCarriedForward)
+            prints = !atEnd || (masterGrouping && !lastGroup);
+        else if (b == BandGroupFooter)
+            prints = atEnd;
+        if (prints || line.BandPrintProPerty == QStringLiteral("Var"))
+            room += line.GetLineHeight();
+    }
+    return room;
+}
+
 void TVantrelReportStyle::pageBreak()
 {
     if (!m_page.lines.empty()) {
@@ -689,6 +727,8 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
 
     bool pageHeaderPending = true;
     bool pageFooterDue = false;
+    // A data part ended because the page is full: the pass ends with a page break.
+    bool pageFull = false;
     const int dataLine = dataLineRows();
     const int pageLimit = m_layout.pageHeight - m_layout.bottomMargin;
 
@@ -699,6 +739,9 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
             message(QStringLiteral("数据集没有设置或没有打开！"), QStringLiteral("警告"));
             break;
         }
+        // Every master record prints its detail rows from the first.
+        if (masterGrouping)
+            detail->First();
         if (detailGrouping) {
             guard.filterChanged();
             detail->setFiltered(false);
@@ -772,7 +815,8 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
                 } else if (band == BandGroupFooter) {
                     suppress = state == GroupState::AlsoData;
                 } else if (masterGrouping) {
-                    const bool lastGroupDone = g == m_tableCount - 1 && atEnd;
+                    // The last group is known in both passes; the table total only in the second.
+                    const bool lastGroupDone = g == groups - 1 && atEnd;
                     if (band == BandCarriedForward) {
                         suppress = lastGroupDone;
                     } else if (band == BandPageFooter) {
@@ -813,7 +857,10 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
                 bool blank = false;
                 int rows = 0;
                 int r = isDataLine && state != GroupState::GroupStart ? resume : 0;
+                const bool keepRowsOnPage = isDataLine && !billMode;
                 while (r <= repeat - 1) {
+                    const size_t pageLinesBefore = m_page.lines.size();
+                    const QList<Accumulator> sumsBefore = keepRowsOnPage ? m_sums : QList<Accumulator>();
                     if (isDataLine) {
                         ++rows;
                         ++m_rowCount;
@@ -841,6 +888,26 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
                     }
                     UpdatePrintLines();
 
+                    // A row that leaves no room for the lines that must follow it on this
+                    // page goes to the next page; the first row of a part always stays.
+                    if (keepRowsOnPage && rows > 1 && !m_page.lines.empty()) {
+                        const bool atEnd = blank || r == repeat - 1;
+                        const int room = roomAfterData(L, atEnd, masterGrouping, g == groups - 1);
+                        if (m_page.lines.back()->LineRect.bottom + room > pageLimit) {
+                            dropPageLines(pageLinesBefore);
+                            m_sums = sumsBefore;
+                            --rows;
+                            --m_rowCount;
+                            if (!blank) {
+                                resume = r;
+                                state = GroupState::AlsoData;
+                            }
+                            pageFooterDue = true;
+                            pageFull = true;
+                            break;
+                        }
+                    }
+
                     if (r == repeat - 1 && rows != dataLine && isDataLine && m_layout.NewTable) {
                         r = r - dataLine + rows;
                         blank = true;
@@ -863,6 +930,8 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
                     if (isDataLine && (pageLimit < need || dataLine <= rows)) {
                         if (pageLimit - m_fixedPartHeight < need || m_layout.TablePerPage <= m_tableOnPage)
                             pageFooterDue = true;
+                        if (pageLimit < need && !billMode)
+                            pageFull = true;
                         if (r < repeat - 1 && !blank) {
                             resume = r + 1;
                             state = GroupState::AlsoData;
@@ -878,6 +947,7 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
                         }
                         pageHeaderPending = true;
                         m_tableOnPage = 0;
+                        pageFull = false;
                         pageBreak();
                     }
                     if (isDataLine && !detail->Eof())
@@ -886,9 +956,10 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
                 }
             }
 
-            if (last && m_layout.TablePerPage <= m_tableOnPage) {
+            if (last && (m_layout.TablePerPage <= m_tableOnPage || pageFull)) {
                 pageHeaderPending = true;
                 m_tableOnPage = 0;
+                pageFull = false;
                 pageBreak();
             }
             if (last)

@@ -150,6 +150,11 @@ private:
     void afterLoad();
     void pageBreak();
     void clearPage();
+    // Takes the page lines from index count on off the page again.
+    void dropPageLines(size_t count);
+    // The height the lines after a data block need on the page when its part
+    // ends after the current row: at the end of the data, or with rows left.
+    int roomAfterData(int dataLine, bool atEnd, bool masterGrouping, bool lastGroup) const;
     int outputLine(int layoutIndex, bool blank, bool onlyForVar, bool firstOfRecord);
     void fillCell(const TReportCell &source, TReportCell &cell, const TReportLine &sourceLine, bool blank,
         bool onlyForVar);

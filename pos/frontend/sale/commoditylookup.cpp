@@ -20,7 +20,7 @@ constexpr int Yes = 6;
 
 double money4(const QVariant &v)
 {
-    return std::round(v.toDouble() * 10000.0) / 10000.0;
+    return FourDecimals(v.toDouble());
 }
 
 QList<QSqlRecord> catalogueRows(platform::Database &db, const QString &code, const QString &weighed, const QDate &day)
@@ -165,7 +165,9 @@ bool FetchCommodity(const QString &code, TCommodityInfo &info, bool returnMode, 
             posdata::PosMessageBox(noPrice, Question);
             return false;
         }
-        bill.dQuantity = amount / p;
+        // The line keeps its quantity to four decimals; the price follows it so that
+        // the line amount stays the amount in the code.
+        bill.dQuantity = qMax(FourDecimals(amount / p), 0.0001);
         p = amount / bill.dQuantity;
     }
     info.Price = p;

@@ -55,6 +55,7 @@ struct LoadedRows
 {
     QSqlRecord header;
     QList<QSqlRecord> lines;
+    Currency paid; // the bill's payments added up
     platform::Database *db = nullptr;
 };
 
@@ -74,6 +75,10 @@ std::optional<LoadedRows> readBill(platform::Database &db, const QString &code, 
     QSqlQuery l = db.run(linesStatement(), key);
     while (l.next())
         rows.lines << l.record();
+    l.finish();
+    QSqlQuery m = db.run(QStringLiteral("select amount from MoneyDetail where bilLevelCode = :bilLevelCode"), key);
+    while (m.next())
+        rows.paid += Currency::fromDouble(FourDecimals(m.value(0).toDouble()));
     return rows;
 }
 
@@ -213,10 +218,10 @@ bool LoadBill(SaleController &c, const QString &code, bool fromServer, bool hung
             l.UNITNAME = r.value(QStringLiteral("UnitName")).toString();
             l.CODE = r.value(QStringLiteral("Code")).toString();
             l.NAME = r.value(QStringLiteral("CommodityName")).toString();
-            l.UNITQTY = r.value(QStringLiteral("UnitQty")).toDouble() * sign;
-            l.UNITPRICE = r.value(QStringLiteral("UnitPrice")).toDouble();
-            l.QUANTITY = r.value(QStringLiteral("amount")).toDouble() * sign;
-            l.SPRICE = r.value(QStringLiteral("price")).toDouble();
+            l.UNITQTY = FourDecimals(r.value(QStringLiteral("UnitQty")).toDouble()) * sign;
+            l.UNITPRICE = FourDecimals(r.value(QStringLiteral("UnitPrice")).toDouble());
+            l.QUANTITY = FourDecimals(r.value(QStringLiteral("amount")).toDouble()) * sign;
+            l.SPRICE = FourDecimals(r.value(QStringLiteral("price")).toDouble());
             l.DiscountOUNT = r.value(QStringLiteral("Discountount")).toDouble();
             l.UNITRATE = r.value(QStringLiteral("Rate")).toDouble();
             l.BATCHCODE = r.value(QStringLiteral("BatchCode")).toString();
@@ -231,6 +236,12 @@ bool LoadBill(SaleController &c, const QString &code, bool fromServer, bool hung
         b.dBillDiscountRate = h.value(QStringLiteral("Discountount")).toDouble() * 100;
         b.dAmountDue = Currency::fromDouble(posdata::RoundMoney(h.value(QStringLiteral("Amount")).toDouble() * sign));
         b.dPayAmount = b.dAmountDue;
+        // A saved bill was paid: its tickets show what its payments add up to
+        // (a return's rows hold what was paid out, like its header).
+        if (!hung) {
+            b.dPaid = sign < 0 ? -rows->paid : rows->paid;
+            b.dChange = b.dPaid - b.dAmountDue;
+        }
         b.dTotalQty = totalQty;
         b.dQuantity = 1;
         c.saleLinesEmpty = b.lines.empty();

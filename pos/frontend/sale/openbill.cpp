@@ -2,11 +2,18 @@
 
 #include "pos/data/posfunctions.h"
 
+#include <cmath>
+
 namespace posfront {
 
 corelink::Currency LineAmount(double qty, double price)
 {
     return corelink::Currency::fromDouble(posdata::RoundMoney(qty * price));
+}
+
+double FourDecimals(double value)
+{
+    return std::round(value * 10000.0) / 10000.0;
 }
 
 corelink::Currency SaleLine::MoneySum() const

@@ -110,6 +110,9 @@ struct OpenBill
 // A line's amount: quantity times price, each line rounded alone to the cent.
 corelink::Currency LineAmount(double qty, double price);
 
+// A quantity or price as the bill's columns and the line ticket keep it: four decimals.
+double FourDecimals(double value);
+
 // An amount as the window shows it: two decimals (rounded half away from
 // zero), right-aligned in width characters like "%8.2f".
 QString FormatMoney(corelink::Currency amount, int width = 0);

@@ -62,7 +62,7 @@ int SaleController::AddSaleLine(const TCommodityInfo &info)
     l.APPROVALNO = info.ApprovalNo;
     l.TRADEMARK = info.TradeMark;
     l.PHYSICTYPE = info.PhysicType;
-    l.UNITQTY = bill.dQuantity;
+    l.UNITQTY = FourDecimals(bill.dQuantity);
     l.UNITRATE = info.UnitRate;
     l.QUANTITY = l.UNITQTY * info.UnitRate;
     l.UNITPRICE = info.Price * bill.dBillDiscountRate * 0.01;
@@ -87,7 +87,7 @@ int SaleController::AddSaleLine(const TCommodityInfo &info)
     if (bill.dBillDiscountRate != 0)
         bill.dTotalAmount += money(l.UNITQTY * l.UNITPRICE / bill.dBillDiscountRate * 100);
     bill.dAmountDue += l.MoneySum();
-    bill.dTotalQty += bill.dQuantity;
+    bill.dTotalQty += l.UNITQTY;
     RefreshTotals();
     return 1;
 }

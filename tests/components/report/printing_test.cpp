@@ -101,7 +101,7 @@ TEST(PrintingTest, ReceiptPrintsToPdfWithVariablesAndRows)
                              .normalized(QString::NormalizationForm_KC);
     for (const char *expected : { "欢迎光临", "0042", "张三", "苹果", "鲜牛奶", "22.50", "贰拾贰元伍", "谢谢惠顾" })
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << qPrintable(text);
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("苹果 +1 +2\\.5 +2\\.5\\n")))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("苹果 +1\\.00 +2\\.50 +2\\.50\\n")))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("合计: +22\\.50")))) << qPrintable(text);
     const QImage png(job.pngOfPage(1, 96));
     ASSERT_FALSE(png.isNull());

@@ -99,7 +99,7 @@ TEST(ReportStyleTest, VariablesAndBuiltInNames)
 
 TEST(ReportStyleTest, ReceiptFillsRowsSumsAndVariables)
 {
-    SaleRows rows({ { "", "矿泉水", 2, 1.5 }, { "", "面包", 1, 3.25 }, { "", "牛奶", 3, 4 } });
+    SaleRows rows({ { "", "矿泉水", 2, 1.5 }, { "", "面包", 1, 3.25 }, { "", "牛奶", 3, 4 }, { "", "苹果", 1.40227272727273, 8.8 } });
     Engine e;
     e.engine.SetVarValue(QStringLiteral("VarBillNo"), QStringLiteral("0042"));
     const auto pages = e.run(makeReceiptLayout(), &rows.source);
@@ -108,11 +108,13 @@ TEST(ReportStyleTest, ReceiptFillsRowsSumsAndVariables)
     EXPECT_EQ(lines[0], QStringLiteral("欢迎光临"));
     EXPECT_EQ(lines[1], QStringLiteral("单号:|0042|收银员:|"));
     EXPECT_EQ(lines[3], QStringLiteral("品名|数量|单价|金额"));
-    EXPECT_EQ(lines[4], QStringLiteral("矿泉水|2|1.5|3"));
-    EXPECT_EQ(lines[5], QStringLiteral("面包|1|3.25|3.25"));
-    EXPECT_EQ(lines[6], QStringLiteral("牛奶|3|4|12"));
-    EXPECT_EQ(lines[7], QStringLiteral("合计:||18.25"));
-    EXPECT_EQ(lines[8], QStringLiteral("大写:|壹拾捌元贰角伍分"));
+    // Quantity, price and amount with two decimals, like the line ticket.
+    EXPECT_EQ(lines[4], QStringLiteral("矿泉水|2.00|1.50|3.00"));
+    EXPECT_EQ(lines[5], QStringLiteral("面包|1.00|3.25|3.25"));
+    EXPECT_EQ(lines[6], QStringLiteral("牛奶|3.00|4.00|12.00"));
+    EXPECT_EQ(lines[7], QStringLiteral("苹果|1.40|8.80|12.34"));
+    EXPECT_EQ(lines[8], QStringLiteral("合计:||30.59"));
+    EXPECT_EQ(lines[9], QStringLiteral("大写:|叁拾元零伍角玖分"));
     EXPECT_TRUE(e.messages.isEmpty()) << qPrintable(e.messages.join(u'\n'));
     const QString dir = QFileInfo(e.engine.tempFilePath(1)).path();
     e.engine.DeleteAllTempFiles();
@@ -371,6 +373,203 @@ TEST(ReportStyleTest, MergedCellsFollowTheirOwner)
     EXPECT_EQ(p.lines[0]->Cells[0]->CellText, QStringLiteral("左x"));
     EXPECT_EQ(p.lines[1]->Cells[0]->OwnerCell, p.lines[0]->Cells[0]);
     EXPECT_EQ(p.lines[0]->Cells[0]->CellRect.bottom, p.lines[1]->LineRect.bottom);
+}
+
+// Pages as read back from their page files, with their line geometry.
+std::vector<ReportLayout> pageFiles(TVantrelReportStyle &engine)
+{
+    std::vector<ReportLayout> pages;
+    for (int p = 1; p <= engine.pageCounter(); ++p)
+        pages.push_back(readPageFile(readFileBytes(engine.tempFilePath(p))));
+    return pages;
+}
+
+QList<Row> numberedRows(int count, const char *group = "")
+{
+    static QList<QByteArray> names;
+    QList<Row> rows;
+    for (int i = names.size(); i < count; ++i)
+        names.append(QByteArray("r") + QByteArray::number(i + 1));
+    for (int i = 0; i < count; ++i)
+        rows.append({ group, names[i].constData(), 1, 1 });
+    return rows;
+}
+
+TEST(ReportStyleTest, NoRowOrFooterIsPrintedBelowThePrintableArea)
+{
+    // A 400 px page with a 10 px margin: nothing may end below 390 px.
+    struct Band
+    {
+        const char *band;
+        CellSpec cell;
+    };
+    const CellSpec name = fieldCell(QStringLiteral("D.NAME"), 100);
+    const CellSpec text = textCell(QStringLiteral("--"), 100);
+    struct Case
+    {
+        const char *what;
+        QList<Band> bands;
+        int rows;
+    };
+    const QList<Case> cases = {
+        { "page header and footer", { { "页首", text }, { "内容", name }, { "页尾", varCell(QStringLiteral("PAGENUM"), 100) } }, 40 },
+        { "table and page footer", { { "页首", text }, { "内容", name }, { "表尾", text }, { "页尾", text } }, 40 },
+        { "carried and brought forward",
+            { { "承上页", text }, { "内容", name }, { "启下页", sumCell(QStringLiteral("求和(D.MoneySum)"), 100) },
+                { "页尾", text } },
+            40 },
+        { "group footer and summary", { { "组首", fieldCell(QStringLiteral("D.GRP"), 100) }, { "内容", name }, { "组尾", text },
+                                          { "页尾", text }, { "总结", text }, { "总结", text } },
+            33 },
+        { "summary without footer", { { "内容", name }, { "总结", text }, { "总结", text }, { "总结", text } }, 16 },
+        { "two-line rows", { { "页首", text }, { "内容", name }, { "内容", text }, { "页尾", text } }, 25 },
+    };
+    for (const Case &c : cases) {
+        for (int count = c.rows - 3; count <= c.rows + 3; ++count) {
+            SaleRows rows(numberedRows(count, "g"));
+            Engine e;
+            LayoutBuilder b = page(400);
+            b.tablePerPage(100);
+            for (const Band &band : c.bands)
+                b.line(QString::fromUtf8(band.band), { band.cell });
+            e.run(b.take(), &rows.source);
+            const std::vector<ReportLayout> pages = pageFiles(e.engine);
+            ASSERT_GE(pages.size(), 2u) << c.what;
+            int printed = 0;
+            for (size_t p = 0; p < pages.size(); ++p) {
+                for (const auto &line : pages[p].lines) {
+                    EXPECT_LE(line->LineRect.bottom, 390) << c.what << ", " << count << " rows, page " << p + 1;
+                    if (line->Cells.first()->CellText.startsWith(u'r'))
+                        ++printed;
+                }
+            }
+            EXPECT_EQ(printed, count) << c.what << ": every row once";
+            EXPECT_TRUE(e.messages.isEmpty()) << c.what;
+        }
+    }
+}
+
+TEST(ReportStyleTest, EveryPageEndsWithItsFooterAndTheRowThatDoesNotFitMovesOn)
+{
+    SaleRows rows(numberedRows(40));
+    Engine e;
+    LayoutBuilder b = page(400);
+    b.line(QStringLiteral("页首"), { textCell(QStringLiteral("head"), 100) });
+    b.line(QStringLiteral("内容"), { fieldCell(QStringLiteral("D.NAME"), 100) });
+    b.line(QStringLiteral("页尾"), { varCell(QStringLiteral("PAGECOUNT"), 200) });
+    const auto pages = e.run(b.take(), &rows.source);
+    ASSERT_GE(pages.size(), 2);
+    QStringList data;
+    for (int p = 0; p < pages.size(); ++p) {
+        EXPECT_EQ(pages[p].first(), QStringLiteral("head")) << p;
+        EXPECT_EQ(pages[p].last(), QStringLiteral("第%1页 , 共 %2页").arg(p + 1).arg(pages.size())) << p;
+        for (const QString &l : pages[p])
+            if (l.startsWith(u'r'))
+                data.append(l);
+    }
+    QStringList expected;
+    for (int i = 1; i <= 40; ++i)
+        expected.append(QStringLiteral("r%1").arg(i));
+    EXPECT_EQ(data, expected) << "in order, none lost or repeated";
+}
+
+// A master of three records and a detail of two.
+class MasterRows
+{
+public:
+    explicit MasterRows(const QStringList &titles)
+    {
+        data.addField(QStringLiteral("TITLE"), platform::ftString, 20);
+        data.CreateDataSet();
+        for (const QString &t : titles)
+            data.AppendRecord({ t });
+        data.Last(); // the engine starts from the first record whatever the cursor
+    }
+    platform::MemDataSet data;
+    platform::DataSource source { &data };
+};
+
+ReportLayout masterLayout(int pageHeight = 2000)
+{
+    LayoutBuilder b = page(pageHeight);
+    b.tablePerPage(100);
+    b.line(QStringLiteral("组首"), { fieldCell(QStringLiteral("M.TITLE"), 100) });
+    b.line(QStringLiteral("内容"), { fieldCell(QStringLiteral("D.NAME"), 100) });
+    b.line(QStringLiteral("组尾"), { textCell(QStringLiteral("小计"), 100) });
+    b.line(QStringLiteral("页尾"), { varCell(QStringLiteral("PAGENUM"), 100) });
+    b.line(QStringLiteral("总结"), { textCell(QStringLiteral("总结"), 100) });
+    return b.take();
+}
+
+QStringList allLines(const QList<QStringList> &pages)
+{
+    QStringList all;
+    for (const auto &p : pages)
+        all += p;
+    return all;
+}
+
+// Readable in a failure message.
+std::string joined(const QStringList &lines)
+{
+    return lines.join(u'|').toStdString();
+}
+
+TEST(ReportStyleTest, MasterGroupingPrintsEachMasterRecordWithItsDetailLines)
+{
+    const QStringList titles { QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙") };
+    const QStringList expected { "甲", "a", "b", "小计", "乙", "a", "b", "小计", "丙", "a", "b", "小计", "第1页", "总结" };
+    {
+        // Both passes of one job, from a fresh engine: the first knows no totals yet.
+        MasterRows master(titles);
+        SaleRows detail({ { "", "a", 1, 1 }, { "", "b", 1, 2 } });
+        Engine e;
+        e.engine.setLayout(masterLayout());
+        e.engine.SetMasterSource(&master.source);
+        e.engine.SetDataSource(&detail.source);
+        e.engine.SetDataset(QStringLiteral("M"), &master.data);
+        e.engine.SetDataset(QStringLiteral("D"), &detail.data);
+        e.engine.PreparePrint(false);
+        EXPECT_EQ(joined(allLines(preparedPages(e.engine))), joined(expected)) << "first pass";
+        const int firstPassPages = e.engine.pageCounter();
+        e.engine.prepareJob(false);
+        EXPECT_EQ(joined(allLines(preparedPages(e.engine))), joined(expected)) << "second pass";
+        EXPECT_EQ(e.engine.pageCounter(), firstPassPages);
+        EXPECT_TRUE(e.messages.isEmpty()) << qPrintable(e.messages.join(u'\n'));
+    }
+    {
+        // Small pages: the groups run over several, the summary still once at the very end.
+        MasterRows master(titles);
+        SaleRows detail({ { "", "a", 1, 1 }, { "", "b", 1, 2 } });
+        Engine e;
+        e.engine.SetMasterSource(&master.source);
+        const auto pages = e.run(masterLayout(160), &detail.source);
+        ASSERT_GE(pages.size(), 2);
+        const QStringList all = allLines(pages);
+        EXPECT_EQ(all.count(QStringLiteral("总结")), 1) << joined(all);
+        EXPECT_EQ(all.last(), QStringLiteral("总结"));
+        EXPECT_EQ(all.count(QStringLiteral("a")), 3);
+        EXPECT_EQ(all.count(QStringLiteral("b")), 3);
+        QStringList heads;
+        for (const QString &l : all)
+            if (titles.contains(l))
+                heads.append(l);
+        EXPECT_EQ(heads, titles);
+    }
+}
+
+TEST(ReportStyleTest, MasterGroupingWithoutMasterRecordsOutputsNoGroup)
+{
+    MasterRows master({});
+    SaleRows detail({ { "", "a", 1, 1 }, { "", "b", 1, 2 } });
+    Engine e;
+    e.engine.SetMasterSource(&master.source);
+    const auto pages = e.run(masterLayout(), &detail.source);
+    const QStringList all = allLines(pages);
+    EXPECT_FALSE(all.contains(QStringLiteral("a")));
+    EXPECT_FALSE(all.contains(QStringLiteral("小计")));
+    EXPECT_EQ(detail.data.RecordCount(), 2);
+    EXPECT_FALSE(detail.data.ControlsDisabled());
 }
 
 } // namespace

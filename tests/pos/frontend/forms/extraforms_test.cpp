@@ -178,6 +178,8 @@ TEST_P(ExtraForms, TheDemoReprintsItsBillAsGbkTextAndPdfAndPrintsTheDayFigures)
     const QString printed = platform::fromGbk(f.readAll());
     EXPECT_TRUE(printed.contains(QStringLiteral("单号:") + code.right(4))) << qPrintable(printed);
     EXPECT_TRUE(printed.contains(QStringLiteral("天然矿泉水"))) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains(QStringLiteral("应收款:    2.00 实收:    2.00\n"))) << "what the payments add up to\n"
+                                                                                  << qPrintable(printed);
     EXPECT_TRUE(QFile::exists(pdf));
     EXPECT_TRUE(window.controller().bill.loadedCode.isEmpty()) << "back to a new bill";
 

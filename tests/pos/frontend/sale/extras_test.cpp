@@ -2,6 +2,7 @@
 // report and the commodity search, headless on every engine.
 #include "saletest.h"
 
+#include "pos/frontend/devices/ticketprinting.h"
 #include "pos/frontend/sale/cashinout.h"
 #include "pos/frontend/sale/commoditysearch.h"
 #include "pos/frontend/sale/dayreport.h"
@@ -10,6 +11,7 @@
 #include "pos/frontend/sale/registersettings.h"
 #include "pos/frontend/sale/saleextras.h"
 #include "pos/frontend/sale/supervisor.h"
+#include "pos/frontend/sale/ticketlines.h"
 
 #include "pos/data/billcode.h"
 #include "pos/data/posglobals.h"
@@ -292,6 +294,66 @@ TEST_P(Extras, AReprintLoadsTheBillWithItsExpiredMemberAndReturnsToANewBill)
     EXPECT_EQ(seen.dAmountDue, yuan(3));
     EXPECT_FALSE(controller.bill.hasLines()) << "back to the new bill";
     EXPECT_FALSE(boxes().contains(QStringLiteral("该会员卡已过期！")));
+}
+
+TEST_P(Extras, AReprintShowsThePaidAmountOfTheBillsPaymentsOnBothTickets)
+{
+    struct Case
+    {
+        const char *what;
+        bool returning;
+        QStringList codes;
+        QStringList payments; // typed before each cash key
+        double paid;
+    };
+    const QList<Case> cases = {
+        { "two payments, the second with change", false, { "20002", "20004" }, { "5", "10" }, 9.8 },
+        { "paid exactly", false, { "20004" }, { "" }, 6.8 },
+        { "a return", true, { "20002" }, { "" }, -3 },
+    };
+    for (const Case &c : cases) {
+        if (c.returning)
+            key(posfront::fnReturnMode);
+        const QString code = posdata::asBillCode;
+        for (const QString &commodity : c.codes)
+            scan(commodity);
+        for (const QString &amount : c.payments)
+            key(posfront::fnCashPayment, amount);
+        ASSERT_EQ(rows(server(), QStringLiteral("PosComputerBill"), code), 1) << c.what;
+
+        posfront::OpenBill seen;
+        windows.onReprint = [&] { seen = controller.bill; };
+        answers.answerText(code).answerButton(platform::IDYES);
+        key(posfront::fnQueryBill);
+        ASSERT_EQ(seen.loadedCode, code) << c.what;
+        EXPECT_EQ(seen.dPaid, yuan(c.paid)) << c.what;
+        EXPECT_EQ(seen.dChange, Currency()) << c.what;
+        const posfront::TicketContext ctx { QString(), QString(), QString(), QString(), code };
+        const QStringList footer = posfront::TicketFooterLines(posfront::TicketFooterFor(seen, ctx));
+        const QString amount = posfront::TicketNumber(c.paid);
+        EXPECT_EQ(footer.at(2), QStringLiteral("应收款:") + amount + QStringLiteral(" 实收:") + amount) << c.what;
+        EXPECT_FALSE(footer.join(u'|').contains(QStringLiteral("找赎"))) << c.what;
+        for (const auto &[name, value] : posfront::LayoutTicketVars(seen, code, QString())) {
+            if (name == QLatin1String("VarRealmoney_count"))
+                EXPECT_EQ(value, amount) << c.what;
+            if (name == QLatin1String("VarBack"))
+                EXPECT_EQ(value, QString()) << c.what;
+        }
+    }
+}
+
+TEST_P(Extras, AReprintReadsQuantitiesToFourDecimals)
+{
+    const QString code = posdata::asBillCode;
+    scan(QStringLiteral("20002"));
+    key(posfront::fnCashPayment);
+    // A line saved before quantities were kept to four decimals.
+    server().execSQL(QStringLiteral("update PosComputerBillDetail set UnitQty = 1.40227272727273 where bilLevelCode = :c"),
+        { { QStringLiteral("c"), code } });
+    ASSERT_TRUE(posfront::LoadBill(controller, code, true, false));
+    ASSERT_EQ(controller.bill.lines.size(), 1u);
+    EXPECT_EQ(controller.bill.lines[0].UNITQTY, 1.4023);
+    EXPECT_EQ(controller.bill.dTotalQty, 1.4023);
 }
 
 TEST_P(Extras, AReturnBillLoadsInTheReturnStateWithNegativeQuantities)

@@ -8,6 +8,7 @@
 
 #include "pos/data/billcode.h"
 #include "pos/data/billupload.h"
+#include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
 
 #include "platform/db/engineerror.h"
@@ -178,7 +179,10 @@ TEST_P(Selling, WeighedAmountCodeGivesTheQuantityAndKeepsTheAmount)
 {
     scan(QStringLiteral("2810001012345")); // apples 8.80/kg for 12.34
     ASSERT_EQ(controller.bill.lines.size(), 1u);
-    EXPECT_NEAR(controller.bill.lines[0].UNITQTY, 12.34 / 8.8, 1e-9);
+    // Four decimals, as the bill's columns and the line ticket keep a quantity.
+    EXPECT_EQ(controller.bill.lines[0].UNITQTY, 1.4023);
+    EXPECT_EQ(controller.bill.dTotalQty, 1.4023);
+    EXPECT_EQ(controller.bill.lines[0].MoneySum(), yuan(12.34));
     EXPECT_EQ(controller.bill.dAmountDue, yuan(12.34));
     EXPECT_DOUBLE_EQ(controller.bill.dQuantity, 1.0);
     posdata::bWeightIsAmount = false; // the code carries a weight
@@ -191,6 +195,52 @@ TEST_P(Selling, WeighedAmountCodeGivesTheQuantityAndKeepsTheAmount)
     scan(QStringLiteral("nothing-here"));
     EXPECT_EQ(picker.notFound_, 1);
     EXPECT_EQ(controller.bill.lines.size(), 2u);
+}
+
+TEST_P(Selling, EveryLineKeepsItsQuantityToFourDecimalsAndAWeighedLineItsAmount)
+{
+    struct Case
+    {
+        const char *code; // apples at 8.80/kg, the amount in the code
+        double qty;
+        double amount;
+    };
+    const Case cases[] = {
+        { "2810001012345", 1.4023, 12.34 },
+        { "2810001000015", 0.0011, 0.01 },
+        { "2810001003335", 0.3784, 3.33 },
+        { "2810001999995", 113.6352, 999.99 },
+    };
+    const QString code = posdata::asBillCode;
+    Currency due;
+    for (const Case &c : cases) {
+        scan(QString::fromLatin1(c.code));
+        ASSERT_FALSE(controller.bill.lines.empty()) << c.code;
+        const posfront::SaleLine &l = controller.bill.lines.back();
+        EXPECT_EQ(l.UNITQTY, c.qty) << c.code;
+        EXPECT_EQ(l.MoneySum(), yuan(c.amount)) << c.code;
+        due += yuan(c.amount);
+    }
+    key(posfront::fnQuantity, QStringLiteral("0.33333"));
+    scan(QStringLiteral("6973112000104")); // water 2.00
+    EXPECT_EQ(controller.bill.lines.back().UNITQTY, 0.3333);
+    due += yuan(0.67);
+    EXPECT_EQ(controller.bill.dAmountDue, due);
+    key(posfront::fnCashPayment, QStringLiteral("2000"));
+    // The saved lines give back the same quantities and amounts.
+    QSqlQuery q = server().run(QStringLiteral("select UnitQty, UnitPrice from PosComputerBillDetail where bilLevelCode = :c order by itemno"),
+        { { QStringLiteral("c"), code } });
+    int i = 0;
+    while (q.next()) {
+        const double qty = Currency::fromDouble(q.value(0).toDouble()).toDouble();
+        const double amount = posdata::RoundMoney(qty * q.value(1).toDouble());
+        if (i < int(std::size(cases))) {
+            EXPECT_EQ(qty, cases[i].qty) << cases[i].code;
+            EXPECT_DOUBLE_EQ(amount, cases[i].amount) << cases[i].code;
+        }
+        ++i;
+    }
+    EXPECT_EQ(i, int(std::size(cases)) + 1);
 }
 
 TEST_P(Selling, ADeadlockRetriesAndTheBillIsWrittenOnce)
