@@ -262,14 +262,45 @@ CREATE TABLE SetVIPPoint (
 );
 
 -- Stored-value movements of member cards (negative = paid from the card).
+-- Writers leave VipStoreMoneyID out: the book numbers the movements.
 CREATE TABLE VipStoreMoney (
-    VipStoreMoneyID INTEGER PRIMARY KEY,
+    VipStoreMoneyID INTEGER PRIMARY KEY AUTOINCREMENT,
     VipID           INTEGER NOT NULL,
     StoreAmount     REAL NOT NULL,
     InvoiceDate     TEXT NOT NULL,
     Memo            TEXT
 );
 CREATE INDEX VipStoreMoney_VIP ON VipStoreMoney (VipID);
+
+-- ---- Stored value: the book keeps each card's balance --------------------
+-- VIP.StoreMoney moves with every movement written, changed or removed, in the
+-- same statement; a movement that would leave a card below zero, or that names
+-- no card, is refused (STOREDVALUE_REFUSED) and changes nothing. SQLite has one
+-- writer at a time, so the check and the debit cannot be overtaken.
+CREATE TRIGGER VipStoreMoney_Insert AFTER INSERT ON VipStoreMoney
+BEGIN
+    SELECT RAISE(ABORT, 'STOREDVALUE_REFUSED: no such card')
+     WHERE NOT EXISTS (SELECT 1 FROM VIP WHERE VIPID = NEW.VipID);
+    UPDATE VIP SET StoreMoney = round(StoreMoney + NEW.StoreAmount, 4) WHERE VIPID = NEW.VipID;
+    SELECT RAISE(ABORT, 'STOREDVALUE_REFUSED: the card holds too little')
+     WHERE (SELECT StoreMoney FROM VIP WHERE VIPID = NEW.VipID) < 0;
+END;
+CREATE TRIGGER VipStoreMoney_Update AFTER UPDATE OF VipID, StoreAmount ON VipStoreMoney
+BEGIN
+    SELECT RAISE(ABORT, 'STOREDVALUE_REFUSED: no such card')
+     WHERE NOT EXISTS (SELECT 1 FROM VIP WHERE VIPID = NEW.VipID);
+    UPDATE VIP SET StoreMoney = round(StoreMoney - OLD.StoreAmount, 4) WHERE VIPID = OLD.VipID;
+    UPDATE VIP SET StoreMoney = round(StoreMoney + NEW.StoreAmount, 4) WHERE VIPID = NEW.VipID;
+    SELECT RAISE(ABORT, 'STOREDVALUE_REFUSED: the card holds too little')
+     WHERE (SELECT min(StoreMoney) FROM VIP WHERE VIPID IN (OLD.VipID, NEW.VipID)) < 0;
+END;
+CREATE TRIGGER VipStoreMoney_Delete AFTER DELETE ON VipStoreMoney
+BEGIN
+    UPDATE VIP SET StoreMoney = round(StoreMoney - OLD.StoreAmount, 4) WHERE VIPID = OLD.VipID;
+    SELECT RAISE(ABORT, 'STOREDVALUE_REFUSED: the card holds too little')
+     WHERE (SELECT StoreMoney FROM VIP WHERE VIPID = OLD.VipID) < 0;
+END;
+-- ---- end of stored value --------------------------------------------------
 
 -- Timed price reductions and their lines. A line is in force when UseFlag is 1
 -- and the day lies within StartDate..EndDate.

@@ -204,7 +204,7 @@ INSERT INTO Discount (ID, Name, Rate, SubJectID, IsUpComplete) VALUES
 
 INSERT INTO VIP (VIPID, CODE, NAME, PHONE, VIPTYPE, BUILDDATE, VALIDITYTO, ISVALIDIT, DiscountID, TotalAmount, StoreMoney, InitStoreMoney, VPassword, IsUpComplete) VALUES
     (1, '8800001', '陈静', '13800001111', 2, '2024-01-01 00:00:00.000', '2099-12-31 00:00:00.000', 1, NULL, 1234, 0, 0, NULL, 0),
-    (2, '8800002', '刘洋', '13900002222', 1, '2024-01-01 00:00:00.000', '2099-12-31 00:00:00.000', 1, 1, 5600, 500, 500, '81dc9bdb52d04dc20036dbd8313ed055', 0),
+    (2, '8800002', '刘洋', '13900002222', 1, '2024-01-01 00:00:00.000', '2099-12-31 00:00:00.000', 1, 1, 5600, 0, 500, '81dc9bdb52d04dc20036dbd8313ed055', 0),
     (3, '8800003', '孙伟', '13700003333', 2, '2022-01-01 00:00:00.000', '2023-12-31 00:00:00.000', 1, NULL, 800, 0, 0, NULL, 0),
     (4, '8800004', '吴芳', '13600004444', 1, '2024-01-01 00:00:00.000', '2099-12-31 00:00:00.000', 3, 2, 300, 0, 0, NULL, 0);
 
@@ -213,11 +213,9 @@ INSERT INTO VipDec (VipDecID, VIPID, DecAmount, InvoiceDate, Memo) VALUES
 
 INSERT INTO SetVIPPoint (VipRate, VipToMoneyCondition, VipToMoneyValue) VALUES (10, 1000, 10);
 
-INSERT INTO VipStoreMoney (VipStoreMoneyID, VipID, StoreAmount, InvoiceDate, Memo) VALUES
-    (1, 2, 500, '2024-01-01 09:00:00.000', '开卡充值');
-
--- Ids allocated through FetchKeyValue continue after the rows above.
-INSERT INTO KeyValues (TableName, KeyValue) VALUES ('VIPSTOREMONEY', 1);
+-- The book keeps StoreMoney from the movements: card 8800002 holds its 500 top-up.
+INSERT INTO VipStoreMoney (VipID, StoreAmount, InvoiceDate, Memo) VALUES
+    (2, 500, '2024-01-01 09:00:00.000', '开卡充值');
 
 -- User-report catalogue: a few data views over the sales and the stock.
 INSERT INTO MAKEMAKEREPORTDATAVIEWTYPE (Type_ID, Type_Name) VALUES

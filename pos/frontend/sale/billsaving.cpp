@@ -5,6 +5,7 @@
 #include "pos/data/posfunctions.h"
 #include "pos/data/poshost.h"
 #include "pos/data/posglobals.h"
+#include "pos/data/storedvalue.h"
 
 #include "corelink/dberrorhandler.h"
 #include "corelink/edition.h"
@@ -12,13 +13,14 @@
 #include "platform/db/engineerror.h"
 
 #include <QSqlQuery>
-#include <optional>
 
 namespace posfront {
 
 namespace {
 
 enum { Warning = 1, Error = 2 };
+
+using corelink::Currency;
 
 enum class Target { Server, Local };
 
@@ -88,22 +90,14 @@ void writeBill(platform::Database &db, const OpenBill &bill, const BillIdentity 
     }
 }
 
-// The card debits of the bill, in the bill's server transaction.
+// The card debits of the bill, in the bill's server transaction: one movement
+// per card, cards in id order so two registers lock them in the same order.
 void bookStoredValue(platform::Database &server, const OpenBill &bill)
 {
-    for (const PaymentRow &p : bill.payments) {
-        if (p.PayTypeID != ptStoredValue || p.vipId <= 0)
-            continue;
-        QSqlQuery q = server.run(QStringLiteral("select max(VipStoreMoneyID) from VipStoreMoney"));
-        const int id = (q.next() && !q.value(0).isNull() ? q.value(0).toInt() : 0) + 1;
-        q.finish();
-        server.execSQL(QStringLiteral("insert into VipStoreMoney (VipStoreMoneyID, VipID, StoreAmount, InvoiceDate, Memo) "
-                                      "values (:i, :v, :a, :d, :m)"),
-            { { QStringLiteral("i"), id },
-                { QStringLiteral("v"), p.vipId },
-                { QStringLiteral("a"), (-p.Amount).toDouble() },
-                { QStringLiteral("d"), QDateTime::currentDateTime() },
-                { QStringLiteral("m"), QStringLiteral("POS消费") } });
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const auto &[vipId, amount] : StoredValueByCard(bill).asKeyValueRange()) {
+        if (amount > Currency())
+            posdata::BookStoredValuePayment(server, vipId, amount, now);
     }
 }
 
@@ -115,25 +109,30 @@ bool paidByStoredValue(const OpenBill &bill)
     return false;
 }
 
-// True when saved on the server; false when the caller goes on locally (the
-// register is then off line), nullopt when the bill must not be saved at all.
-std::optional<bool> saveOnServer(const OpenBill &bill, const BillIdentity &who, const BillStore &store)
+enum class ServerSave { Saved, Stop, Offline, CardRefused };
+
+ServerSave saveOnServer(const OpenBill &bill, const BillIdentity &who, const BillStore &store)
 {
     for (int attempt = 1;; ++attempt) {
         if (store.lockAccountBook && !store.lockAccountBook())
-            return std::nullopt;
+            return ServerSave::Stop;
         try {
             if (store.beforeServerAttempt)
                 store.beforeServerAttempt(attempt);
             if (!store.server)
                 throw platform::Exception(QStringLiteral("no server database"));
             store.server->StartTransaction();
-            writeBill(*store.server, bill, who, Target::Server, false);
+            // The card first: a refused card costs no bill rows.
             bookStoredValue(*store.server, bill);
+            writeBill(*store.server, bill, who, Target::Server, false);
             store.server->Commit();
-            return true;
+            return ServerSave::Saved;
         } catch (const platform::EDBEngineError &e) {
             rollBack(store.server);
+            if (posdata::IsStoredValueRefusal(e)) {
+                posdata::PosMessageBox(posdata::kStoredValueShort, Error);
+                return ServerSave::CardRefused;
+            }
             if (e.errorCode() == platform::DBIERR_DEADLOCK) {
                 if (attempt < ServerSaveAttempts) {
                     if (store.pause)
@@ -148,7 +147,7 @@ std::optional<bool> saveOnServer(const OpenBill &bill, const BillIdentity &who, 
             rollBack(store.server);
         }
         posdata::posHost().switchToStandAlone();
-        return false;
+        return ServerSave::Offline;
     }
 }
 
@@ -162,22 +161,50 @@ int ReturnTag(int saleState, bool hung)
     return hung ? -tag : tag;
 }
 
-bool SaveBill(const OpenBill &bill, const BillIdentity &who, const BillStore &store, bool toLocal)
+QMap<int, Currency> StoredValueByCard(const OpenBill &bill)
+{
+    QMap<int, Currency> byCard;
+    for (const PaymentRow &p : bill.payments)
+        if (p.PayTypeID == ptStoredValue && p.vipId > 0)
+            byCard[p.vipId] += p.Amount;
+    return byCard;
+}
+
+SaveResult SaveBill(const OpenBill &bill, const BillIdentity &who, const BillStore &store, bool toLocal)
 {
     bool saved = false;
     bool goLocal = toLocal || !posdata::bOnline;
+    // Only the book can charge a card: a bill paid by card is saved there or not at all.
+    const bool paidByCard = !toLocal && paidByStoredValue(bill);
+    if (paidByCard && goLocal) {
+        posdata::PosMessageBox(QStringLiteral("单机模式下不能用储值卡!"), Error);
+        return SaveResult::CardNotBooked;
+    }
     if (!goLocal) {
-        const std::optional<bool> r = saveOnServer(bill, who, store);
-        if (r && *r) {
+        switch (saveOnServer(bill, who, store)) {
+        case ServerSave::Saved:
             saved = true;
             // The local serial store follows a server save; the bill is safe whatever it says.
             try {
                 posdata::SaveMaxBillNo(who.classId, who.operatorId, who.serial);
             } catch (const std::exception &) {
             }
-        }
-        else if (r && !paidByStoredValue(bill))
+            break;
+        case ServerSave::CardRefused:
+            return SaveResult::CardNotBooked;
+        case ServerSave::Offline:
+            if (paidByCard) {
+                posdata::PosMessageBox(QStringLiteral("单机模式下不能用储值卡!"), Error);
+                return SaveResult::CardNotBooked;
+            }
             goLocal = true;
+            break;
+        case ServerSave::Stop:
+            // The lock has told why; a card payment taken again tries once more.
+            if (paidByCard)
+                return SaveResult::CardNotBooked;
+            break;
+        }
     }
     if (goLocal) {
         try {
@@ -202,7 +229,7 @@ bool SaveBill(const OpenBill &bill, const BillIdentity &who, const BillStore &st
     }
     if (!saved)
         posdata::PosMessageBox(QStringLiteral("本单未保存!"), Warning);
-    return saved;
+    return saved ? SaveResult::Saved : SaveResult::NotSaved;
 }
 
 } // namespace posfront

@@ -2,6 +2,7 @@
 
 #include "pos/frontend/sale/openbill.h"
 
+#include <QMap>
 #include <QString>
 #include <functional>
 
@@ -46,10 +47,22 @@ constexpr int DeadlockPauseMs = 1000;
 // Return tag of a bill: 1 sale, 2 return, -3 test; hung bills negative.
 int ReturnTag(int saleState, bool hung);
 
+enum class SaveResult {
+    Saved,
+    NotSaved,
+    // A bill paid by stored value is not saved and no card was charged (the
+    // book refused the card, the register is off line, or no lock): the user
+    // has been told why.
+    CardNotBooked,
+};
+
 // Saves the bill (toLocal: always locally, as a hung bill). A server failure
 // switches the register off line and saves locally, except for a bill paid
-// by stored value, whose card debit only the server can book: that bill stays
-// unsaved. True when written and committed; otherwise the user has been told.
-bool SaveBill(const OpenBill &bill, const BillIdentity &who, const BillStore &store, bool toLocal);
+// by stored value: only the book can charge a card, in the bill's own server
+// transaction, so such a bill is saved there or not at all.
+SaveResult SaveBill(const OpenBill &bill, const BillIdentity &who, const BillStore &store, bool toLocal);
+
+// The bill's stored-value payments per card (VIPID), net of rows given back.
+QMap<int, corelink::Currency> StoredValueByCard(const OpenBill &bill);
 
 } // namespace posfront

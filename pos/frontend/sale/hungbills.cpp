@@ -273,7 +273,7 @@ bool HangBill(SaleController &c)
         }
     }
     const bool printLine = c.iPrintMode == 1;
-    if (!c.SaveBill(true)) {
+    if (c.SaveBill(true) != SaveResult::Saved) {
         posdata::PosMessageBox(QStringLiteral("挂单失败!"), Error);
         return false;
     }

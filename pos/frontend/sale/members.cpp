@@ -5,7 +5,9 @@
 #include "pos/data/posfunctions.h"
 #include "pos/data/poshost.h"
 #include "pos/data/posglobals.h"
+#include "pos/data/storedvalue.h"
 
+#include "corelink/edition.h"
 #include "corelink/md5unit.h"
 #include "platform/db/database.h"
 
@@ -199,18 +201,25 @@ QString SaleController::PayByStoredValueCard(QString &text)
     TVIPCard member;
     if (!m_host.memberCardDialog(card, name) || !LookUpMember(card, name, member))
         return QString();
+    // Only the book's balance counts: a look-up that fell back to the local copy does not.
+    if (corelink::IsNetWork() && !posdata::bOnline) {
+        posdata::PosMessageBox(QStringLiteral("单机模式下不能用储值卡!"), Error);
+        return QString();
+    }
     const QString password = posdata::PosPasswordBox(QStringLiteral("储值卡"), QStringLiteral("请输入储值卡密码!!"), QString());
     if (member.VPassword.isEmpty() || corelink::RivestStr(password) != member.VPassword.toLower()) {
         posdata::PosMessageBox(QStringLiteral("密码错误!"), Error);
         return QString();
     }
-    // Never more than the card holds nor than is still due.
+    // What this bill already takes from the card is charged with the bill, not yet in the book.
+    member.StoreMoney -= StoredValueByCard(bill).value(member.VIPID);
+    // Never more than the card holds nor than is still due; the book checks again when the bill is saved.
     if (amount > rest)
         amount = rest;
     if (amount > member.StoreMoney)
         amount = member.StoreMoney;
     if (amount <= Currency()) {
-        posdata::PosMessageBox(QStringLiteral("储值卡余额不足!"), Error);
+        posdata::PosMessageBox(posdata::kStoredValueShort, Error);
         return QString();
     }
     member.StoreMoney -= amount;
@@ -221,6 +230,29 @@ QString SaleController::PayByStoredValueCard(QString &text)
         Information);
     m_host.showMember(memberCaption(member));
     return member.Code;
+}
+
+void SaleController::takeBackStoredValue()
+{
+    Currency taken;
+    Currency fromMember;
+    std::erase_if(bill.payments, [&](const PaymentRow &p) {
+        if (p.PayTypeID != ptStoredValue)
+            return false;
+        taken += p.Amount;
+        if (p.vipId == bill.CurrentMember.VIPID)
+            fromMember += p.Amount;
+        return true;
+    });
+    bill.dPaid -= taken;
+    bill.dChange = bill.dPaid - bill.dAmountDue;
+    bill.asCardNo.clear();
+    // The member's card was not charged: the panel and the receipt show what it held before.
+    if (bill.CurrentMember.VIPID > 0) {
+        bill.CurrentMember.StoreMoney += fromMember;
+        m_host.showMember(memberCaption(bill.CurrentMember));
+    }
+    m_host.showBill();
 }
 
 } // namespace posfront

@@ -46,6 +46,18 @@ bool sameToTheCent(Currency a, Currency b)
     return d > -100 && d < 100;
 }
 
+// Paid in full (to the ten-thousandth).
+bool covered(const OpenBill &bill)
+{
+    return bill.dPaid - bill.dAmountDue > Currency::fromRaw(-1);
+}
+
+void TellShortfall(const OpenBill &bill)
+{
+    posdata::PosMessageBox(QStringLiteral("所付金额不够！还差 ") + FormatMoney(bill.dAmountDue - bill.dPaid) + QStringLiteral(" 元。"),
+        Information);
+}
+
 } // namespace
 
 QString MaskedCardNumber(const QString &number)
@@ -133,11 +145,10 @@ bool SaleController::TakePayment(QString &text)
     if (!AddPaymentRow(type, bill.asCardNo, bill.dPayAmount, vipId))
         return false;
     m_host.showBill();
-    if (bill.dPaid - bill.dAmountDue > Currency::fromRaw(-1))
+    if (covered(bill))
         FinishBill(); // whatever the change, so a large one is shown and the bill ends
     else
-        posdata::PosMessageBox(QStringLiteral("所付金额不够！还差 ") + FormatMoney(bill.dAmountDue - bill.dPaid) + QStringLiteral(" 元。"),
-            Information);
+        TellShortfall(bill);
     return true;
 }
 
@@ -196,7 +207,7 @@ BillIdentity SaleController::identity() const
     return who;
 }
 
-bool SaleController::SaveBill(bool toLocal)
+SaveResult SaleController::SaveBill(bool toLocal)
 {
     return posfront::SaveBill(bill, identity(), store, toLocal);
 }
@@ -206,7 +217,18 @@ void SaleController::FinishBill()
     if (!SavePayments())
         return;
     // Nothing is counted or printed for a bill that is not saved.
-    if (!SaveBill(false))
+    const SaveResult saved = SaveBill(false);
+    if (saved == SaveResult::CardNotBooked) {
+        // No card was charged: its payment comes off the bill. Cash tendered beyond the
+        // rest may still cover it; otherwise the bill stays open for another payment.
+        takeBackStoredValue();
+        if (covered(bill))
+            FinishBill();
+        else
+            TellShortfall(bill);
+        return;
+    }
+    if (saved != SaveResult::Saved)
         return;
     Currency cash;
     for (const PaymentRow &p : bill.payments)

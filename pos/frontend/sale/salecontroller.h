@@ -125,7 +125,7 @@ public:
     bool SavePayments();
     // Saves the paid bill, then counts, prints and starts the next one.
     void FinishBill();
-    bool SaveBill(bool toLocal);
+    SaveResult SaveBill(bool toLocal);
 
     // Members.
     bool LookUpMember(const QString &card, const QString &name, TVIPCard &record);
@@ -152,6 +152,8 @@ private:
     void setItemDiscountMode();
     void setBillDiscountMode();
     void refund();
+    // Takes the stored-value payments off the open bill after its save charged no card.
+    void takeBackStoredValue();
     BillIdentity identity() const;
 
     SaleHost &m_host;

@@ -8,6 +8,7 @@
 #include "pos/data/billupload.h"
 #include "pos/data/posglobals.h"
 
+#include "corelink/currency.h"
 #include "platform/db/field.h"
 
 using namespace transfertest;
@@ -402,6 +403,46 @@ TEST_P(UploadTest, NoPurgeAfterAStoppedUpload)
     server().Open();
 
     EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 2);
+}
+
+// A bill paid from a stored-value card while the register was off line (as an
+// older register could save one): the upload books the card's payment with the
+// bill, once, and the book's balance check holds for it as for any payment.
+TEST_P(UploadTest, AStoredValuePaymentIsBookedWithItsBillOnce)
+{
+    addBill(1, 1);
+    local().execSQL(QStringLiteral("update MoneyDetail set Paytypeid = 4, card = '8800002', amount = 1.25 where bilLevelCode = :c"),
+                    {{QStringLiteral("c"), code(1)}});
+    const QString card = QStringLiteral("select StoreMoney from VIP where VIPID = 2");
+    const QString booked = QStringLiteral("select count(*) from VipStoreMoney where VipID = 2 and StoreAmount = -1.25");
+
+    ASSERT_TRUE(uploader()->UploadLocalData());
+    addBill(2, 1); // the next run must not book bill 1 again
+    ASSERT_TRUE(uploader()->UploadLocalData());
+
+    EXPECT_EQ(onServer().bills, 2);
+    EXPECT_EQ(scalar(server(), booked).toInt(), 1);
+    EXPECT_EQ(corelink::Currency::fromDouble(scalar(server(), card).toDouble()), corelink::Currency::fromDouble(498.75));
+}
+
+TEST_P(UploadTest, AStoredValuePaymentTheCardCannotCoverStopsTheUploadAndKeepsTheBill)
+{
+    addBill(1, 1);
+    addBill(2, 1);
+    local().execSQL(QStringLiteral("update MoneyDetail set Paytypeid = 4, card = '8800002', amount = 500.01 where bilLevelCode = :c"),
+                    {{QStringLiteral("c"), code(2)}});
+    const Side before = together();
+
+    EXPECT_FALSE(uploader()->UploadLocalData());
+
+    EXPECT_EQ(onServer().bills, 1) << "the bill before it went";
+    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 1);
+    EXPECT_EQ(countRows(local(), QStringLiteral("MoneyDetail"), QStringLiteral("Paytypeid = 4")), 1);
+    EXPECT_EQ(together(), before);
+    EXPECT_EQ(scalar(server(), QStringLiteral("select StoreMoney from VIP where VIPID = 2")).toDouble(), 500.0);
+    EXPECT_EQ(scalar(server(), QStringLiteral("select count(*) from VipStoreMoney where VipID = 2")).toInt(), 1);
+    EXPECT_EQ(boxes(answers), (QList<QPair<QString, unsigned>>{
+                                  {QStringLiteral("储值卡余额不足!\n销售单号:") + code(2), platform::MB_ICONERROR}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UploadTest, testing::ValuesIn(dbtest::engines()), dbtest::engineName);

@@ -10,12 +10,14 @@
 #include "pos/data/billupload.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
+#include "pos/data/storedvalue.h"
 
 #include "platform/db/engineerror.h"
 #include "platform/ui/keycodes.h"
 #include "platform/ui/messagebox.h"
 
 #include <QSqlQuery>
+#include <functional>
 
 using corelink::Currency;
 using posfront::SaleController;
@@ -126,6 +128,14 @@ protected:
     }
 
     void scan(const QString &code) { scanInto(controller, code); }
+    // A bill of `quantity` x 3.00 paid by the demo card 8800002: the typed amount, or the rest.
+    void billPaidByCard(const QString &quantity, const QString &typed = QString())
+    {
+        key(posfront::fnQuantity, quantity);
+        scan(QStringLiteral("20002"));
+        answers.answerText(QStringLiteral("1234"));
+        key(posfront::fnStoredValueCard, typed);
+    }
     void key(int id, const QString &typed = QString()) { pressKey(controller, id, typed); }
     int count(platform::Database &db, const QString &sql, const QString &code)
     {
@@ -342,17 +352,149 @@ TEST_P(Selling, StoredValueIsDebitedWithTheBillAndNeverBeyondTheBalance)
     EXPECT_EQ(h.value(0).toInt(), 2);
 }
 
-TEST_P(Selling, AStoredValuePaymentOfAFailedSaveLeavesTheCardUncharged)
+// The book's balance of the demo card 8800002 (500.00 to begin with) and its movements.
+Currency cardBalance(platform::Database &book)
 {
-    controller.store.beforeServerAttempt = [](int) { throw platform::EDBEngineError(platform::DBIERR_UNKNOWNSQL, QStringLiteral("gone")); };
-    const QString code = posdata::asBillCode;
-    scan(QStringLiteral("20001"));
+    QSqlQuery q = book.run(QStringLiteral("select StoreMoney from VIP where VIPID = 2"));
+    return q.next() ? Currency::fromDouble(q.value(0).toDouble()) : Currency::fromRaw(-1);
+}
+
+TEST_P(Selling, ACardPaysOnlyWhatItStillHolds)
+{
+    billPaidByCard(QStringLiteral("12.5")); // 12.5 x 3.00 = 37.50
+    EXPECT_EQ(cardBalance(server()), yuan(462.5));
+
+    const QString second = posdata::asBillCode;
+    billPaidByCard(QStringLiteral("250")); // 750.00
+    EXPECT_EQ(boxes().filter(QStringLiteral("此卡已经扣除")).last(), QStringLiteral("此卡已经扣除:462.5  余额为: 0"));
+    EXPECT_EQ(controller.bill.dPaid, yuan(462.5));
+    key(posfront::fnCashPayment);
+
+    EXPECT_EQ(bills(server(), second), 1);
+    EXPECT_EQ(cardBalance(server()), Currency());
+    EXPECT_EQ(scalarInt(server(), QStringLiteral("select count(*) from VipStoreMoney where VipID = 2 and StoreAmount < 0")), 2);
+    billPaidByCard(QStringLiteral("1"));
+    EXPECT_EQ(boxes().last(), posdata::kStoredValueShort) << "an empty card pays nothing";
+    EXPECT_TRUE(controller.bill.payments.empty());
+}
+
+TEST_P(Selling, TwoCardPaymentsOfOneBillShareTheBalance)
+{
+    billPaidByCard(QStringLiteral("200"), QStringLiteral("300")); // 600.00
     answers.answerText(QStringLiteral("1234"));
     key(posfront::fnStoredValueCard);
+    EXPECT_EQ(controller.bill.dPaid, yuan(500)) << "the second payment takes only the 200.00 left";
+    key(posfront::fnCashPayment);
+    EXPECT_FALSE(controller.bill.hasLines());
+    EXPECT_EQ(cardBalance(server()), Currency());
+}
+
+// Register B has taken a card payment; before B's bill is saved, another
+// register spends the same card. B's save is refused by the book: nothing is
+// charged, the card payment comes off the bill and the cashier takes the rest
+// another way.
+TEST_P(Selling, AnotherRegisterSpendingTheCardFirstGetsTheCardPaymentRefused)
+{
+    const QString code = posdata::asBillCode;
+    billPaidByCard(QStringLiteral("200"), QStringLiteral("300")); // 600.00
+    ASSERT_EQ(controller.bill.dPaid, yuan(300));
+    {
+        platform::Database &other = book();
+        other.StartTransaction();
+        posdata::BookStoredValuePayment(other, 2, yuan(300), QDateTime::currentDateTime());
+        other.Commit();
+    }
+    key(posfront::fnCashPayment);
+
+    EXPECT_TRUE(boxes().contains(posdata::kStoredValueShort));
     EXPECT_EQ(bills(server(), code), 0);
-    EXPECT_EQ(bills(module().DBLocal, code), 0) << "only the server can book the card";
-    EXPECT_EQ(scalarInt(server(), QStringLiteral("select count(*) from VipStoreMoney where VipID = 2")), 1);
-    EXPECT_TRUE(controller.bill.hasLines());
+    EXPECT_EQ(bills(module().DBLocal, code), 0);
+    EXPECT_EQ(cardBalance(server()), yuan(200));
+    EXPECT_EQ(scalarInt(server(), QStringLiteral("select count(*) from VipStoreMoney where VipID = 2")), 2);
+    EXPECT_TRUE(posdata::bOnline) << "a refused card is no server failure";
+    EXPECT_EQ(controller.bill.dPaid, yuan(300));
+    ASSERT_EQ(controller.bill.payments.size(), 1u);
+    EXPECT_EQ(controller.bill.payments[0].PayTypeID, posfront::ptCash);
+    EXPECT_EQ(boxes().last(), QStringLiteral("所付金额不够！还差 300.00 元。"));
+    EXPECT_TRUE(saleHost.sums.isEmpty());
+
+    key(posfront::fnCashPayment);
+    EXPECT_EQ(bills(server(), code), 1);
+    EXPECT_EQ(cardBalance(server()), yuan(200));
+}
+
+// Whatever stops the save, the card keeps its balance and its payment comes
+// off the bill; a bill paid by card is never kept locally, where no card can be charged.
+TEST_P(Selling, AFailedSaveLeavesTheCardsBalanceAsItWas)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(const QString &code)> arrange;
+    };
+    const Case cases[] = {
+        {"server gone before the save",
+         [this](const QString &) {
+             controller.store.beforeServerAttempt = [](int) {
+                 throw platform::EDBEngineError(platform::DBIERR_UNKNOWNSQL, QStringLiteral("gone"));
+             };
+         }},
+        {"bill refused after the card's movement was written",
+         [this](const QString &code) {
+             controller.store.beforeServerAttempt = nullptr;
+             server().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, "
+                                             "classid, returntag) values (:c, 9, :t, 1, 1, 1)"),
+                              { { QStringLiteral("c"), code }, { QStringLiteral("t"), QDateTime::currentDateTime() } });
+         }},
+        {"register off line between payment and save", [](const QString &) {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        posdata::bOnline = true;
+        const QString code = posdata::asBillCode;
+        c.arrange(code);
+        billPaidByCard(QStringLiteral("10"), QStringLiteral("20")); // 30.00
+        ASSERT_EQ(controller.bill.dPaid, yuan(20));
+        if (QByteArray(c.what).startsWith("register off line"))
+            posdata::bOnline = false;
+        key(posfront::fnCashPayment); // the rest, 10.00
+
+        EXPECT_EQ(cardBalance(server()), yuan(500));
+        EXPECT_EQ(scalarInt(server(), QStringLiteral("select count(*) from VipStoreMoney where VipID = 2")), 1);
+        EXPECT_EQ(count(server(), QStringLiteral("select count(*) from MoneyDetail where bilLevelCode = :c"), code), 0);
+        EXPECT_EQ(bills(module().DBLocal, code), 0);
+        EXPECT_TRUE(boxes().contains(QStringLiteral("单机模式下不能用储值卡!")));
+        EXPECT_EQ(controller.bill.dPaid, yuan(10)) << "the card payment is off the bill";
+        EXPECT_EQ(boxes().last(), QStringLiteral("所付金额不够！还差 20.00 元。"));
+        EXPECT_TRUE(controller.bill.hasLines());
+
+        // Paid another way, the bill is saved (locally, the register being off line now).
+        key(posfront::fnCashPayment);
+        EXPECT_FALSE(controller.bill.hasLines());
+        EXPECT_EQ(bills(module().DBLocal, code), 1);
+        EXPECT_EQ(count(module().DBLocal, QStringLiteral("select count(*) from MoneyDetail where bilLevelCode = :c and Paytypeid = 4"), code), 0);
+        answers.clear();
+        answers.setAutoConfirm(true);
+    }
+}
+
+// The customer tendered more cash than the rest; without the card payment that
+// cash still covers the bill, which is then saved as paid in cash.
+TEST_P(Selling, CashTenderedBeyondTheRestPaysTheBillWhenTheCardPaymentComesOff)
+{
+    const QString code = posdata::asBillCode;
+    billPaidByCard(QStringLiteral("10"), QStringLiteral("20")); // 30.00
+    posdata::bOnline = false;
+    key(posfront::fnCashPayment, QStringLiteral("50"));
+
+    EXPECT_FALSE(controller.bill.hasLines());
+    EXPECT_EQ(bills(module().DBLocal, code), 1);
+    QSqlQuery m = row(module().DBLocal, QStringLiteral("select sum(amount), count(*), min(Paytypeid) from MoneyDetail where bilLevelCode = :c"), code);
+    EXPECT_EQ(Currency::fromDouble(m.value(0).toDouble()), yuan(30));
+    EXPECT_EQ(m.value(1).toInt(), 1);
+    EXPECT_EQ(m.value(2).toInt(), posfront::ptCash);
+    EXPECT_EQ(saleHost.sums, QList<Currency> { yuan(30) });
+    EXPECT_EQ(cardBalance(server()), yuan(500));
 }
 
 TEST_P(Selling, AWrongCardPasswordTakesNothing)
