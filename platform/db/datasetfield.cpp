@@ -26,7 +26,8 @@ DataSetField::DataSetField(DataSet *dataSet, const QString &fieldName)
     : Field(dataSet, fieldName, ftDataSet)
     , m_nested(std::make_unique<platform::NestedDataSet>(this))
 {
-    m_nested->Name = (dataSet && !dataSet->Name.isEmpty() ? dataSet->Name + QLatin1Char('.') : QString()) + fieldName;
+    m_nested->Name
+        = (dataSet && !dataSet->Name.isEmpty() ? dataSet->Name + QLatin1Char('.') : QString()) + fieldName;
 }
 
 DataSetField::~DataSetField() = default;
@@ -47,7 +48,8 @@ QVariant DataSetField::convert(const QVariant &v) const
                                     .arg(fields.size()));
         QVariantList converted;
         for (size_t i = 0; i < fields.size(); ++i)
-            converted << (qsizetype(i) < values.size() ? fields[i]->convert(values.at(qsizetype(i))) : QVariant());
+            converted << (qsizetype(i) < values.size() ? fields[i]->convert(values.at(qsizetype(i)))
+                                                       : QVariant());
         out << QVariant(converted);
     }
     return out;
@@ -100,7 +102,8 @@ void NestedDataSet::doOpen()
 {
     const DataSet *parent = m_field->dataSet();
     if (!parent || !parent->Active())
-        throw EDatabaseError(QStringLiteral("%1: cannot open a nested dataset while its parent is closed").arg(Name));
+        throw EDatabaseError(
+            QStringLiteral("%1: cannot open a nested dataset while its parent is closed").arg(Name));
     loadRows(parentValue());
 }
 
@@ -123,7 +126,8 @@ void NestedDataSet::writeToParent(const QVector<QVector<QVariant>> &rows)
 {
     DataSet *parent = m_field->dataSet();
     if (!parent || !parent->Active())
-        throw EDatabaseError(QStringLiteral("%1: cannot modify a nested dataset while its parent is closed").arg(Name));
+        throw EDatabaseError(
+            QStringLiteral("%1: cannot modify a nested dataset while its parent is closed").arg(Name));
     if (m_field->ReadOnly())
         throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(m_field->FieldName()));
     QScopedValueRollback<bool> writing(m_writing, true);

@@ -77,7 +77,9 @@ TEST(NestedDataSet, PostedAndDeletedRowsGoIntoTheParentRecord)
         QStringList expected;
     } cases[] = {
         { "append",
-            [](NestedDataSet &n) { n.AppendRecord({ QStringLiteral("Egg"), 12, 0.6 }); },
+            [](NestedDataSet &n) {
+                n.AppendRecord({ QStringLiteral("Egg"), 12, 0.6 });
+            },
             { QStringLiteral("Teax2"), QStringLiteral("Milkx1"), QStringLiteral("Eggx12") } },
         { "edit",
             [](NestedDataSet &n) {
