@@ -369,15 +369,12 @@ bool TTsCustomDBGrid::AllowedOperationUpdate() const
 void TTsCustomDBGrid::WMChar(QChar ch, platform::ShiftState shift)
 {
     TGXColumn *col = currentColumn();
-    const bool steps = col && (col->DisplayStyle() == dsCheckBoxes || col->GetColumnType() == ctKeyImageList)
+    const bool steps = ch == QLatin1Char(' ') && col
+        && (col->DisplayStyle() == dsCheckBoxes || col->GetColumnType() == ctKeyImageList)
         && (m_options & dgEditing) && !(m_options & dgRowSelect) && !m_editorMode;
-    if (!steps || ch != QLatin1Char(' ')) {
-        KeyPress(ch);
-        return;
-    }
-    // The key-press handling may take the space away first.
     KeyPress(ch);
-    if (ch == QLatin1Char(' '))
+    // The key-press handling may have taken the space away.
+    if (steps && ch == QLatin1Char(' '))
         col->SetNextFieldValue((shift & platform::ssShift) ? -1 : 1);
 }
 
