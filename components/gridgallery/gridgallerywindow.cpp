@@ -2,6 +2,7 @@
 
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/grid/tscustomdbgrid.h"
+#include "platform/db/datasetfield.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/memdataset.h"
@@ -24,6 +25,15 @@ QGroupBox *box(const QString &title, QWidget *content)
     return group;
 }
 
+TGXColumn *addColumn(TTsCustomDBGrid &grid, const char *field, const char *caption, int width)
+{
+    TGXColumn *c = grid.Columns().Add();
+    c->setFieldName(QString::fromLatin1(field));
+    c->Title()->SetCaption(QString::fromUtf8(caption));
+    c->SetWidth(width);
+    return c;
+}
+
 } // namespace
 
 GridGalleryWindow::GridGalleryWindow(QWidget *parent)
@@ -36,6 +46,8 @@ GridGalleryWindow::GridGalleryWindow(QWidget *parent)
     , m_noneSource(std::make_unique<platform::DataSource>(m_none.get()))
     , m_sale(std::make_unique<platform::MemDataSet>())
     , m_saleSource(std::make_unique<platform::DataSource>(m_sale.get()))
+    , m_bills(std::make_unique<platform::MemDataSet>())
+    , m_billsSource(std::make_unique<platform::DataSource>(m_bills.get()))
 {
     setObjectName(QStringLiteral("frmGridGallery"));
     setWindowTitle(QStringLiteral("Grid gallery"));
@@ -108,11 +120,7 @@ GridGalleryWindow::GridGalleryWindow(QWidget *parent)
     m_data->SetOptions(m_data->Options() | dgIndicator);
     TGXDBGridColumns &cols = m_data->Columns();
     auto add = [&](const char *field, const char *caption, int width) {
-        TGXColumn *c = cols.Add();
-        c->setFieldName(QString::fromLatin1(field));
-        c->Title()->SetCaption(QString::fromUtf8(caption));
-        c->SetWidth(width);
-        return c;
+        return addColumn(*m_data, field, caption, width);
     };
     add("Code", "编码", 56);
     add("Name", "商品名称", 96);
@@ -196,13 +204,45 @@ GridGalleryWindow::GridGalleryWindow(QWidget *parent)
     saleAmount->SetShowCalcValue(true);
     m_money->setMinimumSize(250, 220);
 
+    // Held bills: each bill's lines are rows of its own, opened from the lines cell's button.
+    m_bills->addField(QStringLiteral("BillNo"), platform::ftString, 12)->setDisplayLabel(QStringLiteral("单号"));
+    m_bills->addField(QStringLiteral("Cashier"), platform::ftString, 8)->setDisplayLabel(QStringLiteral("收款员"));
+    platform::DataSetField *billLines = m_bills->addDataSetField(QStringLiteral("Lines"));
+    billLines->setDisplayLabel(QStringLiteral("商品明细"));
+    platform::DataSet *nested = billLines->NestedDataSet();
+    nested->addField(QStringLiteral("Name"), platform::ftString, 12)->setDisplayLabel(QStringLiteral("商品名称"));
+    nested->addField(QStringLiteral("Qty"), platform::ftFloat)->setDisplayLabel(QStringLiteral("数量"));
+    platform::Field *linePrice = nested->addField(QStringLiteral("Price"), platform::ftCurrency);
+    linePrice->setDisplayLabel(QStringLiteral("单价"));
+    linePrice->setDisplayWidth(8);
+    m_bills->CreateDataSet();
+    auto billLine = [](const char *name, double qty, double price) {
+        return QVariant(QVariantList { QString::fromUtf8(name), qty, price });
+    };
+    m_bills->AppendRecord({ QStringLiteral("G0001-0107"), QStringLiteral("张敏"),
+        QVariantList { billLine("矿泉水 550ml", 2, 1.5), billLine("纯牛奶 250ml", 6, 2.8),
+            billLine("洗衣液 2kg", 1, 29.9) } });
+    m_bills->AppendRecord({ QStringLiteral("G0001-0112"), QStringLiteral("李强"),
+        QVariantList { billLine("食用油 5L", 1, 79.9) } });
+    m_bills->AppendRecord({ QStringLiteral("G0002-0031"), QStringLiteral("王芳"), QVariant() });
+    m_bills->First();
+    m_billGrid = new TTSDBMoneyGrid;
+    m_billGrid->setObjectName(QStringLiteral("grdHeldBills"));
+    m_billGrid->SetOptions(m_billGrid->Options() | dgIndicator);
+    addColumn(*m_billGrid, "BillNo", "单号", 96);
+    addColumn(*m_billGrid, "Cashier", "收款员", 64);
+    addColumn(*m_billGrid, "Lines", "商品明细", 90)->setButtonStyle(cbsEllipsis);
+    m_billGrid->SetDataSource(m_billsSource.get());
+    m_billGrid->setMinimumSize(250, 110);
+
     auto *layout = new QGridLayout(this);
     layout->addWidget(box(QStringLiteral("TFlatDBGrid"), m_flat), 0, 0, 1, 2);
     layout->addWidget(box(QStringLiteral("TTSDBMoneyGrid"), m_data), 1, 0, 1, 2);
     layout->addWidget(box(QStringLiteral("TTSDBMoneyGrid (empty)"), m_empty), 2, 0);
     layout->addWidget(box(QStringLiteral("TFlatDBGrid (no data source)"), m_unbound), 2, 1);
     layout->addWidget(box(QStringLiteral("TTSDBMoneyGrid (money columns, footer, selection)"), m_money), 3, 0, 1, 2);
-    resize(640, 1000);
+    layout->addWidget(box(QStringLiteral("TTSDBMoneyGrid (nested-dataset lines)"), m_billGrid), 4, 0, 1, 2);
+    resize(640, 1150);
 }
 
 GridGalleryWindow::~GridGalleryWindow()
@@ -213,4 +253,5 @@ GridGalleryWindow::~GridGalleryWindow()
     delete m_empty;
     delete m_unbound;
     delete m_money;
+    delete m_billGrid;
 }

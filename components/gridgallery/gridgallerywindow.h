@@ -28,6 +28,8 @@ public:
     // Sale lines in ledger money columns with a sum footer, editable.
     widgets::TTSDBMoneyGrid *moneyGrid() const { return m_money; }
     platform::MemDataSet *saleLines() const { return m_sale.get(); }
+    // Held bills whose lines are a nested-dataset field: its edit button floats the lines.
+    widgets::TTSDBMoneyGrid *billGrid() const { return m_billGrid; }
 
 private:
     std::unique_ptr<platform::MemDataSet> m_lines;
@@ -43,4 +45,7 @@ private:
     std::unique_ptr<platform::MemDataSet> m_sale;
     std::unique_ptr<platform::DataSource> m_saleSource;
     widgets::TTSDBMoneyGrid *m_money = nullptr;
+    std::unique_ptr<platform::MemDataSet> m_bills;
+    std::unique_ptr<platform::DataSource> m_billsSource;
+    widgets::TTSDBMoneyGrid *m_billGrid = nullptr;
 };

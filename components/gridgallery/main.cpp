@@ -4,11 +4,13 @@
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/grid/tscustomdbgrid.h"
 #include "gridgallerywindow.h"
+#include "platform/db/datasetfield.h"
 #include "platform/db/memdataset.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <cstdio>
 
 namespace {
 
@@ -47,6 +49,12 @@ bool screenshots(GridGalleryWindow &window, const QDir &dir)
     money->SelectedRows().SetCurrentRowSelected(true);
     QApplication::processEvents();
     ok = saveShot(money, dir, QStringLiteral("moneygrid-selected.png")) && ok;
+    // Editing another line: the selected lines carry the edit picture too.
+    window.saleLines()->setRecNo(1);
+    window.saleLines()->Edit();
+    QApplication::processEvents();
+    ok = saveShot(money, dir, QStringLiteral("moneygrid-selected-editing.png")) && ok;
+    window.saleLines()->Cancel();
     press(money, Qt::Key_Escape);
     window.saleLines()->setRecNo(4);
     money->SetSelectedIndex(2);
@@ -62,6 +70,23 @@ bool screenshots(GridGalleryWindow &window, const QDir &dir)
     QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : money;
     press(target, Qt::Key_Down);
     ok = saveShot(money, dir, QStringLiteral("moneygrid-posted.png")) && ok;
+
+    // The first bill's lines float over its lines cell, opened by the cell's button.
+    widgets::TTSDBMoneyGrid *bills = window.billGrid();
+    bills->setFocus();
+    bills->SetSelectedIndex(2);
+    bills->ShowEditor();
+    QApplication::processEvents();
+    ok = saveShot(bills, dir, QStringLiteral("billgrid.png")) && ok;
+    bills->EditButtonClick();
+    QApplication::processEvents();
+    auto *linesField = dynamic_cast<platform::DataSetField *>(bills->SelectedField());
+    widgets::TTsCustomDBGrid *lines = linesField ? bills->popupEditorFor(linesField->NestedDataSet()) : nullptr;
+    if (!lines) {
+        std::fprintf(stderr, "grid gallery: the bill's lines did not open\n");
+        return false;
+    }
+    ok = saveShot(lines->window(), dir, QStringLiteral("billgrid-lines.png")) && ok;
     return ok;
 }
 

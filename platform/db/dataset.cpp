@@ -1,5 +1,6 @@
 #include "platform/db/dataset.h"
 
+#include "platform/db/datasetfield.h"
 #include "platform/db/datasource.h"
 #include "platform/db/filterexpression.h"
 
@@ -184,12 +185,20 @@ Field *DataSet::addField(const QString &fieldName, TFieldType type, int size, TF
         throw EDatabaseError(QStringLiteral("A field needs a name"));
     if (FindField(fieldName))
         throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(fieldName));
-    auto field = std::make_unique<Field>(this, fieldName, type, size, kind);
+    if (type == ftDataSet && kind != fkData)
+        throw EDatabaseError(QStringLiteral("Field '%1' holds rows and cannot be calculated").arg(fieldName));
+    std::unique_ptr<Field> field = type == ftDataSet ? std::make_unique<DataSetField>(this, fieldName)
+                                                     : std::make_unique<Field>(this, fieldName, type, size, kind);
     field->m_persistent = true;
     Field *raw = field.get();
     m_fields.push_back(std::move(field));
     reindexFields();
     return raw;
+}
+
+DataSetField *DataSet::addDataSetField(const QString &fieldName)
+{
+    return static_cast<DataSetField *>(addField(fieldName, ftDataSet));
 }
 
 Field *DataSet::addCalculatedField(const QString &fieldName, TFieldType type, int size)
@@ -324,6 +333,23 @@ void DataSet::clearRows()
     m_bof = m_eof = true;
 }
 
+QVector<QVector<QVariant>> DataSet::postedRows(int *cursorIndex) const
+{
+    QVector<QVector<QVariant>> out;
+    out.reserve(int(m_rows.size()));
+    const Row *cursor = curRow();
+    if (cursorIndex)
+        *cursorIndex = -1;
+    for (const auto &row : m_rows) {
+        if (row->rec.status == usDeleted)
+            continue;
+        if (cursorIndex && row.get() == cursor)
+            *cursorIndex = out.size();
+        out.append(row->rec.values);
+    }
+    return out;
+}
+
 void DataSet::rowsLoaded()
 {
     checkActive();
@@ -340,12 +366,15 @@ void DataSet::rowsLoaded()
 void DataSet::reindexFields()
 {
     m_fieldPtrs.clear();
+    m_nestedFields.clear();
     m_calcFieldCount = 0;
     for (size_t i = 0; i < m_fields.size(); ++i) {
         m_fields[i]->m_index = int(i);
         m_fieldPtrs.push_back(m_fields[i].get());
         if (m_fields[i]->FieldKind() != fkData)
             ++m_calcFieldCount;
+        if (auto *nested = dynamic_cast<DataSetField *>(m_fields[i].get()))
+            m_nestedFields.push_back(nested);
     }
     resizeRecords();
 }
@@ -1272,6 +1301,8 @@ void DataSet::setCachedUpdates(bool value)
 {
     if (m_cachedUpdates == value)
         return;
+    if (value && !canCacheUpdates())
+        throw EDatabaseError(QStringLiteral("%1: this dataset cannot cache its updates").arg(Name));
     if (Active() && !value) {
         CheckBrowseMode();
         if (UpdatesPending())
@@ -1470,6 +1501,12 @@ void DataSet::dataEvent(TDataEvent event, qintptr info)
 
 void DataSet::notifyLinks(TDataEvent event, qintptr info)
 {
+    // Nested datasets follow every change, also while the controls are quiet.
+    if (!m_nestedFields.empty()) {
+        const std::vector<DataSetField *> nested = m_nestedFields;
+        for (DataSetField *field : nested)
+            field->parentEvent(event, info);
+    }
     if (m_sources.isEmpty() && m_disableCount == 0)
         return;
     if (m_disableCount > 0) {

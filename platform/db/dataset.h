@@ -16,6 +16,7 @@
 
 namespace platform {
 
+class DataSetField;
 class DataSource;
 class FilterExpression;
 
@@ -93,8 +94,10 @@ public:
     void Refresh();
 
     // Fields. Fields added while closed are persistent: they survive Close and
-    // doOpen reuses a persistent data field of the same name.
+    // doOpen reuses a persistent data field of the same name. An ftDataSet field is a
+    // DataSetField (rows of its own per record, see datasetfield.h).
     Field *addField(const QString &fieldName, TFieldType type, int size = 0, TFieldKind kind = fkData);
+    DataSetField *addDataSetField(const QString &fieldName);
     Field *addCalculatedField(const QString &fieldName, TFieldType type, int size = 0);
     Field *addLookupField(const QString &fieldName, TFieldType type, DataSet *lookupDataSet,
         const QString &keyFields, const QString &lookupKeyFields, const QString &lookupResultField,
@@ -231,6 +234,8 @@ protected:
     virtual bool canModifyRows() const { return true; }
     // Whether Refresh reloads the rows through doClose/doOpen (a memory dataset has nowhere to reload from).
     virtual bool reloadsOnRefresh() const { return true; }
+    // Whether changes may be recorded for later instead of going through the hooks.
+    virtual bool canCacheUpdates() const { return true; }
 
     // Helpers for doOpen: a column in load order, then rows in that column order.
     Field *defineField(const QString &fieldName, TFieldType type, int size = 0, bool required = false);
@@ -240,6 +245,9 @@ protected:
     void appendRowValues(QVector<QVariant> &&values);
     // Drops every row (no hooks, no bookkeeping).
     void clearRows();
+    // The posted rows in load order (deleted ones left out); cursorIndex, when asked for,
+    // gets the place of the cursor's row among them (-1 for none or an unposted insert).
+    QVector<QVector<QVariant>> postedRows(int *cursorIndex = nullptr) const;
     // After cached inserts were written: the values the engine filled in (generated
     // keys, defaults) go into the rows they came from (by PendingUpdate::bookmark).
     // Those fields count as empty again for a later apply, until CommitUpdates.
@@ -297,6 +305,8 @@ private:
     std::vector<Field *> m_fieldPtrs;
     QVector<int> m_loadMap; // load column -> field index
     int m_calcFieldCount = 0;
+    // Fields whose nested datasets hear every event of this one.
+    std::vector<DataSetField *> m_nestedFields;
 
     std::vector<std::unique_ptr<Row>> m_rows; // load order; deleted rows kept in cached mode
     std::vector<Row *> m_view; // visible rows in the current order

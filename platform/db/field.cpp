@@ -340,6 +340,9 @@ void Field::setText(const QString &v)
 // falling back to DisplayFormat for numbers and to the default forms for dates.
 QString Field::formatValue(const QVariant &v, bool display) const
 {
+    // Rows of their own have no text; an empty table reads like a full one.
+    if (m_dataType == ftDataSet)
+        return QStringLiteral("(DataSet)");
     if (isNullValue(v))
         return {};
     const QString &numberFormat = (display || m_editFormat.isEmpty()) ? m_displayFormat : m_editFormat;
@@ -396,6 +399,17 @@ QVariant Field::convertValue(TFieldType type, const QVariant &v, const QString &
     Q_UNUSED(fieldName);
     if (isNullValue(v))
         return {};
+    if (type == ftDataSet) {
+        // A list of rows, each a list of values; no rows is null.
+        if (v.typeId() != QMetaType::QVariantList)
+            throw EConvertError(notValid(v, "dataset"));
+        const QVariantList rows = v.toList();
+        for (const QVariant &row : rows) {
+            if (row.typeId() != QMetaType::QVariantList)
+                throw EConvertError(notValid(v, "dataset"));
+        }
+        return rows.isEmpty() ? QVariant() : v;
+    }
     // A value already of the field's own type is kept as it is (every typed setter comes here).
     const int have = v.typeId();
     switch (type) {
@@ -607,7 +621,7 @@ int Field::compareValues(const QVariant &a, const QVariant &b, bool caseInsensit
 QString fieldTypeName(TFieldType type)
 {
     static const char *const names[] = { "Unknown", "String", "Smallint", "Integer", "Word", "Largeint",
-        "Boolean", "Float", "Currency", "BCD", "Date", "Time", "DateTime", "Memo", "Blob", "AutoInc" };
+        "Boolean", "Float", "Currency", "BCD", "Date", "Time", "DateTime", "Memo", "Blob", "AutoInc", "DataSet" };
     const int i = int(type);
     return i >= 0 && i < int(sizeof(names) / sizeof(names[0])) ? QLatin1String(names[i])
                                                                : QStringLiteral("?");

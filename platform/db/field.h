@@ -36,6 +36,8 @@ enum TFieldType {
     ftMemo,
     ftBlob,
     ftAutoInc,
+    // A table of rows of its own per record (DataSetField).
+    ftDataSet,
 };
 
 enum TFieldKind { fkData, fkCalculated, fkLookup };
@@ -143,7 +145,7 @@ public:
     // Converts a value to this field's canonical type; throws EConvertError.
     // Engine values (date texts, 0/1, 'T'/'F') are accepted.
     static QVariant convertValue(TFieldType type, const QVariant &v, const QString &fieldName = {});
-    QVariant convert(const QVariant &v) const { return convertValue(m_dataType, v, m_fieldName); }
+    virtual QVariant convert(const QVariant &v) const { return convertValue(m_dataType, v, m_fieldName); }
 
     // Compares two canonical values of this field's type (null sorts first).
     int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive = false) const;

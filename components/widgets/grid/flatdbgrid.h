@@ -11,7 +11,7 @@ class TFlatDBGrid : public TTsCustomDBGrid
 {
     Q_OBJECT
 public:
-    explicit TFlatDBGrid(QWidget *parent = nullptr);
+    Q_INVOKABLE explicit TFlatDBGrid(QWidget *parent = nullptr);
     ~TFlatDBGrid() override;
 
     TColor ColorBorder() const { return m_colorBorder; }

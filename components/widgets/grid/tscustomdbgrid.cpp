@@ -1325,8 +1325,12 @@ void TTsCustomDBGrid::UpdateActive()
 
 void TTsCustomDBGrid::EditingChanged()
 {
-    if (m_options & dgIndicator)
-        invalidateCell(0, Row());
+    if (!(m_options & dgIndicator))
+        return;
+    invalidateCell(0, Row());
+    // Selected rows show the edit and insert pictures too.
+    if (m_selection->SelectionType() == gstAll || SelectedRows().Count() > 0)
+        viewport()->update(QRect(0, 0, ColWidths(0) + 1, viewport()->height()));
 }
 
 void TTsCustomDBGrid::Scroll(int distance)
@@ -1369,7 +1373,7 @@ void TTsCustomDBGrid::keyPressEvent(QKeyEvent *event)
         if (key != 0)
             KeyDown(key, shift);
         if ((key != 0 || !ch.isNull()) && !ch.isNull() && !(shift & (platform::ssCtrl | platform::ssAlt)))
-            KeyPress(ch);
+            WMChar(ch, shift);
     } catch (const platform::Exception &e) {
         platform::ShowMessage(e.message());
     }
@@ -1525,23 +1529,46 @@ QString TTsCustomDBGrid::hintAt(const QPoint &pos, bool ctrlHeld)
     return QFontMetrics(font).horizontalAdvance(text) > room ? text : QString();
 }
 
+int TTsCustomDBGrid::HintsShowPause(const QPoint &pos) const
+{
+    const int usual = viewport()->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, viewport());
+    const QPoint cell = MouseCoord(pos.x(), pos.y());
+    const int dataCol = RawToDataColumn(cell.x());
+    if (cell.y() < 0 || dataCol < 0 || dataCol >= m_columns->Count())
+        return usual;
+    TGXColumn *column = m_columns->GetColumn(dataCol);
+    if (cell.y() < m_titleOffset)
+        return column->Title()->ToolTips && column->Title()->Hint.isEmpty() ? 0 : usual;
+    const bool recordCell = m_dataLink->Active() && cell.y() - m_titleOffset < m_dataLink->RecordCount()
+        && !isFooterRow(cell.y()) && !isSpacerRow(cell.y());
+    return recordCell && column->ToolTips ? 0 : usual;
+}
+
+void TTsCustomDBGrid::showHintAt(const QPoint &pos, const QPoint &globalPos, bool ctrlHeld)
+{
+    QString text;
+    try {
+        text = hintAt(pos, ctrlHeld);
+    } catch (const platform::Exception &) {
+        text.clear();
+    }
+    const QPoint cell = MouseCoord(pos.x(), pos.y());
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(globalPos, text, viewport(), CellRect(cell.x(), cell.y()));
+}
+
 bool TTsCustomDBGrid::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
-        QString text;
-        try {
-            text = hintAt(help->pos(), QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
-        } catch (const platform::Exception &) {
-            text.clear();
-        }
-        if (text.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), text, viewport(), CellRect(MouseCoord(help->pos().x(), help->pos().y()).x(),
-                                                                      MouseCoord(help->pos().x(), help->pos().y()).y()));
+        const bool ctrl = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
+        showHintAt(help->pos(), help->globalPos(), ctrl);
         return true;
     }
+    if (event->type() == QEvent::Leave)
+        m_hintCell = QPoint(-1, -1);
     return CustomGrid::viewportEvent(event);
 }
 
@@ -2206,6 +2233,12 @@ void TTsCustomDBGrid::mouseMoveEvent(QMouseEvent *event)
         return;
     const QPoint p = event->position().toPoint();
     const QPoint cell = MouseCoord(p.x(), p.y());
+    // Entering a cell that may have a tooltip shows it without the usual pause.
+    if (event->buttons() == Qt::NoButton && cell != m_hintCell) {
+        m_hintCell = cell;
+        if (HintsShowPause(p) == 0)
+            showHintAt(p, event->globalPosition().toPoint(), event->modifiers() & Qt::ControlModifier);
+    }
     try {
         // A title pressed and moved more than 3 pixels sideways is dragged, not clicked.
         if (m_dragging
@@ -2299,14 +2332,18 @@ void TTsCustomDBGrid::mouseReleaseEvent(QMouseEvent *event)
             return;
     }
     m_dragFromCol = -1;
-    if (dataCol < 0 || dataCol >= m_columns->Count() || cell.y() < 0)
-        return;
+    const bool onColumn = dataCol >= 0 && dataCol < m_columns->Count() && cell.y() >= 0;
     if (event->button() == Qt::RightButton) {
-        // A column's own menu pops up over its cells and its title.
-        if (QMenu *menu = m_columns->GetColumn(dataCol)->PopupMenu)
+        // A column's own menu pops up over its cells and its title; the grid's anywhere else.
+        QMenu *menu = onColumn ? m_columns->GetColumn(dataCol)->PopupMenu.data() : nullptr;
+        if (!menu)
+            menu = PopupMenu;
+        if (menu)
             menu->popup(event->globalPosition().toPoint());
         return;
     }
+    if (!onColumn)
+        return;
     if (event->button() != Qt::LeftButton)
         return;
     try {

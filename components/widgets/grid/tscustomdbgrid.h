@@ -9,9 +9,13 @@
 #include <QList>
 #include <QPixmap>
 #include <QTimer>
+#include <QPointer>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
+
+class QMenu;
 
 namespace platform {
 class DataSet;
@@ -117,7 +121,8 @@ class TTsCustomDBGrid : public CustomGrid
     friend class TGXMoneyEdit;
 
 public:
-    explicit TTsCustomDBGrid(QWidget *parent = nullptr);
+    // Invokable, so a grid can make another of its own class (the nested-dataset editor).
+    Q_INVOKABLE explicit TTsCustomDBGrid(QWidget *parent = nullptr);
     ~TTsCustomDBGrid() override;
 
     // --- binding
@@ -305,7 +310,19 @@ public:
     void UpdateData();
     void DoCalcFieldAfterInput(const QString &text);
     void DoCellEditing();
+    // The edit button of a cell: OnEditButtonClick when assigned, else the nested-dataset editor.
     virtual void EditButtonClick();
+    // "No position" for ShowPopupEditor.
+    static constexpr int NoPosition = std::numeric_limits<int>::min();
+    // For a column on a nested-dataset field: a floating grid of this grid's class on the
+    // nested rows, owned by this grid; a later call shows and focuses that grid again. It
+    // floats at the screen point (x, y), each taken from the current cell's top-left corner
+    // when NoPosition. Other columns: nothing.
+    virtual void ShowPopupEditor(TGXColumn *column, int x = NoPosition, int y = NoPosition);
+    // The floating grid this grid made for a nested dataset, or null.
+    TTsCustomDBGrid *popupEditorFor(const platform::DataSet *nested) const;
+    // The menu a right click over the grid pops up (a column's own menu wins over its cells).
+    QPointer<QMenu> PopupMenu;
     int GetMoneyColCount(int rawCol) const;
     TGXColumn *currentColumn() const;
     bool AllowedOperationUpdate() const;
@@ -313,6 +330,9 @@ public:
     // or data, with ToolTips on) that does not fit; empty for none, and for data cells while
     // Ctrl is held.
     QString hintAt(const QPoint &pos, bool ctrlHeld = false);
+    // How long the mouse rests over a viewport point before its tooltip shows: at once over
+    // a cell where a tooltip is possible, elsewhere the application's pause.
+    int HintsShowPause(const QPoint &pos) const;
     void CheckTitleButton(int dataCol, bool &enabled);
     // The title button of the column (data index) is held down under the mouse.
     bool titleButtonDown(int dataCol) const { return m_titleTracking && m_titleDown && dataCol == m_pressedTitleCol; }
@@ -462,6 +482,9 @@ protected:
 
     // The grid's key-press handling (Enter writes the edit text, a digit opens the money editor).
     virtual void KeyPress(QChar &key);
+    // A typed character: in a check-box or key-picture cell the space bar steps the value
+    // (Shift: backwards) once KeyPress has let it through; anything else goes to KeyPress.
+    void WMChar(QChar ch, platform::ShiftState shift);
 
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -506,6 +529,8 @@ private:
     int dataRowEnd() const;
     void drawColumnDragMark(QPainter &p);
     void drawIndicatorPicture(QPainter &p, int row, const QRect &rect, bool showsRecord, TColor background);
+    // Shows the tooltip of a viewport point, or hides the one showing when it has none.
+    void showHintAt(const QPoint &pos, const QPoint &globalPos, bool ctrlHeld);
     void timerScroll();
     void timerScrollColumns();
     // Column selection drawn out to the column (data index); nothing when there is none.
@@ -523,6 +548,8 @@ private:
     void fillFieldsFromDataSet();
     void autoFit();
 
+    // The data source of a grid made by ShowPopupEditor, owned by that grid.
+    std::unique_ptr<platform::DataSource> m_ownedSource;
     std::unique_ptr<TGXDBGridColumns> m_columns;
     std::unique_ptr<TTSDBGridselection> m_selection;
     TGXInplaceEdit *m_editor = nullptr;
@@ -600,6 +627,8 @@ private:
     QTimer m_scrollTimer;
     QPoint m_lastMouse;
     int m_pressedCellCol = -1;
+    // The cell the mouse last moved into (for tooltips that show at once).
+    QPoint m_hintCell { -1, -1 };
     IniWidthStyle m_iniWidthStyle = IniWidthStyle::DataGrid;
     TTSDBGridState m_gridState = dgsNormal;
 };
@@ -609,7 +638,10 @@ class TTSDBMoneyGrid : public TTsCustomDBGrid
 {
     Q_OBJECT
 public:
-    using TTsCustomDBGrid::TTsCustomDBGrid;
+    Q_INVOKABLE explicit TTSDBMoneyGrid(QWidget *parent = nullptr)
+        : TTsCustomDBGrid(parent)
+    {
+    }
 };
 
 } // namespace widgets

@@ -249,15 +249,18 @@ void TTsCustomDBGrid::drawIndicatorCell(
             GXWriteText(p, rect, true, 0, 0, QString::number(serial), taCenter, tlCenter, true, true);
             p.restore();
         }
-        if (dataRow == m_dataLink->ActiveRecord()) {
-            int image = 0;
-            if (ds->State() == platform::dsEdit)
-                image = 1;
-            else if (ds->State() == platform::dsInsert)
-                image = 2;
+        // Selected rows carry the edit or insert picture along with the current one; while
+        // browsing only the current row has its arrow.
+        const bool current = dataRow == m_dataLink->ActiveRecord();
+        int image = current ? 0 : -1;
+        if (ds->State() == platform::dsEdit)
+            image = 1;
+        else if (ds->State() == platform::dsInsert)
+            image = 2;
+        if (image >= 0 && (current || selected))
             drawIndicatorImage(p, rect, image, selected);
+        if (current)
             m_selectedRow = row;
-        }
     }
     if (OnGetIndicatorParams)
         drawIndicatorPicture(p, row, rect, showsRecord, background);

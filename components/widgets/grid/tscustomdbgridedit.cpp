@@ -33,6 +33,9 @@ bool acceptsChar(const Field *field, QChar key)
         return key.isDigit() || QStringLiteral("-/:. ").contains(key) || key.isLetter();
     case platform::ftBoolean:
         return key.isLetterOrNumber();
+    case platform::ftDataSet:
+        // Rows are edited in their own grid (the edit button), never typed.
+        return false;
     default:
         return true;
     }
@@ -342,6 +345,8 @@ void TTsCustomDBGrid::EditButtonClick()
 {
     if (OnEditButtonClick)
         OnEditButtonClick(*this, SelectedIndex(), currentColumn());
+    else
+        ShowPopupEditor(currentColumn(), NoPosition, NoPosition);
 }
 
 int TTsCustomDBGrid::GetMoneyColCount(int rawCol) const
@@ -361,6 +366,18 @@ bool TTsCustomDBGrid::AllowedOperationUpdate() const
     return dataSet() && dataSet()->State() == platform::dsInsert;
 }
 
+void TTsCustomDBGrid::WMChar(QChar ch, platform::ShiftState shift)
+{
+    TGXColumn *col = currentColumn();
+    const bool steps = ch == QLatin1Char(' ') && col
+        && (col->DisplayStyle() == dsCheckBoxes || col->GetColumnType() == ctKeyImageList)
+        && (m_options & dgEditing) && !(m_options & dgRowSelect) && !m_editorMode;
+    KeyPress(ch);
+    // The key-press handling may have taken the space away.
+    if (steps && ch == QLatin1Char(' '))
+        col->SetNextFieldValue((shift & platform::ssShift) ? -1 : 1);
+}
+
 void TTsCustomDBGrid::KeyPress(QChar &key)
 {
     if (key == QChar(13) && !(m_options & dgAlwaysShowEditor)) {
@@ -376,11 +393,9 @@ void TTsCustomDBGrid::KeyPress(QChar &key)
     const ushort code = key.unicode();
     if (code < 32 || !(m_options & dgEditing) || m_editorMode)
         return;
-    if (col && (col->DisplayStyle() == dsCheckBoxes || col->GetColumnType() == ctKeyImageList)) {
-        if (key == QLatin1Char(' ') && !(m_options & dgRowSelect))
-            col->SetNextFieldValue(1);
+    // Check-box and key-picture cells are stepped by WMChar, never typed into.
+    if (col && (col->DisplayStyle() == dsCheckBoxes || col->GetColumnType() == ctKeyImageList))
         return;
-    }
     if (col && col->DisplayStyle() == dsMoney && !key.isDigit() && key != QLatin1Char('.')
         && key != QLatin1Char('-'))
         return;

@@ -358,6 +358,56 @@ TEST(GridEditing, CheckBoxCellsToggleByClickAndSpaceWithoutAnEditor)
     EXPECT_EQ(f.value("FLAG").toString(), QStringLiteral("0"));
 }
 
+// A key-picture cell steps through its keys: the space bar and a click forwards, with Shift
+// backwards; either way round the list wraps.
+TEST(GridEditing, KeyPictureCellsStepBackwardsWithShift)
+{
+    const struct
+    {
+        const char *name;
+        bool click;
+        Qt::KeyboardModifiers modifiers;
+        const char *start;
+        const char *expected;
+    } cases[] = {
+        { "space", false, Qt::NoModifier, "B", "C" },
+        { "space at the end", false, Qt::NoModifier, "C", "A" },
+        { "shift+space", false, Qt::ShiftModifier, "B", "A" },
+        { "shift+space at the start", false, Qt::ShiftModifier, "A", "C" },
+        { "click", true, Qt::NoModifier, "B", "C" },
+        { "shift+click", true, Qt::ShiftModifier, "B", "A" },
+    };
+    const QStringList keys { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") };
+    for (const auto &c : cases) {
+        EditForm f;
+        TGXColumn *flag = f.column("FLAG");
+        flag->setKeyList(&keys);
+        QPixmap swatch(8, 8);
+        swatch.fill(Qt::red);
+        flag->setImageList({ swatch, swatch, swatch });
+        flag->DblClickNextValue = true;
+        ASSERT_EQ(flag->GetColumnType(), ctKeyImageList);
+        f.data.setRecNo(2);
+        f.data.Edit();
+        f.data.FieldByName(QStringLiteral("FLAG"))->setAsString(QString::fromLatin1(c.start));
+        f.data.Post();
+        f.go("FLAG", 2);
+        if (c.click) {
+            const QPoint at = f.grid->CellRect(f.grid->Col(), f.grid->Row()).center();
+            QWidget *vp = f.grid->viewport();
+            QMouseEvent press(
+                QEvent::MouseButtonPress, at, vp->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, c.modifiers);
+            QApplication::sendEvent(vp, &press);
+            QMouseEvent release(
+                QEvent::MouseButtonRelease, at, vp->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, c.modifiers);
+            QApplication::sendEvent(vp, &release);
+        } else {
+            f.key(Qt::Key_Space, c.modifiers, QStringLiteral(" "));
+        }
+        EXPECT_EQ(f.value("FLAG").toString(), QString::fromLatin1(c.expected)) << c.name;
+    }
+}
+
 TEST(GridEditing, MoneyEditorTypesDigitsIntoTheCellAndTheFooterFollows)
 {
     EditForm f;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMap>
 #include <QPainter>
+#include <QSet>
 
 using namespace widgets;
 using gridtest::GridForm;
@@ -159,4 +160,67 @@ TEST(GridIndicatorPicture, TheFormPicturesTheRowsItChooses)
             arrow = arrow || pixelAt(image, *f.grid, QPoint(x, y)) == QColor(Qt::black);
     EXPECT_TRUE(arrow);
     EXPECT_NE(indicatorPixel(2, 4), QColor(Qt::red));
+}
+
+namespace {
+
+// The ink of the picture in an indicator cell: the pixels of one colour inside the cell,
+// clear of its frame, relative to the cell's corner.
+QSet<QPair<int, int>> indicatorInk(const QImage &image, TTsCustomDBGrid &grid, int dataRow, QColor ink)
+{
+    QSet<QPair<int, int>> out;
+    const QRect cell = grid.CellRect(0, dataRow + grid.TitleOffset()).adjusted(2, 2, -2, -2);
+    for (int x = cell.left(); x <= cell.right(); ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            if (pixelAt(image, grid, QPoint(x, y)) == ink)
+                out.insert({ x - cell.left(), y - cell.top() });
+    return out;
+}
+
+} // namespace
+
+// Selected rows that are not the current one show the edit or insert picture while the
+// dataset is in that state, and nothing while browsing; the current row shows its own.
+TEST(GridIndicator, SelectedRowsShowTheEditAndInsertPictures)
+{
+    const struct
+    {
+        const char *name;
+        platform::TDataSetState state;
+    } cases[] = {
+        { "browse", platform::dsBrowse },
+        { "edit", platform::dsEdit },
+        { "insert", platform::dsInsert },
+    };
+    for (const auto &c : cases) {
+        IndicatorForm f(5);
+        f.grid->SetOptions(f.grid->Options() | dgMultiSelect);
+        for (int recNo : { 2, 4 }) {
+            f.data.setRecNo(recNo);
+            f.grid->SelectedRows().SetCurrentRowSelected(true);
+        }
+        f.data.First();
+        if (c.state == platform::dsEdit)
+            f.data.Edit();
+        else if (c.state == platform::dsInsert)
+            f.data.Append();
+        QApplication::processEvents();
+        ASSERT_EQ(f.data.State(), c.state) << c.name;
+        const QImage image = f.grid->grab().toImage();
+        const int current = f.grid->cursorDataRow();
+        const QSet<QPair<int, int>> own = indicatorInk(image, *f.grid, current, Qt::black);
+        EXPECT_FALSE(own.isEmpty()) << c.name;
+        for (int dataRow : { 1, 3 }) {
+            // White on the dark grey of a selected row.
+            const QSet<QPair<int, int>> ink = indicatorInk(image, *f.grid, dataRow, Qt::white);
+            if (c.state == platform::dsBrowse)
+                EXPECT_TRUE(ink.isEmpty()) << c.name << " row " << dataRow;
+            else
+                EXPECT_EQ(ink, own) << c.name << " row " << dataRow;
+        }
+        // A row neither current nor selected has no picture.
+        EXPECT_TRUE(indicatorInk(image, *f.grid, 2, Qt::black).isEmpty()) << c.name;
+        if (f.data.State() != platform::dsBrowse)
+            f.data.Cancel();
+    }
 }

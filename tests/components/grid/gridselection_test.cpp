@@ -3,7 +3,9 @@
 #include "gridfixture.h"
 #include "platform/ui/dialoganswerer.h"
 
+#include <QStyle>
 #include <QTest>
+#include <QToolTip>
 
 using namespace widgets;
 using gridtest::GridForm;
@@ -381,14 +383,25 @@ TEST(GridSelection, CtrlMarksSeveralTitlesAndTellsTheFormOnceOnRelease)
     EXPECT_EQ(f.grid->Columns()[0]->Title()->SortMarker(), smNone);
 }
 
-TEST(GridHints, TitleHintOrTheWholeTextOfACellThatDoesNotFit)
+namespace {
+
+// The first record's name does not fit its 40-pixel column; the second one's ("N2") does.
+TGXColumn *narrowNameColumn(GridForm<> &f)
 {
-    GridForm<> f(3);
     f.data.Edit();
     f.data.FieldByName(QStringLiteral("NAME"))->setAsString(QStringLiteral("一个很长很长的名称"));
     f.data.Post();
     TGXColumn *name = f.grid->ColumnByName(QStringLiteral("NAME"));
     name->SetWidth(40);
+    return name;
+}
+
+} // namespace
+
+TEST(GridHints, TitleHintOrTheWholeTextOfACellThatDoesNotFit)
+{
+    GridForm<> f(3);
+    TGXColumn *name = narrowNameColumn(f);
     const QPoint cell = f.cellCenter(name->Index(), 0);
     const QPoint shortCell = f.cellCenter(name->Index(), 1);
     const QPoint title = f.grid->CellRect(f.grid->DataToRawColumn(name->Index()), 0).center();
@@ -400,4 +413,61 @@ TEST(GridHints, TitleHintOrTheWholeTextOfACellThatDoesNotFit)
     name->Title()->Hint = QStringLiteral("商品名称");
     name->Title()->ToolTips = true;
     EXPECT_EQ(f.grid->hintAt(title), QStringLiteral("商品名称"));
+}
+
+// Over a cell where a tooltip is possible the tooltip comes at once; elsewhere after the
+// usual pause.
+TEST(GridHints, ACellThatMayHaveATooltipShowsItAtOnce)
+{
+    GridForm<> f(3);
+    TGXColumn *name = narrowNameColumn(f);
+    TGXColumn *qty = f.grid->ColumnByName(QStringLiteral("QTY"));
+    name->ToolTips = true;
+    qty->Title()->ToolTips = true;
+    TGXColumn *id = f.grid->ColumnByName(QStringLiteral("ID"));
+    id->Title()->ToolTips = true;
+    id->Title()->Hint = QStringLiteral("编号");
+    QApplication::processEvents();
+    QWidget *vp = f.grid->viewport();
+    const int usual = vp->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, vp);
+    ASSERT_GT(usual, 0);
+    auto title = [&](TGXColumn *c) {
+        return f.grid->CellRect(f.grid->DataToRawColumn(c->Index()), 0).center();
+    };
+    const struct
+    {
+        const char *name;
+        QPoint at;
+        int pause;
+    } cases[] = {
+        { "data cell with ToolTips", f.cellCenter(name->Index(), 0), 0 },
+        { "fitting data cell with ToolTips", f.cellCenter(name->Index(), 1), 0 },
+        { "data cell without ToolTips", f.cellCenter(qty->Index(), 0), usual },
+        { "title with ToolTips", title(qty), 0 },
+        { "title with ToolTips and a hint", title(id), usual },
+        { "title without ToolTips", title(name), usual },
+        { "below the records", f.cellCenter(name->Index(), 5), usual },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(f.grid->HintsShowPause(c.at), c.pause) << c.name;
+
+    auto moveTo = [&](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, vp->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+        QApplication::sendEvent(vp, &move);
+    };
+    QToolTip::hideText();
+    moveTo(f.cellCenter(name->Index(), 0));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("一个很长很长的名称"));
+    // A text that fits shows nothing (the tooltip fades out); the title's own hint waits
+    // for the pause.
+    moveTo(f.cellCenter(name->Index(), 1));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    moveTo(title(id));
+    EXPECT_FALSE(QToolTip::isVisible());
+
+    // Columns made from fields go with the dataset: the point is taken before.
+    const QPoint longCell = f.cellCenter(name->Index(), 0);
+    f.data.Close();
+    EXPECT_EQ(f.grid->HintsShowPause(longCell), usual);
 }
