@@ -316,7 +316,7 @@ TEST_P(ReportStoreTest, ColumnsOfAViewOutsideTheCatalogueRunNothing)
     TRepView view;
     view.View_Id = QStringLiteral("Commodity; delete from Commodity; select * from Commodity");
     view.Alias = QStringLiteral("a");
-    EXPECT_TRUE(catalogueColumns(db(), view).empty());
+    EXPECT_THROW(catalogueColumns(db(), view), platform::Exception);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Commodity")).toInt(), before);
 }
 

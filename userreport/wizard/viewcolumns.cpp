@@ -43,14 +43,14 @@ std::vector<TRepField> catalogueColumns(platform::Database &db, const TRepView &
         QStringLiteral("Select * From MAKEREPORTSELECTFIELD Where View_Id = :View_Id Order By Order_Id"));
     catalogue.ParamByName(QStringLiteral("View_Id")).setValue(view.View_Id);
     catalogue.Open();
-    std::vector<TRepField> out;
     // The probe puts the id into SQL: only an id the catalogue lists gets that far
     // (a stored report may carry any text there).
     if (catalogue.Eof())
-        return out;
+        throw platform::Exception(QStringLiteral("数据视图不存在:") + view.View_Id);
     platform::Query probe(&db);
     probe.setSQL(QStringLiteral("Select * from ") + view.View_Id + QStringLiteral(" where 1=0 "));
     probe.Open();
+    std::vector<TRepField> out;
     for (catalogue.First(); !catalogue.Eof(); catalogue.Next()) {
         TRepField f;
         f.View_Alias = view.Alias;
