@@ -308,4 +308,16 @@ TEST_P(ReportStoreTest, SortKeysAreCheckedByWhatTheyNameOnImport)
     }
 }
 
+TEST_P(ReportStoreTest, ColumnsOfAViewOutsideTheCatalogueRunNothing)
+{
+    // A stored report may carry any text as its view id; the wizard reads its columns when it is edited.
+    const int before = scalar(QStringLiteral("select count(*) from Commodity")).toInt();
+    ASSERT_GT(before, 0);
+    TRepView view;
+    view.View_Id = QStringLiteral("Commodity; delete from Commodity; select * from Commodity");
+    view.Alias = QStringLiteral("a");
+    EXPECT_THROW(catalogueColumns(db(), view), platform::Exception);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Commodity")).toInt(), before);
+}
+
 TAVOR_ENGINE_TEST_SUITE(ReportStoreTest);

@@ -65,10 +65,10 @@ int TdmPrintStyle::FindReportId(const QString &name) const
     return q.next() ? q.value(0).toInt() : 0;
 }
 
-TdmPrintStyle::StoredPrintStyle TdmPrintStyle::PrintStyle() const
+TdmPrintStyle::StoredPrintStyle TdmPrintStyle::PrintStyleOf(int queryId) const
 {
     QSqlQuery q = m_db->run(QStringLiteral("select ReportFile, PrintStyleFormat from MAKEREPORTSQL where Query_Id = :id"),
-        { { QStringLiteral("id"), m_reportId } });
+        { { QStringLiteral("id"), queryId } });
     if (!q.next())
         throw platform::Exception(QStringLiteral("报表不存在!"));
     return { q.value(0).toByteArray(), q.value(1).toString() };

@@ -55,7 +55,9 @@ public:
         QByteArray workbook;
         QString bandText;
     };
-    StoredPrintStyle PrintStyle() const;
+    StoredPrintStyle PrintStyle() const { return PrintStyleOf(m_reportId); }
+    // The same of any report row.
+    StoredPrintStyle PrintStyleOf(int queryId) const;
     // Writes both columns in one statement: either both change or neither.
     void StorePrintStyle(const QByteArray &workbook, const QString &bandText);
 

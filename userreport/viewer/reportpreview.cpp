@@ -33,15 +33,13 @@ private:
 // The stored print style of the report of that name; none when it has no workbook of 10 bytes or more.
 std::optional<ReportTemplate> storedPrintStyle(TdmPrintStyle &dm, const QString &name)
 {
-    for (const ReportRow &row : dm.reports().list()) {
-        if (row.name != name)
-            continue;
-        const KvrReport stored = dm.reports().exportReport(row.id);
-        if (!stored.workbook || stored.workbook->size() < 10)
-            return std::nullopt;
-        return ReportTemplate{ *stored.workbook, stored.layout };
-    }
-    return std::nullopt;
+    const int id = dm.FindReportId(name);
+    if (id == 0)
+        return std::nullopt;
+    TdmPrintStyle::StoredPrintStyle stored = dm.PrintStyleOf(id);
+    if (stored.workbook.size() < 10)
+        return std::nullopt;
+    return ReportTemplate{ std::move(stored.workbook), std::move(stored.bandText) };
 }
 
 void refuse(const QString &text)

@@ -43,7 +43,10 @@ std::vector<TRepField> catalogueColumns(platform::Database &db, const TRepView &
         QStringLiteral("Select * From MAKEREPORTSELECTFIELD Where View_Id = :View_Id Order By Order_Id"));
     catalogue.ParamByName(QStringLiteral("View_Id")).setValue(view.View_Id);
     catalogue.Open();
-    // The id is a catalogued view name (checked when reports are imported).
+    // The probe puts the id into SQL: only an id the catalogue lists gets that far
+    // (a stored report may carry any text there).
+    if (catalogue.Eof())
+        throw platform::Exception(QStringLiteral("数据视图不存在:") + view.View_Id);
     platform::Query probe(&db);
     probe.setSQL(QStringLiteral("Select * from ") + view.View_Id + QStringLiteral(" where 1=0 "));
     probe.Open();
