@@ -69,7 +69,8 @@ ReportTemplate reportTemplate()
     return t.build();
 }
 
-void BM_ReportEngineFill(benchmark::State &state)
+// Fills `count` generated rows through the report engine with `style`, once per iteration.
+void fillThroughEngine(benchmark::State &state, const ReportTemplate &style)
 {
     benchsupport::baseline(state, "BM_RawSheetFill");
     const int count = int(state.range(0));
@@ -77,7 +78,6 @@ void BM_ReportEngineFill(benchmark::State &state)
     fill(runner.rows, count);
     TRepQuery definition = userreporttest::definitionWithOutputs(
         { QStringLiteral("门店"), QStringLiteral("类别"), QStringLiteral("商品"), QStringLiteral("数量"), QStringLiteral("单价") });
-    const ReportTemplate style = reportTemplate();
     for (auto _ : state) {
         platform::TF1Book book;
         TTSReport report(definition, runner, style, book);
@@ -88,9 +88,14 @@ void BM_ReportEngineFill(benchmark::State &state)
         benchmark::DoNotOptimize(book.LastRow());
     }
     state.counters["rows/s"] = benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_ReportEngineFill(benchmark::State &state)
+{
+    fillThroughEngine(state, reportTemplate());
     // 20 content cells and two group conditions per row.
-    state.counters["evaluations/s"]
-        = benchmark::Counter(double(count) * (Formulas + 2) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["evaluations/s"] = benchmark::Counter(
+        double(state.range(0)) * (Formulas + 2) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // Another window's dataset the report reads by a dotted name: frmShop.qryShop.
@@ -140,24 +145,8 @@ ReportTemplate dottedTemplate()
 
 void BM_ReportEngineDottedFill(benchmark::State &state)
 {
-    benchsupport::baseline(state, "BM_RawSheetFill");
-    const int count = int(state.range(0));
-    userreporttest::FixtureRunner runner(columns());
-    fill(runner.rows, count);
-    TRepQuery definition = userreporttest::definitionWithOutputs(
-        { QStringLiteral("门店"), QStringLiteral("类别"), QStringLiteral("商品"), QStringLiteral("数量"), QStringLiteral("单价") });
-    const ReportTemplate style = dottedTemplate();
     ShopWindow shop;
-    for (auto _ : state) {
-        platform::TF1Book book;
-        TTSReport report(definition, runner, style, book);
-        if (!report.Generate()) {
-            state.SkipWithError(report.failure().toUtf8().constData());
-            break;
-        }
-        benchmark::DoNotOptimize(book.LastRow());
-    }
-    state.counters["rows/s"] = benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
+    fillThroughEngine(state, dottedTemplate());
 }
 
 // The same rows written straight into the sheet: 20 entries and one row copy per result row.
