@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/db/schemarunner.h"
+#include "sqlfakes.h"
 #include "userreport/definitions/printstyledm.h"
+#include "userreport/sql/reportsql.h"
 #include "tests/corelink/schemadb.h"
 
 #include <QDir>
@@ -41,6 +43,23 @@ protected:
                      "insert into PosComputerBillDetail (bilLevelCode, Commodityid, amount) values ")
                 + QString::fromUtf8(line));
     }
+};
+
+// The account book with the demo sales and the report SQL over it.
+class SalesReportSqlTest : public ReportDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportDbTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        insertDemoSales();
+        sql = std::make_unique<userreport::ReportSql>(db(), messages);
+    }
+
+    RecordingMessages messages;
+    std::unique_ptr<userreport::ReportSql> sql;
 };
 
 // The account book with the start-up database open beside it and the report data module on

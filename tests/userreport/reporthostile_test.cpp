@@ -74,18 +74,9 @@ struct Place
     enum Stored { AsBuilt, SavedThenLoaded, KvrImportedThenLoaded } stored = AsBuilt;
 };
 
-class ReportHostileTextTest : public ReportDbTest
+class ReportHostileTextTest : public SalesReportSqlTest
 {
 protected:
-    void SetUp() override
-    {
-        ReportDbTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        insertDemoSales();
-        sql = std::make_unique<ReportSql>(db(), messages);
-    }
-
     // Every table's rows, as a digest per table.
     QMap<QString, QByteArray> bookDigest()
     {
@@ -153,8 +144,6 @@ protected:
         }
     }
 
-    RecordingMessages messages;
-    std::unique_ptr<ReportSql> sql;
     int saved = 0;
 };
 

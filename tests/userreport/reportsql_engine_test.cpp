@@ -15,17 +15,14 @@ namespace {
 
 // The demo book's sale views with a few bills of 2003 and 2004, and a report
 // over them: sales per commodity since a date, totals above 100, largest first.
-class ReportSqlEngineTest : public ReportDbTest
+class ReportSqlEngineTest : public SalesReportSqlTest
 {
 protected:
     void SetUp() override
     {
-        ReportDbTest::SetUp();
+        SalesReportSqlTest::SetUp();
         if (HasFatalFailure())
             return;
-        insertDemoSales();
-
-        sql = std::make_unique<ReportSql>(db(), messages);
         runner = &sql->runner();
         generator = &sql->generator();
 
@@ -54,8 +51,6 @@ protected:
     int commodities() { return scalar(QStringLiteral("select count(*) from Commodity")).toInt(); }
 
     TRepQuery q;
-    RecordingMessages messages;
-    std::unique_ptr<ReportSql> sql;
     ReportStatementRunner *runner = nullptr;
     SqlGenerator *generator = nullptr;
 };

@@ -71,16 +71,14 @@ void pressEnter(QWidget *w)
 }
 
 // The demo book with a few sale bills, walked through every step of the wizard.
-class WizardWalkTest : public ReportDbTest
+class WizardWalkTest : public SalesReportSqlTest
 {
 protected:
     void SetUp() override
     {
-        ReportDbTest::SetUp();
+        SalesReportSqlTest::SetUp();
         if (HasFatalFailure())
             return;
-        insertDemoSales();
-        sql = std::make_unique<ReportSql>(db(), messages);
         guard = std::make_unique<platform::DialogAnswererGuard>(&answerer);
     }
 
@@ -97,8 +95,6 @@ protected:
     }
 
     TRepQuery q;
-    RecordingMessages messages;
-    std::unique_ptr<ReportSql> sql;
     platform::ScriptedAnswerer answerer;
     std::unique_ptr<platform::DialogAnswererGuard> guard;
 };
