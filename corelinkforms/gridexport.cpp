@@ -1,4 +1,4 @@
-#include "corelink/forms/gridexport.h"
+#include "corelinkforms/gridexport.h"
 
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/grid/tscustomdbgrid.h"

@@ -1,14 +1,14 @@
-#include "corelink/forms/bootunit.h"
+#include "corelinkforms/bootunit.h"
 
 #include "components/widgets/pickers/exlookupcombox.h"
-#include "corelink/forms/addnewdlg.h"
-#include "corelink/forms/formevents.h"
-#include "corelink/forms/formregistry.h"
 #include "corelink/globals.h"
 #include "corelink/interfaceregistry.h"
 #include "corelink/oprlog.h"
 #include "corelink/privileges.h"
 #include "corelink/tsparams.h"
+#include "corelinkforms/addnewdlg.h"
+#include "corelinkforms/formevents.h"
+#include "corelinkforms/formregistry.h"
 #include "platform/ui/application.h"
 
 #include <QEvent>
