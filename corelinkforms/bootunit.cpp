@@ -171,7 +171,8 @@ void TBootUnitImpl::keepInMainForm()
     QSize client = main->contentsRect().size();
     if (auto *area = main->findChild<QMdiArea *>(); area && isMDIChild())
         client = area->viewport()->size();
-    QRect geometry = frame->geometry();
+    // A window's left, top, width and height are its frame's, as pos() and move() take them.
+    QRect geometry = frame->isWindow() ? frame->frameGeometry() : frame->geometry();
     if (geometry.right() + 1 > client.width())
         geometry.moveLeft((client.width() - geometry.width()) / 2);
     if (geometry.bottom() + 1 > client.height())
