@@ -13,6 +13,7 @@
 #include "platform/settings/paths.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/modalrun.h"
 #include "server/forms/newtrayicon.h"
 #include "server/forms/vtserverform.h"
 #include "server/headlessanswerer.h"
@@ -170,7 +171,7 @@ int main(int argc, char **argv)
 
     server::HeadlessAnswerer headless;
     std::optional<platform::DialogAnswererGuard> noBoxes;
-    if (server::HeadlessAnswerer::noDisplay())
+    if (!platform::hasDisplay())
         noBoxes.emplace(&headless);
     raiseFileLimit();
 

@@ -6,11 +6,11 @@
 #include "corelink/tsparams.h"
 #include "corelink/units.h"
 #include "platform/db/database.h"
+#include "platform/ui/modalrun.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QGuiApplication>
 #include <QLibrary>
 #include <QTimer>
 #include <QWidget>
@@ -62,9 +62,7 @@ int main(int argc, char **argv)
         cli.addOption(o);
     cli.process(app);
 
-    const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen")
-        || QGuiApplication::platformName() == QLatin1String("minimal");
-    if (headless && !cli.isSet(shotOpt))
+    if (!platform::hasDisplay() && !cli.isSet(shotOpt))
         return fail(QStringLiteral("no display: pass --screenshot FILE to run without one"));
 
     const QString password = cli.isSet(passwordEnv) ? qEnvironmentVariable(qPrintable(cli.value(passwordEnv))) : QString();
