@@ -10,6 +10,7 @@
 
 #include "corelink/globals.h"
 #include "corelink/units.h"
+#include "platform/commandline.h"
 #include "platform/settings/paths.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
@@ -78,6 +79,18 @@ void raiseFileLimit()
     }
 }
 
+const platform::ProgramUsage usage {
+    QStringLiteral("TSCorvantaServer"),
+    { QStringLiteral("[delay-seconds] [--home DIR] [--settings-root DIR]") },
+    QStringLiteral("The account-book server the registers log in to. A service manager may pass a start delay "
+                   "in seconds first; SIGTERM stops it in order."),
+    {
+        { QStringLiteral("--home"), QStringLiteral("DIR"), QStringLiteral("the server's folder (Sets.ini, Data/, Log/)") },
+        { QStringLiteral("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings (default ~/.config/Vantrel)") },
+    },
+    true,
+};
+
 struct Options
 {
     int delaySeconds = 0;
@@ -133,6 +146,8 @@ int handOverToRunningInstance()
 
 int main(int argc, char **argv)
 {
+    if (const auto exitCode = platform::answerCommandLine(usage, argc, argv))
+        return *exitCode;
     const bool signalsCaught = installSignalPipe();
     platform::Application app(argc, argv);
     app.setApplicationName(QStringLiteral("TSCorvantaServer"));
