@@ -2,8 +2,6 @@
 
 #include "server/serverlog.h"
 
-#include <QGuiApplication>
-
 namespace server {
 
 platform::DialogReply HeadlessAnswerer::answer(const platform::DialogRequest &request)
@@ -21,12 +19,6 @@ platform::DialogReply HeadlessAnswerer::answer(const platform::DialogRequest &re
     else
         qCWarning(lcServer).noquote() << line;
     return { button, QString() };
-}
-
-bool HeadlessAnswerer::noDisplay()
-{
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("offscreen") || platform.startsWith(QLatin1String("minimal"));
 }
 
 } // namespace server

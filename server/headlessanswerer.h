@@ -12,9 +12,6 @@ class HeadlessAnswerer : public platform::DialogAnswerer
 {
 public:
     platform::DialogReply answer(const platform::DialogRequest &request) override;
-
-    // True when the program runs without a display (offscreen or minimal platform).
-    static bool noDisplay();
 };
 
 } // namespace server

@@ -10,9 +10,11 @@
 
 #include "corelink/globals.h"
 #include "corelink/units.h"
+#include "platform/commandline.h"
 #include "platform/settings/paths.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/modalrun.h"
 #include "server/forms/newtrayicon.h"
 #include "server/forms/vtserverform.h"
 #include "server/headlessanswerer.h"
@@ -78,6 +80,18 @@ void raiseFileLimit()
     }
 }
 
+const platform::ProgramUsage usage {
+    QStringLiteral("TSCorvantaServer"),
+    { QStringLiteral("[delay-seconds] [--home DIR] [--settings-root DIR]") },
+    QStringLiteral("The account-book server the registers log in to. A service manager may pass a start delay "
+                   "in seconds first; SIGTERM stops it in order."),
+    {
+        { QStringLiteral("--home"), QStringLiteral("DIR"), QStringLiteral("the server's folder (Sets.ini, Data/, Log/)") },
+        { QStringLiteral("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings (default ~/.config/Vantrel)") },
+    },
+    true,
+};
+
 struct Options
 {
     int delaySeconds = 0;
@@ -133,6 +147,8 @@ int handOverToRunningInstance()
 
 int main(int argc, char **argv)
 {
+    if (const auto exitCode = platform::answerCommandLine(usage, argc, argv))
+        return *exitCode;
     // Whatever the server writes in its home holds the shop's data, logins or
     // its log: owner-only, whichever code makes the file (the databases and
     // their journals, Temp/, BackUp/, the maintenance package's files).
@@ -175,7 +191,7 @@ int main(int argc, char **argv)
 
     server::HeadlessAnswerer headless;
     std::optional<platform::DialogAnswererGuard> noBoxes;
-    if (server::HeadlessAnswerer::noDisplay())
+    if (!platform::hasDisplay())
         noBoxes.emplace(&headless);
     raiseFileLimit();
 

@@ -94,8 +94,13 @@ bool screenshots(GridGalleryWindow &window, const QDir &dir)
 
 int main(int argc, char **argv)
 {
+    const QString shots = QStringLiteral("/tmp/grid-gallery");
+    const auto usage = gallery::galleryUsage(
+        QStringLiteral("grid_gallery"), QStringLiteral("The gallery of the data grids over demo data."), shots);
+    if (const auto exitCode = platform::answerCommandLine(usage, argc, argv))
+        return *exitCode;
     QApplication app(argc, argv);
     GridGalleryWindow window;
-    return gallery::runGallery(app, window, QStringLiteral("/tmp/grid-gallery"),
+    return gallery::runGallery(app, window, shots,
         [&window](const QDir &dir) { return screenshots(window, dir); });
 }

@@ -3,6 +3,7 @@
 #include "components/report/reportsheetcontrol.h"
 #include "components/report/reportstyle.h"
 #include "platform/ui/application.h"
+#include "platform/ui/modalrun.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -258,7 +259,7 @@ void TTsReportPreviewForm::PrintFile(const QString &fileName)
 
 bool TVantrelReportStyle::PrintTsReportPreview(bool previewMode)
 {
-    if (!hasDisplay()) {
+    if (!platform::hasDisplay()) {
         message(QStringLiteral("没有显示设备，无法预览。"), QStringLiteral("报表信息"));
         return false;
     }

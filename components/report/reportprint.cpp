@@ -4,6 +4,7 @@
 #include "components/report/cellpainter.h"
 #include "components/report/reportstyle.h"
 #include "platform/db/datasource.h"
+#include "platform/ui/modalrun.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -152,7 +153,7 @@ TVantrelReportStyle::PrintStatus TVantrelReportStyle::printPrepared()
         bool chosen = true;
         if (ChoosePages) {
             chosen = ChoosePages(pages, fromPage, toPage);
-        } else if (!toPdf && hasDisplay()) {
+        } else if (!toPdf && platform::hasDisplay()) {
             QPrintDialog dialog(&printer);
             dialog.setMinMax(1, pages);
             dialog.setFromTo(1, pages);

@@ -2,6 +2,7 @@
 
 #include "components/report/reportstyle.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/modalrun.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -61,7 +62,7 @@ void ReportSheet::showMessage(const QString &text, const QString &caption)
 {
     if (OnMessage)
         OnMessage(text, caption);
-    else if (TVantrelReportStyle::hasDisplay())
+    else if (platform::hasDisplay())
         platform::MessageBox(text, caption, platform::MB_OK | platform::MB_ICONWARNING);
     else
         qWarning("%s: %s", qUtf8Printable(caption), qUtf8Printable(text));

@@ -6,8 +6,8 @@
 #include "platform/text/datetimeformat.h"
 #include "platform/text/floatformat.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/modalrun.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 
@@ -148,20 +148,13 @@ private:
 TVantrelReportStyle::TVantrelReportStyle() = default;
 TVantrelReportStyle::~TVantrelReportStyle() = default;
 
-bool TVantrelReportStyle::hasDisplay()
-{
-    const QString name = QGuiApplication::platformName();
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) && name != QStringLiteral("offscreen")
-        && name != QStringLiteral("minimal");
-}
-
 void TVantrelReportStyle::message(const QString &text, const QString &caption)
 {
     if (OnMessage) {
         OnMessage(text, caption);
         return;
     }
-    if (hasDisplay()) {
+    if (platform::hasDisplay()) {
         const unsigned icon = caption == QStringLiteral("报表信息") ? platform::MB_ICONINFORMATION : platform::MB_ICONWARNING;
         platform::MessageBox(text, caption, platform::MB_OK | icon);
         return;

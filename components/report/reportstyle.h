@@ -70,8 +70,6 @@ public:
     // By default the print dialog when a display is there, all pages otherwise.
     std::function<bool(int lastPage, int &fromPage, int &toPage)> ChoosePages;
 
-    // Boxes and dialogs only where someone can answer them.
-    static bool hasDisplay();
 
     // Layout file.
     const QString &ReportFile() const { return m_reportFile; }

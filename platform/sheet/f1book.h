@@ -176,12 +176,11 @@ public:
     void SetRowHeightAuto(int r1, int c1, int r2, int c2, bool setDefaults);
     void SetColWidthAuto(int r1, int c1, int r2, int c2, bool setDefaults);
 
-    // Dialogs of the control (modal; refused when no display can show them).
+    // Dialogs of the control, run through platform::runModal (tests install a
+    // runner there); without a display they raise EF1BookError.
     void FormatCellsDlg(int pages);
     void FormatDefaultFontDlg();
     void setDialogParent(QWidget *parent) { m_dialogParent = parent; }
-    // Tests run the control's dialogs through this instead of a modal loop.
-    static void setDialogRunner(std::function<int(QDialog &)> runner);
 
     // Print settings of the selected sheet.
     QString PrintArea() const { return sheet().print.area; }

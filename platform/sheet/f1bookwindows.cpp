@@ -1,36 +1,28 @@
 // The control's operations that need windows or a printer: printing, preview, print setup
 // and its own small dialogs.
-#include <QGuiApplication>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <functional>
 
 #include "platform/sheet/defaultfontdialog.h"
 #include "platform/sheet/f1book.h"
 #include "platform/sheet/formatcellsdialog.h"
 #include "platform/sheet/sheetprinter.h"
+#include "platform/ui/modalrun.h"
 
 namespace platform {
 
 namespace {
 
-std::function<int(QDialog &)> &dialogRunner()
-{
-    static std::function<int(QDialog &)> runner;
-    return runner;
-}
-
-// A run without a display never waits on a dialog.
+// A run without a display never waits on a dialog; the control reports it as its own error.
 int runDialog(QDialog &dialog)
 {
-    if (dialogRunner())
-        return dialogRunner()(dialog);
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
-        throw EF1BookError(QStringLiteral("没有显示设备, 无法显示对话框"));
-    return dialog.exec();
+    try {
+        return runModal(dialog);
+    } catch (const ENoDisplay &e) {
+        throw EF1BookError(e.message());
+    }
 }
 
 QPrinter &sharedPrinter()
@@ -41,11 +33,6 @@ QPrinter &sharedPrinter()
 }
 
 } // namespace
-
-void TF1Book::setDialogRunner(std::function<int(QDialog &)> runner)
-{
-    dialogRunner() = std::move(runner);
-}
 
 void TF1Book::PrintTo(QPrinter &printer) const
 {

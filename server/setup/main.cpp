@@ -18,6 +18,7 @@
 
 #include "corelink/globals.h"
 #include "corelink/units.h"
+#include "platform/commandline.h"
 #include "platform/exception.h"
 #include "platform/settings/paths.h"
 #include "server/serverpublic.h"
@@ -37,13 +38,28 @@ void say(const QString &text)
     std::fflush(stdout);
 }
 
+const platform::ProgramUsage programUsage {
+    QStringLiteral("TSCorvantaSetup"),
+    {
+        QStringLiteral("--home DIR [--settings-root DIR] configure [--sql-server NAME] [--alias NAME=TARGET] [--port N]"),
+        QStringLiteral("--home DIR [--settings-root DIR] check server|register|report..."),
+        QStringLiteral("databases"),
+    },
+    QStringLiteral("Writes the settings a shop on a database server needs (configure; logins from "
+                   "TAVOR_SERVER_DB_LOGIN/_PASSWORD, TAVOR_REGISTER_DB_LOGIN/_PASSWORD and TAVOR_REPORT_DB_LOGIN/_PASSWORD), checks the stored "
+                   "logins (check; exit 3 when one fails) or lists the served databases."),
+    {
+        { QStringLiteral("--home"), QStringLiteral("DIR"), QStringLiteral("the server's folder") },
+        { QStringLiteral("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings") },
+        { QStringLiteral("--sql-server"), QStringLiteral("NAME"), QStringLiteral("configure: the database server's name") },
+        { QStringLiteral("--alias"), QStringLiteral("NAME=TARGET"), QStringLiteral("configure: where a server name leads") },
+        { QStringLiteral("--port"), QStringLiteral("N"), QStringLiteral("configure: the port registers connect to") },
+    },
+};
+
 int usage()
 {
-    std::fprintf(stderr,
-        "usage: TSCorvantaSetup --home DIR [--settings-root DIR] configure [--sql-server NAME] "
-        "[--alias NAME=TARGET] [--port N]\n"
-        "       TSCorvantaSetup --home DIR [--settings-root DIR] check server|register|report...\n"
-        "       TSCorvantaSetup databases\n");
+    std::fputs(qPrintable(platform::usageText(programUsage)), stderr);
     return 2;
 }
 
@@ -126,6 +142,8 @@ int check(const server::ShopSetup &setup, const QStringList &which)
 
 int main(int argc, char **argv)
 {
+    if (const auto exitCode = platform::answerCommandLine(programUsage, argc, argv))
+        return *exitCode;
     // It writes the server's settings, which name its logins: owner-only, like the server's own files.
     ::umask(077);
     QCoreApplication app(argc, argv);

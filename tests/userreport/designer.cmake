@@ -7,4 +7,5 @@ tavor_add_test(test_userreport_designer
         designer/bandlayout_test.cpp
         designer/printstyle_data_test.cpp
         designer/printstylestorage_test.cpp
+        designer/demoreport_test.cpp
     LIBS userreport_definitions Corelink platform)

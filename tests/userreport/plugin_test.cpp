@@ -82,6 +82,7 @@ TEST(QuillonEntryPoints, LoadRegistersAndUnloadTakesItBack)
     ASSERT_TRUE(module.load && module.unload);
     module.load();
     EXPECT_TRUE(corelink::IsFunctionRegistered(QStringLiteral("showuserreport")));
+    EXPECT_TRUE(corelink::IsFunctionRegistered(QStringLiteral("PRINTUSERREPORT")));
     try {
         module.load();
         ADD_FAILURE() << "a second load must be refused";
@@ -90,6 +91,7 @@ TEST(QuillonEntryPoints, LoadRegistersAndUnloadTakesItBack)
     }
     module.unload();
     EXPECT_FALSE(corelink::IsFunctionRegistered(QStringLiteral("SHOWUSERREPORT")));
+    EXPECT_FALSE(corelink::IsFunctionRegistered(QStringLiteral("PRINTUSERREPORT")));
     module.load(); // a reload works
     EXPECT_TRUE(corelink::IsFunctionRegistered(QStringLiteral("SHOWUSERREPORT")));
     module.unload();

@@ -440,13 +440,14 @@ TEST_F(SheetFormatCommandsTest, FontDialogLeavesTheBoxesFontOnTheSelection)
 {
     commands->cboFontName->setCurrentIndex(0);
     commands->cboFontSize->setCurrentText(QStringLiteral("16"));
-    platform::TF1Book::setDialogRunner([](QDialog &d) {
-        auto &f = dynamic_cast<platform::DefaultFontDialog &>(d);
-        f.fontSize->setValue(30);
-        return int(QDialog::Accepted);
-    });
-    commands->N4->trigger();
-    platform::TF1Book::setDialogRunner(nullptr);
+    {
+        ModalRunnerGuard runner([](QWidget &d) {
+            auto &f = dynamic_cast<platform::DefaultFontDialog &>(d);
+            f.fontSize->setValue(30);
+            return int(QDialog::Accepted);
+        });
+        commands->N4->trigger();
+    }
     EXPECT_EQ(book().DefaultFontSize(), 600);
     EXPECT_EQ(book().FontName(), listedFont());
     EXPECT_EQ(book().FontSize(), 320);

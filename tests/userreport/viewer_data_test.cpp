@@ -104,9 +104,10 @@ TEST_P(ReportPreviewTest, StoredReportIsFilledFormattedSavedAndPrinted)
             ModalRunnerGuard save(userreporttest::chooseFile(QDir(dir.path()).filePath(QStringLiteral("销售明细")), 2));
             view.menuSaveAs->trigger();
         }
-        platform::TF1Book::setDialogRunner(userreporttest::printToPdf(pdf));
-        view.btnPrint->click();
-        platform::TF1Book::setDialogRunner(nullptr);
+        {
+            ModalRunnerGuard print(userreporttest::printToPdf(pdf));
+            view.btnPrint->click();
+        }
         return 0;
     });
     ASSERT_TRUE(PreviewReport(q, run));

@@ -292,9 +292,10 @@ TEST_F(ShowRepTest, PrintsToPdf)
     if (QFile::exists(QStringLiteral("/usr/bin/pdftotext")) == false)
         GTEST_SKIP() << "pdftotext is not installed";
     const QString pdf = QDir(dir.path()).filePath(QStringLiteral("report.pdf"));
-    platform::TF1Book::setDialogRunner(userreporttest::printToPdf(pdf));
-    window.btnPrint->click();
-    platform::TF1Book::setDialogRunner(nullptr);
+    {
+        ModalRunnerGuard print(userreporttest::printToPdf(pdf));
+        window.btnPrint->click();
+    }
     QProcess text;
     text.start(QStringLiteral("/usr/bin/pdftotext"), { pdf, QStringLiteral("-") });
     ASSERT_TRUE(text.waitForFinished(30000));

@@ -23,9 +23,9 @@ inline userreport::ModalRunner chooseFile(const QString &path, int entry = 1)
 }
 
 // The sheet's print dialog answered with a PDF file as the printer.
-inline std::function<int(QDialog &)> printToPdf(const QString &path)
+inline userreport::ModalRunner printToPdf(const QString &path)
 {
-    return [path](QDialog &d) {
+    return [path](QWidget &d) {
         auto &print = dynamic_cast<QPrintDialog &>(d);
         print.printer()->setOutputFormat(QPrinter::PdfFormat);
         print.printer()->setOutputFileName(path);

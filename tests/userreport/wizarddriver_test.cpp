@@ -450,9 +450,10 @@ TEST_P(WizardDriverTest, AuthorsPathFromTheListToAPrintedReport)
                 ModalRunnerGuard save(userreporttest::chooseFile(dir.filePath(u("商品销售")), 2));
                 v->menuSaveAs->trigger();
             }
-            platform::TF1Book::setDialogRunner(userreporttest::printToPdf(pdf));
-            v->btnPrint->click();
-            platform::TF1Book::setDialogRunner(nullptr);
+            {
+                ModalRunnerGuard print(userreporttest::printToPdf(pdf));
+                v->btnPrint->click();
+            }
             v->close();
             return 0;
         }

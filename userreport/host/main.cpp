@@ -1,22 +1,55 @@
 // quillonhost: opens the account book ("StartupDB") and the book catalogue
 // ("AccountBooksDB"), loads libQuillon.so by name and opens the report list
-// through "SHOWUSERREPORT", as the shop programs do.
+// through "SHOWUSERREPORT", as the shop programs do; with --pdf it prints one
+// stored report to a PDF file through "PRINTUSERREPORT" instead, without a window.
 
 #include "corelink/interfaceregistry.h"
 #include "corelink/tsparams.h"
 #include "corelink/units.h"
+#include "platform/commandline.h"
 #include "platform/db/database.h"
+#include "platform/ui/modalrun.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
-#include <QGuiApplication>
 #include <QLibrary>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 
 namespace {
+
+QString option(const char *name)
+{
+    return QLatin1String(name);
+}
+
+const platform::ProgramUsage usage {
+    QStringLiteral("quillonhost"),
+    { QStringLiteral("[--home DIR] [--server NAME --user NAME --password-env VAR] [--book NAME] [--rights LIST] "
+                     "[--screenshot FILE]"),
+        QStringLiteral("[--home DIR] ... --report NAME [--param NAME=VALUE]... --pdf FILE") },
+    QStringLiteral("Opens the user-report list on an account book, or prints one stored report to a PDF file "
+                   "without a display."),
+    {
+        { option("--home"), QStringLiteral("DIR"), QStringLiteral("program home (SQLite files in DIR/Data); default: here") },
+        { option("--server"), QStringLiteral("NAME"), QStringLiteral("'.' for SQLite (default), host[:port] for PostgreSQL") },
+        { option("--prefix"), QStringLiteral("TEXT"), QStringLiteral("database name prefix (default TS8112_1_)") },
+        { option("--book"), QStringLiteral("NAME"), QStringLiteral("account book name (default Sample1)") },
+        { option("--user"), QStringLiteral("NAME"), QStringLiteral("database login (PostgreSQL)") },
+        { option("--password-env"), QStringLiteral("VAR"), QStringLiteral("environment variable holding the database password") },
+        { option("--operator"), QStringLiteral("NAME"), QStringLiteral("operator name (default DBA)") },
+        { option("--book-id"), QStringLiteral("N"), QStringLiteral("account book id (default 101)") },
+        { option("--rights"), QStringLiteral("LIST"), QStringLiteral("any of browse,add,edit,delete (default all)") },
+        { option("--product"), QStringLiteral("NAME"), QStringLiteral("product name (chooses the extra view type)") },
+        { option("--module"), QStringLiteral("PATH"), QStringLiteral("path of libQuillon.so (default ../lib beside the program)") },
+        { option("--screenshot"), QStringLiteral("FILE"), QStringLiteral("saves the report list as PNG and closes it") },
+        { option("--report"), QStringLiteral("NAME"), QStringLiteral("the stored report --pdf prints") },
+        { option("--param"), QStringLiteral("NAME=VALUE"), QStringLiteral("a value of the report's parameter (repeatable)") },
+        { option("--pdf"), QStringLiteral("FILE"), QStringLiteral("prints the report to FILE (owner-only), no display needed") },
+    },
+    true,
+};
 
 void openDatabase(platform::Database &db, const QString &server, const QString &name, const QString &home,
     const QString &user, const QString &password)
@@ -35,52 +68,55 @@ int fail(const QString &text)
     return 1;
 }
 
+int misuse(const QString &text)
+{
+    std::fprintf(stderr, "quillonhost: %s\n%s", qPrintable(text), qPrintable(platform::usageText(usage)));
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (const auto exitCode = platform::answerCommandLine(usage, argc, argv))
+        return *exitCode;
+    QStringList raw;
+    for (int i = 1; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    const bool printing = platform::optionSet(raw, option("--pdf"));
+    if (printing && !platform::displayConfigured())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("quillonhost"));
     corelink::UnitScope units;
-    QCommandLineParser cli;
-    cli.setApplicationDescription(QStringLiteral("Opens the user-report list on an account book."));
-    cli.addHelpOption();
-    const QCommandLineOption homeOpt(QStringLiteral("home"), QStringLiteral("Program home (SQLite files in <home>/Data)."), QStringLiteral("dir"), QDir::currentPath());
-    const QCommandLineOption serverOpt(QStringLiteral("server"), QStringLiteral("Server name: '.' for SQLite, host[:port] for PostgreSQL."), QStringLiteral("name"), QStringLiteral("."));
-    const QCommandLineOption prefixOpt(QStringLiteral("prefix"), QStringLiteral("Database name prefix."), QStringLiteral("text"), QStringLiteral("TS8112_1_"));
-    const QCommandLineOption bookOpt(QStringLiteral("book"), QStringLiteral("Account book name."), QStringLiteral("name"), QStringLiteral("Sample1"));
-    const QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("Database login (PostgreSQL)."), QStringLiteral("name"));
-    const QCommandLineOption passwordEnv(QStringLiteral("password-env"), QStringLiteral("Environment variable holding the database password."), QStringLiteral("var"));
-    const QCommandLineOption operatorOpt(QStringLiteral("operator"), QStringLiteral("Operator name."), QStringLiteral("name"), QStringLiteral("DBA"));
-    const QCommandLineOption bookIdOpt(QStringLiteral("book-id"), QStringLiteral("Account book id."), QStringLiteral("n"), QStringLiteral("101"));
-    const QCommandLineOption rightsOpt(QStringLiteral("rights"), QStringLiteral("Rights: any of browse,add,edit,delete."), QStringLiteral("list"), QStringLiteral("browse,add,edit,delete"));
-    const QCommandLineOption productOpt(QStringLiteral("product"), QStringLiteral("Product name (chooses the extra view type)."), QStringLiteral("name"));
-    const QCommandLineOption moduleOpt(QStringLiteral("module"), QStringLiteral("Path of libQuillon.so."), QStringLiteral("path"));
-    const QCommandLineOption shotOpt(QStringLiteral("screenshot"), QStringLiteral("Save the report list as PNG and close it."), QStringLiteral("file"));
-    for (const auto &o : { homeOpt, serverOpt, prefixOpt, bookOpt, userOpt, passwordEnv, operatorOpt, bookIdOpt,
-             rightsOpt, productOpt, moduleOpt, shotOpt })
-        cli.addOption(o);
-    cli.process(app);
+    const QStringList args = app.arguments().mid(1);
+    const auto value = [&args](const char *name, const QString &fallback = {}) {
+        return platform::optionValue(args, option(name), fallback);
+    };
+    const bool screenshot = platform::optionSet(args, option("--screenshot"));
+    if (printing && value("--report").isEmpty())
+        return misuse(QStringLiteral("--pdf needs --report NAME"));
+    if (!printing && !platform::hasDisplay() && !screenshot)
+        return fail(QStringLiteral("no display: pass --screenshot FILE, or print a report with --report NAME --pdf FILE"));
 
-    const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen")
-        || QGuiApplication::platformName() == QLatin1String("minimal");
-    if (headless && !cli.isSet(shotOpt))
-        return fail(QStringLiteral("no display: pass --screenshot FILE to run without one"));
-
-    const QString password = cli.isSet(passwordEnv) ? qEnvironmentVariable(qPrintable(cli.value(passwordEnv))) : QString();
+    const QString passwordVar = value("--password-env");
+    const QString password = passwordVar.isEmpty() ? QString() : qEnvironmentVariable(qPrintable(passwordVar));
+    const QString home = value("--home", QDir::currentPath());
+    const QString server = value("--server", QStringLiteral("."));
+    const QString user = value("--user");
     platform::Database startup(QStringLiteral("StartupDB"));
     platform::Database books(QStringLiteral("AccountBooksDB"));
     try {
-        const QString prefix = cli.value(prefixOpt);
-        openDatabase(startup, cli.value(serverOpt), prefix + cli.value(bookOpt), cli.value(homeOpt), cli.value(userOpt), password);
-        openDatabase(books, cli.value(serverOpt), prefix + QStringLiteral("DataConcourse"), cli.value(homeOpt), cli.value(userOpt), password);
+        const QString prefix = value("--prefix", QStringLiteral("TS8112_1_"));
+        openDatabase(startup, server, prefix + value("--book", QStringLiteral("Sample1")), home, user, password);
+        openDatabase(books, server, prefix + QStringLiteral("DataConcourse"), home, user, password);
     } catch (const platform::Exception &e) {
         return fail(e.message());
     }
 
-    const QString modulePath = cli.isSet(moduleOpt)
-        ? cli.value(moduleOpt)
-        : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/libQuillon.so"));
+    const QString modulePath = value("--module",
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/libQuillon.so")));
     QLibrary module(modulePath);
     using VoidFn = void (*)();
     auto load = reinterpret_cast<VoidFn>(module.resolve("UserReportLoad"));
@@ -89,28 +125,39 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("cannot load %1: %2").arg(modulePath, module.errorString()));
 
     int rc = 0;
-    if (cli.isSet(shotOpt)) {
-        const QString file = cli.value(shotOpt);
-        QTimer::singleShot(200, &app, [file, &rc] {
-            QWidget *window = QApplication::activeModalWidget();
-            if (!window || !window->grab().save(file))
-                rc = fail(QStringLiteral("no report list to save"));
-            if (window)
-                window->close();
-        });
-    }
-    const QStringList rights = cli.value(rightsOpt).split(QLatin1Char(','));
     corelink::TSParams params;
-    params.AddValue(QStringLiteral("Operator"), cli.value(operatorOpt));
-    params.AddValue(QStringLiteral("iAccountBooksID"), cli.value(bookIdOpt).toInt());
-    params.AddValue(QStringLiteral("CanBrowse"), rights.contains(QStringLiteral("browse")));
-    params.AddValue(QStringLiteral("CanAddNew"), rights.contains(QStringLiteral("add")));
-    params.AddValue(QStringLiteral("CanEdit"), rights.contains(QStringLiteral("edit")));
-    params.AddValue(QStringLiteral("CanDelete"), rights.contains(QStringLiteral("delete")));
-    params.AddValue(QStringLiteral("asProductionName"), cli.value(productOpt));
+    params.AddValue(QStringLiteral("Operator"), value("--operator", QStringLiteral("DBA")));
+    params.AddValue(QStringLiteral("iAccountBooksID"), value("--book-id", QStringLiteral("101")).toInt());
+    QString call = QStringLiteral("SHOWUSERREPORT");
+    if (printing) {
+        call = QStringLiteral("PRINTUSERREPORT");
+        params.AddValue(QStringLiteral("ReportName"), value("--report"));
+        params.AddValue(QStringLiteral("Parameters"), platform::optionValues(args, option("--param")).join(u'\n'));
+        params.AddValue(QStringLiteral("PdfFile"), QDir::current().absoluteFilePath(value("--pdf")));
+    } else {
+        if (screenshot) {
+            const QString file = value("--screenshot");
+            QTimer::singleShot(200, &app, [file, &rc] {
+                QWidget *window = QApplication::activeModalWidget();
+                if (!window || !window->grab().save(file))
+                    rc = fail(QStringLiteral("no report list to save"));
+                if (window)
+                    window->close();
+            });
+        }
+        const QStringList rights = value("--rights", QStringLiteral("browse,add,edit,delete")).split(QLatin1Char(','));
+        params.AddValue(QStringLiteral("CanBrowse"), rights.contains(QStringLiteral("browse")));
+        params.AddValue(QStringLiteral("CanAddNew"), rights.contains(QStringLiteral("add")));
+        params.AddValue(QStringLiteral("CanEdit"), rights.contains(QStringLiteral("edit")));
+        params.AddValue(QStringLiteral("CanDelete"), rights.contains(QStringLiteral("delete")));
+        params.AddValue(QStringLiteral("asProductionName"), value("--product"));
+    }
     try {
         load();
-        corelink::GlobalCall(QStringLiteral("SHOWUSERREPORT"), QString(), &params);
+        const qint32 pages = corelink::GlobalCall(call, QString(), &params);
+        if (printing)
+            std::printf("%s: %d %s\n", qPrintable(params.GetValue(QStringLiteral("PdfFile")).toString()), pages,
+                pages == 1 ? "page" : "pages");
     } catch (const platform::Exception &e) {
         rc = fail(e.message());
     }

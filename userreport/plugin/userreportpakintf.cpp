@@ -6,6 +6,7 @@
 #include "userreport/definitions/forms/frmuserreport.h"
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/plugin/storedreportlogin.h"
+#include "userreport/viewer/reportpreview.h"
 
 using namespace userreport;
 
@@ -23,6 +24,30 @@ int toInt(const QVariant &value)
     return n;
 }
 
+qint32 PrintUserReportCall(const QString &, const QString &, corelink::TSParams *params)
+{
+    if (!params)
+        return 0;
+    if (!dmPrintStyle)
+        dmPrintStyle = new TdmPrintStyle();
+    dmPrintStyle->SetOperator(params->GetValue(QStringLiteral("Operator")).toString());
+    dmPrintStyle->SetAccountBooksID(toInt(params->GetValue(QStringLiteral("iAccountBooksID"))));
+    dmPrintStyle->setReportLogin(storedReportLogin());
+    QList<QPair<QString, QString>> values;
+    if (params->FindValue(QStringLiteral("Parameters"))) {
+        const QString text = params->GetValue(QStringLiteral("Parameters")).toString();
+        const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &line : lines) {
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq <= 0)
+                throw platform::Exception(QStringLiteral("参数应写成 NAME=VALUE: ") + line);
+            values.append({ line.left(eq), line.mid(eq + 1) });
+        }
+    }
+    return PrintReportToPdf(*dmPrintStyle, params->GetValue(QStringLiteral("ReportName")).toString(), values,
+        params->GetValue(QStringLiteral("PdfFile")).toString());
+}
+
 } // namespace
 
 // The module keeps Corelink's units started from load to unload, as every
@@ -32,6 +57,12 @@ void UserReportLoad()
     corelink::startUnits();
     try {
         corelink::RegistFunction(ShowUserReportName, &UserReportCall);
+        try {
+            corelink::RegistFunction(PrintUserReportName, &PrintUserReportCall);
+        } catch (...) {
+            corelink::UnRegistFunction(ShowUserReportName, &UserReportCall);
+            throw;
+        }
     } catch (...) {
         corelink::stopUnits();
         throw;
@@ -46,6 +77,7 @@ void UserReportUnload()
     if (!loaded)
         return;
     corelink::UnRegistFunction(ShowUserReportName, &UserReportCall);
+    corelink::UnRegistFunction(PrintUserReportName, &PrintUserReportCall);
     corelink::stopUnits();
     loaded = false;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The entry points of libQuillon.so, bound by name by the host: load registers
-// "SHOWUSERREPORT", unload takes the registration back and frees the data
-// module, so the module can be unloaded and loaded again.
+// "SHOWUSERREPORT" (and "PRINTUSERREPORT", a stored report printed to a PDF
+// file without a window), unload takes the registrations back and frees the
+// data module, so the module can be unloaded and loaded again.
 
 #include "corelink/tsparams.h"
 
@@ -17,6 +18,10 @@ Q_DECL_EXPORT void ShowUserReport(const QString &op, qint32 accountBooksId, bool
 }
 
 namespace userreport {
-// The interface name the plug-in answers.
+// The interface names the plug-in answers.
 inline const QString ShowUserReportName = QStringLiteral("SHOWUSERREPORT");
+// Bag: "Operator", "iAccountBooksID", "ReportName", "PdfFile" and "Parameters"
+// (one NAME=VALUE a line; may be missing). Answers the number of pages; a
+// failure is raised with its reason.
+inline const QString PrintUserReportName = QStringLiteral("PRINTUSERREPORT");
 }

@@ -2,14 +2,20 @@
 
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
+#include "platform/sheet/f1book.h"
+#include "platform/ui/dialoganswerer.h"
 #include "platform/ui/messagebox.h"
 #include "userreport/business/businessbinding.h"
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/definitions/repquery.h"
 #include "userreport/engine/tsreport.h"
+#include "userreport/sql/reportsql.h"
 #include "userreport/viewer/frmshowrep.h"
 #include "userreport/wizard/queryresultrun.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
 #include <optional>
 
 namespace userreport {
@@ -47,6 +53,47 @@ void refuse(const QString &text)
     platform::MessageBox(text, QStringLiteral("系统信息"), platform::MB_ICONINFORMATION);
 }
 
+// The built-ins, the book's own functions and the account book's business functions.
+std::unique_ptr<TKvFunctionLibrary> reportFunctions(TdmPrintStyle &dm)
+{
+    auto library = std::make_unique<TKvFunctionLibrary>(dm);
+    business::AccountBooksDirectory books{ platform::Database::find(QStringLiteral("AccountBooksDB")),
+        [&dm] { return dm.GetAccountBooksID(); } };
+    if (!books.db)
+        books = {};
+    library->setBusinessFunctions(business::makeBusinessBinding(dm.database(), std::move(books)));
+    return library;
+}
+
+// A print without a window: what would have been a box is kept for the error.
+class KeptMessages : public platform::DialogAnswerer, public TranslationMessages
+{
+public:
+    platform::DialogReply answer(const platform::DialogRequest &request) override
+    {
+        texts << request.text;
+        if (request.isInput())
+            return { platform::IDCANCEL, QString() };
+        const int escape = platform::messageBoxEscapeResult(request.flags);
+        return { escape ? escape : platform::messageBoxDefaultButton(request.flags), QString() };
+    }
+    void unknownReference(const QString &reference) override
+    {
+        texts << reference + QStringLiteral(" 中文字段不正确!");
+    }
+    QStringList texts;
+};
+
+[[noreturn]] void failPrint(const QString &why, const KeptMessages &kept)
+{
+    QStringList lines { why };
+    for (const QString &text : kept.texts) {
+        if (!lines.contains(text))
+            lines << text;
+    }
+    throw platform::Exception(lines.join(u'\n'));
+}
+
 } // namespace
 
 bool PreviewReport(TdmPrintStyle &dm, TRepQuery &definition, platform::DataSet &rows)
@@ -60,15 +107,62 @@ bool PreviewReport(TdmPrintStyle &dm, TRepQuery &definition, platform::DataSet &
         refuse(DesignFirstText);
         return false;
     }
-    auto library = std::make_unique<TKvFunctionLibrary>(dm);
-    business::AccountBooksDirectory books{ platform::Database::find(QStringLiteral("AccountBooksDB")),
-        [&dm] { return dm.GetAccountBooksID(); } };
-    if (!books.db)
-        books = {};
-    library->setBusinessFunctions(business::makeBusinessBinding(dm.database(), std::move(books)));
     HeldRowsRunner runner(rows);
-    TTSReport report(definition, runner, std::move(*style), std::make_unique<TfrmShowRep>(), std::move(library));
+    TTSReport report(definition, runner, std::move(*style), std::make_unique<TfrmShowRep>(), reportFunctions(dm));
     return report.Execute();
+}
+
+int PrintReportToPdf(TdmPrintStyle &dm, const QString &reportName, const QList<QPair<QString, QString>> &values,
+    const QString &pdfFile)
+{
+    KeptMessages kept;
+    platform::DialogAnswererGuard noBoxes(&kept);
+    const int id = dm.FindReportId(reportName);
+    if (id == 0)
+        failPrint(QStringLiteral("没有这个报表: ") + reportName, kept);
+    TRepQuery definition;
+    if (dm.reports().load(id, definition) != ReportStore::Load::Loaded)
+        failPrint(QStringLiteral("报表方案已损坏，不能打开!"), kept);
+    for (const auto &[name, value] : values) {
+        const int at = definition.Parameters.indexOf(name);
+        if (at < 0)
+            failPrint(QStringLiteral("报表没有这个参数: ") + name, kept);
+        definition.Parameters[at]->Value = value;
+    }
+    std::optional<ReportTemplate> style = storedPrintStyle(dm, definition.Name);
+    if (!style)
+        failPrint(DesignFirstText, kept);
+
+    ReportSql sql(dm.database(), kept, dm.reportLogin());
+    QueryResultRun run(sql, definition);
+    QString message;
+    if (!run.run(message))
+        failPrint(message, kept);
+    HeldRowsRunner runner(run.rows());
+    platform::TF1Book book;
+    TTSReport report(definition, runner, std::move(*style), book, reportFunctions(dm));
+    if (!report.Generate())
+        failPrint(ReportFailedText + QStringLiteral(": ") + report.failure(), kept);
+
+    // The shop's figures: the file is the owner's alone from the start.
+    const QString path = QFileInfo(pdfFile).absoluteFilePath();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        failPrint(QStringLiteral("无法写入文件: ") + path, kept);
+    file.close();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setDocName(QStringLiteral("报表-") + definition.Name);
+    try {
+        const int pages = book.PrintPageCount(printer);
+        book.PrintTo(printer);
+        return pages;
+    } catch (const platform::Exception &e) {
+        QFile::remove(path);
+        failPrint(e.message(), kept);
+    }
 }
 
 bool PreviewReport(TRepQuery &definition, QueryResultRun &result)

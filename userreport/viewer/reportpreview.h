@@ -7,6 +7,8 @@
 // no name or no designed print style is refused with a message. Without a
 // display nothing waits: the failure is logged and the call returns false.
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace platform {
@@ -31,5 +33,14 @@ inline const QString DesignFirstText = QStringLiteral("请先设计报表格式!
 bool PreviewReport(TRepQuery &definition, QueryResultRun &result);
 // The same on a given data module and open rows.
 bool PreviewReport(TdmPrintStyle &dm, TRepQuery &definition, platform::DataSet &rows);
+
+// Prints the stored report of that name to a PDF file without a window: its
+// scheme runs with the given parameter values (by name; the others keep their
+// stored values) and its print style is filled from the rows, as the preview
+// fills it. Shows nothing: a missing report or parameter, a refused value, a
+// failed run, a report without print style or a failed fill raises
+// platform::Exception with the reason. Returns the number of pages printed.
+int PrintReportToPdf(TdmPrintStyle &dm, const QString &reportName, const QList<QPair<QString, QString>> &values,
+    const QString &pdfFile);
 
 } // namespace userreport

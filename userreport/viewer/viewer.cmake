@@ -1,6 +1,6 @@
 # Sources of this area: target_sources(userreport_definitions PRIVATE ...)
 target_sources(userreport_definitions PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/modalrun.cpp ${CMAKE_CURRENT_LIST_DIR}/modalrun.h
+    ${CMAKE_CURRENT_LIST_DIR}/modalrun.h
     ${CMAKE_CURRENT_LIST_DIR}/sheetformatrules.cpp ${CMAKE_CURRENT_LIST_DIR}/sheetformatrules.h
     ${CMAKE_CURRENT_LIST_DIR}/toolbarglyphs.cpp ${CMAKE_CURRENT_LIST_DIR}/toolbarglyphs.h
     ${CMAKE_CURRENT_LIST_DIR}/borderpresetpopup.cpp ${CMAKE_CURRENT_LIST_DIR}/borderpresetpopup.h

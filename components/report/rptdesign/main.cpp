@@ -1,14 +1,29 @@
 // rptdesign [layout.rpt] [--vars NAME=VALUE;...]: edits a layout and previews it with sample variables.
 
 #include "components/report/rptdesign/rptdesignwindow.h"
+#include "platform/commandline.h"
 #include "platform/ui/application.h"
+#include "platform/ui/modalrun.h"
 
 #include <cstdio>
 
+namespace {
+
+const platform::ProgramUsage usage {
+    QStringLiteral("rptdesign"),
+    { QStringLiteral("[LAYOUT.rpt] [--vars NAME=VALUE;...]") },
+    QStringLiteral("Edits a ticket or report layout and previews it with sample variables."),
+    { { QStringLiteral("--vars"), QStringLiteral("NAME=VALUE;..."), QStringLiteral("sample values of the layout's variables") } },
+    true,
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    if (const auto exitCode = platform::answerCommandLine(usage, argc, argv))
+        return *exitCode;
+    if (!platform::displayConfigured()) {
         std::fprintf(stderr, "rptdesign: no display\n");
         return 1;
     }

@@ -54,8 +54,13 @@ bool screenshots(GalleryWindow &window, const QDir &dir)
 
 int main(int argc, char **argv)
 {
+    const QString shots = QStringLiteral("/tmp/widgets-gallery");
+    const auto usage = gallery::galleryUsage(
+        QStringLiteral("widgets_gallery"), QStringLiteral("The gallery of form controls over demo data."), shots);
+    if (const auto exitCode = platform::answerCommandLine(usage, argc, argv))
+        return *exitCode;
     QApplication app(argc, argv);
     GalleryWindow window;
-    return gallery::runGallery(app, window, QStringLiteral("/tmp/widgets-gallery"),
+    return gallery::runGallery(app, window, shots,
         [&window](const QDir &dir) { return screenshots(window, dir); });
 }

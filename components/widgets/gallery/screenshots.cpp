@@ -19,16 +19,24 @@ bool saveShot(QWidget *w, const QDir &dir, const QString &name)
     return true;
 }
 
+platform::ProgramUsage galleryUsage(const QString &program, const QString &summary, const QString &defaultDir)
+{
+    return { program, { QStringLiteral("[--screenshots [DIR]]") }, summary,
+        { { QStringLiteral("--screenshots"), QStringLiteral("DIR"),
+            QStringLiteral("saves pictures into DIR (default %1) and ends").arg(defaultDir), true } },
+        true };
+}
+
 int runGallery(QApplication &app, QWidget &window, const QString &defaultDir,
     const std::function<bool(const QDir &)> &takeShots)
 {
-    const QStringList args = app.arguments();
-    const int at = int(args.indexOf(QStringLiteral("--screenshots")));
-    if (at < 0) {
+    const QStringList args = app.arguments().mid(1);
+    const QString option = QStringLiteral("--screenshots");
+    if (!platform::optionSet(args, option)) {
         window.show();
         return app.exec();
     }
-    const QString dirName = at + 1 < args.size() ? args.at(at + 1) : defaultDir;
+    const QString dirName = platform::optionValue(args, option, defaultDir);
     QDir dir(dirName);
     if (!dir.mkpath(QStringLiteral("."))) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(dirName));

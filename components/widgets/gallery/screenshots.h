@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/commandline.h"
+
 #include <QString>
 #include <functional>
 
@@ -12,6 +14,9 @@ namespace gallery {
 // Saves a picture of w as dir/name and prints its path; false, with a line on stderr, when
 // it cannot be written.
 bool saveShot(QWidget *w, const QDir &dir, const QString &name);
+
+// A gallery program's command line: --screenshots [DIR], DIR defaulting to defaultDir.
+platform::ProgramUsage galleryUsage(const QString &program, const QString &summary, const QString &defaultDir);
 
 // The main loop of a gallery program. With --screenshots [DIR] it creates DIR (defaultDir
 // when none is given), shows the window and lets takeShots save its pictures there, and

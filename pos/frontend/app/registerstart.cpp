@@ -29,6 +29,7 @@
 #include "platform/settings/registry.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialoganswerer.h"
+#include "platform/ui/modalrun.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -43,7 +44,7 @@ namespace {
 
 bool headless()
 {
-    return QGuiApplication::platformName() == QLatin1String("offscreen");
+    return !platform::hasDisplay();
 }
 
 void logLine(const QString &text)

@@ -21,6 +21,7 @@
 #include "platform/sheet/formatcellsdialog.h"
 #include "platform/sheet/sheetprinter.h"
 #include "platform/sheet/sheetview.h"
+#include "platform/ui/modalrun.h"
 
 using namespace platform;
 
@@ -340,27 +341,28 @@ TEST(SheetDialogs, RefusedHeadlessAndRunThroughARunner)
     b.SetSelection(2, 2, 3, 3);
     EXPECT_THROW(b.FormatCellsDlg(FormatCellsDialog::BorderPage), EF1BookError);
 
-    TF1Book::setDialogRunner([](QDialog &d) {
-        if (auto *f = qobject_cast<FormatCellsDialog *>(&d)) {
-            f->outlineStyle->setCurrentIndex(4); // thick
-            f->patternKind->setCurrentIndex(1);
-            f->patternColor = 0x00FF00;
-            if (!shotDir().isEmpty()) {
-                f->resize(300, 260);
-                f->grab().save(QDir(shotDir()).filePath("sheet-format-cells.png"));
+    {
+        ModalRunnerGuard runner([](QWidget &d) {
+            if (auto *f = qobject_cast<FormatCellsDialog *>(&d)) {
+                f->outlineStyle->setCurrentIndex(4); // thick
+                f->patternKind->setCurrentIndex(1);
+                f->patternColor = 0x00FF00;
+                if (!shotDir().isEmpty()) {
+                    f->resize(300, 260);
+                    f->grab().save(QDir(shotDir()).filePath("sheet-format-cells.png"));
+                }
+                return int(QDialog::Accepted);
             }
-            return int(QDialog::Accepted);
-        }
-        if (auto *f = qobject_cast<DefaultFontDialog *>(&d)) {
-            f->fontName->setCurrentText("黑体");
-            f->fontSize->setValue(12);
-            return int(QDialog::Accepted);
-        }
-        return int(QDialog::Rejected);
-    });
-    b.FormatCellsDlg(FormatCellsDialog::BorderPage | FormatCellsDialog::PatternPage);
-    b.FormatDefaultFontDlg();
-    TF1Book::setDialogRunner(nullptr);
+            if (auto *f = qobject_cast<DefaultFontDialog *>(&d)) {
+                f->fontName->setCurrentText("黑体");
+                f->fontSize->setValue(12);
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        });
+        b.FormatCellsDlg(FormatCellsDialog::BorderPage | FormatCellsDialog::PatternPage);
+        b.FormatDefaultFontDlg();
+    }
     EXPECT_EQ(b.styleAt(2, 2).border(BorderSide::Top).style, F1BorderThick);
     EXPECT_EQ(b.styleAt(2, 2).border(BorderSide::Right).style, 0);
     EXPECT_EQ(b.styleAt(3, 3).border(BorderSide::Right).style, F1BorderThick);

@@ -63,7 +63,6 @@ protected:
     void TearDown() override
     {
         setModalRunner({});
-        platform::TF1Book::setDialogRunner({});
         PrintStyleDbTest::TearDown();
     }
 
@@ -73,7 +72,7 @@ protected:
         setModalRunner([&](QWidget &window) {
             auto *w = qobject_cast<TfrmDesignPrintStyle *>(&window);
             if (!w)
-                return int(QDialog::Rejected);
+                return otherWindows ? otherWindows(window) : int(QDialog::Rejected);
             ++shown;
             // The expression and group dialogs answered through the message-box service.
             w->runSetExpression = [](QWidget *, TRepQuery &, int mode, QString &text, const QString &caption) {
@@ -114,6 +113,8 @@ protected:
     }
 
     TRepQuery query;
+    // Windows the designer opens (the sheet's print dialogs), rejected by default.
+    ModalRunner otherWindows;
     platform::ScriptedAnswerer answers;
     platform::DialogAnswererGuard guard { &answers };
     int shown = 0;
@@ -184,14 +185,14 @@ TEST_P(PrintStyleDesign, PreviewAndPrintGoToPdfWithoutHeaderOrFooter)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("designer.pdf"));
     int dialogs = 0;
-    platform::TF1Book::setDialogRunner([&](QDialog &d) {
+    otherWindows = [&](QWidget &d) {
         ++dialogs;
         if (auto *preview = qobject_cast<QPrintPreviewDialog *>(&d)) {
             preview->printer()->setOutputFormat(QPrinter::PdfFormat);
             preview->printer()->setOutputFileName(pdf);
         }
         return int(QDialog::Accepted);
-    });
+    };
     design([&](TfrmDesignPrintStyle &w) {
         w.book().SetPrintHeader(QStringLiteral("&P"));
         w.book().SetPrintFooterMargin(0.5);

@@ -1,9 +1,9 @@
-#include "corelink/forms/formregistry.h"
+#include "corelinkforms/formregistry.h"
 
-#include "corelink/forms/formevents.h"
 #include "corelink/interfaceregistry.h"
 #include "corelink/privileges.h"
 #include "corelink/stringlist.h"
+#include "corelinkforms/formevents.h"
 #include "platform/exception.h"
 #include "platform/ui/formhelpers.h"
 

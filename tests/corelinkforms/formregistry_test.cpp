@@ -1,9 +1,9 @@
 // The form registry: registering, opening by name, privileged forms and where they go.
-#include "corelink/forms/formevents.h"
-#include "corelink/forms/formregistry.h"
+#include "corelink/fakehost.h"
 #include "corelink/interfaceregistry.h"
 #include "corelink/units.h"
-#include "fakehost.h"
+#include "corelinkforms/formevents.h"
+#include "corelinkforms/formregistry.h"
 #include "platform/exception.h"
 #include "platform/ui/dialoganswerer.h"
 

@@ -1,14 +1,14 @@
-#include "corelink/forms/bootunit.h"
+#include "corelinkforms/bootunit.h"
 
 #include "components/widgets/pickers/exlookupcombox.h"
-#include "corelink/forms/addnewdlg.h"
-#include "corelink/forms/formevents.h"
-#include "corelink/forms/formregistry.h"
 #include "corelink/globals.h"
 #include "corelink/interfaceregistry.h"
 #include "corelink/oprlog.h"
 #include "corelink/privileges.h"
 #include "corelink/tsparams.h"
+#include "corelinkforms/addnewdlg.h"
+#include "corelinkforms/formevents.h"
+#include "corelinkforms/formregistry.h"
 #include "platform/ui/application.h"
 
 #include <QEvent>
@@ -171,7 +171,8 @@ void TBootUnitImpl::keepInMainForm()
     QSize client = main->contentsRect().size();
     if (auto *area = main->findChild<QMdiArea *>(); area && isMDIChild())
         client = area->viewport()->size();
-    QRect geometry = frame->geometry();
+    // A window's left, top, width and height are its frame's, as pos() and move() take them.
+    QRect geometry = frame->isWindow() ? frame->frameGeometry() : frame->geometry();
     if (geometry.right() + 1 > client.width())
         geometry.moveLeft((client.width() - geometry.width()) / 2);
     if (geometry.bottom() + 1 > client.height())

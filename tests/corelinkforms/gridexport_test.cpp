@@ -1,10 +1,10 @@
 // Grid sizing and the spreadsheet export of the money grid and the flat grid.
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/grid/tscustomdbgrid.h"
-#include "corelink/forms/gridexport.h"
-#include "corelink/forms/gridsize.h"
 #include "corelink/globals.h"
 #include "corelink/units.h"
+#include "corelinkforms/gridexport.h"
+#include "corelinkforms/gridsize.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/memdataset.h"

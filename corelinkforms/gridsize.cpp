@@ -1,4 +1,4 @@
-#include "corelink/forms/gridsize.h"
+#include "corelinkforms/gridsize.h"
 
 #include "components/widgets/grid/tscustomdbgrid.h"
 

@@ -1,17 +1,21 @@
 // The form hook: size, module id, edit menu, lookup combo buttons and the add-new kinds.
 #include "components/widgets/pickers/exlookupcombox.h"
-#include "corelink/forms/addnewdlg.h"
-#include "corelink/forms/bootunit.h"
-#include "corelink/forms/formevents.h"
+#include "corelink/fakehost.h"
 #include "corelink/globals.h"
 #include "corelink/tsparams.h"
 #include "corelink/units.h"
-#include "fakehost.h"
+#include "corelinkforms/addnewdlg.h"
+#include "corelinkforms/bootunit.h"
+#include "corelinkforms/formevents.h"
+#include "corelinkforms/formregistry.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memdataset.h"
 #include "platform/ui/dialoganswerer.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -229,5 +233,79 @@ TEST_F(BootUnitTest, ClearButtonEmptiesTheKey)
     ProShowAddNewDlgByType(box, 1, QString(), 1);
     EXPECT_TRUE(bill.FieldByName(QStringLiteral("CLIENTID"))->IsNull());
 }
+
+// Shown forms are moved back into the main form's client area (400 by 300
+// here): an edge beyond it puts that side at half the difference between the
+// client size and the form's, halved toward zero; a form that fits stays.
+// Positions and sizes are the form's outside ones (its frame's).
+enum class FormKind { Frameless, Framed, MdiChild };
+
+struct PlacementCase
+{
+    const char *name;
+    FormKind kind;
+    QRect form;      // where the form is before it is shown
+    QPoint expected; // where it is after
+};
+
+class FormPlacementTest : public BootUnitTest, public ::testing::WithParamInterface<PlacementCase>
+{
+};
+
+TEST_P(FormPlacementTest, ShownFormIsMovedBackIntoTheMainForm)
+{
+    const PlacementCase &c = GetParam();
+    const bool mdi = c.kind == FormKind::MdiChild;
+    QMainWindow main;
+    auto *area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.show();
+    QApplication::processEvents();
+    // The client area: the MDI area's viewport for children, the main form's inside for the others.
+    const auto client = [&] { return mdi ? area->viewport()->size() : main.contentsRect().size(); };
+    main.resize(main.size() + QSize(400, 300) - client());
+    QApplication::processEvents();
+    ASSERT_EQ(client(), QSize(400, 300));
+    SetMainForm(&main);
+
+    auto *form = new QWidget;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    if (c.kind == FormKind::Frameless)
+        form->setWindowFlag(Qt::FramelessWindowHint);
+    QWidget *frame = mdi ? area->addSubWindow(form) : form;
+    // Placed by its outside, as a user or a saved position would.
+    frame->winId(); // makes the native window, so its frame is known
+    const QRect inside = frame->geometry();
+    const QRect outside = frame->frameGeometry();
+    const QMargins margins(inside.left() - outside.left(), inside.top() - outside.top(),
+        outside.right() - inside.right(), outside.bottom() - inside.bottom());
+    frame->resize(c.form.size().shrunkBy(margins));
+    frame->move(c.form.topLeft());
+    ASSERT_EQ(frame->frameGeometry(), c.form);
+    TBootUnitImpl hook(form, nullptr);
+    frame->show();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->pos(), c.expected);
+    EXPECT_EQ(frame->frameGeometry().size(), c.form.size()) << "the form keeps its size";
+    SetMainForm(nullptr);
+    if (!mdi)
+        form->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hook, FormPlacementTest,
+    ::testing::Values(PlacementCase{"FitsAndStays", FormKind::Frameless, {30, 40, 300, 200}, {30, 40}},
+        PlacementCase{"FramedFitsAndStays", FormKind::Framed, {30, 40, 300, 200}, {30, 40}},
+        PlacementCase{"FitsExactlyAndStays", FormKind::Frameless, {100, 100, 300, 200}, {100, 100}},
+        PlacementCase{"FramedFitsExactlyAndStays", FormKind::Framed, {100, 100, 300, 200}, {100, 100}},
+        PlacementCase{"WiderMovesLeftOnly", FormKind::Frameless, {50, 20, 600, 200}, {-100, 20}},
+        PlacementCase{"TallerMovesUpOnly", FormKind::Frameless, {20, 50, 300, 500}, {20, -100}},
+        PlacementCase{"RightEdgeBeyondCentresAcross", FormKind::Frameless, {300, 10, 200, 160}, {100, 10}},
+        PlacementCase{"FramedRightEdgeBeyondCentresAcross", FormKind::Framed, {300, 10, 250, 200}, {75, 10}},
+        PlacementCase{"BothEdgesBeyond", FormKind::Frameless, {10, 10, 500, 400}, {-50, -50}},
+        PlacementCase{"OddDifferenceHalvesTowardZero", FormKind::Frameless, {0, 0, 503, 160}, {-51, 0}},
+        PlacementCase{"MdiChildThatFitsStays", FormKind::MdiChild, {30, 40, 300, 200}, {30, 40}},
+        PlacementCase{"MdiChildBeyondIsCentred", FormKind::MdiChild, {250, 200, 300, 200}, {50, 50}},
+        PlacementCase{"WiderMdiChildMovesLeft", FormKind::MdiChild, {0, 0, 501, 200}, {-50, 0}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,14 +1,14 @@
-#include "userreport/viewer/modalrun.h"
+#include "platform/ui/modalrun.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLoggingCategory>
 
-namespace userreport {
+namespace platform {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcViewer, "tavor.userreport.viewer")
+Q_LOGGING_CATEGORY(lcModal, "tavor.platform.ui")
 
 ModalRunner &runner()
 {
@@ -17,6 +17,21 @@ ModalRunner &runner()
 }
 
 } // namespace
+
+bool hasDisplay()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return false;
+    const QString name = QGuiApplication::platformName();
+    // "minimal" and its variants ("minimalegl") draw nowhere a person looks.
+    return name != QLatin1String("offscreen") && !name.startsWith(QLatin1String("minimal"));
+}
+
+bool displayConfigured()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
 
 void setModalRunner(ModalRunner r)
 {
@@ -34,21 +49,13 @@ ModalRunnerGuard::~ModalRunnerGuard()
     runner() = std::move(m_previous);
 }
 
-bool hasDisplay()
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return false;
-    const QString name = QGuiApplication::platformName();
-    return name != QLatin1String("offscreen") && name != QLatin1String("minimal");
-}
-
 int runModal(QWidget &window, const std::function<int()> &exec)
 {
     if (runner())
         return runner()(window);
     if (!hasDisplay()) {
         const QString title = window.windowTitle();
-        qCWarning(lcViewer) << "no display to show" << title;
+        qCWarning(lcModal) << "no display to show" << title;
         throw ENoDisplay(QStringLiteral("没有显示设备, 无法显示窗口: ") + title);
     }
     return exec();
@@ -59,4 +66,4 @@ int runModal(QDialog &dialog)
     return runModal(dialog, [&dialog] { return dialog.exec(); });
 }
 
-} // namespace userreport
+} // namespace platform

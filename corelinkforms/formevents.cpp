@@ -1,4 +1,4 @@
-#include "corelink/forms/formevents.h"
+#include "corelinkforms/formevents.h"
 
 #include <QCoreApplication>
 

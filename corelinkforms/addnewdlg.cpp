@@ -1,4 +1,4 @@
-#include "corelink/forms/addnewdlg.h"
+#include "corelinkforms/addnewdlg.h"
 
 #include "components/widgets/pickers/exlookupcombox.h"
 #include "corelink/interfaceregistry.h"

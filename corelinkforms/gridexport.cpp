@@ -1,4 +1,4 @@
-#include "corelink/forms/gridexport.h"
+#include "corelinkforms/gridexport.h"
 
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/grid/tscustomdbgrid.h"
@@ -12,13 +12,13 @@
 #include "platform/text/datetimeformat.h"
 #include "platform/ui/formhelpers.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/modalrun.h"
 
 #include <QCursor>
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QUrl>
@@ -36,11 +36,6 @@ Q_LOGGING_CATEGORY(lcExport, "corelink.export")
 QString g_directory;
 ExportOpener g_opener;
 QString g_lastFile;
-
-bool isGui()
-{
-    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-}
 
 // One data cell: numbers as numbers (amounts rounded to four decimals as they
 // come from the database), everything else as text, so no shown value is ever
@@ -97,8 +92,7 @@ void openFile(const QString &path)
         g_opener(path);
         return;
     }
-    const QString platformName = isGui() ? QGuiApplication::platformName() : QString();
-    if (platformName.isEmpty() || platformName == QLatin1String("offscreen") || platformName == QLatin1String("minimal")) {
+    if (!hasDisplay()) {
         qCInfo(lcExport) << "exported to" << path;
         return;
     }

@@ -1,0 +1,57 @@
+#pragma once
+
+// Whether windows can be shown to a person, and the one way a modal window
+// runs. A test installs a runner that works the window instead of showing it;
+// a run without a display never waits on a window nobody can close: it logs
+// the window's title and raises ENoDisplay.
+
+#include "platform/exception.h"
+
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace platform {
+
+// Raised when a modal window cannot be shown (no display).
+class ENoDisplay : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// True when windows can be shown to a person: a widget application on a
+// platform that draws on a screen (not "offscreen", not "minimal").
+bool hasDisplay();
+
+// Before the application object exists: whether one would find a screen, or
+// has been told which platform to use (DISPLAY, WAYLAND_DISPLAY or
+// QT_QPA_PLATFORM set). A program that can work without windows picks the
+// offscreen platform when this is false.
+bool displayConfigured();
+
+using ModalRunner = std::function<int(QWidget &window)>;
+// Installs the runner for tests; an empty one restores real windows.
+void setModalRunner(ModalRunner runner);
+
+// Runs a dialog modally and returns its result (QDialog::Accepted for OK).
+int runModal(QDialog &dialog);
+// Runs any window modally through `exec`, which returns when it closes.
+int runModal(QWidget &window, const std::function<int()> &exec);
+
+// Installs a runner for its lifetime and puts the previous one back.
+class ModalRunnerGuard
+{
+public:
+    explicit ModalRunnerGuard(ModalRunner runner);
+    ~ModalRunnerGuard();
+    ModalRunnerGuard(const ModalRunnerGuard &) = delete;
+    ModalRunnerGuard &operator=(const ModalRunnerGuard &) = delete;
+
+private:
+    ModalRunner m_previous;
+};
+
+} // namespace platform

@@ -1,0 +1,356 @@
+// The demo book's ready report: the sales of a date range, a group per bill
+// with its subtotal, and the grand total. Its row in schema/demo is what the
+// system's own code writes: the report store saves the scheme and the
+// designer window lays out and saves the print style. Run with
+// TAVOR_WRITE_DEMO_REPORT=1 to write the row into the demo files again.
+#include "platform/db/schemarunner.h"
+#include "platform/sheet/f1book.h"
+#include "platform/ui/dialoganswerer.h"
+#include "tests/userreport/reportdbfixture.h"
+#include "userreport/definitions/printstyledm.h"
+#include "userreport/definitions/reportstore.h"
+#include "userreport/designer/frmdesignprintstyle.h"
+#include "userreport/viewer/reportpreview.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace userreport;
+
+namespace {
+
+const QString DemoReportName = QStringLiteral("销售单据报表");
+const QString DemoOwner = QStringLiteral("DBA");
+const QDate DemoReportDate(2024, 6, 1);
+const QString BeginMarker = QStringLiteral("-- The demo report (begin)");
+const QString EndMarker = QStringLiteral("-- The demo report (end)");
+
+void addView(TRepQuery &q, const QString &alias, const QString &viewId)
+{
+    auto v = std::make_unique<TRepView>();
+    v->View_Id = viewId;
+    v->View_Name = alias;
+    v->Alias = alias;
+    q.Views.add(std::move(v));
+}
+
+void addField(TRepQuery &q, const QString &view, const QString &cname, const QString &ename,
+    const QString &type, const QString &output)
+{
+    auto f = std::make_unique<TRepField>();
+    f->View_Alias = view;
+    f->CName = cname;
+    f->EName = ename;
+    f->DataType = type;
+    f->OutputName = output;
+    q.Fields.add(std::move(f));
+}
+
+// The scheme as the wizard builds it over the demo catalogue's sale views.
+TRepQuery demoDefinition()
+{
+    TRepQuery q;
+    q.Name = UnnamedReport;
+    const QString bill = QStringLiteral("销售单");
+    const QString line = QStringLiteral("销售明细");
+    const QString goods = QStringLiteral("商品");
+    addView(q, bill, QStringLiteral("PosComputerBill"));
+    addView(q, line, QStringLiteral("PosComputerBillDetail"));
+    addView(q, goods, QStringLiteral("Commodity"));
+    for (const auto &[view2, kind, on] : { std::tuple { bill, QStringLiteral("内联"), QStringLiteral("[销售明细.单号]=[销售单.单号]") },
+             std::tuple { goods, QStringLiteral("左联"), QStringLiteral("[销售明细.商品]=[商品.商品]") } }) {
+        auto r = std::make_unique<TRepRelation>();
+        r->View1 = line;
+        r->View2 = view2;
+        r->JoinType = kind;
+        r->JoinOn = on;
+        q.Relations.add(std::move(r));
+    }
+    addField(q, bill, QStringLiteral("单号"), QStringLiteral("bilLevelCode"), QStringLiteral("字符"), QStringLiteral("单号"));
+    addField(q, goods, QStringLiteral("名称"), QStringLiteral("Name"), QStringLiteral("字符"), QStringLiteral("商品名称"));
+    addField(q, line, QStringLiteral("数量"), QStringLiteral("UnitQty"), QStringLiteral("实数"), QStringLiteral("数量"));
+    addField(q, line, QStringLiteral("单价"), QStringLiteral("UnitPrice"), QStringLiteral("实数"), QStringLiteral("单价"));
+    // A line's money is its quantity times its (discounted) unit price, to the cent, as the register
+    // reckons it; the lines keep no money column of their own.
+    addField(q, UserFieldAlias, QStringLiteral("金额"), QStringLiteral("ROUND([销售明细.数量]*[销售明细.单价], 2)"),
+        QStringLiteral("实数"), QStringLiteral("金额"));
+    for (const auto &[name, value, description] :
+        { std::tuple { QStringLiteral("开始日期"), QStringLiteral("01/01/2024"), QStringLiteral("从这一天起") },
+            std::tuple { QStringLiteral("结束日期"), QStringLiteral("12/31/2099"), QStringLiteral("到这一天止") } }) {
+        auto p = std::make_unique<TRepParameter>();
+        p->Name = name;
+        p->DataType = QStringLiteral("日期");
+        p->Value = value;
+        p->Description = description;
+        q.Parameters.add(std::move(p));
+    }
+    // Whole days on both ends, whatever the time of the sale.
+    q.WhereText = QStringLiteral("DATEDIFF(参数(\"开始日期\"), [销售单.时间]) >= 0 并且 "
+                                 "DATEDIFF([销售单.时间], 参数(\"结束日期\")) >= 0");
+    for (const auto &[cname, ename] : { std::pair { QStringLiteral("时间"), QStringLiteral("billtime") },
+             std::pair { QStringLiteral("单号"), QStringLiteral("bilLevelCode") } }) {
+        auto k = std::make_unique<TRePurchaseOrderField>();
+        k->View_Alias = bill;
+        k->CName = cname;
+        k->EName = ename;
+        k->Order = QStringLiteral("升序");
+        q.OrderFields.add(std::move(k));
+    }
+    return q;
+}
+
+// The print style as a user lays it out in the designer: the default layout
+// of the five fields, the date range under the title, a group per bill whose
+// header shows the bill and whose footer its subtotal, the grand total.
+void designDemoStyle(TfrmDesignPrintStyle &w)
+{
+    platform::TF1Book &b = w.book();
+    w.NewLayout();
+    // Fixed widths that fit a portrait page, so the stored sheet does not depend on the fonts at hand.
+    b.SetColWidth(2, 300);
+    const int widths[] = { 2800, 2600, 900, 1100, 1300 };
+    for (int i = 0; i < 5; ++i)
+        b.SetColWidth(3 + i, widths[i]);
+    b.SetTextRC(3, 3,
+        QStringLiteral("{'日期: ' + FORMATDATETIME('yyyy-mm-dd', 参数('开始日期')) + ' 至 ' + "
+                       "FORMATDATETIME('yyyy-mm-dd', 参数('结束日期'))}"));
+
+    w.runSetGroup = [](QWidget *, TRepQuery &, QString &condition) {
+        condition = QStringLiteral("[单号]");
+        return 1;
+    };
+    w.mnuGroupInsertClick();
+    BandLayout &layout = w.layout();
+    ASSERT_EQ(layout.groupCount(), 1);
+    const int header = layout.GroupFormats[0]->FirstRow;
+    const int content = layout.ContentFormat.FirstRow;
+    const int footer = layout.GroupFormats[1]->FirstRow;
+    const int summary = layout.SummaryFormat.FirstRow;
+
+    // The bill once, in the group's header (as text: a code of digits is no number); its lines below.
+    b.SetTextRC(header, 3, QStringLiteral("{'单号 ' + [单号]}"));
+    b.SetSelection(header, 3, header, 3);
+    b.SetFontBold(true);
+    b.SetTextRC(content, 3, QString());
+    b.SetSelection(content, 5, footer, 7);
+    b.SetNumberFormat(QStringLiteral("#,##0.00"));
+    b.SetTextRC(footer, 6, QStringLiteral("小计"));
+    b.SetTextRC(footer, 7, QStringLiteral("{SUM([金额])}"));
+    b.SetSelection(footer, 6, footer, 7);
+    b.SetFontBold(true);
+    b.SetTextRC(summary, 6, QStringLiteral("合计"));
+    b.SetTextRC(summary, 7, QStringLiteral("{SUM([金额])}"));
+    b.SetSelection(summary, 7, summary, 7);
+    b.SetNumberFormat(QStringLiteral("#,##0.00"));
+    b.SetSelection(summary, 6, summary, 7);
+    b.SetFontBold(true);
+    b.SetSelection(1, 3, 1, 3);
+    w.mnuFileSaveClick();
+}
+
+struct StoredReport
+{
+    int id = 0;
+    QString name;
+    QString owner;
+    QByteArray scheme;
+    QByteArray workbook;
+    QString layout;
+};
+
+QString hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+// The row as the demo file of an engine inserts it.
+QString sqlBlock(const StoredReport &r, bool sqlite)
+{
+    const auto blob = [sqlite](const QByteArray &bytes) {
+        return sqlite ? QStringLiteral("X'%1'").arg(hex(bytes)) : QStringLiteral("decode('%1', 'hex')").arg(hex(bytes));
+    };
+    // The band text holds control characters; it travels as its UTF-8 bytes.
+    const QString layout = sqlite ? QStringLiteral("CAST(X'%1' AS TEXT)").arg(hex(r.layout.toUtf8()))
+                                  : QStringLiteral("convert_from(decode('%1', 'hex'), 'UTF8')").arg(hex(r.layout.toUtf8()));
+    return BeginMarker
+        + QStringLiteral(": written by tests/userreport/designer/demoreport_test.cpp through the report\n"
+                         "-- store and the print-style designer; TAVOR_WRITE_DEMO_REPORT=1 writes it again. Not to be edited.\n"
+                         "-- Its print style reads the date range through the report function 参数.\n"
+                         "INSERT INTO MAKEREPORTDEFINDFUNTION (Function_Id, Function_Name, Class_Name, Syntax, Description) VALUES\n"
+                         "    (101, '参数', '报表函数', '参数(名称)', '报表参数的值');\n"
+                         "INSERT INTO MAKEREPORTSQL (Query_Id, Query_Name, Create_Date, Owner, PrintStyleData, ReportFile, PrintStyleFormat) VALUES\n"
+                         "    (%1, '%2', '%3', '%4',\n    %5,\n    %6,\n    %7);\n")
+              .arg(QString::number(r.id), r.name, DemoReportDate.toString(QStringLiteral("yyyy-MM-dd 00:00:00.000")),
+                  r.owner, blob(r.scheme), blob(r.workbook), layout)
+        + EndMarker + u'\n';
+}
+
+QString demoFile(bool sqlite)
+{
+    return QDir(platform::SchemaRunner::defaultRoot())
+        .filePath(sqlite ? QStringLiteral("demo/accountbook-sqlite.sql") : QStringLiteral("demo/accountbook-postgresql.sql"));
+}
+
+// The demo file's block, or an empty text when it has none.
+QString blockIn(const QString &text)
+{
+    const qsizetype begin = text.indexOf(BeginMarker);
+    const qsizetype end = text.indexOf(EndMarker, begin);
+    if (begin < 0 || end < 0)
+        return QString();
+    return text.mid(begin, end - begin + EndMarker.size() + 1);
+}
+
+void writeBlock(const QString &path, const QString &block)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    const QString old = blockIn(text);
+    if (old.isEmpty())
+        text += u'\n' + block;
+    else
+        text.replace(old, block);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+class DemoReportTest : public userreporttest::PrintStyleDbTest
+{
+protected:
+    // Saves the scheme and designs its print style in this book, as a user would.
+    StoredReport writeDemoReport()
+    {
+        TRepQuery query = demoDefinition();
+        StoredReport r;
+        r.id = dm->reports().save(query, 0, DemoReportName, DemoOwner, DemoReportDate);
+        dm->PositionReport(r.id);
+        {
+            TfrmDesignPrintStyle window(nullptr, query, *dm);
+            designDemoStyle(window);
+        }
+        const KvrReport stored = dm->reports().exportReport(r.id);
+        r.name = query.Name;
+        r.owner = query.Owner;
+        r.scheme = stored.scheme;
+        r.workbook = stored.workbook.value_or(QByteArray());
+        r.layout = stored.layout;
+        return r;
+    }
+
+    // Loads this engine's demo additions (the report's row among them) into the book.
+    void loadDemoReport()
+    {
+        platform::SchemaRunner::runScriptFile(db(), demoFile(isSQLite()));
+    }
+
+    void insertSales()
+    {
+        exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                            "returntag, amount) values "
+                            "('2404150010101001', 1, '2024-04-15 09:12:00.000', 1, 1, 1, 16.50), "
+                            "('2404150010101002', 1, '2024-04-15 18:40:00.000', 1, 1, 1, 8.00), "
+                            "('2405020010101001', 1, '2024-05-02 10:05:00.000', 1, 1, 1, 99.00)"));
+        exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, Commodityid, UnitQty, UnitPrice, amount) values "
+                            "('2404150010101001', 1, 3, 2.50, 7.50), ('2404150010101001', 2, 2, 4.50, 9.00), "
+                            "('2404150010101002', 3, 1, 8.00, 8.00), ('2405020010101001', 1, 1, 99.00, 99.00)"));
+    }
+
+    platform::ScriptedAnswerer answers;
+    platform::DialogAnswererGuard guard { &answers };
+};
+
+TEST_P(DemoReportTest, DemoFilesHoldWhatTheSystemWrites)
+{
+    answers.setOnUnexpected([](const QString &what) { ADD_FAILURE() << what.toStdString(); });
+    const StoredReport report = writeDemoReport();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(report.id, FirstQueryId);
+    EXPECT_GE(report.workbook.size(), 10);
+    EXPECT_EQ(report.layout.count(QStringLiteral("\r\n")), 4) << "title, content, summary and one group";
+
+    const bool rewrite = !qEnvironmentVariableIsEmpty("TAVOR_WRITE_DEMO_REPORT");
+    for (const bool sqlite : { true, false }) {
+        const QString path = demoFile(sqlite);
+        if (rewrite)
+            writeBlock(path, sqlBlock(report, sqlite));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(blockIn(QString::fromUtf8(file.readAll())), sqlBlock(report, sqlite))
+            << path.toStdString() << " does not hold the report the code writes now; "
+            << "run this test with TAVOR_WRITE_DEMO_REPORT=1 to write it again";
+    }
+}
+
+TEST_P(DemoReportTest, ListedAndPrintedWithItsGroupsAndTotals)
+{
+    loadDemoReport();
+    insertSales();
+    const QList<ReportRow> rows = dm->reports().list();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].name, DemoReportName);
+    TRepQuery loaded;
+    ASSERT_EQ(dm->reports().load(rows[0].id, loaded), ReportStore::Load::Loaded);
+
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("销售单据.pdf"));
+    const int pages = PrintReportToPdf(*dm, DemoReportName,
+        { { QStringLiteral("开始日期"), QStringLiteral("4/1/2024") }, { QStringLiteral("结束日期"), QStringLiteral("4/15/2024") } },
+        pdf);
+    EXPECT_EQ(pages, 1);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+    EXPECT_EQ(QFileInfo(pdf).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    EXPECT_TRUE(answers.calls().isEmpty());
+
+    if (!QFile::exists(QStringLiteral("/usr/bin/pdftotext")))
+        return;
+    QProcess text;
+    text.start(QStringLiteral("/usr/bin/pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    // Both bills of 15 April (the end day is in the range), not the one of May.
+    for (const char *seen : { "日期: 2024-04-01 至 2024-04-15", "单号 2404150010101001", "天然矿泉水550ml\\s+3.00\\s+2.50\\s+7.50",
+             "小计\\s+16.50", "单号 2404150010101002", "小计\\s+8.00", "合计\\s+24.50" })
+        EXPECT_TRUE(printed.contains(QRegularExpression(QString::fromUtf8(seen)))) << seen << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("2405020010101001"))) << printed.toStdString();
+}
+
+TEST_P(DemoReportTest, PrintRefusalsNameTheirReason)
+{
+    loadDemoReport();
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("x.pdf"));
+    const struct
+    {
+        QString report;
+        QList<QPair<QString, QString>> values;
+        QString reason;
+    } cases[] = {
+        { QStringLiteral("没有的报表"), {}, QStringLiteral("没有这个报表: 没有的报表") },
+        { DemoReportName, { { QStringLiteral("门店"), QStringLiteral("1") } }, QStringLiteral("报表没有这个参数: 门店") },
+        { DemoReportName, { { QStringLiteral("开始日期"), QStringLiteral("2024-13-01") } }, QStringLiteral("开始日期") },
+    };
+    for (const auto &c : cases) {
+        try {
+            PrintReportToPdf(*dm, c.report, c.values, pdf);
+            ADD_FAILURE() << "printed " << c.report.toStdString();
+        } catch (const platform::Exception &e) {
+            EXPECT_TRUE(e.message().contains(c.reason)) << e.message().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+    EXPECT_TRUE(answers.calls().isEmpty()) << "nothing is shown";
+}
+
+TAVOR_ENGINE_TEST_SUITE(DemoReportTest);
+
+} // namespace
