@@ -33,16 +33,13 @@ TEST(StoredReportLogin, KeptScrambledBesideTheOtherLogins)
 
 // Reports run under the report login when one is set; the book's own
 // connection keeps the host's login.
-class ReportLoginTest : public ReportDbTest
+class ReportLoginTest : public SalesReportSqlTest
 {
 protected:
     void SetUp() override
     {
-        ReportDbTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        insertDemoSales();
-        if (isSQLite())
+        SalesReportSqlTest::SetUp();
+        if (HasFatalFailure() || isSQLite())
             return;
         role = QStringLiteral("tavor_rpt_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
         password = QUuid::createUuid().toString(QUuid::Id128);
@@ -58,7 +55,7 @@ protected:
             exec(QStringLiteral("drop owned by %1").arg(role));
             exec(QStringLiteral("drop role %1").arg(role));
         }
-        ReportDbTest::TearDown();
+        SalesReportSqlTest::TearDown();
     }
 
     QVariant reportScalar(const QString &statement)
@@ -70,8 +67,6 @@ protected:
 
     QString role;
     QString password;
-    RecordingMessages messages;
-    std::unique_ptr<ReportSql> sql;
 };
 
 TEST_P(ReportLoginTest, StatementsRunUnderTheReportLogin)
