@@ -154,7 +154,7 @@ void scanToLine(benchmark::State &state, bool queryOnly)
         clock.start();
         if (queryOnly) {
             const posdata::SqlCall call = posdata::FetchCommmodityDataCall(engine, code, QStringLiteral("F"), QDate::currentDate());
-            QSqlQuery q = local.db->run(call.sql, call.params);
+            QSqlQuery q = posdata::runSqlCall(*local.db, call);
             benchmark::DoNotOptimize(q.next());
         } else {
             controller.EnterCommodity(code);

@@ -3,6 +3,7 @@
 #include "corelink/currency.h"
 #include "corelink/texthelpers.h"
 #include "platform/db/query.h"
+#include "platform/db/singlestatement.h"
 #include "platform/db/storedproc.h"
 #include "platform/text/gbk.h"
 
@@ -234,6 +235,11 @@ SqlCall ChangeOperatorPasswordCall(Engine engine, bool inAccountBook, const QStr
                  {QStringLiteral("digest"), newDigest}}};
     return {QStringLiteral("update Operator set PASS=:PASS, MUSTCHANGEPASS=0 where OPERATORCODE=:OPERATORCODE"),
             {{QStringLiteral("PASS"), newDigest}, {QStringLiteral("OPERATORCODE"), operatorCode}}};
+}
+
+QSqlQuery runSqlCall(const platform::Database &db, const SqlCall &call)
+{
+    return platform::runSingleStatement(db, call.sql, call.params);
 }
 
 void openSqlCall(platform::Query &query, const SqlCall &call)

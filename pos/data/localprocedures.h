@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 
 #include <QDate>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -48,6 +49,9 @@ SqlCall ChangeOperatorPasswordCall(platform::Engine engine, bool inAccountBook, 
 
 // Opens the query on its database with the call for that database's engine.
 void openSqlCall(platform::Query &query, const SqlCall &call);
+// Runs a call and returns its rows; on PostgreSQL in one round trip of the extended protocol
+// (a prepared statement of the driver costs three), elsewhere as Database::run.
+QSqlQuery runSqlCall(const platform::Database &db, const SqlCall &call);
 void OpenFetchCommmodityData(platform::Query &query, const QString &code, const QString &weighed, const QDate &day);
 void OpenFetchCodeAndCommodity(platform::Query &query, int kind);
 

@@ -26,7 +26,7 @@ double money4(const QVariant &v)
 QList<QSqlRecord> catalogueRows(platform::Database &db, const QString &code, const QString &weighed, const QDate &day)
 {
     const posdata::SqlCall call = posdata::FetchCommmodityDataCall(db.engine(), code, weighed, day);
-    QSqlQuery q = db.run(call.sql, call.params);
+    QSqlQuery q = posdata::runSqlCall(db, call);
     QList<QSqlRecord> rows;
     while (q.next())
         rows << q.record();
