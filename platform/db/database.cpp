@@ -26,8 +26,6 @@
 
 namespace platform {
 
-using sqlscan::isIdentChar;
-using sqlscan::isIdentStart;
 using sqlscan::skipNonCode;
 
 namespace {
@@ -769,39 +767,11 @@ QVariant Database::bindableValue(Engine engine, const QVariant &value)
 
 QString Database::parseStatement(const QString &sql, QStringList *names)
 {
-    QString out;
-    out.reserve(sql.size());
-    const int n = sql.size();
-    int i = 0;
-    while (i < n) {
-        const int skipped = skipNonCode(sql, i);
-        if (skipped != i) {
-            out += QStringView(sql).mid(i, skipped - i);
-            i = skipped;
-            continue;
-        }
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char(':')) {
-            if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) { // a cast, not a marker
-                out += QLatin1String("::");
-                i += 2;
-                continue;
-            }
-            if (i + 1 < n && isIdentStart(sql.at(i + 1))) {
-                int j = i + 1;
-                while (j < n && isIdentChar(sql.at(j)))
-                    ++j;
-                if (names)
-                    names->append(sql.mid(i + 1, j - i - 1));
-                out += QLatin1Char('?');
-                i = j;
-                continue;
-            }
-        }
-        out += c;
-        ++i;
-    }
-    return out;
+    return sqlscan::replaceMarkers(sql, skipNonCode, [names](const QString &name) {
+        if (names)
+            names->append(name);
+        return QStringLiteral("?");
+    });
 }
 
 QStringList Database::splitScript(const QString &script, Engine engine)

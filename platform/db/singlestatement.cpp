@@ -317,44 +317,17 @@ QSqlQuery runPostgres(const Database &db, const QString &statement, const BoundV
 
 QString postgresMarkers(const QString &sql, QStringList *names)
 {
-    QString out;
-    out.reserve(sql.size());
-    const int n = sql.size();
-    int i = 0;
-    while (i < n) {
-        const int next = statementscan::skipPostgres(sql, i);
-        if (next != i) {
-            out += QStringView(sql).mid(i, next - i);
-            i = next;
-            continue;
+    return sqlscan::replaceMarkers(sql, statementscan::skipPostgres, [names](const QString &name) {
+        qsizetype number = -1;
+        for (qsizetype k = 0; k < names->size(); ++k)
+            if (names->at(k).compare(name, Qt::CaseInsensitive) == 0)
+                number = k;
+        if (number < 0) {
+            names->append(name);
+            number = names->size() - 1;
         }
-        const QChar c = sql.at(i);
-        if (c == u':' && i + 1 < n && sql.at(i + 1) == u':') { // a cast
-            out += QLatin1String("::");
-            i += 2;
-            continue;
-        }
-        if (c == u':' && i + 1 < n && sqlscan::isIdentStart(sql.at(i + 1))) {
-            int j = i + 1;
-            while (j < n && sqlscan::isIdentChar(sql.at(j)))
-                ++j;
-            const QString name = sql.mid(i + 1, j - i - 1);
-            qsizetype number = -1;
-            for (qsizetype k = 0; k < names->size(); ++k)
-                if (names->at(k).compare(name, Qt::CaseInsensitive) == 0)
-                    number = k;
-            if (number < 0) {
-                names->append(name);
-                number = names->size() - 1;
-            }
-            out += QLatin1Char('$') + QString::number(number + 1);
-            i = j;
-            continue;
-        }
-        out += c;
-        ++i;
-    }
-    return out;
+        return QLatin1Char('$') + QString::number(number + 1);
+    });
 }
 
 QSqlQuery runSingleStatement(const Database &db, const QString &sql, const BoundValues &params)

@@ -28,20 +28,8 @@ int skipNonCode(const QString &s, int i)
 {
     const QChar c = s.at(i);
     const int n = s.size();
-    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-        int j = i + 1;
-        while (j < n) {
-            if (s.at(j) == c) {
-                if (j + 1 < n && s.at(j + 1) == c) {
-                    j += 2;
-                    continue;
-                }
-                return j + 1;
-            }
-            ++j;
-        }
-        return n;
-    }
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+        return quotedEnd(s, i, c);
     if (c == QLatin1Char('-') && i + 1 < n && s.at(i + 1) == QLatin1Char('-')) {
         const int e = s.indexOf(QLatin1Char('\n'), i);
         return e < 0 ? n : e + 1;
@@ -56,6 +44,59 @@ int skipNonCode(const QString &s, int i)
         return e < 0 ? n : e + tag;
     }
     return i;
+}
+
+int quotedEnd(const QString &s, int open, QChar quote)
+{
+    const int n = s.size();
+    int j = open + 1;
+    while (j < n) {
+        if (s.at(j) == quote) {
+            if (j + 1 < n && s.at(j + 1) == quote) {
+                j += 2;
+                continue;
+            }
+            return j + 1;
+        }
+        ++j;
+    }
+    return n;
+}
+
+QString replaceMarkers(const QString &sql, int (*skip)(const QString &, int),
+    const std::function<QString(const QString &name)> &marker)
+{
+    QString out;
+    out.reserve(sql.size());
+    const int n = sql.size();
+    int i = 0;
+    while (i < n) {
+        const int skipped = skip(sql, i);
+        if (skipped != i) {
+            out += QStringView(sql).mid(i, skipped - i);
+            i = skipped;
+            continue;
+        }
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char(':')) {
+            if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) { // a cast, not a marker
+                out += QLatin1String("::");
+                i += 2;
+                continue;
+            }
+            if (i + 1 < n && isIdentStart(sql.at(i + 1))) {
+                int j = i + 1;
+                while (j < n && isIdentChar(sql.at(j)))
+                    ++j;
+                out += marker(sql.mid(i + 1, j - i - 1));
+                i = j;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
 }
 
 } // namespace platform::sqlscan

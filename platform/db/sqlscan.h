@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QString>
+#include <functional>
 
 namespace platform::sqlscan {
 
@@ -14,5 +15,13 @@ int dollarTagLength(const QString &s, int i);
 // Skips a quoted literal or name, comment or dollar-quoted body starting at i;
 // returns the index after it, or i when nothing is to be skipped there.
 int skipNonCode(const QString &s, int i);
+// End of the quoted text or name whose opening `quote` is at `open` (a doubled quote stays inside).
+int quotedEnd(const QString &s, int open, QChar quote);
+
+// Rewrites each `:name` marker (not a `::` cast) outside what `skip` passes over
+// (a skipNonCode of one engine or another): `marker` gets the name and answers
+// the text put in its place.
+QString replaceMarkers(const QString &sql, int (*skip)(const QString &, int),
+    const std::function<QString(const QString &name)> &marker);
 
 } // namespace platform::sqlscan

@@ -1,8 +1,12 @@
 #include "platform/db/statementscan.h"
 
+#include "platform/db/sqlscan.h"
+
 namespace platform::statementscan {
 
 namespace {
+
+using sqlscan::quotedEnd;
 
 bool isAsciiLetter(char16_t u)
 {
@@ -92,24 +96,6 @@ int pgLiteralEnd(const QString &s, int open, Quoting quoting)
             return j + 1;
         j = next + 1; // in the same quoting as before
     }
-}
-
-// A quoted name: "" stays inside.
-int quotedEnd(const QString &s, int open, QChar quote)
-{
-    const int n = s.size();
-    int j = open + 1;
-    while (j < n) {
-        if (s.at(j) == quote) {
-            if (j + 1 < n && s.at(j + 1) == quote) {
-                j += 2;
-                continue;
-            }
-            return j + 1;
-        }
-        ++j;
-    }
-    return n;
 }
 
 int pgBlockCommentEnd(const QString &s, int i)
