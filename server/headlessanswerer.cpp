@@ -6,19 +6,17 @@ namespace server {
 
 platform::DialogReply HeadlessAnswerer::answer(const platform::DialogRequest &request)
 {
+    const platform::DialogReply reply = platform::unattendedReply(request);
     if (request.isInput()) {
         qCWarning(lcServer).noquote() << QStringLiteral("no display to ask \"%1\": cancelled").arg(request.text);
-        return { platform::IDCANCEL, request.value };
+        return reply;
     }
-    int button = platform::messageBoxEscapeResult(request.flags);
-    if (button == 0)
-        button = platform::messageBoxDefaultButton(request.flags);
     const QString line = QStringLiteral("%1: %2").arg(request.caption, request.text);
     if ((request.flags & platform::MB_ICONMASK) == platform::MB_ICONERROR)
         qCCritical(lcServer).noquote() << line;
     else
         qCWarning(lcServer).noquote() << line;
-    return { button, QString() };
+    return reply;
 }
 
 } // namespace server

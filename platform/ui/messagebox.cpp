@@ -54,6 +54,14 @@ int messageBoxDefaultButton(unsigned flags)
     return index < buttons.size() ? buttons.at(index) : buttons.first();
 }
 
+DialogReply unattendedReply(const DialogRequest &request)
+{
+    if (request.isInput())
+        return { IDCANCEL, request.value };
+    const int escape = messageBoxEscapeResult(request.flags);
+    return { escape ? escape : messageBoxDefaultButton(request.flags), QString() };
+}
+
 QString messageBoxButtonText(int id)
 {
     switch (id) {

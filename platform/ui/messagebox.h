@@ -99,6 +99,10 @@ QList<int> messageBoxButtons(unsigned flags);
 int messageBoxEscapeResult(unsigned flags);
 // The button that has the focus when the box opens.
 int messageBoxDefaultButton(unsigned flags);
+// The reply when nobody is there to answer: an input box is cancelled, a
+// message box closed as Esc would, or with its default button when it cannot
+// be escaped.
+DialogReply unattendedReply(const DialogRequest &request);
 // Button caption ("确定", "是(&Y)", ...).
 QString messageBoxButtonText(int id);
 

@@ -72,10 +72,7 @@ public:
     platform::DialogReply answer(const platform::DialogRequest &request) override
     {
         texts << request.text;
-        if (request.isInput())
-            return { platform::IDCANCEL, QString() };
-        const int escape = platform::messageBoxEscapeResult(request.flags);
-        return { escape ? escape : platform::messageBoxDefaultButton(request.flags), QString() };
+        return platform::unattendedReply(request);
     }
     void unknownReference(const QString &reference) override
     {
