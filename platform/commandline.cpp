@@ -173,10 +173,15 @@ std::optional<int> answerCommandLine(const ProgramUsage &usage, int argc, char *
         print(stdout, usageText(usage));
         return 0;
     case CommandLineVerdict::Misuse:
-        print(stderr, QStringLiteral("%1: %2\n").arg(usage.program, verdict.fault) + usageText(usage));
-        return 2;
+        return refuseCommandLine(usage, verdict.fault);
     }
     return std::nullopt;
+}
+
+int refuseCommandLine(const ProgramUsage &usage, const QString &fault)
+{
+    print(stderr, QStringLiteral("%1: %2\n").arg(usage.program, fault) + usageText(usage));
+    return 2;
 }
 
 } // namespace platform

@@ -60,5 +60,8 @@ bool optionSet(const QStringList &arguments, const QString &name);
 // Prints what the verdict asks for; the exit code when the program should end
 // here (0 for --help, 2 for a misuse), none when it goes on.
 std::optional<int> answerCommandLine(const ProgramUsage &usage, int argc, char **argv);
+// A misuse the program finds itself: the fault and the usage go to stderr;
+// returns 2, the exit code of a misuse.
+int refuseCommandLine(const ProgramUsage &usage, const QString &fault);
 
 } // namespace platform

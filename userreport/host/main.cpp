@@ -68,12 +68,6 @@ int fail(const QString &text)
     return 1;
 }
 
-int misuse(const QString &text)
-{
-    std::fprintf(stderr, "quillonhost: %s\n%s", qPrintable(text), qPrintable(platform::usageText(usage)));
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -96,7 +90,7 @@ int main(int argc, char **argv)
     };
     const bool screenshot = platform::optionSet(args, option("--screenshot"));
     if (printing && value("--report").isEmpty())
-        return misuse(QStringLiteral("--pdf needs --report NAME"));
+        return platform::refuseCommandLine(usage, QStringLiteral("--pdf needs --report NAME"));
     if (!printing && !platform::hasDisplay() && !screenshot)
         return fail(QStringLiteral("no display: pass --screenshot FILE, or print a report with --report NAME --pdf FILE"));
 
