@@ -3,6 +3,7 @@
 namespace posdata {
 
 const QString kStoredValueShort = QStringLiteral("储值卡余额不足!");
+const QString kStoredValueOffline = QStringLiteral("单机模式下不能用储值卡!");
 
 void BookStoredValuePayment(platform::Database &book, int vipId, corelink::Currency amount, const QDateTime &when)
 {

@@ -16,6 +16,8 @@ namespace posdata {
 
 // What the register says when the book refuses a card payment.
 extern const QString kStoredValueShort;
+// What it says when a card would be paid with while only the local copy is at hand.
+extern const QString kStoredValueOffline;
 
 // Books a payment of `amount` (more than 0) from card `vipId` as one movement
 // (StoreAmount = -amount, Memo "POS消费") in the caller's transaction. Raises

@@ -177,7 +177,7 @@ SaveResult SaveBill(const OpenBill &bill, const BillIdentity &who, const BillSto
     // Only the book can charge a card: a bill paid by card is saved there or not at all.
     const bool paidByCard = !toLocal && paidByStoredValue(bill);
     if (paidByCard && goLocal) {
-        posdata::PosMessageBox(QStringLiteral("单机模式下不能用储值卡!"), Error);
+        posdata::PosMessageBox(posdata::kStoredValueOffline, Error);
         return SaveResult::CardNotBooked;
     }
     if (!goLocal) {
@@ -194,7 +194,7 @@ SaveResult SaveBill(const OpenBill &bill, const BillIdentity &who, const BillSto
             return SaveResult::CardNotBooked;
         case ServerSave::Offline:
             if (paidByCard) {
-                posdata::PosMessageBox(QStringLiteral("单机模式下不能用储值卡!"), Error);
+                posdata::PosMessageBox(posdata::kStoredValueOffline, Error);
                 return SaveResult::CardNotBooked;
             }
             goLocal = true;

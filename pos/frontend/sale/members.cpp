@@ -203,7 +203,7 @@ QString SaleController::PayByStoredValueCard(QString &text)
         return QString();
     // Only the book's balance counts: a look-up that fell back to the local copy does not.
     if (corelink::IsNetWork() && !posdata::bOnline) {
-        posdata::PosMessageBox(QStringLiteral("单机模式下不能用储值卡!"), Error);
+        posdata::PosMessageBox(posdata::kStoredValueOffline, Error);
         return QString();
     }
     const QString password = posdata::PosPasswordBox(QStringLiteral("储值卡"), QStringLiteral("请输入储值卡密码!!"), QString());

@@ -5,6 +5,7 @@
 #include "pos/data/computernoinfo.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
+#include "pos/data/storedvalue.h"
 
 #include "corelink/edition.h"
 #include "platform/ui/messagebox.h"
@@ -79,7 +80,7 @@ bool SaleController::TakePayment(QString &text)
     int vipId = 0;
     if (type == ptStoredValue) {
         if (corelink::IsNetWork() && !posdata::bOnline) {
-            posdata::PosMessageBox(QStringLiteral("单机模式下不能用储值卡!"), Error);
+            posdata::PosMessageBox(posdata::kStoredValueOffline, Error);
             return false;
         }
         bill.asCardNo = PayByStoredValueCard(text);
