@@ -70,7 +70,6 @@ public:
     // By default the print dialog when a display is there, all pages otherwise.
     std::function<bool(int lastPage, int &fromPage, int &toPage)> ChoosePages;
 
-
     // Layout file.
     const QString &ReportFile() const { return m_reportFile; }
     // Loads the file when the name is set and the file exists; otherwise, and

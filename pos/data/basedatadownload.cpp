@@ -319,9 +319,8 @@ void TBaseDataDownload::analyseLocalTables(const QList<const CopyStep *> &steps)
         }
     } catch (const std::exception &e) {
         // The data is in; look-ups are only slower until the engine analyses by itself.
-        const auto *own = dynamic_cast<const platform::Exception *>(&e);
         qWarning().noquote() << QStringLiteral("statistics not refreshed after the download:")
-                             << (own ? own->message() : QString::fromUtf8(e.what()));
+                             << QString::fromUtf8(e.what());
     }
 }
 

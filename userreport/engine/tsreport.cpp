@@ -347,13 +347,7 @@ TTSReport::OutsideField TTSReport::resolveOutsideField(const QString &name) cons
     // A dataset already closed fails the run at its first read, below.
     if (!ds.Active())
         return f;
-    const platform::Field *field = ds.FieldByName(found.fieldName);
-    int column = 0;
-    while (column < ds.FieldCount() && ds.Fields(column) != field)
-        ++column;
-    if (column == ds.FieldCount())
-        return {};
-    f.column = column;
+    f.column = ds.FieldByName(found.fieldName)->Index();
     f.cursor = dataSetCursor(ds);
     return f;
 }
