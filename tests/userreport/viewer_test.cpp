@@ -1,5 +1,6 @@
 #include "platform/sheet/f1bookproxy.h"
 #include "platform/ui/dialoganswerer.h"
+#include "support/pdftext.h"
 #include "tests/userreport/reportenginefixture.h"
 #include "tests/userreport/viewertestsupport.h"
 #include "userreport/designer/frmuserreppagesetup.h"
@@ -289,18 +290,12 @@ TEST_F(ShowRepTest, CommandsOnTheSelection)
 
 TEST_F(ShowRepTest, PrintsToPdf)
 {
-    if (QFile::exists(QStringLiteral("/usr/bin/pdftotext")) == false)
-        GTEST_SKIP() << "pdftotext is not installed";
     const QString pdf = QDir(dir.path()).filePath(QStringLiteral("report.pdf"));
     {
         ModalRunnerGuard print(userreporttest::printToPdf(pdf));
         window.btnPrint->click();
     }
-    QProcess text;
-    text.start(QStringLiteral("/usr/bin/pdftotext"), { pdf, QStringLiteral("-") });
-    ASSERT_TRUE(text.waitForFinished(30000));
-    // The CJK font's text layer maps some characters to radicals; NFKC folds them back.
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    const QString printed = testsupport::pdfText(pdf).normalized(QString::NormalizationForm_KC);
     EXPECT_TRUE(printed.contains(QStringLiteral("月报"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("12.5"))) << printed.toStdString();
 }

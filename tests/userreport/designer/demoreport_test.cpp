@@ -6,6 +6,7 @@
 #include "platform/db/schemarunner.h"
 #include "platform/sheet/f1book.h"
 #include "platform/ui/dialoganswerer.h"
+#include "support/pdftext.h"
 #include "tests/userreport/reportdbfixture.h"
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/definitions/reportstore.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -311,12 +311,7 @@ TEST_P(DemoReportTest, ListedAndPrintedWithItsGroupsAndTotals)
     EXPECT_EQ(QFileInfo(pdf).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     EXPECT_TRUE(answers.calls().isEmpty());
 
-    if (!QFile::exists(QStringLiteral("/usr/bin/pdftotext")))
-        return;
-    QProcess text;
-    text.start(QStringLiteral("/usr/bin/pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
-    ASSERT_TRUE(text.waitForFinished(30000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    const QString printed = testsupport::pdfText(pdf, true).normalized(QString::NormalizationForm_KC);
     // Both bills of 15 April (the end day is in the range), not the one of May.
     for (const char *seen : { "日期: 2024-04-01 至 2024-04-15", "单号 2404150010101001", "天然矿泉水550ml\\s+3.00\\s+2.50\\s+7.50",
              "小计\\s+16.50", "单号 2404150010101002", "小计\\s+8.00", "合计\\s+24.50" })

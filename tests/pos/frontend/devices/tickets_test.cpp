@@ -6,6 +6,7 @@
 #include "components/report/layoutbuilder.h"
 #include "components/report/reportstyle.h"
 #include "platform/text/gbk.h"
+#include "support/pdftext.h"
 
 #include <QFile>
 #include <QProcess>
@@ -157,10 +158,7 @@ TEST(LayoutTicket, VariablesFollowTheirConditions)
 
 QString pdfText(const QString &pdf)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    return testsupport::pdfText(pdf, true).normalized(QString::NormalizationForm_KC);
 }
 
 TEST(LayoutTicket, PrintsTheBillToPdfAndEmptiesTheConditionalVariables)
