@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 
+#include "platform/db/postgresstatement.h"
 #include "platform/db/procedurecall.h"
 #include "platform/db/sqlscan.h"
 #include "platform/db/storedproc.h"
@@ -826,11 +827,16 @@ QSqlQuery Database::run(const QString &statement, const BoundValues &params) con
         }
     }
     sql = dropOwnerPrefix(eng, sql);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     QStringList names;
     const QString prepared = parseStatement(sql, &names);
+    // The driver's own prepared statements leave each value's type to the server's guess.
+    if (eng == Engine::PostgreSQL && !names.isEmpty())
+        return runPostgresStatement(*this, sql, params);
+    QSqlQuery q(db);
+    // The driver streams a forward-only PostgreSQL result and drops its rest when the
+    // connection runs anything else; read whole, nothing can cut it short.
+    q.setForwardOnly(eng == Engine::SQLite);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (names.isEmpty()) {
         // Unprepared, so statements the engine cannot prepare (DDL) run too.
         if (!q.exec(sql))

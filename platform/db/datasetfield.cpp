@@ -1,5 +1,6 @@
 #include "platform/db/datasetfield.h"
 
+#include "platform/db/engineerror.h"
 #include "platform/exception.h"
 
 #include <QScopedValueRollback>
@@ -83,18 +84,21 @@ void NestedDataSet::loadRows(const QVariant &value)
     }
 }
 
+QVariant NestedDataSet::rowValue(const QVector<QVariant> &record) const
+{
+    QVariantList values;
+    for (Field *f : dataFields(*this))
+        values << record.value(f->Index());
+    return values;
+}
+
 QVariant NestedDataSet::valueOf(const QVector<QVector<QVariant>> &rows) const
 {
     if (rows.isEmpty())
         return {};
-    const std::vector<Field *> fields = dataFields(*this);
     QVariantList out;
-    for (const QVector<QVariant> &row : rows) {
-        QVariantList values;
-        for (Field *f : fields)
-            values << row.value(f->Index());
-        out << QVariant(values);
-    }
+    for (const QVector<QVariant> &row : rows)
+        out << rowValue(row);
     return out;
 }
 
@@ -122,7 +126,7 @@ void NestedDataSet::reload()
     rowsLoaded();
 }
 
-void NestedDataSet::writeToParent(const QVector<QVector<QVariant>> &rows)
+void NestedDataSet::writeToParent(const QVector<QVariant> *oldRecord, const QVector<QVariant> *newRecord)
 {
     DataSet *parent = m_field->dataSet();
     if (!parent || !parent->Active())
@@ -130,37 +134,41 @@ void NestedDataSet::writeToParent(const QVector<QVector<QVariant>> &rows)
             QStringLiteral("%1: cannot modify a nested dataset while its parent is closed").arg(Name));
     if (m_field->ReadOnly())
         throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(m_field->FieldName()));
+    int at = -1;
+    postedRows(&at);
     QScopedValueRollback<bool> writing(m_writing, true);
     if (parent->State() != dsEdit && parent->State() != dsInsert)
         parent->Edit();
-    parent->setFieldValue(m_field, valueOf(rows));
+    // The change goes into the rows the record holds now: they may have changed since
+    // this dataset showed them, as a table's row may under a by-key update.
+    QVariantList rows = parentValue().toList();
+    if (oldRecord) {
+        if (at < 0 || at >= rows.size() || rows.at(at) != rowValue(*oldRecord))
+            throw EDBEngineError(DBIERR_KEYDELETED, EDBEngineError::standardText(DBIERR_KEYDELETED),
+                                 QStringLiteral("The row of %1 was changed or deleted meanwhile").arg(Name));
+        if (newRecord)
+            rows[at] = rowValue(*newRecord);
+        else
+            rows.removeAt(at);
+    } else if (newRecord) {
+        rows << rowValue(*newRecord);
+    }
+    parent->setFieldValue(m_field, rows.isEmpty() ? QVariant() : QVariant(rows));
 }
 
 void NestedDataSet::doInsertRecord(Record &newValues)
 {
-    QVector<QVector<QVariant>> rows = postedRows();
-    rows.append(newValues.values);
-    writeToParent(rows);
+    writeToParent(nullptr, &newValues.values);
 }
 
 void NestedDataSet::doUpdateRecord(const Record &oldValues, const Record &newValues)
 {
-    (void)oldValues;
-    int at = -1;
-    QVector<QVector<QVariant>> rows = postedRows(&at);
-    if (at >= 0)
-        rows[at] = newValues.values;
-    writeToParent(rows);
+    writeToParent(&oldValues.values, &newValues.values);
 }
 
 void NestedDataSet::doDeleteRecord(const Record &oldValues)
 {
-    (void)oldValues;
-    int at = -1;
-    QVector<QVector<QVariant>> rows = postedRows(&at);
-    if (at >= 0)
-        rows.removeAt(at);
-    writeToParent(rows);
+    writeToParent(&oldValues.values, nullptr);
 }
 
 void NestedDataSet::parentEvent(TDataEvent event, qintptr info)

@@ -13,7 +13,8 @@ class DataSetField;
 // the parent's current record, following every move and change of the parent (also while
 // the parent's controls are disabled). A posted or deleted row is written into that record
 // at once, the parent going into edit mode first; when the parent cannot take it (read-only,
-// closed) the post fails and the rows stay as they were. The parent's Post keeps the rows,
+// closed) or no longer holds the row as it was shown (changed meanwhile: DBIERR_KEYDELETED),
+// the post fails and the rows stay as they were. The parent's Post keeps the rows,
 // its Cancel takes them back. Cached updates are the parent's business: a nested dataset
 // refuses them.
 class NestedDataSet : public DataSet
@@ -38,9 +39,14 @@ private:
     // Shows the rows of the parent's current record again (an edit in progress is dropped).
     void reload();
     void loadRows(const QVariant &value);
-    // The field's value for rows in field order (data fields only).
+    // One row as the field's value holds it (data fields only, in field order).
+    QVariant rowValue(const QVector<QVariant> &record) const;
+    // The field's value for rows in field order.
     QVariant valueOf(const QVector<QVector<QVariant>> &rows) const;
-    void writeToParent(const QVector<QVector<QVariant>> &rows);
+    // Puts a change into the parent's record: an insert (no old record), an update or a
+    // delete (no new record). The old record must still be the record's row at its place,
+    // else EDBEngineError DBIERR_KEYDELETED and the record keeps its rows.
+    void writeToParent(const QVector<QVariant> *oldRecord, const QVector<QVariant> *newRecord);
     QVariant parentValue() const;
 
     DataSetField *m_field;

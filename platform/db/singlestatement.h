@@ -4,11 +4,11 @@
 // accepts exactly one statement. Qt's PostgreSQL driver sends plain and
 // prepared statements alike through the simple query protocol, which runs
 // every statement in the text; here the text goes through the extended
-// protocol (libpq, on the calling thread's own connection of the database),
-// which refuses a text holding more than one. SQLite's driver compiles one
-// statement and already refuses a text with more.
+// protocol (postgresstatement.h), which refuses a text holding more than one.
+// SQLite's driver compiles one statement and already refuses a text with more.
 
 #include "platform/db/database.h"
+#include "platform/db/postgresstatement.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -19,10 +19,5 @@ namespace platform {
 // the driver gives them (names, types, sizes, values, NULLs), so a Query reads
 // them alike. Throws EDBEngineError with the server's message.
 QSqlQuery runSingleStatement(const Database &db, const QString &sql, const BoundValues &params = {});
-
-// The text PostgreSQL is sent: each `:name` outside literals, names, comments
-// and dollar quotes (not `::`) becomes $1, $2 ...; a name used again gets its
-// number again. `names` receives the names by number.
-QString postgresMarkers(const QString &sql, QStringList *names);
 
 } // namespace platform

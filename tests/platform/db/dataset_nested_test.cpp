@@ -1,5 +1,6 @@
 // Nested-dataset fields: a bill whose lines are rows of the bill's own record.
 #include "platform/db/datasetfield.h"
+#include "platform/db/engineerror.h"
 #include "platform/db/memdataset.h"
 #include "platform/exception.h"
 
@@ -152,6 +153,56 @@ TEST(NestedDataSet, AParentThatCannotTakeTheRowsRefusesThePostAndKeepsThem)
         EXPECT_EQ(b.items(), twoLines) << c.name;
         EXPECT_EQ(b.bills.State(), dsBrowse) << c.name;
         EXPECT_EQ(b.stored().toList().size(), 2) << c.name;
+    }
+}
+
+// The bill's lines can change under a line being edited (here by the bill's own AfterEdit,
+// as another writer would): a line that is no longer there as it was read is not
+// written, and the bill keeps the other writer's lines.
+TEST(NestedDataSet, ALineChangedMeanwhileIsRefusedAndTheOthersChangeKept)
+{
+    const struct
+    {
+        const char *name;
+        QVariantList meanwhile; // the bill's lines when the nested change reaches it
+        bool deleteMilk;        // else Milk's quantity becomes 4
+        QVariantList expected;  // empty: refused as changed by another user
+    } cases[] = {
+        { "edit, the line removed", { line("Tea", 2, 3.5) }, false, {} },
+        { "edit, the line changed", { line("Tea", 2, 3.5), line("Milk", 3, 2.8) }, false, {} },
+        { "delete, the line removed", { line("Tea", 2, 3.5) }, true, {} },
+        { "delete, the line changed", { line("Tea", 2, 3.5), line("Milk", 3, 2.8) }, true, {} },
+        { "edit, another line changed", { line("Tea", 5, 3.5), line("Milk", 1, 2.8) }, false,
+            { line("Tea", 5, 3.5), line("Milk", 4, 2.8) } },
+        { "delete, another line changed", { line("Tea", 5, 3.5), line("Milk", 1, 2.8) }, true,
+            { line("Tea", 5, 3.5) } },
+    };
+    for (const auto &c : cases) {
+        Bills b;
+        b.lines->setRecNo(2);
+        const QVariantList meanwhile = c.meanwhile;
+        b.bills.AfterEdit = [&b, meanwhile](DataSet &) { b.linesField->setAsVariant(meanwhile); };
+        const auto change = [&] {
+            if (c.deleteMilk) {
+                b.lines->Delete();
+                return;
+            }
+            b.lines->Edit();
+            b.lines->FieldByName(QStringLiteral("Qty"))->setAsInteger(4);
+            b.lines->Post();
+        };
+        if (c.expected.isEmpty()) {
+            try {
+                change();
+                ADD_FAILURE() << c.name << ": accepted";
+            } catch (const EDBEngineError &e) {
+                EXPECT_EQ(e.errorCode(), DBIERR_KEYDELETED) << c.name;
+            }
+            EXPECT_EQ(b.stored().toList(), c.meanwhile) << c.name;
+            continue;
+        }
+        change();
+        EXPECT_EQ(b.stored().toList(), c.expected) << c.name;
     }
 }
 
