@@ -230,17 +230,19 @@ TEST(DrawingFaceCache, ADamagedCopyIsMadeAnewAndAWholeOneKept)
     ASSERT_EQ(copies.size(), 4);
 
     // One damage to each of the four copies, so that one start meets them all.
-    const auto zeroed = [](QByteArray file) { return file.replace(file.size() / 2, 4096, QByteArray(4096, '\0')); };
-    const auto changed = [](QByteArray file) { return file.replace(file.size() - 100, 1, "\x5A"); };
     const struct
     {
         const char *damage;
-        std::function<QByteArray(const QByteArray &)> damaged;
+        std::function<QByteArray(QByteArray)> damaged;
     } cases[] = {
         { "none", nullptr },
-        { "cut short", [](const QByteArray &file) { return file.left(file.size() / 2); } },
-        { "a block zeroed", zeroed },
-        { "a byte changed", changed },
+        { "cut short", [](QByteArray file) { return file.left(file.size() / 2); } },
+        { "a block zeroed", [](QByteArray file) { return file.replace(file.size() / 2, 4096, QByteArray(4096, '\0')); } },
+        { "a byte changed",
+            [](QByteArray file) {
+                file[file.size() - 100] = char(file[file.size() - 100] ^ 1);
+                return file;
+            } },
     };
     // Dated in the past: a copy made anew gets the time it is written.
     const QDateTime past = QDateTime::currentDateTimeUtc().addYears(-1);
