@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -34,8 +35,10 @@ constexpr const char *kTables[] = { "BASE", "CBDT", "CBLC", "CFF ", "CFF2", "COL
 // Raised when the way copies are made changes, so older cached copies are made anew.
 constexpr int kCopyVersion = 1;
 
-// Where copies are kept between runs: made once per machine, then paged in from the file
-// as glyphs are drawn instead of held whole by every program.
+// Far beyond any face we ship: a larger file in the cache is not one of our copies.
+constexpr qint64 kLargestCopy = 256 * 1024 * 1024;
+
+// Where copies are kept between runs, so a program starts without making them again.
 QString cachedCopyPath(const QString &family, const QByteArray &shippedHead)
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -51,19 +54,56 @@ QString cachedCopyPath(const QString &family, const QByteArray &shippedHead)
     return QDir(dir).filePath(QStringLiteral("Vantrel/fonts/%1-%2.otf").arg(stem, QString::fromLatin1(hash.result().toHex().left(16))));
 }
 
-int registerCached(const QString &path, const QString &family)
+// The cached copy when it is whole; a damaged one is made anew by the caller.
+QByteArray readCachedCopy(const QString &path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return -1;
-    const int id = QFontDatabase::addApplicationFont(path);
-    if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).contains(family)) {
-        QFontDatabase::removeApplicationFont(id);
-        return -1;
-    }
-    return id;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray copy = file.size() <= kLargestCopy ? file.readAll() : QByteArray();
+    if (isWholeFontFile(copy))
+        return copy;
+    qCInfo(lcFonts) << path << "is damaged; it is made anew";
+    return {};
 }
 
-QString registerCopy(bool serif, bool bold)
+// Kept for the next start. When the cache cannot take it, this run still draws from memory;
+// said once, as every face meets the same folder (callers hold drawingFamily's lock).
+void keepCopy(const QString &path, const QByteArray &copy)
+{
+    QString fault;
+    if (path.isEmpty()) {
+        fault = QStringLiteral("there is no cache folder");
+    } else if (!QDir().mkpath(QFileInfo(path).path())) {
+        fault = QStringLiteral("%1 cannot be made").arg(QFileInfo(path).path());
+    } else {
+        // Written aside and renamed: programs starting together each see a whole file or none.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(copy) != copy.size() || !file.commit())
+            fault = file.errorString();
+    }
+    static bool told = false;
+    if (!fault.isEmpty() && !told) {
+        told = true;
+        qCWarning(lcFonts).noquote() << "the searchable faces cannot be kept in the cache (" + fault
+                + "); each start makes them anew";
+    }
+}
+
+// Registered from memory: a cache file removed or replaced later cannot change what is drawn.
+bool registerCopy(const QByteArray &copy, const QString &family)
+{
+    if (copy.isEmpty())
+        return false;
+    const int id = QFontDatabase::addApplicationFontFromData(copy);
+    if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).contains(family)) {
+        QFontDatabase::removeApplicationFont(id);
+        return false;
+    }
+    return id >= 0;
+}
+
+QString registerDrawingFace(bool serif, bool bold)
 {
     const QString shipped = shippedFamily(serif);
     QFont font(shipped);
@@ -77,7 +117,7 @@ QString registerCopy(bool serif, bool bold)
                                .arg(serif ? QStringLiteral("Serif") : QStringLiteral("Sans"),
                                    bold ? QStringLiteral(" Bold") : QString());
     const QString cached = cachedCopyPath(family, raw.fontTable("head"));
-    if (registerCached(cached, family) >= 0)
+    if (registerCopy(readCachedCopy(cached), family))
         return family;
 
     FontTables tables;
@@ -89,15 +129,8 @@ QString registerCopy(bool serif, bool bold)
         qCWarning(lcFonts) << "no searchable copy of" << shipped << "could be made; PDFs may not search well";
         return shipped;
     }
-    // Written aside and renamed: programs starting together each see a whole file or none.
-    if (!cached.isEmpty() && QDir().mkpath(QFileInfo(cached).path())) {
-        QSaveFile file(cached);
-        if (file.open(QIODevice::WriteOnly) && file.write(copy) == copy.size() && file.commit()
-            && registerCached(cached, family) >= 0)
-            return family;
-    }
-    const int id = QFontDatabase::addApplicationFontFromData(copy);
-    if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(family)) {
+    keepCopy(cached, copy);
+    if (!registerCopy(copy, family)) {
         qCWarning(lcFonts) << "the searchable copy of" << shipped << "could not be loaded; PDFs may not search well";
         return shipped;
     }
@@ -125,7 +158,7 @@ QString drawingFamily(const QString &face, bool bold)
     const QMutexLocker lock(&mutex);
     QString &family = families[serif][bold];
     if (family.isEmpty())
-        family = registerCopy(serif, bold);
+        family = registerDrawingFace(serif, bold);
     return family;
 }
 

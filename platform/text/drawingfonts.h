@@ -7,8 +7,8 @@
 // Song, FangSong and Kai faces (and names with Serif) in the serif face, every other in the sans
 // face. Each is drawn from a searchable copy (fontcopy.h), so that text taken from a PDF the
 // system writes (a viewer's search, pdftotext) reads as it was drawn. A copy is made once per
-// machine into the user's cache folder ("Vantrel/fonts") and loaded from there, so programs
-// page in the glyphs they draw instead of each holding the whole face.
+// cache folder (the user's, "Vantrel/fonts") and read from there on later starts when it is
+// whole; it is registered from memory, so what happens to the file afterwards changes nothing.
 
 namespace platform {
 

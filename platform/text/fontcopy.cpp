@@ -10,6 +10,8 @@ namespace platform {
 namespace {
 
 constexpr char32_t kLastCodePoint = 0x10FFFF;
+constexpr quint32 kTrueType = 0x00010000, kOpenTypeCff = 0x4F54544F; // "OTTO"
+constexpr quint32 kFileChecksum = 0xB1B0AFBA; // what a whole font file sums to
 
 quint16 u16(const QByteArray &b, qsizetype at)
 {
@@ -161,7 +163,7 @@ QByteArray nameTable(const QString &family, bool bold)
 }
 
 // The sum of the data as big-endian 32-bit words, the last one padded with zeros.
-quint32 checksum(const QByteArray &data)
+quint32 checksum(QByteArrayView data)
 {
     const char *p = data.constData();
     const qsizetype whole = data.size() / 4 * 4;
@@ -247,7 +249,7 @@ QByteArray searchableFontCopy(const FontTables &tables, const QString &family, b
         size += (table.size() + 3) / 4 * 4;
     QByteArray file;
     file.reserve(size);
-    put32(file, out.contains("CFF ") || out.contains("CFF2") ? 0x4F54544F : 0x00010000); // "OTTO" or TrueType
+    put32(file, out.contains("CFF ") || out.contains("CFF2") ? kOpenTypeCff : kTrueType);
     put16(file, count);
     put16(file, quint16(power * 16));
     put16(file, log2);
@@ -273,9 +275,34 @@ QByteArray searchableFontCopy(const FontTables &tables, const QString &family, b
         file.append(QByteArray((4 - table.size() % 4) % 4, '\0'));
     }
     char adjustment[4];
-    qToBigEndian(quint32(0xB1B0AFBA - fileSum), adjustment);
+    qToBigEndian(quint32(kFileChecksum - fileSum), adjustment);
     file.replace(headAt + 8, 4, QByteArray(adjustment, 4));
     return file;
+}
+
+bool isWholeFontFile(const QByteArray &file)
+{
+    const quint32 version = u32(file, 0);
+    const int count = u16(file, 4);
+    const qsizetype directoryEnd = 12 + 16 * qsizetype(count);
+    if ((version != kTrueType && version != kOpenTypeCff) || count == 0 || directoryEnd > file.size())
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype entry = 12 + 16 * qsizetype(i);
+        const qint64 at = u32(file, entry + 8), length = u32(file, entry + 12);
+        if (at < directoryEnd || at + length > file.size())
+            return false;
+        const QByteArrayView table(file.constData() + at, length);
+        quint32 sum = checksum(table);
+        if (QByteArrayView(file.constData() + entry, 4) == "head") {
+            if (length < 54)
+                return false;
+            sum -= u32(file, at + 8); // the adjustment is left out of the header's own sum
+        }
+        if (sum != u32(file, entry + 4))
+            return false;
+    }
+    return checksum(file) == kFileChecksum;
 }
 
 } // namespace platform

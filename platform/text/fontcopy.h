@@ -31,4 +31,9 @@ std::map<char32_t, quint32> withoutLookAlikes(const std::map<char32_t, quint32> 
 // not a font this can copy (no "head" or no character map).
 QByteArray searchableFontCopy(const FontTables &tables, const QString &family, bool bold);
 
+// True when the file is a font whose tables all lie within it and each sums to its checksum in
+// the table directory, and the whole file to what its header promises: a copy cut short or with
+// damaged bytes is not.
+bool isWholeFontFile(const QByteArray &file);
+
 } // namespace platform

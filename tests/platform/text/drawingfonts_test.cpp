@@ -6,13 +6,18 @@
 #include "support/pdftext.h"
 
 #include <QDataStream>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -84,6 +89,47 @@ TEST(FontCopy, DamagedCharacterMapsReadAsNothing)
     }
 }
 
+// A small font file as the copy is written: tables "cmap", "head", "hmtx", "name" in that order.
+QByteArray smallCopy()
+{
+    QByteArray head(54, '\0');
+    qToBigEndian(quint32(0x5F0F3CF5), head.data() + 12);
+    return searchableFontCopy({ { "cmap", format12({ { 0x41, 4 }, { 0x91D1, 7 } }) }, { "head", head },
+                                  { "hmtx", QByteArray(12, '\x01') } },
+        QStringLiteral("X"), false);
+}
+
+TEST(FontCopy, OnlyAWholeCopyPassesItsCheck)
+{
+    const QByteArray whole = smallCopy();
+    ASSERT_TRUE(isWholeFontFile(whole));
+    const auto tableAt = [&](int index) { return qFromBigEndian<quint32>(whole.constData() + 12 + 16 * index + 8); };
+    const auto changed = [&](std::initializer_list<std::pair<qsizetype, char>> bytes) {
+        QByteArray file = whole;
+        for (const auto &[at, value] : bytes)
+            file[at] = value;
+        return file;
+    };
+    const struct
+    {
+        const char *damage;
+        QByteArray file;
+    } cases[] = {
+        { "empty", QByteArray() },
+        { "cut short", whole.left(whole.size() - 4) },
+        { "cut within the directory", whole.left(24) },
+        { "a table byte changed", changed({ { tableAt(0) + 5, '\x7F' } }) },
+        { "the header's adjustment changed", changed({ { tableAt(1) + 11, char(whole[tableAt(1) + 11] ^ 1) } }) },
+        { "a table placed past the end", changed({ { 12 + 16 * 2 + 8, '\x7F' } }) },
+        // +1 in the character map, -1 in the metrics: the file's sum alone would not see it.
+        { "two tables changed, the file's sum kept", changed({ { tableAt(0) + 3, char(whole[tableAt(0) + 3] + 1) },
+                                                          { tableAt(2) + 3, '\x00' } }) },
+        { "not a font", QByteArray("wOFF") + whole.mid(4) },
+    };
+    for (const auto &c : cases)
+        EXPECT_FALSE(isWholeFontFile(c.file)) << c.damage;
+}
+
 TEST(DrawingFonts, SongAndKaiFacesAreSerifTheOthersSans)
 {
     for (const char *face : { "宋体", "新宋体", "仿宋_GB2312", "楷体_GB2312", "SimSun", "NSimSun", "FangSong", "KaiTi", "Noto Serif CJK SC", "DejaVu Serif" })
@@ -121,6 +167,115 @@ TEST(DrawingFonts, TextDrawnInThemReadsBackFromAPdfAsDrawn)
     }
     const QStringList read = testsupport::pdfText(path).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(read.mid(0, drawn.size()), drawn);
+}
+
+// The faces as a program meets them when it starts: registered in a process of its own
+// (tests/platform/text/printfaces.cpp) from a cache folder of the test's.
+struct PrintedFaces
+{
+    int exitCode = -1;
+    std::string lines; // the first four of the PDF's text
+    QString log;
+};
+
+PrintedFaces printFaces(const QString &cache, const QString &removedBeforeDrawing = QString())
+{
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("faces.pdf"));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+    process.setProcessEnvironment(env);
+    QStringList args { pdf };
+    if (!removedBeforeDrawing.isEmpty())
+        args << removedBeforeDrawing;
+    process.start(QStringLiteral(TAVOR_PRINT_FACES), args);
+    PrintedFaces printed;
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit)
+        return printed;
+    printed.exitCode = process.exitCode();
+    printed.log = QString::fromLocal8Bit(process.readAllStandardError());
+    if (printed.exitCode == 0)
+        printed.lines = testsupport::pdfText(pdf).split(u'\n', Qt::SkipEmptyParts).mid(0, 4).join(u'\n').toStdString();
+    return printed;
+}
+
+// What printfaces draws, read back.
+const std::string kPrintedLines = "宋体 金额 页 B0001\n黑体 金额 页 B0001\n宋体 金额 页 B0001\n黑体 金额 页 B0001";
+
+QFileInfoList cachedCopies(const QString &cache)
+{
+    return QDir(cache + QStringLiteral("/Vantrel/fonts")).entryInfoList({ QStringLiteral("*.otf") }, QDir::Files, QDir::Name);
+}
+
+TEST(DrawingFaceCache, ACopyRemovedBeforeItsFirstUseIsNotMissed)
+{
+    QTemporaryDir cache;
+    const PrintedFaces printed = printFaces(cache.path(), cache.filePath(QStringLiteral("Vantrel")));
+    ASSERT_EQ(printed.exitCode, 0) << qPrintable(printed.log);
+    EXPECT_EQ(printed.lines, kPrintedLines);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(DrawingFaceCache, ADamagedCopyIsMadeAnewAndAWholeOneKept)
+{
+    QTemporaryDir cache;
+    ASSERT_EQ(printFaces(cache.path()).exitCode, 0);
+    const QFileInfoList copies = cachedCopies(cache.path());
+    ASSERT_EQ(copies.size(), 4);
+
+    // One damage to each of the four copies, so that one start meets them all.
+    const struct
+    {
+        const char *damage;
+        std::function<QByteArray(QByteArray)> damaged;
+    } cases[] = {
+        { "none", nullptr },
+        { "cut short", [](QByteArray file) { return file.left(file.size() / 2); } },
+        { "a block zeroed", [](QByteArray file) { return file.replace(file.size() / 2, 4096, QByteArray(4096, '\0')); } },
+        { "a byte changed",
+            [](QByteArray file) {
+                file[file.size() - 100] = char(file[file.size() - 100] ^ 1);
+                return file;
+            } },
+    };
+    // Dated in the past: a copy made anew gets the time it is written.
+    const QDateTime past = QDateTime::currentDateTimeUtc().addYears(-1);
+    QList<QByteArray> whole;
+    for (qsizetype i = 0; i < copies.size(); ++i) {
+        whole << readAll(copies[i].filePath());
+        QFile file(copies[i].filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(cases[i].damaged ? cases[i].damaged(whole[i]) : whole[i]);
+        file.flush();
+        file.setFileTime(past, QFileDevice::FileModificationTime);
+    }
+    const PrintedFaces printed = printFaces(cache.path());
+    ASSERT_EQ(printed.exitCode, 0) << qPrintable(printed.log);
+    EXPECT_EQ(printed.lines, kPrintedLines);
+    ASSERT_EQ(cachedCopies(cache.path()).size(), 4);
+    for (qsizetype i = 0; i < copies.size(); ++i) {
+        SCOPED_TRACE(cases[i].damage);
+        EXPECT_TRUE(readAll(copies[i].filePath()) == whole[i]);
+        EXPECT_EQ(QFileInfo(copies[i].filePath()).lastModified() == past, !cases[i].damaged);
+    }
+}
+
+TEST(DrawingFaceCache, AnUnwritableCacheIsToldOnceAndTheFacesStillSearch)
+{
+    QTemporaryDir cache;
+    QFile inTheWay(cache.filePath(QStringLiteral("Vantrel")));
+    ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    inTheWay.close();
+    const PrintedFaces printed = printFaces(cache.path());
+    ASSERT_EQ(printed.exitCode, 0) << qPrintable(printed.log);
+    EXPECT_EQ(printed.lines, kPrintedLines);
+    EXPECT_EQ(printed.log.count(QStringLiteral("cannot be kept in the cache")), 1) << qPrintable(printed.log);
 }
 
 } // namespace
