@@ -214,17 +214,19 @@ TEST_P(SessionEndTest, StopsInOrderOrRefusesTheLogoff)
     form.answerSessionEnd(desktop);
 
     ASSERT_EQ(answerer.calls().size(), c.operatorAnswer ? 1 : 0);
-    if (c.operatorAnswer)
+    if (c.operatorAnswer) {
         EXPECT_EQ(answerer.calls().first().text, QStringLiteral("当前服务器共有1活动连接。\n是否断开所有连接？"));
+    }
     EXPECT_EQ(desktop.cancelled, c.refused);
     EXPECT_EQ(form.service().running(), c.refused);
     EXPECT_EQ(quit.size(), c.refused ? 0 : 1);
     EXPECT_EQ(form.MIStart->isEnabled(), !c.refused);
     EXPECT_EQ(form.MIPause->isEnabled(), c.refused);
-    if (till && c.refused)
+    if (till && c.refused) {
         EXPECT_TRUE(till->connected());
-    else if (till)
+    } else if (till) {
         EXPECT_TRUE(waitUntil([&] { return !till->connected(); }));
+    }
     // A stop that the desktop forced leaves the operator's question as it was.
     if (!c.interaction && c.registerConnected) {
         form.service().RequestServiceState(true);
