@@ -1,5 +1,8 @@
 #include "platform/commandline.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
 #include <cstdio>
 
 namespace platform {
@@ -34,25 +37,86 @@ bool looksLikeOption(const QString &argument)
     return !argument.at(1).isDigit();
 }
 
-const ProgramOption *findOption(const ProgramUsage &usage, const QString &argument)
+// "--home" -> "home", "-platform" -> "platform": the name the parser knows.
+QString bareName(const QString &word)
 {
-    for (const ProgramOption &option : usage.options) {
-        if (option.name == argument)
-            return &option;
-    }
-    return nullptr;
+    return word.mid(word.startsWith(QLatin1String("--")) ? 2 : 1);
 }
 
-std::optional<bool> qtOptionTakesValue(const QString &argument)
+struct KnownOption
 {
-    QString bare = argument.mid(1);
-    if (bare.startsWith(u'-'))
-        bare.remove(0, 1);
-    for (const QtOption &option : qtOptionTable) {
-        if (bare == QLatin1String(option.name))
-            return option.value;
+    bool takesValue = false;
+    bool valueOptional = false;
+};
+
+std::optional<KnownOption> lookUp(const ProgramUsage &usage, const QString &word)
+{
+    for (const ProgramOption &option : usage.options) {
+        if (option.name == word)
+            return KnownOption { !option.valueName.isEmpty(), option.valueOptional };
+    }
+    if (usage.qtOptions) {
+        const QString bare = bareName(word);
+        for (const QtOption &option : qtOptionTable) {
+            if (bare == QLatin1String(option.name))
+                return KnownOption { option.value, false };
+        }
     }
     return std::nullopt;
+}
+
+// Our rules before the parser sees the words: an option is never another's
+// value, a negative number is an argument, a value may be left out where the
+// usage says so. What the parser gets is unambiguous: every option as
+// "--name" or "--name=value", then "--" and the arguments.
+struct Words
+{
+    QStringList options;
+    QStringList arguments;
+    QString fault;
+};
+
+Words sortWords(const ProgramUsage &usage, const QStringList &arguments)
+{
+    Words words;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--")) {
+            words.arguments += arguments.mid(i + 1);
+            break;
+        }
+        if (!looksLikeOption(argument)) {
+            words.arguments.append(argument);
+            continue;
+        }
+        const qsizetype equals = argument.indexOf(u'=');
+        const QString word = equals < 0 ? argument : argument.left(equals);
+        const auto known = lookUp(usage, word);
+        if (!known) {
+            words.fault = QStringLiteral("unknown option %1").arg(word);
+            return words;
+        }
+        const QString name = QStringLiteral("--") + bareName(word);
+        if (!known->takesValue) {
+            if (equals >= 0) {
+                words.fault = QStringLiteral("option %1 takes no value").arg(word);
+                return words;
+            }
+            words.options.append(name);
+            continue;
+        }
+        QString value;
+        if (equals >= 0)
+            value = argument.mid(equals + 1);
+        else if (i + 1 < arguments.size() && !looksLikeOption(arguments.at(i + 1)))
+            value = arguments.at(++i);
+        if (value.isEmpty() && !known->valueOptional) {
+            words.fault = QStringLiteral("option %1 needs a value").arg(word);
+            return words;
+        }
+        words.options.append(name + u'=' + value);
+    }
+    return words;
 }
 
 void print(FILE *to, const QString &text)
@@ -63,67 +127,110 @@ void print(FILE *to, const QString &text)
 
 } // namespace
 
-CommandLineVerdict checkCommandLine(const ProgramUsage &usage, const QStringList &arguments)
+CommandLine::CommandLine(const ProgramUsage &usage, const QStringList &arguments)
 {
     // Asking for help wins over any fault.
     for (const QString &argument : arguments) {
         if (argument == QLatin1String("--"))
             break;
-        if (isHelp(argument))
-            return { CommandLineVerdict::Help, {} };
-    }
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("--"))
-            break;
-        if (!looksLikeOption(argument))
-            continue;
-        bool takesValue = false;
-        bool valueOptional = false;
-        if (const ProgramOption *option = findOption(usage, argument)) {
-            takesValue = !option->valueName.isEmpty();
-            valueOptional = option->valueOptional;
-        } else if (const auto qt = usage.qtOptions ? qtOptionTakesValue(argument) : std::nullopt) {
-            takesValue = *qt;
-        } else {
-            return { CommandLineVerdict::Misuse, QStringLiteral("unknown option %1").arg(argument) };
+        if (isHelp(argument)) {
+            m_verdict = { CommandLineVerdict::Help, {} };
+            return;
         }
-        if (!takesValue)
+    }
+    const Words words = sortWords(usage, arguments);
+    if (!words.fault.isEmpty()) {
+        m_verdict = { CommandLineVerdict::Misuse, words.fault };
+        return;
+    }
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const ProgramOption &option : usage.options)
+        parser.addOption(QCommandLineOption(bareName(option.name), option.help, option.valueName));
+    if (usage.qtOptions) {
+        for (const QtOption &option : qtOptionTable)
+            parser.addOption(QCommandLineOption(QString::fromLatin1(option.name), QString(),
+                option.value ? QStringLiteral("value") : QString()));
+    }
+    if (!parser.parse(QStringList { usage.program } + words.options + QStringList { QStringLiteral("--") } + words.arguments)) {
+        m_verdict = { CommandLineVerdict::Misuse, parser.errorText() };
+        return;
+    }
+    m_arguments = parser.positionalArguments();
+    for (const ProgramOption &option : usage.options) {
+        const QString bare = bareName(option.name);
+        if (!parser.isSet(bare))
             continue;
-        const bool hasValue = i + 1 < arguments.size() && !looksLikeOption(arguments.at(i + 1));
-        if (hasValue)
-            ++i;
-        else if (!valueOptional)
-            return { CommandLineVerdict::Misuse, QStringLiteral("option %1 needs a value").arg(argument) };
+        const QStringList values = parser.values(bare);
+        m_values.insert(option.name, values);
+        if (!option.check)
+            continue;
+        for (const QString &value : values) {
+            const QString fault = value.isEmpty() ? QString() : option.check(value);
+            if (!fault.isEmpty()) {
+                m_verdict = { CommandLineVerdict::Misuse, QStringLiteral("option %1: %2").arg(option.name, fault) };
+                return;
+            }
+        }
     }
-    return {};
+    if (usage.checkArguments) {
+        if (const QString fault = usage.checkArguments(m_arguments); !fault.isEmpty())
+            m_verdict = { CommandLineVerdict::Misuse, fault };
+    }
 }
 
-QStringList optionValues(const QStringList &arguments, const QString &name)
+bool CommandLine::isSet(const QString &name) const
 {
-    QStringList values;
-    for (qsizetype i = 0; i < arguments.size() && arguments.at(i) != QLatin1String("--"); ++i) {
-        if (arguments.at(i) == name && i + 1 < arguments.size() && !looksLikeOption(arguments.at(i + 1)))
-            values.append(arguments.at(++i));
-    }
-    return values;
+    return m_values.contains(name);
 }
 
-QString optionValue(const QStringList &arguments, const QString &name, const QString &fallback)
+QStringList CommandLine::values(const QString &name) const
 {
-    const QStringList values = optionValues(arguments, name);
-    return values.isEmpty() ? fallback : values.last();
+    return m_values.value(name);
 }
 
-bool optionSet(const QStringList &arguments, const QString &name)
+QString CommandLine::value(const QString &name, const QString &fallback) const
 {
-    for (const QString &argument : arguments) {
-        if (argument == QLatin1String("--"))
-            return false;
-        if (argument == name)
-            return true;
-    }
-    return false;
+    const QStringList given = values(name);
+    return given.isEmpty() || given.last().isEmpty() ? fallback : given.last();
+}
+
+CommandLineVerdict checkCommandLine(const ProgramUsage &usage, const QStringList &arguments)
+{
+    return CommandLine(usage, arguments).verdict();
+}
+
+QString checkWholeNumber(const QString &value)
+{
+    bool ok = false;
+    value.toLongLong(&ok);
+    return ok ? QString() : QStringLiteral("%1 is not a number").arg(value);
+}
+
+QString checkPort(const QString &value)
+{
+    bool ok = false;
+    const int port = value.toInt(&ok);
+    return ok && port >= 1 && port <= 65535 ? QString() : QStringLiteral("%1 is not a port (1-65535)").arg(value);
+}
+
+QString checkHostAndPort(const QString &value)
+{
+    const qsizetype colon = value.indexOf(u':');
+    if (colon < 0)
+        return {};
+    if (colon > 0 && checkPort(value.mid(colon + 1)).isEmpty())
+        return {};
+    return QStringLiteral("%1 is not HOST[:PORT] with a port of 1-65535").arg(value);
+}
+
+ValueCheck checkOneOf(const QStringList &choices)
+{
+    return [choices](const QString &value) {
+        return choices.contains(value) ? QString()
+                                       : QStringLiteral("%1 is not one of %2").arg(value, choices.join(QStringLiteral(", ")));
+    };
 }
 
 QString usageText(const ProgramUsage &usage)

@@ -3,20 +3,27 @@
 // Every program's command-line manners in one place: each program describes
 // its usage and options, and calls answerCommandLine first thing in main.
 // "--help" (or "-h") prints the usage and ends the program with 0; an option
-// the program does not know, or one without its value, prints the fault and
-// the usage to stderr and ends it with 2. Anything else is left to the
-// program, which then reads its arguments as before.
+// the program does not know, one without its value, or a value its check
+// refuses, prints the fault and the usage to stderr and ends it with 2. The
+// program then reads its arguments through CommandLine.
 //
-// Options are separate words ("--home DIR"); "--" ends the options, "-" and
-// negative numbers are arguments. Programs with windows also take Qt's own
-// options (-platform, -style, ...), with one dash or two.
+// An option's value follows it as the next word or after "=" ("--home DIR",
+// "--home=DIR"); "--" ends the options, "-" and negative numbers are
+// arguments, and an option is never taken as another's value. Programs with
+// windows also take Qt's own options (-platform, -style, ...), with one dash
+// or two.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace platform {
+
+// What is wrong with a value, empty when it is fine ("70000 is not a port (1-65535)").
+using ValueCheck = std::function<QString(const QString &value)>;
 
 struct ProgramOption
 {
@@ -25,6 +32,7 @@ struct ProgramOption
     QString help;      // one line
     // The value may be left out (the option is then last, or followed by another option).
     bool valueOptional = false;
+    ValueCheck check = {};
 };
 
 struct ProgramUsage
@@ -37,6 +45,9 @@ struct ProgramUsage
     QList<ProgramOption> options;
     // The program makes a QGuiApplication, which reads Qt's options.
     bool qtOptions = false;
+    // What is wrong with the arguments that are no options (the whole fault,
+    // naming the argument), empty when nothing.
+    std::function<QString(const QStringList &arguments)> checkArguments = {};
 };
 
 struct CommandLineVerdict
@@ -46,16 +57,38 @@ struct CommandLineVerdict
     QString fault; // for Misuse
 };
 
+// The arguments (without the program's own name) read as the usage describes them.
+class CommandLine
+{
+public:
+    CommandLine(const ProgramUsage &usage, const QStringList &arguments);
+
+    const CommandLineVerdict &verdict() const { return m_verdict; }
+    // Options by their name in the usage ("--home"): given at all; every
+    // value in order; the last value, `fallback` when none or an empty one.
+    bool isSet(const QString &name) const;
+    QStringList values(const QString &name) const;
+    QString value(const QString &name, const QString &fallback = {}) const;
+    // The arguments that are no options, in order (those after "--" too).
+    const QStringList &arguments() const { return m_arguments; }
+
+private:
+    CommandLineVerdict m_verdict;
+    QHash<QString, QStringList> m_values;
+    QStringList m_arguments;
+};
+
 // The verdict on the arguments (without the program's own name).
 CommandLineVerdict checkCommandLine(const ProgramUsage &usage, const QStringList &arguments);
 // The text --help prints.
 QString usageText(const ProgramUsage &usage);
-// Reading the arguments once checked: the value after the last `name`
-// (`fallback` when it is not given), every value given with `name` in order,
-// and whether `name` is given at all. Nothing after "--" counts.
-QString optionValue(const QStringList &arguments, const QString &name, const QString &fallback = {});
-QStringList optionValues(const QStringList &arguments, const QString &name);
-bool optionSet(const QStringList &arguments, const QString &name);
+
+// Checks for ProgramOption::check.
+QString checkPort(const QString &value);
+// "HOST" or "HOST:PORT".
+QString checkHostAndPort(const QString &value);
+QString checkWholeNumber(const QString &value);
+ValueCheck checkOneOf(const QStringList &choices);
 
 // Prints what the verdict asks for; the exit code when the program should end
 // here (0 for --help, 2 for a misuse), none when it goes on.

@@ -80,6 +80,9 @@ void raiseFileLimit()
     }
 }
 
+// A day: a start delay is for a database server still starting.
+constexpr int MaxDelaySeconds = 86400;
+
 const platform::ProgramUsage usage {
     QStringLiteral("TSCorvantaServer"),
     { QStringLiteral("[delay-seconds] [--home DIR] [--settings-root DIR]") },
@@ -90,6 +93,15 @@ const platform::ProgramUsage usage {
         { QStringLiteral("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings (default ~/.config/Vantrel)") },
     },
     true,
+    [](const QStringList &arguments) -> QString {
+        if (arguments.size() > 1)
+            return QStringLiteral("one start delay at most: %1").arg(arguments.join(u' '));
+        bool ok = true;
+        const int seconds = arguments.isEmpty() ? 0 : arguments.first().toInt(&ok);
+        if (!ok || seconds > MaxDelaySeconds)
+            return QStringLiteral("delay-seconds: %1 is not a number of seconds up to %2").arg(arguments.first()).arg(MaxDelaySeconds);
+        return {};
+    },
 };
 
 struct Options
@@ -101,21 +113,12 @@ struct Options
 
 Options parseOptions(const QStringList &args)
 {
+    const platform::CommandLine line(usage, args.mid(1));
     Options o;
-    for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (a == QLatin1String("--home") && i + 1 < args.size()) {
-            o.home = args.at(++i);
-        } else if (a == QLatin1String("--settings-root") && i + 1 < args.size()) {
-            o.settingsRoot = args.at(++i);
-        } else if (i == 1) {
-            // A first parameter that is no integer gives no delay.
-            bool ok = false;
-            const int seconds = a.toInt(&ok);
-            if (ok && seconds > 0)
-                o.delaySeconds = seconds;
-        }
-    }
+    o.home = line.value(QStringLiteral("--home"));
+    o.settingsRoot = line.value(QStringLiteral("--settings-root"));
+    // Checked before: none, or a number of seconds; 0 and below are no delay.
+    o.delaySeconds = qMax(0, line.arguments().value(0).toInt());
     return o;
 }
 

@@ -101,6 +101,6 @@ int main(int argc, char **argv)
         return *exitCode;
     QApplication app(argc, argv);
     GridGalleryWindow window;
-    return gallery::runGallery(app, window, shots,
+    return gallery::runGallery(app, window, usage, shots,
         [&window](const QDir &dir) { return screenshots(window, dir); });
 }

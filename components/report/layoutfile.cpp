@@ -489,13 +489,14 @@ void writeBody(ByteWriter &out, const ReportLayout &layout, quint16 version, For
 
 ReportLayout readRptFile(const QByteArray &bytes, qint32 previousOrientation)
 {
+    const QString notALayout = QStringLiteral("从数据库中读取文件时错误!");
     ByteReader in(bytes);
     if (bytes.size() < 2)
-        throw ELayoutFileError(QStringLiteral("从数据库中读取文件时错误!"));
+        throw ELayoutFileError(notALayout, ELayoutFileError::Fault::NoVersion);
     ReportLayout layout;
     layout.version = in.u16();
     if (layout.version < RptVersionFirst || layout.version > RptVersionLast)
-        throw ELayoutFileError(QStringLiteral("从数据库中读取文件时错误!"));
+        throw ELayoutFileError(notALayout, ELayoutFileError::Fault::WrongVersion);
     readHeadValues(in, layout, Form::Rpt, previousOrientation);
     readLines(in, layout, Form::Rpt);
     layout.fields = readEntries(in, layout.version >= 0xAA59);
@@ -524,9 +525,12 @@ QByteArray writeRptFile(const ReportLayout &layout, quint16 version)
 
 ReportLayout readPageFile(const QByteArray &bytes)
 {
+    const QString notAPage = QStringLiteral("打开Marivell报表临时文件错误!!!");
     ByteReader in(bytes);
-    if (bytes.size() < 2 || in.u16() != PageFileVersion)
-        throw ELayoutFileError(QStringLiteral("打开Marivell报表临时文件错误!!!"));
+    if (bytes.size() < 2)
+        throw ELayoutFileError(notAPage, ELayoutFileError::Fault::NoVersion);
+    if (in.u16() != PageFileVersion)
+        throw ELayoutFileError(notAPage, ELayoutFileError::Fault::WrongVersion);
     ReportLayout layout;
     layout.version = PageFileVersion;
     readHeadValues(in, layout, Form::Page, 1);

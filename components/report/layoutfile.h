@@ -20,11 +20,25 @@ constexpr quint16 RptVersionLast = 0xAA5D;
 constexpr quint16 PageFileVersion = 0xAA5C;
 constexpr int MaxTextBytes = 5000;
 
-// A layout file that is not one, or is damaged.
+// A layout file that is not one, or is damaged. The message is the print
+// engine's; the sheet words the version faults its own way.
 class ELayoutFileError : public platform::Exception
 {
 public:
-    using Exception::Exception;
+    enum class Fault {
+        Damaged,
+        NoVersion, // shorter than its version word
+        WrongVersion,
+    };
+    explicit ELayoutFileError(const QString &message, Fault fault = Fault::Damaged)
+        : Exception(message)
+        , m_fault(fault)
+    {
+    }
+    Fault fault() const { return m_fault; }
+
+private:
+    Fault m_fault;
 };
 
 // An entry of the design-time field and variable lists kept at the end of a layout file.

@@ -110,7 +110,9 @@ QString ReportFieldSetup::writeFieldsFile(const QString &fileName)
         path += QStringLiteral(".rpt");
     ReportSheet sheet;
     if (QFileInfo::exists(path)) {
-        sheet.LoadFromFile(path);
+        // Never written over: the file is someone else's.
+        if (!sheet.LoadFromFile(path))
+            return QString();
     } else {
         ReportLayout layout = sheet.copyLayout();
         auto single = [&](const QString &text) {
@@ -167,7 +169,8 @@ int ReportFieldSetup::deleteVar(int index)
 void ReportFieldSetup::writeVarsFile(const QString &fileName)
 {
     ReportSheet sheet;
-    sheet.LoadFromFile(fileName);
+    if (!sheet.LoadFromFile(fileName))
+        return;
     QList<TFieldVarItem> &vars = sheet.varList();
     vars = { { QStringLiteral("系统日期"), QStringLiteral("Date") }, { QStringLiteral("系统时间"), QStringLiteral("Time") },
         { QStringLiteral("系统日期时间"), QStringLiteral("DateTime") }, { QStringLiteral("第##页"), QStringLiteral("PageNum") },

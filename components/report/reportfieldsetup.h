@@ -32,13 +32,15 @@ public:
     // "取默认值": the list again from the datasets (names only).
     void resetFields();
     // "写入文件": the fields into the layout file, a default layout when it does
-    // not exist yet; ".rpt" is added to a name without it. Returns the name written.
+    // not exist yet; ".rpt" is added to a name without it. Returns the name written,
+    // empty when the file is no layout (the sheet said so; the file is left alone).
     QString writeFieldsFile(const QString &fileName);
 
     QStringList varNames() const;
     int addVar();
     int deleteVar(int index);
-    // The built-in variables and the listed ones into an existing layout file.
+    // The built-in variables and the listed ones into an existing layout file
+    // (left alone when it is no layout).
     void writeVarsFile(const QString &fileName);
 
 private:

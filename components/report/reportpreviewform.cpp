@@ -253,8 +253,8 @@ void TTsReportPreviewForm::printThisPage()
 
 void TTsReportPreviewForm::PrintFile(const QString &fileName)
 {
-    m_sheet->LoadFromFile(fileName);
-    m_sheet->PrintIt();
+    if (m_sheet->LoadFromFile(fileName))
+        m_sheet->PrintIt();
 }
 
 bool TVantrelReportStyle::PrintTsReportPreview(bool previewMode)

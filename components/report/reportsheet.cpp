@@ -201,14 +201,29 @@ void ReportSheet::SaveToFile(const QString &fileName)
     Modified = false;
 }
 
-void ReportSheet::LoadFromFile(const QString &fileName)
+bool ReportSheet::loadChecked(const std::function<ReportLayout()> &read, const QString &wrongVersion)
 {
-    setLayout(readRptFile(readFileBytes(fileName), m_layout.orientation));
+    try {
+        setLayout(read());
+        return true;
+    } catch (const ELayoutFileError &e) {
+        if (e.fault() == ELayoutFileError::Fault::Damaged)
+            throw;
+        if (e.fault() == ELayoutFileError::Fault::WrongVersion)
+            showMessage(wrongVersion, QStringLiteral("警告"));
+        return false;
+    }
 }
 
-void ReportSheet::LoadTempFile(const QString &fileName)
+bool ReportSheet::LoadFromFile(const QString &fileName)
 {
-    setLayout(readPageFile(readFileBytes(fileName)));
+    return loadChecked([&] { return readRptFile(readFileBytes(fileName), m_layout.orientation); },
+        QStringLiteral("打开文件错误,此文件不是Marivell报表文件 --") + fileName);
+}
+
+bool ReportSheet::LoadTempFile(const QString &fileName)
+{
+    return loadChecked([&] { return readPageFile(readFileBytes(fileName)); }, QStringLiteral("打开临时文件错误!!!"));
 }
 
 void ReportSheet::setLayout(ReportLayout layout)

@@ -75,8 +75,11 @@ public:
     // that replaces the old one only when complete; a failed save raises
     // ELayoutFileError and leaves the file and Modified as they were.
     void SaveToFile(const QString &fileName);
-    void LoadFromFile(const QString &fileName);
-    void LoadTempFile(const QString &fileName);
+    // False when the file is no layout (or page) file of a known version: the
+    // sheet said so (a file too short to tell is passed over silently) and
+    // keeps what it showed. A damaged file of a known version raises.
+    bool LoadFromFile(const QString &fileName);
+    bool LoadTempFile(const QString &fileName);
     void setLayout(ReportLayout layout);
     // The layout as a copy (for the engine: preview and printing).
     ReportLayout copyLayout() const;
@@ -135,6 +138,7 @@ public:
     void setEditedText(TReportCell *cell, const QString &text);
 
 private:
+    bool loadChecked(const std::function<ReportLayout()> &read, const QString &wrongVersion);
     void changing();
     void changed();
     void forgetCell(TReportCell *cell);

@@ -88,18 +88,20 @@ void TVantrelReport::SaveToFile(const QString &fileName)
     refresh();
 }
 
-void TVantrelReport::LoadFromFile(const QString &fileName)
+bool TVantrelReport::LoadFromFile(const QString &fileName)
 {
     commitEditor();
-    m_sheet.LoadFromFile(fileName);
+    const bool loaded = m_sheet.LoadFromFile(fileName);
     refresh();
+    return loaded;
 }
 
-void TVantrelReport::LoadTempFile(const QString &fileName)
+bool TVantrelReport::LoadTempFile(const QString &fileName)
 {
     commitEditor();
-    m_sheet.LoadTempFile(fileName);
+    const bool loaded = m_sheet.LoadTempFile(fileName);
     refresh();
+    return loaded;
 }
 
 void TVantrelReport::paintEvent(QPaintEvent *)

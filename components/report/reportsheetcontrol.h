@@ -39,8 +39,9 @@ public:
     void refresh();
 
     void SaveToFile(const QString &fileName);
-    void LoadFromFile(const QString &fileName);
-    void LoadTempFile(const QString &fileName);
+    // As the sheet's: false when the file was not taken.
+    bool LoadFromFile(const QString &fileName);
+    bool LoadTempFile(const QString &fileName);
 
     // Prints the page on the default printer; a message when there is none.
     void PrintIt();

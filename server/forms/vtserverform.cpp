@@ -14,6 +14,7 @@
 #include "server/forms/loginlogdataset.h"
 #include "server/forms/newtrayicon.h"
 #include "server/forms/readusercountfrm.h"
+#include "server/forms/sessionend.h"
 #include "server/forms/setserverportform.h"
 #include "server/headlessanswerer.h"
 #include "server/serverlog.h"
@@ -27,8 +28,10 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
@@ -119,6 +122,14 @@ TVTServerForm::TVTServerForm(QWidget *parent)
     if (!ServerSettings().registrationName().isEmpty()) {
         m_startupRegistration = true;
         TimerRegistVPNTimer();
+    }
+
+    // Directly: the manager's question is answered before the handler returns.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::commitDataRequest, this, guarded([this](QSessionManager &manager) {
+            DesktopSessionEndQuestion question(manager);
+            answerSessionEnd(question);
+        }), Qt::DirectConnection);
     }
 
     m_service->RequestServiceState(true);
@@ -411,6 +422,20 @@ bool TVTServerForm::QueryEndSession()
     m_quitting = true;
     emit quitRequested();
     return true;
+}
+
+void TVTServerForm::answerSessionEnd(SessionEndQuestion &question)
+{
+    if (question.allowsInteraction()) {
+        if (!QueryEndSession())
+            question.cancel();
+        return;
+    }
+    qCInfo(lcServer) << "the session ends and no one may be asked: stopping in order";
+    const auto restore = qScopeGuard([this, ask = std::exchange(m_service->confirmStop, [](int) { return true; })] {
+        m_service->confirmStop = ask;
+    });
+    QueryEndSession();
 }
 
 void TVTServerForm::closeEvent(QCloseEvent *event)

@@ -26,6 +26,7 @@ class AddressRegistration;
 struct RegistrationResult;
 class LoginLogDataSet;
 class ServerService;
+class SessionEndQuestion;
 class TNewTrayIcon;
 
 // The server's main window: hidden at start, reached through the tray icon;
@@ -69,6 +70,11 @@ public:
     AddressRegistration &registration() { return *m_registration; }
     // A shut-down of the session: true when the program may end.
     bool QueryEndSession();
+    // The desktop's logoff or shutdown (the application's commitDataRequest):
+    // the service stops as at "退出", the operator asked while registers are
+    // connected; keeping it running refuses the logoff. When the desktop lets
+    // no one be asked, it stops in order without asking, as on SIGTERM.
+    void answerSessionEnd(SessionEndQuestion &question);
 
     // A copy of the selected log row: boxes run the event loop, and a login
     // arriving meanwhile changes the rows under the cursor.

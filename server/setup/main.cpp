@@ -38,6 +38,36 @@ void say(const QString &text)
     std::fflush(stdout);
 }
 
+const QStringList logins { QStringLiteral("server"), QStringLiteral("register"), QStringLiteral("report") };
+
+// The command and what follows it; the options are checked on their own.
+QString checkCommand(const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        return QStringLiteral("no command: configure, check or databases");
+    const QString &command = arguments.first();
+    const QStringList rest = arguments.mid(1);
+    if (command == QLatin1String("check")) {
+        if (rest.isEmpty())
+            return QStringLiteral("check needs server, register or report");
+        for (const QString &login : rest) {
+            if (!logins.contains(login))
+                return QStringLiteral("check: unknown login %1 (server, register or report)").arg(login);
+        }
+        return {};
+    }
+    if (command != QLatin1String("configure") && command != QLatin1String("databases"))
+        return QStringLiteral("unknown command %1").arg(command);
+    if (!rest.isEmpty())
+        return QStringLiteral("%1 takes no further arguments: %2").arg(command, rest.join(u' '));
+    return {};
+}
+
+QString checkAlias(const QString &value)
+{
+    return value.indexOf(u'=') > 0 ? QString() : QStringLiteral("%1 is not NAME=TARGET").arg(value);
+}
+
 const platform::ProgramUsage programUsage {
     QStringLiteral("TSCorvantaSetup"),
     {
@@ -52,16 +82,14 @@ const platform::ProgramUsage programUsage {
         { QStringLiteral("--home"), QStringLiteral("DIR"), QStringLiteral("the server's folder") },
         { QStringLiteral("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings") },
         { QStringLiteral("--sql-server"), QStringLiteral("NAME"), QStringLiteral("configure: the database server's name") },
-        { QStringLiteral("--alias"), QStringLiteral("NAME=TARGET"), QStringLiteral("configure: where a server name leads") },
-        { QStringLiteral("--port"), QStringLiteral("N"), QStringLiteral("configure: the port registers connect to") },
+        { QStringLiteral("--alias"), QStringLiteral("NAME=TARGET"), QStringLiteral("configure: where a server name leads (repeatable)"),
+            false, checkAlias },
+        { QStringLiteral("--port"), QStringLiteral("N"), QStringLiteral("configure: the port registers connect to"), false,
+            platform::checkPort },
     },
+    false,
+    checkCommand,
 };
-
-int usage()
-{
-    std::fputs(qPrintable(platform::usageText(programUsage)), stderr);
-    return 2;
-}
 
 void report(const QString &what, bool written)
 {
@@ -76,32 +104,16 @@ bool loginFromEnvironment(const char *loginVar, const char *passwordVar, server:
     return !login->login.isEmpty();
 }
 
-int configure(server::ShopSetup &setup, const QStringList &args)
+int configure(server::ShopSetup &setup, const platform::CommandLine &line)
 {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (i + 1 >= args.size())
-            return usage();
-        const QString value = args.at(++i);
-        if (a == QLatin1String("--sql-server")) {
-            report(QStringLiteral("database server name"), setup.setSqlServer(value));
-        } else if (a == QLatin1String("--alias")) {
-            const int eq = value.indexOf(QLatin1Char('='));
-            if (eq <= 0)
-                return usage();
-            report(QStringLiteral("alias ") + value.left(eq), setup.setAlias(value.left(eq), value.mid(eq + 1)));
-        } else if (a == QLatin1String("--port")) {
-            bool ok = false;
-            const int port = value.toInt(&ok);
-            if (!ok || port < 1 || port > 65535) {
-                std::fprintf(stderr, "TSCorvantaSetup: %s is no port\n", qPrintable(value));
-                return 2;
-            }
-            report(QStringLiteral("server port"), setup.setPort(port));
-        } else {
-            return usage();
-        }
+    if (line.isSet(QStringLiteral("--sql-server")))
+        report(QStringLiteral("database server name"), setup.setSqlServer(line.value(QStringLiteral("--sql-server"))));
+    for (const QString &alias : line.values(QStringLiteral("--alias"))) {
+        const qsizetype eq = alias.indexOf(u'=');
+        report(QStringLiteral("alias ") + alias.left(eq), setup.setAlias(alias.left(eq), alias.mid(eq + 1)));
     }
+    if (line.isSet(QStringLiteral("--port")))
+        report(QStringLiteral("server port"), setup.setPort(line.value(QStringLiteral("--port")).toInt()));
     server::RegisterLogin login;
     if (loginFromEnvironment("TAVOR_SERVER_DB_LOGIN", "TAVOR_SERVER_DB_PASSWORD", &login))
         report(QStringLiteral("server login"), server::ShopSetup::setServerLogin(login));
@@ -114,8 +126,6 @@ int configure(server::ShopSetup &setup, const QStringList &args)
 
 int check(const server::ShopSetup &setup, const QStringList &which)
 {
-    if (which.isEmpty())
-        return usage();
     int result = 0;
     for (const QString &w : which) {
         server::RegisterLogin login;
@@ -124,11 +134,9 @@ int check(const server::ShopSetup &setup, const QStringList &which)
             login = server::ServerSettings::serverLogin();
         } else if (w == QLatin1String("register")) {
             login = server::ServerSettings::registerLogin();
-        } else if (w == QLatin1String("report")) {
+        } else {
             login = server::ServerSettings::reportLogin();
             databases = { server::sampleBookName() };
-        } else {
-            return usage();
         }
         const QString why = login.login.isEmpty() ? QStringLiteral("none stored") : setup.tryLogin(login, databases);
         say(QStringLiteral("%1 login: %2").arg(w, why.isEmpty() ? QStringLiteral("works") : QStringLiteral("fails: ") + why));
@@ -148,21 +156,11 @@ int main(int argc, char **argv)
     ::umask(077);
     QCoreApplication app(argc, argv);
     corelink::UnitScope units;
-    QStringList args = app.arguments().mid(1);
-    QString home;
-    while (args.size() >= 2 && args.first().startsWith(QLatin1String("--"))) {
-        const QString option = args.takeFirst();
-        const QString value = args.takeFirst();
-        if (option == QLatin1String("--home"))
-            home = QDir(value).absolutePath();
-        else if (option == QLatin1String("--settings-root"))
-            platform::setSettingsRoot(QDir(value).absolutePath());
-        else
-            return usage();
-    }
-    if (args.isEmpty())
-        return usage();
-    const QString command = args.takeFirst();
+    const platform::CommandLine line(programUsage, app.arguments().mid(1));
+    if (line.isSet(QStringLiteral("--settings-root")))
+        platform::setSettingsRoot(QDir(line.value(QStringLiteral("--settings-root"))).absolutePath());
+    const QString command = line.arguments().first();
+    const QString home = line.value(QStringLiteral("--home"));
     try {
         if (command == QLatin1String("databases")) {
             for (const QString &name : server::ShopSetup::databaseNames())
@@ -170,15 +168,13 @@ int main(int argc, char **argv)
             return 0;
         }
         if (home.isEmpty())
-            return usage();
-        platform::setProgramHome(home);
-        corelink::asCurrDirectory = home;
-        server::ShopSetup setup(home);
+            return platform::refuseCommandLine(programUsage, QStringLiteral("%1 needs --home DIR").arg(command));
+        platform::setProgramHome(QDir(home).absolutePath());
+        corelink::asCurrDirectory = platform::programHome();
+        server::ShopSetup setup(platform::programHome());
         if (command == QLatin1String("configure"))
-            return configure(setup, args);
-        if (command == QLatin1String("check"))
-            return check(setup, args);
-        return usage();
+            return configure(setup, line);
+        return check(setup, line.arguments().mid(1));
     } catch (const platform::Exception &e) {
         std::fprintf(stderr, "TSCorvantaSetup: %s\n", qPrintable(e.message()));
         return 1;

@@ -19,6 +19,23 @@ const ProgramUsage usage {
     true,
 };
 
+// The same with values and arguments the program checks.
+const ProgramUsage checkedUsage = [] {
+    ProgramUsage u = usage;
+    u.options.append({ QStringLiteral("--port"), QStringLiteral("N"), QStringLiteral("a port"), false, checkPort });
+    u.options.append({ QStringLiteral("--start"), QStringLiteral("A|B"), QStringLiteral("a choice"), false,
+        checkOneOf({ QStringLiteral("network"), QStringLiteral("standalone") }) });
+    u.options.append(
+        { QStringLiteral("--server"), QStringLiteral("HOST[:PORT]"), QStringLiteral("a server"), false, checkHostAndPort });
+    u.checkArguments = [](const QStringList &arguments) {
+        for (const QString &a : arguments)
+            if (a.startsWith(QLatin1String("bad")))
+                return QStringLiteral("FILE: %1 is bad").arg(a);
+        return QString();
+    };
+    return u;
+}();
+
 struct VerdictCase
 {
     const char *name;
@@ -34,7 +51,7 @@ class CommandLineVerdictTest : public ::testing::TestWithParam<VerdictCase>
 TEST_P(CommandLineVerdictTest, SaysWhatTheArgumentsAskFor)
 {
     const VerdictCase &c = GetParam();
-    const CommandLineVerdict verdict = checkCommandLine(usage, c.arguments);
+    const CommandLineVerdict verdict = checkCommandLine(checkedUsage, c.arguments);
     EXPECT_EQ(verdict.kind, c.kind);
     EXPECT_EQ(verdict.fault, QString::fromUtf8(c.fault));
 }
@@ -58,8 +75,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLineVerdictTest,
             CommandLineVerdict::Run, ""},
         VerdictCase{"QtOptionNeedsItsValue", {"-platform"}, CommandLineVerdict::Misuse,
             "option -platform needs a value"},
-        VerdictCase{"OptionWithEqualsIsNotSplit", {"--home=/tmp"}, CommandLineVerdict::Misuse,
-            "unknown option --home=/tmp"}),
+        VerdictCase{"ValueAfterEquals", {"--home=/tmp", "--quiet"}, CommandLineVerdict::Run, ""},
+        VerdictCase{"ValueAfterEqualsMayLookLikeAnOption", {"--home=--quiet"}, CommandLineVerdict::Run, ""},
+        VerdictCase{"EmptyValueAfterEquals", {"--home="}, CommandLineVerdict::Misuse, "option --home needs a value"},
+        VerdictCase{"SwitchWithAValue", {"--quiet=yes"}, CommandLineVerdict::Misuse, "option --quiet takes no value"},
+        VerdictCase{"UnknownOptionWithAValue", {"--bogus=1"}, CommandLineVerdict::Misuse, "unknown option --bogus"},
+        VerdictCase{"QtOptionWithEquals", {"--platform=offscreen"}, CommandLineVerdict::Run, ""},
+        VerdictCase{"Port", {"--port", "65535"}, CommandLineVerdict::Run, ""},
+        VerdictCase{"PortZero", {"--port", "0"}, CommandLineVerdict::Misuse, "option --port: 0 is not a port (1-65535)"},
+        VerdictCase{"PortTooHigh", {"--port=65536"}, CommandLineVerdict::Misuse,
+            "option --port: 65536 is not a port (1-65535)"},
+        VerdictCase{"PortNoNumber", {"--port", "http"}, CommandLineVerdict::Misuse,
+            "option --port: http is not a port (1-65535)"},
+        VerdictCase{"EveryValueIsChecked", {"--port", "80", "--port", "x"}, CommandLineVerdict::Misuse,
+            "option --port: x is not a port (1-65535)"},
+        VerdictCase{"Choice", {"--start", "standalone"}, CommandLineVerdict::Run, ""},
+        VerdictCase{"NoChoice", {"--start", "bogus"}, CommandLineVerdict::Misuse,
+            "option --start: bogus is not one of network, standalone"},
+        VerdictCase{"HostAlone", {"--server", "tills.shop.lan"}, CommandLineVerdict::Run, ""},
+        VerdictCase{"HostAndPort", {"--server", "10.0.0.5:9191"}, CommandLineVerdict::Run, ""},
+        VerdictCase{"HostAndBadPort", {"--server", "10.0.0.5:99999"}, CommandLineVerdict::Misuse,
+            "option --server: 10.0.0.5:99999 is not HOST[:PORT] with a port of 1-65535"},
+        VerdictCase{"PortWithoutHost", {"--server", ":9191"}, CommandLineVerdict::Misuse,
+            "option --server: :9191 is not HOST[:PORT] with a port of 1-65535"},
+        VerdictCase{"ArgumentsChecked", {"a.rpt", "bad.rpt"}, CommandLineVerdict::Misuse, "FILE: bad.rpt is bad"},
+        VerdictCase{"ArgumentsAfterDoubleDashChecked", {"--", "bad"}, CommandLineVerdict::Misuse, "FILE: bad is bad"},
+        VerdictCase{"HelpWinsOverABadValue", {"--port", "0", "-h"}, CommandLineVerdict::Help, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CommandLine, QtOptionsOnlyForProgramsWithWindows)
@@ -83,14 +124,20 @@ TEST(CommandLine, UsageNamesTheProgramEveryOptionAndHelp)
 
 TEST(CommandLine, ValuesAreReadAsChecked)
 {
-    const QStringList args { QStringLiteral("--param"), QStringLiteral("a=1"), QStringLiteral("file"),
-        QStringLiteral("--param"), QStringLiteral("b=2"), QStringLiteral("--shots"), QStringLiteral("--"),
-        QStringLiteral("--param"), QStringLiteral("c=3") };
-    EXPECT_EQ(optionValues(args, QStringLiteral("--param")), QStringList({ "a=1", "b=2" }));
-    EXPECT_EQ(optionValue(args, QStringLiteral("--param")), QStringLiteral("b=2"));
-    EXPECT_EQ(optionValue(args, QStringLiteral("--shots"), QStringLiteral("/tmp/d")), QStringLiteral("/tmp/d"));
-    EXPECT_TRUE(optionSet(args, QStringLiteral("--shots")));
-    EXPECT_FALSE(optionSet(args, QStringLiteral("--home")));
+    ProgramUsage withParam = usage;
+    withParam.options.append({ QStringLiteral("--param"), QStringLiteral("NAME=VALUE"), QStringLiteral("repeatable") });
+    const CommandLine line(withParam,
+        { QStringLiteral("--param"), QStringLiteral("a=1"), QStringLiteral("file"), QStringLiteral("--param=b=2"),
+            QStringLiteral("-5"), QStringLiteral("--shots"), QStringLiteral("--home=/tmp/h"), QStringLiteral("--"),
+            QStringLiteral("--param"), QStringLiteral("c=3") });
+    ASSERT_EQ(line.verdict().kind, CommandLineVerdict::Run) << qPrintable(line.verdict().fault);
+    EXPECT_EQ(line.values(QStringLiteral("--param")), QStringList({ "a=1", "b=2" }));
+    EXPECT_EQ(line.value(QStringLiteral("--param")), QStringLiteral("b=2"));
+    EXPECT_EQ(line.value(QStringLiteral("--shots"), QStringLiteral("/tmp/d")), QStringLiteral("/tmp/d"));
+    EXPECT_EQ(line.value(QStringLiteral("--home")), QStringLiteral("/tmp/h"));
+    EXPECT_TRUE(line.isSet(QStringLiteral("--shots")));
+    EXPECT_FALSE(line.isSet(QStringLiteral("--quiet")));
+    EXPECT_EQ(line.arguments(), QStringList({ "file", "-5", "--param", "c=3" }));
 }
 
 } // namespace

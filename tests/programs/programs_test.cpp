@@ -2,7 +2,9 @@
 // unknown option with the usage on stderr and exit code 2, before it opens a
 // window, a database or a connection.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -75,6 +77,71 @@ const std::vector<QString> table = [] {
 
 INSTANTIATE_TEST_SUITE_P(Bin, ProgramTest, ::testing::ValuesIn(table),
     [](const auto &info) { return info.param.toStdString(); });
+
+// Values a program cannot use are refused like an unknown option, naming the
+// option (or argument) at fault, before any window, database or file.
+struct MisuseCase
+{
+    const char *name;
+    const char *program;
+    QStringList arguments;
+    const char *fault;
+};
+
+class MisuseTest : public ::testing::TestWithParam<MisuseCase>
+{
+};
+
+TEST_P(MisuseTest, NamesWhatIsWrongAndEndsWithTwo)
+{
+    const MisuseCase &c = GetParam();
+    QTemporaryDir home;
+    QStringList arguments;
+    for (const QString &a : c.arguments)
+        arguments << QString(a).replace(QStringLiteral("HOME"), home.path());
+    const QString program = QString::fromLatin1(c.program);
+    const Outcome r = run(program, arguments);
+    EXPECT_EQ(r.exitCode, 2) << qPrintable(r.err);
+    EXPECT_TRUE(r.err.startsWith(program + QStringLiteral(": ") + QString::fromUtf8(c.fault) + QStringLiteral("\nusage: ")))
+        << qPrintable(r.err);
+    EXPECT_TRUE(r.out.isEmpty()) << qPrintable(r.out);
+    EXPECT_TRUE(QDir(home.path()).isEmpty()) << "nothing written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, MisuseTest,
+    ::testing::Values(
+        MisuseCase { "RegisterServerPortTooHigh", "TavorPos", { "--home", "HOME", "--server", "tills:70000" },
+            "option --server: tills:70000 is not HOST[:PORT] with a port of 1-65535" },
+        MisuseCase { "RegisterServerPortNoNumber", "TavorPos", { "--server=tills:x" },
+            "option --server: tills:x is not HOST[:PORT] with a port of 1-65535" },
+        MisuseCase { "RegisterStartChoice", "TavorPos", { "--start", "bogus", "--home", "HOME" },
+            "option --start: bogus is not one of network, standalone" },
+        MisuseCase { "ServerDelayNoNumber", "TSCorvantaServer", { "abc", "--home", "HOME" },
+            "delay-seconds: abc is not a number of seconds up to 86400" },
+        MisuseCase { "SetupPortZero", "TSCorvantaSetup", { "--home", "HOME", "configure", "--port", "0" },
+            "option --port: 0 is not a port (1-65535)" },
+        MisuseCase { "SetupPortNoNumber", "TSCorvantaSetup", { "--home=HOME", "configure", "--port=ninety" },
+            "option --port: ninety is not a port (1-65535)" },
+        MisuseCase { "SetupWithoutHome", "TSCorvantaSetup", { "configure", "--port", "9300" },
+            "configure needs --home DIR" },
+        MisuseCase { "SetupUnknownCommand", "TSCorvantaSetup", { "--home", "HOME", "frobnicate" },
+            "unknown command frobnicate" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// "--name=VALUE" is "--name VALUE": the settings land in the folder given so.
+TEST(Programs, AnOptionsValueMayFollowAnEqualsSign)
+{
+    QTemporaryDir home;
+    QTemporaryDir settings;
+    const Outcome r = run(QStringLiteral("TSCorvantaSetup"),
+        { QStringLiteral("--home=") + home.path(), QStringLiteral("--settings-root=") + settings.path(),
+            QStringLiteral("configure"), QStringLiteral("--port=9300") });
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    EXPECT_EQ(r.out, QStringLiteral("server port: stored\n"));
+    QFile sets(QDir(home.path()).filePath(QStringLiteral("Sets.ini")));
+    ASSERT_TRUE(sets.open(QIODevice::ReadOnly)) << qPrintable(QDir(home.path()).entryList().join(u' '));
+    EXPECT_TRUE(sets.readAll().contains("ServerPort=9300"));
+}
 
 // A new program in bin/ joins the table above: only tests, benchmarks, the
 // fuzzer and loadable modules are not programs.

@@ -66,9 +66,9 @@ TEST(ServerProgram, ServesRegistersAndStopsInOrderOnSigterm)
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     const QStringList madeByTheTest = entriesUnder(home.path());
-    // "abc" is no delay: the program starts at once.
+    // A delay of 0 is none: the program starts at once. The home given as "--home=DIR".
     program.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("TSCorvantaServer")),
-        { QStringLiteral("abc"), QStringLiteral("--home"), home.path() });
+        { QStringLiteral("0"), QStringLiteral("--home=") + home.path() });
     ASSERT_TRUE(program.waitForStarted());
 
     posdata::resetPosGlobals();

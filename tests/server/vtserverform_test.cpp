@@ -6,6 +6,7 @@
 #include "corelink/units.h"
 #include "components/widgets/grid/flatdbgrid.h"
 #include "server/forms/loginlogdataset.h"
+#include "server/forms/sessionend.h"
 #include "server/forms/vtserverform.h"
 #include "server/registerserver.h"
 #include "server/serverpublic.h"
@@ -16,8 +17,10 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <optional>
 
 using namespace servertest;
 
@@ -160,5 +163,89 @@ TEST(VTServerForm, ABurstOfLoginsIsTakenInTurnsAndTheLogRefreshedAFewTimes)
         shownActive += form.logData().FieldByName(QStringLiteral("IsActive"))->AsString() == QStringLiteral("是");
     EXPECT_EQ(shownActive, 1);
 }
+
+// The desktop's question at a logoff or shutdown, as the session manager puts it.
+class DesktopAsks : public server::SessionEndQuestion
+{
+public:
+    bool interaction = true;
+    bool cancelled = false;
+    bool allowsInteraction() override { return interaction; }
+    void cancel() override { cancelled = true; }
+};
+
+struct SessionEndCase
+{
+    const char *name;
+    bool registerConnected;
+    bool interaction;
+    int operatorAnswer; // to "是否断开所有连接？"; 0: no box expected
+    bool refused;
+};
+
+class SessionEndTest : public ::testing::TestWithParam<SessionEndCase>
+{
+};
+
+TEST_P(SessionEndTest, StopsInOrderOrRefusesTheLogoff)
+{
+    const SessionEndCase &c = GetParam();
+    corelink::UnitScope units;
+    ServerHome home(platform::Engine::SQLite);
+    server::SetServerDirectories(home.path());
+    platform::ScriptedAnswerer answerer;
+    platform::DialogAnswererGuard guard(&answerer);
+    server::TVTServerForm form;
+    ASSERT_TRUE(form.service().running());
+    // The application's question reaches this window.
+    EXPECT_TRUE(QObject::disconnect(qGuiApp, &QGuiApplication::commitDataRequest, &form, nullptr));
+    QSignalSpy quit(&form, &server::TVTServerForm::quitRequested);
+
+    std::optional<RawRegister> till;
+    if (c.registerConnected) {
+        till.emplace(QStringLiteral("127.0.0.2"), home.port());
+        till->sendText(QStringLiteral("1;1;2099-01-02 08:00:00;anna;u;POS01;"));
+        ASSERT_TRUE(waitUntil([&] { return form.service().activeConnections() == 1; }));
+    }
+    if (c.operatorAnswer)
+        answerer.answerButton(c.operatorAnswer);
+    DesktopAsks desktop;
+    desktop.interaction = c.interaction;
+    form.answerSessionEnd(desktop);
+
+    ASSERT_EQ(answerer.calls().size(), c.operatorAnswer ? 1 : 0);
+    if (c.operatorAnswer) {
+        EXPECT_EQ(answerer.calls().first().text, QStringLiteral("当前服务器共有1活动连接。\n是否断开所有连接？"));
+    }
+    EXPECT_EQ(desktop.cancelled, c.refused);
+    EXPECT_EQ(form.service().running(), c.refused);
+    EXPECT_EQ(quit.size(), c.refused ? 0 : 1);
+    EXPECT_EQ(form.MIStart->isEnabled(), !c.refused);
+    EXPECT_EQ(form.MIPause->isEnabled(), c.refused);
+    if (till && c.refused) {
+        EXPECT_TRUE(till->connected());
+    } else if (till) {
+        EXPECT_TRUE(waitUntil([&] { return !till->connected(); }));
+    }
+    // A stop that the desktop forced leaves the operator's question as it was.
+    if (!c.interaction && c.registerConnected) {
+        form.service().RequestServiceState(true);
+        ASSERT_TRUE(form.service().running());
+        RawRegister again(QStringLiteral("127.0.0.2"), home.port());
+        again.sendText(QStringLiteral("1;1;2099-01-02 08:05:00;anna;u;POS01;"));
+        ASSERT_TRUE(waitUntil([&] { return form.service().activeConnections() == 1; }));
+        answerer.answerButton(platform::IDNO);
+        form.PauseServiceClick();
+        EXPECT_EQ(answerer.calls().size(), 1);
+        EXPECT_TRUE(form.service().running());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SessionEndTest,
+    ::testing::Values(SessionEndCase { "NoRegisters", false, true, 0, false },
+        SessionEndCase { "OperatorLetsItEnd", true, true, platform::IDYES, false },
+        SessionEndCase { "OperatorKeepsTheServerRunning", true, true, platform::IDNO, true },
+        SessionEndCase { "NoOneMayBeAsked", true, false, 0, false }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

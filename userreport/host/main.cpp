@@ -77,18 +77,18 @@ int main(int argc, char **argv)
     QStringList raw;
     for (int i = 1; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
-    const bool printing = platform::optionSet(raw, option("--pdf"));
+    const bool printing = platform::CommandLine(usage, raw).isSet(option("--pdf"));
     if (printing && !platform::displayConfigured())
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("quillonhost"));
     corelink::UnitScope units;
-    const QStringList args = app.arguments().mid(1);
-    const auto value = [&args](const char *name, const QString &fallback = {}) {
-        return platform::optionValue(args, option(name), fallback);
+    const platform::CommandLine line(usage, app.arguments().mid(1));
+    const auto value = [&line](const char *name, const QString &fallback = {}) {
+        return line.value(option(name), fallback);
     };
-    const bool screenshot = platform::optionSet(args, option("--screenshot"));
+    const bool screenshot = line.isSet(option("--screenshot"));
     if (printing && value("--report").isEmpty())
         return platform::refuseCommandLine(usage, QStringLiteral("--pdf needs --report NAME"));
     if (!printing && !platform::hasDisplay() && !screenshot)
@@ -126,7 +126,7 @@ int main(int argc, char **argv)
     if (printing) {
         call = QStringLiteral("PRINTUSERREPORT");
         params.AddValue(QStringLiteral("ReportName"), value("--report"));
-        params.AddValue(QStringLiteral("Parameters"), platform::optionValues(args, option("--param")).join(u'\n'));
+        params.AddValue(QStringLiteral("Parameters"), line.values(option("--param")).join(u'\n'));
         params.AddValue(QStringLiteral("PdfFile"), QDir::current().absoluteFilePath(value("--pdf")));
     } else {
         if (screenshot) {

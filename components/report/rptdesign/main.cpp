@@ -30,15 +30,12 @@ int main(int argc, char **argv)
     platform::Application app(argc, argv);
     app.setApplicationDisplayName(QStringLiteral("报表设计"));
     report::RptDesignWindow window;
-    const QStringList args = app.arguments().mid(1);
+    const platform::CommandLine line(usage, app.arguments().mid(1));
     try {
-        for (qsizetype i = 0; i < args.size(); ++i) {
-            if (args[i] == QStringLiteral("--vars") && i + 1 < args.size()) {
-                window.setSampleVars(report::RptDesignWindow::parseSampleVars(args[++i]));
-            } else {
-                window.openFile(args[i]);
-            }
-        }
+        if (line.isSet(QStringLiteral("--vars")))
+            window.setSampleVars(report::RptDesignWindow::parseSampleVars(line.value(QStringLiteral("--vars"))));
+        for (const QString &file : line.arguments())
+            window.openFile(file);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "rptdesign: %s\n", e.what());
         return 1;

@@ -182,7 +182,9 @@ void RptDesignWindow::updateTitle()
 
 void RptDesignWindow::openFile(const QString &fileName)
 {
-    m_view->LoadFromFile(fileName);
+    // A file that is no layout keeps the one shown, and its name.
+    if (!m_view->LoadFromFile(fileName))
+        return;
     m_fileName = fileName;
     updateTitle();
 }

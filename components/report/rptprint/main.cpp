@@ -39,26 +39,11 @@ void loadRows(platform::MemDataSet &rows, const QString &path)
     rows.First();
 }
 
-const platform::ProgramUsage usage {
-    QStringLiteral("rptprint"),
-    { QStringLiteral("FILE.rpt --pdf OUT.pdf [--var NAME=VALUE]... [--data FILE.tsv]"),
-        QStringLiteral("--write-receipt OUT.rpt") },
-    QStringLiteral("Prints a layout to a PDF file with the given variables and detail rows (the page count "
-                   "goes to stdout), or writes the factory receipt layout."),
-    {
-        { QStringLiteral("--pdf"), QStringLiteral("OUT.pdf"), QStringLiteral("the PDF file to write") },
-        { QStringLiteral("--var"), QStringLiteral("NAME=VALUE"), QStringLiteral("a variable of the layout (repeatable)") },
-        { QStringLiteral("--data"), QStringLiteral("FILE.tsv"), QStringLiteral("detail rows, tab-separated, field names first") },
-        { QStringLiteral("--write-receipt"), QStringLiteral("OUT.rpt"), QStringLiteral("writes the factory receipt layout") },
-    },
-    true,
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (const auto exitCode = platform::answerCommandLine(usage, argc, argv))
+    if (const auto exitCode = platform::answerCommandLine(report::rptPrintUsage(), argc, argv))
         return *exitCode;
     if (!platform::displayConfigured())
         qputenv("QT_QPA_PLATFORM", "offscreen");

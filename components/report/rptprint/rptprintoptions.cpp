@@ -4,36 +4,55 @@
 
 namespace report {
 
+namespace {
+
+QString checkVar(const QString &value)
+{
+    return value.indexOf(u'=') > 0 ? QString() : QStringLiteral("%1 is not NAME=VALUE").arg(value);
+}
+
+QString checkFiles(const QStringList &arguments)
+{
+    return arguments.size() > 1 ? QStringLiteral("one layout file at most: %1").arg(arguments.join(u' ')) : QString();
+}
+
+} // namespace
+
+const platform::ProgramUsage &rptPrintUsage()
+{
+    static const platform::ProgramUsage usage {
+        QStringLiteral("rptprint"),
+        { QStringLiteral("FILE.rpt --pdf OUT.pdf [--var NAME=VALUE]... [--data FILE.tsv]"),
+            QStringLiteral("--write-receipt OUT.rpt") },
+        QStringLiteral("Prints a layout to a PDF file with the given variables and detail rows (the page count "
+                       "goes to stdout), or writes the factory receipt layout."),
+        {
+            { QStringLiteral("--pdf"), QStringLiteral("OUT.pdf"), QStringLiteral("the PDF file to write") },
+            { QStringLiteral("--var"), QStringLiteral("NAME=VALUE"), QStringLiteral("a variable of the layout (repeatable)"),
+                false, checkVar },
+            { QStringLiteral("--data"), QStringLiteral("FILE.tsv"), QStringLiteral("detail rows, tab-separated, field names first") },
+            { QStringLiteral("--write-receipt"), QStringLiteral("OUT.rpt"), QStringLiteral("writes the factory receipt layout") },
+        },
+        true,
+        checkFiles,
+    };
+    return usage;
+}
+
 RptPrintOptions parseRptPrintOptions(const QStringList &arguments)
 {
-    const QString usage = QStringLiteral("用法: rptprint FILE.rpt --pdf OUT.pdf [--var NAME=VALUE]... [--data FILE.tsv]\n       rptprint --write-receipt OUT.rpt");
+    const QString usage = platform::usageText(rptPrintUsage());
+    const platform::CommandLine line(rptPrintUsage(), arguments);
+    if (line.verdict().kind != platform::CommandLineVerdict::Run)
+        throw platform::Exception(line.verdict().fault + u'\n' + usage);
     RptPrintOptions options;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &arg = arguments[i];
-        auto value = [&]() -> QString {
-            if (i + 1 >= arguments.size())
-                throw platform::Exception(arg + QStringLiteral(" 缺少参数\n") + usage);
-            return arguments[++i];
-        };
-        if (arg == QStringLiteral("--pdf")) {
-            options.pdfFile = value();
-        } else if (arg == QStringLiteral("--write-receipt")) {
-            options.receiptFile = value();
-        } else if (arg == QStringLiteral("--data")) {
-            options.dataFile = value();
-        } else if (arg == QStringLiteral("--var")) {
-            const QString pair = value();
-            const qsizetype eq = pair.indexOf(u'=');
-            if (eq <= 0)
-                throw platform::Exception(QStringLiteral("变量应写成 NAME=VALUE: ") + pair + u'\n' + usage);
-            options.vars.append({ pair.left(eq), pair.mid(eq + 1) });
-        } else if (arg.startsWith(QStringLiteral("--"))) {
-            throw platform::Exception(QStringLiteral("未知选项 ") + arg + u'\n' + usage);
-        } else if (options.layoutFile.isEmpty()) {
-            options.layoutFile = arg;
-        } else {
-            throw platform::Exception(QStringLiteral("多余的参数 ") + arg + u'\n' + usage);
-        }
+    options.layoutFile = line.arguments().value(0);
+    options.pdfFile = line.value(QStringLiteral("--pdf"));
+    options.dataFile = line.value(QStringLiteral("--data"));
+    options.receiptFile = line.value(QStringLiteral("--write-receipt"));
+    for (const QString &pair : line.values(QStringLiteral("--var"))) {
+        const qsizetype eq = pair.indexOf(u'=');
+        options.vars.append({ pair.left(eq), pair.mid(eq + 1) });
     }
     if (!options.receiptFile.isEmpty() && options.layoutFile.isEmpty() && options.pdfFile.isEmpty())
         return options;

@@ -4,6 +4,8 @@
 //   FILE.rpt --pdf OUT.pdf [--var NAME=VALUE]... [--data FILE.tsv]
 //   --write-receipt OUT.rpt   (writes the factory receipt layout)
 
+#include "platform/commandline.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -19,6 +21,8 @@ struct RptPrintOptions
     QList<QPair<QString, QString>> vars;
     QString receiptFile; // where to write the factory receipt layout
 };
+
+const platform::ProgramUsage &rptPrintUsage();
 
 // Raises platform::Exception with a usage text for a command line it cannot read.
 RptPrintOptions parseRptPrintOptions(const QStringList &arguments);

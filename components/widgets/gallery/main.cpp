@@ -61,6 +61,6 @@ int main(int argc, char **argv)
         return *exitCode;
     QApplication app(argc, argv);
     GalleryWindow window;
-    return gallery::runGallery(app, window, shots,
+    return gallery::runGallery(app, window, usage, shots,
         [&window](const QDir &dir) { return screenshots(window, dir); });
 }

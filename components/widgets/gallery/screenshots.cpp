@@ -27,16 +27,16 @@ platform::ProgramUsage galleryUsage(const QString &program, const QString &summa
         true };
 }
 
-int runGallery(QApplication &app, QWidget &window, const QString &defaultDir,
+int runGallery(QApplication &app, QWidget &window, const platform::ProgramUsage &usage, const QString &defaultDir,
     const std::function<bool(const QDir &)> &takeShots)
 {
-    const QStringList args = app.arguments().mid(1);
+    const platform::CommandLine line(usage, app.arguments().mid(1));
     const QString option = QStringLiteral("--screenshots");
-    if (!platform::optionSet(args, option)) {
+    if (!line.isSet(option)) {
         window.show();
         return app.exec();
     }
-    const QString dirName = platform::optionValue(args, option, defaultDir);
+    const QString dirName = line.value(option, defaultDir);
     QDir dir(dirName);
     if (!dir.mkpath(QStringLiteral("."))) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(dirName));

@@ -21,7 +21,7 @@ platform::ProgramUsage galleryUsage(const QString &program, const QString &summa
 // The main loop of a gallery program. With --screenshots [DIR] it creates DIR (defaultDir
 // when none is given), shows the window and lets takeShots save its pictures there, and
 // returns 0 only when every picture was saved; otherwise it shows the window for a person.
-int runGallery(QApplication &app, QWidget &window, const QString &defaultDir,
+int runGallery(QApplication &app, QWidget &window, const platform::ProgramUsage &usage, const QString &defaultDir,
     const std::function<bool(const QDir &)> &takeShots);
 
 } // namespace gallery

@@ -17,8 +17,10 @@ const platform::ProgramUsage usage {
     {
         { QStringLiteral("--home"), QStringLiteral("DIR"), QStringLiteral("the register's folder (Set.ini, local database, Ticket.Rpt)") },
         { QStringLiteral("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings (default ~/.config/Vantrel)") },
-        { QStringLiteral("--server"), QStringLiteral("HOST[:PORT]"), QStringLiteral("stores the server to connect to") },
-        { QStringLiteral("--start"), QStringLiteral("network|standalone"), QStringLiteral("the start choice, without its page") },
+        { QStringLiteral("--server"), QStringLiteral("HOST[:PORT]"), QStringLiteral("stores the server to connect to"), false,
+            platform::checkHostAndPort },
+        { QStringLiteral("--start"), QStringLiteral("network|standalone"), QStringLiteral("the start choice, without its page"),
+            false, platform::checkOneOf({ QStringLiteral("network"), QStringLiteral("standalone") }) },
         { QStringLiteral("--login"), QStringLiteral("CODE:PASSWORD:SHIFT"), QStringLiteral("logs in without the dialog") },
         { QStringLiteral("--sell"), QStringLiteral("BASKET"), QStringLiteral("sells \"CODE[*QTY],...;CASH\" before the picture (no display)") },
         { QStringLiteral("--screenshot"), QStringLiteral("FILE"), QStringLiteral("saves a picture of the sale window once ready, then ends") },
@@ -36,5 +38,5 @@ int main(int argc, char **argv)
     app.setApplicationName(QStringLiteral("TavorPos"));
     app.setApplicationDisplayName(QStringLiteral("商场POS系统"));
     corelink::UnitScope units;
-    return posfront::runRegister(posfront::parseRegisterOptions(app.arguments()));
+    return posfront::runRegister(posfront::parseRegisterOptions(platform::CommandLine(usage, app.arguments().mid(1))));
 }

@@ -1,6 +1,7 @@
 #include "pos/frontend/app/registerstart.h"
 #include "pos/frontend/app/demobasket.h"
 #include "pos/frontend/app/demoreprint.h"
+#include "platform/commandline.h"
 
 #include "pos/frontend/client/serverclient.h"
 #include "pos/frontend/forms/tchange_frmpwd.h"
@@ -152,22 +153,16 @@ void fail(const QString &text)
 
 } // namespace
 
-RegisterOptions parseRegisterOptions(const QStringList &args)
+RegisterOptions parseRegisterOptions(const platform::CommandLine &line)
 {
     RegisterOptions o;
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        const QString &a = args.at(i);
-        QString *target = a == QLatin1String("--home") ? &o.home
-            : a == QLatin1String("--settings-root")    ? &o.settingsRoot
-            : a == QLatin1String("--login")            ? &o.login
-            : a == QLatin1String("--screenshot")       ? &o.screenshot
-            : a == QLatin1String("--sell")             ? &o.sell
-            : a == QLatin1String("--start")            ? &o.startMode
-            : a == QLatin1String("--server")           ? &o.server
-                                                       : nullptr;
-        if (target)
-            *target = args.at(++i);
-    }
+    o.home = line.value(QStringLiteral("--home"));
+    o.settingsRoot = line.value(QStringLiteral("--settings-root"));
+    o.login = line.value(QStringLiteral("--login"));
+    o.screenshot = line.value(QStringLiteral("--screenshot"));
+    o.sell = line.value(QStringLiteral("--sell"));
+    o.startMode = line.value(QStringLiteral("--start"));
+    o.server = line.value(QStringLiteral("--server"));
     return o;
 }
 

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace platform {
+class CommandLine;
+}
+
 // The register program's start, run and end: the sale window, the server
 // link, the data module, the login, and the message loop.
 
@@ -23,7 +27,7 @@ struct RegisterOptions
     QString startMode;
 };
 
-RegisterOptions parseRegisterOptions(const QStringList &args);
+RegisterOptions parseRegisterOptions(const platform::CommandLine &line);
 
 // Runs the register until it ends; the process exit code.
 int runRegister(const RegisterOptions &options);

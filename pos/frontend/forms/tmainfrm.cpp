@@ -201,7 +201,9 @@ void TMainfrm::buildBody()
     QFont big = input_sale->font();
     big.setPointSize(big.pointSize() + 6);
     input_sale->setFont(big);
-    grid->addWidget(new QLabel(QStringLiteral("输入:"), PLInput), 0, 0);
+    auto *inputLabel = new QLabel(QStringLiteral("输入:"), PLInput);
+    inputLabel->setBuddy(input_sale);
+    grid->addWidget(inputLabel, 0, 0);
     grid->addWidget(input_sale, 0, 1, 1, 5);
     Edit8 = readOut(PLInput, QStringLiteral("Edit8"));
     Edit_amount = readOut(PLInput, QStringLiteral("Edit_amount"));
@@ -209,12 +211,15 @@ void TMainfrm::buildBody()
     Edit_Discountount = readOut(PLInput, QStringLiteral("Edit_Discountount"));
     Edit_back_cash = readOut(PLInput, QStringLiteral("Edit_back_cash"));
     Edit_demand_cash = readOut(PLInput, QStringLiteral("Edit_demand_cash"));
-    const std::pair<const char *, QLineEdit *> cells[] = { { "折扣率%", Edit8 }, { "数量", Edit_amount },
-        { "合计", Edit_total_cash }, { "折扣额", Edit_Discountount }, { "应收", Edit_demand_cash },
-        { "找零", Edit_back_cash } };
+    // "应收：" has the full-width colon, as the register always showed it.
+    const std::pair<const char *, QLineEdit *> cells[] = { { "折扣:", Edit8 }, { "折额:", Edit_Discountount },
+        { "数量:", Edit_amount }, { "总额:", Edit_total_cash }, { "应收：", Edit_demand_cash },
+        { "找零:", Edit_back_cash } };
     int column = 0;
     for (auto [caption, edit] : cells) {
-        grid->addWidget(new QLabel(QString::fromUtf8(caption), PLInput), 1 + column / 3 * 2, column % 3 * 2);
+        auto *label = new QLabel(QString::fromUtf8(caption), PLInput);
+        label->setBuddy(edit);
+        grid->addWidget(label, 1 + column / 3 * 2, column % 3 * 2);
         grid->addWidget(edit, 1 + column / 3 * 2, column % 3 * 2 + 1);
         ++column;
     }

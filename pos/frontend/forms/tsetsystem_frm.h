@@ -54,7 +54,7 @@ private:
     bool m_startPending = true;
 };
 
-// Shows the dialog on that page (Part of the key functions and the start).
+// Shows the dialog on that page ("SysParam", "DrawSet", ...), as the key functions open it.
 void ShowSystemSettings(const QString &page, QWidget *parent);
 
 // The rate the display dialog starts with (the one read at start).

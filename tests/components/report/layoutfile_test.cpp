@@ -1,5 +1,6 @@
 #include "components/report/layoutbuilder.h"
 #include "components/report/layoutfile.h"
+#include "components/report/reportsheet.h"
 #include "components/report/reportstyle.h"
 #include "rptbuilder.h"
 
@@ -100,6 +101,111 @@ TEST(LayoutFileTest, VersionsOutsideTheRangeAreRefused)
         }
     }
 }
+
+// A file of another version or too short to carry one, read by each reader the
+// way its users do: the sheet and the engine each say it in their own words
+// (the sheet passes over a file too short to tell), and what they showed stays.
+enum class Reader { SheetLayout, SheetPage, EngineLayout, EnginePage };
+
+struct NotOurFileCase
+{
+    const char *name;
+    Reader reader;
+    QByteArray bytes;
+    const char *shown; // "%1" is the file's path; empty: nothing is shown
+};
+
+QByteArray withVersion(QByteArray bytes, quint16 version)
+{
+    qToLittleEndian(version, bytes.data());
+    return bytes;
+}
+
+class NotOurFileTest : public ::testing::TestWithParam<NotOurFileCase>
+{
+};
+
+TEST_P(NotOurFileTest, IsRefusedInTheReadersWordsAndChangesNothing)
+{
+    const NotOurFileCase &c = GetParam();
+    const QByteArray layoutBytes = reporttest::handBuiltRpt(0xAA5D);
+    const QByteArray pageBytes = writePageFile(readRptFile(layoutBytes));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("其他.rpt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.bytes);
+    file.close();
+
+    QStringList shown;
+    const auto show = [&shown](const QString &text, const QString &) { shown << text; };
+    ReportSheet sheet;
+    sheet.OnMessage = show;
+    TVantrelReportStyle engine;
+    engine.OnMessage = show;
+    sheet.setLayout(readRptFile(layoutBytes));
+    engine.setLayout(readRptFile(layoutBytes));
+    QFile pageFile(dir.filePath(QStringLiteral("1.Tmp")));
+    ASSERT_TRUE(pageFile.open(QIODevice::WriteOnly));
+    pageFile.write(pageBytes);
+    pageFile.close();
+    engine.LoadTempFile(pageFile.fileName());
+
+    const auto state = [&] {
+        return writeRptFile(sheet.layout()) + writeRptFile(engine.layout()) + writePageFile(engine.page());
+    };
+    const QByteArray before = state();
+    try {
+        switch (c.reader) {
+        case Reader::SheetLayout:
+            EXPECT_FALSE(sheet.LoadFromFile(path));
+            break;
+        case Reader::SheetPage:
+            EXPECT_FALSE(sheet.LoadTempFile(path));
+            break;
+        case Reader::EngineLayout:
+            engine.SetRptFileName(path); // the register's way in: it shows, never raises
+            break;
+        case Reader::EnginePage:
+            engine.LoadTempFile(path);
+            ADD_FAILURE() << "loaded";
+            break;
+        }
+    } catch (const ELayoutFileError &e) {
+        shown << e.message();
+    }
+    const QStringList expected = *c.shown ? QStringList { QString::fromUtf8(c.shown).arg(path) } : QStringList();
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(state(), before);
+}
+
+QByteArray rpt(quint16 version)
+{
+    return withVersion(reporttest::handBuiltRpt(0xAA5D), version);
+}
+
+QByteArray page(quint16 version)
+{
+    return withVersion(writePageFile(readRptFile(reporttest::handBuiltRpt(0xAA5D))), version);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotOurFileTest,
+    ::testing::Values(
+        NotOurFileCase { "SheetLayoutBelowTheVersions", Reader::SheetLayout, rpt(0xAA54),
+            "打开文件错误,此文件不是Marivell报表文件 --%1" },
+        NotOurFileCase { "SheetLayoutAboveTheVersions", Reader::SheetLayout, rpt(0xAA5E),
+            "打开文件错误,此文件不是Marivell报表文件 --%1" },
+        NotOurFileCase { "SheetLayoutOfOneByte", Reader::SheetLayout, QByteArray(1, '\x5D'), "" },
+        NotOurFileCase { "SheetLayoutEmpty", Reader::SheetLayout, QByteArray(), "" },
+        NotOurFileCase { "SheetPageOfALayoutVersion", Reader::SheetPage, page(0xAA5D), "打开临时文件错误!!!" },
+        NotOurFileCase { "SheetPageOfOneByte", Reader::SheetPage, QByteArray(1, '\x5C'), "" },
+        NotOurFileCase { "EngineLayoutBelowTheVersions", Reader::EngineLayout, rpt(0xAA54),
+            "从数据库中读取文件时错误!" },
+        NotOurFileCase { "EngineLayoutAboveTheVersions", Reader::EngineLayout, rpt(0xAA5E),
+            "从数据库中读取文件时错误!" },
+        NotOurFileCase { "EnginePageOfALayoutVersion", Reader::EnginePage, page(0xAA5D),
+            "打开Marivell报表临时文件错误!!!" }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(LayoutFileTest, OwnerInALaterLineLoads)
 {

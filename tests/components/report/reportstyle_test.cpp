@@ -4,6 +4,7 @@
 #include "platform/db/memdataset.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -496,6 +497,7 @@ ReportLayout masterLayout(int pageHeight = 2000)
     b.line(QStringLiteral("组首"), { fieldCell(QStringLiteral("M.TITLE"), 100) });
     b.line(QStringLiteral("内容"), { fieldCell(QStringLiteral("D.NAME"), 100) });
     b.line(QStringLiteral("组尾"), { textCell(QStringLiteral("小计"), 100) });
+    b.line(QStringLiteral("启下页"), { sumCell(QStringLiteral("求和(D.MoneySum)"), 100) });
     b.line(QStringLiteral("页尾"), { varCell(QStringLiteral("PAGENUM"), 100) });
     b.line(QStringLiteral("总结"), { textCell(QStringLiteral("总结"), 100) });
     return b.take();
@@ -518,7 +520,9 @@ std::string joined(const QStringList &lines)
 TEST(ReportStyleTest, MasterGroupingPrintsEachMasterRecordWithItsDetailLines)
 {
     const QStringList titles { QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙") };
-    const QStringList expected { "甲", "a", "b", "小计", "乙", "a", "b", "小计", "丙", "a", "b", "小计", "第1页", "总结" };
+    // Every group but the last carries its sum forward; the last ends the report instead.
+    const QStringList expected { "甲", "a", "b", "小计", "3.00", "乙", "a", "b", "小计", "3.00", "丙", "a", "b", "小计",
+        "第1页", "总结" };
     {
         // Both passes of one job, from a fresh engine: the first knows no totals yet.
         MasterRows master(titles);
@@ -555,6 +559,11 @@ TEST(ReportStyleTest, MasterGroupingPrintsEachMasterRecordWithItsDetailLines)
             if (titles.contains(l))
                 heads.append(l);
         EXPECT_EQ(heads, titles);
+        // Nothing is carried forward once the last group's rows are out.
+        const QRegularExpression amount(QStringLiteral("^\\d+\\.\\d\\d$"));
+        EXPECT_TRUE(all.filter(amount).size() >= 2) << joined(all);
+        for (qsizetype i = all.lastIndexOf(QStringLiteral("b")); i < all.size(); ++i)
+            EXPECT_FALSE(amount.match(all[i]).hasMatch()) << joined(all);
     }
 }
 

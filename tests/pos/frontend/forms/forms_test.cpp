@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,6 +151,28 @@ TEST_P(FormsTest, SaleWindowStartsAndShowsTheSession)
     // Ctrl+A is the edit's select-all too; the cash payment wins (and finds nothing to take).
     QTest::keyClick(window.input_sale, Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(boxes().contains(QStringLiteral("收款金额不能为0!"))) << boxes().join(QLatin1Char('|')).toStdString();
+    window.close();
+}
+
+// Each read-out of the input panel carries its own caption ("合计" would be a
+// different word from "总额:"; "应收：" keeps its full-width colon).
+TEST_P(FormsTest, TheInputPanelNamesEachReadOut)
+{
+    logInAs(QStringLiteral("001"));
+    posfront::TMainfrm window;
+    start(window);
+    const std::pair<QLineEdit *, const char *> captions[] = { { window.input_sale, "输入:" }, { window.Edit8, "折扣:" },
+        { window.Edit_Discountount, "折额:" }, { window.Edit_amount, "数量:" }, { window.Edit_total_cash, "总额:" },
+        { window.Edit_demand_cash, "应收：" }, { window.Edit_back_cash, "找零:" } };
+    for (const auto &[edit, caption] : captions) {
+        QStringList labels;
+        for (const QLabel *label : window.PLInput->findChildren<QLabel *>())
+            if (label->buddy() == edit)
+                labels << label->text();
+        EXPECT_EQ(labels, QStringList { QString::fromUtf8(caption) }) << qPrintable(edit->objectName());
+    }
+    window.show();
+    snapshot(window, QStringLiteral("TMainfrm_input_panel"));
     window.close();
 }
 
