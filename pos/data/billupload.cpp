@@ -4,12 +4,10 @@
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
 #include "pos/data/sqlhelpers.h"
-#include "pos/data/storedvalue.h"
 
 #include "corelink/dberrorhandler.h"
 #include "platform/db/field.h"
 
-#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
@@ -17,8 +15,6 @@
 namespace posdata {
 
 namespace {
-
-constexpr int StoredValuePayType = 4;
 
 const QString kInsertBill = QStringLiteral(
     " insert into PosComputerBill(billid,bilLevelCode,ComputerNoid,filialeid,StoreID,billtime,OperatorID,classid,"
@@ -153,12 +149,6 @@ TBillUpload::Outcome TBillUpload::runOnce()
             const BillResult sent = uploadBill(code);
             if (sent == BillResult::Conflict)
                 return resolveConflict(code);
-            if (sent == BillResult::CardRefused) {
-                // The bill stays here, whole, until its card can pay or it is settled otherwise.
-                m_progress.hidePanel();
-                PosMessageBox(kStoredValueShort + QStringLiteral("\n销售单号:") + code, 2);
-                return Outcome::Failed;
-            }
             setPosition(m_position + 1);
         }
         m_progress.setDetail(QStringLiteral("数据：出入款数据"));
@@ -246,13 +236,8 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
                                         {QStringLiteral("Paytypeid"), value(payment, "PAYTYPEID", ftInteger)},
                                         {QStringLiteral("card"), value(payment, "CARD", ftString)}});
         }
-        bookStoredValue(payments, value(bill, "BILLTIME", ftDateTime).toDateTime());
         m_server.Commit();
     } catch (const EDBEngineError &e) {
-        if (IsStoredValueRefusal(e)) {
-            rollBackBoth();
-            return BillResult::CardRefused;
-        }
         if (e.errorCode() != DBIERR_KEYVIOL)
             throw;
         rollBackBoth();
@@ -264,25 +249,6 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
     deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode"), byCode);
     ++m_billsSent;
     return BillResult::Sent;
-}
-
-void TBillUpload::bookStoredValue(const QList<QSqlRecord> &payments, const QDateTime &billTime)
-{
-    QMap<QString, corelink::Currency> byCard;
-    for (const QSqlRecord &payment : payments) {
-        if (value(payment, "PAYTYPEID", platform::ftInteger).toInt() == StoredValuePayType)
-            byCard[value(payment, "CARD", platform::ftString).toString().trimmed()] +=
-                corelink::Currency::fromDouble(value(payment, "AMOUNT", platform::ftFloat).toDouble());
-    }
-    for (const auto &[card, amount] : byCard.asKeyValueRange()) {
-        if (amount <= corelink::Currency())
-            continue;
-        const QList<QSqlRecord> vip =
-            readAll(m_server, QStringLiteral("select VIPID from VIP where Code = :card"), {{QStringLiteral("card"), card}});
-        // A card the book does not know is refused there like one that holds too little.
-        const int vipId = vip.isEmpty() ? -1 : vip.first().value(0).toInt();
-        BookStoredValuePayment(m_server, vipId, amount, billTime);
-    }
 }
 
 TBillUpload::Outcome TBillUpload::resolveConflict(const QString &code)

@@ -13,8 +13,9 @@
 // and the cash movements from the local database to the account book on the
 // server. A bill leaves the local database only after its server copy is
 // committed; a bill found on both sides is recognised by code, amount and time
-// and removed locally, never booked twice. A stored-value payment is charged to
-// its card with the bill; a card the book refuses stops the upload at that bill.
+// and removed locally, never booked twice. A stored-value payment is copied
+// like any other and charges no card: this register charges a card only with
+// a bill saved on the server, and older registers charged it at the swipe.
 
 namespace posdata {
 
@@ -56,13 +57,11 @@ public:
 
 private:
     enum class Outcome { Done, NothingToDo, Restart, Failed };
-    enum class BillResult { Sent, AlreadyThere, Gone, Conflict, CardRefused };
+    enum class BillResult { Sent, AlreadyThere, Gone, Conflict };
 
     Outcome runOnce();
     BillResult uploadBill(const QString &code);
     Outcome resolveConflict(const QString &code);
-    // Charges the stored-value cards that paid the bill, in its server transaction.
-    void bookStoredValue(const QList<QSqlRecord> &payments, const QDateTime &billTime);
     void uploadCash();
     void numberCashRows();
     void purgeOldBills();

@@ -63,6 +63,9 @@ bool TChange_Frm::leavingConfirmed()
 
 void TChange_Frm::newCashierConfirmed()
 {
+    // Again here: the mouse reaches the new cashier's boxes past every other check.
+    if (!leavingConfirmed())
+        return;
     if (DBLCUpgClass->code().isEmpty()) {
         posdata::PosMessageBox(QStringLiteral("请选择班次!"), 0);
         return;
@@ -84,10 +87,12 @@ void TChange_Frm::newCashierConfirmed()
 
 bool TChange_Frm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn && watched == DBCBUpgOperate && !CEPass->text().isEmpty()) {
-        if (!VerifyLeavingCashier(CECode->code(), CEPass->text(), DBLCClass->code())) {
-            posdata::PosMessageBox(QStringLiteral("原收款员退出失败,请重新输入!"), 2);
-            CECode->setFocus();
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == DBCBUpgOperate) {
+            leavingConfirmed();
+        } else if (watched == DBLCUpgClass && DBCBUpgOperate->code().isEmpty()) {
+            posdata::PosMessageBox(QStringLiteral("新操作员的编号为空!"), 0);
+            DBCBUpgOperate->setFocus();
         }
     }
     if (event->type() != QEvent::KeyPress)

@@ -27,7 +27,8 @@ public:
     QLineEdit *EdUpgOperatePassWord = nullptr;
     CodeCombo *DBLCUpgClass = nullptr;
 
-    // Enter in the leaving cashier's shift box.
+    // The leaving cashier's code, password and shift; when they do not match
+    // he is told so and sent back to his code.
     bool leavingConfirmed();
     // Enter in the new shift box.
     void newCashierConfirmed();

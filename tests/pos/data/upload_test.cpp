@@ -405,44 +405,70 @@ TEST_P(UploadTest, NoPurgeAfterAStoppedUpload)
     EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 2);
 }
 
-// A bill paid from a stored-value card while the register was off line (as an
-// older register could save one): the upload books the card's payment with the
-// bill, once, and the book's balance check holds for it as for any payment.
-TEST_P(UploadTest, AStoredValuePaymentIsBookedWithItsBillOnce)
+// Bills that carry card payments (saved by an older register, which charged
+// the card at the swipe): the upload copies them as they are and charges no
+// card again, whether the book knows the card, it is empty or it holds enough;
+// and no such bill keeps the bills behind it waiting.
+struct CardBill
 {
-    addBill(1, 1);
-    local().execSQL(QStringLiteral("update MoneyDetail set Paytypeid = 4, card = '8800002', amount = 1.25 where bilLevelCode = :c"),
-                    {{QStringLiteral("c"), code(1)}});
-    const QString card = QStringLiteral("select StoreMoney from VIP where VIPID = 2");
-    const QString booked = QStringLiteral("select count(*) from VipStoreMoney where VipID = 2 and StoreAmount = -1.25");
+    const char *what;
+    const char *card;
+    double paid;
+};
 
-    ASSERT_TRUE(uploader()->UploadLocalData());
-    addBill(2, 1); // the next run must not book bill 1 again
-    ASSERT_TRUE(uploader()->UploadLocalData());
-
-    EXPECT_EQ(onServer().bills, 2);
-    EXPECT_EQ(scalar(server(), booked).toInt(), 1);
-    EXPECT_EQ(corelink::Currency::fromDouble(scalar(server(), card).toDouble()), corelink::Currency::fromDouble(498.75));
-}
-
-TEST_P(UploadTest, AStoredValuePaymentTheCardCannotCoverStopsTheUploadAndKeepsTheBill)
+TEST_P(UploadTest, BillsPaidByCardGoOnceInOrderAndNoCardIsCharged)
 {
-    addBill(1, 1);
-    addBill(2, 1);
-    local().execSQL(QStringLiteral("update MoneyDetail set Paytypeid = 4, card = '8800002', amount = 500.01 where bilLevelCode = :c"),
-                    {{QStringLiteral("c"), code(2)}});
+    const CardBill cases[] = {{"unknown card", "8899999", 20},
+                              {"empty card", "8800001", 5},
+                              {"card holding less than the payment", "8800002", 500.01},
+                              {"card holding enough", "8800002", 1.25}};
+    int serial = 0;
+    for (const CardBill &c : cases) {
+        addBill(++serial, 1);
+        local().execSQL(QStringLiteral("update MoneyDetail set Paytypeid = 4, card = :k, amount = :a where bilLevelCode = :c"),
+                        {{QStringLiteral("k"), QString::fromLatin1(c.card)},
+                         {QStringLiteral("a"), c.paid},
+                         {QStringLiteral("c"), code(serial)}});
+    }
+    addBill(++serial); // paid in cash, behind them all
+    auto balances = [this] {
+        QStringList cards;
+        QSqlQuery q = server().run(QStringLiteral("select VIPID, StoreMoney from VIP order by VIPID"));
+        while (q.next())
+            cards << QStringLiteral("%1:%2").arg(q.value(0).toInt()).arg(corelink::Currency::fromDouble(q.value(1).toDouble()).raw);
+        return cards << QStringLiteral("movements:") + scalar(server(), QStringLiteral("select count(*) from VipStoreMoney")).toString();
+    };
+    const QStringList cardsBefore = balances();
     const Side before = together();
 
-    EXPECT_FALSE(uploader()->UploadLocalData());
+    ASSERT_TRUE(uploader()->UploadLocalData()) << boxes(answers).value(0).first.toStdString();
+    answers.clear();
+    EXPECT_TRUE(uploader()->UploadLocalData()); // nothing is sent a second time
 
-    EXPECT_EQ(onServer().bills, 1) << "the bill before it went";
-    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 1);
-    EXPECT_EQ(countRows(local(), QStringLiteral("MoneyDetail"), QStringLiteral("Paytypeid = 4")), 1);
-    EXPECT_EQ(together(), before);
-    EXPECT_EQ(scalar(server(), QStringLiteral("select StoreMoney from VIP where VIPID = 2")).toDouble(), 500.0);
-    EXPECT_EQ(scalar(server(), QStringLiteral("select count(*) from VipStoreMoney where VipID = 2")).toInt(), 1);
-    EXPECT_EQ(boxes(answers), (QList<QPair<QString, unsigned>>{
-                                  {QStringLiteral("储值卡余额不足!\n销售单号:") + code(2), platform::MB_ICONERROR}}));
+    EXPECT_EQ(boxes(answers), (QList<QPair<QString, unsigned>>{{QStringLiteral("本地没有数据！"), platform::MB_ICONINFORMATION}}));
+    EXPECT_EQ(balances(), cardsBefore);
+    EXPECT_EQ(onServer(), before);
+    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 0);
+    QStringList sent;
+    for (const QString &d : std::as_const(progress.details)) {
+        if (d.startsWith(QStringLiteral("销售单号:")))
+            sent << d.mid(5);
+    }
+    QStringList inOrder;
+    for (int i = 1; i <= serial; ++i)
+        inOrder << code(i);
+    EXPECT_EQ(sent, inOrder);
+    serial = 0;
+    for (const CardBill &c : cases) {
+        SCOPED_TRACE(c.what);
+        QSqlQuery paid = server().run(QStringLiteral("select Paytypeid, card, amount from MoneyDetail where bilLevelCode = :c"),
+                                      {{QStringLiteral("c"), code(++serial)}});
+        ASSERT_TRUE(paid.next());
+        EXPECT_EQ(paid.value(0).toInt(), 4);
+        EXPECT_EQ(paid.value(1).toString(), QString::fromLatin1(c.card));
+        EXPECT_EQ(corelink::Currency::fromDouble(paid.value(2).toDouble()), corelink::Currency::fromDouble(c.paid));
+        EXPECT_FALSE(paid.next());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UploadTest, testing::ValuesIn(dbtest::engines()), dbtest::engineName);
