@@ -49,7 +49,7 @@ public:
         login.user = QStringLiteral("tavor_rpt_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
         login.password = QUuid::createUuid().toString(QUuid::Id128);
         m_db.execSQL(QStringLiteral("create role %1 login password '%2'").arg(login.user, login.password));
-        m_db.execSQL(QStringLiteral("grant connect on database %1 to %2").arg(database, login.user));
+        m_db.execSQL(QStringLiteral("grant connect on database \"%1\" to %2").arg(database, login.user));
         m_db.execSQL(QStringLiteral("grant usage on schema public, dbo to %1").arg(login.user));
         m_db.execSQL(QStringLiteral("grant select on all tables in schema public to %1").arg(login.user));
     }

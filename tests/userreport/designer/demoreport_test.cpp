@@ -80,6 +80,8 @@ TRepQuery demoDefinition()
     // reckons it; the lines keep no money column of their own.
     addField(q, UserFieldAlias, QStringLiteral("金额"), QStringLiteral("ROUND([销售明细.数量]*[销售明细.单价], 2)"),
         QStringLiteral("实数"), QStringLiteral("金额"));
+    // Sort keys name output fields: the line number is one, so a bill's lines keep their order.
+    addField(q, line, QStringLiteral("行号"), QStringLiteral("itemno"), QStringLiteral("整数"), QStringLiteral("行号"));
     for (const auto &[name, value, description] :
         { std::tuple { QStringLiteral("开始日期"), QStringLiteral("01/01/2024"), QStringLiteral("从这一天起") },
             std::tuple { QStringLiteral("结束日期"), QStringLiteral("12/31/2099"), QStringLiteral("到这一天止") } }) {
@@ -116,8 +118,8 @@ void designDemoStyle(TfrmDesignPrintStyle &w)
     w.NewLayout();
     // Fixed widths that fit a portrait page, so the stored sheet does not depend on the fonts at hand.
     b.SetColWidth(2, 300);
-    const int widths[] = { 2800, 2600, 900, 1100, 1300 };
-    for (int i = 0; i < 5; ++i)
+    const int widths[] = { 2800, 2600, 900, 1100, 1300, 600 };
+    for (int i = 0; i < 6; ++i)
         b.SetColWidth(3 + i, widths[i]);
     b.SetTextRC(3, 3,
         QStringLiteral("{'日期: ' + FORMATDATETIME('yyyy-mm-dd', 参数('开始日期')) + ' 至 ' + "
