@@ -314,7 +314,7 @@ TEST_P(WizardWalkTest, OutputFieldStepWindow)
     step.show();
     ASSERT_EQ(step.tvFields->topLevelItemCount(), 3);
     QTreeWidgetItem *lines = step.tvFields->topLevelItem(0);
-    ASSERT_EQ(lines->childCount(), 5);
+    ASSERT_EQ(lines->childCount(), 6);
     step.tvFields->setCurrentItem(lines->child(4));
     step.btnAddClick();
     step.tvFields->setCurrentItem(step.tvFields->topLevelItem(2));
