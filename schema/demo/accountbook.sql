@@ -240,6 +240,7 @@ INSERT INTO MAKEREPORTSELECTFIELD (View_Id, CName, EName, Order_Id) VALUES
     ('PosComputerBillDetail', '数量', 'UnitQty', 3),
     ('PosComputerBillDetail', '单价', 'UnitPrice', 4),
     ('PosComputerBillDetail', '金额', 'amount', 5),
+    ('PosComputerBillDetail', '行号', 'itemno', 6),
     ('Storehouse', '商品', 'CommodityID', 1),
     ('Storehouse', '仓库', 'StoreID', 2),
     ('Storehouse', '数量', 'Storehouse', 3),

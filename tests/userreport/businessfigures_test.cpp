@@ -157,9 +157,10 @@ TEST_P(BusinessFigures, EveryBoundIdGivesTheHandComputedFigure)
         { 304, r(QStringLiteral("C1 "), {}), 0 },
         { 305, r(QStringLiteral("全部"), {}), 17 },
         { 306, r(QStringLiteral("C2"), {}), 0 }, // NULL tax only
-        { 307, r(QStringLiteral("C1"), {}), 91.88 }, // 61.25 + 30.63, each line rounded
+        // 61.25 + 30.63, each line rounded; the cost's end is midnight of the 6th, as given.
+        { 307, QStringLiteral("'C1', %1, %2, ''").arg(mar1, mar6), 91.88 },
         { 307, r(QStringLiteral("C1"), QStringLiteral("零售单,批发单")), 0 }, // one kind, unsplit
-        { 315, r(QStringLiteral("C1"), {}), 91.88 },
+        { 315, QStringLiteral("'C1', %1, %2, ''").arg(mar1, mar6), 91.88 },
         { 312, r(QStringLiteral("K1"), {}), 130.25 },
         { 313, r(QStringLiteral("K2"), {}), 5 },
         { 314, r(QStringLiteral("K1"), {}), 13 },
@@ -273,9 +274,11 @@ insert into StockMovementLine values
         EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();
 }
 
-// A range bound with a time of day keeps it, the start and the end alike; an
-// end given as a date alone runs through that whole day.
-TEST_P(BusinessFigures, RangeBoundsKeepTheirTimeOfDay)
+// A time of day on a range bound: the fixed parameter statements (the
+// ordered amounts 300 and 301, the costs 307, 315, 326 and 329) take both
+// bounds as given; every other figure takes its dates as days, from the start
+// of the first through the whole of the last.
+TEST_P(BusinessFigures, RangeBoundsAreDaysButForTheFixedStatements)
 {
     platform::SchemaRunner::runScript(db(), QStringLiteral(R"(
 insert into SalesOrder values
@@ -286,30 +289,42 @@ insert into SalesOrderDetail values (10, 10, 1, 5, 0, 10), (11, 11, 1, 2, 0, 7),
     const QString oct2 = day(2026, 10, 2), oct2at3 = day(2026, 10, 2, 15);
     const QString mar1 = day(2026, 3, 1), mar1at6 = day(2026, 3, 1, 6), mar2noon = day(2026, 3, 2, 12);
     const QString mar5 = day(2026, 3, 5), mar5at3 = day(2026, 3, 5, 15), mar5at6 = day(2026, 3, 5, 6);
-    const QString mar7 = day(2026, 3, 7), mar31 = day(2026, 3, 31);
+    const QString mar5at9pm = day(2026, 3, 5, 21), mar7 = day(2026, 3, 7), mar31 = day(2026, 3, 31);
     const auto range = [](const QString &code, const QString &from, const QString &to, const QString &tail = {}) {
         return QStringLiteral("'%1', %2, %3%4").arg(code, from, to, tail);
     };
+    const QString anyKind = QStringLiteral(", ''");
     const std::vector<Figure> figures = {
-        // 50 at 09:00 and 14 at 14:00 on Oct 1, 9 at 20:00 on Oct 2.
-        { 300, range(QStringLiteral("20001"), oct1noon, oct1), 14 },
+        // Orders of 20001 and K1: 50 at 09:00 and 14 at 14:00 on Oct 1, 9 at 20:00 on Oct 2.
+        { 300, range(QStringLiteral("20001"), oct1noon, oct2at3), 14 },
         { 300, range(QStringLiteral("20001"), oct1, oct1at3), 64 },
-        { 300, range(QStringLiteral("20001"), oct1, oct2), 73 },
+        { 300, range(QStringLiteral("20001"), oct1, oct2), 64 }, // 20:00 on the 2nd is after its midnight
         { 300, range(QStringLiteral("20001"), oct2, oct2at3), 0 },
-        { 320, range(QString(), oct1noon, oct2at3), 14 },
-        { 308, range(QStringLiteral("K1"), oct1noon, oct2), 23 },
-        // Sales lines of C1: 100 at 10:00 on Mar 2, 50 at 20:00 on Mar 5.
-        { 304, range(QStringLiteral("C1"), mar2noon, mar5, QStringLiteral(", ''")), 50 },
-        { 304, range(QStringLiteral("C1"), mar1, mar5at3, QStringLiteral(", ''")), 100 },
-        { 307, range(QStringLiteral("C1"), mar1, mar5at3, QStringLiteral(", ''")), 61.25 },
-        { 204, range(QStringLiteral("C1"), mar1at6, mar5, QStringLiteral(", ''")), -40 },
-        // Stock into C1: 10 at midnight on Mar 1, 4 at midnight on Mar 5.
-        { 402, QStringLiteral("'C1', '', %1, %2, ''").arg(mar1at6, mar5), 4 },
+        { 320, range(QString(), oct1noon, oct2at3), 73 },
+        { 308, range(QStringLiteral("K1"), oct1noon, oct2), 73 },
+        { 308, range(QStringLiteral("K1"), oct1at3, oct1noon), 64 }, // both on one day: the whole day
+        // Sales lines: C1 100 at 10:00 on Mar 2 (张三, S1) and 50 at 20:00 on Mar 5 (S1);
+        // S2 30.25 at midnight on Mar 5.
+        { 304, range(QStringLiteral("C1"), mar2noon, mar5, anyKind), 150 },
+        { 304, range(QStringLiteral("C1"), mar1, mar5at3, anyKind), 150 },
+        { 327, range(QStringLiteral("S2"), mar5at6, mar5at6, anyKind), 30.25 },
+        { 307, range(QStringLiteral("C1"), mar1, mar5at3, anyKind), 61.25 },
+        { 307, range(QStringLiteral("C1"), mar2noon, mar5at9pm, anyKind), 30.63 },
+        { 315, range(QStringLiteral("C1"), mar1, mar5at3, anyKind), 61.25 },
+        { 326, range(QStringLiteral("张三"), mar1, mar2noon, anyKind), 61.25 },
+        { 326, range(QStringLiteral("张三"), mar2noon, mar31, anyKind), 0 },
+        { 329, range(QStringLiteral("S2"), mar5at6, mar31, anyKind), 0 },
+        // Purchases of C1: 200 at midnight on Mar 1, -40 at 23:59 on Mar 5.
+        { 204, range(QStringLiteral("C1"), mar1at6, mar5, anyKind), 160 },
+        { 204, range(QStringLiteral("C1"), mar5at3, mar5at6, anyKind), -40 },
+        // Stock of C1: in 10 at midnight on Mar 1 and 4 at midnight on Mar 5; out 3 at 14:30 on Mar 5.
+        { 402, QStringLiteral("'C1', '', %1, %2, ''").arg(mar1at6, mar5), 14 },
         { 402, QStringLiteral("'C1', '', %1, %2, ''").arg(mar1, mar5), 14 },
+        { 403, QStringLiteral("'C1', '', %1, %2, ''").arg(mar5at6, mar5at6), 3 },
         // Receivables of K1: 200 at midnight and 30 at 10:00 on Mar 5, 40 on Mar 7.
-        { 316, range(QStringLiteral("K1"), mar5at6, mar7), 70 },
-        { 316, range(QStringLiteral("K1"), mar1, mar5at6), 200 },
-        { 317, range(QStringLiteral("K1"), mar5at6, mar31), 45 },
+        { 316, range(QStringLiteral("K1"), mar5at6, mar7), 270 },
+        { 316, range(QStringLiteral("K1"), mar1, mar5at6), 230 },
+        { 317, range(QStringLiteral("K1"), mar5at6, mar31), 195 },
     };
     for (const Figure &f : figures)
         EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();

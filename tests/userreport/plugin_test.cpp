@@ -1,40 +1,27 @@
 #include "corelink/interfaceregistry.h"
 #include "corelink/units.h"
 #include "platform/ui/dialoganswerer.h"
+#include "quillonmodule.h"
 #include "reportdbfixture.h"
 #include "sqlfakes.h"
+#include "support/pdftext.h"
 #include "userreport/plugin/storedreportlogin.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLibrary>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
 
-using VoidFn = void (*)();
-
-// libQuillon.so loaded by name as a host loads it, unloaded at the end.
-class QuillonModule
-{
-public:
-    QuillonModule()
-        : m_lib(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/libQuillon.so")))
-    {
-        load = reinterpret_cast<VoidFn>(m_lib.resolve("UserReportLoad"));
-        unload = reinterpret_cast<VoidFn>(m_lib.resolve("UserReportUnload"));
-    }
-    ~QuillonModule() { m_lib.unload(); }
-    VoidFn load = nullptr;
-    VoidFn unload = nullptr;
-
-private:
-    QLibrary m_lib;
-};
+using userreporttest::QuillonModule;
 
 corelink::TSParams rightsBag(bool browse, bool add, bool edit, bool del, const QString &product = {})
 {
@@ -126,6 +113,21 @@ TEST(QuillonEntryPoints, NoRightsShowsTheRefusalOnly)
 
 class QuillonListTest : public userreporttest::ReportDbTest
 {
+protected:
+    void SetUp() override
+    {
+        ReportDbTest::SetUp();
+        // The list opens only with a report login stored; it does not connect under it.
+        if (!isSQLite())
+            login = std::make_unique<userreporttest::StoredReportLoginScope>(
+                userreport::ReportLogin { QStringLiteral("tavor_unused"), QStringLiteral("unused") });
+    }
+    void TearDown() override
+    {
+        login.reset();
+        ReportDbTest::TearDown();
+    }
+    std::unique_ptr<userreporttest::StoredReportLoginScope> login;
 };
 
 TEST_P(QuillonListTest, RightsDecideTheCommands)
@@ -195,3 +197,110 @@ TEST_P(QuillonListTest, ReportsOpenUnderTheStoredReportLogin)
 }
 
 TAVOR_ENGINE_TEST_SUITE(QuillonListTest);
+
+// "PRINTUSERREPORT" through the registry, with the bag a host fills: the demo
+// report over the book with one sale, on the start-up database the host opened.
+class QuillonPrintTest : public userreporttest::ReportDbTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportDbTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        userreporttest::loadDemoReport(db());
+        userreporttest::insertDemoSale(db());
+        startup = openAnother(QStringLiteral("StartupDB"));
+        if (!isSQLite()) {
+            role = std::make_unique<userreporttest::ReadingRole>(db(), databaseName());
+            login = std::make_unique<userreporttest::StoredReportLoginScope>(role->login);
+        }
+        ASSERT_TRUE(module.load);
+        module.load();
+        pdf = QDir(dir.path()).filePath(QStringLiteral("报表.pdf"));
+    }
+    void TearDown() override
+    {
+        if (module.unload)
+            module.unload();
+        login.reset();
+        startup.reset();
+        role.reset();
+        ReportDbTest::TearDown();
+    }
+
+    corelink::TSParams printBag(const QString &parameters) const
+    {
+        corelink::TSParams p;
+        p.AddValue(QStringLiteral("Operator"), QStringLiteral("DBA"));
+        p.AddValue(QStringLiteral("iAccountBooksID"), 101);
+        p.AddValue(QStringLiteral("ReportName"), QStringLiteral("销售单据报表"));
+        p.AddValue(QStringLiteral("Parameters"), parameters);
+        p.AddValue(QStringLiteral("PdfFile"), pdf);
+        return p;
+    }
+
+    corelink::UnitScope units;
+    QuillonModule module;
+    std::unique_ptr<platform::Database> startup;
+    std::unique_ptr<userreporttest::ReadingRole> role;
+    std::unique_ptr<userreporttest::StoredReportLoginScope> login;
+    QTemporaryDir dir;
+    QString pdf;
+};
+
+TEST_P(QuillonPrintTest, TheRangeInTheBagChoosesTheBills)
+{
+    const struct
+    {
+        const char *parameters;
+        const char *header;
+        bool billShown;
+        const char *total;
+    } cases[] = {
+        { "开始日期=6/16/2026\n结束日期=12/31/2099", "日期: 2026-06-16 至 2099-12-31", false, "合计" },
+        { "开始日期=6/15/2026\n结束日期=6/15/2026", "日期: 2026-06-15 至 2026-06-15", true, "合计\\s+13.00" },
+    };
+    for (const auto &c : cases) {
+        corelink::TSParams bag = printBag(QString::fromUtf8(c.parameters));
+        EXPECT_GE(corelink::GlobalCall(QStringLiteral("PRINTUSERREPORT"), QString(), &bag), 1) << c.parameters;
+        const QString text = testsupport::pdfText(pdf, true).normalized(QString::NormalizationForm_KC);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.header))) << c.parameters << "\n" << text.toStdString();
+        EXPECT_EQ(text.contains(userreporttest::DemoSaleBill), c.billShown) << c.parameters;
+        EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(c.total)))) << c.parameters;
+        QFile::remove(pdf);
+    }
+}
+
+TEST_P(QuillonPrintTest, RefusalsMakeNoFile)
+{
+    const struct
+    {
+        const char *parameters;
+        const char *reason;
+    } cases[] = {
+        { "a=1", "报表没有这个参数: a" },
+        { "开始日期", "参数应写成 NAME=VALUE: 开始日期" },
+        { "=6/15/2026", "参数应写成 NAME=VALUE: =6/15/2026" },
+        { "开始日期=2/30/2026", "开始日期" },
+        { "结束日期=", "结束日期" },
+    };
+    for (const auto &c : cases) {
+        corelink::TSParams bag = printBag(QString::fromUtf8(c.parameters));
+        try {
+            corelink::GlobalCall(QStringLiteral("PRINTUSERREPORT"), QString(), &bag);
+            ADD_FAILURE() << "printed with " << c.parameters;
+        } catch (const platform::Exception &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.reason))) << e.message().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(pdf)) << c.parameters;
+    }
+    try {
+        corelink::GlobalCall(QStringLiteral("PRINTUSERREPORT"), QString(), nullptr);
+        ADD_FAILURE() << "a call without a bag answered as if it printed";
+    } catch (const platform::Exception &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("PRINTUSERREPORT"))) << e.message().toStdString();
+    }
+}
+
+TAVOR_ENGINE_TEST_SUITE(QuillonPrintTest);

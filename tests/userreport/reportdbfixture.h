@@ -6,11 +6,70 @@
 #include "userreport/sql/reportsql.h"
 #include "tests/corelink/schemadb.h"
 
+#include <QDate>
 #include <QDir>
+#include <QUuid>
+#include <gtest/gtest.h>
 
 #include <memory>
 
 namespace userreporttest {
+
+// The demo book's additions for `db`'s engine, its ready report 销售单据报表 among them.
+inline void loadDemoReport(platform::Database &db)
+{
+    const QDir demo(QDir(platform::SchemaRunner::defaultRoot()).filePath(QStringLiteral("demo")));
+    platform::SchemaRunner::runScriptFile(db,
+        demo.filePath(db.engine() == platform::Engine::SQLite ? QStringLiteral("accountbook-sqlite.sql")
+                                                              : QStringLiteral("accountbook-postgresql.sql")));
+}
+
+// One sale as the register saves it: bill DemoSaleBill at 10:30 on DemoSaleDay,
+// two lines, 13.00 in all.
+inline const QString DemoSaleBill = QStringLiteral("2606150010101001");
+inline const QDate DemoSaleDay(2026, 6, 15);
+inline void insertDemoSale(platform::Database &db)
+{
+    db.execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                              "returntag, amount) values ('%1', 1, '%2 10:30:00.000', 1, 1, 1, 13.00)")
+            .arg(DemoSaleBill, DemoSaleDay.toString(Qt::ISODate)));
+    db.execSQL(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice, "
+                              "amount) values ('%1', 1, 1, 2, 2.50, 5.00), ('%1', 2, 3, 1, 8.00, 8.00)")
+            .arg(DemoSaleBill));
+}
+
+// PostgreSQL: a login that may only read the book, like the reports' role the
+// set-up makes; dropped with the object.
+class ReadingRole
+{
+public:
+    ReadingRole(platform::Database &db, const QString &database)
+        : m_db(db)
+    {
+        login.user = QStringLiteral("tavor_rpt_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        login.password = QUuid::createUuid().toString(QUuid::Id128);
+        m_db.execSQL(QStringLiteral("create role %1 login password '%2'").arg(login.user, login.password));
+        m_db.execSQL(QStringLiteral("grant connect on database \"%1\" to %2").arg(database, login.user));
+        m_db.execSQL(QStringLiteral("grant usage on schema public, dbo to %1").arg(login.user));
+        m_db.execSQL(QStringLiteral("grant select on all tables in schema public to %1").arg(login.user));
+    }
+    ~ReadingRole()
+    {
+        try {
+            m_db.execSQL(QStringLiteral("drop owned by %1").arg(login.user));
+            m_db.execSQL(QStringLiteral("drop role %1").arg(login.user));
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "dropping the role failed: " << e.what();
+        }
+    }
+    ReadingRole(const ReadingRole &) = delete;
+    ReadingRole &operator=(const ReadingRole &) = delete;
+
+    userreport::ReportLogin login;
+
+private:
+    platform::Database &m_db;
+};
 
 // The account book with the demo catalogue of report views.
 class ReportDbTest : public corelinktest::SchemaDbTest

@@ -1,12 +1,22 @@
+#include "corelink/interfaceregistry.h"
 #include "corelink/regsettings.h"
+#include "corelink/units.h"
 #include "platform/db/query.h"
 #include "platform/exception.h"
+#include "quillonmodule.h"
 #include "reportdbfixture.h"
 #include "sqlfakes.h"
+#include "support/pdftext.h"
 #include "userreport/plugin/storedreportlogin.h"
 #include "userreport/sql/reportsql.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <QApplication>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -41,20 +51,14 @@ protected:
         SalesReportSqlTest::SetUp();
         if (HasFatalFailure() || isSQLite())
             return;
-        role = QStringLiteral("tavor_rpt_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-        password = QUuid::createUuid().toString(QUuid::Id128);
-        exec(QStringLiteral("create role %1 login password '%2'").arg(role, password));
-        exec(QStringLiteral("grant connect on database %1 to %2").arg(databaseName(), role));
-        exec(QStringLiteral("grant usage on schema public, dbo to %1").arg(role));
-        exec(QStringLiteral("grant select on all tables in schema public to %1").arg(role));
+        reading = std::make_unique<ReadingRole>(db(), databaseName());
+        role = reading->login.user;
+        password = reading->login.password;
     }
     void TearDown() override
     {
         sql.reset();
-        if (!role.isEmpty()) {
-            exec(QStringLiteral("drop owned by %1").arg(role));
-            exec(QStringLiteral("drop role %1").arg(role));
-        }
+        reading.reset();
         SalesReportSqlTest::TearDown();
     }
 
@@ -65,6 +69,7 @@ protected:
         return rows.Fields(0)->AsVariant();
     }
 
+    std::unique_ptr<ReadingRole> reading;
     QString role;
     QString password;
 };
@@ -108,6 +113,61 @@ TEST_P(ReportLoginTest, AWrongPasswordIsALoginRefusal)
     } catch (const platform::EDBEngineError &e) {
         EXPECT_TRUE(e.isLoginRefused()) << e.message().toStdString();
     }
+}
+
+// Through the plug-in: on PostgreSQL report text runs under the stored report
+// login or not at all, so a filter never runs under the host's own login.
+// SQLite has no logins and prints as before.
+TEST_P(ReportLoginTest, ThePlugInRunsReportsOnlyUnderTheStoredReportLogin)
+{
+    corelink::UnitScope units;
+    auto startup = openAnother(QStringLiteral("StartupDB"));
+    loadDemoReport(db());
+    insertDemoSale(db());
+    QuillonModule module;
+    ASSERT_TRUE(module.load);
+    module.load();
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("r.pdf"));
+    corelink::TSParams print;
+    print.AddValue(QStringLiteral("Operator"), QStringLiteral("DBA"));
+    print.AddValue(QStringLiteral("iAccountBooksID"), 101);
+    print.AddValue(QStringLiteral("ReportName"), QStringLiteral("销售单据报表"));
+    print.AddValue(QStringLiteral("PdfFile"), pdf);
+    corelink::TSParams show;
+    for (const char *right : { "CanBrowse", "CanAddNew", "CanEdit", "CanDelete" })
+        show.AddValue(QString::fromUtf8(right), true);
+    show.AddValue(QStringLiteral("Operator"), QStringLiteral("DBA"));
+    show.AddValue(QStringLiteral("iAccountBooksID"), 101);
+    show.AddValue(QStringLiteral("asProductionName"), QString());
+
+    if (!isSQLite()) {
+        for (auto *bag : { &print, &show }) {
+            // A list that opens after all is closed again, so the test ends either way.
+            QTimer closer;
+            closer.setSingleShot(true);
+            QObject::connect(&closer, &QTimer::timeout, [] {
+                if (QWidget *w = QApplication::activeModalWidget())
+                    w->close();
+            });
+            closer.start(0);
+            try {
+                corelink::GlobalCall(bag == &print ? QStringLiteral("PRINTUSERREPORT") : QStringLiteral("SHOWUSERREPORT"),
+                    QString(), bag);
+                ADD_FAILURE() << "ran without a report login";
+            } catch (const platform::Exception &e) {
+                EXPECT_EQ(e.message(), NoReportLoginText);
+                EXPECT_TRUE(e.message().contains(QStringLiteral("scripts/setup-postgres")));
+            }
+        }
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+    {
+        StoredReportLoginScope stored(isSQLite() ? ReportLogin {} : ReportLogin { role, password });
+        EXPECT_GE(corelink::GlobalCall(QStringLiteral("PRINTUSERREPORT"), QString(), &print), 1);
+    }
+    EXPECT_TRUE(testsupport::pdfText(pdf).contains(DemoSaleBill));
+    module.unload();
 }
 
 TAVOR_ENGINE_TEST_SUITE(ReportLoginTest);

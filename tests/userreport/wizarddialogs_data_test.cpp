@@ -109,7 +109,7 @@ TEST_P(WizardDialogsDbTest, FieldEntriesOfEachMode)
         QStringList fields;
     };
     const Case cases[] = {
-        { ViewFieldsMode, "销售明细", { u("单号"), u("商品"), u("数量"), u("单价"), u("金额") } },
+        { ViewFieldsMode, "销售明细", { u("单号"), u("商品"), u("数量"), u("单价"), u("金额"), u("行号") } },
         { ViewFieldsMode, "商品", { u("商品"), u("编码"), u("名称") } },
         { ViewFieldsMode, "no such alias", {} },
         { ResultFieldsMode, "查询结果", { u("商品名称"), u("金额_合计") } },
@@ -126,7 +126,7 @@ TEST_P(WizardDialogsDbTest, FieldPickerListsViewsAndFollowsTheHighlightedView)
     picker.start(q, ViewFieldsMode);
     EXPECT_EQ(texts(picker.lstViews), (QStringList { u("销售明细"), u("销售单"), u("商品") }));
     EXPECT_EQ(picker.chosenView(), u("销售明细"));
-    EXPECT_EQ(texts(picker.lstFields).size(), 5);
+    EXPECT_EQ(texts(picker.lstFields).size(), 6);
     EXPECT_EQ(picker.chosenPiece(), u(" [销售明细.单号] "));
 
     picker.lstViews->setCurrentRow(2);

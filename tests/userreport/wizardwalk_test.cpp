@@ -314,12 +314,12 @@ TEST_P(WizardWalkTest, OutputFieldStepWindow)
     step.show();
     ASSERT_EQ(step.tvFields->topLevelItemCount(), 3);
     QTreeWidgetItem *lines = step.tvFields->topLevelItem(0);
-    ASSERT_EQ(lines->childCount(), 5);
+    ASSERT_EQ(lines->childCount(), 6);
     step.tvFields->setCurrentItem(lines->child(4));
     step.btnAddClick();
     step.tvFields->setCurrentItem(step.tvFields->topLevelItem(2));
     step.btnAddAllClick();
-    EXPECT_EQ(lines->childCount(), 4);
+    EXPECT_EQ(lines->childCount(), 5);
     ASSERT_EQ(step.rows().count(), 4);
     // A total on a text column is refused with its message; the row keeps its name.
     step.cdsFields.setRecNo(3);

@@ -42,7 +42,7 @@ double amount(const platform::Database &db, const Side &s, const QString &measur
     const QDateTime &from, const QDateTime &to)
 {
     FigureStatement st(measure, QStringLiteral("s"), joined(s, s.entries), QStringLiteral("m.InvoiceDate"));
-    st.between(from, to);
+    st.days(dayOf(from), dayOf(to));
     st.equalsUnlessAll(QStringLiteral("p.Code"), code);
     return st.sum(db).toDouble();
 }

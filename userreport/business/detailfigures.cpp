@@ -8,7 +8,7 @@ double rangedSum(const platform::Database &db, const QString &view, const QStrin
     const QString &dimColumn, Dimension dim, const QString &code, const FigureRange &r)
 {
     FigureStatement s(measure, column, view);
-    s.between(r.from, r.to);
+    s.days(dayOf(r.from), dayOf(r.to));
     if (dim == Dimension::Salesman)
         s.salesman(dimColumn, code);
     else
@@ -23,7 +23,7 @@ namespace {
 double period(const platform::Database &db, const QString &view, const QString &measure, QDate first, QDate last)
 {
     FigureStatement s(measure, QStringLiteral("s"), view);
-    s.between(first.startOfDay(), last.startOfDay());
+    s.days(first, last);
     return s.sum(db).toDouble();
 }
 

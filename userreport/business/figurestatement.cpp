@@ -80,19 +80,23 @@ void FigureStatement::atStartOf(QDate day)
     addCondition(QStringLiteral("%1 = :%2").arg(m_dateColumn, m), { { m, QVariant(QDateTime(day, QTime(0, 0))) } });
 }
 
+void FigureStatement::days(QDate first, QDate last)
+{
+    // Before the next day's start, so rows later on the last day count.
+    const QString a = marker();
+    m_values.append({ a, QVariant(first.startOfDay()) });
+    const QString b = marker();
+    m_values.append({ b, QVariant(last.addDays(1).startOfDay()) });
+    m_conditions << QStringLiteral("%1 >= :%2 and %1 < :%3").arg(m_dateColumn, a, b);
+}
+
 void FigureStatement::between(const QDateTime &from, const QDateTime &to)
 {
     const QString a = marker();
     m_values.append({ a, QVariant(from) });
     const QString b = marker();
-    // A date alone ends before the next day's start, so rows later that day count.
-    if (to.time() == QTime(0, 0)) {
-        m_values.append({ b, QVariant(to.date().addDays(1).startOfDay()) });
-        m_conditions << QStringLiteral("%1 >= :%2 and %1 < :%3").arg(m_dateColumn, a, b);
-    } else {
-        m_values.append({ b, QVariant(to) });
-        m_conditions << QStringLiteral("%1 >= :%2 and %1 <= :%3").arg(m_dateColumn, a, b);
-    }
+    m_values.append({ b, QVariant(to) });
+    m_conditions << QStringLiteral("%1 >= :%2 and %1 <= :%3").arg(m_dateColumn, a, b);
 }
 
 void FigureStatement::equalsUnlessAll(const QString &column, const QString &code)

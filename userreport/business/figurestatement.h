@@ -44,8 +44,9 @@ public:
     void equals(const QString &column, const QString &value);
     // Rows dated exactly at the start of `day`.
     void atStartOf(QDate day);
-    // Rows dated from `from` through `to`. A bound keeps its time of day; an
-    // end at midnight (a date alone) runs through the whole of that day.
+    // Rows dated from the start of day `first` through the whole of day `last`.
+    void days(QDate first, QDate last);
+    // Rows dated from `from` through `to`, both as given, time of day included.
     void between(const QDateTime &from, const QDateTime &to);
     // `column` = code unless the code is an all value.
     void equalsUnlessAll(const QString &column, const QString &code);

@@ -26,7 +26,7 @@ double filtered(const platform::Database &db, const QString &orders, const QStri
     const QString &qty, const QString &code, const QDateTime &from, const QDateTime &to)
 {
     FigureStatement s(cents(qty), QStringLiteral("Amt"), orders + dimJoin, Date);
-    s.between(from, to);
+    s.days(dayOf(from), dayOf(to));
     if (filter == Filter::Salesman && isEmptyValue(code))
         s.addCondition(QStringLiteral("o.SellManID is null"));
     else
@@ -78,6 +78,7 @@ double ordered(const platform::Database &db, const QString &qty, const QString &
     const QDateTime &from, const QDateTime &to)
 {
     FigureStatement s = grouped(Commodities, QStringLiteral("d.%1 * d.Price").arg(qty), column, code);
+    // The ordered figures take their bounds as given, time of day included.
     s.between(from, to);
     return s.sum(db).toDouble();
 }

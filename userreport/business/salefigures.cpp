@@ -20,6 +20,7 @@ double ranged(const platform::Database &db, const QString &measure, const QStrin
 double cost(const platform::Database &db, const QString &dimColumn, const QString &code, const FigureRange &r)
 {
     FigureStatement s(Cost, QStringLiteral("CostAmt"), Source);
+    // Unlike the other sales figures, the cost takes its bounds as given, time of day included.
     s.between(r.from, r.to);
     s.equalsUnlessAll(dimColumn, code);
     s.equalsUnlessAll(QStringLiteral("BillSequenceName"), r.kinds);

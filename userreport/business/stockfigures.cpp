@@ -25,7 +25,7 @@ double moved(const platform::Database &db, const QString &measure, const QString
     const QDateTime &from, const QDateTime &to, const QString &kinds)
 {
     FigureStatement s(measure, QStringLiteral("s"), Source);
-    s.between(from, to);
+    s.days(dayOf(from), dayOf(to));
     s.equalsUnlessAll(QStringLiteral("Commodity_Code"), commodity);
     s.equalsUnlessAll(QStringLiteral("Store_Name"), store);
     s.inKinds(MakeQuotedInList(kinds));

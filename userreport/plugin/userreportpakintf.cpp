@@ -24,28 +24,34 @@ int toInt(const QVariant &value)
     return n;
 }
 
+// NAME=VALUE lines; a line without a name or without "=" is refused whole.
+QList<QPair<QString, QString>> reportValues(const QString &text)
+{
+    QList<QPair<QString, QString>> values;
+    for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0)
+            throw platform::Exception(QStringLiteral("参数应写成 NAME=VALUE: ") + line);
+        values.append({ line.left(eq), line.mid(eq + 1) });
+    }
+    return values;
+}
+
 qint32 PrintUserReportCall(const QString &, const QString &, corelink::TSParams *params)
 {
     if (!params)
-        return 0;
+        throw platform::Exception(PrintUserReportName + QStringLiteral(": 没有参数包"));
     if (!dmPrintStyle)
         dmPrintStyle = new TdmPrintStyle();
     dmPrintStyle->SetOperator(params->GetValue(QStringLiteral("Operator")).toString());
     dmPrintStyle->SetAccountBooksID(toInt(params->GetValue(QStringLiteral("iAccountBooksID"))));
-    dmPrintStyle->setReportLogin(storedReportLogin());
-    QList<QPair<QString, QString>> values;
-    if (params->FindValue(QStringLiteral("Parameters"))) {
-        const QString text = params->GetValue(QStringLiteral("Parameters")).toString();
-        const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
-        for (const QString &line : lines) {
-            const qsizetype eq = line.indexOf(u'=');
-            if (eq <= 0)
-                throw platform::Exception(QStringLiteral("参数应写成 NAME=VALUE: ") + line);
-            values.append({ line.left(eq), line.mid(eq + 1) });
-        }
-    }
-    return PrintReportToPdf(*dmPrintStyle, params->GetValue(QStringLiteral("ReportName")).toString(), values,
-        params->GetValue(QStringLiteral("PdfFile")).toString());
+    dmPrintStyle->setReportLogin(reportLoginFor(dmPrintStyle->database()));
+    // FindValue compares the name as passed, and the bag keeps its names upper-cased.
+    const QString text = params->FindValue(QStringLiteral("PARAMETERS"))
+        ? params->GetValue(QStringLiteral("Parameters")).toString()
+        : QString();
+    return PrintReportToPdf(*dmPrintStyle, params->GetValue(QStringLiteral("ReportName")).toString(),
+        reportValues(text), params->GetValue(QStringLiteral("PdfFile")).toString());
 }
 
 } // namespace
@@ -112,7 +118,7 @@ void ShowUserReport(const QString &op, qint32 accountBooksId, bool canBrowse, bo
     dmPrintStyle->SetOperator(op);
     dmPrintStyle->SetAccountBooksID(accountBooksId);
     // Read at each call, so a login set up meanwhile is used from the next report on.
-    dmPrintStyle->setReportLogin(storedReportLogin());
+    dmPrintStyle->setReportLogin(reportLoginFor(dmPrintStyle->database()));
     TfrmUserReport form(*dmPrintStyle);
     form.setRights(canAddNew, canEdit, canDelete);
     form.exec();

@@ -22,6 +22,7 @@ namespace userreport {
 inline const QString ShowUserReportName = QStringLiteral("SHOWUSERREPORT");
 // Bag: "Operator", "iAccountBooksID", "ReportName", "PdfFile" and "Parameters"
 // (one NAME=VALUE a line; may be missing). Answers the number of pages; a
-// failure is raised with its reason.
+// failure (no bag, an unknown parameter or a refused value among them) is
+// raised with its reason and no file is made.
 inline const QString PrintUserReportName = QStringLiteral("PRINTUSERREPORT");
 }

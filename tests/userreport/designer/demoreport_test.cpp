@@ -80,6 +80,8 @@ TRepQuery demoDefinition()
     // reckons it; the lines keep no money column of their own.
     addField(q, UserFieldAlias, QStringLiteral("金额"), QStringLiteral("ROUND([销售明细.数量]*[销售明细.单价], 2)"),
         QStringLiteral("实数"), QStringLiteral("金额"));
+    // Sort keys name output fields: the line number is one, so a bill's lines keep their order.
+    addField(q, line, QStringLiteral("行号"), QStringLiteral("itemno"), QStringLiteral("整数"), QStringLiteral("行号"));
     for (const auto &[name, value, description] :
         { std::tuple { QStringLiteral("开始日期"), QStringLiteral("01/01/2024"), QStringLiteral("从这一天起") },
             std::tuple { QStringLiteral("结束日期"), QStringLiteral("12/31/2099"), QStringLiteral("到这一天止") } }) {
@@ -93,10 +95,12 @@ TRepQuery demoDefinition()
     // Whole days on both ends, whatever the time of the sale.
     q.WhereText = QStringLiteral("DATEDIFF(参数(\"开始日期\"), [销售单.时间]) >= 0 并且 "
                                  "DATEDIFF([销售单.时间], 参数(\"结束日期\")) >= 0");
-    for (const auto &[cname, ename] : { std::pair { QStringLiteral("时间"), QStringLiteral("billtime") },
-             std::pair { QStringLiteral("单号"), QStringLiteral("bilLevelCode") } }) {
+    // A bill's lines in the order they were rung up.
+    for (const auto &[view, cname, ename] : { std::tuple { bill, QStringLiteral("时间"), QStringLiteral("billtime") },
+             std::tuple { bill, QStringLiteral("单号"), QStringLiteral("bilLevelCode") },
+             std::tuple { line, QStringLiteral("行号"), QStringLiteral("itemno") } }) {
         auto k = std::make_unique<TRePurchaseOrderField>();
-        k->View_Alias = bill;
+        k->View_Alias = view;
         k->CName = cname;
         k->EName = ename;
         k->Order = QStringLiteral("升序");
@@ -114,8 +118,8 @@ void designDemoStyle(TfrmDesignPrintStyle &w)
     w.NewLayout();
     // Fixed widths that fit a portrait page, so the stored sheet does not depend on the fonts at hand.
     b.SetColWidth(2, 300);
-    const int widths[] = { 2800, 2600, 900, 1100, 1300 };
-    for (int i = 0; i < 5; ++i)
+    const int widths[] = { 2800, 2600, 900, 1100, 1300, 600 };
+    for (int i = 0; i < 6; ++i)
         b.SetColWidth(3 + i, widths[i]);
     b.SetTextRC(3, 3,
         QStringLiteral("{'日期: ' + FORMATDATETIME('yyyy-mm-dd', 参数('开始日期')) + ' 至 ' + "
@@ -258,9 +262,10 @@ protected:
                             "('2404150010101001', 1, '2024-04-15 09:12:00.000', 1, 1, 1, 16.50), "
                             "('2404150010101002', 1, '2024-04-15 18:40:00.000', 1, 1, 1, 8.00), "
                             "('2405020010101001', 1, '2024-05-02 10:05:00.000', 1, 1, 1, 99.00)"));
-        exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, Commodityid, UnitQty, UnitPrice, amount) values "
-                            "('2404150010101001', 1, 3, 2.50, 7.50), ('2404150010101001', 2, 2, 4.50, 9.00), "
-                            "('2404150010101002', 3, 1, 8.00, 8.00), ('2405020010101001', 1, 1, 99.00, 99.00)"));
+        // The first bill's second line is stored first.
+        exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice, amount) values "
+                            "('2404150010101001', 2, 1, 3, 2.50, 7.50), ('2404150010101001', 1, 2, 2, 4.50, 9.00), "
+                            "('2404150010101002', 1, 3, 1, 8.00, 8.00), ('2405020010101001', 1, 1, 1, 99.00, 99.00)"));
     }
 
     platform::ScriptedAnswerer answers;
@@ -317,6 +322,10 @@ TEST_P(DemoReportTest, ListedAndPrintedWithItsGroupsAndTotals)
              "小计\\s+16.50", "单号 2404150010101002", "小计\\s+8.00", "合计\\s+24.50" })
         EXPECT_TRUE(printed.contains(QRegularExpression(QString::fromUtf8(seen)))) << seen << "\n" << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("2405020010101001"))) << printed.toStdString();
+    // Line 1 (冰红茶) before line 2 (矿泉水), whatever order the rows were stored in.
+    const qsizetype first = printed.indexOf(QStringLiteral("冰红茶饮料500ml"));
+    EXPECT_GE(first, 0);
+    EXPECT_LT(first, printed.indexOf(QStringLiteral("天然矿泉水550ml"))) << printed.toStdString();
 }
 
 TEST_P(DemoReportTest, PrintRefusalsNameTheirReason)

@@ -1,0 +1,180 @@
+// quillonhost as a user runs it: a shop's two databases, the demo report over
+// one sale, a stored report printed to a PDF file with the range given on the
+// command line.
+#include "platform/db/schemarunner.h"
+#include "quillonmodule.h"
+#include "reportdbfixture.h"
+#include "support/pdftext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace userreporttest;
+
+const char *const PasswordVariable = "TAVOR_QUILLONHOST_TEST_PASSWORD";
+
+class QuillonHostTest : public dbtest::EngineTest
+{
+protected:
+    QString schemaName() const override { return QString(); }
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(home.isValid());
+        prefix = QStringLiteral("tavorhost_%1_").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+        shop = endpoint();
+        if (isSQLite()) {
+            shop.directory = QDir(home.path()).filePath(QStringLiteral("Data"));
+            QDir().mkpath(shop.directory);
+        }
+        const QString root = platform::SchemaRunner::defaultRoot();
+        const QDir demo(QDir(root).filePath(QStringLiteral("demo")));
+        platform::SchemaRunner::createDatabase(shop, prefix + QStringLiteral("DataConcourse"), root,
+            QStringLiteral("dataconcourse"));
+        platform::SchemaRunner::createDatabase(shop, prefix + QStringLiteral("Sample1"), root, QStringLiteral("accountbook"));
+        book = std::make_unique<platform::Database>();
+        book->setEndpoint(shop);
+        book->Params().setValue(QStringLiteral("DATABASE NAME"), prefix + QStringLiteral("Sample1"));
+        book->Open();
+        platform::SchemaRunner::runScriptFile(*book, demo.filePath(QStringLiteral("accountbook.sql")));
+        loadDemoReport(*book);
+        insertDemoSale(*book);
+        if (!isSQLite())
+            role = std::make_unique<ReadingRole>(*book, prefix + QStringLiteral("Sample1"));
+        pdf = QDir(home.path()).filePath(QStringLiteral("销售.pdf"));
+    }
+    void TearDown() override
+    {
+        role.reset();
+        book.reset();
+        if (!isSQLite() && !prefix.isEmpty()) {
+            for (const char *name : { "Sample1", "DataConcourse" })
+                platform::Database::dropDatabase(shop, prefix + QString::fromUtf8(name));
+        }
+        EngineTest::TearDown();
+    }
+
+    // On PostgreSQL the report login the set-up stores; nothing on SQLite.
+    std::unique_ptr<StoredReportLoginScope> storedLogin() const
+    {
+        return role ? std::make_unique<StoredReportLoginScope>(role->login) : nullptr;
+    }
+
+    struct Run
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    // quillonhost --report 销售单据报表 with these --param values, printing to `pdf`.
+    Run print(const QStringList &params)
+    {
+        QStringList args { QStringLiteral("--home"), home.path(), QStringLiteral("--prefix"), prefix,
+            QStringLiteral("--report"), QStringLiteral("销售单据报表"), QStringLiteral("--pdf"), pdf };
+        for (const QString &p : params)
+            args << QStringLiteral("--param") << p;
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (!isSQLite()) {
+            args << QStringLiteral("--server") << QStringLiteral("%1:%2").arg(shop.host).arg(shop.port)
+                 << QStringLiteral("--user") << shop.user << QStringLiteral("--password-env")
+                 << QString::fromUtf8(PasswordVariable);
+            env.insert(QString::fromUtf8(PasswordVariable), shop.password);
+        }
+        process.setProcessEnvironment(env);
+        process.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quillonhost")), args);
+        Run run;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "quillonhost did not finish";
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    QTemporaryDir home;
+    QString prefix;
+    platform::Endpoint shop;
+    std::unique_ptr<platform::Database> book;
+    std::unique_ptr<ReadingRole> role;
+    QString pdf;
+};
+
+TEST_P(QuillonHostTest, PrintsTheRangeGivenOnTheCommandLine)
+{
+    const auto login = storedLogin();
+    const struct
+    {
+        QStringList params;
+        const char *header;
+        bool billShown;
+        const char *total;
+    } cases[] = {
+        { { QStringLiteral("开始日期=6/16/2026"), QStringLiteral("结束日期=12/31/2099") }, "日期: 2026-06-16 至 2099-12-31",
+            false, "合计" },
+        { { QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") }, "日期: 2026-06-15 至 2026-06-15",
+            true, "合计\\s+13.00" },
+    };
+    for (const auto &c : cases) {
+        const Run run = print(c.params);
+        const std::string seen = c.params.join(u' ').toStdString();
+        ASSERT_EQ(run.exitCode, 0) << seen << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral(": 1 page"))) << run.out.toStdString();
+        const QString text = testsupport::pdfText(pdf, true).normalized(QString::NormalizationForm_KC);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.header))) << seen << "\n" << text.toStdString();
+        EXPECT_EQ(text.contains(DemoSaleBill), c.billShown) << seen;
+        EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(c.total)))) << seen << "\n" << text.toStdString();
+        QFile::remove(pdf);
+    }
+}
+
+TEST_P(QuillonHostTest, RefusesABadParameterAndMakesNoFile)
+{
+    const auto login = storedLogin();
+    const struct
+    {
+        QString param;
+        QString reason;
+    } cases[] = {
+        { QStringLiteral("a=1"), QStringLiteral("报表没有这个参数: a") },
+        { QStringLiteral("开始日期"), QStringLiteral("参数应写成 NAME=VALUE: 开始日期") },
+        { QStringLiteral("开始日期=2/30/2026"), QStringLiteral("开始日期") },
+    };
+    for (const auto &c : cases) {
+        const Run run = print({ c.param });
+        EXPECT_NE(run.exitCode, 0) << c.param.toStdString();
+        EXPECT_TRUE(run.err.contains(c.reason)) << c.param.toStdString() << ": " << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf)) << c.param.toStdString();
+    }
+}
+
+// On PostgreSQL a report runs under the machine's stored report login only.
+TEST_P(QuillonHostTest, OnPostgreSqlRefusesWithoutAStoredReportLogin)
+{
+    if (isSQLite())
+        GTEST_SKIP() << "SQLite has no logins";
+    const Run run = print({});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("scripts/setup-postgres"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TAVOR_ENGINE_TEST_SUITE(QuillonHostTest);
+
+} // namespace
