@@ -1,6 +1,7 @@
 #include "platform/ui/dialoganswerer.h"
 #include "tests/userreport/reportenginefixture.h"
 #include "userreport/engine/tsreport.h"
+#include "userreport/formula/builtinfunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -308,4 +309,63 @@ TEST_F(SalesReport, OutputRowsKeepTheirTemplateRowHeights)
             QStringLiteral("B3|7"), QString(), QStringLiteral("S") }));
 }
 
+// A formula that converts but does not read (a number with two points) fails
+// its own cell at every output, in the content band and in a footer, which is
+// also evaluated once beforehand for its aggregates; the report goes on.
+TEST_F(SalesReport, FormulaThatDoesNotReadFailsOnlyItsCell)
+{
+    addThreeSales();
+    TemplateBuilder t = cashierTemplate();
+    t.cell(3, 4, QStringLiteral("{1.2.3 + [金额]}")).cell(4, 5, QStringLiteral("{SUM([金额]) + 1.2.3}"));
+    ASSERT_TRUE(generate(t.build())) << report->failure().toStdString();
+    EXPECT_EQ(shown(output).mid(1, 7),
+        (QStringList{ QStringLiteral("收银员:张三"), QStringLiteral("B1|10.5|发生错误"), QStringLiteral("B2|20.25|发生错误"),
+            QStringLiteral("小计|30.75|2|发生错误"), QStringLiteral("收银员:李四"), QStringLiteral("B3|7|发生错误"),
+            QStringLiteral("小计|7|1|发生错误") }));
+}
+
+// Formula texts are read once and kept, yet what they read is each run's own:
+// a second report with the same texts and its outputs in another order reads
+// its own columns, and a later run of the first report reads the rows as they
+// are by then.
+TEST_F(SalesReport, KeptFormulasReadEachReportsOwnColumnsAndRows)
+{
+    addThreeSales();
+    ASSERT_TRUE(generate(cashierTemplate().build())) << report->failure().toStdString();
+
+    FixtureRunner reversed({ Col{ QStringLiteral("Field0"), ResultColumnType::Other },
+        Col{ QStringLiteral("Field1"), ResultColumnType::Text }, Col{ QStringLiteral("Field2"), ResultColumnType::Text } });
+    reversed.rows.appendRow({ FormulaValue(5.5), FormulaValue(QStringLiteral("B9")), FormulaValue(QStringLiteral("王五")) });
+    TRepQuery other = userreporttest::definitionWithOutputs(
+        { QStringLiteral("金额"), QStringLiteral("单号"), QStringLiteral("收银员") });
+    platform::TF1Book otherOutput;
+    TTSReport otherReport(other, reversed, cashierTemplate().build(), otherOutput);
+    ASSERT_TRUE(otherReport.Generate()) << otherReport.failure().toStdString();
+    EXPECT_EQ(shown(otherOutput).mid(1, 3),
+        (QStringList{ QStringLiteral("收银员:王五"), QStringLiteral("B9|5.5"), QStringLiteral("小计|5.5|1") }));
+
+    addSale(QStringLiteral("李四"), QStringLiteral("B4"), 3);
+    ASSERT_TRUE(report->Generate()) << report->failure().toStdString();
+    EXPECT_EQ(shown(output).mid(5, 4),
+        (QStringList{ QStringLiteral("收银员:李四"), QStringLiteral("B3|7"), QStringLiteral("B4|3"),
+            QStringLiteral("小计|10|2") }));
+}
+
+// The content band reads an accumulator's key once, and again when its list
+// holds another key at that place.
+TEST(ContentBand, AccumulatorsFollowTheirKeysWhenTheListChanges)
+{
+    TKvBand content(bkMasterData, QStringLiteral("MasterData"));
+    const TKvEvalHandlers constantsOnly;
+    content.AddAggregate(aggregateKey(QStringLiteral("Summary"), agSum, QStringLiteral("2"), QString()), FormulaValue(0));
+    content.AccumulateAggregates(constantsOnly);
+    content.AccumulateAggregates(constantsOnly);
+    EXPECT_TRUE(content.Aggregates.GetValue(0).sameAs(FormulaValue(4.0))) << content.Aggregates.GetValue(0).toText().toStdString();
+    content.Aggregates.Clear();
+    content.AddAggregate(aggregateKey(QStringLiteral("Summary"), agMax, QStringLiteral("7"), QString()), FormulaValue());
+    content.AccumulateAggregates(constantsOnly);
+    EXPECT_TRUE(content.Aggregates.GetValue(0).sameAs(FormulaValue(7.0))) << content.Aggregates.GetValue(0).toText().toStdString();
+}
+
 } // namespace
+

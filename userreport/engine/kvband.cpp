@@ -62,7 +62,7 @@ void TKvBand::Evaluate(const TKvEvalHandlers &handlers)
 {
     for (TExcelCell &cell : Cells) {
         try {
-            cell.Value = EvalPostfix(handlers, cell.Postfix);
+            cell.Value = cell.Program.evaluate(handlers);
         } catch (const std::exception &) {
             cell.Value = FormulaValue(CellErrorText);
         }
@@ -105,17 +105,31 @@ FormulaValue TKvBand::GetAggregate(const QString &key) const
     return v;
 }
 
+const TKvBand::AggregateEntry &TKvBand::entryAt(const TKvVariables &list, int index)
+{
+    if (size_t(index) >= m_entries.size())
+        m_entries.resize(size_t(index) + 1);
+    AggregateEntry &e = m_entries[size_t(index)];
+    const QString key = list.GetName(index);
+    if (e.key != key || e.key.isNull()) {
+        const QString id = aggregateKeyPart(key, 2);
+        e.key = key;
+        e.function = id.isEmpty() ? 0 : id[0].unicode();
+        e.argument = aggregateKeyPart(key, 3);
+        e.foldedAlways = platform::Trim(aggregateKeyPart(key, 4)) == QLatin1String("1");
+    }
+    return e;
+}
+
 void TKvBand::AccumulateAggregates(const TKvEvalHandlers &handlers)
 {
     TKvVariables &list = store();
     QString lastText;
     FormulaValue lastValue(0);
     for (int i = 0; i < list.Count(); ++i) {
-        const QString key = list.GetName(i);
-        const QString id = aggregateKeyPart(key, 2);
-        const int f = id.isEmpty() ? 0 : id[0].unicode();
-        const QString a = aggregateKeyPart(key, 3);
-        const QString p = platform::Trim(aggregateKeyPart(key, 4));
+        const AggregateEntry &entry = entryAt(list, i);
+        const int f = entry.function;
+        const QString a = entry.argument;
         FormulaValue v;
         if (f != agCount) {
             // Entries over the same expression evaluate it once per row.
@@ -125,7 +139,7 @@ void TKvBand::AccumulateAggregates(const TKvEvalHandlers &handlers)
             }
             v = lastValue;
         }
-        if (!Printable && p != QLatin1String("1"))
+        if (!Printable && !entry.foldedAlways)
             continue;
         FormulaValue acc = list.GetValue(i);
         switch (f) {

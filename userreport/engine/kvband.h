@@ -31,6 +31,7 @@ struct TExcelCell
     int Col = 0;
     QString Formula;
     QString Postfix;
+    CompiledFormula Program; // Postfix, read once when the band is prepared
     FormulaValue Value;
 };
 
@@ -61,8 +62,21 @@ public:
     void ResetAggregates();
 
 private:
+    // An accumulator's key read into its parts; kept per list position and
+    // read again whenever the key at that position is another one.
+    struct AggregateEntry
+    {
+        QString key;
+        int function = 0;
+        QString argument;
+        bool foldedAlways = false; // third argument "1": folded even when the content is not printable
+    };
+    const AggregateEntry &entryAt(const TKvVariables &list, int index);
+
     TKvVariables &store();
     const TKvVariables &store() const;
+
+    std::vector<AggregateEntry> m_entries;
 };
 
 struct TKvGroup

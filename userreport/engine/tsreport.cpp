@@ -147,6 +147,7 @@ bool TTSReport::Generate()
 void TTSReport::reset()
 {
     m_dictionary.ClearBindings();
+    m_boundColumns.clear();
     m_outsideFields.clear();
     m_referenceFailure.clear();
     m_rows.reset();
@@ -220,6 +221,7 @@ void TTSReport::PrepareBand(TKvBand &band)
                 platform::ShowMessage(e.message());
                 throw;
             }
+            cell.Program = CompiledFormula(cell.Postfix);
             band.Cells.push_back(cell);
             if (!registers)
                 continue;
@@ -229,7 +231,7 @@ void TTSReport::PrepareBand(TKvBand &band)
             m_currentBand = &band;
             m_registering = true;
             try {
-                EvalPostfix(m_handlers, cell.Postfix);
+                cell.Program.evaluate(m_handlers);
             } catch (const platform::Exception &) {
             }
             m_registering = false;
@@ -319,11 +321,18 @@ void TTSReport::finishSheet()
 
 void TTSReport::GetVariableValue(const QString &name, FormulaValue &value)
 {
+    // Bindings only accumulate during a run: a name bound once reads its column directly.
+    const auto bound = m_boundColumns.constFind(name);
+    if (bound != m_boundColumns.constEnd()) {
+        value = GetFieldValue(*m_rows, *bound);
+        return;
+    }
     // A name once found outside the result stays outside for the run.
     auto outside = m_outsideFields.find(name);
     if (outside == m_outsideFields.end()) {
         if (m_dictionary.FindName(name, m_rows.get())) {
             value = m_dictionary.GetValue(name);
+            m_boundColumns.insert(name, m_dictionary.BoundColumn(name));
             return;
         }
         if (!name.contains(QLatin1Char('.'))) {

@@ -16,6 +16,7 @@
 #include "userreport/formula/reportscope.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <map>
@@ -124,6 +125,7 @@ private:
     std::unique_ptr<ReportWindow> m_window;
     platform::TF1Book &m_book;
     std::map<QString, OutsideField> m_outsideFields;
+    QHash<QString, int> m_boundColumns; // name as written -> column of m_rows
     QString m_referenceFailure;
     std::unique_ptr<TKvFunctionLibrary> m_library;
     TKvDataDictionary m_dictionary;

@@ -91,11 +91,21 @@ QString aggregateKey(const QString &bandName, int id, const QString &expression,
 
 QString aggregateKeyPart(const QString &key, int k)
 {
-    const QStringList parts = key.split(KeySeparator);
-    // The text after the last separator is no field.
-    if (k < 1 || k >= parts.size())
+    // Read per footer and per reset: found in place, no list of parts built.
+    if (k < 1)
         return {};
-    return parts[k - 1];
+    qsizetype start = 0;
+    for (int i = 1; i < k; ++i) {
+        start = key.indexOf(KeySeparator, start);
+        if (start < 0)
+            return {};
+        ++start;
+    }
+    // The text after the last separator is no field.
+    const qsizetype end = key.indexOf(KeySeparator, start);
+    if (end < 0)
+        return {};
+    return key.mid(start, end - start);
 }
 
 FormulaValue aggregateInitialValue(int id)

@@ -86,4 +86,10 @@ FormulaValue TKvDataDictionary::GetValue(const QString &name) const
     return GetFieldValue(*it->second.DataSet, it->second.column);
 }
 
+int TKvDataDictionary::BoundColumn(const QString &name) const
+{
+    const auto it = Cache.find(name);
+    return it == Cache.end() ? -1 : it->second.column;
+}
+
 } // namespace userreport

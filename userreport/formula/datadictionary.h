@@ -26,6 +26,8 @@ public:
     bool FindName(const QString &name, const ResultCursor *result);
     // The bound column's value in the current row; empty when the name is not bound.
     FormulaValue GetValue(const QString &name) const;
+    // The column of the result a bound name reads; -1 when the name is not bound.
+    int BoundColumn(const QString &name) const;
     // The key of the first alias whose value equals the text, case ignored; else the text.
     QString AliasOf(const QString &text) const;
     // Forgets every binding (a new result is about to be read).

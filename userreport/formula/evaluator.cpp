@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace userreport {
 
@@ -117,145 +118,197 @@ QString copyBytes(const QString &text, qint64 start, qint64 count)
     return platform::fromGbk(bytes.mid(start - 1, count));
 }
 
-class Evaluator
+// Which calls the evaluator answers itself.
+enum OwnFunction : char16_t { ByHandler, OwnCopy, OwnIf, OwnStrToDate, OwnStrToTime };
+
+OwnFunction ownFunction(const QString &upperName)
 {
-public:
-    Evaluator(const TKvEvalHandlers &handlers, const QString &postfix)
-        : m_h(handlers)
-        , m_text(postfix)
-    {
-        m_slots[1] = FormulaValue(0);
-    }
-
-    FormulaValue run()
-    {
-        const int n = int(m_text.size());
-        for (int i = 0; i < n; ++i) {
-            const QChar c = m_text[i];
-            if (c == QLatin1Char(' ') || c.unicode() == UnaryPlus)
-                continue;
-            if (isBinaryOperator(c)) {
-                if (m_top < 3)
-                    throw EFormulaError(m_text);
-                m_slots[m_top - 2] = binary(c, m_slots[m_top - 2], m_slots[m_top - 1]);
-                --m_top;
-            } else if (isPrefixOperator(c)) {
-                if (m_top < 2)
-                    throw EFormulaError(m_text);
-                m_slots[m_top - 1] = unary(c, m_slots[m_top - 1]);
-            } else if (c == QLatin1Char('[')) {
-                int start = i;
-                int end = i;
-                const QString name = GetBracketed(m_text, start, end);
-                FormulaValue &slot = pushSlot();
-                if (m_h.OnGetVariable)
-                    m_h.OnGetVariable(name, slot);
-                i = end;
-            } else if (c == QLatin1Char('\'')) {
-                int pos = i;
-                QString lit = GetQuotedString(m_text, pos);
-                lit = lit.mid(1, lit.endsWith(QLatin1Char('\'')) && lit.size() > 1 ? lit.size() - 2 : lit.size() - 1);
-                lit.replace(QLatin1String("''"), QLatin1String("'"));
-                pushSlot() = FormulaValue(lit);
-                i = pos - 1;
-            } else {
-                i = word(i);
-            }
-        }
-        return m_slots[1];
-    }
-
-private:
-    FormulaValue &pushSlot()
-    {
-        if (m_top > FormulaStackDepth)
-            throw EFormulaError(m_text);
-        return m_slots[m_top++];
-    }
-
-    int word(int i)
-    {
-        int pos = i;
-        const QString name = GetIdentifier(m_text, pos);
-        const int n = int(m_text.size());
-        const QChar after = pos < n ? m_text[pos] : QChar();
-        if (!name.isEmpty() && (name[0].isDigit() || name[0] == QLatin1Char('.') || name[0] == QLatin1Char(','))) {
-            pushSlot() = FormulaValue(formulaTextToDouble(name));
-            return pos - 1;
-        }
-        if (name.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
-            || name.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
-            pushSlot() = FormulaValue(name.size() == 4);
-            return pos - 1;
-        }
-        if (after == QLatin1Char('[')) {
-            int start = pos;
-            int end = pos;
-            const QString index = GetBracketed(m_text, start, end);
-            const FormulaValue v
-                = Calc(m_h, QStringLiteral("GETARRAY(") + name + QStringLiteral(", ") + index + QLatin1Char(')'));
-            pushSlot() = v;
-            return end;
-        }
-        if (after == QLatin1Char('(')) {
-            const QString upper = platform::UpperCase(name);
-            const FormulaArgs args = SplitArgs(m_text, pos);
-            FormulaValue &slot = pushSlot();
-            call(upper, args, slot);
-            return pos - 1;
-        }
-        FormulaValue &slot = pushSlot();
-        if (m_h.OnGetVariable)
-            m_h.OnGetVariable(platform::UpperCase(name), slot);
-        return pos > i ? pos - 1 : i;
-    }
-
-    void call(const QString &name, const FormulaArgs &args, FormulaValue &slot)
-    {
-        if (name == QLatin1String("COPY")) {
-            const int start = textToInt(Calc(m_h, args[1]));
-            const int count = textToInt(Calc(m_h, args[2]));
-            slot = FormulaValue(copyBytes(Calc(m_h, args[0]).toText(), start, count));
-        } else if (name == QLatin1String("IF")) {
-            const FormulaValue cond = Calc(m_h, args[0]);
-            const double d = cond.isText() ? formulaTextToDouble(cond.toText()) : cond.toDouble();
-            slot = Calc(m_h, std::floor(d) != 0 ? args[1] : args[2]);
-        } else if (name == QLatin1String("STRTODATE")) {
-            slot = FormulaValue::date(QDateTime(platform::StrToDate(Calc(m_h, args[0]).toText()), QTime(0, 0)));
-        } else if (name == QLatin1String("STRTOTIME")) {
-            const QTime t = platform::StrToTime(Calc(m_h, args[0]).toText());
-            slot = FormulaValue::date(double(t.msecsSinceStartOfDay()) / 86400000.0);
-        } else if (m_h.OnGetFunction) {
-            m_h.OnGetFunction(name, args, slot);
-        }
-    }
-
-    const TKvEvalHandlers &m_h;
-    const QString &m_text;
-    FormulaValue m_slots[FormulaStackDepth + 1];
-    int m_top = 1;
-};
+    if (upperName == QLatin1String("COPY"))
+        return OwnCopy;
+    if (upperName == QLatin1String("IF"))
+        return OwnIf;
+    if (upperName == QLatin1String("STRTODATE"))
+        return OwnStrToDate;
+    if (upperName == QLatin1String("STRTOTIME"))
+        return OwnStrToTime;
+    return ByHandler;
+}
 
 } // namespace
 
+CompiledFormula::CompiledFormula(const QString &postfix)
+    : m_postfix(postfix)
+{
+    // Reading stops at the first fault; evaluating raises it when it gets there.
+    try {
+        const int n = int(m_postfix.size());
+        for (int i = 0; i < n; ++i) {
+            const QChar c = m_postfix[i];
+            if (c == QLatin1Char(' ') || c.unicode() == UnaryPlus)
+                continue;
+            Step step;
+            if (isBinaryOperator(c) || isPrefixOperator(c)) {
+                step.kind = isBinaryOperator(c) ? Step::Kind::Binary : Step::Kind::Prefix;
+                step.code = c.unicode();
+            } else if (c == QLatin1Char('[')) {
+                int start = i;
+                int end = i;
+                step.kind = Step::Kind::Variable;
+                step.text = GetBracketed(m_postfix, start, end);
+                i = end;
+            } else if (c == QLatin1Char('\'')) {
+                int pos = i;
+                QString lit = GetQuotedString(m_postfix, pos);
+                lit = lit.mid(1, lit.endsWith(QLatin1Char('\'')) && lit.size() > 1 ? lit.size() - 2 : lit.size() - 1);
+                lit.replace(QLatin1String("''"), QLatin1String("'"));
+                step.value = FormulaValue(lit);
+                i = pos - 1;
+            } else {
+                i = readWord(i);
+                continue;
+            }
+            m_steps.push_back(std::move(step));
+        }
+    } catch (...) {
+        Step fail;
+        fail.kind = Step::Kind::Fail;
+        fail.failure = std::current_exception();
+        m_steps.push_back(std::move(fail));
+    }
+}
+
+int CompiledFormula::readWord(int i)
+{
+    int pos = i;
+    const QString name = GetIdentifier(m_postfix, pos);
+    const int n = int(m_postfix.size());
+    const QChar after = pos < n ? m_postfix[pos] : QChar();
+    Step step;
+    int next = pos - 1;
+    if (!name.isEmpty() && (name[0].isDigit() || name[0] == QLatin1Char('.') || name[0] == QLatin1Char(','))) {
+        step.value = FormulaValue(formulaTextToDouble(name));
+    } else if (name.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
+        step.value = FormulaValue(name.size() == 4);
+    } else if (after == QLatin1Char('[')) {
+        int start = pos;
+        int end = pos;
+        const QString index = GetBracketed(m_postfix, start, end);
+        step.kind = Step::Kind::Index;
+        step.text = QStringLiteral("GETARRAY(") + name + QStringLiteral(", ") + index + QLatin1Char(')');
+        next = end;
+    } else if (after == QLatin1Char('(')) {
+        step.kind = Step::Kind::Call;
+        step.text = platform::UpperCase(name);
+        step.args = SplitArgs(m_postfix, pos);
+        step.code = ownFunction(step.text);
+        next = pos - 1;
+    } else {
+        step.kind = Step::Kind::Variable;
+        step.text = platform::UpperCase(name);
+        next = pos > i ? pos - 1 : i;
+    }
+    m_steps.push_back(std::move(step));
+    return next;
+}
+
+FormulaValue CompiledFormula::evaluate(const TKvEvalHandlers &handlers) const
+{
+    // Slots are fresh for every evaluation: a handler sees what this evaluation left there.
+    FormulaValue stack[FormulaStackDepth + 1];
+    stack[1] = FormulaValue(0);
+    int top = 1;
+    const auto push = [&]() -> FormulaValue & {
+        if (top > FormulaStackDepth)
+            throw EFormulaError(m_postfix);
+        return stack[top++];
+    };
+    for (const Step &step : m_steps) {
+        switch (step.kind) {
+        case Step::Kind::Binary:
+            if (top < 3)
+                throw EFormulaError(m_postfix);
+            stack[top - 2] = binary(QChar(step.code), stack[top - 2], stack[top - 1]);
+            --top;
+            break;
+        case Step::Kind::Prefix:
+            if (top < 2)
+                throw EFormulaError(m_postfix);
+            stack[top - 1] = unary(QChar(step.code), stack[top - 1]);
+            break;
+        case Step::Kind::Variable: {
+            FormulaValue &slot = push();
+            if (handlers.OnGetVariable)
+                handlers.OnGetVariable(step.text, slot);
+            break;
+        }
+        case Step::Kind::Constant:
+            push() = step.value;
+            break;
+        case Step::Kind::Index: {
+            const FormulaValue v = Calc(handlers, step.text);
+            push() = v;
+            break;
+        }
+        case Step::Kind::Call:
+            call(step, handlers, push());
+            break;
+        case Step::Kind::Fail:
+            std::rethrow_exception(step.failure);
+        }
+    }
+    return stack[1];
+}
+
+void CompiledFormula::call(const Step &step, const TKvEvalHandlers &handlers, FormulaValue &slot) const
+{
+    const FormulaArgs &args = step.args;
+    switch (step.code) {
+    case OwnCopy: {
+        const int start = textToInt(Calc(handlers, args[1]));
+        const int count = textToInt(Calc(handlers, args[2]));
+        slot = FormulaValue(copyBytes(Calc(handlers, args[0]).toText(), start, count));
+        break;
+    }
+    case OwnIf: {
+        const FormulaValue cond = Calc(handlers, args[0]);
+        const double d = cond.isText() ? formulaTextToDouble(cond.toText()) : cond.toDouble();
+        slot = Calc(handlers, std::floor(d) != 0 ? args[1] : args[2]);
+        break;
+    }
+    case OwnStrToDate:
+        slot = FormulaValue::date(QDateTime(platform::StrToDate(Calc(handlers, args[0]).toText()), QTime(0, 0)));
+        break;
+    case OwnStrToTime: {
+        const QTime t = platform::StrToTime(Calc(handlers, args[0]).toText());
+        slot = FormulaValue::date(double(t.msecsSinceStartOfDay()) / 86400000.0);
+        break;
+    }
+    default:
+        if (handlers.OnGetFunction)
+            handlers.OnGetFunction(step.text, args, slot);
+    }
+}
+
 FormulaValue EvalPostfix(const TKvEvalHandlers &handlers, const QString &postfix)
 {
-    return Evaluator(handlers, postfix).run();
+    return CompiledFormula(postfix).evaluate(handlers);
 }
 
 FormulaValue Calc(const TKvEvalHandlers &handlers, const QString &formula)
 {
-    // Argument texts and group conditions come back every row: their postfix
-    // form is kept (the conversion is a pure function of the text).
-    thread_local QHash<QString, QString> converted;
-    auto it = converted.constFind(formula);
-    if (it == converted.constEnd()) {
-        if (converted.size() >= 1024)
-            converted.clear();
-        it = converted.insert(formula, ToPostfix(formula));
+    // Argument texts and group conditions come back every row: their compiled
+    // form is kept (reading a formula depends on its text alone).
+    thread_local QHash<QString, std::shared_ptr<const CompiledFormula>> compiled;
+    auto it = compiled.constFind(formula);
+    if (it == compiled.constEnd()) {
+        if (compiled.size() >= 1024)
+            compiled.clear();
+        it = compiled.insert(formula, std::make_shared<const CompiledFormula>(ToPostfix(formula)));
     }
-    const QString postfix = *it;
-    return EvalPostfix(handlers, postfix);
+    // Held here: a nested call may clear the table.
+    const std::shared_ptr<const CompiledFormula> program = *it;
+    return program->evaluate(handlers);
 }
 
 } // namespace userreport
