@@ -4,15 +4,18 @@
 //
 //   TSCorvantaSetup --home DIR [--settings-root DIR] configure
 //                   [--sql-server NAME] [--alias NAME=TARGET] [--port N]
+//                   [--database-prefix TEXT]
 //       environment: TAVOR_SERVER_DB_LOGIN/TAVOR_SERVER_DB_PASSWORD,
 //       TAVOR_REGISTER_DB_LOGIN/TAVOR_REGISTER_DB_PASSWORD and
 //       TAVOR_REPORT_DB_LOGIN/TAVOR_REPORT_DB_PASSWORD (a pair is stored when
 //       its login is set)
 //   TSCorvantaSetup --home DIR [--settings-root DIR] check server|register|report...
 //       opens the served databases with each stored login (the reports' the
-//       account book only); exit 3 when one fails
-//   TSCorvantaSetup databases
-//       the names of the served databases, one a line
+//       account book only) and says where it led ("register login
+//       postgresql://tavor_pos@host:port: works"); exit 3 when one fails
+//   TSCorvantaSetup [--settings-root DIR] databases
+//       the names of the served databases, one a line (with the machine's
+//       database prefix)
 //
 // Each value is written only when it differs, so a second run changes no file.
 
@@ -41,9 +44,9 @@ void say(const QString &text)
 const platform::ProgramUsage programUsage {
     QStringLiteral("TSCorvantaSetup"),
     {
-        QStringLiteral("--home DIR [--settings-root DIR] configure [--sql-server NAME] [--alias NAME=TARGET] [--port N]"),
+        QStringLiteral("--home DIR [--settings-root DIR] configure [--sql-server NAME] [--alias NAME=TARGET] [--port N] [--database-prefix TEXT]"),
         QStringLiteral("--home DIR [--settings-root DIR] check server|register|report..."),
-        QStringLiteral("databases"),
+        QStringLiteral("[--settings-root DIR] databases"),
     },
     QStringLiteral("Writes the settings a shop on a database server needs (configure; logins from "
                    "TAVOR_SERVER_DB_LOGIN/_PASSWORD, TAVOR_REGISTER_DB_LOGIN/_PASSWORD and TAVOR_REPORT_DB_LOGIN/_PASSWORD), checks the stored "
@@ -54,6 +57,7 @@ const platform::ProgramUsage programUsage {
         { QStringLiteral("--sql-server"), QStringLiteral("NAME"), QStringLiteral("configure: the database server's name") },
         { QStringLiteral("--alias"), QStringLiteral("NAME=TARGET"), QStringLiteral("configure: where a server name leads") },
         { QStringLiteral("--port"), QStringLiteral("N"), QStringLiteral("configure: the port registers connect to") },
+        { QStringLiteral("--database-prefix"), QStringLiteral("TEXT"), QStringLiteral("configure: put before the databases' names (a demo beside a shop)") },
     },
 };
 
@@ -90,6 +94,8 @@ int configure(server::ShopSetup &setup, const QStringList &args)
             if (eq <= 0)
                 return usage();
             report(QStringLiteral("alias ") + value.left(eq), setup.setAlias(value.left(eq), value.mid(eq + 1)));
+        } else if (a == QLatin1String("--database-prefix")) {
+            report(QStringLiteral("database prefix"), server::ShopSetup::setDatabasePrefix(value));
         } else if (a == QLatin1String("--port")) {
             bool ok = false;
             const int port = value.toInt(&ok);
@@ -130,8 +136,14 @@ int check(const server::ShopSetup &setup, const QStringList &which)
         } else {
             return usage();
         }
-        const QString why = login.login.isEmpty() ? QStringLiteral("none stored") : setup.tryLogin(login, databases);
-        say(QStringLiteral("%1 login: %2").arg(w, why.isEmpty() ? QStringLiteral("works") : QStringLiteral("fails: ") + why));
+        if (login.login.isEmpty()) {
+            say(QStringLiteral("%1 login: none stored").arg(w));
+            result = 3;
+            continue;
+        }
+        const QString why = setup.tryLogin(login, databases);
+        say(QStringLiteral("%1 login %2: %3")
+                .arg(w, setup.loginTarget(login), why.isEmpty() ? QStringLiteral("works") : QStringLiteral("fails: ") + why));
         if (!why.isEmpty())
             result = 3;
     }
