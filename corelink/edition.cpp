@@ -1,5 +1,7 @@
 #include "corelink/edition.h"
 
+#include "platform/settings/registry.h"
+
 namespace corelink {
 
 namespace {
@@ -76,7 +78,13 @@ QString GetProductName()
 
 QString GetDBPrefix()
 {
-    return QStringLiteral("TS") + QString::number(kProductID)
+    // A second set of the databases beside a shop's on one database server (a
+    // demo's) is named apart by its machine settings; a shop's machines hold none.
+    QString machine;
+    platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+    if (reg.OpenKeyReadOnly(QStringLiteral("SOFTWARE\\Vantrel")) && reg.ValueExists(QStringLiteral("DatabasePrefix")))
+        machine = reg.ReadString(QStringLiteral("DatabasePrefix")).trimmed();
+    return machine + QStringLiteral("TS") + QString::number(kProductID)
         + (IsNetWork() ? QStringLiteral("_1") : QStringLiteral("_0")) + QLatin1Char('_');
 }
 

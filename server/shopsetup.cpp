@@ -1,11 +1,14 @@
 #include "server/shopsetup.h"
 
 #include "platform/db/database.h"
+#include "platform/db/serverresolver.h"
 #include "platform/exception.h"
 #include "platform/settings/inifile.h"
+#include "platform/settings/registry.h"
 #include "platform/settings/serveraliases.h"
 #include "server/serverpublic.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace server {
@@ -62,6 +65,24 @@ bool ShopSetup::setPort(int port)
     return true;
 }
 
+bool ShopSetup::setDatabasePrefix(const QString &prefix)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9_]{0,20}$"));
+    if (!form.match(prefix).hasMatch())
+        throw platform::Exception(
+            QStringLiteral("A database prefix is at most 20 letters, digits and _, not \"%1\".").arg(prefix));
+    platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+    const QString name = QStringLiteral("DatabasePrefix");
+    reg.OpenKey(QStringLiteral("SOFTWARE\\Vantrel"), true);
+    if (reg.ReadString(name) == prefix)
+        return false;
+    if (prefix.isEmpty())
+        reg.DeleteValue(name);
+    else
+        reg.WriteString(name, prefix);
+    return true;
+}
+
 bool ShopSetup::setServerLogin(const RegisterLogin &login)
 {
     return storeLogin(&ServerSettings::serverLogin, &ServerSettings::setServerLogin, login);
@@ -96,6 +117,17 @@ QString ShopSetup::tryLogin(const RegisterLogin &login, const QStringList &datab
         }
     }
     return QString();
+}
+
+QString ShopSetup::loginTarget(const RegisterLogin &login) const
+{
+    try {
+        platform::Endpoint ep = platform::ServerResolver(platform::serverAliases(), m_home).resolve(m_settings.sqlServerName());
+        ep.user = login.login;
+        return ep.describe();
+    } catch (const platform::Exception &) {
+        return m_settings.sqlServerName();
+    }
 }
 
 QStringList ShopSetup::databaseNames()

@@ -23,6 +23,9 @@ public:
     // alias file is readable by every program of the machine.
     bool setAlias(const QString &name, const QString &target);
     bool setPort(int port);
+    // The machine's database prefix, put before the served databases' names
+    // (empty: none). Throws platform::Exception for anything but letters, digits and _.
+    static bool setDatabasePrefix(const QString &prefix);
     static bool setServerLogin(const RegisterLogin &login);
     static bool setRegisterLogin(const RegisterLogin &login);
     static bool setReportLogin(const RegisterLogin &login);
@@ -31,6 +34,10 @@ public:
     // server's database server; empty when all open, else why not (never the
     // password).
     QString tryLogin(const RegisterLogin &login, const QStringList &databases = databaseNames()) const;
+
+    // Where the login leads on the server's database server, for messages
+    // ("postgresql://login@host:port"); never the password.
+    QString loginTarget(const RegisterLogin &login) const;
 
     // The two databases the server serves: the index first, then the sample book.
     static QStringList databaseNames();

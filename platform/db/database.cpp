@@ -33,6 +33,17 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
+// The session values the programs rely on, whatever the role's or the
+// database's settings say; a setting the server does not know is skipped.
+const QString kSessionSettings = QStringLiteral(
+    "SELECT pg_catalog.set_config(s.name, s.setting, false)"
+    "  FROM (VALUES ('default_transaction_read_only', 'off'), ('default_transaction_isolation', 'read committed'),"
+    "               ('default_transaction_deferrable', 'off'), ('idle_in_transaction_session_timeout', '0'),"
+    "               ('idle_session_timeout', '0'), ('transaction_timeout', '0'), ('search_path', 'public, dbo'),"
+    "               ('row_security', 'on'), ('standard_conforming_strings', 'on'), ('extra_float_digits', '1'))"
+    "       AS s (name, setting)"
+    "  JOIN pg_catalog.pg_settings p ON p.name = s.name");
+
 EDBEngineError generalError(const QString &text)
 {
     return EDBEngineError(DBIERR_UNKNOWNSQL, EDBEngineError::standardText(DBIERR_UNKNOWNSQL), text);
@@ -490,7 +501,9 @@ QSqlDatabase Database::openConnection(const QString &connectionName) const
         db.setUserName(m_endpoint.user);
         db.setPassword(m_endpoint.password);
         db.setDatabaseName(isServerLevel() ? QStringLiteral("postgres") : m_databaseName);
-        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        // A login may give its role settings of its own (ALTER ROLE CURRENT_USER SET ...): what
+        // the programs rely on is set for the session, this one before any statement can time out.
+        db.setConnectOptions(QStringLiteral("connect_timeout=5 options='-c statement_timeout=0'"));
     }
     if (!db.open()) {
         const QSqlError err = db.lastError();
@@ -522,6 +535,7 @@ void Database::setUpConnection(QSqlDatabase &db) const
             exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         registerFunctions(db);
     } else {
+        exec(kSessionSettings);
         exec(QStringLiteral("SET datestyle TO ISO, YMD"));
         exec(QStringLiteral("SET client_min_messages TO WARNING"));
         // 0 waits as long as the server lets it, like the old engine.

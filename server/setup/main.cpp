@@ -4,15 +4,18 @@
 //
 //   TSCorvantaSetup --home DIR [--settings-root DIR] configure
 //                   [--sql-server NAME] [--alias NAME=TARGET] [--port N]
+//                   [--database-prefix TEXT]
 //       environment: TAVOR_SERVER_DB_LOGIN/TAVOR_SERVER_DB_PASSWORD,
 //       TAVOR_REGISTER_DB_LOGIN/TAVOR_REGISTER_DB_PASSWORD and
 //       TAVOR_REPORT_DB_LOGIN/TAVOR_REPORT_DB_PASSWORD (a pair is stored when
 //       its login is set)
 //   TSCorvantaSetup --home DIR [--settings-root DIR] check server|register|report...
 //       opens the served databases with each stored login (the reports' the
-//       account book only); exit 3 when one fails
-//   TSCorvantaSetup databases
-//       the names of the served databases, one a line
+//       account book only) and says where it led ("register login
+//       postgresql://tavor_pos@host:port: works"); exit 3 when one fails
+//   TSCorvantaSetup [--settings-root DIR] databases
+//       the names of the served databases, one a line (with the machine's
+//       database prefix)
 //
 // Each value is written only when it differs, so a second run changes no file.
 
@@ -71,9 +74,9 @@ QString checkAlias(const QString &value)
 const platform::ProgramUsage programUsage {
     QStringLiteral("TSCorvantaSetup"),
     {
-        QStringLiteral("--home DIR [--settings-root DIR] configure [--sql-server NAME] [--alias NAME=TARGET] [--port N]"),
+        QStringLiteral("--home DIR [--settings-root DIR] configure [--sql-server NAME] [--alias NAME=TARGET] [--port N] [--database-prefix TEXT]"),
         QStringLiteral("--home DIR [--settings-root DIR] check server|register|report..."),
-        QStringLiteral("databases"),
+        QStringLiteral("[--settings-root DIR] databases"),
     },
     QStringLiteral("Writes the settings a shop on a database server needs (configure; logins from "
                    "TAVOR_SERVER_DB_LOGIN/_PASSWORD, TAVOR_REGISTER_DB_LOGIN/_PASSWORD and TAVOR_REPORT_DB_LOGIN/_PASSWORD), checks the stored "
@@ -86,6 +89,7 @@ const platform::ProgramUsage programUsage {
             false, checkAlias },
         { QStringLiteral("--port"), QStringLiteral("N"), QStringLiteral("configure: the port registers connect to"), false,
             platform::checkPort },
+        { QStringLiteral("--database-prefix"), QStringLiteral("TEXT"), QStringLiteral("configure: put before the databases' names (a demo beside a shop)") },
     },
     false,
     checkCommand,
@@ -112,6 +116,8 @@ int configure(server::ShopSetup &setup, const platform::CommandLine &line)
         const qsizetype eq = alias.indexOf(u'=');
         report(QStringLiteral("alias ") + alias.left(eq), setup.setAlias(alias.left(eq), alias.mid(eq + 1)));
     }
+    if (line.isSet(QStringLiteral("--database-prefix")))
+        report(QStringLiteral("database prefix"), server::ShopSetup::setDatabasePrefix(line.value(QStringLiteral("--database-prefix"))));
     if (line.isSet(QStringLiteral("--port")))
         report(QStringLiteral("server port"), setup.setPort(line.value(QStringLiteral("--port")).toInt()));
     server::RegisterLogin login;
@@ -138,8 +144,14 @@ int check(const server::ShopSetup &setup, const QStringList &which)
             login = server::ServerSettings::reportLogin();
             databases = { server::sampleBookName() };
         }
-        const QString why = login.login.isEmpty() ? QStringLiteral("none stored") : setup.tryLogin(login, databases);
-        say(QStringLiteral("%1 login: %2").arg(w, why.isEmpty() ? QStringLiteral("works") : QStringLiteral("fails: ") + why));
+        if (login.login.isEmpty()) {
+            say(QStringLiteral("%1 login: none stored").arg(w));
+            result = 3;
+            continue;
+        }
+        const QString why = setup.tryLogin(login, databases);
+        say(QStringLiteral("%1 login %2: %3")
+                .arg(w, setup.loginTarget(login), why.isEmpty() ? QStringLiteral("works") : QStringLiteral("fails: ") + why));
         if (!why.isEmpty())
             result = 3;
     }

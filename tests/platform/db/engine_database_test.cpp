@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUuid>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -152,6 +153,70 @@ TEST_P(EngineDatabaseTest, DialectFragmentsAgreeOnBothEngines)
     EXPECT_EQ(scalar("select " + d.daysBetween("'2024-02-27'", "'2024-03-01'")).toInt(), 3);
     const QDate today = QDate::fromString(scalar("select " + d.currentDate()).toString().left(10), Qt::ISODate);
     EXPECT_TRUE(today.isValid());
+}
+
+// Any login may give its own role settings (ALTER ROLE CURRENT_USER SET ...),
+// and a register's login is handed to every register: none of them may stop
+// the programs, which set what they rely on at connect.
+TEST_P(EngineDatabaseTest, ARolesOwnSettingsStopNoProgram)
+{
+    if (isSQLite())
+        GTEST_SKIP() << "roles are PostgreSQL's";
+    const QString role = "tavortest_role_" + QUuid::createUuid().toString(QUuid::Id128).left(10);
+    const QString password = QUuid::createUuid().toString(QUuid::Id128);
+    exec(QString("create role %1 login password '%2'").arg(role, password));
+    struct DropRole
+    {
+        Database &db;
+        QString role;
+        ~DropRole()
+        {
+            try {
+                db.execSQL(QString("drop owned by %1").arg(role));
+                db.execSQL(QString("drop role %1").arg(role));
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << "dropping the test role failed: " << e.what();
+            }
+        }
+    } dropRole{db(), role};
+    exec("create table session_probe (id integer)");
+    exec(QString("grant select, insert on session_probe to %1").arg(role));
+    const struct
+    {
+        const char *name;
+        const char *theirs; // what the login gave its role
+        const char *ours;   // what a program's session holds
+    } settings[] = {
+        {"default_transaction_read_only", "on", "off"},
+        {"default_transaction_isolation", "serializable", "read committed"},
+        {"statement_timeout", "1ms", "0"},
+        {"idle_in_transaction_session_timeout", "1s", "0"},
+        {"row_security", "off", "on"},
+        {"standard_conforming_strings", "off", "on"},
+    };
+    for (const auto &s : settings)
+        exec(QString("alter role %1 set %2 = '%3'").arg(role, s.name, s.theirs));
+    exec(QString("alter role %1 in database %2 set search_path = pg_catalog").arg(role, databaseName()));
+
+    Endpoint ep = endpoint();
+    ep.user = role;
+    ep.password = password;
+    Database session;
+    session.setEndpoint(ep);
+    session.Params().setValue("DATABASE NAME", databaseName());
+    ASSERT_NO_THROW(session.Open());
+    session.StartTransaction();
+    EXPECT_NO_THROW(session.execSQL("insert into session_probe (id) values (1)"));
+    session.Commit();
+    QSqlQuery count = session.run("select count(*) from session_probe");
+    ASSERT_TRUE(count.next());
+    EXPECT_EQ(count.value(0).toInt(), 1);
+    for (const auto &s : settings) {
+        QSqlQuery q = session.run("select current_setting(:name)", {{"name", QString(s.name)}});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), s.ours) << s.name;
+    }
+    session.Close();
 }
 
 TAVOR_ENGINE_TEST_SUITE(EngineDatabaseTest);
