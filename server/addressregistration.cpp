@@ -11,7 +11,9 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
 #include <condition_variable>
+#include <list>
 #include <mutex>
 #include <thread>
 
@@ -30,6 +32,67 @@ bool isWebPage(const QUrl &url)
         && (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
             || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0);
 }
+
+// The threads of the database steps, process-wide; ended ones are joined as new ones start.
+class StepThreads
+{
+public:
+    // Never destroyed: a registration's step may still be joined while statics go.
+    static StepThreads &instance()
+    {
+        static auto *threads = new StepThreads;
+        return *threads;
+    }
+
+    void start(std::function<void()> work)
+    {
+        const std::lock_guard lock(m_mutex);
+        reapEnded();
+        auto ended = std::make_shared<bool>(false);
+        m_threads.push_back({ std::thread([this, work = std::move(work), ended] {
+                                 work();
+                                 {
+                                     const std::lock_guard lock(m_mutex);
+                                     *ended = true;
+                                 }
+                                 m_ended.notify_all();
+                             }),
+            ended });
+    }
+
+    bool joinAll(std::chrono::milliseconds wait)
+    {
+        std::unique_lock lock(m_mutex);
+        const bool all = m_ended.wait_for(lock, wait, [this] {
+            return std::all_of(m_threads.begin(), m_threads.end(), [](const Entry &e) { return *e.ended; });
+        });
+        reapEnded();
+        return all;
+    }
+
+private:
+    struct Entry
+    {
+        std::thread thread;
+        std::shared_ptr<bool> ended;
+    };
+    // Under the lock. An ended thread is past its last use of the lock, so joining waits for nothing.
+    void reapEnded()
+    {
+        for (auto it = m_threads.begin(); it != m_threads.end();) {
+            if (*it->ended) {
+                it->thread.join();
+                it = m_threads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    std::list<Entry> m_threads;
+};
 
 } // namespace
 
@@ -53,7 +116,7 @@ std::optional<QString> addressFromPage(const QByteArray &page)
 }
 
 RegistrationResult writeRegistration(const corelink::UserRegSettings &settings, const QString &name,
-    const QString &password, const std::optional<QString> &address, const QDate &today)
+    const QString &password, const std::optional<QString> &address, const QDate &today, int limitMs)
 {
     RegistrationResult result;
     if (settings.server.isEmpty()) {
@@ -63,7 +126,13 @@ RegistrationResult writeRegistration(const corelink::UserRegSettings &settings, 
     try {
         platform::Database db;
         corelink::setUserRegTarget(db, settings);
+        // A row locked by someone else or a statement that runs on must not hold the step
+        // (and the program's end, which waits for it) beyond its limit.
+        limitMs = std::max(1, limitMs);
+        db.Params().setValue(QStringLiteral("LOCK TIMEOUT"), QString::number(limitMs));
         db.Open();
+        if (db.engine() == platform::Engine::PostgreSQL)
+            db.execSQL(QStringLiteral("set statement_timeout = %1").arg(limitMs));
         const QString account = name.trimmed();
         if (!corelink::matchUserRegAccount(db, account, password.trimmed())) {
             result.outcome = RegistrationOutcome::UnknownAccount;
@@ -198,12 +267,13 @@ void AddressRegistration::writeAccount(const std::optional<QString> &address)
         const std::lock_guard lock(m_step->mutex);
         m_step->running = true;
     }
-    // A thread of its own, not a pool the destructor would have to join.
-    std::thread([step = m_step, before = BeforeDatabaseStep, settings = m_settings, name = m_name,
-                    password = m_password, address, today = QDate::currentDate()] {
+    // Not a pool the destructor would have to join: the program joins the steps before it ends.
+    StepThreads::instance().start([step = m_step, before = BeforeDatabaseStep, settings = m_settings, name = m_name,
+                                      password = m_password, address, today = QDate::currentDate(),
+                                      limitMs = m_databaseTimeoutMs] {
         if (before)
             before();
-        const RegistrationResult result = writeRegistration(settings, name, password, address, today);
+        const RegistrationResult result = writeRegistration(settings, name, password, address, today, limitMs);
         const std::lock_guard lock(step->mutex);
         step->running = false;
         // Posted under the lock: the owner cannot go away in between, and an event
@@ -211,7 +281,12 @@ void AddressRegistration::writeAccount(const std::optional<QString> &address)
         if (AddressRegistration *owner = step->owner)
             QMetaObject::invokeMethod(owner, [owner, result] { owner->complete(result); }, Qt::QueuedConnection);
         step->ended.notify_all();
-    }).detach();
+    });
+}
+
+bool AddressRegistration::joinDatabaseSteps(int waitMs)
+{
+    return StepThreads::instance().joinAll(std::chrono::milliseconds(waitMs));
 }
 
 void AddressRegistration::complete(const RegistrationResult &result)

@@ -46,11 +46,15 @@ struct RegistrationResult
 // unspecified, broadcast or multicast); given in its canonical form.
 std::optional<QString> addressFromPage(const QByteArray &page);
 
+constexpr int DefaultRegistrationDatabaseTimeoutMs = 30000;
+
 // The database step, on the calling thread: checks the account (name and
 // password trimmed) and, when it matches and an address is given, stores the
-// address and the date for it. Errors come back as Failed, never raised.
+// address and the date for it. A lock held elsewhere or a statement running
+// longer than `limitMs` ends it as Failed; errors come back so, never raised.
 RegistrationResult writeRegistration(const corelink::UserRegSettings &settings, const QString &name,
-    const QString &password, const std::optional<QString> &address, const QDate &today);
+    const QString &password, const std::optional<QString> &address, const QDate &today,
+    int limitMs = DefaultRegistrationDatabaseTimeoutMs);
 
 // One registration at a time: fetch the page, then the database step on a
 // worker thread. On a matching account the account (untrimmed, the password
@@ -64,7 +68,7 @@ public:
 
     // Time limits of the page request and of the database step, and how long the
     // destructor waits for a database step still running (after that the step ends
-    // on its own and its answer goes nowhere).
+    // on its own, within its limits, and its answer goes nowhere).
     void setPageTimeoutMs(int ms) { m_pageTimeoutMs = ms; }
     void setDatabaseTimeoutMs(int ms) { m_databaseTimeoutMs = ms; }
     void setShutdownWaitMs(int ms) { m_shutdownWaitMs = ms; }
@@ -72,6 +76,11 @@ public:
     std::function<void()> BeforeDatabaseStep;
     // Largest page taken; a longer one counts as no address.
     static constexpr qint64 MaxPageBytes = 64 * 1024;
+
+    // Waits up to `waitMs` for the database steps of every registration of the
+    // process to end and joins them: the program calls it before it ends, so no
+    // step outlives it. False when one still runs.
+    static bool joinDatabaseSteps(int waitMs);
 
     bool busy() const { return m_busy; }
     // False (and nothing starts) while a run is going on.
@@ -93,7 +102,7 @@ private:
     // Shared with the database step's thread, which may outlive this object.
     std::shared_ptr<DatabaseStep> m_step;
     int m_pageTimeoutMs = 15000;
-    int m_databaseTimeoutMs = 30000;
+    int m_databaseTimeoutMs = DefaultRegistrationDatabaseTimeoutMs;
     int m_shutdownWaitMs = 2000;
     bool m_busy = false;
     bool m_reported = false;

@@ -15,6 +15,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrun.h"
+#include "server/addressregistration.h"
 #include "server/forms/newtrayicon.h"
 #include "server/forms/vtserverform.h"
 #include "server/headlessanswerer.h"
@@ -33,6 +34,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -205,8 +207,17 @@ int main(int argc, char **argv)
     case server::InstanceChannel::Claim::Listening:
         break;
     case server::InstanceChannel::Claim::OtherRunning:
-        if (single)
-            return handOverToRunningInstance();
+        if (single) {
+            const int handedOver = handOverToRunningInstance();
+            if (platform::hasDisplay())
+                return handedOver;
+            // No window comes forward for anyone to see: whoever started this one must learn it did not run.
+            qCCritical(server::lcServer).noquote()
+                << QStringLiteral("another server already runs on this computer; this one ends "
+                                  "(several run side by side when MultiServer in %1 is not \"false\")")
+                       .arg(server::ServerSettings().fileName());
+            return 1;
+        }
         qCWarning(server::lcServer) << "another server takes the local commands; this one takes none";
         break;
     case server::InstanceChannel::Claim::Failed:
@@ -232,6 +243,18 @@ int main(int argc, char **argv)
         QDir::setCurrent(corelink::asCurrDirectory);
         app.setWindowIcon(server::stoppedIcon());
 
+        // After the window has gone: a registration's database step still running ends
+        // within its own limits, and must not outlive the program.
+        struct JoinRegistrationSteps
+        {
+            ~JoinRegistrationSteps()
+            {
+                if (server::AddressRegistration::joinDatabaseSteps(2 * server::DefaultRegistrationDatabaseTimeoutMs))
+                    return;
+                qCCritical(server::lcServer) << "the registration database step does not end; the program ends without it";
+                std::quick_exit(1);
+            }
+        } joinRegistrationSteps;
         server::TVTServerForm form;
         auto stopInOrder = [&form] {
             // No one to ask: the registers are disconnected and their logins closed.

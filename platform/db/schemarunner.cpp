@@ -12,7 +12,12 @@ QString SchemaRunner::defaultRoot()
     const QString env = qEnvironmentVariable("TAVOR_SCHEMA_DIR");
     if (!env.isEmpty())
         return env;
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("schema"));
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    // Where the build tree and an installation keep the scripts, then beside the program.
+    const QString shared = programDir.filePath(QStringLiteral("../share/tavor/schema"));
+    if (QFileInfo(shared).isDir())
+        return QDir::cleanPath(shared);
+    const QString beside = programDir.filePath(QStringLiteral("schema"));
     if (QFileInfo(beside).isDir())
         return beside;
     const QString source = qEnvironmentVariable("TAVOR_SOURCE_DIR");

@@ -11,8 +11,9 @@ namespace platform {
 class SchemaRunner
 {
 public:
-    // The schema root: $TAVOR_SCHEMA_DIR, else `schema/` beside the executable,
-    // else the source tree's `schema/` ($TAVOR_SOURCE_DIR).
+    // The schema root: $TAVOR_SCHEMA_DIR, else `../share/tavor/schema` from the
+    // executable's folder (build tree and installation), else `schema/` beside
+    // it, else the source tree's `schema/` ($TAVOR_SOURCE_DIR).
     static QString defaultRoot();
     static QString scriptFile(const QString &root, const QString &schemaName, Engine engine);
 

@@ -326,11 +326,51 @@ TEST_P(RegistrationTest, GoingAwayWaitsOnlyAShortWhileForTheDatabase)
     ASSERT_TRUE(waitUntil([&] { return entered.available() == 1; }));
 
     registration.reset();
+    // The program's end joins the step: it does not count it ended while it runs.
+    EXPECT_FALSE(server::AddressRegistration::joinDatabaseSteps(0));
     released.release();
     EXPECT_FALSE(heldToTheEnd);
-    // The step still runs to its end, with nobody to tell.
-    EXPECT_TRUE(waitUntil([&] { return row(QStringLiteral("tavorsoft")).first == QStringLiteral("203.0.113.7"); }));
+    // The step still runs to its end, with nobody to tell, and is joined once it has.
+    ASSERT_TRUE(server::AddressRegistration::joinDatabaseSteps(60000));
+    EXPECT_EQ(row(QStringLiteral("tavorsoft")).first, QStringLiteral("203.0.113.7"));
     QCoreApplication::processEvents();
+}
+
+// A registration row locked by another session (an operator's open transaction) ends
+// the step at its limit, as a failure that writes nothing, instead of holding it for
+// as long as the lock is held (for ever on PostgreSQL).
+TEST_P(RegistrationTest, ARowLockedElsewhereEndsTheStepAtItsLimit)
+{
+    AddressPage page(pageWith("203.0.113.7"));
+    setNetInfo(QStringLiteral("AddressPage"), page.url());
+    const auto holder = open();
+    holder->StartTransaction();
+    holder->execSQL(QStringLiteral("update UserReg set sIP = :ip where username = :n"),
+        { { QStringLiteral("ip"), QStringLiteral("198.51.100.1") }, { QStringLiteral("n"), QStringLiteral("tavorsoft") } });
+
+    server::AddressRegistration registration;
+    registration.setDatabaseTimeoutMs(300);
+    QSignalSpy finished(&registration, &server::AddressRegistration::finished);
+    ASSERT_TRUE(registration.start(QStringLiteral("tavorsoft"), QStringLiteral("plumcrest")));
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
+    const auto outcome = finished.first().first().value<server::RegistrationResult>().outcome;
+    EXPECT_TRUE(outcome == server::RegistrationOutcome::TimedOut || outcome == server::RegistrationOutcome::Failed);
+    // The step itself ends while the lock is still held.
+    const bool ended = waitUntil([&] { return !registration.busy(); }, 60000);
+    EXPECT_TRUE(ended);
+    // So does the step called directly (only tried when it can end: the lock is this thread's).
+    std::optional<server::RegistrationResult> direct;
+    if (ended)
+        direct = server::writeRegistration(corelink::readUserRegSettings(), QStringLiteral("tavorsoft"),
+            QStringLiteral("plumcrest"), QStringLiteral("203.0.113.7"), QDate::currentDate(), 300);
+    holder->Rollback();
+    ASSERT_TRUE(server::AddressRegistration::joinDatabaseSteps(60000));
+    if (direct) {
+        EXPECT_EQ(direct->outcome, server::RegistrationOutcome::Failed);
+        EXPECT_FALSE(direct->error.isEmpty());
+    }
+    EXPECT_EQ(row(QStringLiteral("tavorsoft")).first, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(netInfo(QStringLiteral("Pws")), QStringLiteral("<none>"));
 }
 
 TEST_P(RegistrationTest, AnOldPlainPasswordIsUsedAndWrittenBackProtected)

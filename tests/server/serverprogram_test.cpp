@@ -222,6 +222,23 @@ TEST(ServerProgram, AFailedStartWithoutADisplayIsLoggedAndEndsNonZero)
     }
 }
 
+// Started by hand on a fresh home, with no variable naming the database scripts and
+// no source tree: the program finds them from its own folder and creates its databases.
+TEST(ServerProgram, OnAFreshHomeItFindsItsDatabaseScriptsFromItsOwnFolder)
+{
+    corelink::UnitScope units;
+    ServerHome home(platform::Engine::SQLite);
+    Program program(home);
+    program.env().remove(QStringLiteral("TAVOR_SCHEMA_DIR"));
+    program.env().remove(QStringLiteral("TAVOR_SOURCE_DIR"));
+    program.start();
+    ASSERT_TRUE(program.serving()) << program.log().toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(home.path()).filePath(QStringLiteral("Data/TS8112_1_Sample1.db"))));
+    program.process().terminate();
+    ASSERT_TRUE(program.ended());
+    EXPECT_EQ(program.process().exitCode(), 0);
+}
+
 TEST(ServerProgram, ASignalWhileItWaitsToStartEndsItAtOnceNonZero)
 {
     corelink::UnitScope units;
@@ -248,14 +265,17 @@ TEST(ServerProgram, LocalCommandsASecondStartAndThenSigtermEndItCleanly)
     program.command("restore");
     ASSERT_TRUE(program.serving());
 
-    // A second start hands over to the first and ends.
+    // A second start hands over to the first and ends; without a display no window
+    // shows that, so it says why and ends non-zero.
     QProcess second;
     second.setProcessEnvironment(program.process().processEnvironment());
-    second.setProcessChannelMode(QProcess::ForwardedChannels);
     second.start(program.binary(), { QStringLiteral("--home"), home.path() });
     ASSERT_TRUE(second.waitForStarted());
     ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 60000));
-    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.exitCode(), 1);
+    const QString said = QString::fromUtf8(second.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("another server already runs on this computer; this one ends"))) << said.toStdString();
+    EXPECT_TRUE(program.log().contains(QStringLiteral("another server already runs on this computer")));
     EXPECT_TRUE(program.serving());
 
     program.command("stop");

@@ -17,6 +17,14 @@ namespace posfront {
 
 namespace {
 
+// One spelling on every engine: PostgreSQL reports names in lower case, and an
+// empty integer as 0 unless asked whether it is null.
+QString cell(const QSqlRecord &r, int i)
+{
+    const QVariant value = r.value(i);
+    return r.fieldName(i).toLower() + QLatin1Char('=') + (value.isNull() ? QString() : value.toString());
+}
+
 QStringList rows(platform::Database &db, const QString &table, const QString &code)
 {
     QStringList out;
@@ -26,7 +34,7 @@ QStringList rows(platform::Database &db, const QString &table, const QString &co
         const QSqlRecord r = q.record();
         QStringList cells;
         for (int i = 0; i < r.count(); ++i)
-            cells << r.fieldName(i) + QLatin1Char('=') + r.value(i).toString();
+            cells << cell(r, i);
         out << table + QStringLiteral(": ") + cells.join(QStringLiteral(", "));
     }
     return out;

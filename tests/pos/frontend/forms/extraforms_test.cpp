@@ -2,6 +2,7 @@
 // under $TAVOR_SCREENSHOT_DIR.
 #include "tests/pos/frontend/sale/saletest.h"
 
+#include "pos/frontend/app/demobasket.h"
 #include "pos/frontend/app/demoreprint.h"
 #include "pos/frontend/forms/tcommodityinfofrm.h"
 #include "pos/frontend/forms/tdayprintstyleform.h"
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 namespace {
@@ -86,6 +88,21 @@ protected:
     {
         SaleRegister::SetUp();
         answers.setAutoConfirm(true);
+    }
+
+    // The sale window of cashier 001 on line, ready to sell.
+    void openForSale(posfront::TMainfrm &window)
+    {
+        copyToLocal({ QStringLiteral("Commodity"), QStringLiteral("CommodityUnit") });
+        logInAs(QStringLiteral("001"));
+        posdata::bOnline = true;
+        window.attach(&module(), nullptr);
+        window.LoadPrintSettings();
+        window.FinishStartUp();
+        window.askBeforeClosing = false;
+        window.cashWindowPicture = QDir(posdata::exeDir()).filePath(QStringLiteral("cash.png"));
+        window.controller().store.lockAccountBook = [] { return true; }; // the share lock is the data layer's test
+        cashierHost.onNewBill = [&window] { window.controller().NewBill(); };
     }
 };
 
@@ -151,17 +168,8 @@ TEST_P(ExtraForms, TheFactoryTicketLayoutReplacesTheShopsOnlyOnYes)
 
 TEST_P(ExtraForms, TheDemoReprintsItsBillAsGbkTextAndPdfAndPrintsTheDayFigures)
 {
-    copyToLocal({ QStringLiteral("Commodity"), QStringLiteral("CommodityUnit") });
-    logInAs(QStringLiteral("001"));
-    posdata::bOnline = true;
     posfront::TMainfrm window;
-    window.attach(&module(), nullptr);
-    window.LoadPrintSettings();
-    window.FinishStartUp();
-    window.askBeforeClosing = false;
-    window.cashWindowPicture = QDir(posdata::exeDir()).filePath(QStringLiteral("cash.png"));
-    window.controller().store.lockAccountBook = [] { return true; }; // the share lock is the data layer's test
-    cashierHost.onNewBill = [&window] { window.controller().NewBill(); };
+    openForSale(window);
     const QString code = posdata::asBillCode;
     QString text = QStringLiteral("6973112000104"); // one bottle of water by its bar code
     window.controller().keyDown(platform::VK_RETURN, text);
@@ -186,6 +194,24 @@ TEST_P(ExtraForms, TheDemoReprintsItsBillAsGbkTextAndPdfAndPrintsTheDayFigures)
     const QStringList day = posfront::DayReportForDemo(window);
     ASSERT_EQ(day.size(), 1 + posfront::DayFigureCount + 1);
     EXPECT_EQ(day.at(1), QStringLiteral("  当日销售总金额: 2.00"));
+    window.close();
+}
+
+// The unattended sale's log reads the same on every engine; a bill without a
+// salesperson has an empty one, not salesperson 0.
+TEST_P(ExtraForms, TheDemoSaleLogsItsBillRowsAlikeOnEveryEngine)
+{
+    posfront::TMainfrm window;
+    openForSale(window);
+    const QStringList log = posfront::SellBasket(window, QStringLiteral("6973112000104*2;5"), {});
+    const QStringList header = log.filter(QRegularExpression(QStringLiteral("^PosComputerBill: ")));
+    ASSERT_EQ(header.size(), 1) << qPrintable(log.join(QLatin1Char('\n')));
+    const QStringList cells = header.first().mid(QStringLiteral("PosComputerBill: ").size()).split(QStringLiteral(", "));
+    EXPECT_TRUE(cells.contains(QStringLiteral("employeeid="))) << qPrintable(header.first());
+    EXPECT_TRUE(cells.contains(QStringLiteral("vipid=0"))) << "a value that is there stays\n" << qPrintable(header.first());
+    for (const QString &c : cells)
+        EXPECT_EQ(c.section(QLatin1Char('='), 0, 0), c.section(QLatin1Char('='), 0, 0).toLower()) << qPrintable(c);
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^PosComputerBillDetail: "))).size(), 1);
     window.close();
 }
 
