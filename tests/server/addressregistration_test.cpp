@@ -447,11 +447,7 @@ TAVOR_ENGINE_TEST_SUITE(RegistrationTest);
 
 TEST(RegistrationWindow, WithoutAnAccountNameNothingRunsAtStart)
 {
-    corelink::UnitScope units;
-    ServerHome home(platform::Engine::SQLite);
-    server::SetServerDirectories(home.path());
-    platform::ScriptedAnswerer answerer;
-    platform::DialogAnswererGuard guard(&answerer);
+    ServerWindowHome window;
     server::TVTServerForm form;
     EXPECT_FALSE(form.registration().busy());
     EXPECT_FALSE(form.TimerRegistVPN->isActive());

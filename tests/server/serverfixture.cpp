@@ -3,6 +3,7 @@
 #include "platform/db/dbtest_engines.h"
 #include "platform/devices/systemclock.h"
 #include "platform/settings/inifile.h"
+#include "server/serverpublic.h"
 #include "pos/frontend/wire/wirecodec.h"
 #include "pos/frontend/wire/wirelimits.h"
 
@@ -77,6 +78,11 @@ void RawRegister::close()
     m_socket.disconnectFromHost();
     if (m_socket.state() != QAbstractSocket::UnconnectedState)
         m_socket.waitForDisconnected(5000);
+}
+
+ServerWindowHome::ServerWindowHome()
+{
+    server::SetServerDirectories(home.path());
 }
 
 ServerHome::ServerHome(platform::Engine engine)

@@ -70,6 +70,17 @@ private:
     quint16 m_port;
 };
 
+// What a server window needs around it in a test: Corelink's units, an SQLite
+// home it serves and an answerer for its boxes.
+struct ServerWindowHome
+{
+    ServerWindowHome();
+    corelink::UnitScope units;
+    ServerHome home { platform::Engine::SQLite };
+    platform::ScriptedAnswerer answerer;
+    platform::DialogAnswererGuard guard { &answerer };
+};
+
 // A fixed server clock for the reply bytes.
 QDateTime fixedServerTime();
 

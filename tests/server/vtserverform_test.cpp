@@ -28,19 +28,15 @@ namespace {
 
 TEST(VTServerForm, StartsServingAndDisconnectsTheChosenRegisterOnly)
 {
-    corelink::UnitScope units;
-    ServerHome home(platform::Engine::SQLite);
-    server::SetServerDirectories(home.path());
-    platform::ScriptedAnswerer answerer;
-    platform::DialogAnswererGuard guard(&answerer);
+    ServerWindowHome window;
 
     server::TVTServerForm form;
     ASSERT_TRUE(form.service().running());
     EXPECT_FALSE(form.MIStart->isEnabled());
     EXPECT_TRUE(form.MIPause->isEnabled());
 
-    RawRegister first(QStringLiteral("127.0.0.2"), home.port());
-    RawRegister second(QStringLiteral("127.0.0.2"), home.port());
+    RawRegister first(QStringLiteral("127.0.0.2"), window.home.port());
+    RawRegister second(QStringLiteral("127.0.0.2"), window.home.port());
     first.sendText(QStringLiteral("1;1;2099-01-02 08:00:00;anna;u;POS01;"));
     second.sendText(QStringLiteral("1;1;2099-01-02 08:00:05;bert;u;POS02;"));
     ASSERT_TRUE(waitUntil([&] { return form.logData().RecordCount() == 2; }));
@@ -49,12 +45,12 @@ TEST(VTServerForm, StartsServingAndDisconnectsTheChosenRegisterOnly)
     form.logData().setRecNo(2);
     ASSERT_TRUE(form.selectedRow().has_value());
     EXPECT_EQ(form.selectedRow()->connectPort, second.localPort());
-    answerer.answerButton(platform::IDOK);
+    window.answerer.answerButton(platform::IDOK);
     form.DisconnectUserClick();
     ASSERT_TRUE(waitUntil([&] { return !second.connected(); }));
     EXPECT_TRUE(first.connected());
-    ASSERT_EQ(answerer.calls().size(), 1);
-    EXPECT_TRUE(answerer.calls().first().text.contains(QStringLiteral("POS02")));
+    ASSERT_EQ(window.answerer.calls().size(), 1);
+    EXPECT_TRUE(window.answerer.calls().first().text.contains(QStringLiteral("POS02")));
 
     form.show();
     if (const QString dir = qEnvironmentVariable("TAVOR_SCREENSHOT_DIR"); !dir.isEmpty())
@@ -118,18 +114,14 @@ TEST(VTServerForm, LoginsArrivingWhileTheDisconnectBoxIsOpenDoNotChangeWhomItClo
 
 TEST(VTServerForm, ABurstOfLoginsIsTakenInTurnsAndTheLogRefreshedAFewTimes)
 {
-    corelink::UnitScope units;
-    ServerHome home(platform::Engine::SQLite);
-    server::SetServerDirectories(home.path());
-    platform::ScriptedAnswerer answerer;
-    platform::DialogAnswererGuard guard(&answerer);
+    ServerWindowHome window;
     server::TVTServerForm form;
     ASSERT_TRUE(form.service().running());
     QSignalSpy grew(&form.service(), &server::ServerService::logGrew);
 
     constexpr int Logins = 600;
-    RawRegister burst(QStringLiteral("127.0.0.2"), home.port());
-    RawRegister other(QStringLiteral("127.0.0.3"), home.port());
+    RawRegister burst(QStringLiteral("127.0.0.2"), window.home.port());
+    RawRegister other(QStringLiteral("127.0.0.3"), window.home.port());
     QByteArray logins;
     for (int i = 0; i < Logins; ++i)
         logins += posfront::encodeMessage(QStringLiteral("1;1;2099-01-02 08:00:00;c%1;u;POS01;").arg(i));
@@ -139,7 +131,7 @@ TEST(VTServerForm, ABurstOfLoginsIsTakenInTurnsAndTheLogRefreshedAFewTimes)
     other.sendText(QStringLiteral("0;"));
     ASSERT_TRUE(waitUntil([&] { return !other.frames().isEmpty(); }));
     // The other register's hello was answered long before the burst was through.
-    auto db = home.open(QStringLiteral("DataConcourse"));
+    auto db = window.home.open(QStringLiteral("DataConcourse"));
     auto rows = [&db] {
         QSqlQuery q = db->run(QStringLiteral("select count(*) from Login"));
         return q.next() ? q.value(0).toInt() : -1;
@@ -190,11 +182,7 @@ class SessionEndTest : public ::testing::TestWithParam<SessionEndCase>
 TEST_P(SessionEndTest, StopsInOrderOrRefusesTheLogoff)
 {
     const SessionEndCase &c = GetParam();
-    corelink::UnitScope units;
-    ServerHome home(platform::Engine::SQLite);
-    server::SetServerDirectories(home.path());
-    platform::ScriptedAnswerer answerer;
-    platform::DialogAnswererGuard guard(&answerer);
+    ServerWindowHome window;
     server::TVTServerForm form;
     ASSERT_TRUE(form.service().running());
     // The application's question reaches this window.
@@ -203,19 +191,19 @@ TEST_P(SessionEndTest, StopsInOrderOrRefusesTheLogoff)
 
     std::optional<RawRegister> till;
     if (c.registerConnected) {
-        till.emplace(QStringLiteral("127.0.0.2"), home.port());
+        till.emplace(QStringLiteral("127.0.0.2"), window.home.port());
         till->sendText(QStringLiteral("1;1;2099-01-02 08:00:00;anna;u;POS01;"));
         ASSERT_TRUE(waitUntil([&] { return form.service().activeConnections() == 1; }));
     }
     if (c.operatorAnswer)
-        answerer.answerButton(c.operatorAnswer);
+        window.answerer.answerButton(c.operatorAnswer);
     DesktopAsks desktop;
     desktop.interaction = c.interaction;
     form.answerSessionEnd(desktop);
 
-    ASSERT_EQ(answerer.calls().size(), c.operatorAnswer ? 1 : 0);
+    ASSERT_EQ(window.answerer.calls().size(), c.operatorAnswer ? 1 : 0);
     if (c.operatorAnswer) {
-        EXPECT_EQ(answerer.calls().first().text, QStringLiteral("当前服务器共有1活动连接。\n是否断开所有连接？"));
+        EXPECT_EQ(window.answerer.calls().first().text, QStringLiteral("当前服务器共有1活动连接。\n是否断开所有连接？"));
     }
     EXPECT_EQ(desktop.cancelled, c.refused);
     EXPECT_EQ(form.service().running(), c.refused);
@@ -231,12 +219,12 @@ TEST_P(SessionEndTest, StopsInOrderOrRefusesTheLogoff)
     if (!c.interaction && c.registerConnected) {
         form.service().RequestServiceState(true);
         ASSERT_TRUE(form.service().running());
-        RawRegister again(QStringLiteral("127.0.0.2"), home.port());
+        RawRegister again(QStringLiteral("127.0.0.2"), window.home.port());
         again.sendText(QStringLiteral("1;1;2099-01-02 08:05:00;anna;u;POS01;"));
         ASSERT_TRUE(waitUntil([&] { return form.service().activeConnections() == 1; }));
-        answerer.answerButton(platform::IDNO);
+        window.answerer.answerButton(platform::IDNO);
         form.PauseServiceClick();
-        EXPECT_EQ(answerer.calls().size(), 1);
+        EXPECT_EQ(window.answerer.calls().size(), 1);
         EXPECT_TRUE(form.service().running());
     }
 }
