@@ -233,6 +233,13 @@ ValueCheck checkOneOf(const QStringList &choices)
     };
 }
 
+ValueCheck checkPair(const QString &shape)
+{
+    return [shape](const QString &value) {
+        return value.indexOf(u'=') > 0 ? QString() : QStringLiteral("%1 is not %2").arg(value, shape);
+    };
+}
+
 QString usageText(const ProgramUsage &usage)
 {
     QString text;

@@ -89,6 +89,8 @@ QString checkPort(const QString &value);
 QString checkHostAndPort(const QString &value);
 QString checkWholeNumber(const QString &value);
 ValueCheck checkOneOf(const QStringList &choices);
+// A name, "=" and a value; `shape` is how the fault spells it ("NAME=TARGET").
+ValueCheck checkPair(const QString &shape);
 
 // Prints what the verdict asks for; the exit code when the program should end
 // here (0 for --help, 2 for a misuse), none when it goes on.

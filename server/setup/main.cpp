@@ -66,11 +66,6 @@ QString checkCommand(const QStringList &arguments)
     return {};
 }
 
-QString checkAlias(const QString &value)
-{
-    return value.indexOf(u'=') > 0 ? QString() : QStringLiteral("%1 is not NAME=TARGET").arg(value);
-}
-
 const platform::ProgramUsage programUsage {
     QStringLiteral("TSCorvantaSetup"),
     {
@@ -86,7 +81,7 @@ const platform::ProgramUsage programUsage {
         { QStringLiteral("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings") },
         { QStringLiteral("--sql-server"), QStringLiteral("NAME"), QStringLiteral("configure: the database server's name") },
         { QStringLiteral("--alias"), QStringLiteral("NAME=TARGET"), QStringLiteral("configure: where a server name leads (repeatable)"),
-            false, checkAlias },
+            false, platform::checkPair(QStringLiteral("NAME=TARGET")) },
         { QStringLiteral("--port"), QStringLiteral("N"), QStringLiteral("configure: the port registers connect to"), false,
             platform::checkPort },
         { QStringLiteral("--database-prefix"), QStringLiteral("TEXT"), QStringLiteral("configure: put before the databases' names (a demo beside a shop; empty for none)"),

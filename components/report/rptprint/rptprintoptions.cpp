@@ -6,11 +6,6 @@ namespace report {
 
 namespace {
 
-QString checkVar(const QString &value)
-{
-    return value.indexOf(u'=') > 0 ? QString() : QStringLiteral("%1 is not NAME=VALUE").arg(value);
-}
-
 QString checkFiles(const QStringList &arguments)
 {
     return arguments.size() > 1 ? QStringLiteral("one layout file at most: %1").arg(arguments.join(u' ')) : QString();
@@ -29,7 +24,7 @@ const platform::ProgramUsage &rptPrintUsage()
         {
             { QStringLiteral("--pdf"), QStringLiteral("OUT.pdf"), QStringLiteral("the PDF file to write") },
             { QStringLiteral("--var"), QStringLiteral("NAME=VALUE"), QStringLiteral("a variable of the layout (repeatable)"),
-                false, checkVar },
+                false, platform::checkPair(QStringLiteral("NAME=VALUE")) },
             { QStringLiteral("--data"), QStringLiteral("FILE.tsv"), QStringLiteral("detail rows, tab-separated, field names first") },
             { QStringLiteral("--write-receipt"), QStringLiteral("OUT.rpt"), QStringLiteral("writes the factory receipt layout") },
         },
