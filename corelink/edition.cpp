@@ -1,6 +1,6 @@
 #include "corelink/edition.h"
 
-#include "platform/settings/registry.h"
+#include "corelink/regsettings.h"
 
 namespace corelink {
 
@@ -78,13 +78,7 @@ QString GetProductName()
 
 QString GetDBPrefix()
 {
-    // A second set of the databases beside a shop's on one database server (a
-    // demo's) is named apart by its machine settings; a shop's machines hold none.
-    QString machine;
-    platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
-    if (reg.OpenKeyReadOnly(QStringLiteral("SOFTWARE\\Vantrel")) && reg.ValueExists(QStringLiteral("DatabasePrefix")))
-        machine = reg.ReadString(QStringLiteral("DatabasePrefix")).trimmed();
-    return machine + QStringLiteral("TS") + QString::number(kProductID)
+    return GetDatabasePrefix() + QStringLiteral("TS") + QString::number(kProductID)
         + (IsNetWork() ? QStringLiteral("_1") : QStringLiteral("_0")) + QLatin1Char('_');
 }
 

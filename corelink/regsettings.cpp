@@ -16,6 +16,7 @@ namespace {
 
 const QString kSettingsKey = QStringLiteral("Software\\Vantrel\\VTR3\\SystemSet");
 const QString kLoginKey = QStringLiteral("SOFTWARE\\Vantrel");
+const QString kDatabasePrefixName = QStringLiteral("DatabasePrefix");
 constexpr qint32 kDefaultPort = 9191;
 
 // The same eleven bytes in every program that reads or writes login values.
@@ -28,6 +29,27 @@ platform::Hive settingsHive()
 }
 
 } // namespace
+
+QString GetDatabasePrefix()
+{
+    platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+    if (!reg.OpenKeyReadOnly(kLoginKey) || !reg.ValueExists(kDatabasePrefixName))
+        return {};
+    return reg.ReadString(kDatabasePrefixName).trimmed();
+}
+
+bool SetDatabasePrefix(const QString &prefix)
+{
+    platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+    reg.OpenKey(kLoginKey, true);
+    if (reg.ReadString(kDatabasePrefixName) == prefix)
+        return false;
+    if (prefix.isEmpty())
+        reg.DeleteValue(kDatabasePrefixName);
+    else
+        reg.WriteString(kDatabasePrefixName, prefix);
+    return true;
+}
 
 QString GetServerName()
 {

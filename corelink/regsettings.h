@@ -30,6 +30,13 @@ CORELINK_EXPORT qint32 ReadRegBinValue(
 CORELINK_EXPORT bool WriteRegBinValue(
     const QString &key, const QString &name, const char *data, qint32 length);
 
+// "DatabasePrefix" under "SOFTWARE\Vantrel": put before the databases' names
+// when a second set of them (a demo's) shares a database server with a shop's;
+// a shop's machines hold none. Empty when missing.
+CORELINK_EXPORT QString GetDatabasePrefix();
+// Stores it (an empty one removes the value); false when it was so already.
+CORELINK_EXPORT bool SetDatabasePrefix(const QString &prefix);
+
 // Longest login value a reader accepts, in GBK bytes.
 constexpr int MaxLoginBytes = 128;
 

@@ -1,10 +1,10 @@
 #include "server/shopsetup.h"
 
+#include "corelink/regsettings.h"
 #include "platform/db/database.h"
 #include "platform/db/serverresolver.h"
 #include "platform/exception.h"
 #include "platform/settings/inifile.h"
-#include "platform/settings/registry.h"
 #include "platform/settings/serveraliases.h"
 #include "server/serverpublic.h"
 
@@ -71,16 +71,7 @@ bool ShopSetup::setDatabasePrefix(const QString &prefix)
     if (!form.match(prefix).hasMatch())
         throw platform::Exception(
             QStringLiteral("A database prefix is at most 20 letters, digits and _, not \"%1\".").arg(prefix));
-    platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
-    const QString name = QStringLiteral("DatabasePrefix");
-    reg.OpenKey(QStringLiteral("SOFTWARE\\Vantrel"), true);
-    if (reg.ReadString(name) == prefix)
-        return false;
-    if (prefix.isEmpty())
-        reg.DeleteValue(name);
-    else
-        reg.WriteString(name, prefix);
-    return true;
+    return corelink::SetDatabasePrefix(prefix);
 }
 
 bool ShopSetup::setServerLogin(const RegisterLogin &login)
