@@ -1,5 +1,6 @@
 #include "pos/frontend/sale/billsaving.h"
 #include "pos/frontend/sale/hungbillcopies.h"
+#include "pos/frontend/sale/messagekinds.h"
 
 #include "pos/data/billcode.h"
 #include "pos/data/posfunctions.h"
@@ -17,8 +18,6 @@
 namespace posfront {
 
 namespace {
-
-enum { Warning = 1, Error = 2 };
 
 using corelink::Currency;
 
