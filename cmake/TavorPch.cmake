@@ -17,7 +17,13 @@
 # information, sanitizers) cost more system time than it saved in parsing (see
 # docs/conventions.md). Worth measuring again on a quiet CI machine.
 option(TAVOR_PCH "Precompiled headers for Qt and GoogleTest" OFF)
-option(TAVOR_UNITY "Unity-build the libraries" OFF)
+option(TAVOR_UNITY "Unity-build every target" OFF)
+set(TAVOR_UNITY_BATCH 8 CACHE STRING "Source files per unity translation unit")
+if(TAVOR_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC warns of a class using a type of an anonymous namespace when the class is in an
+    # included file, which every source of a unity unit is; meant for headers, not for these.
+    add_compile_options(-Wno-subobject-linkage)
+endif()
 
 set(TAVOR_PCH_QT
     <QApplication> <QByteArray> <QCoreApplication> <QDate> <QDateTime> <QDialog> <QDir>
@@ -120,10 +126,10 @@ function(tavor_apply_build_speedups)
             continue()
         endif()
         _tavor_is_test(${target} is_test)
-        if(TAVOR_UNITY AND type MATCHES "_LIBRARY$" AND NOT is_test AND NOT target STREQUAL "tavor_testmain")
+        if(TAVOR_UNITY)
             get_target_property(no_unity ${target} TAVOR_NO_UNITY)
             if(NOT no_unity)
-                set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+                set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TAVOR_UNITY_BATCH})
             endif()
         endif()
         get_target_property(no_pch ${target} TAVOR_NO_PCH)
