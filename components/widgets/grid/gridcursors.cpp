@@ -30,13 +30,8 @@ QCursor arrowCursor(bool down)
 {
     // Drawn pointing right; the down arrow is the same picture turned a quarter.
     QPainterPath arrow;
-    arrow.moveTo(3, 13);
-    arrow.lineTo(17, 13);
-    arrow.lineTo(17, 6);
-    arrow.lineTo(28, 16);
-    arrow.lineTo(17, 26);
-    arrow.lineTo(17, 19);
-    arrow.lineTo(3, 19);
+    arrow.addPolygon(
+        QPolygonF({ { 3, 13 }, { 17, 13 }, { 17, 6 }, { 28, 16 }, { 17, 26 }, { 17, 19 }, { 3, 19 } }));
     arrow.closeSubpath();
     QPixmap picture = blankCursorPicture();
     {
@@ -73,16 +68,9 @@ QCursor noteSheetCursor()
     {
         QPainter p(&picture);
         // A page with its top right corner folded over, and lines of writing.
-        QPainterPath page;
-        page.moveTo(6, 3);
-        page.lineTo(19, 3);
-        page.lineTo(25, 9);
-        page.lineTo(25, 28);
-        page.lineTo(6, 28);
-        page.closeSubpath();
         p.setPen(QPen(Qt::black, 1));
         p.setBrush(Qt::white);
-        p.drawPath(page);
+        p.drawPolygon(QPolygon({ { 6, 3 }, { 19, 3 }, { 25, 9 }, { 25, 28 }, { 6, 28 } }));
         p.drawPolyline(QPolygon({ QPoint(19, 3), QPoint(19, 9), QPoint(25, 9) }));
         for (int y = 12; y <= 24; y += 4)
             p.drawLine(9, y, 22, y);
