@@ -78,8 +78,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
     const bool printing = platform::CommandLine(usage, raw).isSet(option("--pdf"));
-    if (printing && !platform::displayConfigured())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (printing)
+        platform::chooseOffscreenWithoutDisplay();
 
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("quillonhost"));
