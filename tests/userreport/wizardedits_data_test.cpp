@@ -111,6 +111,26 @@ void addColumns(TfrmSelFields &step, const QString &alias, const QStringList &ca
     }
 }
 
+QStringList shownColumn(platform::DataSet &rows, const char *field)
+{
+    QStringList out;
+    const platform::TBookmarkStr at = rows.Bookmark();
+    for (rows.First(); !rows.Eof(); rows.Next())
+        out << rows.FieldByName(QString::fromLatin1(field))->AsString();
+    rows.GotoBookmark(at);
+    return out;
+}
+
+bool anyMarker(widgets::TFlatDBGrid *grid)
+{
+    for (int i = 0; i < grid->Columns().Count(); ++i) {
+        const QString caption = grid->Columns().GetColumn(i)->Title()->Caption();
+        if (caption.startsWith(widgets::TFlatDBGrid::UpMarker) || caption.startsWith(widgets::TFlatDBGrid::DownMarker))
+            return true;
+    }
+    return false;
+}
+
 class WizardEditsTest : public ScriptedSalesTest
 {
 protected:
@@ -232,6 +252,141 @@ TEST_P(WizardEditsTest, LineBreaksTypedInTheWizardSurviveSaveAndLoad)
     EXPECT_EQ(loaded.Parameters[0]->Name, text("开始日期"));
     EXPECT_EQ(loaded.Parameters[0]->Description, text("从这一天起\r\n含这一天 "));
     EXPECT_TRUE(loaded.Parameters[0]->Value.isEmpty());
+}
+
+// Step 3 after a click on the title "字段": the total, the name, the removal
+// and the move each act on the row the user highlighted, and Next stores the
+// order shown. A move puts the sort aside: the order is the user's own.
+TEST_P(WizardEditsTest, OutputFieldsSortedByATitleEditTheHighlightedRow)
+{
+    TRepQuery q;
+    q.Name = text("报表");
+    chooseViews(q, { text("销售明细") });
+    TfrmSelFields step(dm->database());
+    step.start(q);
+    addColumns(step, text("销售明细"), { text("金额"), text("数量"), text("单号") });
+    GridHand hand(step.FlatDBGrid1);
+    hand.clickTitle(0);
+    ASSERT_EQ(shownColumn(step.cdsFields, "CName"), QStringList({ text("单号"), text("数量"), text("金额") }));
+    hand.clickCell(2, 2); // 统计 of 金额
+    hand.type(text("合计"));
+    hand.clickCell(3, 0); // 输出字段名 of 单号
+    hand.type(text("票号"));
+    step.btnNext->click();
+    ASSERT_EQ(step.NextStep, 4);
+    ASSERT_EQ(q.Fields.count(), 3);
+    const struct
+    {
+        const char *cname, *aggregate, *output;
+    } stored[] = { { "单号", "", "票号" }, { "数量", "", "数量" }, { "金额", "合计", "金额_合计" } };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(q.Fields[i]->CName, text(stored[i].cname)) << i;
+        EXPECT_EQ(q.Fields[i]->AggeRate, text(stored[i].aggregate)) << i;
+        EXPECT_EQ(q.Fields[i]->OutputName, text(stored[i].output)) << i;
+    }
+
+    // The next visit shows the stored order; sorted the other way round, a
+    // removal and a move take the highlighted rows.
+    step.start(q);
+    EXPECT_FALSE(anyMarker(step.FlatDBGrid1));
+    hand.clickTitle(0);
+    hand.clickTitle(0);
+    ASSERT_EQ(shownColumn(step.cdsFields, "CName"), QStringList({ text("金额"), text("数量"), text("单号") }));
+    hand.clickCell(0, 0);
+    step.btnRemove->click();
+    EXPECT_EQ(shownColumn(step.cdsFields, "CName"), QStringList({ text("数量"), text("单号") }));
+    hand.clickCell(0, 1);
+    step.sbMoveUp->click();
+    EXPECT_EQ(shownColumn(step.cdsFields, "CName"), QStringList({ text("单号"), text("数量") }));
+    EXPECT_EQ(step.cdsFields.FieldByName(text("CName"))->AsString(), text("单号"));
+    EXPECT_FALSE(anyMarker(step.FlatDBGrid1));
+    step.btnNext->click();
+    ASSERT_EQ(q.Fields.count(), 2);
+    EXPECT_EQ(q.Fields[0]->OutputName, text("票号"));
+    EXPECT_EQ(q.Fields[1]->CName, text("数量"));
+    EXPECT_TRUE(q.FilterText.isEmpty());
+}
+
+// Step 5 likewise: the direction, the move and the removal take the
+// highlighted key, and the keys are stored in the order shown.
+TEST_P(WizardEditsTest, SortKeysSortedByATitleEditTheHighlightedRow)
+{
+    TRepQuery q;
+    q.Name = text("报表");
+    for (const char *name : { "A", "B", "C" })
+        addField(q, text("V"), text(name), QString(), text(name));
+    TfrmSetOrder step;
+    step.start(q);
+    for (const char *name : { "C", "A", "B" }) {
+        step.tvFields->setCurrentItem(step.tvFields->findItems(text(name), Qt::MatchExactly).value(0));
+        step.btnAdd->click();
+    }
+    GridHand hand(step.FlatDBGrid1);
+    hand.clickTitle(0);
+    ASSERT_EQ(shownColumn(step.cdsFields, "CName"), QStringList({ "A", "B", "C" }));
+    hand.clickCell(1, 0);
+    hand.type(Descending);
+    step.btnNext->click();
+    ASSERT_EQ(step.NextStep, 7);
+    ASSERT_EQ(q.OrderFields.count(), 3);
+    EXPECT_EQ(q.OrderFields[0]->CName, "A");
+    EXPECT_EQ(q.OrderFields[0]->Order, Descending);
+    EXPECT_EQ(q.OrderFields[1]->CName, "B");
+    EXPECT_EQ(q.OrderFields[1]->Order, Ascending);
+    EXPECT_EQ(q.OrderFields[2]->Order, Ascending);
+
+    step.start(q);
+    hand.clickTitle(0);
+    hand.clickTitle(0);
+    ASSERT_EQ(shownColumn(step.cdsFields, "CName"), QStringList({ "C", "B", "A" }));
+    hand.clickCell(0, 0);
+    step.sbMoveDown->click();
+    EXPECT_EQ(shownColumn(step.cdsFields, "CName"), QStringList({ "B", "C", "A" }));
+    EXPECT_FALSE(anyMarker(step.FlatDBGrid1));
+    hand.clickCell(0, 2);
+    step.btnRemove->click();
+    step.btnNext->click();
+    ASSERT_EQ(q.OrderFields.count(), 2);
+    EXPECT_EQ(q.OrderFields[0]->CName, "B");
+    EXPECT_EQ(q.OrderFields[1]->CName, "C");
+    EXPECT_EQ(step.tvFields->item(step.tvFields->count() - 1)->text(), "A");
+}
+
+// The parameters stored as 结束日期, 开始日期 and shown sorted by "参数":
+// each date typed goes to the parameter on its row, and the run takes the
+// range as typed.
+TEST_P(WizardEditsTest, ParameterValuesGoToTheRowTheyAreTypedIn)
+{
+    TRepQuery q;
+    q.Name = text("报表");
+    chooseViews(q, { text("销售单") });
+    q.Fields.add(std::make_unique<TRepField>(
+        TRepField { text("销售单"), text("单号"), text("bilLevelCode"), text("字符"), QString(), text("单号") }));
+    addParameter(q, text("结束日期"), text("日期"), QString());
+    addParameter(q, text("开始日期"), text("日期"), QString());
+    q.WhereText = text("[销售单.时间] >= 参数(\"开始日期\") 并且 [销售单.时间] < 参数(\"结束日期\")");
+    RecordingMessages messages;
+    ReportSql sql(dm->database(), messages);
+    TfrmQueryResult window(sql, q);
+    DialogScript script;
+    script.then<TfrmInputParam>([](TfrmInputParam &d) {
+        GridHand hand(d.TSDBMoneyGrid1);
+        hand.clickTitle(0);
+        hand.clickCell(2, 0);
+        hand.type(QStringLiteral("01/01/2004"));
+        hand.clickCell(2, 1);
+        hand.type(QStringLiteral("02/01/2004"));
+        d.BitBtn1->click();
+        return d.result();
+    });
+    window.start(false);
+    window.btnRefresh->click();
+    ASSERT_TRUE(script.finished());
+    EXPECT_EQ(q.Parameters[0]->Value, QStringLiteral("02/01/2004"));
+    EXPECT_EQ(q.Parameters[1]->Value, QStringLiteral("01/01/2004"));
+    platform::Query &rows = window.run().rows();
+    ASSERT_TRUE(rows.Active());
+    EXPECT_EQ(shownColumn(rows, "Field0"), QStringList({ "B1" }));
 }
 
 TAVOR_ENGINE_TEST_SUITE(WizardEditsTest);
