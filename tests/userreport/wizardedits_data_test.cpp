@@ -389,6 +389,80 @@ TEST_P(WizardEditsTest, ParameterValuesGoToTheRowTheyAreTypedIn)
     EXPECT_EQ(shownColumn(rows, "Field0"), QStringList({ "B1" }));
 }
 
+// 虚拟记录 from the list of views to a saved report and its one row.
+TEST_P(WizardEditsTest, AReportOnTheBuiltInViewIsMadeSavedAndRun)
+{
+    TRepQuery q;
+    q.Name = UnnamedReport;
+    int shownRows = -1;
+    DialogScript script;
+    script.then<TfrmSelViews>([](TfrmSelViews &s) {
+        EXPECT_EQ(s.lstViews->item(0)->text(), VirtualViewName);
+        chooseView(s, VirtualViewName);
+        s.btnNext->click();
+        return s.result();
+    });
+    script.then<TfrmSelFields>([](TfrmSelFields &s) {
+        QTreeWidgetItem *view = viewNode(s, VirtualViewName);
+        EXPECT_TRUE(view && view->childCount() == 1);
+        s.tvFields->setCurrentItem(view);
+        s.btnAddAll->click();
+        s.btnNext->click();
+        return s.result();
+    });
+    script.then<TfrmSetWhere>(pressNext<TfrmSetWhere>);
+    script.then<TfrmSetOrder>(pressNext<TfrmSetOrder>);
+    script.then<TfrmQueryResult>([&](TfrmQueryResult &r) {
+        r.show();
+        shownRows = r.run().rows().Active() ? r.run().rows().RecordCount() : -1;
+        r.btnSave->click();
+        r.btnClose->click();
+        return r.result();
+    });
+    nameTheReport(script, text("公式报表"));
+    runWizard(q, script);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(shownRows, 1);
+
+    TRepQuery loaded;
+    ASSERT_EQ(dm->reports().load(storedId(text("公式报表")), loaded), ReportStore::Load::Loaded);
+    ASSERT_EQ(loaded.Views.count(), 1);
+    EXPECT_EQ(loaded.Views[0]->View_Id, VirtualViewId);
+    ASSERT_EQ(loaded.Fields.count(), 1);
+    RecordingMessages messages;
+    ReportSql sql(dm->database(), messages);
+    QueryResultRun run(sql, loaded);
+    QString why;
+    ASSERT_TRUE(run.run(why)) << why.toStdString();
+    EXPECT_EQ(run.rows().RecordCount(), 1);
+}
+
+// A catalogued view without columns yet is offered with none; after a failed
+// read of the catalogue the list of views holds the built-in one alone.
+TEST_P(WizardEditsTest, ViewsWithoutColumnsAndAFailedCatalogue)
+{
+    exec(QStringLiteral("insert into MAKEREPORTDATAVIEW (View_Id, View_Name, Type_ID, Visible) "
+                        "values ('PosComputerDateView', '销售日期', 1, 1)"));
+    TRepQuery q;
+    q.Name = text("报表");
+    chooseViews(q, { text("销售日期") });
+    TfrmSelFields fields(dm->database());
+    ASSERT_NO_THROW(fields.start(q));
+    QTreeWidgetItem *view = viewNode(fields, text("销售日期"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->childCount(), 0);
+
+    TfrmSelViews views(dm->database(), 0);
+    views.start(q);
+    exec(QStringLiteral("alter table MAKEREPORTDATAVIEW rename to MAKEREPORTDATAVIEW_GONE"));
+    answerer.answerButton(platform::IDOK);
+    views.cmbViewType->setCurrentIndex(1);
+    ASSERT_EQ(answerer.calls().size(), 1);
+    ASSERT_EQ(views.lstViews->count(), 1);
+    EXPECT_EQ(views.lstViews->item(0)->text(), VirtualViewName);
+    EXPECT_EQ(views.lstViews->currentRow(), -1);
+}
+
 TAVOR_ENGINE_TEST_SUITE(WizardEditsTest);
 
 } // namespace
