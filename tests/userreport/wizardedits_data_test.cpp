@@ -463,6 +463,67 @@ TEST_P(WizardEditsTest, ViewsWithoutColumnsAndAFailedCatalogue)
     EXPECT_EQ(views.lstViews->currentRow(), -1);
 }
 
+// Each of the wizard's grids keeps its column widths under a section of its
+// own in GridIniFile.ini, named after its window.
+TEST_P(WizardEditsTest, EachWizardGridKeepsItsWidthsUnderItsOwnName)
+{
+    TRepQuery q;
+    q.Name = text("报表");
+    chooseViews(q, { text("销售明细"), text("销售单") });
+    q.Fields.add(std::make_unique<TRepField>(
+        TRepField { text("销售单"), text("单号"), text("bilLevelCode"), text("字符"), QString(), text("单号") }));
+    addParameter(q, text("p"), text("字符"), QString());
+    q.OrderFields.add(std::make_unique<TRePurchaseOrderField>(
+        TRePurchaseOrderField { text("销售单"), text("单号"), QString(), Ascending }));
+    RecordingMessages messages;
+    ReportSql sql(dm->database(), messages);
+    // Each window shown with its rows, its first column widened, and closed.
+    const auto widen = [](widgets::TTsCustomDBGrid *grid) {
+        grid->window()->show();
+        grid->Columns().GetColumn(0)->SetWidth(77);
+    };
+    {
+        TfrmSelFields w(dm->database());
+        w.start(q);
+        widen(w.FlatDBGrid1);
+    }
+    {
+        TfrmSetOrder w;
+        w.start(q);
+        widen(w.FlatDBGrid1);
+    }
+    {
+        TfrmSetRelations w(sql);
+        w.start(q);
+        widen(w.TSDBMoneyGrid1);
+    }
+    {
+        ParameterInputs inputs;
+        TfrmInputParam w(inputs);
+        w.Execute(q, false);
+        widen(w.TSDBMoneyGrid1);
+    }
+    {
+        TfrmQueryResult w(sql, q);
+        w.RunQuery();
+        widen(w.TSDBMoneyGrid1);
+    }
+    const platform::IniFile ini(widgets::TTsCustomDBGrid::gridIniFileName());
+    const QStringList sections = ini.ReadSections();
+    for (const char *section : { "frmSelFields.FlatDBGrid1", "frmSetOrder.FlatDBGrid1", "frmSetRelations.TSDBMoneyGrid1",
+             "frmInputParam.TSDBMoneyGrid1", "frmQueryResult.TSDBMoneyGrid1" })
+        EXPECT_TRUE(sections.contains(QString::fromLatin1(section))) << section << ": " << sections.join(u' ').toStdString();
+    for (const QString &section : sections)
+        EXPECT_FALSE(section.startsWith(u'.')) << section.toStdString();
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("frmSetOrder.FlatDBGrid1"), QStringLiteral("CName"), -1), 77);
+
+    // A new window of the same kind opens with the width its kind left.
+    TfrmSetOrder again;
+    again.start(q);
+    again.show();
+    EXPECT_EQ(again.FlatDBGrid1->Columns().GetColumn(0)->Width(), 77);
+}
+
 TAVOR_ENGINE_TEST_SUITE(WizardEditsTest);
 
 } // namespace

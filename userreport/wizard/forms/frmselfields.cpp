@@ -39,6 +39,8 @@ TfrmSelFields::TfrmSelFields(platform::Database &db, QWidget *parent)
     : QDialog(parent)
     , m_db(db)
 {
+    // The form name heads its grid's section of column widths in GridIniFile.ini.
+    setObjectName(QStringLiteral("frmSelFields"));
     setWindowTitle(QStringLiteral("新建报表--输出字段"));
     setFixedSize(705, 369);
     cdsFields.addField(QStringLiteral("View_Alias"), platform::ftString, 40);

@@ -22,6 +22,7 @@ namespace userreport {
 TfrmSetOrder::TfrmSetOrder(QWidget *parent)
     : QDialog(parent)
 {
+    setObjectName(QStringLiteral("frmSetOrder"));
     setWindowTitle(QStringLiteral("新建报表--排序"));
     setFixedSize(619, 374);
     cdsFields.addField(QStringLiteral("View_Alias"), platform::ftString, 40);
