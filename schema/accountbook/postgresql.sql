@@ -567,6 +567,15 @@ CREATE TABLE MAKEREPORTRELATIONS (
     PRIMARY KEY (View_ID1, View_ID2)
 );
 
+-- "虚拟记录", the view the view chooser offers first under every type: one
+-- record and one column, for reports whose cells are all formulas.
+CREATE TABLE MakeVantrelReportStyle (
+    RecordNo integer NOT NULL PRIMARY KEY CHECK (RecordNo = 1)
+);
+INSERT INTO MakeVantrelReportStyle (RecordNo) VALUES (1);
+INSERT INTO MAKEREPORTDATAVIEW (View_Id, View_Name, Type_ID, Visible) VALUES ('MakeVantrelReportStyle', '虚拟记录', 0, 1);
+INSERT INTO MAKEREPORTSELECTFIELD (View_Id, CName, EName, Order_Id) VALUES ('MakeVantrelReportStyle', '记录号', 'RecordNo', 1);
+
 -- Functions report expressions call in the old server's spelling, and the
 -- account book's own comparison and date-choice functions (SQLite registers
 -- the same in C++: userreport/sql/reportfunctions.cpp).

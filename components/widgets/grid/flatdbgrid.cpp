@@ -161,17 +161,30 @@ QString TFlatDBGrid::nextSortText(const QString &current, const QString &key, bo
     return key;
 }
 
-void TFlatDBGrid::TitleClick(TGXColumn *column)
+void TFlatDBGrid::clearSortMarkers()
 {
-    TTsCustomDBGrid::TitleClick(column);
-    if (!GetDataSource() || !Sorted)
-        return;
     for (int i = 0; i < Columns().Count(); ++i) {
         TGXColumnTitle *title = Columns().GetColumn(i)->Title();
         const QString caption = title->Caption();
         if (caption.startsWith(UpMarker) || caption.startsWith(DownMarker))
             title->SetCaption(caption.mid(1));
     }
+}
+
+void TFlatDBGrid::DropSort()
+{
+    clearSortMarkers();
+    platform::DataSet *ds = dataSet();
+    if (ds && !ds->Sort().isEmpty())
+        ds->setSort(QString());
+}
+
+void TFlatDBGrid::TitleClick(TGXColumn *column)
+{
+    TTsCustomDBGrid::TitleClick(column);
+    if (!GetDataSource() || !Sorted)
+        return;
+    clearSortMarkers();
     platform::DataSet *ds = dataSet();
     platform::Field *field = column ? column->GetField() : nullptr;
     if (!ds || !ds->Active() || !field)

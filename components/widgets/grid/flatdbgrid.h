@@ -27,6 +27,8 @@ public:
     // The sort text a title click on `key` makes from the current one, and whether the result
     // is descending. Only a sort that is exactly by `key` is turned round.
     static QString nextSortText(const QString &current, const QString &key, bool &descending);
+    // Shows the rows in their own order again and takes the marker off the title.
+    void DropSort();
 
     static const QString UpMarker;
     static const QString DownMarker;
@@ -43,6 +45,7 @@ protected:
 
 private:
     void applyBorderColor();
+    void clearSortMarkers();
 
     TColor m_colorBorder = clNavy;
     TColor m_colorLine = 11974326;

@@ -61,6 +61,23 @@ TEST(FlatGrid, TitleClickSortsAndMovesTheMarker)
     EXPECT_EQ(cols.GetColumn(1)->Title()->Caption(), QStringLiteral("▲NAME"));
 }
 
+TEST(FlatGrid, DropSortGivesTheRowsTheirOwnOrderAndTheTitleItsCaption)
+{
+    GridForm<TFlatDBGrid> f(5);
+    f.click(f.grid->CellRect(f.grid->DataToRawColumn(0), 0).center());
+    f.click(f.grid->CellRect(f.grid->DataToRawColumn(0), 0).center());
+    f.data.First();
+    ASSERT_EQ(f.data.FieldByName(QStringLiteral("ID"))->AsInteger(), 5);
+    f.grid->DropSort();
+    EXPECT_EQ(f.data.Sort(), QString());
+    EXPECT_EQ(f.grid->Columns().GetColumn(0)->Title()->Caption(), QStringLiteral("ID"));
+    f.data.First();
+    EXPECT_EQ(f.data.FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+    // The next click sorts ascending again.
+    f.click(f.grid->CellRect(f.grid->DataToRawColumn(0), 0).center());
+    EXPECT_EQ(f.data.Sort(), QStringLiteral("ID"));
+}
+
 TEST(FlatGrid, UnsortedGridOnlyLosesMarkers)
 {
     GridForm<TFlatDBGrid> f(5);

@@ -56,6 +56,7 @@ TfrmQueryResult::TfrmQueryResult(ReportSql &sql, TRepQuery &query, QWidget *pare
     , m_source(std::make_unique<platform::DataSource>(&m_run->rows()))
     , m_report(std::make_unique<SavedReport>())
 {
+    setObjectName(QStringLiteral("frmQueryResult"));
     setWindowTitle(QStringLiteral("新增报表-查询结果"));
     resize(720, 420);
     auto *layout = new QVBoxLayout(this);
