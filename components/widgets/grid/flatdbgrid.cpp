@@ -5,6 +5,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
+#include "platform/db/memdataset.h"
 
 #include <QPainter>
 
@@ -172,7 +173,9 @@ void TFlatDBGrid::TitleClick(TGXColumn *column)
         if (caption.startsWith(UpMarker) || caption.startsWith(DownMarker))
             title->SetCaption(caption.mid(1));
     }
-    platform::DataSet *ds = dataSet();
+    // Only rows the program keeps in memory for a list are sorted. A table or query keeps
+    // the order its callers read it in (the sale window's lines, a log).
+    auto *ds = dynamic_cast<platform::MemDataSet *>(dataSet());
     platform::Field *field = column ? column->GetField() : nullptr;
     if (!ds || !ds->Active() || !field)
         return;
