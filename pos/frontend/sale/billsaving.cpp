@@ -123,6 +123,21 @@ bool paidByStoredValue(const OpenBill &bill)
 
 enum class ServerSave { Saved, Stop, Offline, CardRefused, Unconfirmed };
 
+// An error the server itself answered with: the transaction is rolled back, for certain.
+bool isServerVerdict(const platform::EDBEngineError &e)
+{
+    switch (e.errorCode()) {
+    case platform::DBIERR_KEYVIOL:
+    case platform::DBIERR_REQDERR:
+    case platform::DBIERR_MASTERMISSING:
+    case platform::DBIERR_DETAILSEXIST:
+    case platform::DBIERR_DEADLOCK:
+        return true;
+    default:
+        return false;
+    }
+}
+
 double headerAmount(const OpenBill &bill)
 {
     return (bill.iSaleState == ssReturn ? -bill.dAmountDue : bill.dAmountDue).toDouble();
@@ -172,7 +187,8 @@ ServerSave saveOnServer(const OpenBill &bill, const BillIdentity &who, const Bil
             return ServerSave::Saved;
         } catch (const platform::EDBEngineError &e) {
             rollBack(store.server);
-            if (commitSent) {
+            const bool answerLost = commitSent && !isServerVerdict(e);
+            if (answerLost) {
                 if (const std::optional<ServerSave> settled = settleLostAnswer(bill, who, store))
                     return *settled;
             }
@@ -187,7 +203,7 @@ ServerSave saveOnServer(const OpenBill &bill, const BillIdentity &who, const Bil
                     continue;
                 }
                 posdata::PosMessageBox(QStringLiteral("其他用户正在保存单据，服务器忙。"), Warning);
-            } else if (!commitSent) {
+            } else if (!answerLost) {
                 corelink::EDBEngineErrorHandler(e, false);
             }
         } catch (const std::exception &) {

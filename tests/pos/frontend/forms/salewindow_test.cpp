@@ -15,6 +15,7 @@
 
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/tscharedit.h"
+#include "platform/db/engineerror.h"
 #include "platform/db/field.h"
 #include "platform/db/table.h"
 #include "platform/settings/inifile.h"
@@ -324,10 +325,23 @@ TEST_P(SaleWindowTest, TheSettingsDialogNeverSavesOverTextsItCouldNotRead)
             } },
         { "a Set.ini that is neither UTF-8 nor GBK",
             [iniFile] {
+                platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+                reg.OpenKey(posfront::SystemSetKey(), true);
+                reg.WriteString(QStringLiteral("机纸标题"), QStringLiteral("本店小票"));
                 QFile f(iniFile);
                 ASSERT_TRUE(f.open(QIODevice::Append));
                 f.write("\n[x]\nk=\xff\xfe\xff\n");
             } },
+    };
+    // The ticket title as stored, whatever its kind.
+    const auto ticketTitle = [] {
+        platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+        reg.OpenKey(posfront::SystemSetKey(), true);
+        try {
+            return reg.ReadString(QStringLiteral("机纸标题"));
+        } catch (const std::exception &) {
+            return QString::number(reg.ReadInteger(QStringLiteral("机纸标题")));
+        }
     };
     for (const auto &fault : faults) {
         SCOPED_TRACE(fault.what);
@@ -336,6 +350,7 @@ TEST_P(SaleWindowTest, TheSettingsDialogNeverSavesOverTextsItCouldNotRead)
         ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
         const QByteArray before = ini.readAll();
         ini.close();
+        const QString title = ticketTitle();
         answers.clear();
         int shown = 0;
         host.onDialog = [&](QDialog &dialog) {
@@ -353,9 +368,16 @@ TEST_P(SaleWindowTest, TheSettingsDialogNeverSavesOverTextsItCouldNotRead)
         ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
         EXPECT_EQ(ini.readAll(), before);
         ini.close();
-        platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
-        reg.OpenKey(posfront::SystemSetKey(), true);
-        EXPECT_EQ(reg.ReadInteger(QStringLiteral("机纸标题")), 7);
+        EXPECT_EQ(ticketTitle(), title);
+
+        // However the dialog is reached, its OK keeps away from what it could not read.
+        posfront::TSetSystem_Frm dialog(QStringLiteral("SysParam"), &window);
+        EXPECT_FALSE(dialog.titlesRead());
+        dialog.Button5Click();
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ini.readAll(), before);
+        ini.close();
+        EXPECT_EQ(ticketTitle(), title);
     }
 }
 
@@ -374,7 +396,9 @@ protected:
     static void commitThenDrop(platform::Database &db)
     {
         db.Commit();
-        throw platform::Exception(QStringLiteral("server closed the connection unexpectedly"));
+        throw platform::EDBEngineError(platform::DBIERR_SERVERUNREACHABLE,
+            platform::EDBEngineError::standardText(platform::DBIERR_SERVERUNREACHABLE),
+            QStringLiteral("server closed the connection unexpectedly"));
     }
     static void dropBeforeCommit(platform::Database &db)
     {
@@ -412,6 +436,31 @@ TEST_P(LostCommitAnswer, ABillTheServerNeverCommittedIsSavedLocallyAndTheCashier
         << boxes().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(posdata::bOnline);
     EXPECT_FALSE(window.controller().bill.hasLines());
+}
+
+// An error the server answered the COMMIT with is no lost answer: nothing to ask, the save
+// goes on as it would (a deadlock is tried again).
+TEST_P(LostCommitAnswer, AServerVerdictOnTheCommitNeedsNoAsking)
+{
+    posfront::TMainfrm window;
+    open(window);
+    posfront::BillStore &store = window.controller().store;
+    int commits = 0;
+    store.atServerCommit = [&](platform::Database &db) {
+        if (++commits > 1)
+            return;
+        db.Rollback();
+        throw platform::EDBEngineError(platform::DBIERR_DEADLOCK, platform::EDBEngineError::standardText(platform::DBIERR_DEADLOCK));
+    };
+    int asked = 0;
+    store.beforeCommitCheck = [&](int) { ++asked; };
+    sellAndPay(window);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(commits, 2);
+    EXPECT_EQ(bills(server(), code), 1);
+    EXPECT_EQ(bills(module().DBLocal, code), 0);
+    for (const QString &box : boxes())
+        EXPECT_FALSE(box.contains(QStringLiteral("连接中断"))) << box.toStdString();
 }
 
 // No answer from the server either: a bill without a card payment is kept locally too, and
