@@ -5,6 +5,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
+#include "platform/db/memdataset.h"
 
 #include <QPainter>
 
@@ -185,7 +186,9 @@ void TFlatDBGrid::TitleClick(TGXColumn *column)
     if (!GetDataSource() || !Sorted)
         return;
     clearSortMarkers();
-    platform::DataSet *ds = dataSet();
+    // Only rows the program keeps in memory for a list are sorted. A table or query keeps
+    // the order its callers read it in (the sale window's lines, a log).
+    auto *ds = dynamic_cast<platform::MemDataSet *>(dataSet());
     platform::Field *field = column ? column->GetField() : nullptr;
     if (!ds || !ds->Active() || !field)
         return;

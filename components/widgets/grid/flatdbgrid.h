@@ -6,7 +6,8 @@ namespace widgets {
 
 // The flat-looking data grid of the sale window and the look-up dialogs: a one-pixel border,
 // flat title and indicator cells, framed data cells with two row colours by record number,
-// the wheel moving one record, and a title click sorting the dataset by that column.
+// the wheel moving one record, and a title click sorting an in-memory list (MemDataSet) by
+// that column; a table or query keeps its order.
 class TFlatDBGrid : public TTsCustomDBGrid
 {
     Q_OBJECT
