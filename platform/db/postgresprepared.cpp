@@ -6,7 +6,6 @@
 
 #include <QAtomicInteger>
 #include <QSqlRecord>
-
 #include <cstdlib>
 
 namespace platform {
@@ -19,7 +18,7 @@ constexpr size_t kMaxForms = 8;
 
 QByteArray newFormName()
 {
-    static QAtomicInteger<quint64> next{1};
+    static QAtomicInteger<quint64> next { 1 };
     return QByteArrayLiteral("tavor_w") + QByteArray::number(next.fetchAndAddRelaxed(1));
 }
 
@@ -29,9 +28,9 @@ PostgresPrepared::PostgresPrepared(const QString &sql)
 {
     int number = 0;
     m_text = sqlscan::replaceMarkers(sql, statementscan::skipPostgres, [&](const QString &name) {
-                 m_names << name;
-                 return QLatin1Char('$') + QString::number(++number);
-             }).toUtf8();
+        m_names << name;
+        return QLatin1Char('$') + QString::number(++number);
+    }).toUtf8();
 }
 
 QList<QByteArray> PostgresPrepared::forms() const
@@ -42,8 +41,8 @@ QList<QByteArray> PostgresPrepared::forms() const
     return names;
 }
 
-const PostgresPrepared::Form *PostgresPrepared::formFor(PGconn *conn, const PostgresValues &values,
-                                                        const QString &shown)
+const PostgresPrepared::Form *PostgresPrepared::formFor(
+    PGconn *conn, const PostgresValues &values, const QString &shown)
 {
     const int n = values.count();
     for (const Form &f : m_forms) {
@@ -55,7 +54,7 @@ const PostgresPrepared::Form *PostgresPrepared::formFor(PGconn *conn, const Post
     }
     if (m_forms.size() >= kMaxForms)
         return nullptr;
-    Form form{std::vector<Oid>(values.types(), values.types() + n), newFormName()};
+    Form form { std::vector<Oid>(values.types(), values.types() + n), newFormName() };
     PGresult *result = PQprepare(conn, form.name.constData(), m_text.constData(), n, form.types.data());
     checkPostgresResult(conn, result, shown);
     PQclear(result);
@@ -63,19 +62,19 @@ const PostgresPrepared::Form *PostgresPrepared::formFor(PGconn *conn, const Post
     return &m_forms.back();
 }
 
-int PostgresPrepared::exec(const QSqlDatabase &connection, const QVariantList &values, QVariantList *returned,
-                           const QString &shown)
+int PostgresPrepared::exec(
+    const QSqlDatabase &connection, const QVariantList &values, QVariantList *returned, const QString &shown)
 {
     PGconn *conn = postgresHandle(connection);
     if (!conn)
         throw EDBEngineError(DBIERR_UNKNOWNSQL, EDBEngineError::standardText(DBIERR_UNKNOWNSQL),
-                             QStringLiteral("The connection has no PostgreSQL handle"));
+            QStringLiteral("The connection has no PostgreSQL handle"));
     const PostgresValues bound(values);
     const Form *form = formFor(conn, bound, shown);
     PGresult *result = form ? PQexecPrepared(conn, form->name.constData(), bound.count(), bound.data(),
-                                             bound.lengths(), bound.formats(), 0)
-                            : PQexecParams(conn, m_text.constData(), bound.count(), bound.types(), bound.data(),
-                                           bound.lengths(), bound.formats(), 0);
+                           bound.lengths(), bound.formats(), 0)
+                            : PQexecParams(conn, m_text.constData(), bound.count(), bound.types(),
+                                bound.data(), bound.lengths(), bound.formats(), 0);
     checkPostgresResult(conn, result, shown);
     const char *count = PQcmdTuples(result);
     const int affected = count && *count ? std::atoi(count) : -1;

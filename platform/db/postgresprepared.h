@@ -11,9 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <libpq-fe.h>
-
 #include <vector>
 
 namespace platform {
@@ -33,7 +31,7 @@ public:
     // Runs with one value per marker and answers the rows affected; `returned`, when given,
     // receives the first row the statement gives back. Throws EDBEngineError naming `shown`.
     int exec(const QSqlDatabase &connection, const QVariantList &values, QVariantList *returned,
-             const QString &shown);
+        const QString &shown);
 
     // The server's names of its prepared forms: whoever drops the statement deallocates them.
     QList<QByteArray> forms() const;

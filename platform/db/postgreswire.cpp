@@ -10,7 +10,6 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QTime>
-
 #include <cmath>
 #include <cstdlib>
 

@@ -10,9 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
-
 #include <libpq-fe.h>
-
 #include <vector>
 
 namespace platform {

@@ -4,7 +4,6 @@
 
 #include <QAtomicInteger>
 #include <QSqlError>
-
 #include <algorithm>
 #include <utility>
 
@@ -21,11 +20,12 @@ RowStream::RowStream(const Database &db, const QString &select, const BoundValue
         m_record = m_rows.record();
         return;
     }
-    static QAtomicInteger<quint64> nextCursor{1};
+    static QAtomicInteger<quint64> nextCursor { 1 };
     const QString cursor = QStringLiteral("tavor_rows%1").arg(nextCursor.fetchAndAddRelaxed(1));
     // NO SCROLL: the server keeps nothing behind the position; WITH HOLD: a commit meanwhile
     // does not end it. The select goes as the cursor's one statement, its values typed.
-    runPostgresStatement(db, QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(cursor) + select, params);
+    runPostgresStatement(
+        db, QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(cursor) + select, params);
     m_cursor = cursor;
     try {
         fetch();
@@ -47,7 +47,8 @@ RowStream::~RowStream()
 
 void RowStream::fetch()
 {
-    m_rows = runPostgresStatement(m_db, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_batchRows).arg(m_cursor), {});
+    m_rows = runPostgresStatement(
+        m_db, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_batchRows).arg(m_cursor), {});
     m_lastBatch = m_rows.size() < m_batchRows;
 }
 

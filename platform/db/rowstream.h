@@ -24,7 +24,7 @@ public:
     // Runs `select` (`:name` markers bound from `params`, as run() binds them).
     // Throws EDBEngineError when the statement fails.
     RowStream(const Database &db, const QString &select, const BoundValues &params = {},
-              int batchRows = kBatchRows);
+        int batchRows = kBatchRows);
     ~RowStream();
 
     RowStream(const RowStream &) = delete;
