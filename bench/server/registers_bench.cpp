@@ -19,7 +19,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -105,22 +104,10 @@ public:
     quint16 port() const { return m_port; }
 
     // VmHWM: the most the server ever held in memory; VmRSS: what it holds now.
-    double peakMiB() const { return statusMiB("VmHWM:"); }
-    double currentMiB() const { return statusMiB("VmRSS:"); }
+    double peakMiB() const { return benchsupport::processStatusMiB(m_process.processId(), "VmHWM:"); }
+    double currentMiB() const { return benchsupport::processStatusMiB(m_process.processId(), "VmRSS:"); }
 
 private:
-    double statusMiB(const QByteArray &key) const
-    {
-        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
-        if (!status.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith(key))
-                return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-        return -1;
-    }
-
     QTemporaryDir m_home, m_settings, m_runtime;
     quint16 m_port = 0;
     QProcess m_process;
