@@ -37,9 +37,10 @@ constexpr int kBusyTimeoutMs = 5000;
 
 // The session values the programs rely on, whatever the role's or the
 // database's settings say; a setting the server does not know is skipped.
+// %1: whether transactions are read-only unless they ask otherwise.
 const QString kSessionSettings = QStringLiteral(
     "SELECT pg_catalog.set_config(s.name, s.setting, false)"
-    "  FROM (VALUES ('default_transaction_read_only', 'off'), ('default_transaction_isolation', 'read committed'),"
+    "  FROM (VALUES ('default_transaction_read_only', '%1'), ('default_transaction_isolation', 'read committed'),"
     "               ('default_transaction_deferrable', 'off'), ('idle_in_transaction_session_timeout', '0'),"
     "               ('idle_session_timeout', '0'), ('transaction_timeout', '0'), ('search_path', 'public, dbo'),"
     "               ('row_security', 'on'), ('standard_conforming_strings', 'on'), ('extra_float_digits', '1'))"
@@ -534,9 +535,11 @@ void Database::setUpConnection(QSqlDatabase &db) const
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         if (!isServerLevel())
             exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        if (ReadOnly)
+            exec(QStringLiteral("PRAGMA query_only = ON"));
         registerFunctions(db);
     } else {
-        exec(kSessionSettings);
+        exec(kSessionSettings.arg(ReadOnly ? QLatin1String("on") : QLatin1String("off")));
         exec(QStringLiteral("SET datestyle TO ISO, YMD"));
         exec(QStringLiteral("SET client_min_messages TO WARNING"));
         // 0 waits as long as the server lets it, like the old engine.

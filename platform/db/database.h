@@ -69,6 +69,9 @@ public:
     // Old engine driver name ("MSSQL"); kept for callers that set it, not used to choose the engine.
     QString DriverName;
     bool LoginPrompt = false;
+    // Set before Open: every connection's transactions are read-only unless they
+    // ask otherwise (PostgreSQL default_transaction_read_only, SQLite query_only).
+    bool ReadOnly = false;
     DatabaseParams &Params() { return m_params; }
     const DatabaseParams &Params() const { return m_params; }
 

@@ -355,7 +355,8 @@ CREATE TABLE PosComputerBill (
     amount       REAL NOT NULL DEFAULT 0,
     VIPID        INTEGER NOT NULL DEFAULT 0,
     EmployeeID   INTEGER,
-    flag         TEXT NOT NULL DEFAULT 'T'
+    flag         TEXT NOT NULL DEFAULT 'T',
+    WriterXact   INTEGER -- filled on PostgreSQL only, for the registers' row policies
 );
 CREATE INDEX PosComputerBill_Serial ON PosComputerBill (ComputerNoid, classid, OperatorID, billtime);
 CREATE INDEX PosComputerBill_Time ON PosComputerBill (billtime);
