@@ -4,7 +4,6 @@
 #include "components/widgets/grid/gxcolumn.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
-#include "platform/ui/dialoganswerer.h"
 #include "reportdbfixture.h"
 #include "userreport/wizard/forms/frmqueryresult.h"
 #include "userreport/wizard/queryresultrun.h"
@@ -46,16 +45,15 @@ std::string titles(widgets::TFlatDBGrid *grid)
 }
 
 // Sale lines of the demo sales: bill, amount, commodity, largest amount first.
-class QueryResultSortTest : public SalesReportSqlTest
+class QueryResultSortTest : public ScriptedSalesTest
 {
 protected:
     void SetUp() override
     {
-        SalesReportSqlTest::SetUp();
+        ScriptedSalesTest::SetUp();
         if (HasFatalFailure())
             return;
-        guard = std::make_unique<platform::DialogAnswererGuard>(&answerer);
-        answerer.setOnUnexpected([](const QString &what) { ADD_FAILURE() << what.toStdString(); });
+        sql = std::make_unique<ReportSql>(db(), messages);
         q.Name = zh("销售明细");
         ViewChooser views;
         views.load(q);
@@ -69,10 +67,15 @@ protected:
         q.OrderFields.add(std::make_unique<TRePurchaseOrderField>(
             TRePurchaseOrderField { alias, zh("金额"), zh("amount"), zh("降序") }));
     }
+    void TearDown() override
+    {
+        sql.reset(); // its connection goes before the database
+        ScriptedSalesTest::TearDown();
+    }
 
+    RecordingMessages messages;
+    std::unique_ptr<ReportSql> sql;
     TRepQuery q;
-    platform::ScriptedAnswerer answerer;
-    std::unique_ptr<platform::DialogAnswererGuard> guard;
 };
 
 TEST_P(QueryResultSortTest, ATitleClickSortsTheRowsUpThenDown)
