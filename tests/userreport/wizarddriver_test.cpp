@@ -313,7 +313,7 @@ TEST_P(WizardDriverTest, NewReportFromTheListThroughEveryStepToItsRows)
         } },
         { "userreport::TfrmQueryResult", [&](QWidget *w) {
             auto *r = as<TfrmQueryResult>(w);
-            platform::Query &rows = r->run().rows();
+            platform::DataSet &rows = r->run().rows();
             QStringList got;
             for (rows.First(); !rows.Eof(); rows.Next())
                 got << rows.Fields(0)->AsString() + u("=") + QString::number(rows.Fields(1)->AsFloat())

@@ -384,7 +384,7 @@ TEST_P(WizardEditsTest, ParameterValuesGoToTheRowTheyAreTypedIn)
     ASSERT_TRUE(script.finished());
     EXPECT_EQ(q.Parameters[0]->Value, QStringLiteral("02/01/2004"));
     EXPECT_EQ(q.Parameters[1]->Value, QStringLiteral("01/01/2004"));
-    platform::Query &rows = window.run().rows();
+    platform::DataSet &rows = window.run().rows();
     ASSERT_TRUE(rows.Active());
     EXPECT_EQ(shownColumn(rows, "Field0"), QStringList({ "B1" }));
 }
