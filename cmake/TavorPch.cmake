@@ -8,14 +8,16 @@
 # options of their own (the fuzzer), or without the platform library's Qt modules,
 # compile without one. Set the target property TAVOR_NO_PCH to opt out.
 #
-# With TAVOR_UNITY=ON libraries are also unity-built, 8 files a translation unit: most of
-# a file's compile time here is Qt's inline templates, paid once per unit. Off by default:
-# helpers in anonymous namespaces of one library then need distinct names, and the tree
-# has copies that collide. Set SKIP_UNITY_BUILD_INCLUSION on a source, or TAVOR_NO_UNITY
-# on a target, to keep it apart.
-# Off by default: measured on the shared 8-core machine, loading the ~200 MB header (debug
-# information, sanitizers) cost more system time than it saved in parsing (see
-# docs/conventions.md). Worth measuring again on a quiet CI machine.
+# With TAVOR_UNITY=ON every target (libraries, programs, test object libraries, benchmarks)
+# is unity-built, TAVOR_UNITY_BATCH files a translation unit: most of a file's compile time
+# here is Qt's and GoogleTest's inline templates, paid once per unit. scripts/test and
+# scripts/demo switch it on; the option stays off so a plain configure builds file by file,
+# which shows a missing include at once. Helpers in anonymous namespaces of one target need
+# distinct names. Set SKIP_UNITY_BUILD_INCLUSION on a source, or TAVOR_NO_UNITY on a
+# target, to keep it apart.
+# The shared headers are off by default: measured on the shared 8-core machine, loading the
+# ~200 MB header (debug information, sanitizers) cost more system time than it saved in
+# parsing (see docs/conventions.md). Worth measuring again on a quiet CI machine.
 option(TAVOR_PCH "Precompiled headers for Qt and GoogleTest" OFF)
 option(TAVOR_UNITY "Unity-build every target" OFF)
 set(TAVOR_UNITY_BATCH 8 CACHE STRING "Source files per unity translation unit")
