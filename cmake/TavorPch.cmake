@@ -8,16 +8,24 @@
 # options of their own (the fuzzer), or without the platform library's Qt modules,
 # compile without one. Set the target property TAVOR_NO_PCH to opt out.
 #
-# With TAVOR_UNITY=ON libraries are also unity-built, 8 files a translation unit: most of
-# a file's compile time here is Qt's inline templates, paid once per unit. Off by default:
-# helpers in anonymous namespaces of one library then need distinct names, and the tree
-# has copies that collide. Set SKIP_UNITY_BUILD_INCLUSION on a source, or TAVOR_NO_UNITY
-# on a target, to keep it apart.
-# Off by default: measured on the shared 8-core machine, loading the ~200 MB header (debug
-# information, sanitizers) cost more system time than it saved in parsing (see
-# docs/conventions.md). Worth measuring again on a quiet CI machine.
+# With TAVOR_UNITY=ON every target (libraries, programs, test object libraries, benchmarks)
+# is unity-built, TAVOR_UNITY_BATCH files a translation unit: most of a file's compile time
+# here is Qt's and GoogleTest's inline templates, paid once per unit. scripts/test and
+# scripts/demo switch it on; the option stays off so a plain configure builds file by file,
+# which shows a missing include at once. Helpers in anonymous namespaces of one target need
+# distinct names. Set SKIP_UNITY_BUILD_INCLUSION on a source, or TAVOR_NO_UNITY on a
+# target, to keep it apart.
+# The shared headers are off by default: measured on the shared 8-core machine, loading the
+# ~200 MB header (debug information, sanitizers) cost more system time than it saved in
+# parsing (see docs/conventions.md). Worth measuring again on a quiet CI machine.
 option(TAVOR_PCH "Precompiled headers for Qt and GoogleTest" OFF)
-option(TAVOR_UNITY "Unity-build the libraries" OFF)
+option(TAVOR_UNITY "Unity-build every target" OFF)
+set(TAVOR_UNITY_BATCH 8 CACHE STRING "Source files per unity translation unit")
+if(TAVOR_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC warns of a class using a type of an anonymous namespace when the class is in an
+    # included file, which every source of a unity unit is; meant for headers, not for these.
+    add_compile_options(-Wno-subobject-linkage)
+endif()
 
 set(TAVOR_PCH_QT
     <QApplication> <QByteArray> <QCoreApplication> <QDate> <QDateTime> <QDialog> <QDir>
@@ -120,10 +128,10 @@ function(tavor_apply_build_speedups)
             continue()
         endif()
         _tavor_is_test(${target} is_test)
-        if(TAVOR_UNITY AND type MATCHES "_LIBRARY$" AND NOT is_test AND NOT target STREQUAL "tavor_testmain")
+        if(TAVOR_UNITY)
             get_target_property(no_unity ${target} TAVOR_NO_UNITY)
             if(NOT no_unity)
-                set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+                set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TAVOR_UNITY_BATCH})
             endif()
         endif()
         get_target_property(no_pch ${target} TAVOR_NO_PCH)

@@ -1,6 +1,7 @@
 #include "components/report/reportsheet.h"
 
 #include "components/report/reportstyle.h"
+#include "components/report/textmetrics.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrun.h"
 
@@ -15,8 +16,6 @@ namespace report {
 
 namespace {
 
-// Text is measured at a fixed resolution (see textmetrics), so the sheet uses it too.
-constexpr int ScreenDpi = 96;
 constexpr int EdgeSlop = 3;
 
 int truncHalfUp(double v)

@@ -49,7 +49,7 @@ QTime parseTime(const QString &text)
     return dt.isValid() ? dt.time() : QTime();
 }
 
-bool isNullValue(const QVariant &v)
+bool isNullFieldValue(const QVariant &v)
 {
     return !v.isValid() || v.isNull();
 }
@@ -197,9 +197,9 @@ QString Field::AsString() const
 {
     const QVariant v = value();
     // Numbers read back as they are, whatever the edit format says.
-    if (!isNullValue(v) && (m_dataType == ftFloat || m_dataType == ftCurrency || m_dataType == ftBCD))
+    if (!isNullFieldValue(v) && (m_dataType == ftFloat || m_dataType == ftCurrency || m_dataType == ftBCD))
         return FloatToStr(v.toDouble());
-    if (!isNullValue(v) && isNumeric())
+    if (!isNullFieldValue(v) && isNumeric())
         return QString::number(v.toLongLong());
     return formatValue(v, false);
 }
@@ -217,7 +217,7 @@ void Field::setAsString(const QString &v)
 int Field::AsInteger() const
 {
     const QVariant v = value();
-    if (isNullValue(v))
+    if (isNullFieldValue(v))
         return 0;
     if (v.typeId() == QMetaType::Int)
         return v.toInt();
@@ -234,7 +234,7 @@ void Field::setAsInteger(int v)
 qlonglong Field::AsLargeInt() const
 {
     const QVariant v = value();
-    if (isNullValue(v))
+    if (isNullFieldValue(v))
         return 0;
     if (m_dataType == ftFloat || m_dataType == ftCurrency || m_dataType == ftBCD)
         return std::llround(v.toDouble());
@@ -249,7 +249,7 @@ void Field::setAsLargeInt(qlonglong v)
 double Field::AsFloat() const
 {
     const QVariant v = value();
-    if (isNullValue(v))
+    if (isNullFieldValue(v))
         return 0.0;
     return convertValue(ftFloat, v, m_fieldName).toDouble();
 }
@@ -262,7 +262,7 @@ void Field::setAsFloat(double v)
 QDateTime Field::AsDateTime() const
 {
     const QVariant v = value();
-    if (isNullValue(v))
+    if (isNullFieldValue(v))
         return {};
     switch (m_dataType) {
     case ftDate:
@@ -283,7 +283,7 @@ void Field::setAsDateTime(const QDateTime &v)
 bool Field::AsBoolean() const
 {
     const QVariant v = value();
-    if (isNullValue(v))
+    if (isNullFieldValue(v))
         return false;
     return convertValue(ftBoolean, v, m_fieldName).toBool();
 }
@@ -303,7 +303,7 @@ QByteArray Field::AsBytes() const
 
 bool Field::IsNull() const
 {
-    return isNullValue(value());
+    return isNullFieldValue(value());
 }
 
 void Field::Clear()
@@ -343,7 +343,7 @@ QString Field::formatValue(const QVariant &v, bool display) const
     // Rows of their own have no text; an empty table reads like a full one.
     if (m_dataType == ftDataSet)
         return QStringLiteral("(DataSet)");
-    if (isNullValue(v))
+    if (isNullFieldValue(v))
         return {};
     const QString &numberFormat = (display || m_editFormat.isEmpty()) ? m_displayFormat : m_editFormat;
     switch (m_dataType) {
@@ -397,7 +397,7 @@ QString Field::formatValue(const QVariant &v, bool display) const
 QVariant Field::convertValue(TFieldType type, const QVariant &v, const QString &fieldName)
 {
     Q_UNUSED(fieldName);
-    if (isNullValue(v))
+    if (isNullFieldValue(v))
         return {};
     if (type == ftDataSet) {
         // A list of rows, each a list of values; no rows is null.
@@ -573,7 +573,7 @@ QVariant Field::convertValue(TFieldType type, const QVariant &v, const QString &
 
 int Field::compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive) const
 {
-    const bool an = isNullValue(a), bn = isNullValue(b);
+    const bool an = isNullFieldValue(a), bn = isNullFieldValue(b);
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);
     switch (m_dataType) {

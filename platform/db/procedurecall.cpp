@@ -17,10 +17,10 @@ namespace {
 const QLatin1String kOwner("dbo.");
 
 // Reads statement text token by token; blanks and comments between tokens are skipped.
-class Scanner
+class StatementScanner
 {
 public:
-    explicit Scanner(const QString &s)
+    explicit StatementScanner(const QString &s)
         : m_s(s)
     {
     }
@@ -179,7 +179,7 @@ QString withoutOwner(const QString &name)
 
 std::optional<ProcedureCall> ProcedureCall::parse(const QString &sql)
 {
-    Scanner s(sql);
+    StatementScanner s(sql);
     ProcedureCall call;
     std::optional<QStringList> texts;
     const QString first = s.word();

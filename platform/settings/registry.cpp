@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 
-bool sameName(const QString &a, const QString &b)
+bool sameKeyName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -41,7 +41,7 @@ struct RegKey
     const RegKey *child(const QString &childName) const
     {
         for (const RegKey &c : children) {
-            if (sameName(c.name, childName))
+            if (sameKeyName(c.name, childName))
                 return &c;
         }
         return nullptr;
@@ -54,7 +54,7 @@ struct RegKey
     const RegValue *value(const QString &valueName) const
     {
         for (const RegValue &v : values) {
-            if (sameName(v.name, valueName))
+            if (sameKeyName(v.name, valueName))
                 return &v;
         }
         return nullptr;
@@ -93,7 +93,7 @@ struct RegKey
     bool setValue(RegValue value)
     {
         for (RegValue &v : values) {
-            if (sameName(v.name, value.name)) {
+            if (sameKeyName(v.name, value.name)) {
                 value.name = v.name; // keep the case first written
                 if (v == value)
                     return false;
@@ -113,12 +113,12 @@ QStringList splitPath(const QString &key)
 
 // --- The hive file: "[Key\Path]" lines followed by "name=type:data" lines. -----------------
 
-enum class Field { KeyPart, ValueName, Data };
+enum class RegField { KeyPart, ValueName, Data };
 
-QByteArray escape(const QString &text, Field field)
+QByteArray escape(const QString &text, RegField field)
 {
     const QByteArray bytes = text.toUtf8();
-    if (field == Field::ValueName && bytes.isEmpty())
+    if (field == RegField::ValueName && bytes.isEmpty())
         return QByteArrayLiteral("@"); // the key's default value
     QByteArray out;
     out.reserve(bytes.size());
@@ -126,9 +126,9 @@ QByteArray escape(const QString &text, Field field)
         const uchar b = uchar(bytes[i]);
         const bool atEnd = i == 0 || i == bytes.size() - 1;
         bool special = b < 0x20 || b == 0x7f || b == '%';
-        if (field == Field::KeyPart)
+        if (field == RegField::KeyPart)
             special = special || b == '[' || b == ']' || (atEnd && b == ' ');
-        if (field == Field::ValueName)
+        if (field == RegField::ValueName)
             special = special || b == '=' || (atEnd && b == ' ')
                 || (i == 0 && (b == '[' || b == ';' || b == '@'));
         if (special) {
@@ -212,11 +212,11 @@ void writeKey(const RegKey &key, const QByteArray &path, QByteArray *out)
     if (!path.isEmpty() || !key.values.empty())
         *out += '[' + path + "]\n";
     for (const RegValue &v : key.values) {
-        *out += escape(v.name, Field::ValueName) + '=' + typeTag(v.type) + ':';
+        *out += escape(v.name, RegField::ValueName) + '=' + typeTag(v.type) + ':';
         switch (v.type) {
         case rdString:
         case rdExpandString:
-            *out += escape(v.text, Field::Data);
+            *out += escape(v.text, RegField::Data);
             break;
         case rdInteger:
             *out += QByteArray::number(v.integer);
@@ -228,7 +228,7 @@ void writeKey(const RegKey &key, const QByteArray &path, QByteArray *out)
         *out += '\n';
     }
     for (const RegKey &child : key.children) {
-        const QByteArray part = escape(child.name, Field::KeyPart);
+        const QByteArray part = escape(child.name, RegField::KeyPart);
         writeKey(child, path.isEmpty() ? part : path + '\\' + part, out);
     }
 }
@@ -498,7 +498,7 @@ bool Registry::DeleteKey(const QString &key)
             return false;
         auto &children = parent->children;
         for (auto it = children.begin(); it != children.end(); ++it) {
-            if (sameName(it->name, path.back())) {
+            if (sameKeyName(it->name, path.back())) {
                 children.erase(it);
                 removed = true;
                 return true;
@@ -550,7 +550,7 @@ bool Registry::DeleteValue(const QString &name)
         if (!key)
             return false;
         for (auto it = key->values.begin(); it != key->values.end(); ++it) {
-            if (sameName(it->name, name)) {
+            if (sameKeyName(it->name, name)) {
                 key->values.erase(it);
                 removed = true;
                 return true;

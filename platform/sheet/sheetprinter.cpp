@@ -10,8 +10,8 @@ namespace platform {
 
 namespace {
 
-constexpr double kRowHeadingTwips = 600;
-constexpr double kColHeadingTwips = 270;
+constexpr double kPrintRowHeadingTwips = 600;
+constexpr double kPrintColHeadingTwips = 270;
 
 double sumTwips(const QVector<int> &items, const std::function<int(int)> &size)
 {
@@ -131,8 +131,8 @@ void SheetPrinter::layout(QPrinter &printer)
 
     const auto rowSize = [&](int r) { return m_sheet.rowHeight(r); };
     const auto colSize = [&](int c) { return m_sheet.colWidth(c); };
-    m_headingW = p.rowHeading ? kRowHeadingTwips : 0;
-    m_headingH = p.colHeading ? kColHeadingTwips : 0;
+    m_headingW = p.rowHeading ? kPrintRowHeadingTwips : 0;
+    m_headingH = p.colHeading ? kPrintColHeadingTwips : 0;
 
     // Scale: fixed, or the largest (up to 100 %) that fits the area on the asked pages.
     double scale = p.scale / 100.0;

@@ -114,7 +114,7 @@ QList<KeyEntry> buildTable()
     return t;
 }
 
-struct Tables
+struct KeyTables
 {
     QHash<int, int> main; // Qt key -> code
     QHash<int, int> keypad; // Qt key with keypad modifier -> code
@@ -122,10 +122,10 @@ struct Tables
     QHash<int, bool> keypadOnly; // code -> needs the keypad modifier
 };
 
-const Tables &tables()
+const KeyTables &keyTables()
 {
-    static const Tables t = [] {
-        Tables r;
+    static const KeyTables t = [] {
+        KeyTables r;
         for (const KeyEntry &e : buildTable()) {
             QHash<int, int> &forward = e.keypad ? r.keypad : r.main;
             if (!forward.contains(e.qtKey))
@@ -144,7 +144,7 @@ const Tables &tables()
 
 int virtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers)
 {
-    const Tables &t = tables();
+    const KeyTables &t = keyTables();
     if (modifiers & Qt::KeypadModifier) {
         const auto it = t.keypad.constFind(qtKey);
         if (it != t.keypad.constEnd())
@@ -162,12 +162,12 @@ int virtualKeyFromQt(const QKeyEvent *event)
 
 int qtKeyFromVirtualKey(int vk)
 {
-    return tables().back.value(vk, 0);
+    return keyTables().back.value(vk, 0);
 }
 
 bool isKeypadVirtualKey(int vk)
 {
-    return tables().keypadOnly.value(vk, false);
+    return keyTables().keypadOnly.value(vk, false);
 }
 
 std::unique_ptr<QKeyEvent> keyEventFromVirtualKey(int vk, ShiftState shift, QEvent::Type type)

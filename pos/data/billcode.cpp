@@ -180,7 +180,7 @@ void BillNumberHost::newBill() { }
 
 namespace {
 
-BillNumberHost *&installedHost()
+BillNumberHost *&installedBillNumberHost()
 {
     static BillNumberHost *host = nullptr;
     return host;
@@ -191,14 +191,14 @@ BillNumberHost *&installedHost()
 BillNumberHost &billNumberHost()
 {
     static BillNumberHost fallback;
-    BillNumberHost *host = installedHost();
+    BillNumberHost *host = installedBillNumberHost();
     return host ? *host : fallback;
 }
 
 BillNumberHost *setBillNumberHost(BillNumberHost *host)
 {
-    BillNumberHost *previous = installedHost();
-    installedHost() = host;
+    BillNumberHost *previous = installedBillNumberHost();
+    installedBillNumberHost() = host;
     return previous;
 }
 

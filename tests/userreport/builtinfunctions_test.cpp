@@ -64,13 +64,13 @@ private:
     TKvEvalHandlers m_handlers;
 };
 
-struct Case
+struct FunctionCase
 {
     const char16_t *formula;
     FormulaValue expected;
 };
 
-class BuiltInValues : public ::testing::TestWithParam<Case>
+class BuiltInValues : public ::testing::TestWithParam<FunctionCase>
 {
 };
 
@@ -81,7 +81,7 @@ TEST_P(BuiltInValues, GiveTheOldResults)
     library.AddFunction(101, QStringLiteral("参数"), QStringLiteral("报表函数"), {}, {});
     library.AddFunction(102, QStringLiteral("报表作者"), QStringLiteral("报表函数"), {}, {});
     FakeScope scope(library);
-    const Case &c = GetParam();
+    const FunctionCase &c = GetParam();
     const FormulaValue v = scope.calc(QString::fromUtf16(c.formula));
     EXPECT_TRUE(v.sameAs(c.expected)) << QString::fromUtf16(c.formula).toStdString() << " gave kind " << int(v.kind())
                                       << " '" << v.toText().toStdString() << "'";
@@ -90,42 +90,42 @@ TEST_P(BuiltInValues, GiveTheOldResults)
 INSTANTIATE_TEST_SUITE_P(BuiltIns, BuiltInValues,
     ::testing::Values(
         // The first argument is looked for inside the second: stored reports rely on it.
-        Case{ u"POS('b', 'abc')", FormulaValue(2) }, Case{ u"POS('abc', 'b')", FormulaValue(0) },
-        Case{ u"POS('', 'abc')", FormulaValue(0) }, Case{ u"POS('店', '一店')", FormulaValue(3) },
-        Case{ u"SUBSTRING('abcdef', 2, 3)", FormulaValue(QStringLiteral("bcd")) },
-        Case{ u"SUBSTRING('abc', 2, 10)", FormulaValue(QStringLiteral("bc")) },
-        Case{ u"SUBSTRING('abc', 0, 2)", FormulaValue(QString()) },
-        Case{ u"SUBSTRING('abc', 4, 1)", FormulaValue(QString()) },
-        Case{ u"SUBSTRING('abc', 1, -1)", FormulaValue(QString()) },
+        FunctionCase{ u"POS('b', 'abc')", FormulaValue(2) }, FunctionCase{ u"POS('abc', 'b')", FormulaValue(0) },
+        FunctionCase{ u"POS('', 'abc')", FormulaValue(0) }, FunctionCase{ u"POS('店', '一店')", FormulaValue(3) },
+        FunctionCase{ u"SUBSTRING('abcdef', 2, 3)", FormulaValue(QStringLiteral("bcd")) },
+        FunctionCase{ u"SUBSTRING('abc', 2, 10)", FormulaValue(QStringLiteral("bc")) },
+        FunctionCase{ u"SUBSTRING('abc', 0, 2)", FormulaValue(QString()) },
+        FunctionCase{ u"SUBSTRING('abc', 4, 1)", FormulaValue(QString()) },
+        FunctionCase{ u"SUBSTRING('abc', 1, -1)", FormulaValue(QString()) },
         // SPACE(N) gives N + 1 blanks: stored layouts are aligned with it.
-        Case{ u"SPACE(0)", FormulaValue(QStringLiteral(" ")) }, Case{ u"SPACE(2)", FormulaValue(QStringLiteral("   ")) },
-        Case{ u"SPACE(-1)", FormulaValue(QString()) }, Case{ u"LENGTH('中文')", FormulaValue(qint64(4)) },
-        Case{ u"LENGTH('ab')", FormulaValue(qint64(2)) },
+        FunctionCase{ u"SPACE(0)", FormulaValue(QStringLiteral(" ")) }, FunctionCase{ u"SPACE(2)", FormulaValue(QStringLiteral("   ")) },
+        FunctionCase{ u"SPACE(-1)", FormulaValue(QString()) }, FunctionCase{ u"LENGTH('中文')", FormulaValue(qint64(4)) },
+        FunctionCase{ u"LENGTH('ab')", FormulaValue(qint64(2)) },
         // UPPERCASE changes the ASCII letters only, LOWERCASE every letter.
-        Case{ u"UPPERCASE('abc中ä')", FormulaValue(QStringLiteral("ABC中ä")) },
-        Case{ u"LOWERCASE('ABCÄ')", FormulaValue(QStringLiteral("abcä")) },
-        Case{ u"TRIM(' a ')", FormulaValue(QStringLiteral("a")) }, Case{ u"LTRIM(' a ')", FormulaValue(QStringLiteral("a ")) },
-        Case{ u"RTRIM(' a ')", FormulaValue(QStringLiteral(" a")) },
-        Case{ u"DAYOF(STRTODATE('2006-03-15'))", FormulaValue(15) },
-        Case{ u"MONTHOF(STRTODATE('2006-03-15'))", FormulaValue(3) },
-        Case{ u"YEAROF(STRTODATE('2006-03-15'))", FormulaValue(2006) },
-        Case{ u"FORMATDATETIME('yyyy', 0)", FormulaValue(QString()) },
-        Case{ u"FORMATDATETIME('yyyy-mm-dd', 38791)", FormulaValue(QStringLiteral("2006-03-15")) },
-        Case{ u"FORMATFLOAT('0.00', 2.5)", FormulaValue(QStringLiteral("2.50")) },
-        Case{ u"FORMATTEXT('000-0000', '1234567')", FormulaValue(QStringLiteral("123-4567")) },
-        Case{ u"DEGREES(PI())", FormulaValue(180.0) }, Case{ u"SQUARE(3)", FormulaValue(9.0) },
-        Case{ u"ABS(-2)", FormulaValue(2.0) }, Case{ u"CEILING(1.2)", FormulaValue(2.0) },
-        Case{ u"FLOOR(-1.2)", FormulaValue(-2.0) }, Case{ u"POWER(2, 10)", FormulaValue(1024.0) },
-        Case{ u"ROUND(2.345, 2)", FormulaValue(2.35) }, Case{ u"ATAN2(1, 0)", FormulaValue(std::atan2(1.0, 0.0)) },
-        Case{ u"RAND(0)", FormulaValue(qint64(0)) }, Case{ u"RADIANS(0)", FormulaValue(0.0) },
-        Case{ u"MAXNUM('b', 'a')", FormulaValue(QStringLiteral("b")) }, Case{ u"MINNUM(1, 2)", FormulaValue(1.0) },
-        Case{ u"NAMECASE('abc')", FormulaValue(QStringLiteral("0")) },
-        Case{ u"报表名称()", FormulaValue(QStringLiteral("销售日报")) },
-        Case{ u"参数('门店')", FormulaValue(QStringLiteral("一店")) },
-        Case{ u"参数('无')", FormulaValue(QStringLiteral("参数未找到")) },
-        Case{ u"报表作者()", FormulaValue(QStringLiteral("张三")) },
+        FunctionCase{ u"UPPERCASE('abc中ä')", FormulaValue(QStringLiteral("ABC中ä")) },
+        FunctionCase{ u"LOWERCASE('ABCÄ')", FormulaValue(QStringLiteral("abcä")) },
+        FunctionCase{ u"TRIM(' a ')", FormulaValue(QStringLiteral("a")) }, FunctionCase{ u"LTRIM(' a ')", FormulaValue(QStringLiteral("a ")) },
+        FunctionCase{ u"RTRIM(' a ')", FormulaValue(QStringLiteral(" a")) },
+        FunctionCase{ u"DAYOF(STRTODATE('2006-03-15'))", FormulaValue(15) },
+        FunctionCase{ u"MONTHOF(STRTODATE('2006-03-15'))", FormulaValue(3) },
+        FunctionCase{ u"YEAROF(STRTODATE('2006-03-15'))", FormulaValue(2006) },
+        FunctionCase{ u"FORMATDATETIME('yyyy', 0)", FormulaValue(QString()) },
+        FunctionCase{ u"FORMATDATETIME('yyyy-mm-dd', 38791)", FormulaValue(QStringLiteral("2006-03-15")) },
+        FunctionCase{ u"FORMATFLOAT('0.00', 2.5)", FormulaValue(QStringLiteral("2.50")) },
+        FunctionCase{ u"FORMATTEXT('000-0000', '1234567')", FormulaValue(QStringLiteral("123-4567")) },
+        FunctionCase{ u"DEGREES(PI())", FormulaValue(180.0) }, FunctionCase{ u"SQUARE(3)", FormulaValue(9.0) },
+        FunctionCase{ u"ABS(-2)", FormulaValue(2.0) }, FunctionCase{ u"CEILING(1.2)", FormulaValue(2.0) },
+        FunctionCase{ u"FLOOR(-1.2)", FormulaValue(-2.0) }, FunctionCase{ u"POWER(2, 10)", FormulaValue(1024.0) },
+        FunctionCase{ u"ROUND(2.345, 2)", FormulaValue(2.35) }, FunctionCase{ u"ATAN2(1, 0)", FormulaValue(std::atan2(1.0, 0.0)) },
+        FunctionCase{ u"RAND(0)", FormulaValue(qint64(0)) }, FunctionCase{ u"RADIANS(0)", FormulaValue(0.0) },
+        FunctionCase{ u"MAXNUM('b', 'a')", FormulaValue(QStringLiteral("b")) }, FunctionCase{ u"MINNUM(1, 2)", FormulaValue(1.0) },
+        FunctionCase{ u"NAMECASE('abc')", FormulaValue(QStringLiteral("0")) },
+        FunctionCase{ u"报表名称()", FormulaValue(QStringLiteral("销售日报")) },
+        FunctionCase{ u"参数('门店')", FormulaValue(QStringLiteral("一店")) },
+        FunctionCase{ u"参数('无')", FormulaValue(QStringLiteral("参数未找到")) },
+        FunctionCase{ u"报表作者()", FormulaValue(QStringLiteral("张三")) },
         // Names are found in any letter case; an unknown name leaves the slot alone.
-        Case{ u"sum(x)", FormulaValue(QStringLiteral("0")) }, Case{ u"FOO(1)", FormulaValue(0) }));
+        FunctionCase{ u"sum(x)", FormulaValue(QStringLiteral("0")) }, FunctionCase{ u"FOO(1)", FormulaValue(0) }));
 
 TEST(BuiltIns, TiesOfMaxnumAndMinnumGiveTheSecondValue)
 {

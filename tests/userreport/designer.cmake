@@ -1,6 +1,5 @@
 # The print-style designer: band editing headless, storage on every engine, the window offscreen.
 tavor_add_test(test_userreport_designer
-    MODULE userreport_designer
     SOURCES
         ${PROJECT_SOURCE_DIR}/tests/platform/db/dbtest_engines.cpp
         ${PROJECT_SOURCE_DIR}/tests/corelink/schemadb.cpp

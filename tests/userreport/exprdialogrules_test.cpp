@@ -1,17 +1,13 @@
 #include "userreport/designer/repfuncarguments.h"
 #include "userreport/designer/repfunccatalogue.h"
 #include "userreport/designer/reportexprpieces.h"
+#include "tests/userreport/utf8text.h"
 
 #include <gtest/gtest.h>
 
 using namespace userreport;
 
 namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 struct SyntaxCase
 {

@@ -8,6 +8,7 @@
 #include "userreport/wizard/forms/exprinsertpanel.h"
 #include "userreport/wizard/forms/frminsertfield.h"
 #include "userreport/wizard/forms/frminsertparam.h"
+#include "tests/userreport/utf8text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,11 +29,6 @@ using namespace userreport;
 using userreporttest::DialogScript;
 
 namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Clicks the button and hands back the result the click left.
 int press(QDialog &dialog, QAbstractButton *button)

@@ -39,47 +39,47 @@ struct Recorder
     FormulaValue calc(const QString &formula) { return Calc(handlers, formula); }
 };
 
-struct Case
+struct FormulaCase
 {
     const char16_t *formula;
     FormulaValue expected;
 };
 
-class FormulaValues : public ::testing::TestWithParam<Case>
+class FormulaValues : public ::testing::TestWithParam<FormulaCase>
 {
 };
 
 TEST_P(FormulaValues, GiveTheOldResults)
 {
     Recorder r;
-    const Case &c = GetParam();
+    const FormulaCase &c = GetParam();
     const FormulaValue v = r.calc(QString::fromUtf16(c.formula));
     EXPECT_TRUE(v.sameAs(c.expected)) << QString::fromUtf16(c.formula).toStdString() << " gave kind "
                                       << int(v.kind()) << " " << v.toText().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Formula, FormulaValues,
-    ::testing::Values(Case{ u"1+2*3", FormulaValue(7.0) }, Case{ u"(1+2)*3", FormulaValue(9.0) },
-        Case{ u"-2*3", FormulaValue(-6.0) }, Case{ u"10/0", FormulaValue(0) }, Case{ u"7/2", FormulaValue(3.5) },
-        Case{ u"7 MOD 3", FormulaValue(1.0) }, Case{ u"-7 mod 3", FormulaValue(-1.0) },
-        Case{ u"INT(2.5)", FormulaValue(3.0) }, Case{ u"INT(-2.5)", FormulaValue(-3.0) },
-        Case{ u"int(2.49)", FormulaValue(2.0) }, Case{ u"FRAC(2.75)", FormulaValue(0.75) },
-        Case{ u"FRAC(-2.75)", FormulaValue(-0.75) }, Case{ u"FRAC(3)", FormulaValue(0.0) },
-        Case{ u"FRAC(0)", FormulaValue(0.0) }, Case{ u"3 = 3", FormulaValue(1) }, Case{ u"3 = 4", FormulaValue(0) },
-        Case{ u"3 <> 4", FormulaValue(1) }, Case{ u"3 >= 3", FormulaValue(1) }, Case{ u"2 <= 1", FormulaValue(0) },
-        Case{ u"NOT 0", FormulaValue(1) }, Case{ u"NOT 5", FormulaValue(0) },
-        Case{ u"'It''s'", FormulaValue(QStringLiteral("It's")) }, Case{ u"1,5", FormulaValue(1.5) },
-        Case{ u"1.5", FormulaValue(1.5) }, Case{ u"'ab' + 'cd'", FormulaValue(QStringLiteral("abcd")) },
-        Case{ u"'2' * 3", FormulaValue(6.0) }, Case{ u"STR(12) + 'x'", FormulaValue(QStringLiteral("12x")) },
-        Case{ u"COPY('abcdef', 2, 3)", FormulaValue(QStringLiteral("bcd")) },
-        Case{ u"COPY('abcdef', 5, 9)", FormulaValue(QStringLiteral("ef")) },
-        Case{ u"COPY('abcdef', 0, 2)", FormulaValue(QString()) },
-        Case{ u"COPY('a,b', 1, 3)", FormulaValue(QStringLiteral("a,b")) },
-        Case{ u"IF(0.5, 'a', 'b')", FormulaValue(QStringLiteral("b")) },
-        Case{ u"IF(2 > 1, 'a', 'b')", FormulaValue(QStringLiteral("a")) }, Case{ u"TRUE", FormulaValue(true) },
-        Case{ u"false", FormulaValue(false) }, Case{ u"", FormulaValue(0) },
+    ::testing::Values(FormulaCase{ u"1+2*3", FormulaValue(7.0) }, FormulaCase{ u"(1+2)*3", FormulaValue(9.0) },
+        FormulaCase{ u"-2*3", FormulaValue(-6.0) }, FormulaCase{ u"10/0", FormulaValue(0) }, FormulaCase{ u"7/2", FormulaValue(3.5) },
+        FormulaCase{ u"7 MOD 3", FormulaValue(1.0) }, FormulaCase{ u"-7 mod 3", FormulaValue(-1.0) },
+        FormulaCase{ u"INT(2.5)", FormulaValue(3.0) }, FormulaCase{ u"INT(-2.5)", FormulaValue(-3.0) },
+        FormulaCase{ u"int(2.49)", FormulaValue(2.0) }, FormulaCase{ u"FRAC(2.75)", FormulaValue(0.75) },
+        FormulaCase{ u"FRAC(-2.75)", FormulaValue(-0.75) }, FormulaCase{ u"FRAC(3)", FormulaValue(0.0) },
+        FormulaCase{ u"FRAC(0)", FormulaValue(0.0) }, FormulaCase{ u"3 = 3", FormulaValue(1) }, FormulaCase{ u"3 = 4", FormulaValue(0) },
+        FormulaCase{ u"3 <> 4", FormulaValue(1) }, FormulaCase{ u"3 >= 3", FormulaValue(1) }, FormulaCase{ u"2 <= 1", FormulaValue(0) },
+        FormulaCase{ u"NOT 0", FormulaValue(1) }, FormulaCase{ u"NOT 5", FormulaValue(0) },
+        FormulaCase{ u"'It''s'", FormulaValue(QStringLiteral("It's")) }, FormulaCase{ u"1,5", FormulaValue(1.5) },
+        FormulaCase{ u"1.5", FormulaValue(1.5) }, FormulaCase{ u"'ab' + 'cd'", FormulaValue(QStringLiteral("abcd")) },
+        FormulaCase{ u"'2' * 3", FormulaValue(6.0) }, FormulaCase{ u"STR(12) + 'x'", FormulaValue(QStringLiteral("12x")) },
+        FormulaCase{ u"COPY('abcdef', 2, 3)", FormulaValue(QStringLiteral("bcd")) },
+        FormulaCase{ u"COPY('abcdef', 5, 9)", FormulaValue(QStringLiteral("ef")) },
+        FormulaCase{ u"COPY('abcdef', 0, 2)", FormulaValue(QString()) },
+        FormulaCase{ u"COPY('a,b', 1, 3)", FormulaValue(QStringLiteral("a,b")) },
+        FormulaCase{ u"IF(0.5, 'a', 'b')", FormulaValue(QStringLiteral("b")) },
+        FormulaCase{ u"IF(2 > 1, 'a', 'b')", FormulaValue(QStringLiteral("a")) }, FormulaCase{ u"TRUE", FormulaValue(true) },
+        FormulaCase{ u"false", FormulaValue(false) }, FormulaCase{ u"", FormulaValue(0) },
         // A call nobody answers leaves the slot as it was: the preset 0 in slot 1.
-        Case{ u"FOO(1)", FormulaValue(0) }));
+        FormulaCase{ u"FOO(1)", FormulaValue(0) }));
 
 // Stored report formulas rely on AND and OR binding like "*": a = 1 AND b = 2 is a = (1 AND b) = 2.
 TEST(Formula, AndOrKeepTheirOldPriority)

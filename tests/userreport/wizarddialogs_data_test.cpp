@@ -14,6 +14,7 @@
 #include "userreport/wizard/forms/insertfieldlists.h"
 #include "userreport/wizard/forms/wizarddialoghooks.h"
 #include "userreport/wizard/viewchooser.h"
+#include "tests/userreport/utf8text.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -34,11 +35,6 @@ using namespace userreport;
 using namespace userreporttest;
 
 namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QStringList texts(const QListWidget *list)
 {

@@ -14,6 +14,7 @@
 #include "userreport/wizard/forms/frmsetexpr.h"
 #include "userreport/wizard/forms/insertfieldlists.h"
 #include "userreport/wizard/forms/wizarddialoghooks.h"
+#include "tests/userreport/utf8text.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -30,11 +31,6 @@ using namespace userreport;
 using userreporttest::DialogScript;
 
 namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Picks a function from the catalogue by name.
 int choose(TfrmInsertSQLFunc &catalogue, const QString &name)

@@ -34,6 +34,7 @@
 #include "userreport/wizard/queryresultrun.h"
 #include "userreport/wizard/savedreport.h"
 #include "userreport/wizard/sortkeylist.h"
+#include "tests/userreport/utf8text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,11 +58,6 @@ using namespace userreport;
 using namespace userreporttest;
 
 namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 void screenshot(QWidget *w, const char *name)
 {

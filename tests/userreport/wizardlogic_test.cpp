@@ -7,17 +7,13 @@
 #include "userreport/wizard/sortkeylist.h"
 #include "userreport/wizard/sqlfunctioncatalogue.h"
 #include "userreport/wizard/viewchooser.h"
+#include "tests/userreport/utf8text.h"
 
 #include <gtest/gtest.h>
 
 using namespace userreport;
 
 namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 void addView(TRepQuery &q, const QString &id, const QString &name, const QString &alias)
 {

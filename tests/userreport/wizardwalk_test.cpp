@@ -27,6 +27,7 @@
 #include "userreport/wizard/sortkeylist.h"
 #include "userreport/wizard/viewchooser.h"
 #include "userreport/wizard/viewcolumns.h"
+#include "tests/userreport/utf8text.h"
 
 #include <QApplication>
 #include <QDate>
@@ -46,11 +47,6 @@ using namespace userreport;
 using namespace userreporttest;
 
 namespace {
-
-QString u(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Works the parameter dialog the next exec() shows, as the user would.
 void whenAddParamShown(std::function<void(TfrmAddParam &)> work)

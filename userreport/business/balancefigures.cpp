@@ -23,15 +23,15 @@ struct Side
     QString returnId;
 };
 
-const Side Clients { QStringLiteral("Client"), QStringLiteral("ClientID"), QStringLiteral("AccountReceivable"),
-    QStringLiteral("ISPC"), QStringLiteral("SaleInvoice"), QStringLiteral("SaleInvoiceId"), QStringLiteral("Return"),
-    QStringLiteral("ReturnId") };
-const Side Vendors { QStringLiteral("Vendor"), QStringLiteral("VendorID"), QStringLiteral("Pay"), QStringLiteral("ISPP"),
-    QStringLiteral("Recieved"), QStringLiteral("RecievedID"), QStringLiteral("PurchaseBackMaster"),
-    QStringLiteral("PurchaseBackMasterId") };
+const Side ClientSide { QStringLiteral("Client"), QStringLiteral("ClientID"),
+    QStringLiteral("AccountReceivable"), QStringLiteral("ISPC"), QStringLiteral("SaleInvoice"),
+    QStringLiteral("SaleInvoiceId"), QStringLiteral("Return"), QStringLiteral("ReturnId") };
+const Side VendorSide { QStringLiteral("Vendor"), QStringLiteral("VendorID"), QStringLiteral("Pay"),
+    QStringLiteral("ISPP"), QStringLiteral("Recieved"), QStringLiteral("RecievedID"),
+    QStringLiteral("PurchaseBackMaster"), QStringLiteral("PurchaseBackMasterId") };
 
 // Row by row, as the amounts are summed: an entry without FactAmount adds nothing.
-const QString Open = QStringLiteral("m.Amount - m.FactAmount");
+const QString OpenAmount = QStringLiteral("m.Amount - m.FactAmount");
 
 QString joined(const Side &s, const QString &movements)
 {
@@ -73,7 +73,7 @@ double balance(const platform::Database &db, const Side &s, const QString &code,
     result = result
         + part(s.returns, QStringLiteral("m.TotalAmt"), QStringLiteral("m.%1 > 0 and m.BackMoney = 'F'").arg(s.returnId));
     result = result + part(s.entries, QStringLiteral("m.Amount"), QStringLiteral("m.%1 < 2").arg(s.kind));
-    result = result + part(s.entries, Open, QStringLiteral("m.%1 > 0 and m.%1 <= 2").arg(s.kind));
+    result = result + part(s.entries, OpenAmount, QStringLiteral("m.%1 > 0 and m.%1 <= 2").arg(s.kind));
     return result.toDouble();
 }
 
@@ -81,38 +81,38 @@ double balance(const platform::Database &db, const Side &s, const QString &code,
 
 double ReceivableAmtByClient(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
 {
-    return amount(db, Clients, QStringLiteral("m.Amount"), code, from, to);
+    return amount(db, ClientSide, QStringLiteral("m.Amount"), code, from, to);
 }
 double ReceivableOpenAmtByClient(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
 {
-    return amount(db, Clients, Open, code, from, to);
+    return amount(db, ClientSide, OpenAmount, code, from, to);
 }
 double PayableAmtByVendor(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
 {
-    return amount(db, Vendors, QStringLiteral("m.Amount"), code, from, to);
+    return amount(db, VendorSide, QStringLiteral("m.Amount"), code, from, to);
 }
 double PayableOpenAmtByVendor(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
 {
-    return amount(db, Vendors, Open, code, from, to);
+    return amount(db, VendorSide, OpenAmount, code, from, to);
 }
 
 // Start: everything from the day's start on is later. End: the whole day
 // counts as before, so only the following days are later.
 double ClientBalanceAtStart(const platform::Database &db, const QString &code, const QDateTime &date)
 {
-    return balance(db, Clients, code, dayOf(date));
+    return balance(db, ClientSide, code, dayOf(date));
 }
 double ClientBalanceAtEnd(const platform::Database &db, const QString &code, const QDateTime &date)
 {
-    return balance(db, Clients, code, dayOf(date).addDays(1));
+    return balance(db, ClientSide, code, dayOf(date).addDays(1));
 }
 double VendorBalanceAtStart(const platform::Database &db, const QString &code, const QDateTime &date)
 {
-    return balance(db, Vendors, code, dayOf(date));
+    return balance(db, VendorSide, code, dayOf(date));
 }
 double VendorBalanceAtEnd(const platform::Database &db, const QString &code, const QDateTime &date)
 {
-    return balance(db, Vendors, code, dayOf(date).addDays(1));
+    return balance(db, VendorSide, code, dayOf(date).addDays(1));
 }
 
 } // namespace userreport::business

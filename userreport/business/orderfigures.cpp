@@ -83,7 +83,7 @@ double ordered(const platform::Database &db, const QString &qty, const QString &
     return s.sum(db).toDouble();
 }
 
-const QString Qty = QStringLiteral("Quantity");
+const QString OrderedQty = QStringLiteral("Quantity");
 const QString Taken = QStringLiteral("TakeQty");
 const QString Received = QStringLiteral("RCVDQty");
 
@@ -91,7 +91,7 @@ const QString Received = QStringLiteral("RCVDQty");
 
 double PurchaseOrderAmtByCommodity(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
 {
-    return filtered(db, Purchases, ByCommodity, Filter::Code, Qty, code, from, to);
+    return filtered(db, Purchases, ByCommodity, Filter::Code, OrderedQty, code, from, to);
 }
 double PurchaseOrderReceivedAmtByCommodity(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
 {
@@ -99,7 +99,7 @@ double PurchaseOrderReceivedAmtByCommodity(const platform::Database &db, const Q
 }
 double PurchaseOrderAmtByVendor(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
 {
-    return filtered(db, Purchases, ByVendor, Filter::Code, Qty, code, from, to);
+    return filtered(db, Purchases, ByVendor, Filter::Code, OrderedQty, code, from, to);
 }
 double PurchaseOrderReceivedAmtByVendor(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
 {
@@ -107,7 +107,7 @@ double PurchaseOrderReceivedAmtByVendor(const platform::Database &db, const QStr
 }
 double PurchaseOrderAmtBySalesman(const platform::Database &db, const QString &name, const QDateTime &from, const QDateTime &to)
 {
-    return filtered(db, Purchases, BySalesman, Filter::Salesman, Qty, name, from, to);
+    return filtered(db, Purchases, BySalesman, Filter::Salesman, OrderedQty, name, from, to);
 }
 double PurchaseOrderReceivedAmtBySalesman(const platform::Database &db, const QString &name, const QDateTime &from, const QDateTime &to)
 {
@@ -124,7 +124,7 @@ double PurchaseOrderOpenAmtEndByCommodity(const platform::Database &, const QStr
 
 double SaleOrderAmtByCommodity(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
 {
-    return ordered(db, Qty, QStringLiteral("OrderAmt"), code, from, to);
+    return ordered(db, OrderedQty, QStringLiteral("OrderAmt"), code, from, to);
 }
 double SaleOrderTakenAmtByCommodity(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
 {
@@ -132,7 +132,7 @@ double SaleOrderTakenAmtByCommodity(const platform::Database &db, const QString 
 }
 double SaleOrderAmtByClient(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
 {
-    return filtered(db, Sales, ByClient, Filter::Code, Qty, code, from, to);
+    return filtered(db, Sales, ByClient, Filter::Code, OrderedQty, code, from, to);
 }
 double SaleOrderTakenAmtByClient(const platform::Database &db, const QString &code, const QDateTime &from, const QDateTime &to)
 {
@@ -140,7 +140,7 @@ double SaleOrderTakenAmtByClient(const platform::Database &db, const QString &co
 }
 double SaleOrderAmtBySalesman(const platform::Database &db, const QString &name, const QDateTime &from, const QDateTime &to)
 {
-    return filtered(db, Sales, BySalesman, Filter::Salesman, Qty, name, from, to);
+    return filtered(db, Sales, BySalesman, Filter::Salesman, OrderedQty, name, from, to);
 }
 double SaleOrderTakenAmtBySalesman(const platform::Database &db, const QString &name, const QDateTime &from, const QDateTime &to)
 {

@@ -6,69 +6,69 @@ using namespace detail;
 
 namespace {
 
-const QString Source = QStringLiteral("PurchaseDeatilView");
+const QString PurchaseSource = QStringLiteral("PurchaseDeatilView");
 const QString VendorCode = QStringLiteral("Vendor_Code");
 
-double ranged(const platform::Database &db, const QString &measure, const QString &column, const QString &dimColumn,
-    Dimension dim, const QString &code, const FigureRange &r)
+double purchaseRanged(const platform::Database &db, const QString &measure, const QString &column,
+    const QString &dimColumn, Dimension dim, const QString &code, const FigureRange &r)
 {
-    return rangedSum(db, Source, measure, column, dimColumn, dim, code, r);
+    return rangedSum(db, PurchaseSource, measure, column, dimColumn, dim, code, r);
 }
 
 } // namespace
 
 double PurchaseAmtByCommodity(const platform::Database &db, const QString &code, const FigureRange &r)
 {
-    return ranged(db, Amt, Amt, CommodityCode, Dimension::Plain, code, r);
+    return purchaseRanged(db, Amt, Amt, CommodityCode, Dimension::Plain, code, r);
 }
 double PurchaseQtyByCommodity(const platform::Database &db, const QString &code, const FigureRange &r)
 {
-    return ranged(db, Qty, S, CommodityCode, Dimension::Plain, code, r);
+    return purchaseRanged(db, Qty, S, CommodityCode, Dimension::Plain, code, r);
 }
 double PurchaseTaxAmtByCommodity(const platform::Database &db, const QString &code, const FigureRange &r)
 {
-    return ranged(db, Tax, S, CommodityCode, Dimension::Plain, code, r);
+    return purchaseRanged(db, Tax, S, CommodityCode, Dimension::Plain, code, r);
 }
 double PurchaseAmtByVendor(const platform::Database &db, const QString &code, const FigureRange &r)
 {
-    return ranged(db, Amt, Amt, VendorCode, Dimension::Plain, code, r);
+    return purchaseRanged(db, Amt, Amt, VendorCode, Dimension::Plain, code, r);
 }
 double PurchaseTaxAmtByVendor(const platform::Database &db, const QString &code, const FigureRange &r)
 {
-    return ranged(db, Tax, S, VendorCode, Dimension::Plain, code, r);
+    return purchaseRanged(db, Tax, S, VendorCode, Dimension::Plain, code, r);
 }
 double PurchaseAmtBySalesman(const platform::Database &db, const QString &name, const FigureRange &r)
 {
-    return ranged(db, Amt, Amt, ExemanName, Dimension::Salesman, name, r);
+    return purchaseRanged(db, Amt, Amt, ExemanName, Dimension::Salesman, name, r);
 }
 double PurchaseTaxAmtBySalesman(const platform::Database &db, const QString &name, const FigureRange &r)
 {
-    return ranged(db, Tax, Amt, ExemanName, Dimension::Salesman, name, r);
+    return purchaseRanged(db, Tax, Amt, ExemanName, Dimension::Salesman, name, r);
 }
 double PurchaseAmtByStore(const platform::Database &db, const QString &name, const FigureRange &r)
 {
-    return ranged(db, Amt, S, StoreName, Dimension::Plain, name, r);
+    return purchaseRanged(db, Amt, S, StoreName, Dimension::Plain, name, r);
 }
 double PurchaseTaxAmtByStore(const platform::Database &db, const QString &name, const FigureRange &r)
 {
-    return ranged(db, Tax, S, StoreName, Dimension::Plain, name, r);
+    return purchaseRanged(db, Tax, S, StoreName, Dimension::Plain, name, r);
 }
 
 double PurchaseAmtByMonth(const platform::Database &db, int year, int month)
 {
-    return monthSum(db, Source, Amt, year, month);
+    return monthSum(db, PurchaseSource, Amt, year, month);
 }
 double PurchaseTaxAmtByMonth(const platform::Database &db, int year, int month)
 {
-    return monthSum(db, Source, Tax, year, month);
+    return monthSum(db, PurchaseSource, Tax, year, month);
 }
 double PurchaseAmtByYear(const platform::Database &db, int year)
 {
-    return yearSum(db, Source, Amt, year);
+    return yearSum(db, PurchaseSource, Amt, year);
 }
 double PurchaseTaxAmtByYear(const platform::Database &db, int year)
 {
-    return yearSum(db, Source, Tax, year);
+    return yearSum(db, PurchaseSource, Tax, year);
 }
 
 } // namespace userreport::business

@@ -8,18 +8,18 @@ using namespace detail;
 
 namespace {
 
-const QString Source = QStringLiteral("ViewSaleDetail");
+const QString SaleSource = QStringLiteral("ViewSaleDetail");
 const QString Cost = QStringLiteral("round(cast(Base_APrice * Base_Qty as numeric), 2)");
 
-double ranged(const platform::Database &db, const QString &measure, const QString &column, const QString &dimColumn,
-    Dimension dim, const QString &code, const FigureRange &r)
+double saleRanged(const platform::Database &db, const QString &measure, const QString &column,
+    const QString &dimColumn, Dimension dim, const QString &code, const FigureRange &r)
 {
-    return rangedSum(db, Source, measure, column, dimColumn, dim, code, r);
+    return rangedSum(db, SaleSource, measure, column, dimColumn, dim, code, r);
 }
 
 double cost(const platform::Database &db, const QString &dimColumn, const QString &code, const FigureRange &r)
 {
-    FigureStatement s(Cost, QStringLiteral("CostAmt"), Source);
+    FigureStatement s(Cost, QStringLiteral("CostAmt"), SaleSource);
     // Unlike the other sales figures, the cost takes its bounds as given, time of day included.
     s.between(r.from, r.to);
     s.equalsUnlessAll(dimColumn, code);
@@ -33,43 +33,43 @@ const QString ClientCode = QStringLiteral("Client_Code");
 
 double SaleAmtByCommodity(const platform::Database &db, const QString &code, const FigureRange &r)
 {
-    return ranged(db, Amt, Amt, CommodityCode, Dimension::Plain, code, r);
+    return saleRanged(db, Amt, Amt, CommodityCode, Dimension::Plain, code, r);
 }
 double SaleQtyByCommodity(const platform::Database &db, const QString &code, const FigureRange &r)
 {
-    return ranged(db, Qty, S, CommodityCode, Dimension::Plain, code, r);
+    return saleRanged(db, Qty, S, CommodityCode, Dimension::Plain, code, r);
 }
 double SaleTaxAmtByCommodity(const platform::Database &db, const QString &code, const FigureRange &r)
 {
-    return ranged(db, Tax, S, CommodityCode, Dimension::Plain, code, r);
+    return saleRanged(db, Tax, S, CommodityCode, Dimension::Plain, code, r);
 }
 double SaleAmtByClient(const platform::Database &db, const QString &code, const FigureRange &r)
 {
-    return ranged(db, Amt, S, ClientCode, Dimension::Plain, code, r);
+    return saleRanged(db, Amt, S, ClientCode, Dimension::Plain, code, r);
 }
 double SaleQtyByClient(const platform::Database &db, const QString &code, const FigureRange &r)
 {
-    return ranged(db, Qty, S, ClientCode, Dimension::Plain, code, r);
+    return saleRanged(db, Qty, S, ClientCode, Dimension::Plain, code, r);
 }
 double SaleTaxAmtByClient(const platform::Database &db, const QString &code, const FigureRange &r)
 {
-    return ranged(db, Tax, S, ClientCode, Dimension::Plain, code, r);
+    return saleRanged(db, Tax, S, ClientCode, Dimension::Plain, code, r);
 }
 double SaleAmtBySalesman(const platform::Database &db, const QString &name, const FigureRange &r)
 {
-    return ranged(db, Amt, Amt, ExemanName, Dimension::Salesman, name, r);
+    return saleRanged(db, Amt, Amt, ExemanName, Dimension::Salesman, name, r);
 }
 double SaleTaxAmtBySalesman(const platform::Database &db, const QString &name, const FigureRange &r)
 {
-    return ranged(db, Tax, Tax, ExemanName, Dimension::Salesman, name, r);
+    return saleRanged(db, Tax, Tax, ExemanName, Dimension::Salesman, name, r);
 }
 double SaleAmtByStore(const platform::Database &db, const QString &name, const FigureRange &r)
 {
-    return ranged(db, Amt, S, StoreName, Dimension::Plain, name, r);
+    return saleRanged(db, Amt, S, StoreName, Dimension::Plain, name, r);
 }
 double SaleTaxAmtByStore(const platform::Database &db, const QString &name, const FigureRange &r)
 {
-    return ranged(db, Tax, S, StoreName, Dimension::Plain, name, r);
+    return saleRanged(db, Tax, S, StoreName, Dimension::Plain, name, r);
 }
 
 double SaleCostAmtByCommodity(const platform::Database &db, const QString &code, const FigureRange &r)
@@ -87,19 +87,19 @@ double SaleCostAmtByStore(const platform::Database &db, const QString &name, con
 
 double SaleAmtByMonth(const platform::Database &db, int year, int month)
 {
-    return monthSum(db, Source, Amt, year, month);
+    return monthSum(db, SaleSource, Amt, year, month);
 }
 double SaleTaxAmtByMonth(const platform::Database &db, int year, int month)
 {
-    return monthSum(db, Source, Tax, year, month);
+    return monthSum(db, SaleSource, Tax, year, month);
 }
 double SaleAmtByYear(const platform::Database &db, int year)
 {
-    return yearSum(db, Source, Amt, year);
+    return yearSum(db, SaleSource, Amt, year);
 }
 double SaleTaxAmtByYear(const platform::Database &db, int year)
 {
-    return yearSum(db, Source, Tax, year);
+    return yearSum(db, SaleSource, Tax, year);
 }
 
 } // namespace userreport::business

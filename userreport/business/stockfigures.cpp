@@ -11,8 +11,8 @@ const QString Source = QStringLiteral("ViewInvInout");
 const QString NetQty = QStringLiteral("Base_InQty - Base_OutQty");
 const QString NetAmt = QStringLiteral("InAmt - OutAmt");
 
-double onHand(const platform::Database &db, const QString &measure, const QString &store, const QString &commodity,
-    QDate before)
+double stockOnHand(const platform::Database &db, const QString &measure, const QString &store,
+    const QString &commodity, QDate before)
 {
     FigureStatement s(measure, QStringLiteral("s"), Source);
     s.before(before);
@@ -21,8 +21,8 @@ double onHand(const platform::Database &db, const QString &measure, const QStrin
     return s.sum(db).toDouble();
 }
 
-double moved(const platform::Database &db, const QString &measure, const QString &store, const QString &commodity,
-    const QDateTime &from, const QDateTime &to, const QString &kinds)
+double stockMoved(const platform::Database &db, const QString &measure, const QString &store,
+    const QString &commodity, const QDateTime &from, const QDateTime &to, const QString &kinds)
 {
     FigureStatement s(measure, QStringLiteral("s"), Source);
     s.days(dayOf(from), dayOf(to));
@@ -36,46 +36,46 @@ double moved(const platform::Database &db, const QString &measure, const QString
 
 double StockQtyAtStart(const platform::Database &db, const QString &store, const QString &commodity, const QDateTime &date)
 {
-    return onHand(db, NetQty, store, commodity, dayOf(date));
+    return stockOnHand(db, NetQty, store, commodity, dayOf(date));
 }
 
 double StockQtyAtEnd(const platform::Database &db, const QString &store, const QString &commodity, const QDateTime &date)
 {
-    return onHand(db, NetQty, store, commodity, dayOf(date).addDays(1));
+    return stockOnHand(db, NetQty, store, commodity, dayOf(date).addDays(1));
 }
 
 double StockAmtAtStart(const platform::Database &db, const QString &store, const QString &commodity, const QDateTime &date)
 {
-    return onHand(db, NetAmt, store, commodity, dayOf(date));
+    return stockOnHand(db, NetAmt, store, commodity, dayOf(date));
 }
 
 double StockAmtAtEnd(const platform::Database &db, const QString &store, const QString &commodity, const QDateTime &date)
 {
-    return onHand(db, NetAmt, store, commodity, dayOf(date).addDays(1));
+    return stockOnHand(db, NetAmt, store, commodity, dayOf(date).addDays(1));
 }
 
 double StockInQty(const platform::Database &db, const QString &store, const QString &commodity, const QDateTime &from,
     const QDateTime &to, const QString &kinds)
 {
-    return moved(db, QStringLiteral("Base_InQty"), store, commodity, from, to, kinds);
+    return stockMoved(db, QStringLiteral("Base_InQty"), store, commodity, from, to, kinds);
 }
 
 double StockOutQty(const platform::Database &db, const QString &store, const QString &commodity, const QDateTime &from,
     const QDateTime &to, const QString &kinds)
 {
-    return moved(db, QStringLiteral("Base_OutQty"), store, commodity, from, to, kinds);
+    return stockMoved(db, QStringLiteral("Base_OutQty"), store, commodity, from, to, kinds);
 }
 
 double StockInAmt(const platform::Database &db, const QString &store, const QString &commodity, const QDateTime &from,
     const QDateTime &to, const QString &kinds)
 {
-    return moved(db, QStringLiteral("InAmt"), store, commodity, from, to, kinds);
+    return stockMoved(db, QStringLiteral("InAmt"), store, commodity, from, to, kinds);
 }
 
 double StockOutAmt(const platform::Database &db, const QString &store, const QString &commodity, const QDateTime &from,
     const QDateTime &to, const QString &kinds)
 {
-    return moved(db, QStringLiteral("OutAmt"), store, commodity, from, to, kinds);
+    return stockMoved(db, QStringLiteral("OutAmt"), store, commodity, from, to, kinds);
 }
 
 } // namespace userreport::business

@@ -60,7 +60,7 @@ private:
     qsizetype m_pos = 0;
 };
 
-void appendInt(QByteArray &out, qint32 value)
+void appendInt32(QByteArray &out, qint32 value)
 {
     char b[4];
     qToLittleEndian(value, b);
@@ -69,7 +69,7 @@ void appendInt(QByteArray &out, qint32 value)
 
 void appendText(QByteArray &out, const QByteArray &text)
 {
-    appendInt(out, qint32(text.size()));
+    appendInt32(out, qint32(text.size()));
     out += text;
     out += '\0';
 }
@@ -79,13 +79,13 @@ void appendText(QByteArray &out, const QByteArray &text)
 QByteArray WriteKvr(const KvrReport &r)
 {
     QByteArray out;
-    appendInt(out, 2);
+    appendInt32(out, 2);
     appendText(out, platform::toGbk(r.name));
-    appendInt(out, qint32(r.scheme.size()));
+    appendInt32(out, qint32(r.scheme.size()));
     out += r.scheme;
     appendText(out, platform::toGbk(r.layout));
     const QByteArray workbook = r.workbook.value_or(QByteArray());
-    appendInt(out, qint32(workbook.size()));
+    appendInt32(out, qint32(workbook.size()));
     out += workbook;
     return out;
 }

@@ -7,7 +7,7 @@ namespace userreport {
 namespace {
 const QChar FieldSeparator(1);
 const QChar LineBreak(2);
-const QString CrLf = QStringLiteral("\r\n");
+const QString BandCrLf = QStringLiteral("\r\n");
 } // namespace
 
 QString TKvBandFormat::WriteLine(const TKvBandFormat &band)
@@ -15,14 +15,14 @@ QString TKvBandFormat::WriteLine(const TKvBandFormat &band)
     QString line = QString::number(band.FirstRow) + FieldSeparator + QString::number(band.LastRow) + FieldSeparator
         + QLatin1Char(band.PageBreak ? '1' : '0') + FieldSeparator + QLatin1Char(band.Printable ? '1' : '0')
         + FieldSeparator + band.GroupCondition;
-    line.replace(CrLf, QString(LineBreak));
+    line.replace(BandCrLf, QString(LineBreak));
     return line;
 }
 
 void TKvBandFormat::ReadLine(TKvBandFormat &band, const QString &line)
 {
     QString rest = line;
-    rest.replace(LineBreak, CrLf);
+    rest.replace(LineBreak, BandCrLf);
     QString fields[4];
     for (QString &field : fields) {
         const qsizetype sep = rest.indexOf(FieldSeparator);
@@ -44,7 +44,7 @@ void TKvBandFormat::ReadLine(TKvBandFormat &band, const QString &line)
 QStringList splitBandLines(const QString &layout)
 {
     QString text = layout;
-    text.replace(CrLf, QStringLiteral("\n"));
+    text.replace(BandCrLf, QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));
     // A trailing line break is no empty band.
@@ -55,7 +55,7 @@ QStringList splitBandLines(const QString &layout)
 
 QString joinBandLines(const QStringList &lines)
 {
-    return lines.join(CrLf);
+    return lines.join(BandCrLf);
 }
 
 } // namespace userreport

@@ -6,7 +6,7 @@ namespace userreport {
 
 namespace {
 
-bool isDelimiter(QChar c)
+bool isScanDelimiter(QChar c)
 {
     switch (c.unicode()) {
     case ' ':
@@ -40,7 +40,7 @@ QString GetIdentifier(const QString &text, int &pos)
     bool inQuotes = false;
     while (pos < n) {
         const QChar c = text[pos];
-        if (!inQuotes && isDelimiter(c))
+        if (!inQuotes && isScanDelimiter(c))
             break;
         if (c == QLatin1Char('"'))
             inQuotes = !inQuotes;

@@ -16,7 +16,7 @@ const QString InnerJoin = QStringLiteral("内联");
 const QString LeftJoin = QStringLiteral("左联");
 const QString RightJoin = QStringLiteral("右联");
 
-const QString CrLf = QStringLiteral("\r\n");
+const QString SqlCrLf = QStringLiteral("\r\n");
 
 using Group = std::vector<TRepView *>;
 

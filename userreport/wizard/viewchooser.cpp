@@ -17,7 +17,7 @@ QString typeCondition(int extraViewType)
     return c;
 }
 
-bool isNameChar(QChar c)
+bool isViewNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_';
 }
@@ -190,7 +190,7 @@ QString replaceViewPrefix(const QString &text, const QString &prefix, const QStr
     qsizetype from = 0;
     for (;;) {
         qsizetype at = text.indexOf(prefix, from, Qt::CaseInsensitive);
-        while (at > 0 && isNameChar(text.at(at - 1)))
+        while (at > 0 && isViewNameChar(text.at(at - 1)))
             at = text.indexOf(prefix, at + 1, Qt::CaseInsensitive);
         if (at < 0)
             break;

@@ -50,7 +50,7 @@ const DemoCommodity Demo[] = {
     { 13, "20107", "水瓶2", "1个" },
 };
 
-QLabel *caption(const QString &text)
+QLabel *pickerCaption(const QString &text)
 {
     auto *label = new QLabel(text);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -107,7 +107,7 @@ PickersWindow::PickersWindow(QWidget *parent)
     grid->setVerticalSpacing(10);
     int row = 0;
     auto add = [&](const QString &text, QWidget *w) {
-        grid->addWidget(caption(text), row, 0);
+        grid->addWidget(pickerCaption(text), row, 0);
         grid->addWidget(w, row++, 1, Qt::AlignLeft);
     };
     auto bindLookup = [this](TCustomTSDBLookupCombox *combo) {

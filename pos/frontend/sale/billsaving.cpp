@@ -1,5 +1,6 @@
 #include "pos/frontend/sale/billsaving.h"
 #include "pos/frontend/sale/hungbillcopies.h"
+#include "pos/frontend/sale/messagekinds.h"
 
 #include "pos/data/billcode.h"
 #include "pos/data/billupload.h"
@@ -21,8 +22,6 @@
 namespace posfront {
 
 namespace {
-
-enum { Information = 0, Warning = 1, Error = 2 };
 
 const QString kAnswerLost = QStringLiteral("保存时与服务器的连接中断，");
 const QString kOnServer = QStringLiteral("经按单号核对，本单已保存到服务器。");

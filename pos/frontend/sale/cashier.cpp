@@ -3,6 +3,7 @@
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
 #include "pos/data/poshost.h"
+#include "pos/frontend/sale/messagekinds.h"
 
 #include "platform/exception.h"
 
@@ -17,8 +18,6 @@ bool bOperatorsFromLocalCopy = false;
 namespace {
 
 PasswordChanger passwordChanger = nullptr;
-
-enum { Information = 0, Warning = 1, Error = 2 };
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "pos/frontend/sale/cashinout.h"
 
 #include "pos/frontend/sale/cashier.h"
+#include "pos/frontend/sale/messagekinds.h"
 #include "pos/frontend/sale/registersettings.h"
 #include "pos/frontend/sale/salecontroller.h"
 #include "pos/frontend/sale/supervisor.h"
@@ -19,8 +20,6 @@
 namespace posfront {
 
 namespace {
-
-enum { Information = 0, Error = 2 };
 
 using corelink::Currency;
 

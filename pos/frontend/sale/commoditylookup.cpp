@@ -4,6 +4,7 @@
 #include "pos/data/posfunctions.h"
 #include "pos/data/poshost.h"
 #include "pos/data/posglobals.h"
+#include "pos/frontend/sale/messagekinds.h"
 
 #include "platform/db/database.h"
 #include "platform/exception.h"
@@ -14,9 +15,6 @@
 namespace posfront {
 
 namespace {
-
-enum { Information = 0, Error = 2, Question = 3 };
-constexpr int Yes = 6;
 
 double money4(const QVariant &v)
 {

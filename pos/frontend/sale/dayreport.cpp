@@ -19,7 +19,7 @@ namespace {
 using corelink::Currency;
 using Sums = std::array<Currency, DayFigureCount>;
 
-Currency money(const QVariant &v)
+Currency storedMoney(const QVariant &v)
 {
     return v.isNull() ? Currency() : Currency::fromDouble(v.toDouble()).rounded(4);
 }
@@ -27,7 +27,7 @@ Currency money(const QVariant &v)
 // ReturnTag 1 counts up, 2 down: (1.5 - tag) * 2.
 Currency signedMoney(const QVariant &amount, const QVariant &tag)
 {
-    return Currency::fromRaw(money(amount).raw * (3 - 2 * tag.toInt()));
+    return Currency::fromRaw(storedMoney(amount).raw * (3 - 2 * tag.toInt()));
 }
 
 Sums readSums(platform::Database &db, int operatorId, const QDate &day)
@@ -67,8 +67,8 @@ Sums readSums(platform::Database &db, int operatorId, const QDate &day)
                                            "where (InvoiceDate>=:StartInvoiceDate And InvoiceDate<:EndInvoiceDate) And OperatorID=:OperatorID"),
         range);
     while (cash.next()) {
-        s[dfInCash] += money(cash.value(0));
-        s[dfOutCash] += money(cash.value(1));
+        s[dfInCash] += storedMoney(cash.value(0));
+        s[dfOutCash] += storedMoney(cash.value(1));
     }
     return s;
 }

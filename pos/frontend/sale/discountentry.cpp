@@ -6,14 +6,13 @@
 
 #include "pos/data/posfunctions.h"
 #include "pos/data/sqlhelpers.h"
+#include "pos/frontend/sale/messagekinds.h"
 
 #include <cmath>
 
 namespace posfront {
 
 namespace {
-
-enum { Information = 0, Error = 2 };
 
 using corelink::Currency;
 

@@ -1,6 +1,7 @@
 #include "pos/frontend/sale/hungbills.h"
 
 #include "pos/frontend/sale/cashier.h"
+#include "pos/frontend/sale/messagekinds.h"
 #include "pos/frontend/sale/saleextras.h"
 #include "pos/frontend/sale/salecontroller.h"
 
@@ -25,8 +26,6 @@ namespace posfront {
 
 namespace {
 
-enum { Information = 0, Error = 2, Question = 3 };
-constexpr int Yes = 6;
 constexpr int MaxBillCodeLength = 20;
 
 using corelink::Currency;
@@ -108,7 +107,7 @@ TVIPCard readMember(platform::Database &db, int vipId)
     return m;
 }
 
-void rollBack(platform::Database *db)
+void rollBackHungBill(platform::Database *db)
 {
     if (db && db->InTransaction()) {
         try {
@@ -325,8 +324,8 @@ void UnhangBill(SaleController &c)
         RemoveHungBill(posdata::bOnline ? c.store.server : nullptr, *c.store.local, code,
             posdata::ComputerNoInfo.ComputerNoID);
     } catch (const std::exception &) {
-        rollBack(c.store.server);
-        rollBack(c.store.local);
+        rollBackHungBill(c.store.server);
+        rollBackHungBill(c.store.local);
         posdata::PosMessageBox(QStringLiteral("读数据库错误，解挂失败!"), Error);
         c.StartNextBill();
         return;

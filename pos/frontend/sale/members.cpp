@@ -6,6 +6,7 @@
 #include "pos/data/poshost.h"
 #include "pos/data/posglobals.h"
 #include "pos/data/storedvalue.h"
+#include "pos/frontend/sale/messagekinds.h"
 
 #include "corelink/edition.h"
 #include "corelink/md5unit.h"
@@ -20,8 +21,6 @@
 namespace posfront {
 
 namespace {
-
-enum { Information = 0, Warning = 1, Error = 2 };
 
 using corelink::Currency;
 

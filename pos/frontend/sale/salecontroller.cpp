@@ -1,6 +1,7 @@
 #include "pos/frontend/sale/salecontroller.h"
 
 #include "pos/frontend/sale/cashier.h"
+#include "pos/frontend/sale/messagekinds.h"
 #include "pos/frontend/sale/passwordchange.h"
 #include "pos/frontend/sale/registersettings.h"
 #include "pos/frontend/sale/supervisor.h"
@@ -19,9 +20,6 @@
 namespace posfront {
 
 namespace {
-
-enum { Information = 0, Warning = 1, Error = 2, Question = 3 };
-constexpr int Yes = 6;
 
 const QString kSaleText = QStringLiteral("现在处于销售状态!");
 const QString kBadNumber = QStringLiteral("请输入正确的数字       ");

@@ -3,14 +3,13 @@
 
 #include "pos/data/billcode.h"
 #include "pos/data/posfunctions.h"
+#include "pos/frontend/sale/messagekinds.h"
 
 #include <algorithm>
 
 namespace posfront {
 
 namespace {
-
-enum { Information = 0, Error = 2 };
 
 constexpr int MaxCodeLength = 20;
 constexpr int MaxSaleLines = 100;

@@ -31,11 +31,12 @@ using namespace userreport;
 
 namespace {
 
-const QChar F(1);
+const QChar FieldSep(1);
 
 QString bandLine(int first, int last, const QString &condition = QString())
 {
-    return QString::number(first) + F + QString::number(last) + F + u'0' + F + u'1' + F + condition;
+    return QString::number(first) + FieldSep + QString::number(last) + FieldSep + u'0' + FieldSep + u'1'
+        + FieldSep + condition;
 }
 
 // Saves a window picture where the screenshot folder says, when it says one.

@@ -27,10 +27,7 @@ using posfront::SaleController;
 
 namespace {
 
-Currency yuan(double v)
-{
-    return Currency::fromDouble(v);
-}
+using saletest::yuan;
 
 class TakeFirst : public posfront::CommodityPicker
 {

@@ -3,6 +3,7 @@
 #include "tests/pos/data/identitytest.h"
 #include "platform/db/dbtest_engines.h"
 
+#include "corelink/currency.h"
 #include "pos/frontend/sale/cashier.h"
 #include "pos/frontend/sale/salecontroller.h"
 
@@ -10,6 +11,11 @@
 #include <map>
 
 namespace saletest {
+
+inline corelink::Currency yuan(double v)
+{
+    return corelink::Currency::fromDouble(v);
+}
 
 // A register started on line against the demo book, its operators and
 // shifts copied into the local database, no cashier logged in yet, and bill

@@ -24,10 +24,7 @@ using posfront::SaleController;
 
 namespace {
 
-Currency yuan(double v)
-{
-    return Currency::fromDouble(v);
-}
+using saletest::yuan;
 
 TEST(WeighedCode, OnlyThirteenCharactersWithThePrefixAreWeighed)
 {
