@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <atomic>
 
 namespace platform {
 
@@ -24,6 +25,7 @@ struct Global
 {
     QMutex mutex;
     TFormatSettings settings;
+    std::atomic<char16_t> decimalSeparator { u'.' };
 };
 
 Global &global()
@@ -46,6 +48,12 @@ void setFormatSettings(const TFormatSettings &settings)
     Global &g = global();
     QMutexLocker lock(&g.mutex);
     g.settings = settings;
+    g.decimalSeparator.store(settings.DecimalSeparator.unicode(), std::memory_order_relaxed);
+}
+
+QChar decimalSeparator()
+{
+    return QChar(global().decimalSeparator.load(std::memory_order_relaxed));
 }
 
 } // namespace platform

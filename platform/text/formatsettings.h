@@ -37,6 +37,9 @@ struct TFormatSettings
 
 // A copy of the current process-wide settings.
 TFormatSettings formatSettings();
+// The current decimal separator alone, without copying the rest (numbers are shown by the
+// hundred thousand).
+QChar decimalSeparator();
 // Replaces the process-wide settings; safe while other threads format.
 void setFormatSettings(const TFormatSettings &settings);
 
