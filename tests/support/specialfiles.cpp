@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -61,9 +62,15 @@ FileSizeLimit::~FileSizeLimit()
     std::signal(SIGXFSZ, m_handler);
 }
 
-QString fileSizeLimitShell(int kilobytes)
+void limitFileSize(QProcess &process, long long bytes)
 {
-    return QStringLiteral("trap '' XFSZ; ulimit -f %1;").arg(kilobytes);
+    process.setChildProcessModifier([bytes] {
+        struct rlimit limit;
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = rlim_t(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN);
+    });
 }
 
 } // namespace testsupport

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QProcess;
+
 // Paths that are not regular files, for tests of writers: a writer must write into them in
 // place or refuse them, never replace them with a file of its own.
 
@@ -31,8 +33,7 @@ private:
     void (*m_handler)(int);
 };
 
-// The shell prefix that runs a program under the same limit, in blocks of 1024 bytes:
-// sh -c '<prefix> exec "$0" "$@"' program args...
-QString fileSizeLimitShell(int kilobytes);
+// The same limit for the program the process starts (as "trap '' XFSZ; ulimit -f" would set it).
+void limitFileSize(QProcess &process, long long bytes);
 
 } // namespace testsupport
