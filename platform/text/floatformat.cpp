@@ -5,6 +5,7 @@
 #include <cmath>
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 
 namespace platform {
 
@@ -80,11 +81,23 @@ struct SignificantDigits
 SignificantDigits significantDigits(double magnitude)
 {
     char buf[32];
-    const auto end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, kMaxPrecision - 1).ptr;
-    // buf: "d.dddddddddddddde[+-]xx"
+    // The shortest text that reads back as the value is cheaper still. When it has at most 15
+    // digits it is what "%.14e" rounds to: a normal value lies within half a unit in its last
+    // place of it (2^-53 of the value), far less than half a unit in the 15th digit (5E-16 of
+    // it at least). Subnormal values are too coarse for that.
+    const char *end = buf;
+    if (magnitude >= std::numeric_limits<double>::min()) {
+        end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific).ptr;
+        const char *e = std::find(static_cast<const char *>(buf), end, 'e');
+        if (e - buf - (e - buf > 1 ? 1 : 0) > kMaxPrecision)
+            end = buf;
+    }
+    if (end == buf)
+        end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, kMaxPrecision - 1).ptr;
+    // buf: "d.ddde[+-]xx" or "de[+-]xx"
     SignificantDigits d;
     d.digits[d.count++] = buf[0];
-    const char *p = buf + 2;
+    const char *p = buf[1] == '.' ? buf + 2 : buf + 1;
     while (p < end && *p != 'e')
         d.digits[d.count++] = *p++;
     int exponent = 0;
@@ -485,7 +498,7 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
 
 QString FloatToStrF(double value, TFloatFormat format, int precision, int digits)
 {
-    return FloatToStrF(value, format, precision, digits, formatSettings());
+    return FloatToStrF(value, format, precision, digits, currentFormatSettings());
 }
 
 QString FloatToStr(double value, const TFormatSettings &settings)
@@ -495,7 +508,7 @@ QString FloatToStr(double value, const TFormatSettings &settings)
 
 QString FloatToStr(double value)
 {
-    return generalText15(value, decimalSeparator());
+    return generalText15(value, currentFormatSettings().DecimalSeparator);
 }
 
 QString FormatFloat(const QString &format, double value, const TFormatSettings &fs)
@@ -526,7 +539,7 @@ QString FormatFloat(const QString &format, double value, const TFormatSettings &
 
 QString FormatFloat(const QString &format, double value)
 {
-    return FormatFloat(format, value, formatSettings());
+    return FormatFloat(format, value, currentFormatSettings());
 }
 
 } // namespace platform

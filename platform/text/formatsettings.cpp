@@ -25,7 +25,7 @@ struct Global
 {
     QMutex mutex;
     TFormatSettings settings;
-    std::atomic<char16_t> decimalSeparator { u'.' };
+    std::atomic<int> generation { 0 };
 };
 
 Global &global()
@@ -48,12 +48,24 @@ void setFormatSettings(const TFormatSettings &settings)
     Global &g = global();
     QMutexLocker lock(&g.mutex);
     g.settings = settings;
-    g.decimalSeparator.store(settings.DecimalSeparator.unicode(), std::memory_order_relaxed);
+    g.generation.fetch_add(1, std::memory_order_release);
 }
 
-QChar decimalSeparator()
+const TFormatSettings &currentFormatSettings()
 {
-    return QChar(global().decimalSeparator.load(std::memory_order_relaxed));
+    struct Copy
+    {
+        int generation = -1;
+        TFormatSettings settings;
+    };
+    thread_local Copy copy;
+    Global &g = global();
+    if (copy.generation != g.generation.load(std::memory_order_acquire)) {
+        QMutexLocker lock(&g.mutex);
+        copy.settings = g.settings;
+        copy.generation = g.generation.load(std::memory_order_relaxed);
+    }
+    return copy.settings;
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -76,22 +77,41 @@ std::vector<double> manyDoubles()
 
 } // namespace
 
-// The 15 digits come from std::to_chars where they came from snprintf: the same digits, the
-// same text, for every value.
+// Where snprintf and strtod were, std::to_chars and std::from_chars are: the standard defines
+// them as the same conversions, and they give the same texts and values here.
+TEST(FloatToStr, ToCharsWritesWhatPrintfWrites)
+{
+    int differences = 0;
+    const auto differ = [&](const char *viaPrintf, const char *viaCharconv) {
+        if (std::strcmp(viaPrintf, viaCharconv) != 0 && ++differences < 20)
+            ADD_FAILURE() << viaPrintf << " != " << viaCharconv;
+    };
+    for (const double v : manyDoubles()) {
+        if (!std::isfinite(v))
+            continue;
+        char viaPrintf[40];
+        char viaCharconv[40];
+        std::snprintf(viaPrintf, sizeof viaPrintf, "%.14e", std::fabs(v));
+        *std::to_chars(viaCharconv, viaCharconv + sizeof viaCharconv - 1, std::fabs(v), std::chars_format::scientific, 14)
+             .ptr
+            = 0;
+        differ(viaPrintf, viaCharconv);
+        std::snprintf(viaPrintf, sizeof viaPrintf, "%.15g", v);
+        *std::to_chars(viaCharconv, viaCharconv + sizeof viaCharconv - 1, v, std::chars_format::general, 15).ptr = 0;
+        differ(viaPrintf, viaCharconv);
+        // Read back as ROUND reads its scaled values, all far below the largest double.
+        double read = 0;
+        std::from_chars(viaCharconv, viaCharconv + std::strlen(viaCharconv), read);
+        if (std::fabs(v) < 1e300 && read != std::strtod(viaPrintf, nullptr) && ++differences < 20)
+            ADD_FAILURE() << viaPrintf << " reads differently";
+    }
+    EXPECT_EQ(differences, 0);
+}
+
 TEST(FloatToStr, SameTextAsPrintfOverManyValues)
 {
     int differences = 0;
     for (const double v : manyDoubles()) {
-        if (std::isfinite(v)) {
-            char viaPrintf[40];
-            char viaCharconv[40];
-            std::snprintf(viaPrintf, sizeof viaPrintf, "%.14e", std::fabs(v));
-            const auto end = std::to_chars(viaCharconv, viaCharconv + sizeof viaCharconv - 1, std::fabs(v),
-                std::chars_format::scientific, 14).ptr;
-            *end = 0;
-            if (std::strcmp(viaPrintf, viaCharconv) != 0 && ++differences < 20)
-                ADD_FAILURE() << viaPrintf << " != " << viaCharconv;
-        }
         const QString expected = printfGeneral(v);
         if (FloatToStr(v) != expected && ++differences < 20)
             ADD_FAILURE() << "FloatToStr(" << v << ") = " << FloatToStr(v).toStdString() << ", printf: "
@@ -176,6 +196,22 @@ TEST(FormatFloat, SeparatorsComeFromTheSettings)
     EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00"), 1234.5, s), QStringLiteral("1.234,50"));
     EXPECT_EQ(FloatToStr(1.5, s), QStringLiteral("1,5"));
     EXPECT_EQ(FloatToStrF(1234.5, ffNumber, 15, 1, s), QStringLiteral("1.234,5"));
+}
+
+// The process-wide settings are read without a copy per number, and a change is seen at once,
+// on this thread and on others.
+TEST(FloatToStr, FollowsTheProcessSettings)
+{
+    const TFormatSettings before = formatSettings();
+    EXPECT_EQ(FloatToStr(1.5), QStringLiteral("1.5"));
+    setFormatSettings(commaLocale());
+    EXPECT_EQ(FloatToStr(1.5), QStringLiteral("1,5"));
+    EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00"), 1234.5), QStringLiteral("1.234,50"));
+    QString elsewhere;
+    std::thread([&] { elsewhere = FloatToStr(2.5); }).join();
+    EXPECT_EQ(elsewhere, QStringLiteral("2,5"));
+    setFormatSettings(before);
+    EXPECT_EQ(FloatToStr(1.5), QStringLiteral("1.5"));
 }
 
 TEST(FloatToStr, FifteenDigitsWithoutTrailingZeros)
