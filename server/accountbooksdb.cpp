@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -112,13 +113,16 @@ bool AccountBooksDB::ConnectSqlServer()
     }
 }
 
-bool AccountBooksDB::createIfMissing(const QString &name, const QString &schema, bool *created)
+bool AccountBooksDB::createIfMissing(
+    const QString &name, const QString &schema, bool *created, const std::function<void()> &beforeCreating)
 {
     *created = false;
     try {
         const platform::Endpoint endpoint = m_db->endpoint();
         if (platform::Database::databaseExists(endpoint, name))
             return true;
+        if (beforeCreating)
+            beforeCreating();
         platform::SchemaRunner::createDatabase(endpoint, name, platform::SchemaRunner::defaultRoot(), schema);
         *created = true;
         return true;
@@ -126,6 +130,20 @@ bool AccountBooksDB::createIfMissing(const QString &name, const QString &schema,
         platform::ShowMessage(errorText(e));
         return false;
     }
+}
+
+QString AccountBooksDB::printStylesPendingFile() const
+{
+    return QDir(corelink::asDataDirectory).filePath(sampleBookName() + QStringLiteral(".printstyles-pending"));
+}
+
+void AccountBooksDB::markPrintStylesPending() const
+{
+    QFile marker(printStylesPendingFile());
+    if (!marker.open(QIODevice::WriteOnly) || marker.write("print styles still to be loaded\n") < 0 || !marker.flush()) {
+        throw platform::Exception(QStringLiteral("%1 cannot be written: %2").arg(marker.fileName(), marker.errorString()));
+    }
+    marker.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void AccountBooksDB::listSampleBook()
@@ -142,6 +160,8 @@ void AccountBooksDB::listSampleBook()
 
 void AccountBooksDB::loadPrintStyles()
 {
+    if (BeforePrintStyles)
+        BeforePrintStyles();
     platform::Database startup(QStringLiteral("StartupDB"));
     startup.setEndpoint(m_db->endpoint());
     startup.Params().setValue(kDatabaseName, sampleBookName());
@@ -177,26 +197,27 @@ bool AccountBooksDB::AttachDatabases()
             return false;
         }
     }
-    if (!createIfMissing(sampleBookName(), QStringLiteral("accountbook"), &created))
+    // Marked before the book is made and unmarked once its print styles are in, so a first
+    // run that fails on them (or dies) loads them on the next start instead of never.
+    if (!createIfMissing(sampleBookName(), QStringLiteral("accountbook"), &created, [this] { markPrintStylesPending(); }))
         return false;
-    if (!created)
+    if (!QFileInfo::exists(printStylesPendingFile()))
         return true;
-    // First run: fill the sample book's print styles. A failure here is a
-    // failed start, not a quiet success: the book would lack its layouts.
     if (showWaiting)
         showWaiting(QStringLiteral("系统正为第一次运行准备数据..."));
-    bool ok = true;
     try {
         loadPrintStyles();
     } catch (const std::exception &e) {
         if (closeWaiting)
             closeWaiting();
         ShowInfo(QStringLiteral("出错信息为：") + errorText(e));
-        ok = false;
+        return false;
     }
-    if (ok && closeWaiting)
+    if (closeWaiting)
         closeWaiting();
-    return ok;
+    if (!QFile::remove(printStylesPendingFile()))
+        qCWarning(lcServer).noquote() << printStylesPendingFile() << "cannot be removed; the print styles are loaded again at the next start";
+    return true;
 }
 
 bool AccountBooksDB::OpenAccountBooksDB()

@@ -42,6 +42,9 @@ public:
     std::function<void(const QString &)> showWaiting;
     std::function<void()> closeWaiting;
 
+    // Fault injection for tests: runs before the first run's print styles are loaded.
+    std::function<void()> BeforePrintStyles;
+
     bool ConnectSqlServer();
     bool AttachDatabases();
     // The whole chain, run at every start of the service.
@@ -52,7 +55,11 @@ public:
     QDateTime startTime() const { return m_startTime; }
 
 private:
-    bool createIfMissing(const QString &name, const QString &schema, bool *created);
+    bool createIfMissing(const QString &name, const QString &schema, bool *created,
+        const std::function<void()> &beforeCreating = {});
+    // Beside the served databases while the sample book's print styles are still to be loaded.
+    QString printStylesPendingFile() const;
+    void markPrintStylesPending() const;
     void listSampleBook();
     void loadPrintStyles();
 

@@ -6,7 +6,7 @@
 
 namespace server {
 
-using posfront::wireTimeText;
+using wire::wireTimeText;
 
 LoginLog::LoginLog(platform::Database &db)
     : m_db(db)
@@ -25,7 +25,7 @@ int LoginLog::closeOpenLogins(const QString &address, const QDateTime &logoutTim
         { { QStringLiteral("LogoutTime"), wireTimeText(logoutTime) }, { QStringLiteral("ComputerNoIP"), address } });
 }
 
-void LoginLog::recordLogin(const posfront::TLoginInfo &info, const QString &address, int port, const QDateTime &now)
+void LoginLog::recordLogin(const wire::TLoginInfo &info, const QString &address, int port, const QDateTime &now)
 {
     // Both statements or neither: a half-done login would leave the address with no open entry.
     m_db.StartTransaction();
@@ -47,12 +47,12 @@ void LoginLog::recordLogin(const posfront::TLoginInfo &info, const QString &addr
     }
 }
 
-QList<posfront::AccountUserEntry> LoginLog::activeUsers(int accountId) const
+QList<wire::AccountUserEntry> LoginLog::activeUsers(int accountId) const
 {
     QSqlQuery q = m_db.run(QStringLiteral("Select ComputerNoIP,ComputerNoName,AccountUser from Login "
                                           "where IsActive='T' and  AccountID=:AccountID order by LogID"),
         { { QStringLiteral("AccountID"), accountId } });
-    QList<posfront::AccountUserEntry> users;
+    QList<wire::AccountUserEntry> users;
     while (q.next())
         users.append({ q.value(0).toString(), q.value(1).toString(), q.value(2).toString() });
     return users;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/db/database.h"
-#include "pos/frontend/wire/commandinfo.h"
+#include "wire/commandinfo.h"
 
 #include <QDateTime>
 #include <QList>
@@ -41,9 +41,9 @@ public:
     // Closes the open entries of an address with the given logout time.
     int closeOpenLogins(const QString &address, const QDateTime &logoutTime);
     // Closes the address's open entries and adds an active one for the login.
-    void recordLogin(const posfront::TLoginInfo &info, const QString &address, int port, const QDateTime &now);
+    void recordLogin(const wire::TLoginInfo &info, const QString &address, int port, const QDateTime &now);
     // Active logins of one account book, in log order.
-    QList<posfront::AccountUserEntry> activeUsers(int accountId) const;
+    QList<wire::AccountUserEntry> activeUsers(int accountId) const;
 
     // The rows of the log: all, or those logged in from `since` on (compared
     // as the stored login-time text).

@@ -159,6 +159,7 @@ int main(int argc, char **argv)
     // their journals, Temp/, BackUp/, the maintenance package's files).
     ::umask(077);
     const bool signalsCaught = installSignalPipe();
+    platform::chooseOffscreenWithoutDisplay();
     platform::Application app(argc, argv);
     app.setApplicationName(QStringLiteral("TSCorvantaServer"));
     app.setQuitOnLastWindowClosed(false);

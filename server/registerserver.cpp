@@ -1,8 +1,8 @@
 #include "server/registerserver.h"
 
-#include "pos/frontend/wire/wirecodec.h"
-#include "pos/frontend/wire/wireerror.h"
-#include "pos/frontend/wire/wirelimits.h"
+#include "wire/wirecodec.h"
+#include "wire/wireerror.h"
+#include "wire/wirelimits.h"
 #include "server/servercommands.h"
 #include "server/serverlog.h"
 
@@ -34,7 +34,7 @@ TcpRegisterLink::TcpRegisterLink(QTcpSocket *socket, RegisterServer *owner)
     : QObject(owner)
     , m_owner(owner)
     , m_socket(socket)
-    , m_frames(posfront::wirelimits::RequestFrameBytes)
+    , m_frames(wire::wirelimits::RequestFrameBytes)
     , m_id(nextLinkId())
     , m_address(AllowedPeers::addressText(socket->peerAddress()))
     , m_port(socket->peerPort())
@@ -157,7 +157,7 @@ void TcpRegisterLink::readMessages()
             m_queue = m_frames.feed(m_socket->read(limits.readChunkBytes));
             continue;
         }
-        const posfront::FrameBuffer::Frame frame = m_queue.takeFirst();
+        const wire::FrameBuffer::Frame frame = m_queue.takeFirst();
         ++handled;
         m_lastTaken.restart();
         m_owner->handleFrame(this, frame);
@@ -331,11 +331,11 @@ void RegisterServer::sweep()
     m_throttle.flush(m_clock.elapsed());
 }
 
-void RegisterServer::handleFrame(TcpRegisterLink *link, const posfront::FrameBuffer::Frame &frame)
+void RegisterServer::handleFrame(TcpRegisterLink *link, const wire::FrameBuffer::Frame &frame)
 {
     const QString who = QStringLiteral("%1:%2").arg(link->address()).arg(link->port());
     const QString key = QStringLiteral("dropped ") + link->address();
-    if (frame.kind == posfront::FrameBuffer::Frame::Kind::Oversized) {
+    if (frame.kind == wire::FrameBuffer::Frame::Kind::Oversized) {
         ++m_dropped;
         logThrottled(key, QStringLiteral("dropped an over-long message from %1 (starts %2)").arg(who, printable(frame.bytes)));
         return;
@@ -344,7 +344,7 @@ void RegisterServer::handleFrame(TcpRegisterLink *link, const posfront::FrameBuf
         return;
     try {
         m_commands->handleMessage(*link, frame.bytes);
-    } catch (const posfront::EWireError &e) {
+    } catch (const wire::EWireError &e) {
         ++m_dropped;
         logThrottled(key,
             QStringLiteral("dropped a malformed message from %1: %2 (starts %3)").arg(who, e.message(), printable(frame.bytes)));

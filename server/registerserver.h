@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos/frontend/wire/framebuffer.h"
+#include "wire/framebuffer.h"
 #include "server/allowedpeers.h"
 #include "server/connectionlimits.h"
 #include "server/logthrottle.h"
@@ -56,8 +56,8 @@ private:
 
     RegisterServer *m_owner;
     QTcpSocket *m_socket;
-    posfront::FrameBuffer m_frames;
-    QList<posfront::FrameBuffer::Frame> m_queue;
+    wire::FrameBuffer m_frames;
+    QList<wire::FrameBuffer::Frame> m_queue;
     QElapsedTimer m_lastTaken;
     QElapsedTimer m_backlogSince;
     quint64 m_id;
@@ -118,7 +118,7 @@ private:
     void acceptFailed();
     void sweep();
     void refuse(QTcpSocket *socket, const QString &address, const QString &why);
-    void handleFrame(TcpRegisterLink *link, const posfront::FrameBuffer::Frame &frame);
+    void handleFrame(TcpRegisterLink *link, const wire::FrameBuffer::Frame &frame);
     void linkGone(TcpRegisterLink *link);
 
     QTcpServer *m_server;

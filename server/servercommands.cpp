@@ -2,7 +2,7 @@
 
 #include "corelink/exclusivelock.h"
 #include "platform/db/database.h"
-#include "pos/frontend/wire/wirecodec.h"
+#include "wire/wirecodec.h"
 #include "platform/devices/machinenames.h"
 #include "server/connectioncheck.h"
 #include "server/loginlog.h"
@@ -10,7 +10,7 @@
 
 namespace server {
 
-using namespace posfront;
+using namespace wire;
 
 ServerCommands::ServerCommands(platform::Database &db, LinkDirectory &links)
     : m_db(db)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos/frontend/wire/commandinfo.h"
+#include "wire/commandinfo.h"
 #include "server/serversettings.h"
 
 #include <QByteArray>
@@ -52,22 +52,22 @@ public:
     std::function<void()> onConnectionCheckRequested;
 
     // One received message (its bytes before the NUL). A malformed message
-    // raises posfront::EWireError, a database failure EDBEngineError; either
+    // raises wire::EWireError, a database failure EDBEngineError; either
     // way nothing was sent and the connection stays.
     void handleMessage(RegisterLink &from, const QByteArray &frame);
 
     void SendServerInfo(RegisterLink &to);
-    void RecordLogin(const posfront::TLoginInfo &info, const QString &address, int port);
+    void RecordLogin(const wire::TLoginInfo &info, const QString &address, int port);
     // Run while the closing connection is still listed.
     void RecordLogout(const QString &address);
-    void SendAccountUsers(const posfront::TAccountRequest &request, RegisterLink &to);
+    void SendAccountUsers(const wire::TAccountRequest &request, RegisterLink &to);
     // "ToAll" goes to every connection whose address differs from the sender's
     // (empty for the server's own messages); any other address to the first
     // connection from it. Returns the number of connections it went to.
-    int DeliverMessage(const posfront::TMessagesStr &message, const QString &senderAddress);
+    int DeliverMessage(const wire::TMessagesStr &message, const QString &senderAddress);
 
     // The "4;" message the server itself sends, from this computer as "Server".
-    static posfront::TMessagesStr serverMessage(const QString &to, const QString &text);
+    static wire::TMessagesStr serverMessage(const QString &to, const QString &text);
 
 private:
     platform::Database &m_db;

@@ -2,6 +2,7 @@
 
 #include "corelink/regsettings.h"
 #include "platform/db/database.h"
+#include "platform/db/engineerror.h"
 #include "platform/db/serverresolver.h"
 #include "platform/exception.h"
 #include "platform/settings/inifile.h"
@@ -27,6 +28,19 @@ bool storeLogin(RegisterLogin (*stored)(), void (*store)(const RegisterLogin &),
     return true;
 }
 
+// The server's own words where it gave any, else the engine's text.
+QString lastWords(const platform::EDBEngineError &e)
+{
+    const QString server = e.errorCount() > 1 ? e.errors(e.errorCount() - 1).message.simplified() : QString();
+    return server.isEmpty() ? e.message().simplified() : server;
+}
+
+// An alias a hand may have written with a password, as a message may show it.
+QString withoutPassword(const QString &target)
+{
+    return target.contains(QLatin1String("://")) ? QUrl(target).toString(QUrl::RemovePassword) : target;
+}
+
 } // namespace
 
 ShopSetup::ShopSetup(const QString &home)
@@ -45,10 +59,8 @@ bool ShopSetup::setSqlServer(const QString &name)
 
 bool ShopSetup::setAlias(const QString &name, const QString &target)
 {
-    if (target.contains(QLatin1String("://")) && !QUrl(target).password().isEmpty())
-        throw platform::Exception(
-            QStringLiteral("The alias of %1 must not carry a password; the server hands the registers their login.")
-                .arg(name));
+    if (const QString problem = aliasTargetProblem(target); !problem.isEmpty())
+        throw platform::Exception(QStringLiteral("The alias of %1: %2").arg(name, problem));
     if (platform::serverAliases().value(name) == target)
         return false;
     platform::IniFile::Options options;
@@ -67,11 +79,65 @@ bool ShopSetup::setPort(int port)
 
 bool ShopSetup::setDatabasePrefix(const QString &prefix)
 {
-    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9_]{0,20}$"));
-    if (!form.match(prefix).hasMatch())
-        throw platform::Exception(
-            QStringLiteral("A database prefix is at most 20 letters, digits and _, not \"%1\".").arg(prefix));
+    if (const QString problem = databasePrefixProblem(prefix); !problem.isEmpty())
+        throw platform::Exception(QStringLiteral("A database prefix: %1.").arg(problem));
     return corelink::SetDatabasePrefix(prefix);
+}
+
+QString ShopSetup::databasePrefixProblem(const QString &prefix)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9_]{0,20}$"));
+    if (form.match(prefix).hasMatch())
+        return {};
+    return QStringLiteral("%1 is not at most 20 letters, digits and _").arg(prefix);
+}
+
+QString ShopSetup::aliasTargetProblem(const QString &target)
+{
+    if (target.contains(QLatin1String("://")) && !QUrl(target).password().isEmpty())
+        return QStringLiteral("the address must not carry a password; the server hands the registers their login");
+    try {
+        platform::ServerResolver({}, QStringLiteral("/")).resolve(target);
+    } catch (const platform::EDBEngineError &e) {
+        return lastWords(e);
+    }
+    return {};
+}
+
+QStringList ShopSetup::replacedSettings(const SettingsPlan &plan)
+{
+    QStringList replaced;
+    const struct
+    {
+        QString which;
+        QString stored;
+        QString planned;
+    } logins[] = {
+        { QStringLiteral("server"), ServerSettings::serverLogin().login, plan.serverLogin },
+        { QStringLiteral("registers'"), ServerSettings::registerLogin().login, plan.registerLogin },
+        { QStringLiteral("reports'"), ServerSettings::reportLogin().login, plan.reportLogin },
+    };
+    bool servesLogins = false;
+    for (const auto &l : logins) {
+        servesLogins = servesLogins || !l.stored.isEmpty();
+        if (!l.stored.isEmpty() && !l.planned.isEmpty() && l.planned != l.stored)
+            replaced << QStringLiteral("the %1 login %2 (by %3)").arg(l.which, l.stored, l.planned);
+    }
+    // The prefix names the databases the stored logins are for.
+    const QString prefix = corelink::GetDatabasePrefix();
+    if (plan.databasePrefix && *plan.databasePrefix != prefix && (servesLogins || !prefix.isEmpty()))
+        replaced << QStringLiteral("the database prefix \"%1\" of the databases %2 (by \"%3\")")
+                        .arg(prefix, databaseNames().join(QStringLiteral(", ")), *plan.databasePrefix);
+    const QMap<QString, QString> aliases = platform::serverAliases();
+    for (const auto &[name, target] : plan.aliases) {
+        for (auto it = aliases.cbegin(); it != aliases.cend(); ++it) {
+            // Names are matched as the resolver matches them.
+            if (it.key().trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0 && !it.value().trimmed().isEmpty()
+                && it.value().trimmed() != target.trimmed())
+                replaced << QStringLiteral("the alias %1=%2 (by %3)").arg(it.key(), withoutPassword(it.value()), target);
+        }
+    }
+    return replaced;
 }
 
 bool ShopSetup::setServerLogin(const RegisterLogin &login)
@@ -89,7 +155,7 @@ bool ShopSetup::setReportLogin(const RegisterLogin &login)
     return storeLogin(&ServerSettings::reportLogin, &ServerSettings::setReportLogin, login);
 }
 
-QString ShopSetup::tryLogin(const RegisterLogin &login, const QStringList &databases) const
+LoginCheck ShopSetup::tryLogin(const RegisterLogin &login, const QStringList &databases) const
 {
     for (const QString &name : databases) {
         try {
@@ -103,11 +169,14 @@ QString ShopSetup::tryLogin(const RegisterLogin &login, const QStringList &datab
             db.Params().setValue(QStringLiteral("PASSWORD"), login.password);
             db.Open();
             db.Close();
+        } catch (const platform::EDBEngineError &e) {
+            const auto outcome = e.isLoginRefused() ? LoginCheck::Outcome::Refused : LoginCheck::Outcome::NotChecked;
+            return { outcome, name + QStringLiteral(": ") + lastWords(e) };
         } catch (const platform::Exception &e) {
-            return name + QStringLiteral(": ") + e.message();
+            return { LoginCheck::Outcome::NotChecked, name + QStringLiteral(": ") + e.message() };
         }
     }
-    return QString();
+    return {};
 }
 
 QString ShopSetup::loginTarget(const RegisterLogin &login) const

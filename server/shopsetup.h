@@ -2,14 +2,42 @@
 
 #include "server/serversettings.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace server {
+
+// What a run of the set-up would store in the machine's settings; an empty
+// or missing part is left as it is.
+struct SettingsPlan
+{
+    std::optional<QString> databasePrefix;
+    QList<QPair<QString, QString>> aliases; // name, target
+    // The login names only: a password of the same login is the caller's to change.
+    QString serverLogin;
+    QString registerLogin;
+    QString reportLogin;
+};
+
+// How a stored login fared against the database server.
+struct LoginCheck
+{
+    enum class Outcome {
+        Works,
+        Refused,   // the server refused the login itself (name or password)
+        NotChecked // no answer about the login: server unreachable, no free connection, starting up...
+    };
+    Outcome outcome = Outcome::Works;
+    QString why; // the database and the server's own words; never the password
+};
 
 // The settings a shop on a database server needs on the server's machine:
 // the server's database server name, the alias that leads it (and the
 // registers' server name) to the database server, the listening port and
-// the two logins. Each setter writes only what differs, so a set-up run
+// the three logins. Each setter writes only what differs, so a set-up run
 // twice leaves every file as the first run left it.
 class ShopSetup
 {
@@ -19,21 +47,31 @@ public:
 
     // Each answers whether it wrote anything.
     bool setSqlServer(const QString &name);
-    // Throws platform::Exception for a target that carries a password: the
-    // alias file is readable by every program of the machine.
+    // Throws platform::Exception for a target aliasTargetProblem refuses.
     bool setAlias(const QString &name, const QString &target);
     bool setPort(int port);
     // The machine's database prefix, put before the served databases' names
-    // (empty: none). Throws platform::Exception for anything but letters, digits and _.
+    // (empty: none). Throws platform::Exception for one databasePrefixProblem refuses.
     static bool setDatabasePrefix(const QString &prefix);
     static bool setServerLogin(const RegisterLogin &login);
     static bool setRegisterLogin(const RegisterLogin &login);
     static bool setReportLogin(const RegisterLogin &login);
 
+    // What is wrong with a prefix, empty when nothing: at most 20 letters,
+    // digits and _, so it never leads a database name out of its folder.
+    static QString databasePrefixProblem(const QString &prefix);
+    // What is wrong with an alias target, empty when nothing: it must resolve,
+    // and carry no password (every program of the machine reads the alias file).
+    static QString aliasTargetProblem(const QString &target);
+
+    // The settings root serves one shop: its databases (the prefix) and its
+    // logins. What storing `plan` would replace of them, one line each (a
+    // login name, the prefix, an alias leading elsewhere); empty when nothing.
+    static QStringList replacedSettings(const SettingsPlan &plan);
+
     // Opens the databases (default: the two served ones) with the login on the
-    // server's database server; empty when all open, else why not (never the
-    // password).
-    QString tryLogin(const RegisterLogin &login, const QStringList &databases = databaseNames()) const;
+    // server's database server.
+    LoginCheck tryLogin(const RegisterLogin &login, const QStringList &databases = databaseNames()) const;
 
     // Where the login leads on the server's database server, for messages
     // ("postgresql://login@host:port"); never the password.

@@ -1,6 +1,7 @@
 // Base-data download of 50,000 commodities with 100,000 units into the local
 // SQLite database, beside a plain prepared-insert copy of the same rows in one
-// transaction; and the upload of 2,000 off-line bills of 5 lines each.
+// transaction; the download's peak memory at 100,000 and 1,000,000 catalogue rows;
+// and the upload of 2,000 off-line bills of 5 lines each.
 // Arg 0: the account book on SQLite; arg 1: on PostgreSQL (when TAVOR_TEST_PG is set).
 
 #include "pos/data/basedatadownload.h"
@@ -18,6 +19,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 using namespace platform;
@@ -41,7 +43,7 @@ struct Fixture
     std::unique_ptr<QTemporaryDir> dir;
     Side book;
     Side local;
-    bool filled = false;
+    QPair<qint64, int> catalogue; // commodities, units of each
 };
 
 QString schemaRoot()
@@ -102,30 +104,28 @@ Fixture &fixture(Engine engine)
     return f;
 }
 
-void fillCatalogue(Database &book)
+// `commodities` commodities of `unitsPerCommodity` units each, made by the engine itself.
+void fillCatalogue(Database &book, qint64 commodities, int unitsPerCommodity)
 {
+    const QString numbers = QStringLiteral("with recursive c(n) as (select 1 union all select n + 1 from c where n < :last) ");
     book.StartTransaction();
-    for (int c = 1; c <= kCommodities; ++c) {
-        book.execSQL(QStringLiteral("insert into Commodity (CommodityID, Code, Abbreviation, Name, Kind, Closed, "
-                                    "CostMeansTypeID, Factory, Spec, StorePlace, PYASSIST) values (:id, :code, :abbr, "
-                                    ":name, 3, 'F', 1, '本厂', '500ml', 'A-1', 'KL')"),
-                     {{QStringLiteral("id"), c},
-                      {QStringLiteral("code"), QStringLiteral("G%1").arg(c, 6, 10, QLatin1Char('0'))},
-                      {QStringLiteral("abbr"), QStringLiteral("品%1").arg(c)},
-                      {QStringLiteral("name"), QStringLiteral("货品名称%1").arg(c)}});
-        for (int u = 0; u < kUnitsPerCommodity; ++u) {
-            const int unit = (c - 1) * kUnitsPerCommodity + u + 1;
-            book.execSQL(QStringLiteral("insert into CommodityUnit (UnitID, CommodityID, UnitName, SPrice, BarCode, Rate, "
-                                        "WeightCode, VipPrice) values (:id, :c, :n, :p, :b, :r, null, :v)"),
-                         {{QStringLiteral("id"), unit},
-                          {QStringLiteral("c"), c},
-                          {QStringLiteral("n"), u == 0 ? QStringLiteral("瓶") : QStringLiteral("箱")},
-                          {QStringLiteral("p"), 2.5 + u * 24},
-                          {QStringLiteral("b"), QStringLiteral("69%1").arg(unit, 11, 10, QLatin1Char('0'))},
-                          {QStringLiteral("r"), u == 0 ? 1.0 : 12.0},
-                          {QStringLiteral("v"), 2.3 + u * 22}});
-        }
-    }
+    book.execSQL(QStringLiteral("delete from CommodityUnit"));
+    book.execSQL(QStringLiteral("delete from Commodity"));
+    book.execSQL(QStringLiteral("insert into Commodity (CommodityID, Code, Abbreviation, Name, Kind, Closed, "
+                                "CostMeansTypeID, Factory, Spec, StorePlace, PYASSIST) ")
+                     + numbers
+                     + QStringLiteral("select n, 'G' || (1000000 + n), '品' || n, '货品名称' || n, 3, 'F', 1, '本厂', "
+                                      "'500ml', 'A-1', 'KL' from c"),
+                 {{QStringLiteral("last"), commodities}});
+    // Unit n belongs to commodity (n - 1) / units + 1; the first of each is a bottle, the rest are cases of 12.
+    book.execSQL(QStringLiteral("insert into CommodityUnit (UnitID, CommodityID, UnitName, SPrice, BarCode, Rate, "
+                                "WeightCode, VipPrice) ")
+                     + numbers
+                     + QStringLiteral("select n, (n - 1) / :units + 1, case when (n - 1) % :units = 0 then '瓶' else '箱' end, "
+                                      "case when (n - 1) % :units = 0 then 2.5 else 26.5 end, '69' || (100000000000 + n), "
+                                      "case when (n - 1) % :units = 0 then 1 else 12 end, null, "
+                                      "case when (n - 1) % :units = 0 then 2.3 else 24.3 end from c"),
+                 {{QStringLiteral("last"), commodities * unitsPerCommodity}, {QStringLiteral("units"), unitsPerCommodity}});
     book.Commit();
 }
 
@@ -134,12 +134,14 @@ Engine engineOf(const benchmark::State &state)
     return state.range(0) == 0 ? Engine::SQLite : Engine::PostgreSQL;
 }
 
-Fixture &catalogue(Engine engine)
+// The book's catalogue as a benchmark wants it, refilled when another left it otherwise.
+Fixture &catalogue(Engine engine, qint64 commodities = kCommodities, int unitsPerCommodity = kUnitsPerCommodity)
 {
     Fixture &f = fixture(engine);
-    if (!f.filled) {
-        fillCatalogue(*f.book.db);
-        f.filled = true;
+    const QPair<qint64, int> wanted(commodities, unitsPerCommodity);
+    if (f.catalogue != wanted) {
+        fillCatalogue(*f.book.db, commodities, unitsPerCommodity);
+        f.catalogue = wanted;
     }
     return f;
 }
@@ -196,6 +198,35 @@ void BM_PlainPreparedCopy(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kCommodities * (1 + kUnitsPerCommodity));
 }
 
+// The download's memory as the catalogue grows: `rows` catalogue rows (as many units as
+// commodities). peak_MiB is the most the process held above what it held before the download;
+// read a batch at a time, the source keeps it about the same at both sizes, where a result
+// read whole grew with the catalogue. Arg 1: catalogue rows.
+void BM_DownloadPeakMemory(benchmark::State &state)
+{
+    const qint64 rows = state.range(1);
+    Fixture &f = catalogue(engineOf(state), rows / 2, 1);
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = benchsupport::residentMiB();
+        benchsupport::resetPeakMemory();
+        state.ResumeTiming();
+        // From the server, as the register runs it: the source read inside its transaction.
+        posdata::TBaseDataDownload download(*f.book.db, *f.local.db);
+        download.AccType = 2;
+        download.IsComputerEnabled = [] { return true; };
+        if (!download.DownloadBaseData(true))
+            state.SkipWithError("download failed");
+        state.PauseTiming();
+        peak = std::max(peak, benchsupport::peakResidentMiB() - before);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["peak_MiB"] = peak;
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
 void addOfflineBills(Database &local)
 {
     local.StartTransaction();
@@ -247,6 +278,12 @@ BENCHMARK(BM_PlainPreparedCopy)
     ->Apply(benchsupport::engines)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(benchsupport::iterations(3));
+BENCHMARK(BM_DownloadPeakMemory)
+    ->Apply([](benchmark::internal::Benchmark *b) {
+        benchsupport::enginesAndSizes(b, {benchsupport::scaled(100000), benchsupport::scaled(1000000)});
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(1));
 BENCHMARK(BM_UploadLocalData)
     ->Apply(benchsupport::engines)
     ->Unit(benchmark::kMillisecond)

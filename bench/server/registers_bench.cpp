@@ -10,16 +10,15 @@
 // by the per-connection caps.
 
 #include "bench/support/benchsupport.h"
-#include "pos/frontend/wire/framebuffer.h"
-#include "pos/frontend/wire/wirecodec.h"
-#include "pos/frontend/wire/wirelimits.h"
+#include "wire/framebuffer.h"
+#include "wire/wirecodec.h"
+#include "wire/wirelimits.h"
 #include "platform/settings/inifile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -85,7 +84,7 @@ public:
             QTcpSocket probe;
             probe.connectToHost(QHostAddress::LocalHost, m_port);
             if (probe.waitForConnected(500)) {
-                probe.write(posfront::encodeMessage(posfront::helloText()));
+                probe.write(wire::encodeMessage(wire::helloText()));
                 if (probe.waitForReadyRead(2000))
                     return true;
             }
@@ -105,22 +104,10 @@ public:
     quint16 port() const { return m_port; }
 
     // VmHWM: the most the server ever held in memory; VmRSS: what it holds now.
-    double peakMiB() const { return statusMiB("VmHWM:"); }
-    double currentMiB() const { return statusMiB("VmRSS:"); }
+    double peakMiB() const { return benchsupport::processStatusMiB(m_process.processId(), "VmHWM:"); }
+    double currentMiB() const { return benchsupport::processStatusMiB(m_process.processId(), "VmRSS:"); }
 
 private:
-    double statusMiB(const QByteArray &key) const
-    {
-        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
-        if (!status.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith(key))
-                return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-        return -1;
-    }
-
     QTemporaryDir m_home, m_settings, m_runtime;
     quint16 m_port = 0;
     QProcess m_process;
@@ -206,7 +193,7 @@ private:
 struct Register
 {
     QTcpSocket socket;
-    posfront::FrameBuffer frames { posfront::wirelimits::ReplyFrameBytes };
+    wire::FrameBuffer frames { wire::wirelimits::ReplyFrameBytes };
     int replies = 0;
 };
 
@@ -253,7 +240,7 @@ void BM_HelloReplyWith1000Registers(benchmark::State &state)
     QObject::connect(&keepAlive, &QTimer::timeout, [&] {
         const qint64 due = sinceStart.elapsed() * count / 5000;
         for (; keepAlivesSent < due; ++keepAlivesSent)
-            registers[size_t(keepAlivesSent % count)]->socket.write(posfront::encodeMessage(posfront::keepAliveText()));
+            registers[size_t(keepAlivesSent % count)]->socket.write(wire::encodeMessage(wire::keepAliveText()));
     });
     keepAlive.start();
 
@@ -262,14 +249,14 @@ void BM_HelloReplyWith1000Registers(benchmark::State &state)
         flood = std::make_unique<BadPeer>("127.0.9.1", server.port(), QByteArray("0;\0", 3).repeated(4096));
         QByteArray batch;
         for (int i = 0; i < 3000; ++i)
-            batch += posfront::encodeMessage(QStringLiteral("1;1;2024-01-02 08:00:00;cashier%1;user;POS-B;").arg(i));
+            batch += wire::encodeMessage(QStringLiteral("1;1;2024-01-02 08:00:00;cashier%1;user;POS-B;").arg(i));
         logins = std::make_unique<BadPeer>("127.0.9.2", server.port(), batch, true);
         // Let them get going before the measuring starts.
         waitFor([&] { return flood->sent() > 1024 * 1024 && logins->sent() > 0; }, 20000);
     }
 
     std::vector<double> latencies;
-    const QByteArray hello = posfront::encodeMessage(posfront::helloText());
+    const QByteArray hello = wire::encodeMessage(wire::helloText());
     int lost = 0;
     for (auto _ : state) {
         for (auto &r : registers) {

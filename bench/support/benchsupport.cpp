@@ -1,6 +1,9 @@
 #include "bench/support/benchsupport.h"
 #include "bench/support/exithooks.h"
 
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
 #include <QtGlobal>
 
 namespace benchsupport {
@@ -26,6 +29,46 @@ void engines(benchmark::internal::Benchmark *b)
     b->Arg(0);
     if (!qEnvironmentVariableIsEmpty("TAVOR_TEST_PG"))
         b->Arg(1);
+}
+
+void enginesAndSizes(benchmark::internal::Benchmark *b, const std::vector<int64_t> &sizes)
+{
+    for (const int64_t engine : {0, 1}) {
+        if (engine == 1 && qEnvironmentVariableIsEmpty("TAVOR_TEST_PG"))
+            continue;
+        for (const int64_t size : sizes)
+            b->Args({engine, size});
+    }
+}
+
+double processStatusMiB(qint64 pid, const char *key)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (pid <= 0 || !status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+double residentMiB()
+{
+    return processStatusMiB(QCoreApplication::applicationPid(), "VmRSS:");
+}
+
+double peakResidentMiB()
+{
+    return processStatusMiB(QCoreApplication::applicationPid(), "VmHWM:");
+}
+
+void resetPeakMemory()
+{
+    // "5" starts the high-water mark over at the present resident size.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 void atExit(std::function<void()> fn)

@@ -6,7 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QtGlobal>
+
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace benchsupport {
 
@@ -27,6 +31,20 @@ int scaled(int n);
 // 1 is PostgreSQL, only when TAVOR_TEST_PG names a server.
 //   BENCHMARK(BM_X)->Apply(benchsupport::engines);
 void engines(benchmark::internal::Benchmark *b);
+
+// The same engines, each with every size: Args({engine, size}).
+//   BENCHMARK(BM_X)->Apply([](auto *b) { benchsupport::enginesAndSizes(b, {benchsupport::scaled(1000)}); });
+void enginesAndSizes(benchmark::internal::Benchmark *b, const std::vector<int64_t> &sizes);
+
+// A figure of /proc/<pid>/status in MiB ("VmRSS:" now, "VmHWM:" the most ever held);
+// -1 when it cannot be read (no such process).
+double processStatusMiB(qint64 pid, const char *key);
+
+// Resident memory of this process in MiB: what it holds now, and the most it held since
+// the last resetPeakMemory() (or its start). Memory is reported as counters, never timed.
+double residentMiB();
+double peakResidentMiB();
+void resetPeakMemory();
 
 // Runs after the benchmarks, while the application and Qt's SQL layer still exist:
 // fixtures holding database connections are closed here, not by static destructors.

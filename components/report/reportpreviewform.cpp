@@ -2,12 +2,12 @@
 
 #include "components/report/reportsheetcontrol.h"
 #include "components/report/reportstyle.h"
+#include "platform/exception.h"
 #include "platform/pdffile.h"
 #include "platform/ui/application.h"
 #include "platform/ui/modalrun.h"
 
 #include <QEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -92,8 +92,6 @@ TTsReportPreviewForm::TTsReportPreviewForm(TVantrelReportStyle *engine, QWidget 
     layout->addWidget(ScrollBox);
 
     setReportEditEnable(false);
-    if (m_engine && QFileInfo::exists(m_engine->tempFilePath(1)))
-        m_sheet->LoadTempFile(m_engine->tempFilePath(1));
     firstPage();
 }
 
@@ -107,7 +105,11 @@ QString TTsReportPreviewForm::pageText() const
 void TTsReportPreviewForm::setPageCount(int count)
 {
     m_pageCount = qMax(1, count);
-    firstPage();
+    // The form opened on page 1 already: once is enough to load it, or to say why not.
+    if (m_currentPage == 1)
+        syncPageControls();
+    else
+        firstPage();
 }
 
 void TTsReportPreviewForm::SetTsReportPreviewMode(bool on)
@@ -133,60 +135,70 @@ void TTsReportPreviewForm::allowEdit()
 
 void TTsReportPreviewForm::firstPage()
 {
-    But1->setEnabled(false);
-    PrevPageBtn->setEnabled(false);
-    NextPageBtn->setEnabled(m_pageCount > 1);
-    But2->setEnabled(m_pageCount > 1);
     showPage(1);
 }
 
 void TTsReportPreviewForm::previousPage()
 {
-    if (m_currentPage <= 1)
-        return;
-    const int page = m_currentPage - 1;
-    But1->setEnabled(page > 1);
-    PrevPageBtn->setEnabled(page > 1);
-    NextPageBtn->setEnabled(true);
-    But2->setEnabled(true);
-    showPage(page);
+    if (m_currentPage > 1)
+        showPage(m_currentPage - 1);
 }
 
 void TTsReportPreviewForm::nextPage()
 {
-    if (m_currentPage >= m_pageCount)
-        return;
-    const int page = m_currentPage + 1;
-    But2->setEnabled(page < m_pageCount);
-    NextPageBtn->setEnabled(page < m_pageCount);
-    PrevPageBtn->setEnabled(true);
-    But1->setEnabled(true);
-    showPage(page);
+    if (m_currentPage < m_pageCount)
+        showPage(m_currentPage + 1);
 }
 
 void TTsReportPreviewForm::lastPage()
 {
-    But2->setEnabled(false);
-    NextPageBtn->setEnabled(false);
-    PrevPageBtn->setEnabled(m_pageCount > 1);
-    But1->setEnabled(m_pageCount > 1);
     showPage(m_pageCount);
+}
+
+bool TTsReportPreviewForm::loadPage(int page)
+{
+    if (!m_engine)
+        return true;
+    // The sheet says why it refuses some files and passes others over; the
+    // person sees one refusal either way.
+    ReportSheet &sheet = m_sheet->sheet();
+    QString refusal;
+    auto said = sheet.OnMessage;
+    sheet.OnMessage = [&refusal](const QString &text, const QString &) { refusal = text; };
+    bool loaded = false;
+    try {
+        loaded = m_sheet->LoadTempFile(m_engine->tempFilePath(page));
+    } catch (const platform::Exception &e) {
+        refusal = e.message();
+    }
+    sheet.OnMessage = std::move(said);
+    if (!loaded)
+        sheet.showMessage(refusal.isEmpty() ? QStringLiteral("打开临时文件错误!!!") : refusal, QStringLiteral("警告"));
+    return loaded;
 }
 
 void TTsReportPreviewForm::showPage(int page)
 {
-    m_currentPage = page;
-    PageLabel->setText(pageText());
     setUpdatesEnabled(false);
-    const QString path = m_engine ? m_engine->tempFilePath(page) : QString();
-    if (!path.isEmpty() && QFileInfo::exists(path)) {
+    // A page that does not load leaves the shown page, and its number, as they were.
+    if (loadPage(page)) {
+        m_currentPage = page;
         // Loading brings the sheet to 100; the zoom of the form stays.
-        m_sheet->LoadTempFile(path);
         m_sheet->SetScale(m_zoom);
     }
+    syncPageControls();
     m_sheet->setEnabled(m_reportEditEnable);
     centreSheet();
     setUpdatesEnabled(true);
+}
+
+void TTsReportPreviewForm::syncPageControls()
+{
+    PageLabel->setText(pageText());
+    But1->setEnabled(m_currentPage > 1);
+    PrevPageBtn->setEnabled(m_currentPage > 1);
+    NextPageBtn->setEnabled(m_currentPage < m_pageCount);
+    But2->setEnabled(m_currentPage < m_pageCount);
 }
 
 void TTsReportPreviewForm::setZoom(int percent)

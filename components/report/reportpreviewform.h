@@ -58,7 +58,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Shows the page when its file loads; otherwise says why and keeps the page shown.
     void showPage(int page);
+    bool loadPage(int page);
+    // The page text and the paging buttons after the shown page.
+    void syncPageControls();
     void setZoom(int percent);
     void centreSheet();
 

@@ -52,6 +52,8 @@ void TEmbedButton::BtnClick(QObject *sender)
 TTSBtnEdit::TTSBtnEdit(QWidget *parent)
     : CustomEdit(parent)
 {
+    // Its key rules (the digits-only edit's above all) hold for input-method text too.
+    setKeyPressSeesInputMethod(true);
     m_button = new TEmbedButton(this);
     m_button->OnClick = [this](QObject *sender) { ButtonClick(sender); };
     m_button->show();

@@ -1,6 +1,8 @@
 #include "platform/db/database.h"
 
+#include "platform/db/postgresprepared.h"
 #include "platform/db/postgresstatement.h"
+#include "platform/db/postgreswire.h"
 #include "platform/db/procedurecall.h"
 #include "platform/db/sqlscan.h"
 #include "platform/db/storedproc.h"
@@ -35,9 +37,10 @@ constexpr int kBusyTimeoutMs = 5000;
 
 // The session values the programs rely on, whatever the role's or the
 // database's settings say; a setting the server does not know is skipped.
+// %1: whether transactions are read-only unless they ask otherwise.
 const QString kSessionSettings = QStringLiteral(
     "SELECT pg_catalog.set_config(s.name, s.setting, false)"
-    "  FROM (VALUES ('default_transaction_read_only', 'off'), ('default_transaction_isolation', 'read committed'),"
+    "  FROM (VALUES ('default_transaction_read_only', '%1'), ('default_transaction_isolation', 'read committed'),"
     "               ('default_transaction_deferrable', 'off'), ('idle_in_transaction_session_timeout', '0'),"
     "               ('idle_session_timeout', '0'), ('transaction_timeout', '0'), ('search_path', 'public, dbo'),"
     "               ('row_security', 'on'), ('standard_conforming_strings', 'on'), ('extra_float_digits', '1'))"
@@ -458,12 +461,11 @@ void Database::Close()
             // Closing drops an open transaction on the engine side too.
             if (it.value().inTransaction && db.isOpen())
                 db.rollback();
-            it.value().parked.clear();
             db.close();
         }
-        // Queries and handles must go before their connection does.
+        // Queries and handles must go before their connection does; what the
+        // server held for the connection goes with it.
         it.value().statements.clear();
-        it.value().parked.clear();
         it.value().handle = QSqlDatabase();
         QSqlDatabase::removeDatabase(it.value().name);
     }
@@ -533,9 +535,11 @@ void Database::setUpConnection(QSqlDatabase &db) const
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         if (!isServerLevel())
             exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        if (ReadOnly)
+            exec(QStringLiteral("PRAGMA query_only = ON"));
         registerFunctions(db);
     } else {
-        exec(kSessionSettings);
+        exec(kSessionSettings.arg(ReadOnly ? QLatin1String("on") : QLatin1String("off")));
         exec(QStringLiteral("SET datestyle TO ISO, YMD"));
         exec(QStringLiteral("SET client_min_messages TO WARNING"));
         // 0 waits as long as the server lets it, like the old engine.
@@ -567,7 +571,7 @@ QSqlDatabase Database::connection() const
     const QString name = connectionNameFor(thread);
     const int generation = functionGeneration.loadRelaxed();
     QSqlDatabase db = openConnection(name);
-    m_threads.insert(thread, ThreadConnection{name, false, generation, {}, db, {}});
+    m_threads.insert(thread, ThreadConnection{name, false, generation, db, {}, {}});
     return db;
 }
 
@@ -604,7 +608,7 @@ void Database::Commit()
             if (ThreadConnection *tc = threadConnection())
                 tc->inTransaction = false;
         }
-        releaseParked();
+        runServerCleanup();
         throw EDBEngineError::fromSqlError(m_endpoint.engine, err, QStringLiteral("COMMIT"));
     }
     {
@@ -612,7 +616,7 @@ void Database::Commit()
         if (ThreadConnection *tc = threadConnection())
             tc->inTransaction = false;
     }
-    releaseParked();
+    runServerCleanup();
 }
 
 void Database::Rollback()
@@ -627,7 +631,7 @@ void Database::Rollback()
     }
     QSqlQuery q(db);
     const bool ok = q.exec(QStringLiteral("ROLLBACK"));
-    releaseParked();
+    runServerCleanup();
     if (!ok)
         throw EDBEngineError::fromSqlError(m_endpoint.engine, q.lastError(), QStringLiteral("ROLLBACK"));
 }
@@ -874,26 +878,50 @@ QSqlQuery Database::run(const QString &statement, const BoundValues &params) con
 
 void Database::fail(QSqlQuery &query, const QString &sql) const
 {
-    const EDBEngineError error = EDBEngineError::fromSqlError(m_endpoint.engine, query.lastError(), sql);
-    if (m_endpoint.engine == Engine::PostgreSQL) {
-        QMutexLocker lock(&m_mutex);
-        ThreadConnection *tc = threadConnection();
-        if (tc && tc->inTransaction)
-            tc->parked.append(query);
-    }
-    throw error;
+    throw EDBEngineError::fromSqlError(m_endpoint.engine, query.lastError(), sql);
 }
 
-void Database::releaseParked()
+void Database::releaseOnServer(const QString &statement) const
 {
-    QList<QSqlQuery> parked;
     {
         QMutexLocker lock(&m_mutex);
-        if (ThreadConnection *tc = threadConnection())
-            parked.swap(tc->parked);
+        ThreadConnection *tc = m_connected ? threadConnection() : nullptr;
+        if (!tc || !tc->handle.isOpen())
+            return;
+        tc->serverCleanup << statement;
     }
-    // Destroyed outside the lock, now that the transaction is over.
-    parked.clear();
+    runServerCleanup();
+}
+
+void Database::runServerCleanup() const
+{
+    QStringList statements;
+    PGconn *conn = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        ThreadConnection *tc = m_connected ? threadConnection() : nullptr;
+        if (!tc || tc->serverCleanup.isEmpty())
+            return;
+        conn = postgresHandle(tc->handle);
+        if (!conn) {
+            tc->serverCleanup.clear();
+            return;
+        }
+        // An aborted transaction refuses every statement until it ends.
+        if (PQtransactionStatus(conn) == PQTRANS_INERROR)
+            return;
+        statements.swap(tc->serverCleanup);
+    }
+    for (const QString &statement : std::as_const(statements))
+        PQclear(PQexec(conn, statement.toUtf8().constData()));
+}
+
+void Database::retire(ThreadConnection &tc, const ThreadConnection::Prepared &st)
+{
+    if (!st.pg)
+        return;
+    for (const QByteArray &form : st.pg->forms())
+        tc.serverCleanup << QStringLiteral("DEALLOCATE ") + QString::fromLatin1(form);
 }
 
 std::shared_ptr<Database::ThreadConnection::Prepared> Database::preparedStatement(const QString &sql) const
@@ -912,6 +940,16 @@ std::shared_ptr<Database::ThreadConnection::Prepared> Database::preparedStatemen
     }
     QSqlDatabase db = connection();
     auto st = std::make_shared<ThreadConnection::Prepared>();
+    if (m_endpoint.engine == Engine::PostgreSQL) {
+        runServerCleanup();
+        // Prepared by libpq on first use with the values' types (the driver's own would leave them to the server).
+        st->pg = std::make_shared<PostgresPrepared>(dropOwnerPrefix(Engine::PostgreSQL, sql));
+        st->names = st->pg->names();
+        if (st->names.isEmpty())
+            return nullptr;
+        st->busy = true;
+        return st;
+    }
     const QString prepared = parseStatement(dropOwnerPrefix(m_endpoint.engine, sql), &st->names);
     if (st->names.isEmpty())
         return nullptr;
@@ -937,18 +975,25 @@ void Database::releaseStatement(const QString &sql, const std::shared_ptr<Thread
         return;
     auto it = tc->statements.find(sql);
     if (failed) {
-        // Its prepared form may be gone with an aborted transaction; the next use prepares afresh.
+        // The next use prepares afresh.
         if (it != tc->statements.end() && *it == st) {
             st->cached = false;
             tc->statements.erase(it);
         }
+        retire(*tc, *st);
         return;
     }
-    if (it != tc->statements.end())
-        return; // a nested call's copy was cached first
+    if (it != tc->statements.end()) {
+        retire(*tc, *st); // a nested call's copy was cached first
+        return;
+    }
     if (tc->statements.size() >= 64) {
-        for (const auto &old : std::as_const(tc->statements))
+        for (const auto &old : std::as_const(tc->statements)) {
             old->cached = false;
+            // One in use up the stack is cached again when it is released.
+            if (!old->busy)
+                retire(*tc, *old);
+        }
         tc->statements.clear();
     }
     st->cached = true;
@@ -990,6 +1035,23 @@ int Database::execPrepared(const QString &sql, const QVariantList &values, QVari
                                .arg(st->names.size())
                                .arg(values.size()));
     }
+    return execStatement(sql, st, values, returned);
+}
+
+int Database::execStatement(const QString &sql, const std::shared_ptr<ThreadConnection::Prepared> &st,
+                            const QVariantList &values, QVariantList *returned) const
+{
+    if (st->pg) {
+        int affected = 0;
+        try {
+            affected = st->pg->exec(connection(), values, returned, sql);
+        } catch (...) {
+            releaseStatement(sql, st, true);
+            throw;
+        }
+        releaseStatement(sql, st, false);
+        return affected;
+    }
     QSqlQuery &q = *st->query;
     const Engine eng = m_endpoint.engine;
     for (int i = 0; i < values.size(); ++i)
@@ -1012,32 +1074,25 @@ int Database::execSQL(const QString &sql, const BoundValues &params) const
         QSqlQuery q = run(sql, params);
         return q.isActive() ? std::max(0, q.numRowsAffected()) : 0;
     }
-    QStringList names;
-    {
-        // The markers' names come from the cached statement when there is one.
-        QMutexLocker lock(&m_mutex);
-        if (ThreadConnection *tc = threadConnection()) {
-            if (const auto st = tc->statements.value(sql))
-                names = st->names;
-        }
-    }
-    if (names.isEmpty())
-        parseStatement(sql, &names);
-    if (names.isEmpty()) {
+    // The markers as the engine's own statement reads them.
+    const std::shared_ptr<ThreadConnection::Prepared> st = preparedStatement(sql);
+    if (!st) {
         QSqlQuery q = run(sql, params);
         return q.numRowsAffected();
     }
     QVariantList values;
-    values.reserve(names.size());
-    for (const QString &name : std::as_const(names)) {
+    values.reserve(st->names.size());
+    for (const QString &name : std::as_const(st->names)) {
         auto it = std::find_if(params.cbegin(), params.cend(), [&](const QPair<QString, QVariant> &p) {
             return p.first.compare(name, Qt::CaseInsensitive) == 0;
         });
-        if (it == params.cend())
+        if (it == params.cend()) {
+            releaseStatement(sql, st, false);
             throw generalError(QStringLiteral("No value for parameter '%1'").arg(name));
+        }
         values.append(it->second);
     }
-    return execPrepared(sql, values);
+    return execStatement(sql, st, values, nullptr);
 }
 
 } // namespace platform

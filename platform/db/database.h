@@ -21,6 +21,8 @@ class QThread;
 
 namespace platform {
 
+class PostgresPrepared;
+
 // The parameter list of a database ("SERVER NAME=...", "USER NAME=..."): ordered
 // lines, names matched without regard to letter case, as the old string list.
 class DatabaseParams
@@ -67,6 +69,9 @@ public:
     // Old engine driver name ("MSSQL"); kept for callers that set it, not used to choose the engine.
     QString DriverName;
     bool LoginPrompt = false;
+    // Set before Open: every connection's transactions are read-only unless they
+    // ask otherwise (PostgreSQL default_transaction_read_only, SQLite query_only).
+    bool ReadOnly = false;
     DatabaseParams &Params() { return m_params; }
     const DatabaseParams &Params() const { return m_params; }
 
@@ -108,7 +113,14 @@ public:
     // statement's markers in order, so nothing is looked up by name. The prepared
     // form is kept per thread and reused. `returned`, when given, receives the
     // first row the statement gives back (a `returning` clause), empty when none.
+    // Values go with their types on both engines, as run() binds them.
     int execPrepared(const QString &sql, const QVariantList &values, QVariantList *returned = nullptr) const;
+
+    // Runs a statement that frees what this thread's connection holds on a PostgreSQL
+    // server (`CLOSE cursor`, `DEALLOCATE name`): now, or once the transaction has ended
+    // when an aborted one refuses statements. Failures are ignored (a rollback may have
+    // taken the object already); nothing happens when the connection is gone.
+    void releaseOnServer(const QString &statement) const;
 
     // Databases on an endpoint, without an open Database object.
     static QStringList databaseList(const Endpoint &endpoint);
@@ -145,14 +157,14 @@ private:
         QString name;
         bool inTransaction = false;
         int functionGeneration = 0; // functions registered up to this registry change
-        // Failed statements inside a PostgreSQL transaction cannot release their
-        // prepared form until the transaction ends; they wait here.
-        QList<QSqlQuery> parked;
         QSqlDatabase handle; // kept, so each statement does not look the connection up by name
+        // Statements that free server objects, waiting for a transaction that refuses them to end.
+        QStringList serverCleanup;
         // Prepared write statements by their text, reused by execSQL and execPrepared.
         struct Prepared
         {
-            std::shared_ptr<QSqlQuery> query;
+            std::shared_ptr<QSqlQuery> query;       // SQLite
+            std::shared_ptr<PostgresPrepared> pg;   // PostgreSQL
             QStringList names;
             bool busy = false;   // a nested call of the same text prepares its own
             bool cached = false; // in `statements`
@@ -165,13 +177,19 @@ private:
     void setUpConnection(QSqlDatabase &db) const;
     ThreadConnection *threadConnection() const;
     [[noreturn]] void fail(QSqlQuery &query, const QString &sql) const;
+    // Runs the statements of `serverCleanup` unless an aborted transaction would refuse them.
+    void runServerCleanup() const;
+    // A statement that leaves the cache for good: its server forms are freed.
+    static void retire(ThreadConnection &tc, const ThreadConnection::Prepared &st);
     // The cached prepared form of `sql` for this thread (made on first use), marked busy; null for
     // a statement without markers. A busy one (nested use) gets a private, uncached copy.
     std::shared_ptr<ThreadConnection::Prepared> preparedStatement(const QString &sql) const;
+    // Runs a prepared statement with one value per marker and returns it to the cache.
+    int execStatement(const QString &sql, const std::shared_ptr<ThreadConnection::Prepared> &st,
+                      const QVariantList &values, QVariantList *returned) const;
     // Returns a statement to the cache after use; a failed one leaves the cache.
     void releaseStatement(const QString &sql, const std::shared_ptr<ThreadConnection::Prepared> &st,
                           bool failed) const;
-    void releaseParked();
     QString serverDatabaseName() const;
     // Param "LOCK TIMEOUT" in ms: how long a write waits for another's lock before 0x280F.
     int lockTimeout(int fallback) const;

@@ -36,11 +36,13 @@ bool containsAny(const QString &text, std::initializer_list<const char *> needle
     return false;
 }
 
+// A role at its connection limit is named too ("too many connections for role"), but its
+// login is right: taking that for a wrong password would have it changed.
 bool textSaysLoginRefused(const QString &text)
 {
     return containsAny(text, {"password authentication failed", "authentication failed", "no pg_hba.conf entry",
                               "role \"", "no password supplied", "permission denied to connect"})
-        && !containsAny(text, {"database \""});
+        && !containsAny(text, {"database \"", "too many connections"});
 }
 
 bool textSaysUnreachable(const QString &text)

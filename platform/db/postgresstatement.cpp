@@ -1,336 +1,18 @@
 #include "platform/db/postgresstatement.h"
 
+#include "platform/db/postgreswire.h"
 #include "platform/db/procedurecall.h"
 #include "platform/db/sqlscan.h"
 #include "platform/db/statementscan.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QLocale>
-#include <QSqlDriver>
-#include <QSqlField>
-#include <QSqlRecord>
-#include <QSqlResult>
-#include <QTime>
-
-#include <libpq-fe.h>
-
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <vector>
 
 namespace platform {
-
-namespace {
-
-
-// Type oids of the server's catalogue that the driver tells apart.
-enum : Oid {
-    BoolOid = 16,
-    ByteaOid = 17,
-    Int8Oid = 20,
-    Int2Oid = 21,
-    Int4Oid = 23,
-    RegprocOid = 24,
-    OidOid = 26,
-    XidOid = 28,
-    CidOid = 29,
-    TextOid = 25,
-    Float4Oid = 700,
-    Float8Oid = 701,
-    AbstimeOid = 702,
-    ReltimeOid = 703,
-    DateOid = 1082,
-    TimeOid = 1083,
-    TimestampOid = 1114,
-    TimestampTzOid = 1184,
-    TimeTzOid = 1266,
-    BitOid = 1560,
-    VarbitOid = 1562,
-    NumericOid = 1700,
-};
-constexpr int VarHeaderSize = 4;
-
-QMetaType metaTypeOf(Oid type)
-{
-    switch (type) {
-    case BoolOid:
-        return QMetaType(QMetaType::Bool);
-    case Int8Oid:
-        return QMetaType(QMetaType::LongLong);
-    case Int2Oid:
-    case Int4Oid:
-    case OidOid:
-    case RegprocOid:
-    case XidOid:
-    case CidOid:
-        return QMetaType(QMetaType::Int);
-    case NumericOid:
-    case Float4Oid:
-    case Float8Oid:
-        return QMetaType(QMetaType::Double);
-    case AbstimeOid:
-    case ReltimeOid:
-    case DateOid:
-        return QMetaType(QMetaType::QDate);
-    case TimeOid:
-    case TimeTzOid:
-        return QMetaType(QMetaType::QTime);
-    case TimestampOid:
-    case TimestampTzOid:
-        return QMetaType(QMetaType::QDateTime);
-    case ByteaOid:
-        return QMetaType(QMetaType::QByteArray);
-    default:
-        return QMetaType(QMetaType::QString);
-    }
-}
-
-// The rows of one PGresult, read as the Qt driver reads its own (text format,
-// numerics as doubles, the driver's date and time parsing).
-class PostgresRows : public QSqlResult
-{
-public:
-    PostgresRows(const QSqlDriver *driver, PGresult *result)
-        : QSqlResult(driver)
-        , m_result(result)
-        , m_rows(PQntuples(result))
-    {
-        setSelect(PQresultStatus(result) == PGRES_TUPLES_OK);
-        setActive(true);
-        setAt(QSql::BeforeFirstRow);
-    }
-    ~PostgresRows() override { PQclear(m_result); }
-
-protected:
-    QVariant data(int column) override;
-    bool isNull(int column) override { return PQgetisnull(m_result, at(), column) != 0; }
-    bool reset(const QString &) override { return false; } // runs nothing of its own
-    bool fetch(int row) override
-    {
-        if (row < 0 || row >= m_rows)
-            return false;
-        setAt(row);
-        return true;
-    }
-    bool fetchFirst() override { return fetch(0); }
-    bool fetchLast() override { return fetch(m_rows - 1); }
-    int size() override { return isSelect() ? m_rows : -1; }
-    int numRowsAffected() override
-    {
-        const char *n = PQcmdTuples(m_result);
-        return n && *n ? std::atoi(n) : -1;
-    }
-    QSqlRecord record() const override;
-
-private:
-    PGresult *m_result;
-    int m_rows;
-};
-
-QVariant PostgresRows::data(int column)
-{
-    if (column < 0 || column >= PQnfields(m_result) || at() < 0 || at() >= m_rows)
-        return QVariant();
-    const Oid type = PQftype(m_result, column);
-    const QMetaType meta = metaTypeOf(type);
-    if (PQgetisnull(m_result, at(), column))
-        return QVariant(meta, nullptr);
-    const char *value = PQgetvalue(m_result, at(), column);
-    switch (meta.id()) {
-    case QMetaType::Bool:
-        return QVariant(value[0] == 't');
-    case QMetaType::QString:
-        return QString::fromUtf8(value);
-    case QMetaType::LongLong: {
-        const QByteArray text = QByteArray::fromRawData(value, qstrlen(value));
-        return value[0] == '-' ? QVariant(text.toLongLong()) : QVariant(qlonglong(text.toULongLong()));
-    }
-    case QMetaType::Int:
-        return std::atoi(value);
-    case QMetaType::Double: {
-        bool ok = false;
-        double d = QByteArray::fromRawData(value, qstrlen(value)).toDouble(&ok);
-        if (!ok) {
-            if (qstricmp(value, "NaN") == 0)
-                d = qQNaN();
-            else if (qstricmp(value, "Infinity") == 0)
-                d = qInf();
-            else if (qstricmp(value, "-Infinity") == 0)
-                d = -qInf();
-            else
-                return QVariant();
-        }
-        return d;
-    }
-    case QMetaType::QDate:
-        return QDate::fromString(QString::fromLatin1(value), Qt::ISODate);
-    case QMetaType::QTime:
-        return QTime::fromString(QString::fromLatin1(value), Qt::ISODate);
-    case QMetaType::QDateTime:
-        return QDateTime::fromString(QString::fromLatin1(value), Qt::ISODate).toLocalTime();
-    case QMetaType::QByteArray: {
-        size_t length = 0;
-        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(value), &length);
-        const QByteArray out(reinterpret_cast<const char *>(bytes), qsizetype(length));
-        PQfreemem(bytes);
-        return out;
-    }
-    default:
-        return QVariant();
-    }
-}
-
-QSqlRecord PostgresRows::record() const
-{
-    QSqlRecord record;
-    if (!isSelect())
-        return record;
-    const int count = PQnfields(m_result);
-    for (int i = 0; i < count; ++i) {
-        const Oid type = PQftype(m_result, i);
-        QSqlField field(QString::fromUtf8(PQfname(m_result, i)), metaTypeOf(type));
-        int length = PQfsize(m_result, i);
-        int precision = PQfmod(m_result, i);
-        switch (type) {
-        case TimestampOid:
-        case TimestampTzOid:
-            precision = 3;
-            break;
-        case NumericOid:
-            if (precision != -1) {
-                length = precision >> 16;
-                precision = (precision - VarHeaderSize) & 0xffff;
-            }
-            break;
-        case BitOid:
-        case VarbitOid:
-            length = precision;
-            precision = -1;
-            break;
-        default:
-            // varchar(n) and char(n) carry their size in the modifier.
-            if (length == -1 && precision >= VarHeaderSize) {
-                length = precision - VarHeaderSize;
-                precision = -1;
-            }
-        }
-        field.setLength(length);
-        field.setPrecision(precision);
-        field.setSqlType(int(type));
-        record.append(field);
-    }
-    return record;
-}
-
-PGconn *postgresConnection(const QSqlDatabase &connection)
-{
-    // The driver's handle names the type as the compiler spells it.
-    const QVariant handle = connection.driver()->handle();
-    if (!handle.isValid()
-        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn *const *>(handle.constData());
-}
-
-[[noreturn]] void failed(PGconn *conn, PGresult *result, const QString &sql)
-{
-    QString text = QString::fromUtf8(PQerrorMessage(conn));
-    QString state;
-    if (result) {
-        state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
-        text += QStringLiteral("(%1)").arg(state);
-        PQclear(result);
-    }
-    throw EDBEngineError::fromPostgres(state, text.trimmed(), sql);
-}
-
-// One bound value in the form Database::run binds it (text; bytes binary), with its type.
-struct ParameterValue
-{
-    Oid type = 0; // 0: the server reads it as it would a quoted literal in that place
-    QByteArray bytes;
-    bool null = false;
-    bool binary = false;
-};
-
-Oid typeOf(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return BoolOid;
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return Int4Oid;
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-        return Int8Oid;
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return NumericOid;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        // Money travels as double: decimal keeps 2.2550 exact, and round(:p, 2) finds its function.
-        return std::isfinite(value.toDouble()) ? NumericOid : Float8Oid;
-    case QMetaType::QDate:
-        return DateOid;
-    case QMetaType::QTime:
-        return TimeOid;
-    case QMetaType::QDateTime:
-        return TimestampOid;
-    case QMetaType::QByteArray:
-        return ByteaOid;
-    default:
-        // Text fits any column, as a quoted literal does: '5' may be compared with a number.
-        return 0;
-    }
-}
-
-ParameterValue parameterValue(const QVariant &value)
-{
-    ParameterValue out;
-    out.type = typeOf(value);
-    const QVariant v = Database::bindableValue(Engine::PostgreSQL, value);
-    if (!v.isValid() || v.isNull()) {
-        out.null = true;
-        return out;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        out.bytes = v.toBool() ? "true" : "false";
-        break;
-    case QMetaType::QByteArray:
-        out.bytes = v.toByteArray();
-        out.binary = true;
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (std::isnan(d))
-            out.bytes = "NaN";
-        else if (std::isinf(d))
-            out.bytes = d > 0 ? "Infinity" : "-Infinity";
-        else
-            out.bytes = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
-        break;
-    }
-    default:
-        out.bytes = v.toString().toUtf8();
-    }
-    return out;
-}
-
-} // namespace
 
 QSqlQuery runPostgresStatement(const Database &db, const QString &statement, const BoundValues &params)
 {
     const QSqlDatabase connection = db.connection();
-    PGconn *conn = postgresConnection(connection);
+    PGconn *conn = postgresHandle(connection);
     if (!conn)
         throw EDBEngineError(DBIERR_UNKNOWNSQL, EDBEngineError::standardText(DBIERR_UNKNOWNSQL),
                              QStringLiteral("The connection has no PostgreSQL handle"));
@@ -338,8 +20,8 @@ QSqlQuery runPostgresStatement(const Database &db, const QString &statement, con
     QStringList names;
     const QByteArray text = postgresMarkers(sql, &names).toUtf8();
 
-    std::vector<ParameterValue> values;
-    values.reserve(size_t(names.size()));
+    QVariantList ordered;
+    ordered.reserve(names.size());
     for (const QString &name : std::as_const(names)) {
         auto it = std::find_if(params.cbegin(), params.cend(), [&](const QPair<QString, QVariant> &p) {
             return p.first.compare(name, Qt::CaseInsensitive) == 0;
@@ -347,26 +29,15 @@ QSqlQuery runPostgresStatement(const Database &db, const QString &statement, con
         if (it == params.cend())
             throw EDBEngineError(DBIERR_UNKNOWNSQL, EDBEngineError::standardText(DBIERR_UNKNOWNSQL),
                                  QStringLiteral("No value for parameter '%1'").arg(name));
-        values.push_back(parameterValue(it->second));
+        ordered.append(it->second);
     }
-    std::vector<Oid> types;
-    std::vector<const char *> data;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-    for (const ParameterValue &v : values) {
-        types.push_back(v.type);
-        data.push_back(v.null ? nullptr : v.bytes.constData());
-        lengths.push_back(int(v.bytes.size()));
-        formats.push_back(v.binary ? 1 : 0);
-    }
+    const PostgresValues values(ordered);
     // The unnamed statement of the extended protocol: one Parse, which the server
     // refuses for a text of more than one statement.
-    PGresult *result = PQexecParams(conn, text.constData(), int(values.size()), types.data(), data.data(),
-                                    lengths.data(), formats.data(), 0);
-    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-        failed(conn, result, statement);
-    return QSqlQuery(new PostgresRows(connection.driver(), result));
+    PGresult *result = PQexecParams(conn, text.constData(), values.count(), values.types(), values.data(),
+                                    values.lengths(), values.formats(), 0);
+    checkPostgresResult(conn, result, statement);
+    return postgresRows(connection, result);
 }
 
 QString postgresMarkers(const QString &sql, QStringList *names)

@@ -97,6 +97,9 @@ Endpoint ServerResolver::parseTarget(const QString &target) const
         const QUrl url(target, QUrl::StrictMode);
         if (!url.isValid() || url.host().isEmpty())
             throw unreachable(QStringLiteral("malformed server address"));
+        // Nothing after the port is read: a query would look like a setting that is taken.
+        if (url.hasQuery() || url.hasFragment())
+            throw unreachable(QStringLiteral("a server address takes no query"));
         ep.host = url.host();
         ep.port = url.port(5432);
         ep.user = url.userName(QUrl::FullyDecoded);

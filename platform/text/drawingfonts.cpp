@@ -11,8 +11,14 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRawFont>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -54,16 +60,47 @@ QString cachedCopyPath(const QString &family, const QByteArray &shippedHead)
     return QDir(dir).filePath(QStringLiteral("Vantrel/fonts/%1-%2.otf").arg(stem, QString::fromLatin1(hash.result().toHex().left(16))));
 }
 
-// The cached copy when it is whole; a damaged one is made anew by the caller.
+// The cached copy when it is whole; a damaged one is made anew by the caller. Only a
+// regular file of a copy's size is read, and never through a link: a link to a device would
+// read without end, a named pipe would wait for a writer that never comes.
 QByteArray readCachedCopy(const QString &path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
         return {};
-    const QByteArray copy = file.size() <= kLargestCopy ? file.readAll() : QByteArray();
-    if (isWholeFontFile(copy))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            qCInfo(lcFonts) << path << "cannot be read (" << std::strerror(errno) << "); it is made anew";
+        return {};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestCopy) {
+        qCInfo(lcFonts) << path << "is no copy of ours; it is made anew";
+        return {};
+    }
+    // Bounded even if the file grows while it is read.
+    const QByteArray copy = file.read(st.st_size + 1);
+    if (copy.size() <= st.st_size && isWholeFontFile(copy))
         return copy;
     qCInfo(lcFonts) << path << "is damaged; it is made anew";
+    return {};
+}
+
+// Written to a new file beside the name and renamed over it: a reader sees a whole file or
+// none, and whatever stood at the name (a link included) is replaced, never written through.
+QString replaceWithCopy(const QString &path, const QByteArray &copy)
+{
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(copy) != copy.size() || !file.flush())
+        return file.errorString();
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    file.setAutoRemove(false);
     return {};
 }
 
@@ -77,10 +114,7 @@ void keepCopy(const QString &path, const QByteArray &copy)
     } else if (!QDir().mkpath(QFileInfo(path).path())) {
         fault = QStringLiteral("%1 cannot be made").arg(QFileInfo(path).path());
     } else {
-        // Written aside and renamed: programs starting together each see a whole file or none.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(copy) != copy.size() || !file.commit())
-            fault = file.errorString();
+        fault = replaceWithCopy(path, copy);
     }
     static bool told = false;
     if (!fault.isEmpty() && !told) {

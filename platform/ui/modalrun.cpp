@@ -33,6 +33,12 @@ bool displayConfigured()
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+void chooseOffscreenWithoutDisplay()
+{
+    if (!displayConfigured())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 void setModalRunner(ModalRunner r)
 {
     runner() = std::move(r);

@@ -31,6 +31,10 @@ bool hasDisplay();
 // QT_QPA_PLATFORM set). A program that can work without windows picks the
 // offscreen platform when this is false.
 bool displayConfigured();
+// Before the application object: picks the offscreen platform when no display is
+// configured, so a program started without one (by a service manager) runs
+// instead of aborting in Qt's platform plugin.
+void chooseOffscreenWithoutDisplay();
 
 using ModalRunner = std::function<int(QWidget &window)>;
 // Installs the runner for tests; an empty one restores real windows.

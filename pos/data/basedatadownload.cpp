@@ -4,9 +4,9 @@
 #include "pos/data/posfunctions.h"
 
 #include "platform/db/field.h"
+#include "platform/db/rowstream.h"
 
 #include <QDebug>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace posdata {
@@ -394,7 +394,8 @@ void TBaseDataDownload::checkBillCodeParts(const CopyStep &step)
 
 void TBaseDataDownload::copyRows(const CopyStep &step, const platform::BoundValues &params)
 {
-    QSqlQuery rows = m_source.run(step.select, params);
+    // A batch at a time: a catalogue of any size never sits in memory whole.
+    platform::RowStream rows(m_source, step.select, params);
     const int n = int(step.columns.size());
     platform::BoundValues values;
     values.reserve(n);
@@ -410,9 +411,6 @@ void TBaseDataDownload::copyRows(const CopyStep &step, const platform::BoundValu
         if (++copied % RowsPerBreath == 0)
             m_progress.processEvents(false);
     }
-    // A connection lost while fetching ends the rows early; that is a failure, not the end.
-    if (rows.lastError().isValid())
-        throw platform::EDBEngineError::fromSqlError(m_source.engine(), rows.lastError(), step.select);
     m_rows += copied;
 }
 

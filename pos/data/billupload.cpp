@@ -7,9 +7,11 @@
 
 #include "corelink/dberrorhandler.h"
 #include "platform/db/field.h"
+#include "platform/db/rowstream.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 
 namespace posdata {
@@ -117,20 +119,24 @@ bool TBillUpload::UploadLocalData()
 
 TBillUpload::Outcome TBillUpload::runOnce()
 {
-    QStringList codes;
+    int bills = 0;
     int cashRows = 0;
+    // The bills waiting now: a bill saved after the last of them waits for the next upload.
+    QString lastCode;
     try {
-        // The loop walks these rows, so bills that change meanwhile are neither sent twice nor skipped.
-        for (const QSqlRecord &r : readAll(m_local, QStringLiteral("select bilLevelCode from PosComputerBill where "
-                                                                   "returnTAG>0\norder by bilLevelCode")))
-            codes << r.value(0).toString();
+        QSqlQuery waiting = m_local.run(QStringLiteral("select count(*), max(bilLevelCode) from PosComputerBill "
+                                                       "where returnTAG>0"));
+        if (waiting.next()) {
+            bills = waiting.value(0).toInt();
+            lastCode = waiting.value(1).toString();
+        }
         QSqlQuery count = m_local.run(QStringLiteral("select count(*) from TurnoverCash"));
         cashRows = count.next() ? count.value(0).toInt() : 0;
     } catch (const std::exception &) {
         PosMessageBox(QStringLiteral("计算本地数据出错！"), 2);
         return Outcome::Failed;
     }
-    const int total = int(codes.size()) + cashRows;
+    const int total = bills + cashRows;
     if (total == 0) {
         PosMessageBox(QStringLiteral("本地没有数据！"), 0);
         return Outcome::NothingToDo;
@@ -142,14 +148,22 @@ TBillUpload::Outcome TBillUpload::runOnce()
     m_position = 0;
     setPosition(0);
     try {
-        for (const QString &code : std::as_const(codes)) {
-            // No transaction is open here: whatever the window does now cannot reach a half-sent bill.
-            m_progress.processEvents(true);
-            m_progress.setDetail(QStringLiteral("销售单号:") + code);
-            const BillResult sent = uploadBill(code);
-            if (sent == BillResult::Conflict)
-                return resolveConflict(code);
-            setPosition(m_position + 1);
+        // Page by page in code order; each bill is read again as it is when its turn comes.
+        QString after;
+        for (bool more = bills > 0; more;) {
+            const QStringList page = billCodes(after, lastCode);
+            more = page.size() >= std::max(1, BillsPerPage);
+            for (const QString &code : page) {
+                // No transaction is open here: whatever the window does now cannot reach a half-sent bill.
+                m_progress.processEvents(true);
+                m_progress.setDetail(QStringLiteral("销售单号:") + code);
+                const BillResult sent = uploadBill(code);
+                if (sent == BillResult::Conflict)
+                    return resolveConflict(code);
+                setPosition(m_position + 1);
+            }
+            if (!page.isEmpty())
+                after = page.last();
         }
         m_progress.setDetail(QStringLiteral("数据：出入款数据"));
         uploadCash();
@@ -167,6 +181,25 @@ TBillUpload::Outcome TBillUpload::runOnce()
     m_progress.hidePanel();
     PosMessageBox(QStringLiteral("数据已成功提交！"), 0);
     return Outcome::Done;
+}
+
+QStringList TBillUpload::billCodes(const QString &after, const QString &last)
+{
+    platform::BoundValues params = {{QStringLiteral("Last"), last}};
+    QString from;
+    if (!after.isNull()) {
+        from = QStringLiteral(" and bilLevelCode>:After");
+        params << qMakePair(QStringLiteral("After"), QVariant(after));
+    }
+    QStringList codes;
+    for (const QSqlRecord &r :
+         readAll(m_local, QStringLiteral("select bilLevelCode from PosComputerBill where returnTAG>0 and bilLevelCode<=:Last"
+                                         "%1\norder by bilLevelCode limit %2")
+                              .arg(from)
+                              .arg(std::max(1, BillsPerPage)),
+                 params))
+        codes << r.value(0).toString();
+    return codes;
 }
 
 TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
@@ -327,29 +360,34 @@ void TBillUpload::numberCashRows()
 void TBillUpload::uploadCash()
 {
     numberCashRows();
-    const QList<QSqlRecord> rows =
-        readAll(m_local, QStringLiteral("select %1 from TurnoverCash order by id").arg(kCashColumns));
-    if (rows.isEmpty())
-        return;
-    m_server.StartTransaction();
-    for (const QSqlRecord &row : rows) {
-        const platform::BoundValues params = cashParams(row);
-        QSqlQuery there = m_server.run(QStringLiteral("select count(*) from TurnoverCash where id=:id and "
-                                                      "OperatorID=:OperatorID and InvoiceDate=:InvoiceDate"),
-                                       {params.at(0), params.at(4), params.at(1)});
-        const bool sent = there.next() && there.value(0).toInt() > 0;
-        there.finish();
-        if (!sent)
-            serverExec(kInsertCash, params);
-        ++m_cashSent;
-        setPosition(m_position + 1);
+    // Streamed: only the ids stay, to delete exactly the rows sent once the server has them.
+    QList<int> ids;
+    {
+        platform::RowStream rows(m_local, QStringLiteral("select %1 from TurnoverCash order by id").arg(kCashColumns));
+        while (rows.next()) {
+            if (ids.isEmpty())
+                m_server.StartTransaction();
+            const platform::BoundValues params = cashParams(rows.record());
+            QSqlQuery there = m_server.run(QStringLiteral("select count(*) from TurnoverCash where id=:id and "
+                                                          "OperatorID=:OperatorID and InvoiceDate=:InvoiceDate"),
+                                           {params.at(0), params.at(4), params.at(1)});
+            const bool sent = there.next() && there.value(0).toInt() > 0;
+            there.finish();
+            if (!sent)
+                serverExec(kInsertCash, params);
+            ids << params.at(0).second.toInt();
+            ++m_cashSent;
+            setPosition(m_position + 1);
+        }
     }
+    if (ids.isEmpty())
+        return;
     m_server.Commit();
     if (AfterServerCommit)
         AfterServerCommit();
     m_local.StartTransaction();
-    for (const QSqlRecord &row : rows)
-        m_local.execSQL(QStringLiteral("delete from TurnoverCash where id=:id"), {cashParams(row).at(0)});
+    for (const int id : std::as_const(ids))
+        m_local.execSQL(QStringLiteral("delete from TurnoverCash where id=:id"), {{QStringLiteral("id"), id}});
     m_local.Commit();
 }
 

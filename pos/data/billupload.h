@@ -45,6 +45,10 @@ public:
     std::function<void(int statementNo)> BeforeServerStatement;
     std::function<void()> AfterServerCommit;
 
+    // Bill codes read from the local database at a time: the list of waiting bills is
+    // walked a page at a time, so it never sits in memory whole.
+    int BillsPerPage = 500;
+
     // Uploads everything waiting; true when all went or nothing was waiting,
     // false when the upload did not start or stopped (the user has been told).
     bool UploadLocalData();
@@ -60,6 +64,8 @@ private:
     enum class BillResult { Sent, AlreadyThere, Gone, Conflict };
 
     Outcome runOnce();
+    // The next page of waiting bill codes after `after` (null: from the first), up to `last`.
+    QStringList billCodes(const QString &after, const QString &last);
     BillResult uploadBill(const QString &code);
     Outcome resolveConflict(const QString &code);
     void uploadCash();

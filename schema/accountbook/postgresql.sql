@@ -369,10 +369,25 @@ CREATE TABLE PosComputerBill (
     amount       numeric(19,4) NOT NULL DEFAULT 0,
     VIPID        integer NOT NULL DEFAULT 0,
     EmployeeID   integer,
-    flag         varchar(1) NOT NULL DEFAULT 'T'
+    flag         varchar(1) NOT NULL DEFAULT 'T',
+    WriterXact   xid8
 );
 CREATE INDEX PosComputerBill_Serial ON PosComputerBill (ComputerNoid, classid, OperatorID, billtime);
 CREATE INDEX PosComputerBill_Time ON PosComputerBill (billtime);
+-- The top-level transaction that wrote the bill, whole (64 bits): the
+-- registers' row policies add lines and payments only to a bill of their own
+-- transaction, also when it was written inside a savepoint. Whatever the
+-- statement says, the owner's trigger sets it.
+CREATE FUNCTION dbo.PosComputerBillStampWriter() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    NEW.WriterXact := pg_current_xact_id();
+    RETURN NEW;
+END
+$$;
+REVOKE ALL ON FUNCTION dbo.PosComputerBillStampWriter() FROM PUBLIC;
+CREATE TRIGGER PosComputerBill_Writer BEFORE INSERT ON PosComputerBill
+    FOR EACH ROW EXECUTE FUNCTION dbo.PosComputerBillStampWriter();
 
 -- Lines follow their bill (delete and change of code). itemno repeats after
 -- line 101, so lines carry their own key. amount = quantity in base units,
@@ -566,6 +581,15 @@ CREATE TABLE MAKEREPORTRELATIONS (
     JoinOn   varchar NOT NULL,
     PRIMARY KEY (View_ID1, View_ID2)
 );
+
+-- "虚拟记录", the view the view chooser offers first under every type: one
+-- record and one column, for reports whose cells are all formulas.
+CREATE TABLE MakeVantrelReportStyle (
+    RecordNo integer NOT NULL PRIMARY KEY CHECK (RecordNo = 1)
+);
+INSERT INTO MakeVantrelReportStyle (RecordNo) VALUES (1);
+INSERT INTO MAKEREPORTDATAVIEW (View_Id, View_Name, Type_ID, Visible) VALUES ('MakeVantrelReportStyle', '虚拟记录', 0, 1);
+INSERT INTO MAKEREPORTSELECTFIELD (View_Id, CName, EName, Order_Id) VALUES ('MakeVantrelReportStyle', '记录号', 'RecordNo', 1);
 
 -- Functions report expressions call in the old server's spelling, and the
 -- account book's own comparison and date-choice functions (SQLite registers
@@ -777,7 +801,12 @@ CREATE TABLE PurchaseBackMaster (
 -- read every digest (a cashier logs in off line against a copy), so the old
 -- password itself is asked for, as its GBK bytes, never its digest. Like the
 -- register it refuses a disabled account and one that may not change its
--- password. Any register may call it with any arguments.
+-- password. Any register may call it with any arguments, and a digest read
+-- there gives a short password away: so it changes only the passwords of
+-- operators who may work a till - the cashier right (function 179, granted
+-- by flag 0x10 of byte 12 of a 16-byte privilege record, the operator's own
+-- or a group's) - and never the system manager's: his and the back office's
+-- passwords change in the back office.
 CREATE FUNCTION dbo.ChangeOperatorPassword(operator_code varchar, old_password bytea, new_digest varchar)
 RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
@@ -786,10 +815,24 @@ BEGIN
         RAISE EXCEPTION 'the new password digest is not 32 lower-case hexadecimal characters'
             USING ERRCODE = 'invalid_parameter_value';
     END IF;
-    UPDATE public.Operator SET Pass = new_digest, MustChangePass = 0
-     WHERE OperatorCode = operator_code AND Pass = md5(old_password) AND IsUse <> 1 AND CanChangePass = 0;
+    UPDATE public.Operator o SET Pass = new_digest, MustChangePass = 0
+     WHERE o.OperatorCode = operator_code AND o.Pass = md5(old_password) AND o.IsUse <> 1 AND o.CanChangePass = 0
+       AND o.SysManager <> 1
+       AND EXISTS (
+           SELECT 1
+             FROM (SELECT o.Privilege AS p
+                   UNION ALL
+                   -- The group ids: each followed by '|'; what follows the last one is none.
+                   SELECT g.Privilege
+                     FROM regexp_matches(convert_from(coalesce(o.OperatorGroupType, ''::bytea), 'LATIN1'),
+                                         '([^|]*)\|', 'g') AS m (id)
+                     JOIN public.OperatorGroupType g ON btrim(m.id[1]) ~ '^[+-]?[0-9]{1,9}$'
+                                                    AND g.ID = btrim(m.id[1])::integer) AS rights,
+                  generate_series(0, coalesce(length(rights.p), 0) / 16 - 1) AS r (n)
+            WHERE substring(rights.p FROM r.n * 16 + 1 FOR 4) = '\xb3000000'::bytea
+              AND get_byte(rights.p, r.n * 16 + 12) & 16 <> 0);
     IF NOT FOUND THEN
-        RAISE EXCEPTION 'password not changed: wrong old password, or the account may not change it'
+        RAISE EXCEPTION 'password not changed: wrong old password, or the account may not change it at a till'
             USING ERRCODE = 'invalid_password';
     END IF;
 END

@@ -355,7 +355,8 @@ CREATE TABLE PosComputerBill (
     amount       REAL NOT NULL DEFAULT 0,
     VIPID        INTEGER NOT NULL DEFAULT 0,
     EmployeeID   INTEGER,
-    flag         TEXT NOT NULL DEFAULT 'T'
+    flag         TEXT NOT NULL DEFAULT 'T',
+    WriterXact   INTEGER -- filled on PostgreSQL only, for the registers' row policies
 );
 CREATE INDEX PosComputerBill_Serial ON PosComputerBill (ComputerNoid, classid, OperatorID, billtime);
 CREATE INDEX PosComputerBill_Time ON PosComputerBill (billtime);
@@ -472,6 +473,15 @@ CREATE TABLE MAKEREPORTRELATIONS (
     JoinOn   TEXT NOT NULL,
     PRIMARY KEY (View_ID1, View_ID2)
 );
+
+-- "虚拟记录", the view the view chooser offers first under every type: one
+-- record and one column, for reports whose cells are all formulas.
+CREATE TABLE MakeVantrelReportStyle (
+    RecordNo INTEGER NOT NULL PRIMARY KEY CHECK (RecordNo = 1)
+);
+INSERT INTO MakeVantrelReportStyle (RecordNo) VALUES (1);
+INSERT INTO MAKEREPORTDATAVIEW (View_Id, View_Name, Type_ID, Visible) VALUES ('MakeVantrelReportStyle', '虚拟记录', 0, 1);
+INSERT INTO MAKEREPORTSELECTFIELD (View_Id, CName, EName, Order_Id) VALUES ('MakeVantrelReportStyle', '记录号', 'RecordNo', 1);
 
 -- Business functions and report context values the report formulas may call by id.
 CREATE TABLE MAKEREPORTDEFINDFUNTION (

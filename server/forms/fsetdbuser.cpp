@@ -8,6 +8,7 @@
 #include "platform/ui/messagebox.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,13 +36,30 @@ TFSetDBUser::TFSetDBUser(platform::Database &db, QWidget *parent)
     grid->addWidget(new QLabel(QStringLiteral("(没有设置密码时，通常为空)"), this), 3, 0, 1, 3);
     grid->addWidget(btn_Enter, 4, 1);
     grid->addWidget(Button1, 4, 2);
-    connect(edt_Name, &QLineEdit::returnPressed, edt_Pwd, qOverload<>(&QWidget::setFocus));
-    connect(edt_Pwd, &QLineEdit::returnPressed, btn_Enter, qOverload<>(&QWidget::setFocus));
+    // Enter in an edit only moves on; left to the dialog it would also press the default
+    // button and spend a try on a login not yet typed.
+    edt_Name->installEventFilter(this);
+    edt_Pwd->installEventFilter(this);
     connect(btn_Enter, &QPushButton::clicked, this, platform::guarded([this] { btn_EnterClick(); }));
     connect(Button1, &QPushButton::clicked, this, [this] {
         m_success = false;
         reject();
     });
+}
+
+bool TFSetDBUser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == edt_Name || watched == edt_Pwd)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == edt_Name)
+                edt_Pwd->setFocus();
+            else
+                btn_Enter->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFSetDBUser::btn_EnterClick()

@@ -12,7 +12,8 @@ class Database;
 namespace server {
 
 // "数据库用户与密码": tries logins on the server's connection; after three
-// failed attempts the next press ends the dialog unsuccessful.
+// failed attempts the next press ends the dialog unsuccessful. Enter in the name
+// moves to the password, Enter there to "确定"; only "确定" tries a login.
 class TFSetDBUser : public QDialog
 {
     Q_OBJECT
@@ -29,6 +30,9 @@ public:
 
     void btn_EnterClick();
     void TryLogin(const QString &name, const QString &password);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     platform::Database &m_db;

@@ -4,15 +4,20 @@
 //
 //   TSCorvantaSetup --home DIR [--settings-root DIR] configure
 //                   [--sql-server NAME] [--alias NAME=TARGET] [--port N]
-//                   [--database-prefix TEXT]
+//                   [--database-prefix TEXT] [--replace] [--dry-run]
 //       environment: TAVOR_SERVER_DB_LOGIN/TAVOR_SERVER_DB_PASSWORD,
 //       TAVOR_REGISTER_DB_LOGIN/TAVOR_REGISTER_DB_PASSWORD and
 //       TAVOR_REPORT_DB_LOGIN/TAVOR_REPORT_DB_PASSWORD (a pair is stored when
-//       its login is set)
+//       its login is set). The settings root serves one shop: a run that
+//       would replace its database prefix, a login of another name or an
+//       alias leading elsewhere writes nothing and ends with 4, unless
+//       --replace. --dry-run only checks that.
 //   TSCorvantaSetup --home DIR [--settings-root DIR] check server|register|report...
 //       opens the served databases with each stored login (the reports' the
 //       account book only) and says where it led ("register login
-//       postgresql://tavor_pos@host:port: works"); exit 3 when one fails
+//       postgresql://tavor_pos@host:port: works", "...: fails: <the server's
+//       words>", "...: could not check: <the server's words>"); exit 3 when
+//       the server refused one, else 4 when one could not be checked
 //   TSCorvantaSetup [--settings-root DIR] databases
 //       the names of the served databases, one a line (with the machine's
 //       database prefix)
@@ -66,10 +71,18 @@ QString checkCommand(const QStringList &arguments)
     return {};
 }
 
+// NAME=TARGET with a target the resolver takes, before anything is written.
+QString checkAlias(const QString &value)
+{
+    if (const QString fault = platform::checkPair(QStringLiteral("NAME=TARGET"))(value); !fault.isEmpty())
+        return fault;
+    return server::ShopSetup::aliasTargetProblem(value.mid(value.indexOf(u'=') + 1));
+}
+
 const platform::ProgramUsage programUsage {
     QStringLiteral("TSCorvantaSetup"),
     {
-        QStringLiteral("--home DIR [--settings-root DIR] configure [--sql-server NAME] [--alias NAME=TARGET] [--port N] [--database-prefix TEXT]"),
+        QStringLiteral("--home DIR [--settings-root DIR] configure [--sql-server NAME] [--alias NAME=TARGET] [--port N] [--database-prefix TEXT] [--replace] [--dry-run]"),
         QStringLiteral("--home DIR [--settings-root DIR] check server|register|report..."),
         QStringLiteral("[--settings-root DIR] databases"),
     },
@@ -81,11 +94,13 @@ const platform::ProgramUsage programUsage {
         { QStringLiteral("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings") },
         { QStringLiteral("--sql-server"), QStringLiteral("NAME"), QStringLiteral("configure: the database server's name") },
         { QStringLiteral("--alias"), QStringLiteral("NAME=TARGET"), QStringLiteral("configure: where a server name leads (repeatable)"),
-            false, platform::checkPair(QStringLiteral("NAME=TARGET")) },
+            false, checkAlias },
         { QStringLiteral("--port"), QStringLiteral("N"), QStringLiteral("configure: the port registers connect to"), false,
             platform::checkPort },
         { QStringLiteral("--database-prefix"), QStringLiteral("TEXT"), QStringLiteral("configure: put before the databases' names (a demo beside a shop; empty for none)"),
-            true },
+            true, server::ShopSetup::databasePrefixProblem },
+        { QStringLiteral("--replace"), QString(), QStringLiteral("configure: may replace the prefix, logins and aliases another shop's settings hold") },
+        { QStringLiteral("--dry-run"), QString(), QStringLiteral("configure: only check what it would replace; write nothing") },
     },
     false,
     checkCommand,
@@ -104,8 +119,36 @@ bool loginFromEnvironment(const char *loginVar, const char *passwordVar, server:
     return !login->login.isEmpty();
 }
 
+// What the run would store, as far as another shop's settings could hold it.
+server::SettingsPlan planOf(const platform::CommandLine &line)
+{
+    server::SettingsPlan plan;
+    if (line.isSet(QStringLiteral("--database-prefix")))
+        plan.databasePrefix = line.value(QStringLiteral("--database-prefix"));
+    for (const QString &alias : line.values(QStringLiteral("--alias"))) {
+        const qsizetype eq = alias.indexOf(u'=');
+        plan.aliases.append({ alias.left(eq), alias.mid(eq + 1) });
+    }
+    plan.serverLogin = qEnvironmentVariable("TAVOR_SERVER_DB_LOGIN");
+    plan.registerLogin = qEnvironmentVariable("TAVOR_REGISTER_DB_LOGIN");
+    plan.reportLogin = qEnvironmentVariable("TAVOR_REPORT_DB_LOGIN");
+    return plan;
+}
+
 int configure(server::ShopSetup &setup, const platform::CommandLine &line)
 {
+    const QStringList replaced = server::ShopSetup::replacedSettings(planOf(line));
+    if (!replaced.isEmpty() && !line.isSet(QStringLiteral("--replace"))) {
+        std::fprintf(stderr, "TSCorvantaSetup: the settings in %s serve another shop; this would replace:\n",
+            qPrintable(platform::settingsRoot()));
+        for (const QString &what : replaced)
+            std::fprintf(stderr, "  %s\n", qPrintable(what));
+        std::fprintf(stderr, "Nothing changed. Give the new shop a settings root of its own (--settings-root DIR, "
+                             "for its server too), or --replace to point these settings at it.\n");
+        return 4;
+    }
+    if (line.isSet(QStringLiteral("--dry-run")))
+        return 0;
     if (line.isSet(QStringLiteral("--sql-server")))
         report(QStringLiteral("database server name"), setup.setSqlServer(line.value(QStringLiteral("--sql-server"))));
     for (const QString &alias : line.values(QStringLiteral("--alias"))) {
@@ -145,11 +188,17 @@ int check(const server::ShopSetup &setup, const QStringList &which)
             result = 3;
             continue;
         }
-        const QString why = setup.tryLogin(login, databases);
-        say(QStringLiteral("%1 login %2: %3")
-                .arg(w, setup.loginTarget(login), why.isEmpty() ? QStringLiteral("works") : QStringLiteral("fails: ") + why));
-        if (!why.isEmpty())
+        const server::LoginCheck checked = setup.tryLogin(login, databases);
+        QString verdict = QStringLiteral("works");
+        if (checked.outcome == server::LoginCheck::Outcome::Refused) {
+            verdict = QStringLiteral("fails: ") + checked.why;
             result = 3;
+        } else if (checked.outcome == server::LoginCheck::Outcome::NotChecked) {
+            verdict = QStringLiteral("could not check: ") + checked.why;
+            if (result == 0)
+                result = 4;
+        }
+        say(QStringLiteral("%1 login %2: %3").arg(w, setup.loginTarget(login), verdict));
     }
     return result;
 }

@@ -125,7 +125,16 @@ INSTANTIATE_TEST_SUITE_P(Values, MisuseTest,
         MisuseCase { "SetupWithoutHome", "TSCorvantaSetup", { "configure", "--port", "9300" },
             "configure needs --home DIR" },
         MisuseCase { "SetupUnknownCommand", "TSCorvantaSetup", { "--home", "HOME", "frobnicate" },
-            "unknown command frobnicate" }),
+            "unknown command frobnicate" },
+        // Checked before anything is written: the server name given first stays unwritten too.
+        MisuseCase { "SetupPrefixOutOfTheDataFolder", "TSCorvantaSetup",
+            { "--home", "HOME", "--settings-root", "HOME/settings", "configure", "--sql-server", "tills",
+                "--database-prefix", "../x" },
+            "option --database-prefix: ../x is not at most 20 letters, digits and _" },
+        MisuseCase { "SetupAliasWithAQuery", "TSCorvantaSetup",
+            { "--home", "HOME", "--settings-root", "HOME/settings", "configure", "--sql-server", "tills",
+                "--alias", "tills=postgresql://db:5432?prefix=c_" },
+            "option --alias: a server address takes no query: postgresql://db:5432?prefix=c_" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 // "--name=VALUE" is "--name VALUE": the settings land in the folder given so.

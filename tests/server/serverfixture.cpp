@@ -4,8 +4,8 @@
 #include "platform/devices/systemclock.h"
 #include "platform/settings/inifile.h"
 #include "server/serverpublic.h"
-#include "pos/frontend/wire/wirecodec.h"
-#include "pos/frontend/wire/wirelimits.h"
+#include "wire/wirecodec.h"
+#include "wire/wirelimits.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -43,7 +43,7 @@ quint16 freePort()
 }
 
 RawRegister::RawRegister(const QString &localAddress, quint16 serverPort)
-    : m_buffer(posfront::wirelimits::ReplyFrameBytes)
+    : m_buffer(wire::wirelimits::ReplyFrameBytes)
 {
     m_socket.bind(QHostAddress(localAddress), 0);
     QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] {
@@ -70,7 +70,7 @@ void RawRegister::sendBytes(const QByteArray &bytes)
 
 void RawRegister::sendText(const QString &text)
 {
-    sendBytes(posfront::encodeMessage(text));
+    sendBytes(wire::encodeMessage(text));
 }
 
 void RawRegister::close()

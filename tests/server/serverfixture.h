@@ -3,7 +3,7 @@
 #include "corelink/units.h"
 #include "platform/db/database.h"
 #include "platform/ui/dialoganswerer.h"
-#include "pos/frontend/wire/framebuffer.h"
+#include "wire/framebuffer.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -39,7 +39,7 @@ public:
 
 private:
     QTcpSocket m_socket;
-    posfront::FrameBuffer m_buffer;
+    wire::FrameBuffer m_buffer;
     QList<QByteArray> m_frames;
 };
 

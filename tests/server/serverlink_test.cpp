@@ -11,7 +11,7 @@
 #include "platform/settings/registry.h"
 #include "pos/data/posglobals.h"
 #include "pos/frontend/client/serverclient.h"
-#include "pos/frontend/wire/wirecodec.h"
+#include "wire/wirecodec.h"
 #include "server/accountbooksdb.h"
 #include "server/connectioncheck.h"
 #include "server/loginlog.h"
@@ -48,7 +48,7 @@ public:
 
 QByteArray gbk(const QString &text)
 {
-    return posfront::encodeMessage(text).chopped(1);
+    return wire::encodeMessage(text).chopped(1);
 }
 
 class ServerLinkTest : public testing::TestWithParam<Engine>
@@ -214,7 +214,7 @@ TEST_P(ServerLinkTest, ALoginFromTheLongestIPv6TextIsKeptWhole)
     // 45 characters: the longest text form of an IPv6 address.
     const QString address = QStringLiteral("ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255");
     ASSERT_EQ(address.size(), 45);
-    posfront::TLoginInfo info;
+    wire::TLoginInfo info;
     info.AccountID = 1;
     info.AccountUser = QStringLiteral("anna");
     server::LoginLog log(*concourse);

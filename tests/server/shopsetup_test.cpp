@@ -27,6 +27,20 @@ ino_t inode(const QString &file)
     return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
+// A settings root of the test's own, for tests that need one nobody wrote in.
+class FreshSettingsRoot
+{
+public:
+    FreshSettingsRoot() { platform::setSettingsRoot(m_dir.path()); }
+    ~FreshSettingsRoot() { platform::setSettingsRoot(m_previous); }
+    FreshSettingsRoot(const FreshSettingsRoot &) = delete;
+    FreshSettingsRoot &operator=(const FreshSettingsRoot &) = delete;
+
+private:
+    QString m_previous = platform::settingsRoot();
+    QTemporaryDir m_dir;
+};
+
 QByteArray contents(const QString &file)
 {
     QFile f(file);
@@ -109,15 +123,81 @@ TEST(ShopSetup, TheServersSettingsFileIsOwnerOnly)
     }
 }
 
-TEST(ShopSetup, RefusesAnAliasCarryingAPassword)
+// Every program of the machine reads the alias file, and nothing after the
+// port is read: a password or a query there is refused, and nothing written.
+TEST(ShopSetup, RefusesAnAliasCarryingAPasswordOrAQuery)
 {
     corelink::UnitScope units;
     QTemporaryDir home;
     ShopSetup setup(home.path());
-    EXPECT_THROW(setup.setAlias(QStringLiteral("shop"), QStringLiteral("postgresql://admin:pw@db:5432")),
-        platform::Exception);
-    EXPECT_FALSE(platform::serverAliases().contains(QStringLiteral("shop")));
+    for (const char *target : { "postgresql://admin:pw@db:5432", "postgresql://db:5432?prefix=c_", "db:x" }) {
+        EXPECT_THROW(setup.setAlias(QStringLiteral("shop"), QString::fromUtf8(target)), platform::Exception) << target;
+        EXPECT_FALSE(platform::serverAliases().contains(QStringLiteral("shop"))) << target;
+    }
     EXPECT_TRUE(setup.setAlias(QStringLiteral("shop"), QStringLiteral("postgresql://tavor_pos@db:5432")));
+}
+
+server::SettingsPlan plan(std::optional<QString> prefix, const QList<QPair<QString, QString>> &aliases = {},
+    const QString &serverLogin = {}, const QString &registerLogin = {}, const QString &reportLogin = {})
+{
+    server::SettingsPlan p;
+    p.databasePrefix = prefix;
+    p.aliases = aliases;
+    p.serverLogin = serverLogin;
+    p.registerLogin = registerLogin;
+    p.reportLogin = reportLogin;
+    return p;
+}
+
+// A settings root serves one shop. What another shop's values would replace
+// of it is named; the same shop's values, and values nobody stored, are not.
+TEST(ShopSetup, NamesWhatAnotherShopWouldReplace)
+{
+    corelink::UnitScope units;
+    FreshSettingsRoot root;
+    QTemporaryDir home;
+    ShopSetup setup(home.path());
+    const server::SettingsPlan secondShop = plan(QStringLiteral("c_"), { { QStringLiteral("tills"), QStringLiteral("postgresql://db2") } },
+        QStringLiteral("c_server"), QStringLiteral("c_pos"), QStringLiteral("c_report"));
+    EXPECT_EQ(ShopSetup::replacedSettings(secondShop), QStringList()) << "an empty root serves nobody";
+
+    setup.setAlias(QStringLiteral("tills"), QStringLiteral("postgresql://db1:5432"));
+    ShopSetup::setServerLogin({ QStringLiteral("tavor_server"), QStringLiteral("a") });
+    ShopSetup::setRegisterLogin({ QStringLiteral("tavor_pos"), QStringLiteral("b") });
+    ShopSetup::setReportLogin({ QStringLiteral("tavor_report"), QStringLiteral("c") });
+    struct Case
+    {
+        const char *what;
+        server::SettingsPlan plan;
+        QStringList replaced;
+    };
+    const Case cases[] = {
+        { "the same shop again",
+            plan(QString(), { { QStringLiteral("TILLS"), QStringLiteral("postgresql://db1:5432") } }, QStringLiteral("tavor_server"),
+                QStringLiteral("tavor_pos"), QStringLiteral("tavor_report")),
+            {} },
+        { "nothing it stores", plan(std::nullopt), {} },
+        { "an alias of another name", plan(std::nullopt, { { QStringLiteral("backup"), QStringLiteral("db2") } }), {} },
+        { "the second shop", secondShop,
+            { QStringLiteral("the server login tavor_server (by c_server)"),
+                QStringLiteral("the registers' login tavor_pos (by c_pos)"),
+                QStringLiteral("the reports' login tavor_report (by c_report)"),
+                QStringLiteral("the database prefix \"\" of the databases TS8112_1_DataConcourse, TS8112_1_Sample1 (by \"c_\")"),
+                QStringLiteral("the alias tills=postgresql://db1:5432 (by postgresql://db2)") } },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ShopSetup::replacedSettings(c.plan), c.replaced) << c.what;
+
+    // A prefix alone serves its databases too; taking it away replaces it.
+    ShopSetup::setServerLogin({});
+    ShopSetup::setRegisterLogin({});
+    ShopSetup::setReportLogin({});
+    EXPECT_EQ(ShopSetup::replacedSettings(plan(QString())), QStringList()) << "no logins, no prefix";
+    ShopSetup::setDatabasePrefix(QStringLiteral("demo_"));
+    EXPECT_EQ(ShopSetup::replacedSettings(plan(QString())),
+        QStringList { QStringLiteral("the database prefix \"demo_\" of the databases demo_TS8112_1_DataConcourse, "
+                                     "demo_TS8112_1_Sample1 (by \"\")") });
+    ShopSetup::setDatabasePrefix(QString());
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "server/serverpublic.h"
 #include "server/serverservice.h"
 
-#include "pos/frontend/wire/wirecodec.h"
+#include "wire/wirecodec.h"
 
 #include <QAction>
 #include <QDir>
@@ -124,7 +124,7 @@ TEST(VTServerForm, ABurstOfLoginsIsTakenInTurnsAndTheLogRefreshedAFewTimes)
     RawRegister other(QStringLiteral("127.0.0.3"), window.home.port());
     QByteArray logins;
     for (int i = 0; i < Logins; ++i)
-        logins += posfront::encodeMessage(QStringLiteral("1;1;2099-01-02 08:00:00;c%1;u;POS01;").arg(i));
+        logins += wire::encodeMessage(QStringLiteral("1;1;2099-01-02 08:00:00;c%1;u;POS01;").arg(i));
     QElapsedTimer burstTime;
     burstTime.start();
     burst.sendBytes(logins);

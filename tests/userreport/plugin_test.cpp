@@ -258,8 +258,10 @@ TEST_P(QuillonPrintTest, TheRangeInTheBagChoosesTheBills)
         bool billShown;
         const char *total;
     } cases[] = {
-        { "开始日期=6/16/2026\n结束日期=12/31/2099", "日期: 2026-06-16 至 2099-12-31", false, "合计" },
-        { "开始日期=6/15/2026\n结束日期=6/15/2026", "日期: 2026-06-15 至 2026-06-15", true, "合计\\s+13.00" },
+        // The total's line as printed: over no bill the total is blank (zero values are hidden).
+        { "开始日期=6/16/2026\n结束日期=12/31/2099", "日期: 2026-06-16 至 2099-12-31", false, "^[ \\t]*合计[ \\t]*$" },
+        { "开始日期=6/15/2026\n结束日期=6/15/2026", "日期: 2026-06-15 至 2026-06-15", true,
+            "^[ \\t]*合计[ \\t]+13\\.00[ \\t]*$" },
     };
     for (const auto &c : cases) {
         corelink::TSParams bag = printBag(QString::fromUtf8(c.parameters));
@@ -267,7 +269,8 @@ TEST_P(QuillonPrintTest, TheRangeInTheBagChoosesTheBills)
         const QString text = testsupport::pdfText(pdf, true).normalized(QString::NormalizationForm_KC);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.header))) << c.parameters << "\n" << text.toStdString();
         EXPECT_EQ(text.contains(userreporttest::DemoSaleBill), c.billShown) << c.parameters;
-        EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(c.total)))) << c.parameters;
+        EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(c.total), QRegularExpression::MultilineOption)))
+            << c.parameters << "\n" << text.toStdString();
         QFile::remove(pdf);
     }
 }

@@ -1,6 +1,8 @@
-// quillonhost as a user runs it: a shop's two databases, the demo report over
-// one sale, a stored report printed to a PDF file with the range given on the
-// command line.
+// quillonhost as a user runs it: a shop's two databases, named as the
+// machine's settings name them, the demo report over one sale, a stored report
+// printed to a PDF file with the range given on the command line.
+#include "corelink/edition.h"
+#include "corelink/regsettings.h"
 #include "platform/db/schemarunner.h"
 #include "quillonmodule.h"
 #include "reportdbfixture.h"
@@ -31,7 +33,11 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(home.isValid());
-        prefix = QStringLiteral("tavorhost_%1_").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+        // The machine's settings set this run's databases apart, as a demo's are
+        // beside a shop's; quillonhost is told nothing of it.
+        corelink::SetDatabasePrefix(
+            QStringLiteral("tavorhost_%1_").arg(QUuid::createUuid().toString(QUuid::Id128).left(8)));
+        prefix = corelink::GetDBPrefix();
         shop = endpoint();
         if (isSQLite()) {
             shop.directory = QDir(home.path()).filePath(QStringLiteral("Data"));
@@ -61,6 +67,7 @@ protected:
             for (const char *name : { "Sample1", "DataConcourse" })
                 platform::Database::dropDatabase(shop, prefix + QString::fromUtf8(name));
         }
+        corelink::SetDatabasePrefix(QString());
         EngineTest::TearDown();
     }
 
@@ -80,8 +87,7 @@ protected:
     // quillonhost --report 销售单据报表 with these --param values, printing to `pdf`.
     Run print(const QStringList &params)
     {
-        QStringList args { QStringLiteral("--home"), home.path(), QStringLiteral("--prefix"), prefix,
-            QStringLiteral("--report"), QStringLiteral("销售单据报表"), QStringLiteral("--pdf"), pdf };
+        QStringList args { QStringLiteral("--home"), home.path(), QStringLiteral("--report"), QStringLiteral("销售单据报表"), QStringLiteral("--pdf"), pdf };
         for (const QString &p : params)
             args << QStringLiteral("--param") << p;
         QProcess process;
@@ -127,10 +133,11 @@ TEST_P(QuillonHostTest, PrintsTheRangeGivenOnTheCommandLine)
         bool billShown;
         const char *total;
     } cases[] = {
+        // The total's line as printed: over no bill the total is blank (zero values are hidden).
         { { QStringLiteral("开始日期=6/16/2026"), QStringLiteral("结束日期=12/31/2099") }, "日期: 2026-06-16 至 2099-12-31",
-            false, "合计" },
+            false, "^[ \\t]*合计[ \\t]*$" },
         { { QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") }, "日期: 2026-06-15 至 2026-06-15",
-            true, "合计\\s+13.00" },
+            true, "^[ \\t]*合计[ \\t]+13\\.00[ \\t]*$" },
     };
     for (const auto &c : cases) {
         const Run run = print(c.params);
@@ -140,7 +147,8 @@ TEST_P(QuillonHostTest, PrintsTheRangeGivenOnTheCommandLine)
         const QString text = testsupport::pdfText(pdf, true).normalized(QString::NormalizationForm_KC);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.header))) << seen << "\n" << text.toStdString();
         EXPECT_EQ(text.contains(DemoSaleBill), c.billShown) << seen;
-        EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(c.total)))) << seen << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(c.total), QRegularExpression::MultilineOption)))
+            << seen << "\n" << text.toStdString();
         QFile::remove(pdf);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/schemarunner.h"
+#include "platform/ui/dialoganswerer.h"
 #include "sqlfakes.h"
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/sql/reportsql.h"
@@ -143,6 +144,30 @@ protected:
 
     std::unique_ptr<platform::Database> startup;
     std::unique_ptr<userreport::TdmPrintStyle> dm;
+};
+
+// The same over the demo book's sales, every message box answered from a
+// script: one nobody scripted fails the test.
+class ScriptedSalesTest : public PrintStyleDbTest
+{
+protected:
+    void SetUp() override
+    {
+        PrintStyleDbTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        insertDemoSales();
+        guard = std::make_unique<platform::DialogAnswererGuard>(&answerer);
+        answerer.setOnUnexpected([](const QString &what) { ADD_FAILURE() << what.toStdString(); });
+    }
+    void TearDown() override
+    {
+        guard.reset();
+        PrintStyleDbTest::TearDown();
+    }
+
+    platform::ScriptedAnswerer answerer;
+    std::unique_ptr<platform::DialogAnswererGuard> guard;
 };
 
 } // namespace userreporttest

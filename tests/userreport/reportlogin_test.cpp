@@ -95,6 +95,24 @@ TEST_P(ReportLoginTest, StatementsRunUnderTheReportLogin)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from KeyValues")).toInt(), keys);
 }
 
+// The report connection writes nothing even outside the runner's read-only
+// transactions, under a login that could write; on PostgreSQL the report
+// login's sessions start read-only.
+TEST_P(ReportLoginTest, TheReportConnectionIsReadOnlyFromTheStart)
+{
+    sql = std::make_unique<ReportSql>(db(), messages, ReportLogin {});
+    const int logs = scalar(QStringLiteral("select count(*) from OprateLog")).toInt();
+    EXPECT_THROW(sql->runner().database().execSQL(QStringLiteral("insert into OprateLog (LOGUSERNAME) values ('x')")),
+                 platform::Exception);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from OprateLog")).toInt(), logs);
+    if (isSQLite())
+        return;
+    ReportSql asReports(db(), messages, ReportLogin { role, password });
+    QSqlQuery setting = asReports.runner().database().run(QStringLiteral("show default_transaction_read_only"));
+    ASSERT_TRUE(setting.next());
+    EXPECT_EQ(setting.value(0).toString(), QStringLiteral("on"));
+}
+
 TEST_P(ReportLoginTest, WithoutBothPartsTheHostsLoginIsUsed)
 {
     if (isSQLite())

@@ -114,6 +114,35 @@ TEST(SchemeBlob, LineBreaksOfJoinConditionsAreMarkedAndRestored)
     EXPECT_EQ(back.JoinOn, r.JoinOn);
 }
 
+// Qt's editors hand back a bare LF; a break of any kind must stay inside its
+// item, and every kind comes back as CR LF.
+TEST(SchemeBlob, EveryKindOfLineBreakStaysInsideItsItem)
+{
+    for (const char *brk : { "\r\n", "\n", "\r" }) {
+        const QString b = QString::fromLatin1(brk);
+        TRepQuery saved;
+        saved.Relations.add(std::make_unique<TRepRelation>(
+            TRepRelation { "A", "B", "内联", "[A.x]=[B.y]" + b + "并且 [A.z]=1" }));
+        saved.Fields.add(std::make_unique<TRepField>(
+            TRepField { UserFieldAlias, "利润", "[A.x]-" + b + "[A.z]", "实数", "合计", "利润" }));
+        saved.Parameters.add(std::make_unique<TRepParameter>(
+            TRepParameter { "d1", "日期", "01/31/2024", "第一行" + b + "第二行" }));
+
+        TRepQuery loaded;
+        ASSERT_EQ(LoadSchemeBlob(SaveSchemeBlob(saved), loaded), SchemeRead::Loaded);
+        const std::string kind = QByteArray(brk).toHex().toStdString();
+        ASSERT_EQ(loaded.Relations.count(), 1) << kind;
+        EXPECT_EQ(loaded.Relations[0]->JoinOn, "[A.x]=[B.y]\r\n并且 [A.z]=1") << kind;
+        ASSERT_EQ(loaded.Fields.count(), 1) << kind;
+        EXPECT_EQ(loaded.Fields[0]->EName, "[A.x]-\r\n[A.z]") << kind;
+        EXPECT_EQ(loaded.Fields[0]->OutputName, "利润") << kind;
+        ASSERT_EQ(loaded.Parameters.count(), 1) << kind;
+        EXPECT_EQ(loaded.Parameters[0]->Name, "d1") << kind;
+        EXPECT_EQ(loaded.Parameters[0]->Description, "第一行\r\n第二行 ") << kind;
+        EXPECT_EQ(loaded.Parameters[0]->Value, "01/31/2024") << kind;
+    }
+}
+
 TEST(SchemeBlob, EmptyListIsFourZeroBytesAndNul)
 {
     TRepQuery q;

@@ -263,10 +263,14 @@ TEST(SqlGeneratorInputs, ParameterValuesFromTheInputRows)
     for (const char *name : { "p1", "p2", "p3" })
         addParameter(q, QString::fromUtf8(name), QStringLiteral("字符"), QStringLiteral("old"));
     platform::MemDataSet inputs;
+    inputs.addField(QStringLiteral("Name"), platform::ftString, 40);
     inputs.addField(QStringLiteral("InputValue"), platform::ftString, 40);
     inputs.CreateDataSet();
-    for (const QVariant &v : { QVariant(QStringLiteral("a")), QVariant(), QVariant(QStringLiteral("c")) }) {
+    // The rows as a title click may have sorted them: each value goes by name.
+    for (const auto &[name, v] : { std::pair { "p3", QVariant(QStringLiteral("c")) }, std::pair { "p1", QVariant(QStringLiteral("a")) },
+             std::pair { "p2", QVariant() } }) {
         inputs.Append();
+        inputs.FieldByName(QStringLiteral("Name"))->setAsString(QString::fromUtf8(name));
         inputs.FieldByName(QStringLiteral("InputValue"))->setValue(v);
         inputs.Post();
     }

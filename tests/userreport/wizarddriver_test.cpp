@@ -15,6 +15,7 @@
 #include "userreport/designer/frmsetgroup.h"
 #include "userreport/viewer/frmshowrep.h"
 #include "viewertestsupport.h"
+#include "wizardhand.h"
 #include "userreport/sql/reportsql.h"
 #include "userreport/wizard/forms/frmadduserfield.h"
 #include "userreport/viewer/modalrun.h"
@@ -130,14 +131,6 @@ T *as(QWidget *w)
     return t;
 }
 
-void chooseView(TfrmSelViews &step, const QString &name)
-{
-    const QList<QListWidgetItem *> found = step.lstViews->findItems(name, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << name.toStdString();
-    step.lstViews->setCurrentItem(found[0]);
-    step.btnAddClick();
-}
-
 // Every column of the commodity view, no condition and no order, up to the
 // result window, where `atResult` works.
 std::vector<ModalScript::Step> commodityReport(std::function<void(TfrmQueryResult *)> atResult)
@@ -168,17 +161,15 @@ void setCell(platform::DataSet &rows, int recNo, const char *field, const QStrin
 }
 
 // The demo book's sales and the report list on it, as the plug-in shows them.
-class WizardDriverTest : public PrintStyleDbTest
+class WizardDriverTest : public ScriptedSalesTest
 {
 protected:
     void SetUp() override
     {
-        PrintStyleDbTest::SetUp();
+        ScriptedSalesTest::SetUp();
         if (HasFatalFailure())
             return;
-        insertDemoSales();
         dm->SetOperator(u("王建国"));
-        guard = std::make_unique<platform::DialogAnswererGuard>(&answerer);
         // The name dialog takes the next of `names` (none: cancelled); the
         // wizard's own windows are shown and worked by the script.
         fallback = [this](QWidget &w) {
@@ -196,13 +187,11 @@ protected:
             return static_cast<QDialog &>(w).exec();
         };
         modal = std::make_unique<ModalRunnerGuard>(fallback);
-        answerer.setOnUnexpected([](const QString &what) { ADD_FAILURE() << what.toStdString(); });
     }
     void TearDown() override
     {
         modal.reset();
-        guard.reset();
-        PrintStyleDbTest::TearDown();
+        ScriptedSalesTest::TearDown();
     }
     int reportCount() { return scalar(u("select count(*) from MAKEREPORTSQL")).toInt(); }
     // A new report of every commodity column, saved as 商品一览 from the wizard.
@@ -219,8 +208,6 @@ protected:
         EXPECT_TRUE(script.finished());
     }
 
-    platform::ScriptedAnswerer answerer;
-    std::unique_ptr<platform::DialogAnswererGuard> guard;
     QStringList names;
     QStringList designerShown;
     ModalRunner fallback;
@@ -326,7 +313,7 @@ TEST_P(WizardDriverTest, NewReportFromTheListThroughEveryStepToItsRows)
         } },
         { "userreport::TfrmQueryResult", [&](QWidget *w) {
             auto *r = as<TfrmQueryResult>(w);
-            platform::Query &rows = r->run().rows();
+            platform::DataSet &rows = r->run().rows();
             QStringList got;
             for (rows.First(); !rows.Eof(); rows.Next())
                 got << rows.Fields(0)->AsString() + u("=") + QString::number(rows.Fields(1)->AsFloat())

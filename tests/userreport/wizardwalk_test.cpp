@@ -168,7 +168,7 @@ TEST_P(WizardWalkTest, FromDataViewsToRowsInTheResultWindow)
     window.show();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(window.windowTitle(), u("商品销售-查询结果"));
-    platform::Query &rows = window.run().rows();
+    platform::DataSet &rows = window.run().rows();
     QStringList got;
     for (rows.First(); !rows.Eof(); rows.Next())
         got << rows.Fields(0)->AsString() + u("=") + QString::number(rows.Fields(1)->AsFloat()) + u("/")

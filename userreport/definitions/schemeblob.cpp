@@ -51,7 +51,15 @@ QStringList splitFields(const QString &line, int count)
 QString joinFields(const QStringList &fields) { return fields.join(FieldSep); }
 
 QString marksToBreaks(QString text) { return text.replace(LineBreakMark, CrLf); }
-QString breaksToMarks(QString text) { return text.replace(CrLf, QString(LineBreakMark)); }
+
+// Every break is marked, whatever the editor handed in (Qt's give a bare LF):
+// the reader splits lines at CR and LF alike, so one left in would cut the
+// item in two. Marks read back as CR LF.
+QString breaksToMarks(QString text)
+{
+    const QString mark(LineBreakMark);
+    return text.replace(CrLf, mark).replace(QLatin1Char('\r'), mark).replace(QLatin1Char('\n'), mark);
+}
 
 // Lines end at CR LF, CR or LF; a text ending in a break has no empty last line.
 QStringList splitLines(const QString &text)

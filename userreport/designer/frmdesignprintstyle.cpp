@@ -381,16 +381,24 @@ void TfrmDesignPrintStyle::F1BookCancelEdit()
     m_format->F1BookCancelEdit();
 }
 
+// The bands are saved with the sheet: a change to them is a change to the
+// layout, which the close question must not let go unasked.
 void TfrmDesignPrintStyle::cbxPrintClick()
 {
-    if (TKvBandFormat *band = selectedBand())
-        band->Printable = cbxPrint->isChecked();
+    TKvBandFormat *band = selectedBand();
+    if (!band || band->Printable == cbxPrint->isChecked())
+        return;
+    band->Printable = cbxPrint->isChecked();
+    book().SetModified(true);
 }
 
 void TfrmDesignPrintStyle::cbxInsertpbClick()
 {
-    if (TKvBandFormat *band = selectedBand())
-        band->PageBreak = cbxInsertpb->isChecked();
+    TKvBandFormat *band = selectedBand();
+    if (!band || band->PageBreak == cbxInsertpb->isChecked())
+        return;
+    band->PageBreak = cbxInsertpb->isChecked();
+    book().SetModified(true);
 }
 
 // --- band commands ------------------------------------------------------------------------
@@ -446,7 +454,11 @@ void TfrmDesignPrintStyle::btnSetGroupClick()
     TKvBandFormat *header = m_layout.groupHeaderOfRow(book().SelStartRow());
     if (!header)
         return;
-    header->GroupCondition = EditGroupCondition(header->GroupCondition);
+    const QString condition = EditGroupCondition(header->GroupCondition);
+    if (condition != header->GroupCondition) {
+        header->GroupCondition = condition;
+        book().SetModified(true);
+    }
     edGroupCondition->setText(header->GroupCondition);
 }
 

@@ -1,13 +1,16 @@
 // quillonhost: opens the account book ("StartupDB") and the book catalogue
-// ("AccountBooksDB"), loads libQuillon.so by name and opens the report list
-// through "SHOWUSERREPORT", as the shop programs do; with --pdf it prints one
-// stored report to a PDF file through "PRINTUSERREPORT" instead, without a window.
+// ("AccountBooksDB") under the names the machine's settings give them, loads
+// libQuillon.so by name and opens the report list through "SHOWUSERREPORT", as
+// the shop programs do; with --pdf it prints one stored report to a PDF file
+// through "PRINTUSERREPORT" instead, without a window.
 
+#include "corelink/edition.h"
 #include "corelink/interfaceregistry.h"
 #include "corelink/tsparams.h"
 #include "corelink/units.h"
 #include "platform/commandline.h"
 #include "platform/db/database.h"
+#include "platform/settings/paths.h"
 #include "platform/ui/modalrun.h"
 
 #include <QApplication>
@@ -26,15 +29,17 @@ QString option(const char *name)
 
 const platform::ProgramUsage usage {
     QStringLiteral("quillonhost"),
-    { QStringLiteral("[--home DIR] [--server NAME --user NAME --password-env VAR] [--book NAME] [--rights LIST] "
-                     "[--screenshot FILE]"),
+    { QStringLiteral("[--home DIR] [--settings-root DIR] [--server NAME --user NAME --password-env VAR] [--book NAME] "
+                     "[--rights LIST] [--screenshot FILE]"),
         QStringLiteral("[--home DIR] ... --report NAME [--param NAME=VALUE]... --pdf FILE") },
     QStringLiteral("Opens the user-report list on an account book, or prints one stored report to a PDF file "
                    "without a display."),
     {
         { option("--home"), QStringLiteral("DIR"), QStringLiteral("program home (SQLite files in DIR/Data); default: here") },
+        { option("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings (default ~/.config/Vantrel)") },
         { option("--server"), QStringLiteral("NAME"), QStringLiteral("'.' for SQLite (default), host[:port] for PostgreSQL") },
-        { option("--prefix"), QStringLiteral("TEXT"), QStringLiteral("database name prefix (default TS8112_1_)") },
+        { option("--prefix"), QStringLiteral("TEXT"),
+            QStringLiteral("database name prefix (default: the machine's, as the other programs use it)") },
         { option("--book"), QStringLiteral("NAME"), QStringLiteral("account book name (default Sample1)") },
         { option("--user"), QStringLiteral("NAME"), QStringLiteral("database login (PostgreSQL)") },
         { option("--password-env"), QStringLiteral("VAR"), QStringLiteral("environment variable holding the database password") },
@@ -78,16 +83,19 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
     const bool printing = platform::CommandLine(usage, raw).isSet(option("--pdf"));
-    if (printing && !platform::displayConfigured())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (printing)
+        platform::chooseOffscreenWithoutDisplay();
 
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("quillonhost"));
-    corelink::UnitScope units;
     const platform::CommandLine line(usage, app.arguments().mid(1));
     const auto value = [&line](const char *name, const QString &fallback = {}) {
         return line.value(option(name), fallback);
     };
+    // Before the units start: they read the machine's settings.
+    if (line.isSet(option("--settings-root")))
+        platform::setSettingsRoot(QDir(value("--settings-root")).absolutePath());
+    corelink::UnitScope units;
     const bool screenshot = line.isSet(option("--screenshot"));
     if (printing && value("--report").isEmpty())
         return platform::refuseCommandLine(usage, QStringLiteral("--pdf needs --report NAME"));
@@ -102,7 +110,7 @@ int main(int argc, char **argv)
     platform::Database startup(QStringLiteral("StartupDB"));
     platform::Database books(QStringLiteral("AccountBooksDB"));
     try {
-        const QString prefix = value("--prefix", QStringLiteral("TS8112_1_"));
+        const QString prefix = value("--prefix", corelink::GetDBPrefix());
         openDatabase(startup, server, prefix + value("--book", QStringLiteral("Sample1")), home, user, password);
         openDatabase(books, server, prefix + QStringLiteral("DataConcourse"), home, user, password);
     } catch (const platform::Exception &e) {

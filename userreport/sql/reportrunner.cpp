@@ -20,6 +20,8 @@ ReportStatementRunner::ReportStatementRunner(platform::Database &db, const Repor
         endpoint.password = login.password;
     }
     m_db->setEndpoint(endpoint);
+    // Whatever runs on this connection outside readOnly() cannot write either.
+    m_db->ReadOnly = true;
     m_db->Params().setValue(
         QStringLiteral("DATABASE NAME"), db.Params().Values(QStringLiteral("DATABASE NAME")));
     m_db->Open();

@@ -6,6 +6,8 @@
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/reportparameters.h"
 
+#include <vector>
+
 namespace userreport {
 
 namespace {
@@ -317,16 +319,23 @@ void SqlGenerator::ApplyParameterInputs(TRepQuery *query, platform::DataSet *inp
 {
     if (query->Parameters.isEmpty())
         return;
+    // The rows may be shown in another order (a title click sorts them): each
+    // row names its parameter. A stored scheme may hold two of one name; each
+    // row then takes the first of them not yet given a value.
+    std::vector<bool> given(size_t(query->Parameters.count()), false);
     inputs->DisableControls();
     try {
-        inputs->First();
-        for (int i = 0; !inputs->Eof(); ++i) {
-            if (i < query->Parameters.count()) {
-                const platform::Field *f = inputs->FieldByName(QStringLiteral("InputValue"));
+        const platform::Field *name = inputs->FieldByName(QStringLiteral("Name"));
+        const platform::Field *value = inputs->FieldByName(QStringLiteral("InputValue"));
+        for (inputs->First(); !inputs->Eof(); inputs->Next()) {
+            for (int i = 0; i < query->Parameters.count(); ++i) {
+                if (given[size_t(i)] || query->Parameters[i]->Name != name->AsString())
+                    continue;
                 // An empty input is the empty text.
-                query->Parameters[i]->Value = f->IsNull() ? QString() : f->AsString();
+                query->Parameters[i]->Value = value->IsNull() ? QString() : value->AsString();
+                given[size_t(i)] = true;
+                break;
             }
-            inputs->Next();
         }
     } catch (...) {
         inputs->First();

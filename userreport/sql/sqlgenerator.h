@@ -59,7 +59,7 @@ public:
     QString HavingTestSQL(TRepQuery *query);
 
     static bool HasAggregate(const TRepQuery *query);
-    // One row per parameter, field "InputValue", in the order of Parameters.
+    // One row per parameter, fields "Name" and "InputValue", in any order.
     static void ApplyParameterInputs(TRepQuery *query, platform::DataSet *inputs);
 
     // Aliases of views are compared the same way everywhere the generator

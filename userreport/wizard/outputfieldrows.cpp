@@ -2,6 +2,7 @@
 
 #include "platform/exception.h"
 #include "platform/text/gbk.h"
+#include "userreport/wizard/shownorder.h"
 
 #include <QHash>
 
@@ -104,6 +105,11 @@ int OutputFieldRows::moveDown(int i)
         return i;
     std::swap(m_rows[size_t(i)], m_rows[size_t(i + 1)]);
     return i + 1;
+}
+
+bool OutputFieldRows::reorder(const std::vector<int> &order)
+{
+    return reorderItems(m_rows, order);
 }
 
 void OutputFieldRows::setOutputName(int i, const QString &name)

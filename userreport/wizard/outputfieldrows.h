@@ -49,6 +49,8 @@ public:
     // Exchanges the row with its neighbour; returns the row's new index.
     int moveUp(int i);
     int moveDown(int i);
+    // Takes the order a sorted grid shows, as the rows' present indices.
+    bool reorder(const std::vector<int> &order);
     // Typed into the grid; cut to the column.
     void setOutputName(int i, const QString &name);
     // Checks the aggregate against the row's data type (raises with the

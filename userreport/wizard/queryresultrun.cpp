@@ -37,17 +37,20 @@ QueryResultRun::QueryResultRun(ReportSql &sql, TRepQuery &query)
 
 bool QueryResultRun::run(QString &message)
 {
-    if (m_rows.Active())
-        m_rows.Close();
+    m_cdsResult.Close();
+    bool ok = true;
     try {
-        m_sql.open(m_rows, &m_query);
-        return true;
+        m_sql.open(m_resultQry, &m_query);
+        m_cdsResult.load(m_resultQry);
     } catch (const platform::Exception &e) {
-        if (m_rows.Active())
-            m_rows.Close();
+        m_cdsResult.Close();
         message = QStringLiteral("参数输入或查询方案设置错误!\n") + e.message();
-        return false;
+        ok = false;
     }
+    // The rows stay in memory; the statement's rows and cursor go.
+    if (m_resultQry.Active())
+        m_resultQry.Close();
+    return ok;
 }
 
 std::vector<ResultColumn> QueryResultRun::columns() const

@@ -7,6 +7,7 @@
 #include "platform/db/memdataset.h"
 #include "platform/db/query.h"
 #include "userreport/definitions/repquery.h"
+#include "userreport/wizard/resultrows.h"
 
 #include <QString>
 #include <vector>
@@ -41,10 +42,14 @@ class QueryResultRun
 public:
     QueryResultRun(ReportSql &sql, TRepQuery &query);
 
-    // Builds and runs the statement; on failure the rows are empty and
+    // Builds and runs the statement and copies its rows into rows(); the
+    // statement closes either way. On failure the rows are closed and
     // `message` holds the window's text followed by the database's own.
     bool run(QString &message);
-    platform::Query &rows() { return m_rows; }
+    // The rows of the last good run (cdsResult), read-only and sortable.
+    ResultRows &rows() { return m_cdsResult; }
+    // The statement the rows came from; closed once they are loaded.
+    const platform::Query &ResultQry() const { return m_resultQry; }
     // Titles (output names) and widths of the result columns.
     std::vector<ResultColumn> columns() const;
     // The wizard step "上一步" leads back to.
@@ -55,7 +60,8 @@ public:
 private:
     ReportSql &m_sql;
     TRepQuery &m_query;
-    platform::Query m_rows;
+    platform::Query m_resultQry;
+    ResultRows m_cdsResult;
 };
 
 } // namespace userreport

@@ -1,6 +1,7 @@
 #include "userreport/wizard/sortkeylist.h"
 
 #include "platform/exception.h"
+#include "userreport/wizard/shownorder.h"
 
 namespace userreport {
 
@@ -57,6 +58,11 @@ int SortKeyList::moveDown(int i)
         return i;
     std::swap(m_keys[size_t(i)], m_keys[size_t(i + 1)]);
     return i + 1;
+}
+
+bool SortKeyList::reorderKeys(const std::vector<int> &order)
+{
+    return reorderItems(m_keys, order);
 }
 
 void SortKeyList::setOrder(int keyIndex, const QString &order)

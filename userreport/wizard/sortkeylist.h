@@ -27,6 +27,8 @@ public:
     void remove(int keyIndex);
     int moveUp(int keyIndex);
     int moveDown(int keyIndex);
+    // Takes the order a sorted grid shows, as the keys' present indices.
+    bool reorderKeys(const std::vector<int> &order);
     // Raises "非法数据" for anything but the two directions.
     void setOrder(int keyIndex, const QString &order);
 

@@ -80,7 +80,7 @@ std::vector<std::pair<int, QString>> ViewChooser::loadViewTypes(platform::Databa
 
 std::vector<TRepView> ViewChooser::loadAvailableViews(platform::Database &db, int typeId, int extraViewType)
 {
-    std::vector<TRepView> out { { VirtualViewId, VirtualViewName, QString(), QString() } };
+    std::vector<TRepView> out { virtualView() };
     platform::Query q(&db);
     q.setSQL(availableViewsSql(typeId, extraViewType));
     q.Open();

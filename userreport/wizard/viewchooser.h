@@ -45,6 +45,8 @@ public:
 
     // "全部" (0) first, then the offered types.
     static std::vector<std::pair<int, QString>> loadViewTypes(platform::Database &db, int extraViewType);
+    // The built-in view "虚拟记录".
+    static TRepView virtualView() { return { VirtualViewId, VirtualViewName, QString(), QString() }; }
     // "虚拟记录" first, then the catalogue's views of the type.
     static std::vector<TRepView> loadAvailableViews(platform::Database &db, int typeId, int extraViewType);
 

@@ -38,15 +38,20 @@ QString FieldTypeText(const platform::Field *field)
 
 std::vector<TRepField> catalogueColumns(platform::Database &db, const TRepView &view)
 {
+    // The probe puts the id into SQL: only an id the catalogue lists as a view
+    // gets that far (a stored report may carry any text there). A listed view
+    // may have no columns catalogued yet.
+    platform::Query listed(&db);
+    listed.setSQL(QStringLiteral("Select View_Id From MAKEREPORTDATAVIEW Where View_Id = :View_Id"));
+    listed.ParamByName(QStringLiteral("View_Id")).setValue(view.View_Id);
+    listed.Open();
+    if (listed.Eof())
+        throw platform::Exception(QStringLiteral("数据视图不存在:") + view.View_Id);
     platform::Query catalogue(&db);
     catalogue.setSQL(
         QStringLiteral("Select * From MAKEREPORTSELECTFIELD Where View_Id = :View_Id Order By Order_Id"));
     catalogue.ParamByName(QStringLiteral("View_Id")).setValue(view.View_Id);
     catalogue.Open();
-    // The probe puts the id into SQL: only an id the catalogue lists gets that far
-    // (a stored report may carry any text there).
-    if (catalogue.Eof())
-        throw platform::Exception(QStringLiteral("数据视图不存在:") + view.View_Id);
     platform::Query probe(&db);
     probe.setSQL(QStringLiteral("Select * from ") + view.View_Id + QStringLiteral(" where 1=0 "));
     probe.Open();

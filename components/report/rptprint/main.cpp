@@ -45,8 +45,7 @@ int main(int argc, char **argv)
 {
     if (const auto exitCode = platform::answerCommandLine(report::rptPrintUsage(), argc, argv))
         return *exitCode;
-    if (!platform::displayConfigured())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::chooseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     try {
         const report::RptPrintOptions options = report::parseRptPrintOptions(app.arguments().mid(1));

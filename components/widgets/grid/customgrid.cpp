@@ -643,16 +643,22 @@ bool CustomGrid::sizingMouseMove(QMouseEvent *event)
     } else if (m_sizingRow >= 0) {
         m_sizingPos = std::max(rowTop(m_sizingRow), p.y() + m_sizingOffset);
     } else {
-        Qt::CursorShape shape = Qt::ArrowCursor;
-        if (sizingColumnAt(p.x(), p.y()) >= 0)
-            shape = Qt::SplitHCursor;
-        else if (sizingRowAt(p.x(), p.y()) >= 0)
-            shape = Qt::SplitVCursor;
-        viewport()->setCursor(shape);
+        // While a button is held the pointer stays what it was at the press.
+        if (event->buttons() == Qt::NoButton)
+            viewport()->setCursor(cursorAt(p));
         return false;
     }
     viewport()->update();
     return true;
+}
+
+QCursor CustomGrid::cursorAt(const QPoint &pos) const
+{
+    if (sizingColumnAt(pos.x(), pos.y()) >= 0)
+        return Qt::SplitHCursor;
+    if (sizingRowAt(pos.x(), pos.y()) >= 0)
+        return Qt::SplitVCursor;
+    return Qt::ArrowCursor;
 }
 
 bool CustomGrid::sizingMouseRelease(QMouseEvent *event)

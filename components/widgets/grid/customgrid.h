@@ -4,6 +4,7 @@
 #include "platform/ui/keycodes.h"
 
 #include <QAbstractScrollArea>
+#include <QCursor>
 #include <QFlags>
 #include <QVector>
 
@@ -108,6 +109,9 @@ public:
     int sizingRowAt(int x, int y) const;
     bool isSizing() const { return m_sizingCol >= 0 || m_sizingRow >= 0; }
     bool isRowSizing() const { return m_sizingRow >= 0; }
+    // The pointer over a viewport point: the split cursors over borders that can be
+    // dragged, else the arrow.
+    virtual QCursor cursorAt(const QPoint &pos) const;
 
 protected:
     virtual void DrawCell(QPainter &painter, int col, int row, const QRect &rect, TGridDrawState state) = 0;

@@ -5,6 +5,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
+#include "platform/db/memdataset.h"
 
 #include <QPainter>
 
@@ -161,18 +162,33 @@ QString TFlatDBGrid::nextSortText(const QString &current, const QString &key, bo
     return key;
 }
 
-void TFlatDBGrid::TitleClick(TGXColumn *column)
+void TFlatDBGrid::clearSortMarkers()
 {
-    TTsCustomDBGrid::TitleClick(column);
-    if (!GetDataSource() || !Sorted)
-        return;
     for (int i = 0; i < Columns().Count(); ++i) {
         TGXColumnTitle *title = Columns().GetColumn(i)->Title();
         const QString caption = title->Caption();
         if (caption.startsWith(UpMarker) || caption.startsWith(DownMarker))
             title->SetCaption(caption.mid(1));
     }
+}
+
+void TFlatDBGrid::DropSort()
+{
+    clearSortMarkers();
     platform::DataSet *ds = dataSet();
+    if (ds && !ds->Sort().isEmpty())
+        ds->setSort(QString());
+}
+
+void TFlatDBGrid::TitleClick(TGXColumn *column)
+{
+    TTsCustomDBGrid::TitleClick(column);
+    if (!GetDataSource() || !Sorted)
+        return;
+    clearSortMarkers();
+    // Only rows the program keeps in memory for a list are sorted. A table or query keeps
+    // the order its callers read it in (the sale window's lines, a log).
+    auto *ds = dynamic_cast<platform::MemDataSet *>(dataSet());
     platform::Field *field = column ? column->GetField() : nullptr;
     if (!ds || !ds->Active() || !field)
         return;

@@ -6,7 +6,8 @@ namespace widgets {
 
 // The flat-looking data grid of the sale window and the look-up dialogs: a one-pixel border,
 // flat title and indicator cells, framed data cells with two row colours by record number,
-// the wheel moving one record, and a title click sorting the dataset by that column.
+// the wheel moving one record, and a title click sorting an in-memory list (MemDataSet) by
+// that column; a table or query keeps its order.
 class TFlatDBGrid : public TTsCustomDBGrid
 {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
     // The sort text a title click on `key` makes from the current one, and whether the result
     // is descending. Only a sort that is exactly by `key` is turned round.
     static QString nextSortText(const QString &current, const QString &key, bool &descending);
+    // Shows the rows in their own order again and takes the marker off the title.
+    void DropSort();
 
     static const QString UpMarker;
     static const QString DownMarker;
@@ -43,6 +46,7 @@ protected:
 
 private:
     void applyBorderColor();
+    void clearSortMarkers();
 
     TColor m_colorBorder = clNavy;
     TColor m_colorLine = 11974326;

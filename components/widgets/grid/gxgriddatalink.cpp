@@ -215,6 +215,7 @@ void TGXCalcDataLink::DataSetChanged()
 
 void TGXCalcDataLink::beginPending()
 {
+    m_othersCache.reset();
     platform::DataSet *ds = dataSet();
     if (!ds)
         return;
@@ -347,8 +348,26 @@ corelink::Currency TGXCalcDataLink::value() const
     bool needFull = false;
     if (!m_pendingInsert)
         remove(t, m_pendingOld, needFull);
+    if (needFull)
+        t = totalsWithoutPending();
     add(t, bufferValue());
     return result(t);
+}
+
+const TGXCalcDataLink::Totals &TGXCalcDataLink::totalsWithoutPending() const
+{
+    if (m_othersCache)
+        return *m_othersCache;
+    Totals t;
+    platform::DataSet *ds = dataSet();
+    const int skip = ds ? ds->cursorRow() : -1;
+    const int n = ds ? ds->viewRowCount() : 0;
+    for (int r = 0; r < n; ++r) {
+        if (r != skip)
+            add(t, storedValue(r));
+    }
+    m_othersCache = t;
+    return *m_othersCache;
 }
 
 qint64 TGXCalcDataLink::count() const
@@ -360,6 +379,7 @@ qint64 TGXCalcDataLink::count() const
 
 void TGXCalcDataLink::SetCalcValue()
 {
+    m_othersCache.reset();
     m_totals = Totals {};
     m_valid = false;
     platform::DataSet *ds = dataSet();

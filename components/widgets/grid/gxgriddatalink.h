@@ -99,6 +99,9 @@ private:
     void add(Totals &t, std::optional<qint64> v) const;
     void remove(Totals &t, std::optional<qint64> v, bool &needFull) const;
     corelink::Currency result(const Totals &t) const;
+    // The totals of every posted row but the one being edited (its old value may have been
+    // the extreme, so the next one has to be found among the others).
+    const Totals &totalsWithoutPending() const;
     void publish();
 
     TGXColumn *m_column;
@@ -110,6 +113,8 @@ private:
     std::optional<qint64> m_pendingOld;
     int m_pendingBase = 0;
     platform::TBookmarkStr m_pendingBookmark;
+    // totalsWithoutPending(), found once per edit.
+    mutable std::optional<Totals> m_othersCache;
     // Rows changed while the dataset's controls were disabled: the next change recomputes.
     bool m_dirty = false;
     int m_fullPasses = 0;

@@ -3,6 +3,7 @@
 #include "components/widgets/frmcalculator.h"
 #include "components/widgets/grid/gxcolumn.h"
 #include "components/widgets/grid/gxgriddatalink.h"
+#include "components/widgets/grid/gxpopuplistbox.h"
 #include "components/widgets/grid/moneytext.h"
 #include "components/widgets/grid/tscustomdbgrid.h"
 #include "components/widgets/support/edges3d.h"
@@ -516,7 +517,7 @@ void TGXInplaceEdit::SetEditStyle(TGXEditStyle value)
         CloseUp(false);
     m_style = value;
     if (value == esPickList && !m_pickList) {
-        m_pickList = new QListWidget;
+        m_pickList = new TGXPopupListBox;
         makePopup(m_pickList);
         connect(m_pickList, &QListWidget::itemClicked, this, [this] { CloseUp(true); });
     } else if (value == esDataList && !m_dataList) {

@@ -14,6 +14,7 @@ namespace widgets {
 
 class TTsCustomDBGrid;
 class TGXColumn;
+class TGXPopupListBox;
 
 enum TGXEditStyle {
     esSimple,
@@ -94,7 +95,7 @@ public:
     void SetEditStyle(TGXEditStyle style);
     int buttonWidth() const { return m_buttonWidth; }
     bool listVisible() const { return m_listVisible; }
-    QListWidget *pickList() const { return m_pickList; }
+    TGXPopupListBox *pickList() const { return m_pickList; }
     QListWidget *dataList() const { return m_dataList; }
     QCalendarWidget *calendar() const { return m_calendar; }
 
@@ -136,7 +137,7 @@ private:
     TGXMoneyEdit *m_money;
     TGXEditStyle m_style = esSimple;
     int m_buttonWidth = 16;
-    QListWidget *m_pickList = nullptr;
+    TGXPopupListBox *m_pickList = nullptr;
     QListWidget *m_dataList = nullptr;
     QCalendarWidget *m_calendar = nullptr;
     bool m_listVisible = false;

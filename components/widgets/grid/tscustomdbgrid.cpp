@@ -2139,8 +2139,7 @@ void TTsCustomDBGrid::mousePressEvent(QMouseEvent *event)
             }
             if (!left)
                 return;
-            const int strip = std::min(ColSelectionAreaHeight, r.height());
-            if (multi && !(m_options & dgRowSelect) && m_pressPoint.y() > r.bottom() - strip) {
+            if (multi && !(m_options & dgRowSelect) && inColumnSelectionStrip(r, m_pressPoint.y())) {
                 TGXColumn *column = m_columns->GetColumn(dataCol);
                 HideEditor();
                 if (shift)

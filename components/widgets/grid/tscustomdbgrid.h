@@ -440,6 +440,9 @@ protected:
     // Rows are sized only from the indicator, and only data rows.
     int rowSizingWidth() const override;
     bool rowSizable(int row) const override;
+    // Besides the split cursors: where a click selects a row or a column (with
+    // dgMultiSelect), ticks a check box or opens a memo.
+    QCursor cursorAt(const QPoint &pos) const override;
 
     virtual void DrawColumnCell(
         QPainter &painter, const QRect &rect, int dataCol, TGXColumn *column, TGridDrawState state);
@@ -525,6 +528,8 @@ private:
     void moveColumnByDrag(int fromRaw, int toRaw);
     bool columnDragAllowed() const;
     bool onTitleLeafBand(int dataCol, int y) const;
+    // y lies in the strip at the bottom of a title cell where a press selects the column.
+    static bool inColumnSelectionStrip(const QRect &titleCell, int y);
     // The grid row after the last data row (the spacer's, with a footer).
     int dataRowEnd() const;
     void drawColumnDragMark(QPainter &p);

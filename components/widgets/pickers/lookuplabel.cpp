@@ -7,9 +7,31 @@
 
 namespace widgets {
 
+// The label's hold on its lookup source: the source detaches it when it is destroyed, and
+// the label then shows what a label without a lookup source shows.
+class TCustomTSDBLookupLabel::LookupSourceLink : public platform::DataLink
+{
+public:
+    explicit LookupSourceLink(TCustomTSDBLookupLabel &label)
+        : m_label(label)
+    {
+    }
+
+protected:
+    void ActiveChanged() override
+    {
+        if (!dataSource())
+            m_label.DataChange();
+    }
+
+private:
+    TCustomTSDBLookupLabel &m_label;
+};
+
 TCustomTSDBLookupLabel::TCustomTSDBLookupLabel(QWidget *parent)
     : QLabel(parent)
     , m_dataLink(std::make_unique<platform::FieldDataLink>())
+    , m_lookupLink(std::make_unique<LookupSourceLink>(*this))
 {
     m_dataLink->OnDataChange = [this](platform::FieldDataLink &) { DataChange(); };
 }
@@ -18,6 +40,7 @@ TCustomTSDBLookupLabel::~TCustomTSDBLookupLabel()
 {
     m_dataLink->OnDataChange = nullptr;
     m_dataLink->setDataSource(nullptr);
+    m_lookupLink.reset();
 }
 
 platform::DataSource *TCustomTSDBLookupLabel::DataSource() const
@@ -45,9 +68,14 @@ void TCustomTSDBLookupLabel::SetDataField(const QString &name)
     DataChange();
 }
 
+platform::DataSource *TCustomTSDBLookupLabel::LookupDataSource() const
+{
+    return m_lookupLink->dataSource();
+}
+
 void TCustomTSDBLookupLabel::SetLookupDataSource(platform::DataSource *source)
 {
-    m_lookupSource = source;
+    m_lookupLink->setDataSource(source);
     DataChange();
 }
 
@@ -66,8 +94,8 @@ void TCustomTSDBLookupLabel::SetDisplayField(const QString &name)
 bool TCustomTSDBLookupLabel::CheckLink() const
 {
     return m_dataLink->dataSource() && !m_dataLink->FieldName().isEmpty() && m_dataLink->field()
-        && !m_displayField.isEmpty() && m_lookupSource && m_lookupSource->dataSet() && !m_lookupField.isEmpty()
-        && m_lookupSource->dataSet()->Active();
+        && !m_displayField.isEmpty() && m_lookupLink->dataSet() && !m_lookupField.isEmpty()
+        && m_lookupLink->dataSet()->Active();
 }
 
 QString TCustomTSDBLookupLabel::GetText() const
@@ -75,7 +103,7 @@ QString TCustomTSDBLookupLabel::GetText() const
     const QVariant key = m_dataLink->field()->Value();
     if (!key.isValid() || key.isNull())
         return {};
-    const QVariant v = m_lookupSource->dataSet()->Lookup(m_lookupField, key, m_displayField);
+    const QVariant v = m_lookupLink->dataSet()->Lookup(m_lookupField, key, m_displayField);
     return v.isNull() ? QString() : v.toString();
 }
 

@@ -24,7 +24,7 @@ public:
     void SetDataSource(platform::DataSource *source);
     QString DataField() const;
     void SetDataField(const QString &name);
-    platform::DataSource *LookupDataSource() const { return m_lookupSource; }
+    platform::DataSource *LookupDataSource() const;
     void SetLookupDataSource(platform::DataSource *source);
     QString LookupField() const { return m_lookupField; }
     void SetLookupField(const QString &name);
@@ -40,8 +40,11 @@ public:
     void DataChange();
 
 private:
+    class LookupSourceLink;
+
     std::unique_ptr<platform::FieldDataLink> m_dataLink;
-    platform::DataSource *m_lookupSource = nullptr;
+    // Linked, not just pointed at, so a destroyed lookup source lets go of the label.
+    std::unique_ptr<LookupSourceLink> m_lookupLink;
     QString m_lookupField;
     QString m_displayField;
 };

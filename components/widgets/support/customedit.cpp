@@ -3,6 +3,7 @@
 #include "components/widgets/support/keyinput.h"
 
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QProxyStyle>
@@ -115,6 +116,45 @@ void CustomEdit::processChar(QKeyEvent *event, QChar key)
     }
     if (m_handlesDialogKeys && (key.unicode() == 13 || key.unicode() == 27))
         event->accept();
+}
+
+void CustomEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QString commit = event->commitString();
+    if (!m_keyPressSeesInputMethod || commit.isEmpty()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QPointer<CustomEdit> self(this);
+    QString kept;
+    for (qsizetype i = 0; i < commit.size(); ++i) {
+        // A character outside the basic plane is judged by its first half and kept or
+        // dropped whole.
+        const bool pair
+            = commit.at(i).isHighSurrogate() && i + 1 < commit.size() && commit.at(i + 1).isLowSurrogate();
+        const QChar typed = commit.at(i);
+        QChar key = typed;
+        KeyPress(key);
+        if (!self)
+            return;
+        if (pair)
+            ++i;
+        if (key.isNull())
+            continue;
+        if (pair && key == typed) {
+            kept += commit.mid(i - 1, 2);
+            continue;
+        }
+        if (m_charCase == ecUpperCase)
+            key = key.toUpper();
+        else if (m_charCase == ecLowerCase)
+            key = key.toLower();
+        kept += key;
+    }
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&filtered);
+    event->setAccepted(filtered.isAccepted());
 }
 
 void CustomEdit::focusInEvent(QFocusEvent *event)

@@ -36,7 +36,12 @@ protected:
     virtual void KeyPress(QChar &key);
 
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+
+    // Text an input method commits goes through KeyPress character by character, as typed
+    // characters do, so a control's input rules hold for it too.
+    void setKeyPressSeesInputMethod(bool on) { m_keyPressSeesInputMethod = on; }
 
     // Enter and Esc that the control handed to its form itself must not reach the form a
     // second time through Qt's propagation.
@@ -48,6 +53,7 @@ private:
     TEditCharCase m_charCase = ecNormal;
     bool m_autoSelect = true;
     bool m_handlesDialogKeys = false;
+    bool m_keyPressSeesInputMethod = false;
     QChar m_passwordChar;
     QStyle *m_passwordStyle = nullptr;
 };

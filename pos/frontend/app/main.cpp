@@ -6,6 +6,7 @@
 #include "corelink/units.h"
 #include "platform/commandline.h"
 #include "platform/ui/application.h"
+#include "platform/ui/modalrun.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
 {
     if (const auto exitCode = platform::answerCommandLine(usage, argc, argv))
         return *exitCode;
+    platform::chooseOffscreenWithoutDisplay();
     platform::Application app(argc, argv);
     app.setApplicationName(QStringLiteral("TavorPos"));
     app.setApplicationDisplayName(QStringLiteral("商场POS系统"));

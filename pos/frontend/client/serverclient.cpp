@@ -9,9 +9,9 @@
 #include "pos/data/connectwait.h"
 #include "pos/data/forms/frmconnectwaiting.h"
 #include "pos/data/posglobals.h"
-#include "pos/frontend/wire/wirecodec.h"
-#include "pos/frontend/wire/wireerror.h"
-#include "pos/frontend/wire/wirelimits.h"
+#include "wire/wirecodec.h"
+#include "wire/wireerror.h"
+#include "wire/wirelimits.h"
 
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -113,7 +113,7 @@ ServerClient::ServerClient(ClientHost *host, QObject *parent)
     : QObject(parent)
     , m_host(host)
     , m_keepAlive(new QTimer(this))
-    , m_frames(wirelimits::ReplyFrameBytes)
+    , m_frames(wire::wirelimits::ReplyFrameBytes)
 {
     if (!m_host) {
         m_ownHost = std::make_unique<ClientHost>();
@@ -188,7 +188,7 @@ bool ServerClient::send(const QString &text)
 {
     if (!isConnected())
         return false;
-    m_socket->write(encodeMessage(text));
+    m_socket->write(wire::encodeMessage(text));
     return true;
 }
 
@@ -257,13 +257,13 @@ void ServerClient::SendLoginMessage(const QString &operatorName)
 {
     if (!corelink::IsNetWork())
         return;
-    TLoginInfo info;
+    wire::TLoginInfo info;
     info.AccountID = posdata::iAccountBooksID;
-    info.LoginTime = wireTimeText(QDateTime::currentDateTime());
+    info.LoginTime = wire::wireTimeText(QDateTime::currentDateTime());
     info.AccountUser = operatorName;
     info.ComputerNoUser = platform::userName();
     info.ComputerNoName = platform::computerName();
-    send(loginInfoText(info));
+    send(wire::loginInfoText(info));
 }
 
 void ServerClient::SwitchToStandAlone()
@@ -286,13 +286,13 @@ void ServerClient::SwitchToNetwork()
 
 void ServerClient::onConnected()
 {
-    send(helloText());
+    send(wire::helloText());
     m_keepAlive->start();
 }
 
 void ServerClient::sendKeepAlive()
 {
-    if (!send(keepAliveText()))
+    if (!send(wire::keepAliveText()))
         m_keepAlive->stop();
 }
 
@@ -300,11 +300,11 @@ void ServerClient::onReadyRead()
 {
     while (m_socket && m_socket->bytesAvailable() > 0) {
         QPointer<QTcpSocket> socket = m_socket;
-        const QList<FrameBuffer::Frame> frames = m_frames.feed(socket->readAll());
-        for (const FrameBuffer::Frame &frame : frames) {
+        const QList<wire::FrameBuffer::Frame> frames = m_frames.feed(socket->readAll());
+        for (const wire::FrameBuffer::Frame &frame : frames) {
             if (m_socket != socket)
                 return; // replaced while a message was handled
-            if (frame.kind == FrameBuffer::Frame::Kind::Oversized) {
+            if (frame.kind == wire::FrameBuffer::Frame::Kind::Oversized) {
                 qCWarning(lcClient) << "dropped an over-long message from the server";
                 continue;
             }
@@ -316,13 +316,13 @@ void ServerClient::onReadyRead()
 void ServerClient::handleFrame(const QByteArray &frame)
 {
     try {
-        const RegisterMessage message = decodeRegisterMessage(frame);
-        if (message.code == wirecode::ServerInfo)
-            HandleServerInfo(std::get<TServerIniInfo>(message.payload));
-        else if (message.code == wirecode::Message)
-            HandleServerMessage(std::get<TMessagesStr>(message.payload));
+        const wire::RegisterMessage message = wire::decodeRegisterMessage(frame);
+        if (message.code == wire::wirecode::ServerInfo)
+            HandleServerInfo(std::get<wire::TServerIniInfo>(message.payload));
+        else if (message.code == wire::wirecode::Message)
+            HandleServerMessage(std::get<wire::TMessagesStr>(message.payload));
         // 3 (the users of a book) and unknown codes: nothing to do.
-    } catch (const EWireError &e) {
+    } catch (const wire::EWireError &e) {
         qCWarning(lcClient).noquote() << "dropped a malformed message from the server:" << e.message();
         // Said once per connection: a peer sending garbage must not bury the cashier in boxes.
         if (!m_badMessageShown) {
@@ -332,10 +332,10 @@ void ServerClient::handleFrame(const QByteArray &frame)
     }
 }
 
-void ServerClient::HandleServerInfo(const TServerIniInfo &info)
+void ServerClient::HandleServerInfo(const wire::TServerIniInfo &info)
 {
     posdata::iWaitTicks = 1;
-    if (const std::optional<QDateTime> time = parseServerTime(info.ServerTime)) {
+    if (const std::optional<QDateTime> time = wire::parseServerTime(info.ServerTime)) {
         // A refusal by the system is of no concern to the register.
         m_host->setClock(*time);
     }
@@ -345,7 +345,7 @@ void ServerClient::HandleServerInfo(const TServerIniInfo &info)
     emit infoReceived(info);
 }
 
-void ServerClient::HandleServerMessage(const TMessagesStr &message)
+void ServerClient::HandleServerMessage(const wire::TMessagesStr &message)
 {
     emit messageReceived(message);
     const QString caption = QStringLiteral("一条信息来自") + message.FromComputer + QLatin1Char(':') + message.FromUser;

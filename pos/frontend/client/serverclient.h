@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pos/frontend/wire/commandinfo.h"
-#include "pos/frontend/wire/framebuffer.h"
+#include "wire/commandinfo.h"
+#include "wire/framebuffer.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -96,8 +96,8 @@ public:
     int waitInterval() const { return m_waitIntervalMs; }
 
 signals:
-    void infoReceived(const posfront::TServerIniInfo &info);
-    void messageReceived(const posfront::TMessagesStr &message);
+    void infoReceived(const wire::TServerIniInfo &info);
+    void messageReceived(const wire::TMessagesStr &message);
     void linkLost();
 
 private:
@@ -106,15 +106,15 @@ private:
     void onError();
     void onDisconnected();
     void handleFrame(const QByteArray &frame);
-    void HandleServerInfo(const TServerIniInfo &info);
-    void HandleServerMessage(const TMessagesStr &message);
+    void HandleServerInfo(const wire::TServerIniInfo &info);
+    void HandleServerMessage(const wire::TMessagesStr &message);
     void sendKeepAlive();
 
     ClientHost *m_host;
     std::unique_ptr<ClientHost> m_ownHost;
     QPointer<QTcpSocket> m_socket;
     QTimer *m_keepAlive;
-    FrameBuffer m_frames;
+    wire::FrameBuffer m_frames;
     int m_waitIntervalMs = 1000;
     bool m_badMessageShown = false;
 };

@@ -461,10 +461,11 @@ void TMainfrm::showBill()
     const OpenBill &b = m_controller->bill;
     Edit8->setText(QString::number(b.dBillDiscountRate));
     Edit_amount->setText(QString::asprintf("%5.2f", b.dQuantity));
-    Edit_total_cash->setText(FormatMoney(b.dTotalAmount));
-    Edit_Discountount->setText(FormatMoney(b.dTotalAmount - b.dAmountDue));
-    Edit_demand_cash->setText(FormatMoney(b.dAmountDue));
-    Edit_back_cash->setText(FormatMoney(b.dChange));
+    Edit_total_cash->setText(FormatMoney(b.dTotalAmount, 8));
+    Edit_Discountount->setText(FormatMoney(b.dTotalAmount - b.dAmountDue, 8));
+    Edit_demand_cash->setText(FormatMoney(b.dAmountDue, 8));
+    // What the customer has paid beyond the goods (short of them while negative), after every change.
+    Edit_back_cash->setText(FormatMoney(b.dPaid - b.dAmountDue, 8));
     // A loaded bill is shown under its own code, shift and cashier.
     const bool loaded = !b.loadedCode.isEmpty();
     Label_dh->setText(loaded ? b.loadedCode : posdata::asBillCode);
@@ -507,11 +508,11 @@ void TMainfrm::showBill()
     Table_FlatDBGrid->Last();
 }
 
-int TMainfrm::currentLine() const
+int TMainfrm::currentLineKey() const
 {
     if (!Table_FlatDBGrid->Active() || Table_FlatDBGrid->IsEmpty())
-        return -1;
-    return Table_FlatDBGrid->RecNo() - 1;
+        return 0;
+    return Table_FlatDBGrid->FieldByName(QStringLiteral("SEQU"))->AsInteger();
 }
 
 bool TMainfrm::memberCardDialog(QString &card, QString &name)

@@ -93,7 +93,7 @@ public:
     void importBaseData() override;
     void commodityInfo() override;
     void runElsewhere(int functionId) override;
-    int currentLine() const override;
+    int currentLineKey() const override;
     bool memberCardDialog(QString &card, QString &name) override;
     int chooseMember(const QList<TVIPCard> &members) override;
     void showMember(const QString &caption) override;

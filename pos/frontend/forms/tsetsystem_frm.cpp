@@ -158,6 +158,7 @@ void TSetSystem_Frm::LoadTitleSettings()
         LoginCaptionTSCE->setText(t.loginTitle);
         TicketCaptionTSCE->setText(t.ticketTitle);
         TicketWelComeTSCE->setText(t.ticketWelcome);
+        m_titlesRead = true;
     } catch (const std::exception &) {
         posdata::PosMessageBox(QStringLiteral("读取设置出错!"), 1);
         for (QLineEdit *e : { TSCECaption, LoginCaptionTSCE, TicketCaptionTSCE, TicketWelComeTSCE })
@@ -167,6 +168,9 @@ void TSetSystem_Frm::LoadTitleSettings()
 
 void TSetSystem_Frm::Button5Click()
 {
+    // Empty boxes left by a failed read must not replace what is stored.
+    if (!m_titlesRead)
+        return;
     if (!SaveTitleSettings({ TSCECaption->text(), LoginCaptionTSCE->text(), TicketCaptionTSCE->text(), TicketWelComeTSCE->text() }))
         posdata::PosMessageBox(QStringLiteral("保存设置出错！"), 1);
     if (platform::MessageBox(QStringLiteral("有些参数需退出重新启动系统方能生效!是否退出本系统？"), QStringLiteral("退出"),
@@ -213,7 +217,9 @@ void TSetSystem_Frm::closeEvent(QCloseEvent *event)
 void ShowSystemSettings(const QString &page, QWidget *parent)
 {
     TSetSystem_Frm dialog(page, parent);
-    posdata::posHost().execDialog(dialog);
+    // A failed read closes the dialog (the cashier has been told).
+    if (dialog.titlesRead())
+        posdata::posHost().execDialog(dialog);
 }
 
 TCustomeDisplaySetterForm::TCustomeDisplaySetterForm(QWidget *parent)

@@ -37,6 +37,8 @@ public:
     // Leaving the start page without a choice ends the program.
     std::function<void()> onStartAbandoned;
 
+    // False after a failed read of the shop texts: the dialog closes and never saves them.
+    bool titlesRead() const { return m_titlesRead; }
     void Button5Click();
     void Button3Click();
     void startChosen(bool network);
@@ -52,6 +54,7 @@ private:
     void LoadTitleSettings();
 
     bool m_startPending = true;
+    bool m_titlesRead = false;
 };
 
 // Shows the dialog on that page ("SysParam", "DrawSet", ...), as the key functions open it.

@@ -2,6 +2,7 @@
 #include "pos/frontend/sale/hungbillcopies.h"
 
 #include "pos/data/billcode.h"
+#include "pos/data/billupload.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/poshost.h"
 #include "pos/data/posglobals.h"
@@ -11,14 +12,25 @@
 #include "corelink/edition.h"
 #include "platform/db/database.h"
 #include "platform/db/engineerror.h"
+#include "platform/db/field.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 
 namespace posfront {
 
 namespace {
 
-enum { Warning = 1, Error = 2 };
+enum { Information = 0, Warning = 1, Error = 2 };
+
+const QString kAnswerLost = QStringLiteral("保存时与服务器的连接中断，");
+const QString kOnServer = QStringLiteral("经按单号核对，本单已保存到服务器。");
+const QString kNotOnServer = QStringLiteral("经按单号核对，本单没有保存到服务器。");
+const QString kUnknownSavedLocally = QStringLiteral(
+    "无法确认本单是否已保存到服务器。本单另存到本机，上传时按单号核对，不会重复记账。");
+const QString kUnknownCard = QStringLiteral(
+    "无法确认本单是否已保存到服务器，储值卡可能已经扣款。请不要重新收款，网络恢复后再按收款键结账。");
 
 using corelink::Currency;
 
@@ -109,13 +121,55 @@ bool paidByStoredValue(const OpenBill &bill)
     return false;
 }
 
-enum class ServerSave { Saved, Stop, Offline, CardRefused };
+enum class ServerSave { Saved, Stop, Offline, CardRefused, Unconfirmed };
+
+// An error the server itself answered with: the transaction is rolled back, for certain.
+bool isServerVerdict(const platform::EDBEngineError &e)
+{
+    switch (e.errorCode()) {
+    case platform::DBIERR_KEYVIOL:
+    case platform::DBIERR_REQDERR:
+    case platform::DBIERR_MASTERMISSING:
+    case platform::DBIERR_DETAILSEXIST:
+    case platform::DBIERR_DEADLOCK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+double headerAmount(const OpenBill &bill)
+{
+    return (bill.iSaleState == ssReturn ? -bill.dAmountDue : bill.dAmountDue).toDouble();
+}
+
+// After the COMMIT's answer was lost: what the server holds decides, and the cashier is told.
+// Nullopt when the server has no copy (the failure is then handled as any other).
+std::optional<ServerSave> settleLostAnswer(const OpenBill &bill, const BillIdentity &who, const BillStore &store)
+{
+    switch (FindServerCopy(bill, who, store)) {
+    case ServerCopy::Committed:
+        posdata::PosMessageBox(kAnswerLost + kOnServer, Information);
+        return ServerSave::Saved;
+    case ServerCopy::Absent:
+        posdata::PosMessageBox(kAnswerLost + kNotOnServer, Warning);
+        return std::nullopt;
+    case ServerCopy::Unknown:
+        break;
+    }
+    // The upload finds a bill that reached the server by its code, amount and time, and books
+    // it once; but a card is charged only with the server's copy, so a card bill waits.
+    posdata::PosMessageBox(kAnswerLost + (paidByStoredValue(bill) ? kUnknownCard : kUnknownSavedLocally), Warning);
+    posdata::posHost().switchToStandAlone();
+    return paidByStoredValue(bill) ? ServerSave::Unconfirmed : ServerSave::Offline;
+}
 
 ServerSave saveOnServer(const OpenBill &bill, const BillIdentity &who, const BillStore &store)
 {
     for (int attempt = 1;; ++attempt) {
         if (store.lockAccountBook && !store.lockAccountBook())
             return ServerSave::Stop;
+        bool commitSent = false;
         try {
             if (store.beforeServerAttempt)
                 store.beforeServerAttempt(attempt);
@@ -125,10 +179,19 @@ ServerSave saveOnServer(const OpenBill &bill, const BillIdentity &who, const Bil
             // The card first: a refused card costs no bill rows.
             bookStoredValue(*store.server, bill);
             writeBill(*store.server, bill, who, Target::Server, false);
+            // From here on a failure may have come after the server committed.
+            commitSent = true;
+            if (store.atServerCommit)
+                store.atServerCommit(*store.server);
             store.server->Commit();
             return ServerSave::Saved;
         } catch (const platform::EDBEngineError &e) {
             rollBack(store.server);
+            const bool answerLost = commitSent && !isServerVerdict(e);
+            if (answerLost) {
+                if (const std::optional<ServerSave> settled = settleLostAnswer(bill, who, store))
+                    return *settled;
+            }
             if (posdata::IsStoredValueRefusal(e)) {
                 posdata::PosMessageBox(posdata::kStoredValueShort, Error);
                 return ServerSave::CardRefused;
@@ -140,18 +203,64 @@ ServerSave saveOnServer(const OpenBill &bill, const BillIdentity &who, const Bil
                     continue;
                 }
                 posdata::PosMessageBox(QStringLiteral("其他用户正在保存单据，服务器忙。"), Warning);
-            } else {
+            } else if (!answerLost) {
                 corelink::EDBEngineErrorHandler(e, false);
             }
         } catch (const std::exception &) {
             rollBack(store.server);
+            if (commitSent) {
+                if (const std::optional<ServerSave> settled = settleLostAnswer(bill, who, store))
+                    return *settled;
+            }
         }
         posdata::posHost().switchToStandAlone();
         return ServerSave::Offline;
     }
 }
 
+// The local serial store follows a server save; the bill is safe whatever it says.
+void storeSerial(const BillIdentity &who)
+{
+    try {
+        posdata::SaveMaxBillNo(who.classId, who.operatorId, who.serial);
+    } catch (const std::exception &) {
+    }
+}
+
 } // namespace
+
+ServerCopy FindServerCopy(const OpenBill &bill, const BillIdentity &who, const BillStore &store)
+{
+    if (!store.server)
+        return ServerCopy::Unknown;
+    for (int attempt = 1; attempt <= CommitCheckAttempts; ++attempt) {
+        if (attempt > 1 && store.pause)
+            store.pause(CommitCheckPauseMs);
+        try {
+            if (store.beforeCommitCheck)
+                store.beforeCommitCheck(attempt);
+            // A fresh connection: the old one may have gone with the answer.
+            rollBack(store.server);
+            store.server->Close();
+            store.server->Open();
+            QSqlQuery q = store.server->run(
+                QStringLiteral("select amount, billtime from PosComputerBill where bilLevelCode = :c"),
+                { { QStringLiteral("c"), who.billCode } });
+            if (!q.next()) {
+                if (q.lastError().isValid())
+                    continue;
+                return ServerCopy::Absent;
+            }
+            const double amount = platform::Field::convertValue(platform::ftFloat, q.value(0)).toDouble();
+            const QDateTime time = platform::Field::convertValue(platform::ftDateTime, q.value(1)).toDateTime();
+            return posdata::isSameBill(amount, time, headerAmount(bill), bill.dtBillTime) ? ServerCopy::Committed
+                                                                                          : ServerCopy::Unknown;
+        } catch (const std::exception &) {
+            // not reachable yet; ask again
+        }
+    }
+    return ServerCopy::Unknown;
+}
 
 int ReturnTag(int saleState, bool hung)
 {
@@ -173,9 +282,24 @@ QMap<int, Currency> StoredValueByCard(const OpenBill &bill)
 SaveResult SaveBill(const OpenBill &bill, const BillIdentity &who, const BillStore &store, bool toLocal)
 {
     bool saved = false;
-    bool goLocal = toLocal || !posdata::bOnline;
     // Only the book can charge a card: a bill paid by card is saved there or not at all.
     const bool paidByCard = !toLocal && paidByStoredValue(bill);
+    if (bill.saveUnconfirmed && !toLocal) {
+        // The last save may have reached the server: it is asked before the bill is written again.
+        switch (FindServerCopy(bill, who, store)) {
+        case ServerCopy::Committed:
+            posdata::PosMessageBox(kOnServer, Information);
+            storeSerial(who);
+            return SaveResult::Saved;
+        case ServerCopy::Absent:
+            posdata::PosMessageBox(kNotOnServer, Warning);
+            break;
+        case ServerCopy::Unknown:
+            posdata::PosMessageBox(kUnknownCard, Warning);
+            return SaveResult::Unconfirmed;
+        }
+    }
+    bool goLocal = toLocal || !posdata::bOnline;
     if (paidByCard && goLocal) {
         posdata::PosMessageBox(posdata::kStoredValueOffline, Error);
         return SaveResult::CardNotBooked;
@@ -184,14 +308,12 @@ SaveResult SaveBill(const OpenBill &bill, const BillIdentity &who, const BillSto
         switch (saveOnServer(bill, who, store)) {
         case ServerSave::Saved:
             saved = true;
-            // The local serial store follows a server save; the bill is safe whatever it says.
-            try {
-                posdata::SaveMaxBillNo(who.classId, who.operatorId, who.serial);
-            } catch (const std::exception &) {
-            }
+            storeSerial(who);
             break;
         case ServerSave::CardRefused:
             return SaveResult::CardNotBooked;
+        case ServerSave::Unconfirmed:
+            return SaveResult::Unconfirmed;
         case ServerSave::Offline:
             if (paidByCard) {
                 posdata::PosMessageBox(posdata::kStoredValueOffline, Error);

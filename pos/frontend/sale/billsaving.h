@@ -39,10 +39,19 @@ struct BillStore
     // Fault injection: before each server attempt (numbered from 1) and before the local commit.
     std::function<void(int attempt)> beforeServerAttempt;
     std::function<void()> beforeLocalCommit;
+    // Fault injection at the bill's server COMMIT, once the bill's rows are sent: the hook may
+    // commit or roll back the transaction itself and then throw, as a connection that drops
+    // before the COMMIT's answer arrives.
+    std::function<void(platform::Database &server)> atServerCommit;
+    // Fault injection before each look-up of a bill whose COMMIT went unanswered (from 1).
+    std::function<void(int attempt)> beforeCommitCheck;
 };
 
 constexpr int ServerSaveAttempts = 5;
 constexpr int DeadlockPauseMs = 1000;
+// Look-ups of a bill whose COMMIT went unanswered, and the pause between them.
+constexpr int CommitCheckAttempts = 3;
+constexpr int CommitCheckPauseMs = 1000;
 
 // Return tag of a bill: 1 sale, 2 return, -3 test; hung bills negative.
 int ReturnTag(int saleState, bool hung);
@@ -54,12 +63,26 @@ enum class SaveResult {
     // book refused the card, the register is off line, or no lock): the user
     // has been told why.
     CardNotBooked,
+    // The answer to the bill's server COMMIT was lost and the server could not be asked
+    // whether it holds the bill. A bill paid by stored value ends here (its card may have
+    // been charged): it stays on screen with its payments, and the next save asks first.
+    Unconfirmed,
 };
+
+// Whether the server holds a bill: by its code, with the bill's amount and time.
+enum class ServerCopy { Committed, Absent, Unknown };
+
+// Asks the server, over a fresh connection, whether it holds the bill after the answer to
+// its COMMIT was lost. Unknown when no connection answers, or a different bill has the code.
+ServerCopy FindServerCopy(const OpenBill &bill, const BillIdentity &who, const BillStore &store);
 
 // Saves the bill (toLocal: always locally, as a hung bill). A server failure
 // switches the register off line and saves locally, except for a bill paid
 // by stored value: only the book can charge a card, in the bill's own server
-// transaction, so such a bill is saved there or not at all.
+// transaction, so such a bill is saved there or not at all. When the COMMIT's
+// answer is lost the server is asked for the bill before anything is said or
+// saved locally; after an earlier save of the bill ended Unconfirmed
+// (OpenBill::saveUnconfirmed) the server is asked first.
 SaveResult SaveBill(const OpenBill &bill, const BillIdentity &who, const BillStore &store, bool toLocal);
 
 // The bill's stored-value payments per card (VIPID), net of rows given back.

@@ -56,8 +56,9 @@ bool DiscountEntry(SaleController &c, int mode)
         return false;
     }
     bSupervisorOK = false;
-    const int row = host.currentLine();
-    if (row < 0 || row >= int(b.lines.size()))
+    // The highlighted line, by its key: the boxes below may let the grid move meanwhile.
+    const int key = host.currentLineKey();
+    if (!c.lineByKey(key))
         return false;
     const QString name = label(mode);
     const QString typed = posdata::PosInputBox(name, QStringLiteral("请输入") + name, QString()).trimmed();
@@ -78,7 +79,10 @@ bool DiscountEntry(SaleController &c, int mode)
         posdata::PosMessageBox(name + QStringLiteral("不能为零！"), Error);
         return false;
     }
-    SaleLine &l = b.lines[size_t(row)];
+    SaleLine *current = c.lineByKey(key);
+    if (!current)
+        return false;
+    SaleLine &l = *current;
     const double p = l.UNITPRICE;
     const double r = l.DiscountOUNT;
     if (std::abs(p) < Tiny || std::abs(r) < Tiny) {

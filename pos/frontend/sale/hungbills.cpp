@@ -278,7 +278,7 @@ bool HangBill(SaleController &c)
         return false;
     }
     posdata::PosMessageBox(QStringLiteral("挂单成功!"), Information);
-    posdata::NextBillCode();
+    c.StartNextBill();
     if (printLine) {
         try {
             c.host().printLine(QStringLiteral("此单已挂起\n\n"));
@@ -328,7 +328,7 @@ void UnhangBill(SaleController &c)
         rollBack(c.store.server);
         rollBack(c.store.local);
         posdata::PosMessageBox(QStringLiteral("读数据库错误，解挂失败!"), Error);
-        posdata::NextBillCode();
+        c.StartNextBill();
         return;
     }
     // A bill rung up on another day is foreign too, whatever the bill-number host knows of its time.

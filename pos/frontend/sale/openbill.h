@@ -101,6 +101,9 @@ struct OpenBill
     QString loadedCode;
     QString loadedClassCode;
     QString loadedCashier;
+    // The last save ended without knowing whether the server holds the bill (SaveResult::
+    // Unconfirmed): the bill may be neither changed nor paid again until a save is settled.
+    bool saveUnconfirmed = false;
 
     // Back to an empty bill in sale state.
     void reset();

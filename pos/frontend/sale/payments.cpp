@@ -76,6 +76,8 @@ bool SaleController::TakePayment(QString &text)
         text.clear();
         return false;
     }
+    if (refuseWithoutBillCode())
+        return false;
     const int type = bill.iPayType;
     int vipId = 0;
     if (type == ptStoredValue) {
@@ -210,6 +212,9 @@ BillIdentity SaleController::identity() const
 
 SaveResult SaleController::SaveBill(bool toLocal)
 {
+    // A bill is never written without its code.
+    if (refuseWithoutBillCode())
+        return SaveResult::NotSaved;
     return posfront::SaveBill(bill, identity(), store, toLocal);
 }
 
@@ -219,6 +224,7 @@ void SaleController::FinishBill()
         return;
     // Nothing is counted or printed for a bill that is not saved.
     const SaveResult saved = SaveBill(false);
+    bill.saveUnconfirmed = saved == SaveResult::Unconfirmed;
     if (saved == SaveResult::CardNotBooked) {
         // No card was charged: its payment comes off the bill. Cash tendered beyond the
         // rest may still cover it; otherwise the bill stays open for another payment.
@@ -248,7 +254,7 @@ void SaleController::FinishBill()
     m_host.cashWindow(2);
     bill.payments.clear();
     m_host.clearPayments();
-    posdata::NextBillCode();
+    StartNextBill();
     if (!printed)
         platform::MessageBox(QStringLiteral("单据打印失败！"), QStringLiteral("商场POS系统"), platform::MB_OK);
 }

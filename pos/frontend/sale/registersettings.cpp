@@ -159,8 +159,12 @@ TitleSettings ReadTitleSettings()
 {
     platform::IniFile ini(posdata::setIniFileName());
     SystemSet key;
-    return { ini.ReadString(kSet, kMainTitle, kDefaultTitle), ini.ReadString(kSet, kLoginTitle, kDefaultTitle),
+    TitleSettings t { ini.ReadString(kSet, kMainTitle, kDefaultTitle), ini.ReadString(kSet, kLoginTitle, kDefaultTitle),
         key.read(kTicketTitle), key.read(kTicketWelcome) };
+    // An unreadable file reads as its defaults; they are not what is stored.
+    if (!ini.readError().isEmpty())
+        throw ESettingsError(ini.readError());
+    return t;
 }
 
 bool SaveTitleSettings(const TitleSettings &t)

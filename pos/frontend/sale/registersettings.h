@@ -73,6 +73,7 @@ struct TitleSettings
     QString ticketTitle;
     QString ticketWelcome;
 };
+// The shop texts as stored; raises when "Set.ini" or the registry values cannot be read.
 TitleSettings ReadTitleSettings();
 // Set.ini errors raise; false when the registry part failed.
 bool SaveTitleSettings(const TitleSettings &titles);

@@ -25,6 +25,27 @@ constexpr int Yes = 6;
 
 const QString kSaleText = QStringLiteral("现在处于销售状态!");
 const QString kBadNumber = QStringLiteral("请输入正确的数字       ");
+const QString kNoBillCode = QStringLiteral("没有可用的单号，请更换班次或收银员后再收银！");
+const QString kSettleFirst = QStringLiteral("本单是否已保存到服务器尚未确认，请网络恢复后按收款键结账！");
+
+// What the cashier may still do while it is unknown whether the server holds the bill.
+bool allowedWhileUnconfirmed(int id)
+{
+    switch (id) {
+    case fnHelp:
+    case fnLock:
+    case fnShowAmount:
+    case fnOpenDrawer:
+    case fnFunctionChoice:
+    case fnCashPayment:
+    case fnChequePayment:
+    case fnCreditCard:
+    case fnStoredValueCard:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool inDiscountRange(double r)
 {
@@ -64,6 +85,10 @@ bool SaleController::handle(const KeyOutcome &outcome, QString &text, int virtua
     case KeyAction::EnterCommodity: {
         const QString code = text;
         text.clear();
+        if (bill.saveUnconfirmed) {
+            posdata::PosMessageBox(kSettleFirst, Warning);
+            return true;
+        }
         m_host.enterCommodity(code);
         if (lookup.local || lookup.server)
             EnterCommodity(code);
@@ -91,6 +116,16 @@ bool SaleController::handle(const KeyOutcome &outcome, QString &text, int virtua
 }
 
 void SaleController::dispatch(int id, QString &text)
+{
+    if (bill.saveUnconfirmed && !allowedWhileUnconfirmed(id))
+        posdata::PosMessageBox(kSettleFirst, Warning);
+    else
+        run(id, text);
+    text.clear();
+    QCoreApplication::processEvents();
+}
+
+void SaleController::run(int id, QString &text)
 {
     switch (id) {
     case fnHelp:
@@ -172,6 +207,9 @@ void SaleController::dispatch(int id, QString &text)
     case fnPrintMode:
     case fnHangBill:
     case fnUnhangBill:
+        if (!refuseWithoutBillCode())
+            runExtra(id, text);
+        break;
     case fnDiscountAmount:
     case fnPriceDiscount:
     case fnSalesperson:
@@ -182,8 +220,6 @@ void SaleController::dispatch(int id, QString &text)
     default:
         break; // ids without a function
     }
-    text.clear();
-    QCoreApplication::processEvents();
 }
 
 void SaleController::NewBill()
@@ -194,6 +230,20 @@ void SaleController::NewBill()
     m_host.clearBill();
     saleLinesEmpty = true;
     m_host.showBill();
+}
+
+void SaleController::StartNextBill()
+{
+    if (!posdata::NextBillCode())
+        NewBill();
+}
+
+bool SaleController::refuseWithoutBillCode()
+{
+    if (!posdata::asBillCode.isEmpty())
+        return false;
+    posdata::PosMessageBox(kNoBillCode, Warning);
+    return true;
 }
 
 bool SaleController::enterTestState()
@@ -285,6 +335,12 @@ void SaleController::payment(int id, QString &text)
         posdata::PosMessageBox(why, Error);
         return;
     }
+    if (bill.saveUnconfirmed) {
+        // No new money: the bill is paid, only its save is open.
+        text.clear();
+        FinishBill();
+        return;
+    }
     if (returning && !text.isEmpty()) {
         posdata::PosMessageBox(QStringLiteral("退货不能收取客户的钱,收款被至零!"), Error);
         text.clear();
@@ -306,10 +362,14 @@ void SaleController::clearBill()
             // the bill is cleared whatever the printer says
         }
     }
+    // The goods go at once, whatever becomes of the money: the payment rows stay
+    // for the next goods when the customer keeps the money at the till.
+    bill.lines.clear();
     saleLinesEmpty = true;
     if (!bill.payments.empty()) {
         bill.dAmountDue = {};
         bill.dChange = bill.dPaid;
+        m_host.showBill();
         if (posdata::PosMessageBox(QStringLiteral("本单已收过银,要退还吗?"), Question) == Yes) {
             openDrawer();
             m_host.cashWindow(2);
@@ -327,7 +387,7 @@ void SaleController::clearBill()
     }
     if (bill.payments.empty()) {
         if (posdata::bBillLoaded)
-            posdata::NextBillCode();
+            StartNextBill();
         else
             NewBill();
     }

@@ -32,8 +32,9 @@ public:
     virtual void focusInput() {}
     // The payment rows were emptied.
     virtual void clearPayments() {}
-    // The line the grid's cursor stands on (index into the bill's lines), -1 for none.
-    virtual int currentLine() const { return -1; }
+    // The key (SEQU) of the line under the grid's cursor, 0 for none. The line is found
+    // in the bill by this key, so a sort or filter of the grid cannot change which it is.
+    virtual int currentLineKey() const { return 0; }
     // Customer display: lamp (2 total, 3 paid, 4 change) and the value.
     virtual void display(int lamp, const QString &value) { (void)lamp; (void)value; }
     // Receipt printer; the print calls may raise.
@@ -103,6 +104,12 @@ public:
 
     // Resets the window for a new bill.
     void NewBill();
+    // The next bill code and a new bill. When no code can be made (the serials of the shift
+    // and cashier are used up and they were not changed) the window is still cleared: the
+    // bill just finished stays closed, and nothing is sold until a change of cashier.
+    void StartNextBill();
+    // True, after telling the cashier to change shift or cashier, while there is no bill code.
+    bool refuseWithoutBillCode();
     // Test state (30), behind the supervisor.
     bool enterTestState();
 
@@ -112,6 +119,11 @@ public:
     // The drawer total and whether the customer display is used.
     corelink::Currency dSumMoney;
     bool useCustomerDisplay = false;
+
+    // The bill's line with that key (SEQU); null when there is none.
+    SaleLine *lineByKey(int key);
+    // The line the cashier has highlighted; null when none.
+    SaleLine *currentSaleLine() { return lineByKey(m_host.currentLineKey()); }
 
     // Sale lines: the code of the input line becomes a line (-1: no code).
     int EnterCommodity(const QString &text);
@@ -134,6 +146,7 @@ public:
 
 private:
     bool handle(const KeyOutcome &outcome, QString &text, int virtualKey);
+    void run(int functionId, QString &text);
     // The rate typed for a discount; none (told already) when no number or out of range.
     std::optional<double> discountRate(const QString &text, const QString &outOfRange, int outOfRangeKind);
     void itemDiscount(QString &text);

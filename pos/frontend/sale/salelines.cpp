@@ -4,6 +4,8 @@
 #include "pos/data/billcode.h"
 #include "pos/data/posfunctions.h"
 
+#include <algorithm>
+
 namespace posfront {
 
 namespace {
@@ -28,7 +30,9 @@ int SaleController::EnterCommodity(const QString &text)
         return -1;
     }
     code.truncate(MaxCodeLength);
-    if (bill.iLineCount >= MaxSaleLines) {
+    if (refuseWithoutBillCode()) {
+        // nothing is sold without a bill code
+    } else if (bill.iLineCount >= MaxSaleLines) {
         // Line numbers must not repeat: the bill is full.
         posdata::PosMessageBox(QStringLiteral("本单已有%1行货品，请先结账！").arg(MaxSaleLines), Error);
     } else {
@@ -101,14 +105,23 @@ void SaleController::RefreshTotals()
     m_host.showBill();
 }
 
+SaleLine *SaleController::lineByKey(int key)
+{
+    if (key <= 0)
+        return nullptr;
+    auto it = std::find_if(bill.lines.begin(), bill.lines.end(), [key](const SaleLine &l) { return l.SEQU == key; });
+    return it == bill.lines.end() ? nullptr : &*it;
+}
+
 void SaleController::DeleteSaleLine()
 {
-    const int row = m_host.currentLine();
-    if (row < 0 || row >= int(bill.lines.size()))
+    const SaleLine *current = currentSaleLine();
+    if (!current)
         return;
-    const SaleLine l = bill.lines[size_t(row)];
+    const auto row = bill.lines.begin() + (current - bill.lines.data());
+    const SaleLine l = *current;
     if (l.COMMODITYID == 0) {
-        bill.lines.erase(bill.lines.begin() + row);
+        bill.lines.erase(row);
         return;
     }
     bill.dTotalQty -= l.UNITQTY;
@@ -117,7 +130,7 @@ void SaleController::DeleteSaleLine()
         bill.dTotalAmount -= money(amount.toDouble() / l.DiscountOUNT);
     bill.dAmountDue -= amount;
     bill.dChange = bill.dPaid - bill.dAmountDue;
-    bill.lines.erase(bill.lines.begin() + row);
+    bill.lines.erase(row);
     const bool empty = bill.lines.empty();
     if (!empty && bill.dChange > corelink::Currency() && bill.iSaleState != ssReturn) {
         // Paid too much now: a negative row brings the payments back to the amount due.

@@ -1,6 +1,8 @@
 // The flat grid: title-click sort and its markers, row colours by record number, its border.
 #include "gridfixture.h"
 
+#include "platform/db/query.h"
+
 using namespace widgets;
 using gridtest::GridForm;
 
@@ -61,6 +63,23 @@ TEST(FlatGrid, TitleClickSortsAndMovesTheMarker)
     EXPECT_EQ(cols.GetColumn(1)->Title()->Caption(), QStringLiteral("▲NAME"));
 }
 
+TEST(FlatGrid, DropSortGivesTheRowsTheirOwnOrderAndTheTitleItsCaption)
+{
+    GridForm<TFlatDBGrid> f(5);
+    f.click(f.grid->CellRect(f.grid->DataToRawColumn(0), 0).center());
+    f.click(f.grid->CellRect(f.grid->DataToRawColumn(0), 0).center());
+    f.data.First();
+    ASSERT_EQ(f.data.FieldByName(QStringLiteral("ID"))->AsInteger(), 5);
+    f.grid->DropSort();
+    EXPECT_EQ(f.data.Sort(), QString());
+    EXPECT_EQ(f.grid->Columns().GetColumn(0)->Title()->Caption(), QStringLiteral("ID"));
+    f.data.First();
+    EXPECT_EQ(f.data.FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+    // The next click sorts ascending again.
+    f.click(f.grid->CellRect(f.grid->DataToRawColumn(0), 0).center());
+    EXPECT_EQ(f.data.Sort(), QStringLiteral("ID"));
+}
+
 TEST(FlatGrid, UnsortedGridOnlyLosesMarkers)
 {
     GridForm<TFlatDBGrid> f(5);
@@ -72,6 +91,52 @@ TEST(FlatGrid, UnsortedGridOnlyLosesMarkers)
     f.grid->Sorted = true;
     f.click(f.grid->CellRect(f.grid->DataToRawColumn(0), 0).center());
     EXPECT_EQ(f.grid->Columns().GetColumn(1)->Title()->Caption(), QStringLiteral("NAME"));
+}
+
+// Rows of a query, loaded as a query loads them.
+class LoadedRowsQuery : public platform::Query
+{
+protected:
+    void doOpen() override
+    {
+        defineField(QStringLiteral("ID"), platform::ftInteger);
+        defineField(QStringLiteral("NAME"), platform::ftString, 10);
+        for (int i = 1; i <= 3; ++i)
+            appendLoadedRow(QVector<QVariant> { i, QStringLiteral("N%1").arg(i) });
+    }
+    void doClose() override { }
+};
+
+// Callers read a table or query by its cursor in their own order: a title click leaves it.
+TEST(FlatGrid, ATitleClickLeavesATableOrQueryInItsOrder)
+{
+    LoadedRowsQuery query;
+    query.Open();
+    platform::DataSource source(&query);
+    QWidget form;
+    auto *grid = new TFlatDBGrid(&form);
+    grid->setGeometry(0, 0, 300, 200);
+    grid->SetDataSource(&source);
+    form.resize(300, 200);
+    form.show();
+    QApplication::processEvents();
+    grid->Columns().GetColumn(1)->Title()->SetCaption(QStringLiteral("▲NAME"));
+    const QPoint title = grid->CellRect(grid->DataToRawColumn(0), 0).center();
+    for (int click = 0; click < 2; ++click) {
+        QWidget *vp = grid->viewport();
+        QMouseEvent press(QEvent::MouseButtonPress, title, vp->mapToGlobal(title), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(vp, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, title, vp->mapToGlobal(title), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(vp, &release);
+    }
+    EXPECT_EQ(query.Sort(), QString());
+    EXPECT_EQ(grid->Columns().GetColumn(0)->Title()->Caption(), QStringLiteral("ID"));
+    EXPECT_EQ(grid->Columns().GetColumn(1)->Title()->Caption(), QStringLiteral("NAME"));
+    QList<int> ids;
+    for (query.First(); !query.Eof(); query.Next())
+        ids << query.FieldByName(QStringLiteral("ID"))->AsInteger();
+    EXPECT_EQ(ids, (QList<int> { 1, 2, 3 }));
+    delete grid;
 }
 
 TEST(FlatGrid, RowsAlternateByRecordNumberNotByScreenRow)

@@ -4,6 +4,7 @@
 #include "components/widgets/frmcalculator.h"
 #include "components/widgets/grid/gxgriddatalink.h"
 #include "components/widgets/grid/gxinplaceedit.h"
+#include "components/widgets/grid/gxpopuplistbox.h"
 #include "components/widgets/grid/moneytext.h"
 #include "components/widgets/support/keyinput.h"
 #include "gridfixture.h"
@@ -11,6 +12,7 @@
 
 #include <QCalendarWidget>
 #include <QListWidget>
+#include <QTest>
 
 using namespace widgets;
 
@@ -211,6 +213,50 @@ TEST(GridEditing, PickListCompletesTypedPrefixAndSizesItsDropDown)
     EXPECT_EQ(f.editor()->pickList()->height(), 7 * itemHeight + 4);
     f.key(Qt::Key_Escape);
     EXPECT_FALSE(f.editor()->listVisible());
+}
+
+TEST(GridEditing, PickListSearchesTypedLettersAndStartsAfreshAfterAPause)
+{
+    EditForm f;
+    const QStringList pick { QStringLiteral("Apple"), QStringLiteral("Apricot"), QStringLiteral("Banana"),
+        QStringLiteral("Blueberry"), QStringLiteral("Cherry") };
+    f.column("NAME")->setPickList(&pick);
+    f.go("NAME", 1);
+    f.key(Qt::Key_F2);
+    f.key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(f.editor()->listVisible());
+    TGXPopupListBox *list = f.editor()->pickList();
+    qint64 now = 100000;
+    list->Clock = [&now] { return now; };
+    auto typeAt = [&](qint64 ms, char letter) {
+        now = ms;
+        QTest::keyClick(list, letter);
+        return list->currentItem() ? list->currentItem()->text() : QString();
+    };
+
+    EXPECT_EQ(typeAt(100000, 'b'), QStringLiteral("Banana"));
+    EXPECT_EQ(typeAt(100500, 'l'), QStringLiteral("Blueberry"));
+    // A pause of exactly two seconds still adds to the search: "blc" finds nothing, the
+    // selection stays.
+    EXPECT_EQ(typeAt(102500, 'c'), QStringLiteral("Blueberry"));
+    EXPECT_EQ(list->searchText(), QStringLiteral("blc"));
+    // A longer pause starts a new search.
+    EXPECT_EQ(typeAt(104501, 'c'), QStringLiteral("Cherry"));
+    EXPECT_EQ(list->searchText(), QStringLiteral("c"));
+    // Backspace forgets the search text at once.
+    QTest::keyClick(list, Qt::Key_Backspace);
+    EXPECT_EQ(typeAt(104600, 'a'), QStringLiteral("Apple"));
+    EXPECT_EQ(typeAt(104700, 'p'), QStringLiteral("Apple"));
+    EXPECT_EQ(typeAt(104800, 'R'), QStringLiteral("Apricot"));
+    for (int i = 0; i < 40; ++i)
+        typeAt(105000 + i, 'x');
+    EXPECT_EQ(list->searchText().size(), TGXPopupListBox::SearchLimit);
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("Apricot"));
+
+    // Enter in the editor takes what the search selected.
+    f.key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_FALSE(f.editor()->listVisible());
+    EXPECT_EQ(f.value("NAME").toString(), QStringLiteral("Apricot"));
 }
 
 TEST(GridEditing, LookupListCompletesAndWritesTheKey)

@@ -23,6 +23,13 @@ struct FooterForm : GridForm<>
         grid->SetShowCalcRow(true);
     }
     Currency value() const { return qty->CalcValue(); }
+    // A key as the keyboard sends it: to the editor while it shows, else to the grid.
+    void typeKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString &text)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+        QKeyEvent event(QEvent::KeyPress, qtKey, modifiers, text);
+        QApplication::sendEvent(target, &event);
+    }
     int passes() const { return qty->calcDataLink()->fullPasses(); }
     void setQty(double v)
     {
@@ -94,6 +101,45 @@ TEST(GridFooter, MaxAndMinFindTheNextExtremeWhenOneGoes)
     f.setQty(1);
     f.data.Post();
     EXPECT_EQ(f.value(), FooterForm::money("6"));
+}
+
+TEST(GridFooter, ExtremeFollowsTheEditOfItsOwnRowBeforeThePost)
+{
+    struct Case
+    {
+        TGXCalcType type;
+        int recNo;
+        int typed; // a digit
+        const char *before;
+        const char *whileEdited;
+    };
+    // QTY is 1.5, 3, 4.5, 6, 7.5.
+    const Case cases[] = {
+        { ctMax, 5, 1, "7.50", "6.00" },
+        { ctMin, 1, 9, "1.50", "3.00" },
+        { ctMax, 5, 8, "7.50", "8.00" },
+    };
+    for (const Case &c : cases) {
+        FooterForm f(5, c.type);
+        f.form.activateWindow();
+        QApplication::setActiveWindow(&f.form);
+        f.grid->setFocus();
+        f.data.setRecNo(c.recNo);
+        f.grid->SetSelectedIndex(f.qty->Index());
+        ASSERT_EQ(f.grid->footerValueText(f.qty), QString::fromLatin1(c.before));
+
+        // The user types the new value over the cell and goes back to the previous column,
+        // which writes it into the record.
+        const QString digit = QString::number(c.typed);
+        f.typeKey(Qt::Key_0 + c.typed, Qt::NoModifier, digit);
+        f.typeKey(Qt::Key_Backtab, Qt::ShiftModifier, QString());
+        ASSERT_EQ(f.data.State(), platform::dsEdit) << c.type;
+        ASSERT_DOUBLE_EQ(f.data.FieldByName(QStringLiteral("QTY"))->AsFloat(), c.typed);
+        EXPECT_EQ(f.grid->footerValueText(f.qty), QString::fromLatin1(c.whileEdited)) << c.type;
+
+        f.data.Post();
+        EXPECT_EQ(f.grid->footerValueText(f.qty), QString::fromLatin1(c.whileEdited)) << c.type;
+    }
 }
 
 TEST(GridFooter, FailedPostLeavesRowAndFooterAsTheyWere)

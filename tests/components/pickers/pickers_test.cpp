@@ -6,6 +6,7 @@
 #include "components/widgets/pickers/treeviewcombox.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace widgets;
 
@@ -240,6 +241,32 @@ TEST(LookupLabel, ShowsTheLookedUpNameAndNothingWhenTheListIsClosed)
     c.goods.Close();
     label.DataChange();
     EXPECT_TRUE(label.text().isEmpty());
+}
+
+TEST(LookupLabel, LetsGoOfALookupSourceThatIsDestroyed)
+{
+    Catalogue c;
+    auto names = std::make_unique<platform::DataSource>(&c.goods);
+    TTSDBLookupLabel label;
+    label.SetLookupDataSource(names.get());
+    label.SetDisplayField(QStringLiteral("NAME"));
+    label.SetDataSource(&c.saleSource);
+    label.SetDataField(QStringLiteral("COMMODITYID"));
+    ASSERT_EQ(label.text(), QStringLiteral("天然矿泉水550ml"));
+
+    names.reset();
+    EXPECT_EQ(label.LookupDataSource(), nullptr);
+    EXPECT_TRUE(label.text().isEmpty());
+    // The next record change must not reach the destroyed source (the sanitizer build
+    // reports a use after free if it does).
+    c.sale.Edit();
+    c.sale.FieldByName(QStringLiteral("COMMODITYID"))->setAsInteger(7);
+    c.sale.Post();
+    EXPECT_TRUE(label.text().isEmpty());
+
+    // A new source takes its place as before.
+    label.SetLookupDataSource(&c.goodsSource);
+    EXPECT_EQ(label.text(), QStringLiteral("X光片"));
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace report;
 
 namespace {
@@ -222,6 +224,47 @@ TEST(ReportPreviewFormTest, PagingZoomAndButtons)
     for (int i = 0; i < 40; ++i)
         form.SBEnlarge->click();
     EXPECT_EQ(form.sheet()->scale(), MaxScale);
+}
+
+// A page file the sheet refuses is said so once, and the page shown keeps its
+// number: the form never shows one page under another's number.
+TEST(ReportPreviewFormTest, ARefusedPageFileKeepsThePageAndItsNumber)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(const QString &)> spoil;
+    } cases[] = {
+        { "too short to tell", [](const QString &f) { QFile(f).resize(1); } },
+        { "another version",
+            [](const QString &f) {
+                QFile file(f);
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                file.write("\x01\x00", 2);
+            } },
+        { "cut short", [](const QString &f) { QFile(f).resize(12); } },
+        { "gone", [](const QString &f) { QFile::remove(f); } },
+    };
+    for (const auto &c : cases) {
+        Preview p(60);
+        ASSERT_GT(p.engine.pageCounter(), 2) << c.what;
+        TTsReportPreviewForm form(&p.engine);
+        form.setPageCount(p.engine.pageCounter());
+        QStringList said;
+        form.sheet()->sheet().OnMessage = [&](const QString &text, const QString &) { said << text; };
+        c.spoil(p.engine.tempFilePath(2));
+        form.NextPageBtn->click();
+        EXPECT_EQ(said.size(), 1) << c.what;
+        EXPECT_EQ(form.currentPage(), 1) << c.what;
+        EXPECT_TRUE(form.PageLabel->text().startsWith(QStringLiteral("第 1 页"))) << c.what;
+        EXPECT_EQ(firstText(form), QStringLiteral("商品1")) << c.what;
+        EXPECT_FALSE(form.PrevPageBtn->isEnabled()) << c.what;
+        // The pages after it still show under their own numbers.
+        form.But2->click();
+        EXPECT_EQ(form.currentPage(), p.engine.pageCounter()) << c.what;
+        EXPECT_NE(firstText(form), QStringLiteral("商品1")) << c.what;
+        EXPECT_EQ(said.size(), 1) << c.what;
+    }
 }
 
 TEST(ReportPreviewFormTest, OnePageAndPrintingTheShownPage)

@@ -4,7 +4,9 @@
 #include "components/widgets/tsbtnedit.h"
 #include "components/widgets/tscharedit.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -222,6 +224,77 @@ TEST(BtnNumEdit, RefusesCharactersTypedProgrammaticallyToo)
         typeChar(&edit, c);
     EXPECT_EQ(edit.text(), QStringLiteral("78"));
     setBeepHandler(old);
+}
+
+// What an input method sends when the user picks a candidate.
+void commitInputMethodText(QWidget *edit, const QString &text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(edit, &commit);
+}
+
+TEST(BtnNumEdit, InputMethodTextPassesTheDigitFilter)
+{
+    struct Case
+    {
+        const char *commit;
+        const char *text;
+        int beeps;
+    };
+    const Case cases[] = {
+        { "中文", "", 2 },
+        { "12", "12", 0 },
+        { "3.5", "35", 1 },
+        // Full-width digits are not the digits 0-9.
+        { "１２", "", 2 },
+        // A character outside the basic plane beeps once and goes whole.
+        { "😀7", "7", 1 },
+    };
+    for (const Case &c : cases) {
+        int beeps = 0;
+        const BeepHandler old = setBeepHandler([&] { ++beeps; });
+        TTSBtnNumEdit edit;
+        edit.show();
+        edit.setFocus();
+        commitInputMethodText(&edit, QString::fromUtf8(c.commit));
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.text)) << c.commit;
+        EXPECT_EQ(beeps, c.beeps) << c.commit;
+        setBeepHandler(old);
+    }
+}
+
+TEST(BtnNumEdit, InputMethodCommitKeepsTextAroundTheCaret)
+{
+    const BeepHandler old = setBeepHandler([] {});
+    TTSBtnNumEdit edit;
+    edit.show();
+    edit.setFocus();
+    QTest::keyClicks(&edit, QStringLiteral("19"));
+    edit.setCursorPosition(1);
+    // A composition in progress shows nothing in the text; the commit replaces it.
+    QInputMethodEvent preedit(QStringLiteral("zhong"), {});
+    QApplication::sendEvent(&edit, &preedit);
+    commitInputMethodText(&edit, QStringLiteral("中8"));
+    EXPECT_EQ(edit.text(), QStringLiteral("189"));
+    EXPECT_EQ(edit.cursorPosition(), 2);
+    setBeepHandler(old);
+}
+
+TEST(BtnEdit, OnKeyPressSeesInputMethodText)
+{
+    TTSBtnEdit edit;
+    QString seen;
+    edit.OnKeyPress = [&](QObject *, QChar &key) {
+        seen += key;
+        if (key == QChar(u'文'))
+            key = QChar(u'字');
+    };
+    edit.show();
+    edit.setFocus();
+    commitInputMethodText(&edit, QStringLiteral("中文"));
+    EXPECT_EQ(seen, QStringLiteral("中文"));
+    EXPECT_EQ(edit.text(), QStringLiteral("中字"));
 }
 
 TEST(BtnEdit, EnterMovesToNextControlAndIsSwallowed)

@@ -247,6 +247,7 @@ TEST(ServerResolver, NamesResolveLikeClientAliases)
         {"archive", Engine::SQLite, "/srv/archive", 0, ""},
         {"pos-server", Engine::PostgreSQL, "pos-server", 5432, ""},
         {"[::1]:7000", Engine::PostgreSQL, "::1", 7000, ""},
+        {"postgresql://db.example.net:6544/", Engine::PostgreSQL, "db.example.net", 6544, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,7 +263,9 @@ TEST(ServerResolver, NamesResolveLikeClientAliases)
     }
     EXPECT_EQ(r.resolve("Backup").password, "s:cret");
     EXPECT_FALSE(r.resolve("Backup").describe().contains("s:cret"));
-    for (const char *bad : {"host:99999", "host:x", "a b", "sqlite:"})
+    // Nothing after the port is read, so a query that looks like a setting is refused.
+    for (const char *bad : {"host:99999", "host:x", "a b", "sqlite:", "postgresql://db:5432?prefix=c_",
+                            "postgresql://db:5432/?prefix=c_", "postgres://db#c_"})
         EXPECT_THROW(r.resolve(bad), EDBEngineError) << bad;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/engineerror.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -152,6 +153,32 @@ TEST(EngineConnectError, PostgresWrongPasswordIsLoginRefused)
         // The server's reason is kept, the password is not.
         EXPECT_FALSE(e.message().contains(ep.password));
     }
+}
+
+// A right login that finds no free connection slot must not read as a wrong
+// password: callers change or ask for the password on a login refusal.
+TEST(EngineConnectError, PostgresRoleAtItsConnectionLimitIsNoLoginRefusal)
+{
+    if (qEnvironmentVariableIsEmpty("TAVOR_TEST_PG"))
+        GTEST_SKIP() << "TAVOR_TEST_PG not set";
+    Database admin;
+    admin.setEndpoint(dbtest::postgresEndpoint());
+    admin.Open();
+    const QString role = QStringLiteral("tavor_full_%1").arg(QCoreApplication::applicationPid());
+    admin.execSQL(QStringLiteral("create role %1 login password 'right-pw' connection limit 0").arg(role));
+    Endpoint ep = dbtest::postgresEndpoint();
+    ep.user = role;
+    ep.password = QStringLiteral("right-pw");
+    Database db;
+    db.setEndpoint(ep);
+    try {
+        db.Open();
+        ADD_FAILURE() << "a role without connection slots connected";
+    } catch (const EDBEngineError &e) {
+        EXPECT_FALSE(e.isLoginRefused()) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("too many connections"))) << e.what();
+    }
+    admin.execSQL(QStringLiteral("drop role %1").arg(role));
 }
 
 TEST(EngineConnectError, PostgresNobodyListeningIsServerUnreachable)

@@ -3,6 +3,7 @@
 #include "dbtest_engines.h"
 
 #include "platform/db/query.h"
+#include "platform/db/rowstream.h"
 #include "platform/db/singlestatement.h"
 
 #include <QDate>
@@ -10,6 +11,7 @@
 #include <QSqlError>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace platform;
 
@@ -58,72 +60,244 @@ TEST_P(SqlResultsTest, AResultReadsToItsEndWhileStatementsRunPerRow)
                 d.Commit();
             } },
     };
+    // The outer reader: a result of run (without and with a value) and a stream in small batches,
+    // so batch after batch is fetched between the statements of the rows.
+    enum class Outer { Plain, WithValue, Stream };
+    const Outer outers[] = { Outer::Plain, Outer::WithValue, Outer::Stream };
     for (const auto &c : cases) {
-        for (const bool withValue : { false, true }) {
-            QSqlQuery outer = withValue ? db().run("select n from Seq where n > :none order by n", { { "none", 0 } })
-                                        : db().run("select n from Seq order by n");
+        for (const Outer kind : outers) {
+            std::optional<QSqlQuery> outer;
+            std::optional<RowStream> stream;
+            if (kind == Outer::Stream)
+                stream.emplace(db(), "select n from Seq where n > :none order by n", BoundValues { { "none", 0 } }, 64);
+            else if (kind == Outer::WithValue)
+                outer = db().run("select n from Seq where n > :none order by n", { { "none", 0 } });
+            else
+                outer = db().run("select n from Seq order by n");
+            const char *how = kind == Outer::Stream ? " (stream)" : kind == Outer::WithValue ? " (outer with a value)" : "";
             int read = 0;
-            while (outer.next()) {
-                ASSERT_EQ(outer.value(0).toInt(), read + 1) << c.name;
-                ++read;
-                c.perRow(db(), read);
-                if (testing::Test::HasFatalFailure())
-                    return;
+            try {
+                while (stream ? stream->next() : outer->next()) {
+                    ASSERT_EQ((stream ? stream->value(0) : outer->value(0)).toInt(), read + 1) << c.name << how;
+                    ++read;
+                    c.perRow(db(), read);
+                    if (testing::Test::HasFatalFailure())
+                        return;
+                }
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << c.name << how << ": " << e.what();
             }
-            EXPECT_FALSE(outer.lastError().isValid()) << c.name << ": " << outer.lastError().text().toStdString();
-            EXPECT_EQ(read, rows) << c.name << (withValue ? " (outer with a value)" : "");
+            if (outer) {
+                EXPECT_FALSE(outer->lastError().isValid()) << c.name << ": " << outer->lastError().text().toStdString();
+            }
+            EXPECT_EQ(read, rows) << c.name << how;
         }
     }
-    EXPECT_EQ(scalar("select count(*) from Seq where seen = 2").toInt(), rows);
-    EXPECT_EQ(scalar("select count(*) from Note").toInt(), 2 * rows);
+    EXPECT_EQ(scalar("select count(*) from Seq where seen = 3").toInt(), rows);
+    EXPECT_EQ(scalar("select count(*) from Note").toInt(), 3 * rows);
 }
 
 // Each value reaches the engine with its own type, so an expression computes with it as
-// given, through both ways a statement runs (a Query's own and a report's single statement).
+// given, through every way a statement runs: a Query's own read, a report's single statement,
+// a stream, and the writes (execSQL by name, execPrepared by position, as write-back runs).
 TEST_P(SqlResultsTest, BoundValuesKeepTheirTypes)
 {
     const struct
     {
         const char *name;
         QVariant value;
-        const char *sql;
+        const char *expression; // of one marker :p
+        const char *column;     // a column the written result fits
         TFieldType readAs;
         QVariant expected;
     } cases[] = {
-        { "integer", 21, "select :p * 2 as V", ftLargeint, qlonglong(42) },
-        { "large integer", qlonglong(3000000000), "select :p - 2999999979 as V", ftLargeint, qlonglong(21) },
-        { "real", 2.25, "select :p * 2 as V", ftFloat, 4.5 },
-        { "money", 12345.6789, "select :p * 2 as V", ftCurrency, 24691.3578 },
-        { "negative money", -0.0001, "select :p * 2 as V", ftCurrency, -0.0002 },
-        { "text", QStringLiteral("价'a"), "select :p || 'c' as V", ftString, QStringLiteral("价'ac") },
-        { "text of digits", QStringLiteral("007"), "select :p as V", ftString, QStringLiteral("007") },
-        { "date", QDate(2027, 3, 2), "select :p as V", ftDate, QDate(2027, 3, 2) },
-        { "date in a range", QDate(2027, 3, 2),
-            "select case when :p between '2027-03-01' and '2027-03-31' then 1 else 0 end as V", ftInteger, 1 },
-        { "datetime", QDateTime(QDate(2027, 3, 2), QTime(12, 34, 56, 789)), "select :p as V", ftDateTime,
+        { "integer", 21, ":p * 2", "bigint", ftLargeint, qlonglong(42) },
+        { "large integer", qlonglong(3000000000), ":p - 2999999979", "bigint", ftLargeint, qlonglong(21) },
+        { "real", 2.25, ":p * 2", "double precision", ftFloat, 4.5 },
+        { "money", 12345.6789, ":p * 2", "numeric(19,4)", ftCurrency, 24691.3578 },
+        { "negative money", -0.0001, ":p * 2", "numeric(19,4)", ftCurrency, -0.0002 },
+        { "text", QStringLiteral("价'a"), ":p || 'c'", "varchar(20)", ftString, QStringLiteral("价'ac") },
+        { "text of digits", QStringLiteral("007"), ":p", "varchar(20)", ftString, QStringLiteral("007") },
+        { "date", QDate(2027, 3, 2), ":p", "date", ftDate, QDate(2027, 3, 2) },
+        { "date in a range", QDate(2027, 3, 2), "case when :p between '2027-03-01' and '2027-03-31' then 1 else 0 end",
+            "integer", ftInteger, 1 },
+        { "datetime", QDateTime(QDate(2027, 3, 2), QTime(12, 34, 56, 789)), ":p", "timestamp(3)", ftDateTime,
             QDateTime(QDate(2027, 3, 2), QTime(12, 34, 56, 789)) },
-        { "bool", true, "select case when :p then 'y' else 'n' end as V", ftString, QStringLiteral("y") },
-        { "null", QVariant(), "select coalesce(:p, 7) as V", ftInteger, 7 },
-        { "bytes", QByteArray("\0\xff'", 3), "select length(:p) as V", ftInteger, 3 },
+        { "bool", true, "case when :p then 'y' else 'n' end", "varchar(20)", ftString, QStringLiteral("y") },
+        { "null", QVariant(), "coalesce(:p, 7)", "integer", ftInteger, 7 },
+        { "bytes", QByteArray("\0\xff'", 3), "length(:p)", "integer", ftInteger, 3 },
     };
+    enum class Way { Query, SingleStatement, Stream, ExecSQL, ExecPrepared };
+    const struct
+    {
+        Way way;
+        const char *name;
+    } ways[] = { { Way::Query, "query" }, { Way::SingleStatement, "single statement" }, { Way::Stream, "stream" },
+        { Way::ExecSQL, "execSQL" }, { Way::ExecPrepared, "execPrepared" } };
+
+    int table = 0;
     for (const auto &c : cases) {
-        for (const bool single : { false, true }) {
-            const std::string what = std::string(c.name) + (single ? " (single statement)" : " (query)");
-            Query q(&db());
-            q.setSingleStatement(single);
-            q.setSQL(QString::fromUtf8(c.sql));
-            q.ParamByName("p").setValue(c.value);
+        const QString written = QStringLiteral("Written%1").arg(++table);
+        exec(QStringLiteral("create table %1 (V %2)").arg(written, QString::fromUtf8(c.column)));
+        const QString expression = QString::fromUtf8(c.expression);
+        for (const auto &w : ways) {
+            const std::string what = std::string(c.name) + " (" + w.name + ")";
+            QVariant got;
             try {
-                q.Open();
+                Query q(&db());
+                if (w.way == Way::Stream) {
+                    RowStream rows(db(), QStringLiteral("select %1 as V").arg(expression), { { "p", c.value } });
+                    ASSERT_TRUE(rows.next()) << what;
+                    got = rows.value(0);
+                    EXPECT_FALSE(rows.next()) << what;
+                } else if (w.way == Way::Query || w.way == Way::SingleStatement) {
+                    q.setSingleStatement(w.way == Way::SingleStatement);
+                    q.setSQL(QStringLiteral("select %1 as V").arg(expression));
+                    q.ParamByName("p").setValue(c.value);
+                    q.Open();
+                    ASSERT_EQ(q.RecordCount(), 1) << what;
+                    got = q.FieldByName("V")->AsVariant();
+                } else {
+                    exec(QStringLiteral("delete from %1").arg(written));
+                    const QString insert = QStringLiteral("insert into %1 (V) values (%2)").arg(written, expression);
+                    const int affected = w.way == Way::ExecSQL ? db().execSQL(insert, { { "p", c.value } })
+                                                               : db().execPrepared(insert, { c.value });
+                    EXPECT_EQ(affected, 1) << what;
+                    q.setSQL(QStringLiteral("select V from %1").arg(written));
+                    q.Open();
+                    ASSERT_EQ(q.RecordCount(), 1) << what;
+                    got = q.FieldByName("V")->AsVariant();
+                }
             } catch (const std::exception &e) {
                 ADD_FAILURE() << what << ": " << e.what();
                 continue;
             }
-            ASSERT_EQ(q.RecordCount(), 1) << what;
-            const QVariant got = q.FieldByName("V")->AsVariant();
             EXPECT_EQ(Field::convertValue(c.readAs, got, "V"), c.expected) << what << ": " << got.toString().toStdString();
         }
     }
+}
+
+// A stream ends at the select's last row, batch boundaries or not, or throws: a commit
+// meanwhile keeps its rows coming; a rollback that took them is an error, never a short end.
+TEST_P(SqlResultsTest, AStreamEndsAtItsLastRowOrSaysWhyNot)
+{
+    exec("create table Item (n integer primary key)");
+    exec("insert into Item (n) with recursive c(n) as (select 1 union all select n + 1 from c where n < 10) "
+         "select n from c");
+    auto readOn = [](RowStream &rows, int limit = 1000) {
+        QList<int> got;
+        while (got.size() < limit && rows.next())
+            got << rows.value(0).toInt();
+        return got;
+    };
+    auto oneTo = [](int last) {
+        QList<int> n;
+        for (int i = 1; i <= last; ++i)
+            n << i;
+        return n;
+    };
+
+    // Batches of 3: 10 rows end in a short batch, 9 in an empty one, none at once.
+    for (const int last : { 10, 9, 0 }) {
+        RowStream rows(db(), "select n from Item where n <= :last order by n", { { "last", last } }, 3);
+        EXPECT_EQ(rows.record().fieldName(0).toLower(), QStringLiteral("n")) << last;
+        EXPECT_EQ(readOn(rows), oneTo(last)) << last;
+        EXPECT_FALSE(rows.next()) << last;
+        EXPECT_EQ(rows.rowsRead(), last);
+    }
+
+    db().StartTransaction();
+    {
+        RowStream rows(db(), "select n from Item order by n", {}, 3);
+        QList<int> got = readOn(rows, 4);
+        db().Commit();
+        got += readOn(rows);
+        EXPECT_EQ(got, oneTo(10)) << "committed midway";
+    }
+
+    db().StartTransaction();
+    {
+        RowStream rows(db(), "select n from Item order by n", {}, 3);
+        QList<int> got = readOn(rows, 4);
+        db().Rollback();
+        if (isSQLite()) {
+            // SQLite goes on reading the committed rows the statement steps over.
+            got += readOn(rows);
+            EXPECT_EQ(got, oneTo(10)) << "rolled back midway";
+        } else {
+            // The cursor went with the transaction it was declared in.
+            EXPECT_THROW(readOn(rows), EDBEngineError);
+        }
+    }
+    // Nothing of the streams stays on the connection.
+    exec("insert into Item (n) values (11)");
+    EXPECT_EQ(scalar("select count(*) from Item").toInt(), 11);
+}
+
+// A stream holds a cursor on the server only while it is open, whatever ends it: its last row,
+// an early close, or its end inside a transaction an error aborted.
+TEST_P(SqlResultsTest, AStreamsCursorLastsNoLongerThanTheStream)
+{
+    if (isSQLite())
+        GTEST_SKIP() << "cursors are PostgreSQL's";
+    exec("create table Item (n integer primary key)");
+    exec("insert into Item (n) select generate_series(1, 10)");
+    auto cursors = [&] { return scalar("select count(*) from pg_cursors where name like 'tavor_rows%'").toInt(); };
+
+    {
+        RowStream rows(db(), "select n from Item order by n", {}, 3);
+        ASSERT_TRUE(rows.next());
+        EXPECT_EQ(cursors(), 1) << "while streaming";
+        while (rows.next()) { }
+        EXPECT_EQ(cursors(), 0) << "after the last row";
+    }
+    {
+        RowStream rows(db(), "select n from Item order by n", {}, 3);
+        ASSERT_TRUE(rows.next());
+    }
+    EXPECT_EQ(cursors(), 0) << "after an early end";
+
+    std::optional<RowStream> rows;
+    rows.emplace(db(), "select n from Item order by n", BoundValues {}, 3);
+    db().StartTransaction();
+    EXPECT_THROW(exec("insert into Item (n) values (1)"), EDBEngineError);
+    rows.reset(); // the aborted transaction refuses the close
+    db().Rollback();
+    EXPECT_EQ(cursors(), 0) << "after a stream ended inside an aborted transaction";
+}
+
+// Writes are prepared on the server once per set of value types, and the server keeps no
+// more of them than the statement cache does: a failed or dropped statement's forms go.
+TEST_P(SqlResultsTest, TheServerKeepsOnlyTheWritesTheCacheKeeps)
+{
+    if (isSQLite())
+        GTEST_SKIP() << "prepared forms live on the PostgreSQL server";
+    exec("create table Item (n integer primary key, v numeric(19,4))");
+    auto forms = [&] { return scalar("select count(*) from pg_prepared_statements where name like 'tavor_w%'").toInt(); };
+    const QString insert = QStringLiteral("insert into Item (n, v) values (:n, :v)");
+
+    // NULLs between money: one statement, two forms at most, every value exact.
+    for (int n = 1; n <= 20; ++n)
+        db().execPrepared(insert, { n, n % 2 ? QVariant() : QVariant(n + 0.0001) });
+    EXPECT_LE(forms(), 2);
+    EXPECT_TRUE(scalar("select sum(v) = 110.001 from Item").toBool());
+
+    for (int k = 0; k < 200; ++k)
+        db().execSQL(QStringLiteral("update Item set v = v + %1 where n = :n").arg(k), { { "n", 1 } });
+    EXPECT_LE(forms(), 64 + 2) << "more statements than the cache keeps";
+
+    auto insertForms = [&] {
+        return scalar("select count(*) from pg_prepared_statements where name like 'tavor_w%' and statement like "
+                      "'insert into Item%'")
+            .toInt();
+    };
+    db().StartTransaction();
+    EXPECT_THROW(db().execSQL(insert, { { "n", 2 }, { "v", 1.5 } }), EDBEngineError);
+    db().Rollback();
+    EXPECT_EQ(insertForms(), 0) << "the failed statement's form goes when the transaction ends";
+    db().execSQL(insert, { { "n", 21 }, { "v", 2.25 } });
+    EXPECT_EQ(insertForms(), 1);
+    EXPECT_EQ(scalar("select v from Item where n = 21").toDouble(), 2.25);
 }
 
 TAVOR_ENGINE_TEST_SUITE(SqlResultsTest);

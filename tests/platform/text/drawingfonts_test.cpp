@@ -19,6 +19,7 @@
 #include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -263,6 +264,55 @@ TEST(DrawingFaceCache, ADamagedCopyIsMadeAnewAndAWholeOneKept)
         SCOPED_TRACE(cases[i].damage);
         EXPECT_TRUE(readAll(copies[i].filePath()) == whole[i]);
         EXPECT_EQ(QFileInfo(copies[i].filePath()).lastModified() == past, !cases[i].damaged);
+    }
+}
+
+// What stands at a copy's name is read only when it is a regular file of its own, and a copy
+// made anew replaces it instead of writing through it.
+TEST(DrawingFaceCache, LinksAndPipesAtACopysNameAreReplacedNeitherFollowedNorWaitedOn)
+{
+    QTemporaryDir cache;
+    ASSERT_EQ(printFaces(cache.path()).exitCode, 0);
+    const QFileInfoList copies = cachedCopies(cache.path());
+    ASSERT_EQ(copies.size(), 4);
+    QList<QByteArray> whole;
+    for (const QFileInfo &copy : copies)
+        whole << readAll(copy.filePath());
+
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's own file");
+    }
+    const QString wholeCopyElsewhere = elsewhere.filePath(QStringLiteral("whole.otf"));
+    ASSERT_TRUE(QFile::copy(copies[3].filePath(), wholeCopyElsewhere));
+    const struct
+    {
+        const char *planted;
+        std::function<bool(const QString &)> plant;
+    } cases[] = {
+        { "a link to another file", [&](const QString &at) { return QFile::link(victim, at); } },
+        { "a link to the zero device", [](const QString &at) { return QFile::link(QStringLiteral("/dev/zero"), at); } },
+        { "a named pipe", [](const QString &at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; } },
+        { "a link to a whole copy", [&](const QString &at) { return QFile::link(wholeCopyElsewhere, at); } },
+    };
+    for (qsizetype i = 0; i < copies.size(); ++i) {
+        ASSERT_TRUE(QFile::remove(copies[i].filePath()));
+        ASSERT_TRUE(cases[i].plant(copies[i].filePath())) << cases[i].planted;
+    }
+
+    const PrintedFaces printed = printFaces(cache.path());
+    ASSERT_EQ(printed.exitCode, 0) << qPrintable(printed.log);
+    EXPECT_EQ(printed.lines, kPrintedLines);
+    EXPECT_EQ(readAll(victim), QByteArray("the user's own file"));
+    EXPECT_TRUE(readAll(wholeCopyElsewhere) == whole[3]);
+    for (qsizetype i = 0; i < copies.size(); ++i) {
+        SCOPED_TRACE(cases[i].planted);
+        const QFileInfo now(copies[i].filePath());
+        EXPECT_TRUE(now.isFile() && !now.isSymLink());
+        EXPECT_TRUE(readAll(copies[i].filePath()) == whole[i]);
     }
 }
 

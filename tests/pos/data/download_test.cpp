@@ -145,6 +145,49 @@ TEST_P(DownloadTest, AFailureInTheLastStepLeavesBothDatabasesAsTheyWere)
     EXPECT_FALSE(server().InTransaction());
 }
 
+// The source's connection lost between two batches of a table fails the download: the
+// table is never taken as shorter, and nothing local changes.
+TEST_P(DownloadTest, ASourceLostWhileReadingATableChangesNothing)
+{
+    if (isSQLite())
+        GTEST_SKIP() << "an SQLite source has no connection to lose";
+    ASSERT_TRUE(download());
+    // In the last table read, so no later read on the lost connection fails in its place.
+    server().execSQL(QStringLiteral("insert into AccountSetup (SetupID, OpTionName, OptionValue) select 1000 + g, "
+                                    "'Extra' || g, 'x' from generate_series(1, :n) g"),
+                     {{QStringLiteral("n"), 3 * 1000}});
+    const QMap<QString, int> before = localCounts();
+    const int backend = scalar(server(), QStringLiteral("select pg_backend_pid()")).toInt();
+    platform::Database other;
+    other.setEndpoint(server().endpoint());
+    other.Params().setValue(QStringLiteral("DATABASE NAME"), server().Params().Values(QStringLiteral("DATABASE NAME")));
+    other.Open();
+    bool lost = false;
+    progress.onProcessEvents = [&](bool) {
+        // Halfway through the first batch of options.
+        if (!lost && countRows(local(), QStringLiteral("AccountSetup")) >= 500) {
+            other.run(QStringLiteral("select pg_terminate_backend(:pid)"), {{QStringLiteral("pid"), backend}});
+            lost = true;
+        }
+    };
+    answers.clear();
+
+    // Read outside a transaction, as an import reads: no commit on the server follows to fail instead.
+    TBaseDataDownload d(server(), local(), progress);
+    d.AccType = 1;
+    d.StoreID = 1;
+    EXPECT_FALSE(d.DownloadBaseData(false));
+
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(localCounts(), before);
+    const auto shown = boxes(answers);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().first.startsWith(QStringLiteral("数据下载未成功！"))) << shown.first().first.toStdString();
+    EXPECT_FALSE(local().InTransaction());
+    server().Close();
+    server().Open();
+}
+
 // Cashier and shift codes that fill to the same text would give two cashiers'
 // (or shifts') bills the same codes; such a download changes nothing.
 TEST_P(DownloadTest, CashierOrShiftCodesThatFillAlikeAreRefused)

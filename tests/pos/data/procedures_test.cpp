@@ -338,7 +338,8 @@ TEST_P(ProceduresTest, StatementCallsOpenTheSameRowsAsTheHelpers)
 
 // The function the registers' login changes a password through on
 // PostgreSQL: only for the right old password of an account in use that may
-// change it, and only to a digest; anything else raises and changes nothing.
+// change it and may work a till, and only to a digest; anything else raises
+// and changes nothing.
 TEST_P(ProceduresTest, PasswordFunctionChangesOnlyForTheRightOldPassword)
 {
     if (isSQLite())
@@ -350,6 +351,29 @@ TEST_P(ProceduresTest, PasswordFunctionChangesOnlyForTheRightOldPassword)
     db.execSQL(QStringLiteral("update Operator set Pass = :p where OperatorCode = '004'"),
         { { QStringLiteral("p"), digest("4444") } });
     db.execSQL(QStringLiteral("update Operator set MustChangePass = 1 where OperatorCode = '001'"));
+    // The cashier right comes from the operator's own records or a group's (an id followed by "|").
+    const QByteArray cashierRight = QByteArray::fromHex("b3000000000000000000000010000000");
+    const QByteArray notGranted = QByteArray::fromHex("b3000000000000000000000000000000");
+    db.execSQL(QStringLiteral("update Operator set Privilege = :p where OperatorCode = '001'"),
+        { { QStringLiteral("p"), cashierRight } });
+    db.execSQL(QStringLiteral("update OperatorGroupType set Privilege = :p where ID = 1"),
+        { { QStringLiteral("p"), cashierRight } });
+    db.execSQL(QStringLiteral("update OperatorGroupType set Privilege = :p where ID = 2"),
+        { { QStringLiteral("p"), notGranted } });
+    db.execSQL(QStringLiteral("update Operator set Pass = :p, SysManager = 1, Privilege = :r where OperatorCode = '999'"),
+        { { QStringLiteral("p"), digest("9999") }, { QStringLiteral("r"), cashierRight } });
+    const struct
+    {
+        int id;
+        const char *code;
+        const char *password;
+        const char *groups;
+    } others[] = { { 5, "005", "5555", "2|" }, { 6, "006", "6666", "1" }, { 7, "007", "7777", "2| 1|" } };
+    for (const auto &o : others)
+        db.execSQL(QStringLiteral("insert into Operator (OperatorID, OperatorCode, OperatorName, Pass, OperatorGroupType) "
+                                  "values (:id, :code, :code, :pass, :groups)"),
+            { { QStringLiteral("id"), o.id }, { QStringLiteral("code"), QString::fromLatin1(o.code) },
+                { QStringLiteral("pass"), digest(o.password) }, { QStringLiteral("groups"), QByteArray(o.groups) } });
     const auto rows = [&db] {
         QStringList all;
         QSqlQuery q = db.run(QStringLiteral("select OperatorCode, Pass, MustChangePass from Operator order by OperatorCode"));
@@ -376,6 +400,9 @@ TEST_P(ProceduresTest, PasswordFunctionChangesOnlyForTheRightOldPassword)
         { "004", "4444", fresh, "the account is disabled" },
         { "nobody", "1111", fresh, "no such operator" },
         { "001", "b59c67bf196a4758191e42f76670ceba", fresh, "the stored digest as the old password" },
+        { "999", "9999", fresh, "the system manager, cashier right or not" },
+        { "005", "5555", fresh, "a back-office account: its group does not grant the right" },
+        { "006", "6666", fresh, "a group id without its \"|\" is none" },
     };
     for (const Case &c : refused) {
         const posdata::SqlCall call = posdata::ChangeOperatorPasswordCall(
@@ -384,13 +411,18 @@ TEST_P(ProceduresTest, PasswordFunctionChangesOnlyForTheRightOldPassword)
         EXPECT_EQ(rows(), before) << c.why;
     }
 
-    const posdata::SqlCall call
-        = posdata::ChangeOperatorPasswordCall(engine(), true, QStringLiteral("001"), QStringLiteral("1111"), fresh);
-    db.execSQL(call.sql, call.params);
-    QSqlQuery q = db.run(QStringLiteral("select Pass, MustChangePass from Operator where OperatorCode = '001'"));
-    ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toString(), fresh);
-    EXPECT_EQ(q.value(1).toInt(), 0);
+    // A cashier by its own right, and one by its second group.
+    for (const char *who : { "001 1111", "007 7777" }) {
+        const QStringList codeAndPassword = QString::fromLatin1(who).split(u' ');
+        const posdata::SqlCall call
+            = posdata::ChangeOperatorPasswordCall(engine(), true, codeAndPassword[0], codeAndPassword[1], fresh);
+        db.execSQL(call.sql, call.params);
+        QSqlQuery q = db.run(QStringLiteral("select Pass, MustChangePass from Operator where OperatorCode = :c"),
+            { { QStringLiteral("c"), codeAndPassword[0] } });
+        ASSERT_TRUE(q.next()) << who;
+        EXPECT_EQ(q.value(0).toString(), fresh) << who;
+        EXPECT_EQ(q.value(1).toInt(), 0) << who;
+    }
 }
 
 TEST_P(ProceduresTest, TruncateCurrencyInSql)

@@ -340,25 +340,34 @@ TEST_P(UploadTest, ACrashBetweenTheTwoCommitsIsHealedByTheNextUpload)
 
 TEST_P(UploadTest, BillsChangedDuringTheUploadAreNeitherSentTwiceNorSkipped)
 {
-    for (int serial = 1; serial <= 4; ++serial)
-        addBill(serial);
-    int breaths = 0;
-    progress.onProcessEvents = [&](bool userInput) {
-        EXPECT_TRUE(userInput);
-        // While bill 2 goes: the cashier hangs bill 3 and sells bill 9 off line.
-        if (++breaths == 2) {
-            local().execSQL(QStringLiteral("update PosComputerBill set returntag=-1 where bilLevelCode=:c"), {{QStringLiteral("c"), code(3)}});
-            addBill(9);
-        }
-    };
+    // The waiting bills are read a page at a time: one page, pages of two, pages of one.
+    for (const int perPage : {500, 2, 1}) {
+        SCOPED_TRACE(perPage);
+        local().execSQL(QStringLiteral("delete from PosComputerBill"));
+        server().execSQL(QStringLiteral("delete from PosComputerBill where bilLevelCode like '2401150100101001%'"));
+        for (int serial = 1; serial <= 4; ++serial)
+            addBill(serial);
+        int breaths = 0;
+        progress.onProcessEvents = [&](bool userInput) {
+            EXPECT_TRUE(userInput);
+            // While bill 2 goes: the cashier hangs bill 3 and sells bill 9 off line.
+            if (++breaths == 2) {
+                local().execSQL(QStringLiteral("update PosComputerBill set returntag=-1 where bilLevelCode=:c"), {{QStringLiteral("c"), code(3)}});
+                addBill(9);
+            }
+        };
 
-    ASSERT_TRUE(uploader()->UploadLocalData());
+        auto u = uploader();
+        u->BillsPerPage = perPage;
+        ASSERT_TRUE(u->UploadLocalData());
 
-    EXPECT_EQ(onServer().bills, 3);
-    for (int serial : {1, 2, 4})
-        EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBillDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(serial))), 2);
-    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill"), QStringLiteral("bilLevelCode='%1' and returntag=-1").arg(code(3))), 1);
-    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill"), QStringLiteral("bilLevelCode='%1'").arg(code(9))), 1);
+        EXPECT_EQ(u->billsSent(), 3);
+        EXPECT_EQ(onServer().bills, 3);
+        for (int serial : {1, 2, 4})
+            EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBillDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(serial))), 2);
+        EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill"), QStringLiteral("bilLevelCode='%1' and returntag=-1").arg(code(3))), 1);
+        EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill"), QStringLiteral("bilLevelCode='%1'").arg(code(9))), 1);
+    }
 }
 
 struct PurgeCase

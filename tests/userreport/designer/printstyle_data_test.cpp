@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QDir>
 #include <QFile>
@@ -228,16 +229,58 @@ TEST_P(PrintStyleDesign, CloseQuestionGuardsUnsavedWork)
     EXPECT_EQ(answers.calls()[1].caption, QStringLiteral("确认"));
     EXPECT_GE(column("ReportFile").toByteArray().size(), 10);
 
-    // Unchanged after a save: no question; a flag alone does not count as a change.
+    // Unchanged after a save: no question; showing a band's flags changes nothing.
     answers.clear();
     design([&](TfrmDesignPrintStyle &w) {
         EXPECT_EQ(w.book().TextRC(2, 3), QStringLiteral("改"));
         w.book().SetSelection(5, 3, 5, 3);
         w.F1BookSelChange();
-        w.cbxPrint->click();
-        EXPECT_FALSE(w.layout().ContentFormat.Printable);
+        w.book().SetSelection(1, 3, 1, 3);
+        w.F1BookSelChange();
     });
     EXPECT_TRUE(answers.calls().isEmpty());
+}
+
+// The bands are part of the layout: a flag or a group condition changed alone
+// is asked about on close, and Yes keeps it.
+TEST_P(PrintStyleDesign, BandChangesAreAskedAboutAndKept)
+{
+    design([&](TfrmDesignPrintStyle &w) {
+        answers.answerText(QStringLiteral("[收银员]"));
+        w.book().SetSelection(6, 3, 6, 3);
+        w.mnuGroupInsertClick();
+        w.mnuFileSaveClick();
+    });
+    const struct
+    {
+        const char *what;
+        int row; // after the group: header 5-6, content 7-8
+        std::function<void(TfrmDesignPrintStyle &)> change;
+        std::function<bool(const BandLayout &)> kept;
+    } cases[] = {
+        { "分区可否打印", 7, [](TfrmDesignPrintStyle &w) { w.cbxPrint->click(); },
+            [](const BandLayout &l) { return !l.ContentFormat.Printable; } },
+        { "强制分页", 7, [](TfrmDesignPrintStyle &w) { w.cbxInsertpb->click(); },
+            [](const BandLayout &l) { return l.ContentFormat.PageBreak; } },
+        { "分组条件", 5,
+            [&](TfrmDesignPrintStyle &w) {
+                answers.answerText(QStringLiteral("[单号]"));
+                w.btnSetGroup->click();
+            },
+            [](const BandLayout &l) { return l.GroupFormats[0]->GroupCondition == QStringLiteral("[单号]"); } },
+    };
+    for (const auto &c : cases) {
+        answers.clear();
+        design([&](TfrmDesignPrintStyle &w) {
+            w.book().SetSelection(c.row, 3, c.row, 3);
+            w.F1BookSelChange();
+            c.change(w);
+            answers.answerButton(platform::IDYES);
+        });
+        ASSERT_FALSE(answers.calls().isEmpty()) << c.what;
+        EXPECT_EQ(answers.calls().last().text, QStringLiteral("报表格式已修改,请确认是否保存?")) << c.what;
+        design([&](TfrmDesignPrintStyle &w) { EXPECT_TRUE(c.kept(w.layout())) << c.what; });
+    }
 }
 
 TEST_P(PrintStyleDesign, FailedSaveKeepsTheWindowAndTheWork)

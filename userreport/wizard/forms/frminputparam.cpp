@@ -18,6 +18,7 @@ TfrmInputParam::TfrmInputParam(ParameterInputs &inputs, QWidget *parent)
     , m_inputs(inputs)
     , m_source(std::make_unique<platform::DataSource>(&inputs.cdsParameters()))
 {
+    setObjectName(QStringLiteral("frmInputParam"));
     setWindowTitle(QStringLiteral("报表参数"));
     resize(430, 260);
     auto *layout = new QVBoxLayout(this);

@@ -31,7 +31,7 @@ constexpr int MaxTextColumnWidth = 200;
 constexpr int RowsMeasured = 200;
 
 // Wide enough for the title and the longest of the first rows, within the cap.
-int textColumnWidth(platform::Query &rows, int column, const QString &title, const QFontMetrics &fm)
+int textColumnWidth(platform::DataSet &rows, int column, const QString &title, const QFontMetrics &fm)
 {
     const int pad = fm.horizontalAdvance(QLatin1Char('0'));
     int widest = fm.horizontalAdvance(title);
@@ -56,6 +56,7 @@ TfrmQueryResult::TfrmQueryResult(ReportSql &sql, TRepQuery &query, QWidget *pare
     , m_source(std::make_unique<platform::DataSource>(&m_run->rows()))
     , m_report(std::make_unique<SavedReport>())
 {
+    setObjectName(QStringLiteral("frmQueryResult"));
     setWindowTitle(QStringLiteral("新增报表-查询结果"));
     resize(720, 420);
     auto *layout = new QVBoxLayout(this);

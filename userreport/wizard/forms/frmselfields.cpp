@@ -19,6 +19,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+
 namespace userreport {
 
 namespace {
@@ -36,6 +39,8 @@ TfrmSelFields::TfrmSelFields(platform::Database &db, QWidget *parent)
     : QDialog(parent)
     , m_db(db)
 {
+    // The form name heads its grid's section of column widths in GridIniFile.ini.
+    setObjectName(QStringLiteral("frmSelFields"));
     setWindowTitle(QStringLiteral("新建报表--输出字段"));
     setFixedSize(705, 369);
     cdsFields.addField(QStringLiteral("View_Alias"), platform::ftString, 40);
@@ -45,6 +50,7 @@ TfrmSelFields::TfrmSelFields(platform::Database &db, QWidget *parent)
     cdsFields.addField(QStringLiteral("Aggerate"), platform::ftString, 10);
     cdsFields.addField(QStringLiteral("OutputName"), platform::ftString, 40);
     cdsFields.addField(QStringLiteral("AliasAndField"), platform::ftString, 2040);
+    addRowKeyField(cdsFields);
     cdsFields.CreateDataSet();
     cdsFields.FieldByName(QStringLiteral("Aggerate"))->OnValidate = [this](platform::Field &f) {
         if (!m_armed)
@@ -157,19 +163,29 @@ TfrmSelFields::~TfrmSelFields()
 
 int TfrmSelFields::currentRow() const
 {
-    return cdsFields.RecNo() - 1;
+    return highlightedRowKey(cdsFields);
 }
 
 void TfrmSelFields::showRows(int current)
 {
     m_armed = false;
     cdsFields.EmptyDataSet();
-    for (const OutputRow &r : m_rows.rows())
+    for (int i = 0; i < m_rows.count(); ++i) {
+        const OutputRow &r = m_rows.row(i);
         cdsFields.AppendRecord(
-            { r.View_Alias, r.EName, r.CName, r.DataType, r.Aggerate, r.OutputName, r.AliasAndField() });
+            { r.View_Alias, r.EName, r.CName, r.DataType, r.Aggerate, r.OutputName, r.AliasAndField(), i });
+    }
     if (current >= 0 && current < m_rows.count())
-        cdsFields.setRecNo(current + 1);
+        highlightRowKey(cdsFields, current);
     m_armed = true;
+}
+
+int TfrmSelFields::takeShownOrder(bool dropSort)
+{
+    const int moved = adoptShownOrder(FlatDBGrid1, cdsFields, dropSort,
+        [this](const std::vector<int> &order) { return m_rows.reorder(order); });
+    showRows(moved);
+    return moved;
 }
 
 void TfrmSelFields::start(TRepQuery &query)
@@ -199,6 +215,8 @@ void TfrmSelFields::start(TRepQuery &query)
     if (tvFields->topLevelItemCount() > 0)
         tvFields->setCurrentItem(tvFields->topLevelItem(0));
     showRows(0);
+    // A visit shows the definition's own order; a sort of an earlier visit goes.
+    FlatDBGrid1->DropSort();
 }
 
 int TfrmSelFields::Execute(TRepQuery &query)
@@ -261,23 +279,28 @@ void TfrmSelFields::btnRemoveClick()
         node->setData(0, FieldRole, QStringList { r.View_Alias, r.CName, r.EName, r.DataType });
         tvFields->setCurrentItem(node);
     }
+    // The row that takes the removed one's place on the screen becomes current.
+    const int shown = cdsFields.RecNo();
     m_rows.removeAt(row);
-    showRows(std::min(row, m_rows.count() - 1));
+    showRows(-1);
+    if (!cdsFields.IsEmpty())
+        cdsFields.setRecNo(std::min(shown, cdsFields.RecordCount()));
 }
 
+// A move is an order of the user's own: the grid's sort gives way to it.
 void TfrmSelFields::sbMoveUpClick()
 {
-    showRows(m_rows.moveUp(currentRow()));
+    showRows(m_rows.moveUp(takeShownOrder(true)));
 }
 
 void TfrmSelFields::sbMoveDownClick()
 {
-    showRows(m_rows.moveDown(currentRow()));
+    showRows(m_rows.moveDown(takeShownOrder(true)));
 }
 
 void TfrmSelFields::btnNextClick()
 {
-    postIfEditing(cdsFields);
+    takeShownOrder(false);
     if (m_rows.count() == 0) {
         info(QStringLiteral("请至少选择一个输出字段"));
         return;
@@ -290,7 +313,7 @@ void TfrmSelFields::btnNextClick()
     }
     int offending = -1;
     if (!m_rows.UserFieldsAggregated(&offending)) {
-        cdsFields.setRecNo(offending + 1);
+        highlightRowKey(cdsFields, offending);
         info(QStringLiteral("当输出内容有统计运算时,自定义字段必须是统计输出!"));
         return;
     }
@@ -301,7 +324,7 @@ void TfrmSelFields::btnNextClick()
 
 void TfrmSelFields::btnPriorClick()
 {
-    postIfEditing(cdsFields);
+    takeShownOrder(false);
     const QString duplicates = m_rows.FindDuplicateNames();
     if (!duplicates.isEmpty()) {
         info(QStringLiteral("以下输出字段名重复:    \r\n") + duplicates);

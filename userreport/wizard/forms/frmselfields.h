@@ -60,6 +60,9 @@ private:
     void showRows(int current);
     void addNode(QTreeWidgetItem *node);
     int currentRow() const;
+    // Puts the rows into the order the grid shows (dropping its sort when
+    // asked); returns the highlighted row's new index.
+    int takeShownOrder(bool dropSort);
 
     platform::Database &m_db;
     TRepQuery *m_query = nullptr;

@@ -95,12 +95,18 @@ TfrmSelViews::TfrmSelViews(platform::Database &db, int extraViewType, QWidget *p
 
 void TfrmSelViews::cmbViewTypeChange()
 {
-    lstViews->clear();
-    m_available.clear();
+    // The built-in view comes first and stays when the catalogue cannot be
+    // read; nothing is highlighted then.
     const QIcon icon = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
-    m_available = ViewChooser::loadAvailableViews(m_db, cmbViewType->currentData().toInt(), m_extraViewType);
-    for (const TRepView &v : m_available)
-        lstViews->addItem(new QListWidgetItem(icon, v.View_Name));
+    lstViews->clear();
+    m_available.assign(1, ViewChooser::virtualView());
+    lstViews->addItem(new QListWidgetItem(icon, m_available.front().View_Name));
+    lstViews->setCurrentRow(-1);
+    const std::vector<TRepView> views
+        = ViewChooser::loadAvailableViews(m_db, cmbViewType->currentData().toInt(), m_extraViewType);
+    for (size_t i = 1; i < views.size(); ++i)
+        lstViews->addItem(new QListWidgetItem(icon, views[i].View_Name));
+    m_available = views;
     lstViews->setCurrentRow(0);
 }
 

@@ -14,17 +14,22 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+
 namespace userreport {
 
 TfrmSetOrder::TfrmSetOrder(QWidget *parent)
     : QDialog(parent)
 {
+    setObjectName(QStringLiteral("frmSetOrder"));
     setWindowTitle(QStringLiteral("新建报表--排序"));
     setFixedSize(619, 374);
     cdsFields.addField(QStringLiteral("View_Alias"), platform::ftString, 40);
     cdsFields.addField(QStringLiteral("EName"), platform::ftString, 40);
     cdsFields.addField(QStringLiteral("CName"), platform::ftString, 40);
     cdsFields.addField(QStringLiteral("Order"), platform::ftString, 4);
+    addRowKeyField(cdsFields);
     cdsFields.CreateDataSet();
     cdsFields.FieldByName(QStringLiteral("Order"))->OnValidate = [this](platform::Field &f) {
         if (m_armed)
@@ -89,11 +94,26 @@ void TfrmSetOrder::showKeys(int availableHighlight, int current)
         tvFields->setCurrentRow(std::clamp(availableHighlight, 0, tvFields->count() - 1));
     m_armed = false;
     cdsFields.EmptyDataSet();
-    for (const TRePurchaseOrderField &k : m_keys.keys())
-        cdsFields.AppendRecord({ k.View_Alias, k.EName, k.CName, k.Order });
+    for (int i = 0; i < int(m_keys.keys().size()); ++i) {
+        const TRePurchaseOrderField &k = m_keys.keys()[size_t(i)];
+        cdsFields.AppendRecord({ k.View_Alias, k.EName, k.CName, k.Order, i });
+    }
     if (current >= 0 && current < int(m_keys.keys().size()))
-        cdsFields.setRecNo(current + 1);
+        highlightRowKey(cdsFields, current);
     m_armed = true;
+}
+
+int TfrmSetOrder::currentKey() const
+{
+    return highlightedRowKey(cdsFields);
+}
+
+int TfrmSetOrder::takeShownOrder(bool dropSort)
+{
+    const int moved = adoptShownOrder(FlatDBGrid1, cdsFields, dropSort,
+        [this](const std::vector<int> &order) { return m_keys.reorderKeys(order); });
+    showKeys(tvFields->currentRow(), moved);
+    return moved;
 }
 
 void TfrmSetOrder::start(TRepQuery &query)
@@ -103,6 +123,8 @@ void TfrmSetOrder::start(TRepQuery &query)
     setWindowTitle(query.Name + QStringLiteral("-排序"));
     m_keys.load(query);
     showKeys(0, 0);
+    // A visit shows the definition's own order; a sort of an earlier visit goes.
+    FlatDBGrid1->DropSort();
 }
 
 int TfrmSetOrder::Execute(TRepQuery &query)
@@ -126,23 +148,30 @@ void TfrmSetOrder::btnRemoveClick()
     const int key = currentKey();
     if (m_keys.keys().empty() || key < 0)
         return;
+    // The row that takes the removed one's place on the screen becomes current.
+    const int shown = cdsFields.RecNo();
     m_keys.remove(key);
-    showKeys(int(m_keys.available().size()) - 1, std::min(key, int(m_keys.keys().size()) - 1));
+    showKeys(int(m_keys.available().size()) - 1, -1);
+    if (!cdsFields.IsEmpty())
+        cdsFields.setRecNo(std::min(shown, cdsFields.RecordCount()));
 }
 
+// A move is an order of the user's own: the grid's sort gives way to it.
 void TfrmSetOrder::sbMoveUpClick()
 {
-    showKeys(tvFields->currentRow(), m_keys.moveUp(currentKey()));
+    const int key = takeShownOrder(true);
+    showKeys(tvFields->currentRow(), m_keys.moveUp(key));
 }
 
 void TfrmSetOrder::sbMoveDownClick()
 {
-    showKeys(tvFields->currentRow(), m_keys.moveDown(currentKey()));
+    const int key = takeShownOrder(true);
+    showKeys(tvFields->currentRow(), m_keys.moveDown(key));
 }
 
 void TfrmSetOrder::btnNextClick()
 {
-    postIfEditing(cdsFields);
+    takeShownOrder(false);
     m_keys.WriteBackOrderKeys(*m_query);
     NextStep = SqlGenerator::HasAggregate(m_query) ? 6 : 7;
     accept();
@@ -150,7 +179,7 @@ void TfrmSetOrder::btnNextClick()
 
 void TfrmSetOrder::btnPriorClick()
 {
-    postIfEditing(cdsFields);
+    takeShownOrder(false);
     m_keys.WriteBackOrderKeys(*m_query);
     NextStep = 4;
     accept();

@@ -49,7 +49,10 @@ public:
 
 private:
     void showKeys(int availableHighlight, int currentKey);
-    int currentKey() const { return cdsFields.RecNo() - 1; }
+    int currentKey() const;
+    // Puts the keys into the order the grid shows (dropping its sort when
+    // asked); returns the highlighted key's new index.
+    int takeShownOrder(bool dropSort);
 
     TRepQuery *m_query = nullptr;
     SortKeyList m_keys;

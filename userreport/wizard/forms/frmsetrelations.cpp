@@ -29,6 +29,7 @@ TfrmSetRelations::TfrmSetRelations(ReportSql &sql, QWidget *parent)
     : QDialog(parent)
     , m_sql(sql)
 {
+    setObjectName(QStringLiteral("frmSetRelations"));
     setWindowTitle(QStringLiteral("新增报表-设置视图关系"));
     setFixedSize(577, 351);
     cdsRelations.addField(QStringLiteral("View1"), platform::ftString, RelationAliasBytes);

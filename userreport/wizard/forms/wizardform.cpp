@@ -3,6 +3,7 @@
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/grid/gxcolumn.h"
 #include "platform/db/dataset.h"
+#include "platform/db/field.h"
 #include "platform/ui/keycodes.h"
 #include "platform/ui/messagebox.h"
 
@@ -10,6 +11,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace userreport {
 
@@ -68,6 +71,54 @@ void postIfEditing(platform::DataSet &rows)
 {
     if (rows.State() == platform::dsEdit || rows.State() == platform::dsInsert)
         rows.Post();
+}
+
+namespace {
+
+const QString RowKeyField = QStringLiteral("RowKey");
+
+} // namespace
+
+void addRowKeyField(platform::DataSet &rows)
+{
+    rows.addField(RowKeyField, platform::ftInteger);
+}
+
+int highlightedRowKey(const platform::DataSet &rows)
+{
+    if (rows.IsEmpty())
+        return -1;
+    const platform::Field *key = rows.FieldByName(RowKeyField);
+    return key->IsNull() ? -1 : key->AsInteger();
+}
+
+void highlightRowKey(platform::DataSet &rows, int key)
+{
+    if (key >= 0)
+        rows.Locate(RowKeyField, key);
+}
+
+std::vector<int> shownRowKeys(const platform::DataSet &rows)
+{
+    const int column = rows.FieldByName(RowKeyField)->Index();
+    std::vector<int> keys;
+    for (int row = 0; row < rows.RecordCount(); ++row)
+        keys.push_back(rows.rowValues(row).at(column).toInt());
+    return keys;
+}
+
+int adoptShownOrder(widgets::TFlatDBGrid *grid, platform::DataSet &rows, bool dropSort,
+    const std::function<bool(const std::vector<int> &)> &reorder)
+{
+    postIfEditing(rows);
+    const std::vector<int> order = shownRowKeys(rows);
+    const int current = highlightedRowKey(rows);
+    if (dropSort)
+        grid->DropSort();
+    if (!reorder(order))
+        return current;
+    const auto at = std::find(order.begin(), order.end(), current);
+    return at == order.end() ? -1 : int(at - order.begin());
 }
 
 void keepRowsFromKeys(widgets::TFlatDBGrid *grid, platform::DataSet &rows)

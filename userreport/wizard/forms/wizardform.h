@@ -4,7 +4,9 @@
 // step buttons, and posting a row still being edited before it is read.
 
 #include <QString>
+#include <functional>
 #include <initializer_list>
+#include <vector>
 
 class QBoxLayout;
 class QDialog;
@@ -54,6 +56,20 @@ struct MoveButtons
 MoveButtons addChosenHeader(QWidget *parent, QBoxLayout *pane, const QString &caption);
 
 void postIfEditing(platform::DataSet &rows);
+
+// Grids the user may sort by a title click: each row carries, in a hidden
+// column, the index of the item it shows, so a command finds the item behind
+// the highlighted row whatever order the grid shows.
+void addRowKeyField(platform::DataSet &rows);
+// The highlighted row's item; -1 without rows.
+int highlightedRowKey(const platform::DataSet &rows);
+void highlightRowKey(platform::DataSet &rows, int key);
+// The items in the order the grid shows them.
+std::vector<int> shownRowKeys(const platform::DataSet &rows);
+// Hands the order the grid shows to `reorder` (dropping the grid's sort when
+// asked) and returns the index the highlighted row's item has in it.
+int adoptShownOrder(widgets::TFlatDBGrid *grid, platform::DataSet &rows, bool dropSort,
+    const std::function<bool(const std::vector<int> &)> &reorder);
 
 // Rows of the grid are made and removed by the window's buttons only: Insert,
 // Ctrl+Delete and Down on the last row are swallowed; other keys pass.

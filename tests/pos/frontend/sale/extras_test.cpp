@@ -43,10 +43,10 @@ public:
 class ExtrasSaleHost : public saletest::FakeSaleHost
 {
 public:
-    int current = 0;
+    int current = 1; // the key (SEQU) of the highlighted line
     QList<Currency> sums;
     QStringList printed;
-    int currentLine() const override { return current; }
+    int currentLineKey() const override { return current; }
     void saveSumMoney(Currency total) override { sums << total; }
     void printLine(const QString &text) override { printed << text; }
     void printTicketHeader() override { printed << QStringLiteral("header"); }
@@ -525,13 +525,13 @@ TEST_P(Extras, ADiscountNeverMakesAPriceNegativeAndZeroPricesAreRefused)
     key(posfront::fnDiscountAmount);
     EXPECT_EQ(boxes().last(), QStringLiteral("销售时优惠金额不能小于零！"));
     // Taking more off the water line than it costs would make its price negative.
-    saleHost.current = 1;
+    saleHost.current = 2;
     const Currency before = controller.bill.dAmountDue;
     answers.answerText(QStringLiteral("1"));
     key(posfront::fnDiscountAmount);
     EXPECT_EQ(boxes().last(), QStringLiteral("优惠后单价不能小于零！"));
     EXPECT_EQ(controller.bill.dAmountDue, before);
-    saleHost.current = 0;
+    saleHost.current = 1;
     controller.bill.lines[0].UNITPRICE = 0;
     answers.answerText(QStringLiteral("1"));
     key(posfront::fnPriceDiscount);

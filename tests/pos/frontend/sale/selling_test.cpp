@@ -97,11 +97,11 @@ public:
 class SellingHost : public saletest::FakeSaleHost
 {
 public:
-    int current = -1;
+    int current = 0; // the key (SEQU) of the highlighted line
     QString card = QStringLiteral("8800002");
     bool cardOk = true;
     QList<Currency> sums;
-    int currentLine() const override { return current; }
+    int currentLineKey() const override { return current; }
     void saveSumMoney(Currency total) override { sums << total; }
     bool memberCardDialog(QString &c, QString &) override
     {
@@ -544,14 +544,14 @@ TEST_P(Selling, DeletingTheLastLineOfAPaidBillRefunds)
     scan(QStringLiteral("20004"));
     key(posfront::fnCashPayment, QStringLiteral("5"));
     ASSERT_EQ(controller.bill.payments.size(), 1u);
-    saleHost.current = 1;
+    saleHost.current = 2;
     key(posfront::fnDeleteLine); // 8.50 off: 2.00 due, 5.00 paid -> bill finished
     const QString code = posdata::asBillCode;
     EXPECT_FALSE(controller.bill.hasLines());
 
     scan(QStringLiteral("20001"));
     key(posfront::fnCashPayment, QStringLiteral("1"));
-    saleHost.current = 0;
+    saleHost.current = 1;
     saleHost.calls.clear();
     key(posfront::fnDeleteLine);
     EXPECT_TRUE(controller.bill.payments.empty());

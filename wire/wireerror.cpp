@@ -1,6 +1,6 @@
-#include "pos/frontend/wire/wireerror.h"
+#include "wire/wireerror.h"
 
-namespace posfront {
+namespace wire {
 
 EWireError::EWireError(Reason reason, const QString &message)
     : platform::Exception(message)
@@ -8,4 +8,4 @@ EWireError::EWireError(Reason reason, const QString &message)
 {
 }
 
-} // namespace posfront
+} // namespace wire

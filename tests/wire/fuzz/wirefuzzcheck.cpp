@@ -1,14 +1,14 @@
-#include "tests/fuzz/wirefuzzcheck.h"
+#include "tests/wire/fuzz/wirefuzzcheck.h"
 
-#include "pos/frontend/wire/commandinfo.h"
-#include "pos/frontend/wire/framebuffer.h"
-#include "pos/frontend/wire/wirecodec.h"
-#include "pos/frontend/wire/wireerror.h"
-#include "pos/frontend/wire/wirelimits.h"
+#include "wire/commandinfo.h"
+#include "wire/framebuffer.h"
+#include "wire/wirecodec.h"
+#include "wire/wireerror.h"
+#include "wire/wirelimits.h"
 
 #include <QList>
 
-using namespace posfront;
+using namespace wire;
 
 namespace wirefuzz {
 

@@ -2,7 +2,7 @@
 
 #include "platform/exception.h"
 
-namespace posfront {
+namespace wire {
 
 // A message that cannot be read or written on the register-server link.
 // Receivers log it and drop the message; the connection stays.
@@ -25,4 +25,4 @@ private:
     Reason m_reason;
 };
 
-} // namespace posfront
+} // namespace wire

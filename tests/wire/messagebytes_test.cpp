@@ -1,12 +1,12 @@
 // Every message kind, byte for byte as the other program of the old system
 // writes and reads it, and read back by our own receiving side.
-#include "pos/frontend/wire/commandinfo.h"
-#include "pos/frontend/wire/wirecodec.h"
-#include "tests/pos/frontend/wire/wirebytes.h"
+#include "wire/commandinfo.h"
+#include "wire/wirecodec.h"
+#include "tests/wire/wirebytes.h"
 
 #include <gtest/gtest.h>
 
-using namespace posfront;
+using namespace wire;
 
 namespace {
 

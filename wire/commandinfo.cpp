@@ -1,11 +1,11 @@
-#include "pos/frontend/wire/commandinfo.h"
+#include "wire/commandinfo.h"
 
 #include "platform/text/conversion.h"
 #include "platform/text/gbk.h"
-#include "pos/frontend/wire/wireerror.h"
-#include "pos/frontend/wire/wirelimits.h"
+#include "wire/wireerror.h"
+#include "wire/wirelimits.h"
 
-namespace posfront {
+namespace wire {
 
 namespace {
 
@@ -267,4 +267,4 @@ QString fitGbk(const QString &text, qsizetype maxBytes)
     return text.left(i);
 }
 
-} // namespace posfront
+} // namespace wire

@@ -1,6 +1,6 @@
 // Runs the fuzz entry over the seed corpus and a fixed series of mutations of
 // it, so builds without libFuzzer exercise the same checks.
-#include "tests/fuzz/wirefuzzcheck.h"
+#include "tests/wire/fuzz/wirefuzzcheck.h"
 
 #include <QDir>
 #include <QFile>

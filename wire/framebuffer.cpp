@@ -1,8 +1,8 @@
-#include "pos/frontend/wire/framebuffer.h"
+#include "wire/framebuffer.h"
 
 #include <algorithm>
 
-namespace posfront {
+namespace wire {
 
 namespace {
 
@@ -73,4 +73,4 @@ void FrameBuffer::skip(QList<Frame> &out)
     m_skipping = true;
 }
 
-} // namespace posfront
+} // namespace wire

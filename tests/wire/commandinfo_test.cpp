@@ -1,13 +1,13 @@
 #include "platform/text/gbk.h"
-#include "pos/frontend/wire/commandinfo.h"
-#include "pos/frontend/wire/wirecodec.h"
-#include "pos/frontend/wire/wireerror.h"
-#include "pos/frontend/wire/wirelimits.h"
+#include "wire/commandinfo.h"
+#include "wire/wirecodec.h"
+#include "wire/wireerror.h"
+#include "wire/wirelimits.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 
-using namespace posfront;
+using namespace wire;
 using Reason = EWireError::Reason;
 
 namespace {

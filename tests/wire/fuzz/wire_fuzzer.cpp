@@ -1,5 +1,5 @@
 // libFuzzer entry for the wire parsers; built with clang when TAVOR_FUZZ is on.
-#include "tests/fuzz/wirefuzzcheck.h"
+#include "tests/wire/fuzz/wirefuzzcheck.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-namespace posfront {
+namespace wire {
 
 // Longest field values a receiver accepts, in bytes of GBK text as on the wire.
 // The login fields match the columns of the server's table Login, so a row is
@@ -28,4 +28,4 @@ constexpr qsizetype RequestFrameBytes = 8 * 1024;
 constexpr qsizetype ReplyFrameBytes = 1024 * 1024;
 
 } // namespace wirelimits
-} // namespace posfront
+} // namespace wire

@@ -4,7 +4,7 @@
 #include <QByteArrayView>
 #include <QList>
 
-namespace posfront {
+namespace wire {
 
 // Cuts the byte stream of one connection into messages at their NUL.
 //
@@ -57,4 +57,4 @@ private:
     bool m_skipping = false;
 };
 
-} // namespace posfront
+} // namespace wire

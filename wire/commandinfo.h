@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-namespace posfront {
+namespace wire {
 
 // Message codes of the register-server link: the decimal first field of every message.
 namespace wirecode {
@@ -114,4 +114,4 @@ std::optional<QDateTime> parseServerTime(const QString &text);
 // The longest start of the text that fits in maxBytes of GBK, cut between characters.
 QString fitGbk(const QString &text, qsizetype maxBytes);
 
-} // namespace posfront
+} // namespace wire

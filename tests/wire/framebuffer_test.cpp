@@ -1,10 +1,10 @@
-#include "pos/frontend/wire/framebuffer.h"
-#include "pos/frontend/wire/wirelimits.h"
-#include "tests/pos/frontend/wire/wirebytes.h"
+#include "wire/framebuffer.h"
+#include "wire/wirelimits.h"
+#include "tests/wire/wirebytes.h"
 
 #include <gtest/gtest.h>
 
-using namespace posfront;
+using namespace wire;
 using Frame = FrameBuffer::Frame;
 
 namespace {

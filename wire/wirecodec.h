@@ -1,12 +1,12 @@
 #pragma once
 
-#include "pos/frontend/wire/commandinfo.h"
+#include "wire/commandinfo.h"
 
 #include <QByteArray>
 #include <QString>
 #include <variant>
 
-namespace posfront {
+namespace wire {
 
 // A message's bytes on the wire: the text in GBK and one NUL. A text holding a
 // NUL raises EWireError: the peer would end the message there and take the rest
@@ -49,4 +49,4 @@ struct RegisterMessage
 // Raises EWireError for a malformed message; the register drops it.
 RegisterMessage decodeRegisterMessage(const QByteArray &frame);
 
-} // namespace posfront
+} // namespace wire

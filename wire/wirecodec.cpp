@@ -1,9 +1,9 @@
-#include "pos/frontend/wire/wirecodec.h"
+#include "wire/wirecodec.h"
 
 #include "platform/text/gbk.h"
-#include "pos/frontend/wire/wireerror.h"
+#include "wire/wireerror.h"
 
-namespace posfront {
+namespace wire {
 
 namespace {
 
@@ -84,4 +84,4 @@ RegisterMessage decodeRegisterMessage(const QByteArray &frame)
     return message;
 }
 
-} // namespace posfront
+} // namespace wire

@@ -1,0 +1,560 @@
+// The sale window acts on what the cashier sees: the highlighted line, a cleared bill, the last
+// bill code of a shift, the change box, the settings after a read error, and a save whose
+// server answer was lost. Driven with keys and mouse clicks on the real window.
+#include "tests/pos/frontend/sale/saletest.h"
+
+#include "pos/frontend/forms/tmainfrm.h"
+#include "pos/frontend/forms/tselvipfrm.h"
+#include "pos/frontend/forms/tsetsystem_frm.h"
+#include "pos/frontend/sale/registersettings.h"
+
+#include "pos/data/billcode.h"
+#include "pos/data/billupload.h"
+#include "pos/data/posfunctions.h"
+#include "pos/data/posglobals.h"
+
+#include "components/widgets/grid/flatdbgrid.h"
+#include "components/widgets/tscharedit.h"
+#include "platform/db/engineerror.h"
+#include "platform/db/field.h"
+#include "platform/db/table.h"
+#include "platform/settings/inifile.h"
+#include "platform/settings/registry.h"
+#include "platform/ui/messagebox.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+
+namespace {
+
+using corelink::Currency;
+
+Currency money(double v)
+{
+    return Currency::fromDouble(v);
+}
+
+class SaleWindowTest : public saletest::SaleRegister
+{
+protected:
+    void SetUp() override
+    {
+        SaleRegister::SetUp();
+        if (HasFatalFailure())
+            return;
+        answers.setAutoConfirm(true);
+        posdata::bOnline = true;
+        logInAs(QStringLiteral("001"));
+    }
+
+    // The window after the login, as the program opens it: shown, its bills numbered through it.
+    void open(posfront::TMainfrm &window)
+    {
+        window.attach(&module(), nullptr);
+        window.LoadPrintSettings();
+        window.FinishStartUp();
+        window.askBeforeClosing = false;
+        posfront::SaleController &c = window.controller();
+        // The share lock is the lock store's business; here it is always free.
+        c.store.lockAccountBook = [] { return true; };
+        c.store.pause = [this](int ms) { pauses << ms; };
+        c.useCustomerDisplay = false;
+        cashierHost.onNewBill = [&c] { c.NewBill(); };
+        window.resize(1024, 700);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+    }
+
+    static void press(QWidget *target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent down(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, mods);
+        QApplication::sendEvent(target, &up);
+    }
+    // Typed into the input line, then the key.
+    static void type(posfront::TMainfrm &w, const QString &text, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        w.input_sale->setText(text);
+        press(w.input_sale, key, mods);
+    }
+    static void scan(posfront::TMainfrm &w, const QString &code) { type(w, code, Qt::Key_Return); }
+    // The shipped keys: "+" takes cash, "-" clears the bill, Del deletes the line.
+    static void cash(posfront::TMainfrm &w, const QString &amount = QString())
+    {
+        type(w, amount, Qt::Key_Plus, Qt::KeypadModifier);
+    }
+    static void click(posfront::TMainfrm &w, QPoint at)
+    {
+        QWidget *vp = w.Sales_Grid->viewport();
+        QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    static QPoint cell(posfront::TMainfrm &w, int dataCol, int row)
+    {
+        widgets::TFlatDBGrid *g = w.Sales_Grid;
+        return g->CellRect(g->DataToRawColumn(dataCol), row + g->TitleOffset()).center();
+    }
+    // The codes in the order the grid shows them.
+    static QStringList shownCodes(posfront::TMainfrm &w)
+    {
+        QStringList codes;
+        platform::Table &t = *w.Table_FlatDBGrid;
+        const int at = t.RecNo();
+        for (t.First(); !t.Eof(); t.Next())
+            codes << t.FieldByName(QStringLiteral("CODE"))->AsString();
+        if (at > 0)
+            t.setRecNo(at);
+        return codes;
+    }
+    // A click on the row that shows this code; the grid's cursor then stands on it.
+    static void highlight(posfront::TMainfrm &w, const QString &code)
+    {
+        const qsizetype row = shownCodes(w).indexOf(code);
+        ASSERT_GE(row, 0) << code.toStdString();
+        click(w, cell(w, 2, int(row)));
+        ASSERT_EQ(w.Table_FlatDBGrid->FieldByName(QStringLiteral("CODE"))->AsString(), code);
+    }
+    static QStringList billCodes(const posfront::OpenBill &b)
+    {
+        QStringList codes;
+        for (const posfront::SaleLine &l : b.lines)
+            codes << l.CODE;
+        return codes;
+    }
+    int count(platform::Database &db, const QString &sql, const QString &code)
+    {
+        return scalarInt(db, sql, { { QStringLiteral("c"), code } });
+    }
+    int bills(platform::Database &db, const QString &code)
+    {
+        return count(db, QStringLiteral("select count(*) from PosComputerBill where bilLevelCode = :c"), code);
+    }
+    QStringList errors() const
+    {
+        QStringList shown;
+        for (const platform::DialogRequest &r : answers.calls())
+            if (r.kind == platform::DialogKind::MessageBox && r.text.contains(QLatin1String("violation"), Qt::CaseInsensitive))
+                shown << r.text;
+        return shown;
+    }
+
+    QList<int> pauses;
+};
+
+// Two lines, the code title clicked twice (descending), the first row highlighted and deleted.
+TEST_P(SaleWindowTest, ATitleClickLeavesTheLinesInOrderAndDeleteTakesTheHighlightedOne)
+{
+    posfront::TMainfrm window;
+    open(window);
+    scan(window, QStringLiteral("20002")); // 冰红茶 3.00
+    scan(window, QStringLiteral("30003")); // 牙膏 11.80
+    ASSERT_EQ(billCodes(window.controller().bill), (QStringList { QStringLiteral("20002"), QStringLiteral("30003") }));
+
+    click(window, cell(window, 1, -1)); // "货品编码"
+    click(window, cell(window, 1, -1));
+    // The working table keeps its order and the title its caption.
+    EXPECT_EQ(window.Table_FlatDBGrid->Sort(), QString());
+    EXPECT_EQ(shownCodes(window), (QStringList { QStringLiteral("20002"), QStringLiteral("30003") }));
+    EXPECT_EQ(window.Sales_Grid->Columns().GetColumn(1)->Title()->Caption(), QStringLiteral("货品编码"));
+
+    highlight(window, QStringLiteral("30003"));
+    press(window.input_sale, Qt::Key_Delete);
+    const posfront::OpenBill &b = window.controller().bill;
+    EXPECT_EQ(billCodes(b), QStringList { QStringLiteral("20002") });
+    EXPECT_EQ(b.dAmountDue, money(3));
+    EXPECT_EQ(shownCodes(window), QStringList { QStringLiteral("20002") });
+}
+
+// Whatever order the grid shows, the highlighted line is the one changed or deleted.
+TEST_P(SaleWindowTest, TheHighlightedLineIsFoundByItsKeyInAnyOrderOfTheGrid)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    posfront::TMainfrm window;
+    open(window);
+    scan(window, QStringLiteral("20002")); // 3.00
+    scan(window, QStringLiteral("30003")); // 11.80
+    scan(window, QStringLiteral("6973112000104")); // 20001, 2.00 by bar code
+    window.Table_FlatDBGrid->setSort(QStringLiteral("CODE DESC"));
+    ASSERT_EQ(shownCodes(window),
+        (QStringList { QStringLiteral("30003"), QStringLiteral("20002"), QStringLiteral("20001") }));
+
+    // The arrow keys of the input line move the grid's cursor: up from the last row to 20002.
+    window.Table_FlatDBGrid->Last();
+    press(window.input_sale, Qt::Key_Up);
+    ASSERT_EQ(window.Table_FlatDBGrid->FieldByName(QStringLiteral("CODE"))->AsString(), QStringLiteral("20002"));
+    answers.answerText(QStringLiteral("2.5"));
+    QTest::keyClick(window.input_sale, Qt::Key_K, Qt::ControlModifier); // 单价优惠
+    posfront::OpenBill &b = window.controller().bill;
+    ASSERT_EQ(b.lines.size(), 3u);
+    EXPECT_DOUBLE_EQ(b.lines[0].UNITPRICE, 2.5);
+    EXPECT_DOUBLE_EQ(b.lines[1].UNITPRICE, 11.8);
+    EXPECT_DOUBLE_EQ(b.lines[2].UNITPRICE, 2);
+    EXPECT_EQ(b.dAmountDue, money(16.3));
+
+    highlight(window, QStringLiteral("30003"));
+    press(window.input_sale, Qt::Key_Delete);
+    EXPECT_EQ(billCodes(b), (QStringList { QStringLiteral("20002"), QStringLiteral("20001") }));
+    EXPECT_EQ(b.dAmountDue, money(4.5));
+}
+
+// 全部删除, Yes, then No to the refund: the goods go, the money stays for the next goods.
+TEST_P(SaleWindowTest, AClearedBillKeepsOnlyItsMoneyAndTheNextGoodsAreSavedAlone)
+{
+    posfront::TMainfrm window;
+    open(window);
+    const QString code = posdata::asBillCode;
+    scan(window, QStringLiteral("30003")); // 11.80
+    cash(window, QStringLiteral("5"));
+    ASSERT_EQ(window.controller().bill.payments.size(), 1u);
+
+    answers.answerButton(platform::IDYES).answerButton(platform::IDNO);
+    press(window.input_sale, Qt::Key_Minus, Qt::KeypadModifier);
+    const posfront::OpenBill &b = window.controller().bill;
+    EXPECT_TRUE(b.lines.empty());
+    EXPECT_TRUE(shownCodes(window).isEmpty());
+    EXPECT_EQ(b.payments.size(), 1u);
+    EXPECT_EQ(window.Edit_demand_cash->text().trimmed(), QStringLiteral("0.00"));
+
+    scan(window, QStringLiteral("30004")); // 洗发水 36.50
+    EXPECT_EQ(shownCodes(window), QStringList { QStringLiteral("30004") });
+    cash(window); // the rest: 31.50
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(bills(server(), code), 1);
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c"), code), 1);
+    EXPECT_EQ(count(server(),
+                  QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c and Commodityid = 21 and itemno = 1"),
+                  code),
+        1);
+    QSqlQuery sums = server().run(QStringLiteral("select (select sum(amount) from MoneyDetail where bilLevelCode = :c), "
+                                                 "(select amount from PosComputerBill where bilLevelCode = :c)"),
+        { { QStringLiteral("c"), code }, { QStringLiteral("c"), code } });
+    ASSERT_TRUE(sums.next());
+    EXPECT_NEAR(sums.value(0).toDouble(), 36.5, 1e-9);
+    EXPECT_NEAR(sums.value(1).toDouble(), 36.5, 1e-9);
+    EXPECT_FALSE(window.controller().bill.hasLines());
+}
+
+// The 9999th bill of a shift, the change of cashier declined: that bill is saved and closed,
+// and nothing more is sold, hung or paid under no code.
+TEST_P(SaleWindowTest, AfterTheLastSerialOfAShiftNothingIsSoldWithoutAChangeOfCashier)
+{
+    posfront::TMainfrm window;
+    open(window);
+    posdata::iBillSerial = posdata::MaxBillSerial - 1;
+    ASSERT_TRUE(posdata::NextBillCode());
+    const QString last = posdata::asBillCode;
+    ASSERT_TRUE(last.endsWith(QLatin1String("9999")));
+    scan(window, QStringLiteral("20002"));
+    cash(window, QStringLiteral("5"));
+
+    EXPECT_EQ(bills(server(), last), 1);
+    EXPECT_TRUE(boxes().contains(QStringLiteral("本班本收银员收银单数已超出限额,请更换班次或收银员")));
+    const posfront::OpenBill &b = window.controller().bill;
+    EXPECT_FALSE(b.hasLines());
+    EXPECT_TRUE(b.payments.empty());
+    EXPECT_TRUE(shownCodes(window).isEmpty());
+    EXPECT_EQ(window.Label_dh->text(), QString());
+
+    const QString refusal = QStringLiteral("没有可用的单号，请更换班次或收银员后再收银！");
+    const struct
+    {
+        const char *what;
+        QString typed;
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString box;
+    } tries[] = { { "sale", QStringLiteral("20002"), Qt::Key_Return, Qt::NoModifier, refusal },
+        { "cash", QStringLiteral("5"), Qt::Key_Plus, Qt::KeypadModifier, QStringLiteral("收款金额不能为0!") },
+        { "hang", QString(), Qt::Key_F6, Qt::NoModifier, refusal },
+        { "recall", QString(), Qt::Key_F7, Qt::NoModifier, refusal } };
+    for (const auto &t : tries) {
+        answers.clear();
+        type(window, t.typed, t.key, t.mods);
+        EXPECT_EQ(boxes(), QStringList { t.box }) << t.what;
+        EXPECT_FALSE(b.hasLines()) << t.what;
+        EXPECT_TRUE(b.payments.empty()) << t.what;
+    }
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBill where bilLevelCode <> :c"), last), 0);
+}
+
+// "找零:" is what has been paid less what is due, after every line and every payment.
+TEST_P(SaleWindowTest, TheChangeBoxFollowsEveryLineAndPayment)
+{
+    posfront::TMainfrm window;
+    open(window);
+    EXPECT_EQ(window.Edit_back_cash->text(), QStringLiteral("    0.00"));
+    scan(window, QStringLiteral("20002")); // 3.00
+    EXPECT_EQ(window.Edit_back_cash->text(), QStringLiteral("   -3.00"));
+    cash(window, QStringLiteral("1"));
+    EXPECT_EQ(window.Edit_back_cash->text(), QStringLiteral("   -2.00"));
+    scan(window, QStringLiteral("30003")); // 11.80
+    EXPECT_EQ(window.Edit_back_cash->text(), QStringLiteral("  -13.80"));
+    highlight(window, QStringLiteral("20002"));
+    press(window.input_sale, Qt::Key_Delete);
+    EXPECT_EQ(window.Edit_back_cash->text(), QStringLiteral("  -10.80"));
+}
+
+// A shop text that cannot be read: the dialog tells so, closes, and its OK never saves.
+TEST_P(SaleWindowTest, TheSettingsDialogNeverSavesOverTextsItCouldNotRead)
+{
+    const QString iniFile = posdata::setIniFileName();
+    {
+        platform::IniFile ini(iniFile);
+        ini.WriteString(QStringLiteral("set"), QStringLiteral("主窗口标题"), QStringLiteral("本店"));
+        ini.WriteString(QStringLiteral("set"), QStringLiteral("登录标题"), QStringLiteral("收银"));
+    }
+    posfront::TMainfrm window;
+    open(window);
+    const struct
+    {
+        const char *what;
+        std::function<void()> spoil;
+    } faults[] = {
+        { "a registry value of another kind",
+            [] {
+                platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+                reg.OpenKey(posfront::SystemSetKey(), true);
+                reg.WriteInteger(QStringLiteral("机纸标题"), 7);
+            } },
+        { "a Set.ini that is neither UTF-8 nor GBK",
+            [iniFile] {
+                platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+                reg.OpenKey(posfront::SystemSetKey(), true);
+                reg.WriteString(QStringLiteral("机纸标题"), QStringLiteral("本店小票"));
+                QFile f(iniFile);
+                ASSERT_TRUE(f.open(QIODevice::Append));
+                f.write("\n[x]\nk=\xff\xfe\xff\n");
+            } },
+    };
+    // The ticket title as stored, whatever its kind.
+    const auto ticketTitle = [] {
+        platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+        reg.OpenKey(posfront::SystemSetKey(), true);
+        try {
+            return reg.ReadString(QStringLiteral("机纸标题"));
+        } catch (const std::exception &) {
+            return QString::number(reg.ReadInteger(QStringLiteral("机纸标题")));
+        }
+    };
+    for (const auto &fault : faults) {
+        SCOPED_TRACE(fault.what);
+        fault.spoil();
+        QFile ini(iniFile);
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        const QByteArray before = ini.readAll();
+        ini.close();
+        const QString title = ticketTitle();
+        answers.clear();
+        int shown = 0;
+        host.onDialog = [&](QDialog &dialog) {
+            ++shown;
+            // The cashier presses "确定(&O)" and stays.
+            if (auto *settings = qobject_cast<posfront::TSetSystem_Frm *>(&dialog)) {
+                answers.answerButton(platform::IDNO);
+                settings->Button5Click();
+            }
+            return int(QDialog::Rejected);
+        };
+        type(window, QStringLiteral("\\"), Qt::Key_S); // 系统设置
+        EXPECT_TRUE(boxes().contains(QStringLiteral("读取设置出错!"))) << boxes().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(shown, 0);
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ini.readAll(), before);
+        ini.close();
+        EXPECT_EQ(ticketTitle(), title);
+
+        // However the dialog is reached, its OK keeps away from what it could not read.
+        posfront::TSetSystem_Frm dialog(QStringLiteral("SysParam"), &window);
+        EXPECT_FALSE(dialog.titlesRead());
+        dialog.Button5Click();
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ini.readAll(), before);
+        ini.close();
+        EXPECT_EQ(ticketTitle(), title);
+    }
+}
+
+// The answer to the bill's COMMIT is lost: the register asks the server for the bill by its
+// code before it says anything or keeps a local copy.
+class LostCommitAnswer : public SaleWindowTest
+{
+protected:
+    void sellAndPay(posfront::TMainfrm &window)
+    {
+        code = posdata::asBillCode;
+        scan(window, QStringLiteral("20002"));
+        scan(window, QStringLiteral("30003"));
+        cash(window, QStringLiteral("20"));
+    }
+    static void commitThenDrop(platform::Database &db)
+    {
+        db.Commit();
+        throw platform::EDBEngineError(platform::DBIERR_SERVERUNREACHABLE,
+            platform::EDBEngineError::standardText(platform::DBIERR_SERVERUNREACHABLE),
+            QStringLiteral("server closed the connection unexpectedly"));
+    }
+    static void dropBeforeCommit(platform::Database &db)
+    {
+        db.Rollback();
+        throw platform::Exception(QStringLiteral("server closed the connection unexpectedly"));
+    }
+    QString code;
+};
+
+TEST_P(LostCommitAnswer, ABillTheServerCommittedIsSavedThereOnlyAndTheCashierIsToldSo)
+{
+    posfront::TMainfrm window;
+    open(window);
+    window.controller().store.atServerCommit = commitThenDrop;
+    sellAndPay(window);
+    EXPECT_EQ(bills(server(), code), 1);
+    EXPECT_EQ(bills(module().DBLocal, code), 0);
+    EXPECT_TRUE(boxes().contains(QStringLiteral("保存时与服务器的连接中断，经按单号核对，本单已保存到服务器。")))
+        << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(boxes().contains(QStringLiteral("本单未保存!")));
+    EXPECT_TRUE(posdata::bOnline);
+    EXPECT_FALSE(window.controller().bill.hasLines());
+    EXPECT_NE(posdata::asBillCode, code);
+}
+
+TEST_P(LostCommitAnswer, ABillTheServerNeverCommittedIsSavedLocallyAndTheCashierIsToldSo)
+{
+    posfront::TMainfrm window;
+    open(window);
+    window.controller().store.atServerCommit = dropBeforeCommit;
+    sellAndPay(window);
+    EXPECT_EQ(bills(server(), code), 0);
+    EXPECT_EQ(bills(module().DBLocal, code), 1);
+    EXPECT_TRUE(boxes().contains(QStringLiteral("保存时与服务器的连接中断，经按单号核对，本单没有保存到服务器。")))
+        << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(posdata::bOnline);
+    EXPECT_FALSE(window.controller().bill.hasLines());
+}
+
+// An error the server answered the COMMIT with is no lost answer: nothing to ask, the save
+// goes on as it would (a deadlock is tried again).
+TEST_P(LostCommitAnswer, AServerVerdictOnTheCommitNeedsNoAsking)
+{
+    posfront::TMainfrm window;
+    open(window);
+    posfront::BillStore &store = window.controller().store;
+    int commits = 0;
+    store.atServerCommit = [&](platform::Database &db) {
+        if (++commits > 1)
+            return;
+        db.Rollback();
+        throw platform::EDBEngineError(platform::DBIERR_DEADLOCK, platform::EDBEngineError::standardText(platform::DBIERR_DEADLOCK));
+    };
+    int asked = 0;
+    store.beforeCommitCheck = [&](int) { ++asked; };
+    sellAndPay(window);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(commits, 2);
+    EXPECT_EQ(bills(server(), code), 1);
+    EXPECT_EQ(bills(module().DBLocal, code), 0);
+    for (const QString &box : boxes())
+        EXPECT_FALSE(box.contains(QStringLiteral("连接中断"))) << box.toStdString();
+}
+
+// No answer from the server either: a bill without a card payment is kept locally too, and
+// the upload books it once.
+TEST_P(LostCommitAnswer, WhenTheServerCannotBeAskedTheLocalCopyIsBookedOnce)
+{
+    posfront::TMainfrm window;
+    open(window);
+    posfront::BillStore &store = window.controller().store;
+    store.atServerCommit = commitThenDrop;
+    int asked = 0;
+    store.beforeCommitCheck = [&](int) {
+        ++asked;
+        throw platform::Exception(QStringLiteral("could not connect to server"));
+    };
+    sellAndPay(window);
+    EXPECT_EQ(asked, posfront::CommitCheckAttempts);
+    EXPECT_EQ(pauses, QList<int>(posfront::CommitCheckAttempts - 1, posfront::CommitCheckPauseMs));
+    EXPECT_TRUE(boxes().contains(QStringLiteral(
+        "保存时与服务器的连接中断，无法确认本单是否已保存到服务器。本单另存到本机，上传时按单号核对，不会重复记账。")))
+        << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(bills(module().DBLocal, code), 1);
+    EXPECT_FALSE(window.controller().bill.hasLines());
+
+    store.beforeCommitCheck = {};
+    posdata::bOnline = true;
+    server().Open();
+    posdata::TBillUpload upload(server(), module().DBLocal);
+    upload.LockAccountBook = [] { return true; };
+    upload.FilialeID = 1;
+    upload.StoreID = 1;
+    EXPECT_TRUE(upload.UploadLocalData());
+    EXPECT_EQ(upload.billsFoundOnServer(), 1);
+    EXPECT_EQ(bills(server(), code), 1);
+    EXPECT_EQ(bills(module().DBLocal, code), 0);
+}
+
+// A card payment whose save cannot be settled: the card payment stays on the bill (the card
+// may have been charged), nothing is kept locally, and the next pay key settles it.
+TEST_P(LostCommitAnswer, ACardBillWaitsUntilTheServerSaysWhetherItHoldsIt)
+{
+    posfront::TMainfrm window;
+    open(window);
+    host.onDialog = [](QDialog &dialog) {
+        if (auto *card = qobject_cast<posfront::TSelVipFrm *>(&dialog)) {
+            card->edtCardNO->setText(QStringLiteral("8800002"));
+            card->BitBtn2Click();
+        }
+        return dialog.result();
+    };
+    posfront::BillStore &store = window.controller().store;
+    store.atServerCommit = commitThenDrop;
+    bool reachable = false;
+    store.beforeCommitCheck = [&](int) {
+        if (!reachable)
+            throw platform::Exception(QStringLiteral("could not connect to server"));
+    };
+    const auto balance = [this] {
+        return scalarInt(server(), QStringLiteral("select cast(StoreMoney as integer) from VIP where Code = '8800002'"));
+    };
+    const int before = balance();
+    code = posdata::asBillCode;
+    scan(window, QStringLiteral("20002")); // 3.00
+    answers.answerText(QStringLiteral("1234"));
+    press(window.input_sale, Qt::Key_F4); // 储值卡
+    const posfront::OpenBill &b = window.controller().bill;
+    EXPECT_TRUE(boxes().contains(QStringLiteral(
+        "保存时与服务器的连接中断，无法确认本单是否已保存到服务器，储值卡可能已经扣款。请不要重新收款，网络恢复后再按收款键结账。")))
+        << boxes().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(b.hasLines());
+    ASSERT_EQ(b.payments.size(), 1u);
+    EXPECT_EQ(b.payments.front().PayTypeID, int(posfront::ptStoredValue));
+    EXPECT_EQ(bills(module().DBLocal, code), 0);
+    EXPECT_EQ(balance(), before - 3);
+
+    // Nothing else may change the bill meanwhile.
+    answers.clear();
+    scan(window, QStringLiteral("20001"));
+    press(window.input_sale, Qt::Key_Delete);
+    EXPECT_EQ(boxes(), QStringList(2, QStringLiteral("本单是否已保存到服务器尚未确认，请网络恢复后按收款键结账！")));
+    EXPECT_EQ(b.lines.size(), 1u);
+
+    // The server answers again; the cash key settles the bill without taking money.
+    reachable = true;
+    answers.clear();
+    cash(window, QStringLiteral("3"));
+    EXPECT_TRUE(boxes().contains(QStringLiteral("经按单号核对，本单已保存到服务器。"))) << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(b.hasLines());
+    EXPECT_EQ(bills(server(), code), 1);
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from MoneyDetail where bilLevelCode = :c"), code), 1);
+    EXPECT_EQ(balance(), before - 3);
+}
+
+TAVOR_ENGINE_TEST_SUITE(SaleWindowTest);
+TAVOR_ENGINE_TEST_SUITE(LostCommitAnswer);
+
+} // namespace

@@ -1,0 +1,132 @@
+// Both programs as a service manager starts them: no display and no platform
+// named. They run on the offscreen platform: the server serves registers, and
+// the register, given its login and basket, sells unattended.
+#include "platform/db/database.h"
+#include "platform/db/schemarunner.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString binary(const char *program)
+{
+    return QDir(QStringLiteral(TAVOR_BIN_DIR)).filePath(QString::fromLatin1(program));
+}
+
+// The environment of a service: whatever this one has, less every hint of a display.
+QProcessEnvironment serviceEnvironment(const QString &runtimeDir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    return env;
+}
+
+void writeOwnerOnly(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
+    file.write(bytes);
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// A database of the demo: its schema and its rows, as scripts/demo makes it.
+void seedDemoBook(const platform::Endpoint &data, const QString &name, const QString &schema)
+{
+    const QString root = platform::SchemaRunner::defaultRoot();
+    platform::SchemaRunner::createDatabase(data, name, root, schema);
+    platform::Database db;
+    db.setEndpoint(data);
+    db.Params().setValue(QStringLiteral("DATABASE NAME"), name);
+    db.Open();
+    for (const QString &demo : { schema + QStringLiteral(".sql"), schema + QStringLiteral("-sqlite.sql") })
+        if (const QString file = QDir(root).filePath(QStringLiteral("demo/") + demo); QFile::exists(file))
+            platform::SchemaRunner::runScriptFile(db, file);
+}
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+TEST(ProgramsWithoutADisplay, TheServerServesAndTheRegisterSellsOffscreen)
+{
+    QTemporaryDir shop;
+    QTemporaryDir runtime;
+    const QString home = shop.filePath(QStringLiteral("server"));
+    const QString settings = shop.filePath(QStringLiteral("settings"));
+    const QString till = shop.filePath(QStringLiteral("register"));
+    const QString data = home + QStringLiteral("/Data");
+    for (const QString &dir : { data, settings, till })
+        ASSERT_TRUE(QDir().mkpath(dir));
+
+    platform::Endpoint books;
+    books.engine = platform::Engine::SQLite;
+    books.directory = data;
+    seedDemoBook(books, QStringLiteral("TS8112_1_DataConcourse"), QStringLiteral("dataconcourse"));
+    seedDemoBook(books, QStringLiteral("TS8112_1_Sample1"), QStringLiteral("accountbook"));
+    const quint16 port = freeLoopbackPort();
+    writeOwnerOnly(home + QStringLiteral("/Sets.ini"), "[NetInfo]\nServerPort=" + QByteArray::number(port) + "\n");
+    writeOwnerOnly(settings + QStringLiteral("/Servers.ini"), "[Servers]\n127.0.0.1=sqlite:" + QFile::encodeName(data) + "\n");
+    writeOwnerOnly(settings + QStringLiteral("/Devices.ini"), "[Ports]\nLPT1=" + QFile::encodeName(till) + "/printer.out\n");
+    writeOwnerOnly(till + QStringLiteral("/Set.ini"), "[set]\nComputerNoID=1\nFilialeID=1\nStoreID=1\nComputerNoCode=001\n");
+
+    QProcess server;
+    server.setProcessEnvironment(serviceEnvironment(runtime.path()));
+    server.start(binary("TSCorvantaServer"), { QStringLiteral("--home"), home, QStringLiteral("--settings-root"), settings });
+    ASSERT_TRUE(server.waitForStarted());
+    QString serverSaid;
+    const QDeadlineTimer listening(180000);
+    while (!serverSaid.contains(QStringLiteral("listening on port %1").arg(port)) && server.state() == QProcess::Running
+        && !listening.hasExpired()) {
+        server.waitForReadyRead(200);
+        serverSaid += QString::fromLocal8Bit(server.readAllStandardError());
+    }
+    // Before, it aborted here: "could not connect to display", exit 134.
+    ASSERT_EQ(server.state(), QProcess::Running) << qPrintable(serverSaid);
+    ASSERT_TRUE(serverSaid.contains(QStringLiteral("listening on port %1").arg(port))) << qPrintable(serverSaid);
+
+    QProcess pos;
+    pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
+    const QString picture = shop.filePath(QStringLiteral("sale.png"));
+    pos.start(binary("TavorPos"),
+        { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
+            QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--start"), QStringLiteral("network"),
+            QStringLiteral("--login"), QStringLiteral("001:1111:01"), QStringLiteral("--sell"),
+            QStringLiteral("6973112000104*3,6973112000302;50"), QStringLiteral("--screenshot"), picture });
+    ASSERT_TRUE(pos.waitForStarted());
+    const bool ended = pos.waitForFinished(300000);
+    const QString posSaid = QString::fromLocal8Bit(pos.readAllStandardError());
+    ASSERT_TRUE(ended) << qPrintable(posSaid);
+    EXPECT_EQ(pos.exitStatus(), QProcess::NormalExit) << qPrintable(posSaid);
+    EXPECT_EQ(pos.exitCode(), 0) << qPrintable(posSaid);
+    EXPECT_TRUE(QFile::exists(picture)) << qPrintable(posSaid);
+
+    platform::Database book;
+    book.setEndpoint(books);
+    book.Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("TS8112_1_Sample1"));
+    book.Open();
+    QSqlQuery bills = book.run(QStringLiteral("select count(*) from PosComputerBill"));
+    ASSERT_TRUE(bills.next());
+    EXPECT_EQ(bills.value(0).toInt(), 1);
+    bills.finish();
+    book.Close();
+
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(60000));
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(server.exitCode(), 0) << qPrintable(serverSaid + QString::fromLocal8Bit(server.readAllStandardError()));
+}
+
+} // namespace

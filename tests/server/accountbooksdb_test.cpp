@@ -1,0 +1,98 @@
+// The server's database chain on a new home: the sample book's print styles are
+// loaded on the first run, and a first run that failed on them is made good by
+// the next start rather than skipped.
+
+#include "serverfixture.h"
+
+#include "platform/db/dbtest_engines.h"
+
+#include "corelink/regsettings.h"
+#include "platform/exception.h"
+#include "server/accountbooksdb.h"
+#include "server/serverpublic.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+using namespace servertest;
+
+namespace {
+
+class FirstRunPrintStyles : public ::testing::TestWithParam<platform::Engine>
+{
+protected:
+    void SetUp() override
+    {
+        boxes.setAutoConfirm(true);
+        home = std::make_unique<ServerHome>(GetParam());
+        if (GetParam() == platform::Engine::PostgreSQL) {
+            const platform::Endpoint pg = dbtest::postgresEndpoint();
+            corelink::WriteWordToReg(pg.user, QStringLiteral("SQLLogin"));
+            corelink::WriteWordToReg(pg.password, QStringLiteral("SQLPassword"));
+        }
+        server::SetServerDirectories(home->path());
+        ASSERT_TRUE(QDir(home->path()).mkpath(QStringLiteral("Rpt")));
+    }
+
+    // One start of the service's database chain.
+    bool start(std::function<void()> fault = {})
+    {
+        server::AccountBooksDB books;
+        books.setDatabasePrefix(home->prefix());
+        books.BeforePrintStyles = std::move(fault);
+        return books.OpenAccountBooksDB();
+    }
+
+    void writeLayout(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(QDir(home->path()).filePath(QStringLiteral("Rpt/") + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QByteArray storedLayout(int printStyleId)
+    {
+        auto book = home->open(QStringLiteral("Sample1"));
+        QSqlQuery q = book->run(QStringLiteral("select Data from PrintStyle where PrintStyleID=:id"),
+            { { QStringLiteral("id"), printStyleId } });
+        return q.next() ? q.value(0).toByteArray() : QByteArray("(no row)");
+    }
+
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const platform::DialogRequest &call : boxes.calls())
+            texts << call.text;
+        return texts;
+    }
+
+    corelink::UnitScope units;
+    platform::ScriptedAnswerer boxes;
+    platform::DialogAnswererGuard guard { &boxes };
+    std::unique_ptr<ServerHome> home;
+};
+
+TEST_P(FirstRunPrintStyles, AFailedLoadIsRetriedOnTheNextStartAndThenLeftAlone)
+{
+    ASSERT_FALSE(start([] { throw platform::Exception(QStringLiteral("the disk is full")); }));
+    EXPECT_EQ(boxTexts(), (QStringList { QStringLiteral("出错信息为：the disk is full"), QStringLiteral("选择账套数据库失败!") }));
+    boxes.clear();
+
+    // The book is there now, with a print style whose layout waits in the Rpt folder.
+    home->open(QStringLiteral("Sample1"))->execSQL(QStringLiteral("insert into PrintStyle (PrintStyleID) values (-12)"));
+    writeLayout(QStringLiteral("12.Rpt"), "layout of the first run");
+
+    ASSERT_TRUE(start()) << boxTexts().join(u'\n').toStdString();
+    EXPECT_EQ(storedLayout(-12), QByteArray("layout of the first run"));
+    EXPECT_TRUE(boxes.calls().isEmpty()) << boxTexts().join(u'\n').toStdString();
+
+    // Loaded once: later starts leave the book's print styles to the shop.
+    writeLayout(QStringLiteral("12.Rpt"), "a later file");
+    ASSERT_TRUE(start());
+    EXPECT_EQ(storedLayout(-12), QByteArray("layout of the first run"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FirstRunPrintStyles, ::testing::ValuesIn(dbtest::engines()), dbtest::engineName);
+
+} // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+// The rows of one report run held in memory, read-only: a copy of a result's
+// fields (names, types, sizes) and of all its rows, so that the statement can
+// close at once while the rows stay to be sorted, browsed and reported on.
+
+#include "platform/db/memdataset.h"
+
+namespace userreport {
+
+class ResultRows : public platform::MemDataSet
+{
+public:
+    ResultRows();
+
+    // Closes, then opens on the fields and rows of the open `source` in the
+    // order it holds them. Any sort is dropped: it belongs to the rows before
+    // (and may name a field the new result lacks). `source` may close afterwards.
+    void load(const platform::DataSet &source);
+
+protected:
+    void doOpen() override;
+
+private:
+    const platform::DataSet *m_source = nullptr;
+};
+
+} // namespace userreport
