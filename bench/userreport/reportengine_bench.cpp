@@ -11,6 +11,7 @@
 #include "userreport/viewer/reputils.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 
 using namespace userreport;
 
@@ -78,6 +79,7 @@ void fillThroughEngine(benchmark::State &state, const ReportTemplate &style)
     fill(runner.rows, count);
     TRepQuery definition = userreporttest::definitionWithOutputs(
         { QStringLiteral("门店"), QStringLiteral("类别"), QStringLiteral("商品"), QStringLiteral("数量"), QStringLiteral("单价") });
+    QByteArray sheet;
     for (auto _ : state) {
         platform::TF1Book book;
         TTSReport report(definition, runner, style, book);
@@ -86,7 +88,14 @@ void fillThroughEngine(benchmark::State &state, const ReportTemplate &style)
             break;
         }
         benchmark::DoNotOptimize(book.LastRow());
+        state.PauseTiming();
+        sheet = book.SaveToBytes(platform::F1FileFormulaOne);
+        state.ResumeTiming();
     }
+    // A change that makes the engine faster must leave what it writes as it was: compare this
+    // figure between builds (exact in --benchmark_format=json).
+    state.counters["sheet hash"]
+        = double(QCryptographicHash::hash(sheet, QCryptographicHash::Sha256).left(6).toHex().toLongLong(nullptr, 16));
     state.counters["rows/s"] = benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 

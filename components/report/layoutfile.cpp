@@ -1,10 +1,10 @@
 #include "components/report/layoutfile.h"
 
+#include "platform/filewriter.h"
 #include "platform/text/gbk.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QtEndian>
 
@@ -554,15 +554,13 @@ QByteArray readFileBytes(const QString &path)
     return file.readAll();
 }
 
-void writeFileAtomically(const QString &path, const QByteArray &bytes)
+void writeFileAtomically(const QString &path, const QByteArray &bytes, platform::FileDurability durability)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ELayoutFileError(QStringLiteral("无法创建文件 %1: %2").arg(path, file.errorString()));
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(bytes);
-    if (!file.commit())
-        throw ELayoutFileError(QStringLiteral("无法保存文件 %1: %2").arg(path, file.errorString()));
+    try {
+        platform::writeFile(path, bytes, platform::FileAccess::OwnerOnly, durability);
+    } catch (const platform::EFileWriteError &e) {
+        throw ELayoutFileError(e.message());
+    }
 }
 
 } // namespace report

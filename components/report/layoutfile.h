@@ -6,6 +6,7 @@
 
 #include "components/report/reportline.h"
 #include "platform/exception.h"
+#include "platform/filewriter.h"
 
 #include <QByteArray>
 #include <QList>
@@ -86,9 +87,10 @@ ReportLayout readPageFile(const QByteArray &bytes);
 QByteArray writePageFile(const ReportLayout &layout);
 
 // File helpers: reading raises ELayoutFileError for a file that cannot be read;
-// writing goes to a temporary file that replaces the old one only when complete,
-// created owner-only.
+// writing (platform::writeFile, owner-only) raises it when the file could not be
+// written whole, and the old file stays.
 QByteArray readFileBytes(const QString &path);
-void writeFileAtomically(const QString &path, const QByteArray &bytes);
+void writeFileAtomically(const QString &path, const QByteArray &bytes,
+    platform::FileDurability durability = platform::FileDurability::Synced);
 
 } // namespace report

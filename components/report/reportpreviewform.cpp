@@ -3,13 +3,13 @@
 #include "components/report/reportsheetcontrol.h"
 #include "components/report/reportstyle.h"
 #include "platform/exception.h"
+#include "platform/pdffile.h"
 #include "platform/ui/application.h"
 #include "platform/ui/modalrun.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPdfWriter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -254,10 +254,11 @@ void TTsReportPreviewForm::printThisPage()
         centreSheet();
     }
     if (m_engine && !m_engine->pdfFileName().isEmpty()) {
-        QPdfWriter pdf(m_engine->pdfFileName());
-        pdf.setPageLayout(m_engine->pageLayout());
-        pdf.setTitle(QStringLiteral("Marivell报表"));
-        m_sheet->printOn(pdf);
+        platform::PdfFile pdf(m_engine->pdfFileName());
+        pdf.writer().setPageLayout(m_engine->pageLayout());
+        pdf.writer().setTitle(QStringLiteral("Marivell报表"));
+        m_sheet->printOn(pdf.writer());
+        pdf.commit();
         return;
     }
     m_sheet->PrintIt();

@@ -4,8 +4,10 @@
 #include "components/report/cellpainter.h"
 #include "components/report/reportstyle.h"
 #include "platform/db/datasource.h"
+#include "platform/pdffile.h"
 #include "platform/ui/modalrun.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -18,6 +20,8 @@
 namespace report {
 
 namespace {
+
+const QString DocumentName = QStringLiteral("Marivell报表");
 
 QPageSize paperFor(qint32 paperSize, qint32 width, qint32 length)
 {
@@ -140,14 +144,10 @@ TVantrelReportStyle::PrintStatus TVantrelReportStyle::printPrepared()
     int toPage = qMax(1, pages);
 
     QPrinter printer(QPrinter::HighResolution);
-    if (toPdf) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_pdfFileName);
-    }
     printer.setFullPage(true);
     printer.setPageLayout(pageLayout());
-    printer.setDocName(QStringLiteral("Marivell报表"));
-    printer.setCreator(QStringLiteral("Marivell报表"));
+    printer.setDocName(DocumentName);
+    printer.setCreator(DocumentName);
 
     if (pages > 1) {
         bool chosen = true;
@@ -169,7 +169,18 @@ TVantrelReportStyle::PrintStatus TVantrelReportStyle::printPrepared()
         fromPage = qBound(1, fromPage, pages);
         toPage = qBound(fromPage, toPage, pages);
     }
-    printPages(printer, fromPage, toPage);
+    if (toPdf) {
+        platform::PdfFile pdf(m_pdfFileName);
+        QPageLayout layout = pageLayout();
+        layout.setMode(QPageLayout::FullPageMode);
+        pdf.writer().setPageLayout(layout);
+        pdf.writer().setTitle(DocumentName);
+        pdf.writer().setCreator(DocumentName);
+        printPages(pdf.writer(), fromPage, toPage);
+        pdf.commit();
+    } else {
+        printPages(printer, fromPage, toPage);
+    }
     return PrintStatus::Printed;
 }
 
@@ -208,7 +219,11 @@ void TVantrelReportStyle::SaveToBitmap(const QString &folder)
             QPainter painter(&picture);
             paintPage(painter, 1.0);
         }
-        picture.save(QDir(folder).filePath(QString::number(p) + QStringLiteral(".Bmp")), "BMP");
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "BMP");
+        writeFileAtomically(QDir(folder).filePath(QString::number(p) + QStringLiteral(".Bmp")), bmp);
         clearPage();
     }
 }

@@ -995,10 +995,7 @@ void TVantrelReportStyle::SaveTempFile(int pageNumber)
             throw ELayoutFileError(QStringLiteral("无法创建报表临时目录: %1").arg(m_jobDir->errorString()));
     }
     // A page file lives only as long as its job, in a directory of its own: no need to sync it to disk.
-    QFile file(tempFilePath(pageNumber));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(writePageFile(m_page)) < 0 || !file.flush())
-        throw ELayoutFileError(QStringLiteral("无法写入报表临时文件 %1: %2").arg(file.fileName(), file.errorString()));
+    writeFileAtomically(tempFilePath(pageNumber), writePageFile(m_page), platform::FileDurability::Scratch);
 }
 
 void TVantrelReportStyle::LoadTempFile(const QString &fileName)

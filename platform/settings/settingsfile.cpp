@@ -1,5 +1,7 @@
 #include "platform/settings/settingsfile.h"
 
+#include "platform/filewriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
@@ -20,41 +22,6 @@ namespace {
 QString systemError(int err)
 {
     return QString::fromLocal8Bit(std::strerror(err));
-}
-
-// The process umask without changing it (umask() itself is not thread-safe to probe).
-mode_t currentUmask()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> lines = status.readAll().split('\n');
-        for (const QByteArray &line : lines) {
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    return mode_t(mask);
-            }
-        }
-    }
-    return 022;
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        left -= n;
-    }
-    return true;
 }
 
 // Closes a descriptor on every path out of a function.
@@ -83,18 +50,6 @@ public:
 private:
     int m_fd;
 };
-
-QString resolvedPath(const QString &path)
-{
-    // Replacing a symbolic link by rename would cut the link; write through to its target.
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        const QString target = info.symLinkTarget();
-        if (!target.isEmpty())
-            return target;
-    }
-    return info.absoluteFilePath();
-}
 
 // Takes the exclusive lock, waiting at most `waitMs` for another writer to let go.
 bool lockWithin(int fd, int waitMs, int *err)
@@ -139,7 +94,7 @@ bool SettingsFile::waitForLock(int fd, int waitMs, QString *error) const
 }
 
 SettingsFile::SettingsFile(const QString &path, bool ownerOnly)
-    : m_path(resolvedPath(path))
+    : m_path(resolvedWritePath(path))
     , m_ownerOnly(ownerOnly)
 {
 }
@@ -217,51 +172,17 @@ bool SettingsFile::update(const Edit &edit, QString *error) const
     const std::optional<QByteArray> bytes = edit(current);
     if (!bytes)
         return true;
-    return replace(*bytes, current.exists, error);
+    return replace(*bytes, error);
 }
 
-bool SettingsFile::replace(const QByteArray &bytes, bool existed, QString *error) const
+bool SettingsFile::replace(const QByteArray &bytes, QString *error) const
 {
-    const QFileInfo info(m_path);
-    const QString dir = info.absolutePath();
-    auto fail = [&](const QString &reason) {
-        *error = QStringLiteral("Cannot write the settings file '%1': %2").arg(m_path, reason);
+    try {
+        writeFile(m_path, bytes, m_ownerOnly ? FileAccess::OwnerOnly : FileAccess::KeepMode);
+    } catch (const EFileWriteError &e) {
+        *error = QStringLiteral("Cannot write the settings file '%1': %2").arg(m_path, e.reason());
         return false;
-    };
-
-    mode_t mode = 0;
-    struct stat st;
-    const QByteArray target = QFile::encodeName(m_path);
-    if (existed && ::stat(target.constData(), &st) == 0)
-        mode = st.st_mode & 07777;
-    else
-        mode = 0666 & ~currentUmask();
-    if (m_ownerOnly)
-        mode = 0600;
-
-    QByteArray tmpl
-        = QFile::encodeName(dir + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp-XXXXXX"));
-    FdGuard fd(::mkostemp(tmpl.data(), O_CLOEXEC));
-    if (fd.get() < 0)
-        return fail(systemError(errno));
-    const auto discard = [&](int err) {
-        ::unlink(tmpl.constData());
-        return fail(systemError(err));
-    };
-    if (::fchmod(fd.get(), mode) != 0)
-        return discard(errno);
-    if (!writeAll(fd.get(), bytes))
-        return discard(errno);
-    if (::fsync(fd.get()) != 0)
-        return discard(errno);
-    if (::close(fd.release()) != 0)
-        return discard(errno);
-    if (::rename(tmpl.constData(), target.constData()) != 0)
-        return discard(errno);
-    // Make the rename itself durable.
-    FdGuard dirFd(::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.get() >= 0)
-        ::fsync(dirFd.get());
+    }
     return true;
 }
 

@@ -44,7 +44,7 @@ public:
 
 private:
     bool waitForLock(int fd, int waitMs, QString *error) const;
-    bool replace(const QByteArray &bytes, bool existed, QString *error) const;
+    bool replace(const QByteArray &bytes, QString *error) const;
 
     QString m_path;
     bool m_ownerOnly;

@@ -1,38 +1,188 @@
 #include "platform/sheet/cellentry.h"
 
-#include <QRegularExpression>
+#include <charconv>
 
 namespace platform {
 
 namespace {
 
-bool parsePlainNumber(QString t, double &out, bool &hadPercent, bool &hadGrouping)
+// Entries are read by hand, not by regular expressions: a report fills a sheet with hundreds of
+// thousands of them. A pattern's "$" also matched before one final line feed; so does this.
+class EntryScanner
+{
+public:
+    explicit EntryScanner(QStringView text)
+        : m_text(text)
+    {
+        if (m_text.endsWith(u'\n'))
+            m_text.chop(1);
+    }
+
+    bool atEnd() const { return m_pos == m_text.size(); }
+    bool take(char16_t c)
+    {
+        if (m_pos < m_text.size() && m_text[m_pos] == c) {
+            ++m_pos;
+            return true;
+        }
+        return false;
+    }
+    bool takeSign() { return take(u'+') || take(u'-'); }
+    // ASCII digits only, between `least` and `most` of them; their value in *value.
+    bool digits(int least, int most, int *value = nullptr)
+    {
+        int n = 0;
+        int v = 0;
+        while (n < most && m_pos < m_text.size() && m_text[m_pos] >= u'0' && m_text[m_pos] <= u'9') {
+            if (value)
+                v = v * 10 + (m_text[m_pos].unicode() - u'0');
+            ++m_pos;
+            ++n;
+        }
+        if (value)
+            *value = v;
+        return n >= least;
+    }
+    int spaces()
+    {
+        int n = 0;
+        while (m_pos < m_text.size() && (m_text[m_pos] == u' ' || (m_text[m_pos] >= u'\t' && m_text[m_pos] <= u'\r'))) {
+            ++m_pos;
+            ++n;
+        }
+        return n;
+    }
+    qsizetype pos() const { return m_pos; }
+    void rewind(qsizetype pos) { m_pos = pos; }
+
+private:
+    QStringView m_text;
+    qsizetype m_pos = 0;
+};
+
+constexpr int Unbounded = 1 << 30;
+
+// [+-]?[0-9]{1,3}(,[0-9]{3})+(\.[0-9]*)?
+bool isGroupedNumber(QStringView t)
+{
+    EntryScanner s(t);
+    s.takeSign();
+    if (!s.digits(1, 3))
+        return false;
+    int groups = 0;
+    while (s.take(u',')) {
+        if (!s.digits(3, 3))
+            return false;
+        ++groups;
+    }
+    if (groups == 0)
+        return false;
+    if (s.take(u'.'))
+        s.digits(0, Unbounded);
+    return s.atEnd();
+}
+
+// [+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?
+bool isPlainNumber(QStringView t)
+{
+    EntryScanner s(t);
+    s.takeSign();
+    if (s.digits(1, Unbounded)) {
+        if (s.take(u'.'))
+            s.digits(0, Unbounded);
+    } else if (!s.take(u'.') || !s.digits(1, Unbounded)) {
+        return false;
+    }
+    if (s.take(u'e') || s.take(u'E')) {
+        s.takeSign();
+        if (!s.digits(1, Unbounded))
+            return false;
+    }
+    return s.atEnd();
+}
+
+// A checked plain number as a double. Both this and QString::toDouble round correctly; the
+// fast way is taken unless the value is out of range.
+bool toNumber(QStringView t, double &out)
+{
+    char buf[64];
+    if (t.endsWith(u'\n'))
+        t.chop(1);
+    if (t.startsWith(u'+'))
+        t = t.mid(1);
+    if (t.size() < qsizetype(sizeof buf)) {
+        for (qsizetype i = 0; i < t.size(); ++i)
+            buf[i] = char(t[i].unicode());
+        const auto r = std::from_chars(buf, buf + t.size(), out);
+        if (r.ec == std::errc() && r.ptr == buf + t.size())
+            return true;
+    }
+    bool ok = false;
+    out = t.toString().toDouble(&ok);
+    return ok;
+}
+
+bool parsePlainNumber(QStringView text, double &out, bool &hadPercent, bool &hadGrouping)
 {
     hadPercent = false;
     hadGrouping = false;
-    t = t.trimmed();
+    QStringView t = text.trimmed();
     if (t.isEmpty())
         return false;
     if (t.endsWith(u'%')) {
         hadPercent = true;
         t.chop(1);
     }
-    static const QRegularExpression grouped(QStringLiteral("^[+-]?[0-9]{1,3}(,[0-9]{3})+(\\.[0-9]*)?$"));
-    if (grouped.match(t).hasMatch()) {
+    QString ungrouped;
+    if (isGroupedNumber(t)) {
         hadGrouping = true;
-        t.remove(u',');
+        ungrouped = t.toString();
+        ungrouped.remove(u',');
+        t = ungrouped;
     }
-    static const QRegularExpression plain(
-        QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    if (!plain.match(t).hasMatch())
-        return false;
-    bool ok = false;
-    out = t.toDouble(&ok);
-    if (!ok)
+    if (!isPlainNumber(t) || !toNumber(t, out))
         return false;
     if (hadPercent)
         out /= 100.0;
     return true;
+}
+
+struct DateTimeEntry
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool hasTime = false;
+    bool hasSeconds = false;
+};
+
+// h:mm[:ss] from the scanner's place to the end.
+bool readTime(EntryScanner &s, DateTimeEntry &e)
+{
+    if (!s.digits(1, 2, &e.hour) || !s.take(u':') || !s.digits(2, 2, &e.minute))
+        return false;
+    e.hasSeconds = s.take(u':');
+    if (e.hasSeconds && !s.digits(2, 2, &e.second))
+        return false;
+    e.hasTime = true;
+    return s.atEnd();
+}
+
+// yyyy[-/]m[-/]d, then blanks and h:mm[:ss] or nothing.
+bool readDate(QStringView t, DateTimeEntry &e)
+{
+    EntryScanner s(t);
+    const auto separator = [&] { return s.take(u'-') || s.take(u'/'); };
+    if (!s.digits(4, 4, &e.year) || !separator() || !s.digits(1, 2, &e.month) || !separator()
+        || !s.digits(1, 2, &e.day))
+        return false;
+    if (s.atEnd())
+        return true;
+    return s.spaces() > 0 && readTime(s, e);
+}
+
+bool readTimeOnly(QStringView t, DateTimeEntry &e)
+{
+    EntryScanner s(t);
+    return readTime(s, e);
 }
 
 } // namespace
@@ -54,7 +204,8 @@ ParsedEntry parseEntry(const QString &text, bool allowFormulas)
     }
     // Numbers, dates and times start with a digit, a sign or a point; other text skips the
     // patterns (filling a sheet with names stays cheap).
-    const QChar first = text.trimmed().isEmpty() ? QChar() : text.trimmed().at(0);
+    const QStringView t = QStringView(text).trimmed();
+    const QChar first = t.isEmpty() ? QChar() : t.front();
     const bool numeric = first.isDigit() || first == u'-' || first == u'+' || first == u'.';
     double v = 0;
     bool percent = false, grouping = false;
@@ -67,34 +218,30 @@ ParsedEntry parseEntry(const QString &text, bool allowFormulas)
             e.impliedFormat = text.contains(u'.') ? QStringLiteral("#,##0.00") : QStringLiteral("#,##0");
         return e;
     }
-    const QString t = text.trimmed();
     if (t.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
         || t.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
         e.cell.kind = CellKind::Bool;
         e.cell.number = t.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ? 1 : 0;
         return e;
     }
-    static const QRegularExpression date(
-        QStringLiteral("^([0-9]{4})[-/]([0-9]{1,2})[-/]([0-9]{1,2})(?:\\s+([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?)?$"));
-    if (const auto m = numeric ? date.match(t) : QRegularExpressionMatch(); m.hasMatch()) {
-        const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        const bool hasTime = m.capturedLength(4) > 0;
-        const QTime tm = hasTime ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt())
-                                 : QTime(0, 0);
+    DateTimeEntry when;
+    if (numeric && readDate(t, when)) {
+        const QDate d(when.year, when.month, when.day);
+        const QTime tm = when.hasTime ? QTime(when.hour, when.minute, when.second) : QTime(0, 0);
         if (d.isValid() && tm.isValid()) {
             e.cell.kind = CellKind::Number;
             e.cell.number = dateTimeToSerial(QDateTime(d, tm));
-            e.impliedFormat = hasTime ? QStringLiteral("yyyy-m-d h:mm") : QStringLiteral("yyyy-m-d");
+            e.impliedFormat = when.hasTime ? QStringLiteral("yyyy-m-d h:mm") : QStringLiteral("yyyy-m-d");
             return e;
         }
     }
-    static const QRegularExpression time(QStringLiteral("^([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?$"));
-    if (const auto m = numeric ? time.match(t) : QRegularExpressionMatch(); m.hasMatch()) {
-        const QTime tm(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    when = DateTimeEntry();
+    if (numeric && readTimeOnly(t, when)) {
+        const QTime tm(when.hour, when.minute, when.second);
         if (tm.isValid()) {
             e.cell.kind = CellKind::Number;
             e.cell.number = tm.msecsSinceStartOfDay() / 86400000.0;
-            e.impliedFormat = m.capturedLength(3) ? QStringLiteral("h:mm:ss") : QStringLiteral("h:mm");
+            e.impliedFormat = when.hasSeconds ? QStringLiteral("h:mm:ss") : QStringLiteral("h:mm");
             return e;
         }
     }

@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
-#include <QSaveFile>
 
+#include "platform/filewriter.h"
 #include "platform/sheet/bookformat.h"
 #include "platform/sheet/cellentry.h"
 #include "platform/sheet/cellpainter.h"
@@ -31,11 +31,6 @@ ClipBlock &clipBlock()
 {
     static ClipBlock block;
     return block;
-}
-
-QString fileError(const QString &path, const QString &why)
-{
-    return QStringLiteral("文件 %1 无法写入: %2").arg(path, why);
 }
 
 } // namespace
@@ -179,15 +174,13 @@ void TF1Book::WriteEx(const QString &path, int fileType)
     // Excel files are written as .xlsx; an old ".xls" name gets the new extension.
     if (fileType == F1FileExcel && target.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
         target += u'x';
-    const QByteArray bytes = SaveToBytes(fileType);
-    // Written aside and renamed: a failed write leaves the old file as it was.
-    QSaveFile f(target);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EF1BookError(fileError(target, f.errorString()));
-    // Workbooks hold the shop's figures: the owner alone reads them.
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        throw EF1BookError(fileError(target, f.errorString()));
+    // Workbooks hold the shop's figures: the owner alone reads them. A failed write leaves the
+    // old file as it was.
+    try {
+        writeFile(target, SaveToBytes(fileType), FileAccess::OwnerOnly);
+    } catch (const EFileWriteError &e) {
+        throw EF1BookError(e.message());
+    }
 }
 
 // --- editing -----------------------------------------------------------------------------

@@ -12,7 +12,7 @@
 #include "platform/sheet/sheetdata.h"
 
 class QDialog;
-class QPrinter;
+class QPagedPaintDevice;
 class QWidget;
 
 // The spreadsheet control without its window: a workbook and every operation the report
@@ -73,8 +73,8 @@ public:
     void FilePrint(bool showDialog);
     void FilePrintPreview();
     void FilePrintSetupDlg();
-    void PrintTo(QPrinter &printer) const;
-    int PrintPageCount(QPrinter &printer) const;
+    void PrintTo(QPagedPaintDevice &printer) const;
+    int PrintPageCount(QPagedPaintDevice &printer) const;
 
     // Editing on the selection.
     void EditCut();

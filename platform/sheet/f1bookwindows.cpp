@@ -34,12 +34,12 @@ QPrinter &sharedPrinter()
 
 } // namespace
 
-void TF1Book::PrintTo(QPrinter &printer) const
+void TF1Book::PrintTo(QPagedPaintDevice &printer) const
 {
     SheetPrinter(m_book, m_book.current, sheet().name).print(printer);
 }
 
-int TF1Book::PrintPageCount(QPrinter &printer) const
+int TF1Book::PrintPageCount(QPagedPaintDevice &printer) const
 {
     return SheetPrinter(m_book, m_book.current, sheet().name).pageCount(printer);
 }

@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 #include <QPainter>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 
 #include "platform/sheet/sheeterror.h"
 
@@ -92,12 +92,14 @@ SheetPrinter::HeaderParts SheetPrinter::expandHeader(const QString &text, int pa
     return parts;
 }
 
-void SheetPrinter::layout(QPrinter &printer)
+void SheetPrinter::layout(QPagedPaintDevice &printer)
 {
     const PrintSettings &p = m_sheet.print;
-    printer.setFullPage(true);
-    printer.setPageOrientation(p.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    const double dpi = printer.resolution();
+    QPageLayout pageLayout = printer.pageLayout();
+    pageLayout.setMode(QPageLayout::FullPageMode);
+    pageLayout.setOrientation(p.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageLayout(pageLayout);
+    const double dpi = printer.logicalDpiX();
     m_dpiScale = dpi / 1440.0;
     const QRectF page = printer.pageLayout().fullRectPixels(int(dpi));
     m_body = QRectF(page.left() + p.leftMargin * dpi, page.top() + p.topMargin * dpi,
@@ -176,13 +178,13 @@ void SheetPrinter::layout(QPrinter &printer)
     }
 }
 
-int SheetPrinter::pageCount(QPrinter &printer)
+int SheetPrinter::pageCount(QPagedPaintDevice &printer)
 {
     layout(printer);
     return int(m_pages.size());
 }
 
-void SheetPrinter::print(QPrinter &printer)
+void SheetPrinter::print(QPagedPaintDevice &printer)
 {
     layout(printer);
     QPainter painter;

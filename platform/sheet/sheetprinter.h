@@ -6,7 +6,7 @@
 
 #include "platform/sheet/cellpainter.h"
 
-class QPrinter;
+class QPagedPaintDevice;
 class QPainter;
 
 // Prints one sheet as its print settings ask: print areas (or the used range), repeated title
@@ -20,8 +20,8 @@ class SheetPrinter
 public:
     SheetPrinter(const Workbook &book, int sheetIndex, const QString &documentName = QString());
 
-    int pageCount(QPrinter &printer);
-    void print(QPrinter &printer);
+    int pageCount(QPagedPaintDevice &printer);
+    void print(QPagedPaintDevice &printer);
 
     // Page text with its codes filled in: &L &C &R start sections, &P page, &N pages, &D date,
     // &T time, &A sheet name, &F document name, && an ampersand; font codes are dropped.
@@ -38,7 +38,7 @@ private:
         QVector<int> rows; // body rows, top to bottom
         QVector<int> cols;
     };
-    void layout(QPrinter &printer);
+    void layout(QPagedPaintDevice &printer);
     void paintPage(QPainter &painter, const Page &page, int number, int total);
 
     const Workbook &m_book;

@@ -3,8 +3,9 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
+#include <limits>
 
 namespace platform {
 
@@ -60,6 +61,55 @@ void roundAt(Decimal &d, qsizetype keep)
     stripTrailingZeros(d);
 }
 
+QString nonFinite(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
+// The first 15 significant digits of |value| (finite, not zero) exactly as printf's "%.14e"
+// gives them, without trailing zeros: |value| ~ 0.d1d2... x 10^exponent. std::to_chars with a
+// precision is defined as that printf; it is many times faster.
+struct SignificantDigits
+{
+    char digits[kMaxPrecision];
+    int count = 0;
+    int exponent = 0;
+};
+
+SignificantDigits significantDigits(double magnitude)
+{
+    char buf[32];
+    // The shortest text that reads back as the value is cheaper still. When it has at most 15
+    // digits it is what "%.14e" rounds to: a normal value lies within half a unit in its last
+    // place of it (2^-53 of the value), far less than half a unit in the 15th digit (5E-16 of
+    // it at least). Subnormal values are too coarse for that.
+    const char *end = buf;
+    if (magnitude >= std::numeric_limits<double>::min()) {
+        end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific).ptr;
+        const char *e = std::find(static_cast<const char *>(buf), end, 'e');
+        if (e - buf - (e - buf > 1 ? 1 : 0) > kMaxPrecision)
+            end = buf;
+    }
+    if (end == buf)
+        end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, kMaxPrecision - 1).ptr;
+    // buf: "d.ddde[+-]xx" or "de[+-]xx"
+    SignificantDigits d;
+    d.digits[d.count++] = buf[0];
+    const char *p = buf[1] == '.' ? buf + 2 : buf + 1;
+    while (p < end && *p != 'e')
+        d.digits[d.count++] = *p++;
+    int exponent = 0;
+    const bool negative = p + 1 < end && p[1] == '-';
+    for (p += 2; p < end; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    d.exponent = (negative ? -exponent : exponent) + 1;
+    while (d.count > 0 && d.digits[d.count - 1] == '0')
+        --d.count;
+    return d;
+}
+
 // The decimal digits of |value| (finite), at most `precision` significant
 // ones and at most `decimals` after the point.
 Decimal toDecimal(double value, int precision, int decimals)
@@ -68,26 +118,61 @@ Decimal toDecimal(double value, int precision, int decimals)
     const double a = std::fabs(value);
     if (a == 0)
         return d;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.*e", kMaxPrecision - 1, a);
-    // buf: "d.dddddddddddddde[+-]xx"
-    d.digits.append(buf[0]);
-    const char *p = buf + 2;
-    while (*p && *p != 'e')
-        d.digits.append(*p++);
-    d.exponent = (*p == 'e' ? std::atoi(p + 1) : 0) + 1;
-    stripTrailingZeros(d);
+    const SignificantDigits s = significantDigits(a);
+    d.digits = QByteArray(s.digits, s.count);
+    d.exponent = s.exponent;
     roundAt(d, std::clamp(precision, 1, kMaxPrecision));
     if (decimals < kNoLimit && !d.isZero())
         roundAt(d, qsizetype(d.exponent) + decimals);
     return d;
 }
 
-QString nonFinite(double value)
+// FloatToStr's text, built in place: it is what every number shown in a report goes through.
+QString generalText15(double value, QChar decimalSeparator)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (!std::isfinite(value))
+        return nonFinite(value);
+    if (value == 0)
+        return QStringLiteral("0");
+    const SignificantDigits d = significantDigits(std::fabs(value));
+    char16_t out[48];
+    int n = 0;
+    if (value < 0)
+        out[n++] = u'-';
+    if (d.exponent > kMaxPrecision || d.exponent < -3) {
+        out[n++] = char16_t(d.digits[0]);
+        if (d.count > 1) {
+            out[n++] = decimalSeparator.unicode();
+            for (int i = 1; i < d.count; ++i)
+                out[n++] = char16_t(d.digits[i]);
+        }
+        out[n++] = u'E';
+        int e = d.exponent - 1;
+        if (e < 0) {
+            out[n++] = u'-';
+            e = -e;
+        }
+        char exp[8];
+        const auto end = std::to_chars(exp, exp + sizeof exp, e).ptr;
+        for (const char *p = exp; p < end; ++p)
+            out[n++] = char16_t(*p);
+    } else if (d.exponent <= 0) {
+        out[n++] = u'0';
+        out[n++] = decimalSeparator.unicode();
+        for (int i = d.exponent; i < 0; ++i)
+            out[n++] = u'0';
+        for (int i = 0; i < d.count; ++i)
+            out[n++] = char16_t(d.digits[i]);
+    } else {
+        for (int i = 0; i < d.exponent; ++i)
+            out[n++] = i < d.count ? char16_t(d.digits[i]) : u'0';
+        if (d.count > d.exponent) {
+            out[n++] = decimalSeparator.unicode();
+            for (int i = d.exponent; i < d.count; ++i)
+                out[n++] = char16_t(d.digits[i]);
+        }
+    }
+    return QString(reinterpret_cast<const QChar *>(out), n);
 }
 
 QString exponentText(int exponent, bool alwaysSign, int minDigits)
@@ -413,17 +498,17 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
 
 QString FloatToStrF(double value, TFloatFormat format, int precision, int digits)
 {
-    return FloatToStrF(value, format, precision, digits, formatSettings());
+    return FloatToStrF(value, format, precision, digits, currentFormatSettings());
 }
 
 QString FloatToStr(double value, const TFormatSettings &settings)
 {
-    return FloatToStrF(value, ffGeneral, kMaxPrecision, 0, settings);
+    return generalText15(value, settings.DecimalSeparator);
 }
 
 QString FloatToStr(double value)
 {
-    return FloatToStr(value, formatSettings());
+    return generalText15(value, currentFormatSettings().DecimalSeparator);
 }
 
 QString FormatFloat(const QString &format, double value, const TFormatSettings &fs)
@@ -454,7 +539,7 @@ QString FormatFloat(const QString &format, double value, const TFormatSettings &
 
 QString FormatFloat(const QString &format, double value)
 {
-    return FormatFloat(format, value, formatSettings());
+    return FormatFloat(format, value, currentFormatSettings());
 }
 
 } // namespace platform

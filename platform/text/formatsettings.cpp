@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <atomic>
 
 namespace platform {
 
@@ -24,6 +25,7 @@ struct Global
 {
     QMutex mutex;
     TFormatSettings settings;
+    std::atomic<int> generation { 0 };
 };
 
 Global &global()
@@ -46,6 +48,24 @@ void setFormatSettings(const TFormatSettings &settings)
     Global &g = global();
     QMutexLocker lock(&g.mutex);
     g.settings = settings;
+    g.generation.fetch_add(1, std::memory_order_release);
+}
+
+const TFormatSettings &currentFormatSettings()
+{
+    struct Copy
+    {
+        int generation = -1;
+        TFormatSettings settings;
+    };
+    thread_local Copy copy;
+    Global &g = global();
+    if (copy.generation != g.generation.load(std::memory_order_acquire)) {
+        QMutexLocker lock(&g.mutex);
+        copy.settings = g.settings;
+        copy.generation = g.generation.load(std::memory_order_relaxed);
+    }
+    return copy.settings;
 }
 
 } // namespace platform

@@ -37,6 +37,10 @@ struct TFormatSettings
 
 // A copy of the current process-wide settings.
 TFormatSettings formatSettings();
+// The current settings without copying them (numbers are shown by the hundred thousand): this
+// thread's own copy, taken again after a change. It stays valid, and is overwritten when the
+// same thread asks again after another change.
+const TFormatSettings &currentFormatSettings();
 // Replaces the process-wide settings; safe while other threads format.
 void setFormatSettings(const TFormatSettings &settings);
 

@@ -174,6 +174,33 @@ TEST(Formula, NamesReachTheVariableHandler)
     EXPECT_EQ(r.callArgs[0][1], QStringLiteral(" 3"));
 }
 
+// Compiled formulas are found again by their text object; a text changed in place, or raw
+// characters changed under a text, is read anew.
+TEST(Formula, AChangedTextIsReadAnew)
+{
+    Recorder r;
+    QString formula = QStringLiteral("1 + 1").toLower();
+    EXPECT_EQ(r.calc(formula).toDouble(), 2.0);
+    const QString kept = formula;
+    formula[0] = u'5';
+    EXPECT_EQ(r.calc(formula).toDouble(), 6.0);
+    EXPECT_EQ(r.calc(kept).toDouble(), 2.0);
+
+    char16_t chars[] = u"2 * 3";
+    const QString raw = QString::fromRawData(reinterpret_cast<const QChar *>(chars), 5);
+    EXPECT_EQ(r.calc(raw).toDouble(), 6.0);
+    chars[0] = u'4';
+    EXPECT_EQ(r.calc(raw).toDouble(), 12.0);
+    // One name read row after row, and another that took its place.
+    r.variables.insert(QStringLiteral("a"), FormulaValue(1));
+    r.variables.insert(QStringLiteral("b"), FormulaValue(7));
+    QString name = QStringLiteral("[a]").toLower();
+    EXPECT_EQ(r.calc(name).toDouble(), 1.0);
+    EXPECT_EQ(r.calc(name).toDouble(), 1.0);
+    name[1] = u'b';
+    EXPECT_EQ(r.calc(name).toDouble(), 7.0);
+}
+
 TEST(Formula, IfEvaluatesOnlyTheBranchTaken)
 {
     Recorder r;

@@ -7,6 +7,7 @@
 #include "quillonmodule.h"
 #include "reportdbfixture.h"
 #include "support/pdftext.h"
+#include "support/specialfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,6 +182,22 @@ TEST_P(QuillonHostTest, OnPostgreSqlRefusesWithoutAStoredReportLogin)
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.err.contains(QStringLiteral("scripts/setup-postgres"))) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// A PDF that cannot be written whole is a failure with the reason: a device that is always full
+// stays a device. (A disk that fills up is shown through rptprint: a file-size limit would stop
+// the host's own database here first.)
+TEST_P(QuillonHostTest, AFullDeviceIsAFailureAndStaysADevice)
+{
+    const auto login = storedLogin();
+    const QString full = testsupport::fullDevice(home.path());
+    if (full.isEmpty())
+        GTEST_SKIP() << "no device node can be made or used safely here";
+    pdf = full;
+    const Run run = print({ QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") });
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("无法写入文件 ") + full)) << run.err.toStdString();
+    EXPECT_TRUE(testsupport::isCharacterDevice(full));
 }
 
 TAVOR_ENGINE_TEST_SUITE(QuillonHostTest);

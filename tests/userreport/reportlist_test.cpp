@@ -3,19 +3,24 @@
 #include "platform/ui/dialoganswerer.h"
 #include "reportdbfixture.h"
 #include "schemefixture.h"
+#include "support/specialfiles.h"
 #include "userreport/definitions/forms/frmrename.h"
 #include "userreport/definitions/forms/frmuserreport.h"
 #include "userreport/definitions/forms/reportlistdataset.h"
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/definitions/schemeblob.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace userreport;
 
@@ -125,6 +130,49 @@ TEST_P(ReportListTest, ExportThenImportAddsTheSameReport)
     EXPECT_EQ(scalar("select Owner from MAKEREPORTSQL where Query_Id = 1001").toString(), "王建国");
     EXPECT_EQ(scalar("select PrintStyleData from MAKEREPORTSQL where Query_Id = 1001").toByteArray(),
         scalar("select PrintStyleData from MAKEREPORTSQL where Query_Id = 1000").toByteArray());
+}
+
+// An export that cannot be written whole says so and leaves what the path held: an old file
+// on a disk that fills up, a device node that refuses every byte.
+TEST_P(ReportListTest, AFailedExportKeepsTheOldFileOrNode)
+{
+    const QString old = dir.filePath("old.kvr");
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    const QString full = testsupport::fullDevice(dir.path());
+    struct
+    {
+        const char *what;
+        QString path;
+        long long limit;
+    } cases[] = { { "full disk", old, 64 }, { "full device", full, 0 } };
+    for (const auto &c : cases) {
+        if (c.path.isEmpty())
+            continue; // no device node can be made or used safely here
+        answerer.clear();
+        answerer.answerButton(platform::IDOK);
+        form->chooseExportFile = [&](const QString &) { return c.path; };
+        {
+            std::optional<testsupport::FileSizeLimit> limit;
+            if (c.limit > 0)
+                limit.emplace(c.limit);
+            form->actExport->trigger();
+        }
+        ASSERT_EQ(answerer.calls().size(), 1) << c.what;
+        EXPECT_TRUE(answerer.calls()[0].text.startsWith(QStringLiteral("无法写入文件 ") + c.path)) << c.what;
+        if (c.limit > 0) {
+            QFile f(c.path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), "old") << c.what;
+        } else {
+            EXPECT_TRUE(testsupport::isCharacterDevice(c.path)) << c.what << ": the node was replaced";
+        }
+    }
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left, QStringList { "old.kvr" }); // no temporary stays behind
 }
 
 TEST_P(ReportListTest, BadImportFilesAddNoRow)

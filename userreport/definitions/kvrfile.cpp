@@ -1,10 +1,10 @@
 #include "userreport/definitions/kvrfile.h"
 
+#include "platform/filewriter.h"
 #include "platform/text/gbk.h"
 #include "userreport/definitions/schemeblob.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace userreport {
@@ -127,12 +127,7 @@ QByteArray LoadKvrFile(const QString &path)
 
 void SaveKvrFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw platform::Exception(QStringLiteral("不能写入文件 %1: %2").arg(path, file.errorString()));
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw platform::Exception(QStringLiteral("不能写入文件 %1: %2").arg(path, file.errorString()));
+    platform::writeFile(path, bytes);
 }
 
 QString KvrFileName(const QString &reportName)

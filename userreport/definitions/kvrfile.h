@@ -37,8 +37,8 @@ KvrReport ReadKvr(const QByteArray &file);
 constexpr qint64 MaxKvrFileBytes = 64 * 1024 * 1024;
 // The file's bytes; throws EKvrFormat when it cannot be read or is too big.
 QByteArray LoadKvrFile(const QString &path);
-// Writes the file whole (replacing one that exists), readable by its owner
-// only; throws platform::Exception with the system's reason when it fails.
+// Writes the file whole or not at all (a device is written in place), readable
+// by its owner only; throws platform::EFileWriteError, the old file kept.
 void SaveKvrFile(const QString &path, const QByteArray &bytes);
 
 // A file name made from a report name: no path separators, no characters file

@@ -148,6 +148,7 @@ void TTSReport::reset()
 {
     m_dictionary.ClearBindings();
     m_boundColumns.clear();
+    m_recentColumns.clear();
     m_outsideFields.clear();
     m_referenceFailure.clear();
     m_rows.reset();
@@ -322,8 +323,13 @@ void TTSReport::finishSheet()
 void TTSReport::GetVariableValue(const QString &name, FormulaValue &value)
 {
     // Bindings only accumulate during a run: a name bound once reads its column directly.
+    if (const int *column = m_recentColumns.find(name)) {
+        value = GetFieldValue(*m_rows, *column);
+        return;
+    }
     const auto bound = m_boundColumns.constFind(name);
     if (bound != m_boundColumns.constEnd()) {
+        m_recentColumns.remember(name, *bound);
         value = GetFieldValue(*m_rows, *bound);
         return;
     }

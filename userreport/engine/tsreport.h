@@ -13,6 +13,7 @@
 #include "userreport/engine/resultcursor.h"
 #include "userreport/formula/datadictionary.h"
 #include "userreport/formula/functionlibrary.h"
+#include "userreport/formula/recenttexts.h"
 #include "userreport/formula/reportscope.h"
 
 #include <QByteArray>
@@ -126,6 +127,7 @@ private:
     platform::TF1Book &m_book;
     std::map<QString, OutsideField> m_outsideFields;
     QHash<QString, int> m_boundColumns; // name as written -> column of m_rows
+    RecentTexts<int> m_recentColumns;   // the same, found by the cells' own name texts
     QString m_referenceFailure;
     std::unique_ptr<TKvFunctionLibrary> m_library;
     TKvDataDictionary m_dictionary;

@@ -6,11 +6,11 @@
 #include "platform/text/strutils.h"
 #include "userreport/formula/formulaerror.h"
 #include "userreport/formula/postfix.h"
+#include "userreport/formula/recenttexts.h"
 
 #include <QHash>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace userreport {
@@ -22,9 +22,10 @@ double RoundTo(double x, int digits)
     const double p = std::pow(10.0, digits + 1);
     double scaled = std::fabs(x) * p;
     if (std::isfinite(scaled) && scaled < 1e300) {
+        // To 15 significant digits first; to_chars and from_chars are "%.15g" and strtod.
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.15g", scaled);
-        scaled = std::strtod(buf, nullptr);
+        const auto end = std::to_chars(buf, buf + sizeof buf, scaled, std::chars_format::general, 15).ptr;
+        std::from_chars(buf, end, scaled);
     }
     double t = std::floor(scaled);
     const double last = std::fmod(t, 10.0);
@@ -214,6 +215,16 @@ int CompiledFormula::readWord(int i)
 
 FormulaValue CompiledFormula::evaluate(const TKvEvalHandlers &handlers) const
 {
+    // A lone name or constant (most arguments, conditions and cells) needs no stack: the same
+    // first slot, preset to 0, that the general loop below would hand out.
+    if (m_steps.size() == 1 && m_steps.front().kind == Step::Kind::Variable) {
+        FormulaValue value(0);
+        if (handlers.OnGetVariable)
+            handlers.OnGetVariable(m_steps.front().text, value);
+        return value;
+    }
+    if (m_steps.size() == 1 && m_steps.front().kind == Step::Kind::Constant)
+        return m_steps.front().value;
     // Slots are fresh for every evaluation: a handler sees what this evaluation left there.
     FormulaValue stack[FormulaStackDepth + 1];
     stack[1] = FormulaValue(0);
@@ -298,16 +309,34 @@ FormulaValue EvalPostfix(const TKvEvalHandlers &handlers, const QString &postfix
 FormulaValue Calc(const TKvEvalHandlers &handlers, const QString &formula)
 {
     // Argument texts and group conditions come back every row: their compiled
-    // form is kept (reading a formula depends on its text alone).
+    // form is kept (reading a formula depends on its text alone), and first
+    // looked for by the text object itself.
     thread_local QHash<QString, std::shared_ptr<const CompiledFormula>> compiled;
-    auto it = compiled.constFind(formula);
-    if (it == compiled.constEnd()) {
-        if (compiled.size() >= 1024)
-            compiled.clear();
-        it = compiled.insert(formula, std::make_shared<const CompiledFormula>(ToPostfix(formula)));
+    thread_local RecentTexts<const CompiledFormula *> recent;
+    // Programs are freed only while none runs on this thread, so a running one
+    // is held without counting references (a nested call may fill the table).
+    thread_local int running = 0;
+    const CompiledFormula *program = nullptr;
+    if (const CompiledFormula *const *seen = recent.find(formula)) {
+        program = *seen;
+    } else {
+        auto it = compiled.constFind(formula);
+        if (it == compiled.constEnd()) {
+            if (compiled.size() >= 1024 && running == 0) {
+                recent.clear();
+                compiled.clear();
+            }
+            it = compiled.insert(formula, std::make_shared<const CompiledFormula>(ToPostfix(formula)));
+        }
+        program = it->get();
+        recent.remember(formula, program);
     }
-    // Held here: a nested call may clear the table.
-    const std::shared_ptr<const CompiledFormula> program = *it;
+    ++running;
+    struct Leave
+    {
+        int &running;
+        ~Leave() { --running; }
+    } leave { running };
     return program->evaluate(handlers);
 }
 

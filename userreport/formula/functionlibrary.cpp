@@ -113,11 +113,20 @@ void TKvFunctionLibrary::AddFunction(int id, const QString &name, const QString 
     f->Description = description;
     m_byName.insert(nameKey(name), m_byName.value(nameKey(name), Count()));
     m_functions.push_back(std::move(f));
+    m_bySpelling.clear();
 }
 
 int TKvFunctionLibrary::IndexOf(const QString &name) const
 {
-    return m_byName.value(nameKey(name), -1);
+    const auto seen = m_bySpelling.constFind(name);
+    if (seen != m_bySpelling.constEnd())
+        return *seen;
+    const int index = m_byName.value(nameKey(name), -1);
+    // Bounded: formulas built from user text could otherwise grow it without end.
+    if (m_bySpelling.size() >= 1024)
+        m_bySpelling.clear();
+    m_bySpelling.insert(name, index);
+    return index;
 }
 
 bool TKvFunctionLibrary::CallFunction(

@@ -67,6 +67,9 @@ private:
 
     std::vector<std::unique_ptr<TRepFunction>> m_functions;
     QHash<QString, int> m_byName; // case-folded name -> first index
+    // Names as formulas spell them -> index (or -1): a report calls the same few names row
+    // after row, and folding each one's case anew was a copy per call.
+    mutable QHash<QString, int> m_bySpelling;
     BusinessFunctionBinding m_business;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
+#include "platform/pdffile.h"
 #include "platform/sheet/f1book.h"
 #include "platform/ui/dialoganswerer.h"
 #include "platform/ui/messagebox.h"
@@ -13,9 +14,7 @@
 #include "userreport/viewer/frmshowrep.h"
 #include "userreport/wizard/queryresultrun.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QPrinter>
 #include <optional>
 
 namespace userreport {
@@ -141,23 +140,15 @@ int PrintReportToPdf(TdmPrintStyle &dm, const QString &reportName, const QList<Q
     if (!report.Generate())
         failPrint(ReportFailedText + QStringLiteral(": ") + report.failure(), kept);
 
-    // The shop's figures: the file is the owner's alone from the start.
-    const QString path = QFileInfo(pdfFile).absoluteFilePath();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        failPrint(QStringLiteral("无法写入文件: ") + path, kept);
-    file.close();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setDocName(QStringLiteral("报表-") + definition.Name);
+    // The shop's figures: the file is the owner's alone, and written whole or not at all.
     try {
-        const int pages = book.PrintPageCount(printer);
-        book.PrintTo(printer);
+        platform::PdfFile pdf(QFileInfo(pdfFile).absoluteFilePath());
+        pdf.writer().setTitle(QStringLiteral("报表-") + definition.Name);
+        const int pages = book.PrintPageCount(pdf.writer());
+        book.PrintTo(pdf.writer());
+        pdf.commit();
         return pages;
     } catch (const platform::Exception &e) {
-        QFile::remove(path);
         failPrint(e.message(), kept);
     }
 }

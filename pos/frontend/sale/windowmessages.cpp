@@ -1,9 +1,10 @@
 #include "pos/frontend/sale/windowmessages.h"
 
+#include "platform/filewriter.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace posfront {
 
@@ -24,15 +25,13 @@ bool CopyTicketLayout(const QString &exeDir)
     const QByteArray layout = source.readAll();
     if (source.error() != QFileDevice::NoError)
         return false;
-    // Written beside and renamed: a failed copy leaves the old layout whole.
-    QSaveFile target(dir.filePath(QStringLiteral("Ticket.Rpt")));
-    if (!target.open(QIODevice::WriteOnly))
-        return false;
-    if (target.write(layout) != layout.size()) {
-        target.cancelWriting();
+    // A failed copy leaves the old layout whole.
+    try {
+        platform::writeFile(dir.filePath(QStringLiteral("Ticket.Rpt")), layout, platform::FileAccess::KeepMode);
+    } catch (const platform::EFileWriteError &) {
         return false;
     }
-    return target.commit();
+    return true;
 }
 
 } // namespace posfront

@@ -12,6 +12,7 @@
 
 #include "platform/sheet/f1book.h"
 #include "platform/text/gbk.h"
+#include "support/specialfiles.h"
 
 using namespace platform;
 
@@ -295,6 +296,22 @@ TEST(SheetFiles, FailedWriteRaisesAndKeepsTheOldFile)
     EXPECT_THROW(b.WriteEx(dir.filePath("missing/dir/a.vts"), F1FileFormulaOne), EF1BookError);
     EXPECT_THROW(b.WriteEx(dir.filePath("a.vts"), 7), EF1BookError);
     EXPECT_FALSE(QFile::exists(dir.filePath("a.vts")));
+}
+
+// Save As onto a device: written into it, never replaced by a file; a full one is a failure.
+TEST(SheetFiles, ADeviceIsWrittenInPlace)
+{
+    TF1Book b;
+    b.SetEntryRC(1, 1, "x");
+    QTemporaryDir dir;
+    const QString null = testsupport::nullDevice(dir.path());
+    const QString full = testsupport::fullDevice(dir.path());
+    if (null.isEmpty() || full.isEmpty())
+        GTEST_SKIP() << "no device node can be made or used safely here";
+    b.WriteEx(null, F1FileFormulaOne);
+    EXPECT_THROW(b.WriteEx(full, F1FileTabbedText), EF1BookError);
+    EXPECT_TRUE(testsupport::isCharacterDevice(null));
+    EXPECT_TRUE(testsupport::isCharacterDevice(full));
 }
 
 // Reads an .xlsx with Python's openpyxl, a reader that shares nothing with ours.

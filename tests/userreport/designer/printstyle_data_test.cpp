@@ -4,6 +4,7 @@
 #include "platform/ui/dialoganswerer.h"
 #include "tests/userreport/reportdbfixture.h"
 #include "tests/userreport/reportenginefixture.h"
+#include "support/specialfiles.h"
 #include "userreport/designer/designcommand.h"
 #include "userreport/designer/frmdesignprintstyle.h"
 #include "userreport/designer/frmsetgroup.h"
@@ -341,6 +342,25 @@ TEST_P(PrintStyleDesign, WithoutADisplayTheCommandFailsInsteadOfWaiting)
     }
     query.Name = QStringLiteral("没有的报表");
     EXPECT_THROW(DesignPrintStyle(nullptr, query, *dm), platform::Exception);
+}
+
+// The band file of the pair lands on a device node that refuses every byte: the author is
+// told, and the node stays a node.
+TEST_P(PrintStyleDesign, SaveAsOntoAFullDeviceIsRefusedAndKeepsTheNode)
+{
+    QTemporaryDir dir;
+    const QString full = testsupport::fullDevice(dir.path());
+    if (full.isEmpty() || QFileInfo(full).dir() != QDir(dir.path()))
+        GTEST_SKIP() << "no device node can be made here";
+    ASSERT_TRUE(QFile::rename(full, dir.filePath(QStringLiteral("a.txt"))));
+    answers.answerButton(platform::IDOK);
+    design([&](TfrmDesignPrintStyle &w) {
+        w.chooseSaveFile = [&](const QString &) { return dir.filePath(QStringLiteral("a.vts")); };
+        w.mnuFileSaveAsClick();
+    });
+    ASSERT_EQ(answers.calls().size(), 1);
+    EXPECT_EQ(answers.calls()[0].text, WriteRefusedText);
+    EXPECT_TRUE(testsupport::isCharacterDevice(dir.filePath(QStringLiteral("a.txt")))) << "the node was replaced";
 }
 
 TEST_P(PrintStyleDesign, FilePairTravelsThroughTheChosenFolder)

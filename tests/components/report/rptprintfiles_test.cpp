@@ -1,0 +1,145 @@
+// rptprint writes its layout and its PDF whole or not at all: a full disk or a full device is
+// a failure with a message, the old file stays, and a device node stays a device node.
+
+#include "support/specialfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct PrintRun
+{
+    int exitCode = -1;
+    QString err;
+};
+
+// rptprint with these arguments, under a file-size limit (ulimit -f) when one is given.
+PrintRun rptprint(const QStringList &args, long long limitBytes = 0)
+{
+    QProcess process;
+    if (limitBytes > 0)
+        testsupport::limitFileSize(process, limitBytes);
+    process.start(QStringLiteral(RPTPRINT_PATH), args);
+    PrintRun run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "rptprint did not finish: " << args.join(u' ').toStdString();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class RptPrintFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        layout = dir.filePath(QStringLiteral("Ticket.Rpt"));
+        const PrintRun made = rptprint({ QStringLiteral("--write-receipt"), layout });
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    }
+
+    // The folder holds these files and nothing else: no temporary was left behind.
+    void expectOnly(const QStringList &names)
+    {
+        QStringList found = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        found.sort();
+        QStringList expected = names;
+        expected.sort();
+        EXPECT_EQ(found, expected);
+    }
+
+    QStringList receiptTo(const QString &path) const { return { QStringLiteral("--write-receipt"), path }; }
+    QStringList pdfTo(const QString &path) const { return { layout, QStringLiteral("--pdf"), path }; }
+
+    QTemporaryDir dir;
+    QString layout;
+};
+
+// A disk that fills up part-way at 8 KiB: the page file of the receipt (about 7 KiB) fits, the layout
+// (about 9 KiB) and the PDF (about 12 KiB) do not.
+TEST_F(RptPrintFilesTest, AFullDiskFailsAndKeepsTheOldFile)
+{
+    const QString rpt = dir.filePath(QStringLiteral("r.rpt"));
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    const struct
+    {
+        const char *what;
+        QStringList args;
+        QString target;
+    } cases[] = {
+        { "layout", receiptTo(rpt), rpt },
+        { "pdf", pdfTo(pdf), pdf },
+    };
+    for (const auto &c : cases) {
+        QFile old(c.target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        const PrintRun run = rptprint(c.args, 8192);
+        EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("无法写入文件 ") + c.target)) << c.what << ": " << run.err.toStdString();
+        EXPECT_EQ(contentOf(c.target), QByteArray("old")) << c.what;
+    }
+    expectOnly({ QStringLiteral("Ticket.Rpt"), QStringLiteral("r.rpt"), QStringLiteral("r.pdf") });
+}
+
+TEST_F(RptPrintFilesTest, WritesIntoADeviceAndFailsOnAFullOne)
+{
+    const QString null = testsupport::nullDevice(dir.path());
+    const QString full = testsupport::fullDevice(dir.path());
+    if (null.isEmpty() || full.isEmpty())
+        GTEST_SKIP() << "no device node can be made or used safely here";
+    const struct
+    {
+        const char *what;
+        QStringList args;
+        QString node;
+        int exitCode;
+    } cases[] = {
+        { "layout to null", receiptTo(null), null, 0 },
+        { "pdf to null", pdfTo(null), null, 0 },
+        { "layout to full", receiptTo(full), full, 1 },
+        { "pdf to full", pdfTo(full), full, 1 },
+    };
+    for (const auto &c : cases) {
+        const PrintRun run = rptprint(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.err.toStdString();
+        if (c.exitCode != 0)
+            EXPECT_TRUE(run.err.contains(QStringLiteral("无法写入文件 ") + c.node)) << c.what << ": " << run.err.toStdString();
+        EXPECT_TRUE(testsupport::isCharacterDevice(c.node)) << c.what << ": the node was replaced";
+    }
+}
+
+// Nobody reads the pipe: refused at once instead of waiting, and the pipe stays.
+TEST_F(RptPrintFilesTest, RefusesAPipeWithoutAReader)
+{
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QStringList &args : { receiptTo(fifo), pdfTo(fifo) }) {
+        const PrintRun run = rptprint(args);
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("管道没有读取方"))) << run.err.toStdString();
+        struct stat st;
+        ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+}
+
+} // namespace
