@@ -121,8 +121,9 @@ TEST_F(RptPrintFilesTest, WritesIntoADeviceAndFailsOnAFullOne)
     for (const auto &c : cases) {
         const PrintRun run = rptprint(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.err.toStdString();
-        if (c.exitCode != 0)
+        if (c.exitCode != 0) {
             EXPECT_TRUE(run.err.contains(QStringLiteral("无法写入文件 ") + c.node)) << c.what << ": " << run.err.toStdString();
+        }
         EXPECT_TRUE(testsupport::isCharacterDevice(c.node)) << c.what << ": the node was replaced";
     }
 }
