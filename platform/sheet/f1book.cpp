@@ -399,15 +399,18 @@ void TF1Book::CopyRangeEx(int dstSheet, int r1, int c1, int r2, int c2, const TF
         used.EndCol = std::min(used.EndCol, std::max(used.StartCol, from.lastCol()));
     }
     // Take a copy first: source and target may be the same sheet.
+    // Sized up front: a report copies a band this way for every result row.
     std::vector<std::vector<Cell>> block;
+    block.reserve(size_t(used.EndRow - used.StartRow + 1));
     for (int row = used.StartRow; row <= used.EndRow; ++row) {
         std::vector<Cell> line;
+        line.reserve(size_t(used.EndCol - used.StartCol + 1));
         for (int col = used.StartCol; col <= used.EndCol; ++col) {
             const Cell *c = from.find(row, col);
             Cell cell = c ? *c : Cell();
             if (src != this)
                 cell.style = m_book.styles.intern(src->m_book.styles.at(cell.style));
-            line.push_back(cell);
+            line.push_back(std::move(cell));
         }
         block.push_back(std::move(line));
     }
@@ -427,7 +430,7 @@ void TF1Book::CopyRangeEx(int dstSheet, int r1, int c1, int r2, int c2, const TF
                 break;
             if (block[dr][dc].isBlank() && !to.find(row, col))
                 continue;
-            to.ensure(row, col) = block[dr][dc];
+            to.ensure(row, col) = std::move(block[dr][dc]);
         }
         if (wholeRows) {
             const int h = heights.value(int(dr));

@@ -260,6 +260,9 @@ QString currencyText(const QString &number, bool negative, const TFormatSettings
 
 QStringList splitSections(const QString &format)
 {
+    // Most pictures have one section: shared, not rebuilt a character at a time.
+    if (!format.contains(QLatin1Char(';')))
+        return {format};
     QStringList sections;
     QString current;
     QChar quote;
@@ -372,6 +375,7 @@ Rendered renderSection(const QString &section, double magnitude, const TFormatSe
 
     const qsizetype intLen = intDigits.size();
     QString out;
+    out.reserve(section.size() + intLen + intLen / 3 + fracDigits.size() + expText.size() + 2);
     auto emitDigit = [&](qsizetype pos) { // pos counts from the units digit
         out += intDigits.at(intLen - 1 - pos);
         if (l.thousands && pos > 0 && pos % 3 == 0)

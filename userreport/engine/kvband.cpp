@@ -110,8 +110,8 @@ const TKvBand::AggregateEntry &TKvBand::entryAt(const TKvVariables &list, int in
     if (size_t(index) >= m_entries.size())
         m_entries.resize(size_t(index) + 1);
     AggregateEntry &e = m_entries[size_t(index)];
-    const QString key = list.GetName(index);
-    if (e.key != key || e.key.isNull()) {
+    const QString &key = list.NameAt(index);
+    if (e.key.isNull() || e.key != key) {
         const QString id = aggregateKeyPart(key, 2);
         e.key = key;
         e.function = id.isEmpty() ? 0 : id[0].unicode();
@@ -129,7 +129,7 @@ void TKvBand::AccumulateAggregates(const TKvEvalHandlers &handlers)
     for (int i = 0; i < list.Count(); ++i) {
         const AggregateEntry &entry = entryAt(list, i);
         const int f = entry.function;
-        const QString a = entry.argument;
+        const QString &a = entry.argument;
         FormulaValue v;
         if (f != agCount) {
             // Entries over the same expression evaluate it once per row.
@@ -141,7 +141,7 @@ void TKvBand::AccumulateAggregates(const TKvEvalHandlers &handlers)
         }
         if (!Printable && !entry.foldedAlways)
             continue;
-        FormulaValue acc = list.GetValue(i);
+        FormulaValue &acc = list.ValueAt(i);
         switch (f) {
         case agAvg:
         case agSum: {
@@ -163,7 +163,6 @@ void TKvBand::AccumulateAggregates(const TKvEvalHandlers &handlers)
         default:
             break;
         }
-        list.SetValue(i, acc);
     }
 }
 

@@ -19,6 +19,9 @@ public:
     QString GetName(int index) const;
     FormulaValue GetValue(int index) const;
     void SetValue(int index, const FormulaValue &value);
+    // In range only: read and updated in place, once per accumulator and row.
+    const QString &NameAt(int index) const { return m_entries[size_t(index)].first; }
+    FormulaValue &ValueAt(int index) { return m_entries[size_t(index)].second; }
     int IndexOf(const QString &name) const;
     // Null when absent.
     FormulaValue GetVariable(const QString &name) const;
