@@ -84,6 +84,17 @@ bool isSameBill(double serverAmount, const QDateTime &serverTime, double localAm
     return sameTime && std::fabs(serverAmount - localAmount) < 0.0001;
 }
 
+std::optional<BillStamp> serverBillStamp(platform::Database &server, const QString &code)
+{
+    const QList<QSqlRecord> rows =
+        readAll(server, QStringLiteral("select Amount,BillTime from PosComputerBill where bilLevelCode = :VbilLevelCode"),
+                {{QStringLiteral("VbilLevelCode"), code}});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return BillStamp{value(rows.first(), "Amount", platform::ftFloat).toDouble(),
+                     value(rows.first(), "BillTime", platform::ftDateTime).toDateTime()};
+}
+
 TBillUpload::TBillUpload(platform::Database &server, platform::Database &local, TransferProgress &progress)
     : m_server(server)
     , m_local(local)
@@ -218,12 +229,10 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
     const QList<QSqlRecord> payments =
         readAll(m_local, QStringLiteral("select * from MoneyDetail\nwhere bilLevelCode=:BilLevelCode"), byCode);
 
-    double serverAmount = 0;
-    QDateTime serverTime;
-    if (serverBill(code, &serverAmount, &serverTime)) {
+    if (const std::optional<BillStamp> there = serverBillStamp(m_server, code)) {
         const double amount = value(bill, "AMOUNT", ftFloat).toDouble();
         const QDateTime time = value(bill, "BILLTIME", ftDateTime).toDateTime();
-        if (!isSameBill(serverAmount, serverTime, amount, time))
+        if (!isSameBill(there->amount, there->time, amount, time))
             return BillResult::Conflict;
         // Sent before, but the local deletion never committed.
         deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode and returnTAG>0"), byCode);
@@ -289,14 +298,12 @@ TBillUpload::Outcome TBillUpload::resolveConflict(const QString &code)
     rollBackBoth();
     setPosition(500);
     const QString current = code.trimmed();
-    double serverAmount = 0;
-    QDateTime serverTime;
-    if (serverBill(current, &serverAmount, &serverTime)) {
+    if (const std::optional<BillStamp> there = serverBillStamp(m_server, current)) {
         const QList<QSqlRecord> local = readAll(
             m_local, QStringLiteral("select AMOUNT,BILLTIME from PosComputerBill where BILLEVELCODE=:BilLevelCode"),
             {{QStringLiteral("BilLevelCode"), current}});
         if (!local.isEmpty()
-            && isSameBill(serverAmount, serverTime, value(local.first(), "AMOUNT", platform::ftFloat).toDouble(),
+            && isSameBill(there->amount, there->time, value(local.first(), "AMOUNT", platform::ftFloat).toDouble(),
                           value(local.first(), "BILLTIME", platform::ftDateTime).toDateTime())) {
             deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode\nand returnTAG>0"),
                              {{QStringLiteral("BilLevelCode"), current}});
@@ -402,18 +409,6 @@ void TBillUpload::purgeOldBills()
     } catch (const std::exception &) {
         // Housekeeping only; the next upload tries again.
     }
-}
-
-bool TBillUpload::serverBill(const QString &code, double *amount, QDateTime *time)
-{
-    const QList<QSqlRecord> rows =
-        readAll(m_server, QStringLiteral("select Amount,BillTime from PosComputerBill where bilLevelCode = :VbilLevelCode"),
-                {{QStringLiteral("VbilLevelCode"), code}});
-    if (rows.isEmpty())
-        return false;
-    *amount = value(rows.first(), "Amount", platform::ftFloat).toDouble();
-    *time = value(rows.first(), "BillTime", platform::ftDateTime).toDateTime();
-    return true;
 }
 
 void TBillUpload::deleteLocalBills(const QString &condition, const platform::BoundValues &params)

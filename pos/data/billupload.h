@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // Bill upload: sends the bills saved off line (with their lines and payments)
 // and the cash movements from the local database to the account book on the
@@ -24,6 +25,16 @@ bool isUsableBillCode(const QString &code);
 
 // The same bill: code (found by it), amount within 0.0001, time to the millisecond.
 bool isSameBill(double serverAmount, const QDateTime &serverTime, double localAmount, const QDateTime &localTime);
+
+// What the server holds of a bill: its amount and time.
+struct BillStamp
+{
+    double amount = 0;
+    QDateTime time;
+};
+// The server's stamp of the bill with this code, none when it has no such bill. Raises the
+// database's error when the server cannot be read.
+std::optional<BillStamp> serverBillStamp(platform::Database &server, const QString &code);
 
 class TBillUpload
 {
@@ -73,7 +84,6 @@ private:
     void purgeOldBills();
 
     // The server's Amount and BillTime of a code; false when it is not there.
-    bool serverBill(const QString &code, double *amount, QDateTime *time);
     // Deletes the local bills matching a condition, with their lines and
     // payments, in one local transaction.
     void deleteLocalBills(const QString &condition, const platform::BoundValues &params);

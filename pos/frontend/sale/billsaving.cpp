@@ -13,9 +13,7 @@
 #include "corelink/edition.h"
 #include "platform/db/database.h"
 #include "platform/db/engineerror.h"
-#include "platform/db/field.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <optional>
 
@@ -242,18 +240,12 @@ ServerCopy FindServerCopy(const OpenBill &bill, const BillIdentity &who, const B
             rollBack(store.server);
             store.server->Close();
             store.server->Open();
-            QSqlQuery q = store.server->run(
-                QStringLiteral("select amount, billtime from PosComputerBill where bilLevelCode = :c"),
-                { { QStringLiteral("c"), who.billCode } });
-            if (!q.next()) {
-                if (q.lastError().isValid())
-                    continue;
+            const std::optional<posdata::BillStamp> there = posdata::serverBillStamp(*store.server, who.billCode);
+            if (!there)
                 return ServerCopy::Absent;
-            }
-            const double amount = platform::Field::convertValue(platform::ftFloat, q.value(0)).toDouble();
-            const QDateTime time = platform::Field::convertValue(platform::ftDateTime, q.value(1)).toDateTime();
-            return posdata::isSameBill(amount, time, headerAmount(bill), bill.dtBillTime) ? ServerCopy::Committed
-                                                                                          : ServerCopy::Unknown;
+            return posdata::isSameBill(there->amount, there->time, headerAmount(bill), bill.dtBillTime)
+                ? ServerCopy::Committed
+                : ServerCopy::Unknown;
         } catch (const std::exception &) {
             // not reachable yet; ask again
         }
