@@ -65,10 +65,7 @@ const PostgresPrepared::Form *PostgresPrepared::formFor(
 int PostgresPrepared::exec(
     const QSqlDatabase &connection, const QVariantList &values, QVariantList *returned, const QString &shown)
 {
-    PGconn *conn = postgresHandle(connection);
-    if (!conn)
-        throw EDBEngineError(DBIERR_UNKNOWNSQL, EDBEngineError::standardText(DBIERR_UNKNOWNSQL),
-            QStringLiteral("The connection has no PostgreSQL handle"));
+    PGconn *conn = requirePostgresHandle(connection);
     const PostgresValues bound(values);
     const Form *form = formFor(conn, bound, shown);
     PGresult *result = form ? PQexecPrepared(conn, form->name.constData(), bound.count(), bound.data(),

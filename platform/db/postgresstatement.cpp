@@ -12,10 +12,7 @@ namespace platform {
 QSqlQuery runPostgresStatement(const Database &db, const QString &statement, const BoundValues &params)
 {
     const QSqlDatabase connection = db.connection();
-    PGconn *conn = postgresHandle(connection);
-    if (!conn)
-        throw EDBEngineError(DBIERR_UNKNOWNSQL, EDBEngineError::standardText(DBIERR_UNKNOWNSQL),
-                             QStringLiteral("The connection has no PostgreSQL handle"));
+    PGconn *conn = requirePostgresHandle(connection);
     const QString sql = dropOwnerPrefix(Engine::PostgreSQL, statement);
     QStringList names;
     const QByteArray text = postgresMarkers(sql, &names).toUtf8();

@@ -228,6 +228,15 @@ PGconn *postgresHandle(const QSqlDatabase &connection)
     return *static_cast<PGconn *const *>(handle.constData());
 }
 
+PGconn *requirePostgresHandle(const QSqlDatabase &connection)
+{
+    PGconn *conn = postgresHandle(connection);
+    if (!conn)
+        throw EDBEngineError(DBIERR_UNKNOWNSQL, EDBEngineError::standardText(DBIERR_UNKNOWNSQL),
+                             QStringLiteral("The connection has no PostgreSQL handle"));
+    return conn;
+}
+
 Oid postgresTypeOf(const QVariant &value)
 {
     switch (value.typeId()) {

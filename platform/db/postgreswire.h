@@ -17,6 +17,8 @@ namespace platform {
 
 // The connection's libpq handle, or null when it is no PostgreSQL connection.
 PGconn *postgresHandle(const QSqlDatabase &connection);
+// The same for a statement about to run: no handle raises the database error.
+PGconn *requirePostgresHandle(const QSqlDatabase &connection);
 
 // Type oid a value is sent with: integers as int4/int8, reals and money as numeric (exact;
 // float8 for NaN and infinities), bool, date, time, timestamp, bytea; 0 for text and for a
