@@ -4,6 +4,7 @@
 #include <QCborStreamWriter>
 #include <QCborValue>
 #include <algorithm>
+#include <utility>
 
 #include "platform/sheet/sheeterror.h"
 
@@ -142,11 +143,12 @@ void writeSwitches(QCborStreamWriter &w, const BookSwitches &s)
 
 // --- reading: every value is checked for its type and range ----------------------------
 
+// Holds its array by value (a shared, copy-on-write handle): callers pass temporaries.
 class Reader
 {
 public:
-    explicit Reader(const QCborArray &a, const char *what)
-        : m_a(a)
+    explicit Reader(QCborArray a, const char *what)
+        : m_a(std::move(a))
         , m_what(what)
     {
     }
@@ -198,7 +200,7 @@ public:
     }
 
 private:
-    const QCborArray &m_a;
+    const QCborArray m_a;
     const char *m_what;
     qsizetype m_i = 0;
 };
