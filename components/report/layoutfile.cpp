@@ -30,6 +30,7 @@ public:
         : m_bytes(bytes)
     {
     }
+    explicit ByteReader(QByteArray &&) = delete;
     const char *take(qsizetype n)
     {
         if (n < 0 || m_bytes.size() - m_pos < n)
