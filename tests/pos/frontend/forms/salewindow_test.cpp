@@ -21,6 +21,7 @@
 #include "platform/settings/inifile.h"
 #include "platform/settings/registry.h"
 #include "platform/ui/messagebox.h"
+#include "support/cutproxy.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,7 +29,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -416,7 +422,7 @@ TEST_P(LostCommitAnswer, ABillTheServerCommittedIsSavedThereOnlyAndTheCashierIsT
     sellAndPay(window);
     EXPECT_EQ(bills(server(), code), 1);
     EXPECT_EQ(bills(module().DBLocal, code), 0);
-    EXPECT_TRUE(boxes().contains(QStringLiteral("保存时与服务器的连接中断，经按单号核对，本单已保存到服务器。")))
+    EXPECT_TRUE(boxes().contains(QStringLiteral("保存时与服务器的连接中断，经与服务器核对，本单已保存到服务器。")))
         << boxes().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(boxes().contains(QStringLiteral("本单未保存!")));
     EXPECT_TRUE(posdata::bOnline);
@@ -424,18 +430,24 @@ TEST_P(LostCommitAnswer, ABillTheServerCommittedIsSavedThereOnlyAndTheCashierIsT
     EXPECT_NE(posdata::asBillCode, code);
 }
 
-TEST_P(LostCommitAnswer, ABillTheServerNeverCommittedIsSavedLocallyAndTheCashierIsToldSo)
+// The server answers that the bill's transaction never committed: nothing is saved, the
+// register stays on line (it has just reached the server), and the bill waits with its money.
+TEST_P(LostCommitAnswer, ABillTheServerNeverCommittedStaysOnScreenAndTheRegisterOnLine)
 {
     posfront::TMainfrm window;
     open(window);
     window.controller().store.atServerCommit = dropBeforeCommit;
     sellAndPay(window);
     EXPECT_EQ(bills(server(), code), 0);
-    EXPECT_EQ(bills(module().DBLocal, code), 1);
-    EXPECT_TRUE(boxes().contains(QStringLiteral("保存时与服务器的连接中断，经按单号核对，本单没有保存到服务器。")))
+    EXPECT_EQ(bills(module().DBLocal, code), 0);
+    EXPECT_TRUE(boxes().contains(QStringLiteral("保存时与服务器的连接中断，经与服务器核对，本单没有保存到服务器。请按收款键重新结账。")))
         << boxes().join(QLatin1Char('|')).toStdString();
-    EXPECT_FALSE(posdata::bOnline);
-    EXPECT_FALSE(window.controller().bill.hasLines());
+    EXPECT_TRUE(posdata::bOnline);
+    const posfront::OpenBill &b = window.controller().bill;
+    EXPECT_TRUE(b.hasLines());
+    EXPECT_EQ(b.payments.size(), 1u);
+    EXPECT_FALSE(b.saveUnconfirmed);
+
 }
 
 // An error the server answered the COMMIT with is no lost answer: nothing to ask, the save
@@ -547,14 +559,181 @@ TEST_P(LostCommitAnswer, ACardBillWaitsUntilTheServerSaysWhetherItHoldsIt)
     reachable = true;
     answers.clear();
     cash(window, QStringLiteral("3"));
-    EXPECT_TRUE(boxes().contains(QStringLiteral("经按单号核对，本单已保存到服务器。"))) << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes().contains(QStringLiteral("经与服务器核对，本单已保存到服务器。"))) << boxes().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(b.hasLines());
     EXPECT_EQ(bills(server(), code), 1);
     EXPECT_EQ(count(server(), QStringLiteral("select count(*) from MoneyDetail where bilLevelCode = :c"), code), 1);
     EXPECT_EQ(balance(), before - 3);
 }
 
+// The connection to PostgreSQL is cut for real (a relay between the register and the server)
+// while a deferred trigger holds the bill's COMMIT on the server, as a slow disk or a busy
+// server does. PostgreSQL finishes that COMMIT whatever became of its client.
+class CutConnection : public LostCommitAnswer
+{
+protected:
+    void SetUp() override
+    {
+        LostCommitAnswer::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        if (isSQLite())
+            GTEST_SKIP() << "a SQLite server has no connection to cut";
+        const platform::Endpoint direct = server().endpoint();
+        proxy = std::make_unique<testsupport::CutProxy>(direct.host, direct.port);
+        platform::Endpoint relayed = direct;
+        relayed.port = proxy->port();
+        server().Close();
+        server().setEndpoint(relayed);
+        server().Open();
+        host.onDialog = [](QDialog &dialog) {
+            if (auto *card = qobject_cast<posfront::TSelVipFrm *>(&dialog)) {
+                card->edtCardNO->setText(QStringLiteral("8800002"));
+                card->BitBtn2Click();
+            }
+            return dialog.result();
+        };
+    }
+    void TearDown() override
+    {
+        proxy.reset();
+        LostCommitAnswer::TearDown();
+    }
+
+    // Every bill's COMMIT waits a second on the server; the first `refused` of them then fail.
+    void holdCommits(int refused)
+    {
+        book().execSQL(QStringLiteral("create sequence HoldCommitCount"));
+        book().execSQL(QStringLiteral(
+            "create function HoldCommitOfBill() returns trigger language plpgsql as $$ begin "
+            "perform pg_sleep(1); "
+            "if nextval('HoldCommitCount') <= cast(TG_ARGV[0] as integer) then raise exception 'commit refused'; end if; "
+            "return null; end $$"));
+        book().execSQL(QStringLiteral("create constraint trigger HoldCommitOfBill after insert on PosComputerBill "
+                                      "deferrable initially deferred for each row execute function HoldCommitOfBill('%1')")
+                           .arg(refused));
+    }
+    // Until no other session works on the book (a COMMIT the register left behind has ended).
+    void waitForTheServer()
+    {
+        QDeadlineTimer limit(30000);
+        while (!limit.hasExpired()
+            && scalarInt(book(), QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                                "and state = 'active' and pid <> pg_backend_pid()"))
+                > 0)
+            QThread::msleep(50);
+    }
+    int balance() { return scalarInt(book(), QStringLiteral("select cast(StoreMoney as integer) from VIP where Code = '8800002'")); }
+    int payments(platform::Database &db, int payType)
+    {
+        return scalarInt(db, QStringLiteral("select count(*) from MoneyDetail where bilLevelCode = :c and Paytypeid = :t"),
+            { { QStringLiteral("c"), code }, { QStringLiteral("t"), payType } });
+    }
+    // 冰红茶 3.00 paid by the stored-value card, the card's password typed.
+    void sellByCard(posfront::TMainfrm &window)
+    {
+        code = posdata::asBillCode;
+        scan(window, QStringLiteral("20002"));
+        answers.answerText(QStringLiteral("1234"));
+        press(window.input_sale, Qt::Key_F4); // 储值卡
+    }
+    // The cashier does what the register asks until the bill is done: the pay key settles a bill
+    // whose save is open, a shortfall is paid in cash.
+    void finishAsTold(posfront::TMainfrm &window)
+    {
+        const posfront::OpenBill &b = window.controller().bill;
+        for (int round = 0; round < 3 && b.hasLines(); ++round) {
+            if (b.saveUnconfirmed)
+                waitForTheServer();
+            const Currency owed = b.dAmountDue - b.dPaid;
+            cash(window, owed > Currency() ? QString::number(owed.toDouble(), 'f', 2) : QString());
+        }
+    }
+    // The customer paid once: one bill, by card on the server or in cash, never both.
+    void expectPaidOnce(int before)
+    {
+        waitForTheServer();
+        const int cardRows = payments(book(), posfront::ptStoredValue);
+        const int cashRows = payments(book(), posfront::ptCash) + payments(module().DBLocal, posfront::ptCash);
+        EXPECT_EQ(bills(book(), code) + bills(module().DBLocal, code), 1);
+        EXPECT_EQ(cardRows + cashRows, 1) << cardRows << " card, " << cashRows << " cash";
+        EXPECT_EQ(balance(), before - 3 * cardRows);
+    }
+
+    std::unique_ptr<testsupport::CutProxy> proxy;
+};
+
+// The COMMIT goes on after the cut and succeeds: the bill is saved, by card, once.
+TEST_P(CutConnection, ACommitStillRunningWhenTheConnectionWentIsWaitedFor)
+{
+    posfront::TMainfrm window;
+    open(window);
+    window.controller().store.pause = [](int ms) { QThread::msleep(ms); };
+    holdCommits(0);
+    const int before = balance();
+    proxy->cutAfterCommit(300);
+    sellByCard(window);
+    ASSERT_TRUE(proxy->hasCut());
+    EXPECT_TRUE(boxes().contains(QStringLiteral("保存时与服务器的连接中断，经与服务器核对，本单已保存到服务器。")))
+        << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(posdata::bOnline);
+    EXPECT_FALSE(window.controller().bill.hasLines());
+    finishAsTold(window);
+    expectPaidOnce(before);
+    EXPECT_EQ(payments(book(), posfront::ptStoredValue), 1);
+
+    // On line on the same server: the next bill is saved there.
+    const QString first = code;
+    code = posdata::asBillCode;
+    ASSERT_NE(code, first);
+    scan(window, QStringLiteral("20002"));
+    cash(window, QStringLiteral("5"));
+    waitForTheServer();
+    EXPECT_EQ(bills(book(), code), 1);
+}
+
+// The server is gone after the cut: the card bill stays on screen, the window kept painting
+// while the register tried to reach the server, and the pay key settles the bill once the
+// server is back.
+TEST_P(CutConnection, WhileTheServerCannotBeReachedTheWindowPaintsAndTheBillWaits)
+{
+    posfront::TMainfrm window;
+    open(window);
+    holdCommits(0);
+    const int before = balance();
+    std::atomic<int> ticks { 0 };
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&ticks] { ++ticks; });
+    clock.start(10);
+    bool painting = false;
+    window.controller().store.beforeCommitCheck = [&](int attempt) {
+        if (attempt != 1)
+            return;
+        const int at = ticks.load();
+        QDeadlineTimer limit(5000);
+        while (ticks.load() == at && !limit.hasExpired())
+            QThread::msleep(5);
+        painting = ticks.load() != at;
+    };
+    proxy->cutAfterCommit(300, true);
+    sellByCard(window);
+    ASSERT_TRUE(proxy->hasCut());
+    EXPECT_TRUE(painting);
+    const posfront::OpenBill &b = window.controller().bill;
+    EXPECT_TRUE(b.saveUnconfirmed);
+    EXPECT_TRUE(b.hasLines());
+    EXPECT_EQ(bills(module().DBLocal, code), 0);
+
+    window.controller().store.beforeCommitCheck = {};
+    proxy->refuse(false);
+    finishAsTold(window);
+    EXPECT_FALSE(b.hasLines());
+    expectPaidOnce(before);
+    EXPECT_EQ(payments(book(), posfront::ptStoredValue), 1);
+}
+
 TAVOR_ENGINE_TEST_SUITE(SaleWindowTest);
 TAVOR_ENGINE_TEST_SUITE(LostCommitAnswer);
+TAVOR_ENGINE_TEST_SUITE(CutConnection);
 
 } // namespace
