@@ -154,6 +154,11 @@ bool SaleController::TakePayment(QString &text)
     return true;
 }
 
+bool SaleController::paidInFull() const
+{
+    return bill.iSaleState != ssReturn && bill.hasLines() && !bill.payments.empty() && covered(bill);
+}
+
 bool SaleController::SavePayments()
 {
     Currency lineSum;

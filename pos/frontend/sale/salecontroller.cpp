@@ -333,9 +333,11 @@ void SaleController::payment(int id, QString &text)
         posdata::PosMessageBox(why, Error);
         return;
     }
-    if (bill.saveUnconfirmed) {
-        // No new money: the bill is paid, only its save is open.
+    if (bill.saveUnconfirmed || paidInFull()) {
+        // No new money: the bill is paid (its goods got cheaper since, or only its save is
+        // open); what was paid beyond the amount due goes back as change.
         text.clear();
+        bill.dChange = bill.dPaid - bill.dAmountDue;
         FinishBill();
         return;
     }

@@ -3,6 +3,7 @@
 // server answer was lost. Driven with keys and mouse clicks on the real window.
 #include "tests/pos/frontend/sale/saletest.h"
 
+#include "pos/frontend/forms/tcash_frm.h"
 #include "pos/frontend/forms/tmainfrm.h"
 #include "pos/frontend/forms/tselvipfrm.h"
 #include "pos/frontend/forms/tsetsystem_frm.h"
@@ -247,6 +248,71 @@ TEST_P(SaleWindowTest, AClearedBillKeepsOnlyItsMoneyAndTheNextGoodsAreSavedAlone
     EXPECT_FALSE(window.controller().bill.hasLines());
 }
 
+// More money taken than the goods now come to (the goods changed after the payment): the pay
+// key takes no new money, the cash window gives the difference back, and the bill is saved at
+// the goods' sum with the cash that stays in the drawer.
+TEST_P(SaleWindowTest, MoneyPaidBeyondWhatIsDueIsGivenBackByThePayKey)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    const struct
+    {
+        const char *what;
+        std::function<void(posfront::TMainfrm &)> cheaper;
+        double due;
+    } cases[] = {
+        { "cleared, money kept, cheaper goods",
+            [this](posfront::TMainfrm &w) {
+                answers.answerButton(platform::IDYES).answerButton(platform::IDNO);
+                press(w.input_sale, Qt::Key_Minus, Qt::KeypadModifier); // 全部删除
+                scan(w, QStringLiteral("20002")); // 冰红茶 3.00
+            },
+            3 },
+        { "price of the line cut",
+            [this](posfront::TMainfrm &w) {
+                answers.answerText(QStringLiteral("2.5"));
+                QTest::keyClick(w.input_sale, Qt::Key_K, Qt::ControlModifier); // 单价优惠
+            },
+            2.5 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        posfront::TMainfrm window;
+        open(window);
+        const QString code = posdata::asBillCode;
+        QStringList change;
+        host.onDialog = [&change](QDialog &dialog) {
+            if (auto *cashWindow = qobject_cast<posfront::TCash_Frm *>(&dialog))
+                change << cashWindow->Cash_Frm_back_cash->text();
+            return int(QDialog::Accepted);
+        };
+        scan(window, QStringLiteral("30003")); // 牙膏 11.80
+        cash(window, QStringLiteral("5"));
+        c.cheaper(window);
+        const posfront::OpenBill &b = window.controller().bill;
+        ASSERT_TRUE(b.hasLines());
+        ASSERT_EQ(b.dAmountDue, money(c.due));
+        const QString owed = posfront::FormatMoney(money(5 - c.due), 8);
+        EXPECT_EQ(window.Edit_back_cash->text(), owed);
+
+        change.clear();
+        cash(window);
+        EXPECT_EQ(change, QStringList { owed });
+        EXPECT_FALSE(b.hasLines());
+        ASSERT_EQ(bills(server(), code), 1);
+        QSqlQuery rows = server().run(
+            QStringLiteral("select H.amount, M.amount, M.Paytypeid from PosComputerBill H join MoneyDetail M "
+                           "on M.bilLevelCode = H.bilLevelCode where H.bilLevelCode = :c"),
+            { { QStringLiteral("c"), code } });
+        ASSERT_TRUE(rows.next());
+        EXPECT_NEAR(rows.value(0).toDouble(), c.due, 1e-9);
+        EXPECT_NEAR(rows.value(1).toDouble(), c.due, 1e-9);
+        EXPECT_EQ(rows.value(2).toInt(), int(posfront::ptCash));
+        EXPECT_FALSE(rows.next());
+        host.onDialog = {};
+    }
+}
+
 // The 9999th bill of a shift, the change of cashier declined: that bill is saved and closed,
 // and nothing more is sold, hung or paid under no code.
 TEST_P(SaleWindowTest, AfterTheLastSerialOfAShiftNothingIsSoldWithoutAChangeOfCashier)
@@ -448,6 +514,14 @@ TEST_P(LostCommitAnswer, ABillTheServerNeverCommittedStaysOnScreenAndTheRegister
     EXPECT_EQ(b.payments.size(), 1u);
     EXPECT_FALSE(b.saveUnconfirmed);
 
+    // The pay key saves it, taking no more money.
+    window.controller().store.atServerCommit = {};
+    cash(window);
+    EXPECT_FALSE(b.hasLines());
+    EXPECT_EQ(bills(server(), code), 1);
+    EXPECT_NEAR(scalarInt(server(), QStringLiteral("select cast(sum(amount) * 100 as integer) from MoneyDetail where bilLevelCode = :c"),
+                    { { QStringLiteral("c"), code } }),
+        1480, 0);
 }
 
 // An error the server answered the COMMIT with is no lost answer: nothing to ask, the save
@@ -690,6 +764,32 @@ TEST_P(CutConnection, ACommitStillRunningWhenTheConnectionWentIsWaitedFor)
     cash(window, QStringLiteral("5"));
     waitForTheServer();
     EXPECT_EQ(bills(book(), code), 1);
+}
+
+// The COMMIT goes on after the cut and fails: nothing was charged, the register stays on line
+// and the pay key saves the bill, by card, once.
+TEST_P(CutConnection, ACommitThatFailsAfterTheCutLeavesTheBillToBeSavedOnce)
+{
+    posfront::TMainfrm window;
+    open(window);
+    window.controller().store.pause = [](int ms) { QThread::msleep(ms); };
+    holdCommits(1);
+    const int before = balance();
+    proxy->cutAfterCommit(300);
+    sellByCard(window);
+    ASSERT_TRUE(proxy->hasCut());
+    EXPECT_TRUE(boxes().contains(QStringLiteral("保存时与服务器的连接中断，经与服务器核对，本单没有保存到服务器。请按收款键重新结账。")))
+        << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(posdata::bOnline);
+    const posfront::OpenBill &b = window.controller().bill;
+    ASSERT_TRUE(b.hasLines());
+    ASSERT_EQ(b.payments.size(), 1u);
+    EXPECT_EQ(b.payments.front().PayTypeID, int(posfront::ptStoredValue));
+    EXPECT_EQ(balance(), before);
+    finishAsTold(window);
+    EXPECT_FALSE(b.hasLines());
+    expectPaidOnce(before);
+    EXPECT_EQ(payments(book(), posfront::ptStoredValue), 1);
 }
 
 // The server is gone after the cut: the card bill stays on screen, the window kept painting
