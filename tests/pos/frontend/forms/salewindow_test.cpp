@@ -5,6 +5,7 @@
 
 #include "pos/frontend/forms/tcash_frm.h"
 #include "pos/frontend/forms/tmainfrm.h"
+#include "pos/frontend/forms/tsethotkey_frm.h"
 #include "pos/frontend/forms/tselvipfrm.h"
 #include "pos/frontend/forms/tsetsystem_frm.h"
 #include "pos/frontend/sale/registersettings.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTableWidget>
 #include <QDeadlineTimer>
 #include <QTest>
 #include <QThread>
@@ -246,6 +248,75 @@ TEST_P(SaleWindowTest, AClearedBillKeepsOnlyItsMoneyAndTheNextGoodsAreSavedAlone
     EXPECT_NEAR(sums.value(0).toDouble(), 36.5, 1e-9);
     EXPECT_NEAR(sums.value(1).toDouble(), 36.5, 1e-9);
     EXPECT_FALSE(window.controller().bill.hasLines());
+}
+
+// A key name belongs to one key and one function: the hot-key dialog refuses to give the
+// cash key's function the name "Del", whether by renaming its key or by naming a new key so,
+// and at the till Delete still deletes the line and nothing is paid or saved.
+TEST_P(SaleWindowTest, TheHotKeyDialogRefusesANameAnotherKeyHas)
+{
+    const struct
+    {
+        const char *what;
+        int key;
+        Qt::KeyboardModifiers mods;
+    } ways[] = { { "Alt+N renames the key", Qt::Key_N, Qt::AltModifier }, { "a new key named", Qt::Key_F13, Qt::NoModifier } };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.what);
+        posfront::TMainfrm window;
+        open(window);
+        const QString code = posdata::asBillCode;
+        int dialogs = 0;
+        host.onDialog = [&](QDialog &dialog) {
+            auto *keys = qobject_cast<posfront::TSetHotKey_Frm *>(&dialog);
+            if (!keys)
+                return int(QDialog::Rejected);
+            ++dialogs;
+            const QList<QTableWidgetItem *> cashRow = keys->Sdbsetkey->findItems(QStringLiteral("现金收款"), Qt::MatchExactly);
+            if (cashRow.size() != 1)
+                return int(QDialog::Rejected);
+            const int row = cashRow.front()->row();
+            keys->Sdbsetkey->selectRow(row);
+            answers.answerText(QStringLiteral("Del"));
+            press(keys->Sdbsetkey, way.key, way.mods);
+            EXPECT_EQ(keys->Sdbsetkey->item(row, 1)->text(), QStringLiteral("+"));
+            dialog.reject(); // Esc: the closing check
+            return dialog.result();
+        };
+        answers.clear();
+        type(window, QStringLiteral("1"), Qt::Key_Escape);
+        ASSERT_EQ(dialogs, 1);
+        EXPECT_TRUE(boxes().contains(QStringLiteral("按键名称“Del”已被其他按键或功能使用，请换一个名称！")))
+            << boxes().join(QLatin1Char('|')).toStdString();
+        host.onDialog = {};
+        EXPECT_EQ(count(module().DBLocal, QStringLiteral("select count(*) from keysets where keyname = :c"), QStringLiteral("Del")), 1);
+        EXPECT_EQ(count(module().DBLocal, QStringLiteral("select count(*) from KEYSETTING where KEYDEF = :c"), QStringLiteral("Del")), 1);
+
+        scan(window, QStringLiteral("20002"));
+        scan(window, QStringLiteral("30003"));
+        press(window.input_sale, Qt::Key_Delete);
+        const posfront::OpenBill &b = window.controller().bill;
+        EXPECT_EQ(billCodes(b), QStringList { QStringLiteral("20002") });
+        EXPECT_TRUE(b.payments.empty());
+        EXPECT_EQ(bills(server(), code), 0);
+    }
+}
+
+// Two functions that share a key name (a key table edited outside the dialog): the key runs
+// neither, whatever order the engine returns the rows in.
+TEST_P(SaleWindowTest, AKeyNameTwoFunctionsShareRunsNeither)
+{
+    posfront::TMainfrm window;
+    open(window);
+    const QString code = posdata::asBillCode;
+    module().DBLocal.execSQL(QStringLiteral("update KEYSETTING set KEYDEF = 'Del' where FUNCTIONID = 11"));
+    scan(window, QStringLiteral("20002"));
+    press(window.input_sale, Qt::Key_Delete);
+    const posfront::OpenBill &b = window.controller().bill;
+    EXPECT_TRUE(b.payments.empty());
+    EXPECT_EQ(bills(server(), code), 0);
+    EXPECT_EQ(bills(module().DBLocal, code), 0);
+    EXPECT_TRUE(b.hasLines());
 }
 
 // More money taken than the goods now come to (the goods changed after the payment): the pay
