@@ -427,6 +427,39 @@ TEST_P(SaleWindowTest, AfterTheLastSerialOfAShiftNothingIsSoldWithoutAChangeOfCa
     EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBill where bilLevelCode <> :c"), last), 0);
 }
 
+// The card message, shown when the card payment is taken, tells what the save will take: a
+// save that then fails has taken nothing, and nothing said otherwise.
+TEST_P(SaleWindowTest, TheCardMessageTellsWhatTheSaveWillTake)
+{
+    posfront::TMainfrm window;
+    open(window);
+    host.onDialog = [](QDialog &dialog) {
+        if (auto *card = qobject_cast<posfront::TSelVipFrm *>(&dialog)) {
+            card->edtCardNO->setText(QStringLiteral("8800002"));
+            card->BitBtn2Click();
+        }
+        return dialog.result();
+    };
+    const auto balance = [this] {
+        return scalarInt(server(), QStringLiteral("select cast(StoreMoney as integer) from VIP where Code = '8800002'"));
+    };
+    const int before = balance();
+    window.controller().store.atServerCommit = [](platform::Database &db) {
+        db.Rollback();
+        throw platform::EDBEngineError(platform::DBIERR_KEYVIOL, platform::EDBEngineError::standardText(platform::DBIERR_KEYVIOL));
+    };
+    const QString code = posdata::asBillCode;
+    scan(window, QStringLiteral("20002")); // 3.00
+    answers.answerText(QStringLiteral("1234"));
+    press(window.input_sale, Qt::Key_F4); // 储值卡
+    EXPECT_TRUE(boxes().contains(QStringLiteral("结账保存时此卡将扣除:3  扣除后余额为: %1").arg(before - 3)))
+        << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes().filter(QStringLiteral("已经扣除")).isEmpty());
+    EXPECT_EQ(bills(server(), code), 0);
+    EXPECT_EQ(balance(), before);
+    EXPECT_TRUE(window.controller().bill.payments.empty());
+}
+
 // "找零:" is what has been paid less what is due, after every line and every payment.
 TEST_P(SaleWindowTest, TheChangeBoxFollowsEveryLineAndPayment)
 {
