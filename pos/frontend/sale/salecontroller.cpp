@@ -200,14 +200,15 @@ void SaleController::run(int id, QString &text)
     case fnMemberCard:
         MemberCard();
         break;
-    case fnCashIn:
-    case fnCashOut:
-    case fnPrintMode:
     case fnHangBill:
     case fnUnhangBill:
+        // These write a bill; cash in and out and the print mode need no bill code.
         if (!refuseWithoutBillCode())
             runExtra(id, text);
         break;
+    case fnCashIn:
+    case fnCashOut:
+    case fnPrintMode:
     case fnDiscountAmount:
     case fnPriceDiscount:
     case fnSalesperson:

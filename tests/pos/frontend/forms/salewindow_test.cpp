@@ -427,6 +427,32 @@ TEST_P(SaleWindowTest, AfterTheLastSerialOfAShiftNothingIsSoldWithoutAChangeOfCa
     EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBill where bilLevelCode <> :c"), last), 0);
 }
 
+// Without a bill code (the last serial used, the change of cashier declined) cash still goes
+// into and out of the drawer: the cash for the hand-over is taken out before the change.
+TEST_P(SaleWindowTest, CashInAndOutNeedNoBillCode)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    posfront::TMainfrm window;
+    open(window);
+    posdata::iBillSerial = posdata::MaxBillSerial - 1;
+    ASSERT_TRUE(posdata::NextBillCode());
+    scan(window, QStringLiteral("20002"));
+    cash(window, QStringLiteral("5"));
+    ASSERT_EQ(posdata::asBillCode, QString());
+
+    answers.clear();
+    answers.answerText(QStringLiteral("200"));
+    QTest::keyClick(window.input_sale, Qt::Key_D, Qt::ControlModifier); // 找零入款
+    answers.answerText(QStringLiteral("50"));
+    QTest::keyClick(window.input_sale, Qt::Key_E, Qt::ControlModifier); // 金额出款
+    EXPECT_FALSE(boxes().contains(QStringLiteral("没有可用的单号，请更换班次或收银员后再收银！")))
+        << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(supervisor.asked, 2);
+    EXPECT_EQ(scalarInt(server(), QStringLiteral("select count(*) from TurnoverCash where incash = 200 and outcash is null")), 1);
+    EXPECT_EQ(scalarInt(server(), QStringLiteral("select count(*) from TurnoverCash where outcash = 50 and incash is null")), 1);
+}
+
 // The card message, shown when the card payment is taken, tells what the save will take: a
 // save that then fails has taken nothing, and nothing said otherwise.
 TEST_P(SaleWindowTest, TheCardMessageTellsWhatTheSaveWillTake)
