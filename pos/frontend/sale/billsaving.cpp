@@ -16,6 +16,7 @@
 #include "platform/db/engineerror.h"
 #include "platform/ui/runaside.h"
 
+#include <QDeadlineTimer>
 #include <QSqlQuery>
 #include <optional>
 
@@ -274,7 +275,11 @@ ServerCopy FindServerCopy(const OpenBill &bill, const BillIdentity &who, const B
     ServerCopy found = ServerCopy::Unknown;
     // Connecting to a server that is gone takes its time: the window keeps painting meanwhile.
     platform::runAside([&] {
+        // Connections to a server that is gone each take their timeout: the asking stops in time.
+        const QDeadlineTimer limit(CommitCheckLimitMs);
         for (int attempt = 1; attempt <= CommitCheckAttempts; ++attempt) {
+            if (attempt > 1 && limit.hasExpired())
+                return;
             if (attempt > 1 && store.pause)
                 store.pause(CommitCheckPauseMs);
             try {

@@ -53,6 +53,8 @@ constexpr int DeadlockPauseMs = 1000;
 // pause between them.
 constexpr int CommitCheckAttempts = 5;
 constexpr int CommitCheckPauseMs = 1000;
+// No further look-up starts once this long has passed since the first.
+constexpr int CommitCheckLimitMs = 8000;
 
 // Return tag of a bill: 1 sale, 2 return, -3 test; hung bills negative.
 int ReturnTag(int saleState, bool hung);

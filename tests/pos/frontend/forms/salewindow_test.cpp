@@ -714,6 +714,27 @@ TEST_P(LostCommitAnswer, WhenTheServerCannotBeAskedTheLocalCopyIsBookedOnce)
     EXPECT_EQ(bills(module().DBLocal, code), 0);
 }
 
+// A server that lets each connection run into its timeout: no look-up starts after the limit,
+// so the cashier waits a bounded time.
+TEST_P(LostCommitAnswer, NoLookUpStartsAfterTheLimit)
+{
+    posfront::TMainfrm window;
+    open(window);
+    posfront::BillStore &store = window.controller().store;
+    store.atServerCommit = commitThenDrop;
+    int asked = 0;
+    store.beforeCommitCheck = [&](int) {
+        ++asked;
+        QThread::msleep(posfront::CommitCheckLimitMs + 100); // a connection that times out
+        throw platform::Exception(QStringLiteral("timeout expired"));
+    };
+    sellAndPay(window);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(boxes().contains(QStringLiteral(
+        "保存时与服务器的连接中断，无法确认本单是否已保存到服务器。本单另存到本机，上传时按单号核对，不会重复记账。")))
+        << boxes().join(QLatin1Char('|')).toStdString();
+}
+
 // A card payment whose save cannot be settled: the card payment stays on the bill (the card
 // may have been charged), nothing is kept locally, and the next pay key settles it.
 TEST_P(LostCommitAnswer, ACardBillWaitsUntilTheServerSaysWhetherItHoldsIt)
