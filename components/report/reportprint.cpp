@@ -71,6 +71,10 @@ void TVantrelReportStyle::prepareJob(bool billMode)
         m_tableCount = m_tableNum - 1;
         m_pageCount = m_pageCounter;
         PreparePrint(billMode);
+        // Nothing laid out (no data, or a layout refused with a message): a second pass
+        // would only say so again.
+        if (m_pageCounter == 0)
+            break;
     }
 }
 

@@ -481,7 +481,7 @@ TEST(ReportGroupsTest, MasterGroupingWithoutALinkIsRefused)
     job.engine.SetMasterSource(&data.billSource);
     const QList<QStringList> pages = job.run(billLayout(2000), &data.lineSource);
     EXPECT_TRUE(pages.isEmpty()) << shown(flat(pages));
-    ASSERT_FALSE(job.messages.isEmpty());
+    ASSERT_EQ(job.messages.size(), 1) << qPrintable(job.messages.join(u'\n'));
     EXPECT_TRUE(job.messages.first().contains(QStringLiteral("MasterFields")))
         << qPrintable(job.messages.first());
 }

@@ -334,9 +334,7 @@ TEST(ReportStyleTest, AJobWithoutADataSourceDoesNotReadTheDatasetOfAnEarlierJob)
     }
     e.engine.prepareJob(false);
     EXPECT_EQ(e.engine.pageCounter(), 0);
-    ASSERT_FALSE(e.messages.isEmpty());
-    EXPECT_EQ(e.messages.count(QStringLiteral("数据集没有设置或没有打开！")), e.messages.size())
-        << qPrintable(e.messages.join(u'\n'));
+    EXPECT_EQ(e.messages, QStringList({ QStringLiteral("数据集没有设置或没有打开！") })) << "once a job";
 }
 
 // The register names its Ticket.Rpt when its window is shown: whatever stands there, the
