@@ -175,6 +175,7 @@ void BM_RawSheetFill(benchmark::State &state)
             book.CopyRangeEx(2, out, -1, out, -1, book.SS(), 1, 1, -1, 1, -1);
             ++out;
         }
+        book.SetSheet(2); // the rows were copied to the second sheet
         if (!benchsupport::did(state, book.LastRow() >= count, "the sheet holds fewer rows than the result"))
             break;
     }
