@@ -62,6 +62,7 @@ bool UploadLocalData(TDtMdStartUp &module, TransferProgress *progress)
     TBillUpload upload(module.DbServer, module.DBLocal, *display);
     upload.FilialeID = ComputerNoInfo.FilialeID;
     upload.StoreID = ComputerNoInfo.StoreID;
+    upload.LockFile = exeDir() + QStringLiteral("TavorPos.upload.lock");
     upload.LockAccountBook = [&module] {
         return LockAccountBook(module.DbDataSet, QStringLiteral("ACCSHARE"), true, true);
     };
