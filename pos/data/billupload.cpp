@@ -184,6 +184,12 @@ TBillUpload::Outcome TBillUpload::runOnce()
             for (const QString &code : page) {
                 // No transaction is open here: whatever the window does now cannot reach a half-sent bill.
                 m_progress.processEvents(true);
+                // The lock row may have gone meanwhile (a server restart clears them all): no
+                // bill is written while the back office could hold the book exclusively.
+                if (ConfirmAccountBookLock && !ConfirmAccountBookLock()) {
+                    m_progress.hidePanel();
+                    return Outcome::Failed;
+                }
                 m_progress.setDetail(QStringLiteral("销售单号:") + code);
                 const BillResult sent = uploadBill(code);
                 if (sent == BillResult::Conflict)
@@ -192,6 +198,10 @@ TBillUpload::Outcome TBillUpload::runOnce()
             }
             if (!page.isEmpty())
                 after = page.last();
+        }
+        if (ConfirmAccountBookLock && !ConfirmAccountBookLock()) {
+            m_progress.hidePanel();
+            return Outcome::Failed;
         }
         m_progress.setDetail(QStringLiteral("数据：出入款数据"));
         uploadCash();

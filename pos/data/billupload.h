@@ -52,6 +52,9 @@ public:
     // Takes the account book's share lock, telling the user when it cannot.
     // Unset counts as refused.
     std::function<bool()> LockAccountBook;
+    // Before each bill: true while the share lock holds (taken again when its row
+    // went); false stops the upload, the user having been told. Unset: not checked.
+    std::function<bool()> ConfirmAccountBookLock;
     // The clock the purge of old local bills goes by.
     std::function<QDateTime()> Now;
 

@@ -66,6 +66,7 @@ bool UploadLocalData(TDtMdStartUp &module, TransferProgress *progress)
     upload.LockAccountBook = [&module] {
         return LockAccountBook(module.DbDataSet, QStringLiteral("ACCSHARE"), true, true);
     };
+    upload.ConfirmAccountBookLock = [&module] { return ConfirmAccountBookShare(module.DbDataSet); };
     return upload.UploadLocalData();
 }
 

@@ -523,6 +523,40 @@ TEST_P(UploadTest, ABillAnotherUploadDeliveredMeanwhileCountsAsDelivered)
     EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 0);
 }
 
+// The server restarts while bills go (it clears the lock table when it starts):
+// the upload takes its share lock again before the next bill, or stops when the
+// back office took the book exclusively meanwhile.
+TEST_P(UploadTest, AnUploadKeepsItsShareLockBetweenBills)
+{
+    for (const bool backOfficeLocks : {false, true}) {
+        SCOPED_TRACE(backOfficeLocks);
+        startOverWithThreeBills();
+        platform::Database &concourse = module().DbDataSet;
+        concourse.execSQL(QStringLiteral("delete from ExclusiveLock"));
+        answers.clear();
+        int breaths = 0;
+        progress.onProcessEvents = [&](bool) {
+            if (++breaths != 2)
+                return;
+            concourse.execSQL(QStringLiteral("delete from ExclusiveLock"));
+            if (backOfficeLocks)
+                concourse.execSQL(QStringLiteral("insert into ExclusiveLock (COMPUTERNOIP, AccountbooksID, ACCLOCK) "
+                                                 "values ('back-office', :b, 'True')"),
+                                  {{QStringLiteral("b"), posdata::iAccountBooksID}});
+        };
+
+        EXPECT_EQ(posdata::UploadLocalData(module(), &progress), !backOfficeLocks);
+
+        EXPECT_EQ(onServer().bills, backOfficeLocks ? 1 : 3);
+        EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), backOfficeLocks ? 2 : 0);
+        EXPECT_EQ(countRows(concourse, QStringLiteral("ExclusiveLock"), QStringLiteral("COMPUTERNOIP='register-upload'")),
+                  backOfficeLocks ? 0 : 1);
+        EXPECT_EQ(boxes(answers).value(0).first, backOfficeLocks ? QStringLiteral("帐套已被锁定，请稍后再试!")
+                                                                 : QStringLiteral("数据已成功提交！"));
+    }
+    progress.onProcessEvents = {};
+}
+
 struct PurgeCase
 {
     const char *name;
