@@ -12,6 +12,9 @@
 
 #include "corelink/currency.h"
 #include "platform/db/field.h"
+#include "platform/db/table.h"
+
+#include <QThread>
 
 using namespace transfertest;
 using posdata::TBillUpload;
@@ -47,6 +50,20 @@ protected:
         u->StoreID = 3;
         u->LockAccountBook = [] { return true; };
         return u;
+    }
+
+    // The server ends this connection's session, as a database restart does (PostgreSQL).
+    static void endSession(platform::Database &db)
+    {
+        const int backend = scalar(db, QStringLiteral("select pg_backend_pid()")).toInt();
+        platform::Database killer;
+        killer.setEndpoint(db.endpoint());
+        killer.Params().setValue(QStringLiteral("DATABASE NAME"), db.Params().Values(QStringLiteral("DATABASE NAME")));
+        killer.Open();
+        const platform::BoundValues pid = {{QStringLiteral("pid"), backend}};
+        killer.run(QStringLiteral("select pg_terminate_backend(:pid)"), pid);
+        for (int i = 0; i < 1000 && scalar(killer, QStringLiteral("select count(*) from pg_stat_activity where pid=:pid"), pid).toInt() > 0; ++i)
+            QThread::msleep(10);
     }
 
     static QString code(int serial) { return QStringLiteral("2401150100101001%1").arg(serial, 4, 10, QLatin1Char('0')); }
@@ -555,6 +572,50 @@ TEST_P(UploadTest, AnUploadKeepsItsShareLockBetweenBills)
                                                                  : QStringLiteral("数据已成功提交！"));
     }
     progress.onProcessEvents = {};
+}
+
+// The database restarted under the register: the id of a cash movement cannot be
+// drawn, and the box says the connection went (not that a table is missing); the
+// next upload works on a new connection.
+TEST_P(UploadTest, AConnectionLostBeforeTheCashIsNumberedIsReportedAsLost)
+{
+    if (isSQLite())
+        GTEST_SKIP() << "an SQLite database has no connection to lose";
+    addCash(100, 0, 1);
+    endSession(server());
+
+    EXPECT_FALSE(uploader()->UploadLocalData());
+
+    const auto shown = boxes(answers);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().first.contains(platform::EDBEngineError::standardText(platform::DBIERR_SERVERUNREACHABLE)))
+        << shown.first().first.toStdString();
+    EXPECT_FALSE(shown.first().first.contains(QStringLiteral("不存在"))) << shown.first().first.toStdString();
+    EXPECT_EQ(countRows(local(), QStringLiteral("TurnoverCash"), QStringLiteral("id=0")), 1);
+
+    answers.clear();
+    ASSERT_TRUE(uploader()->UploadLocalData()) << boxes(answers).value(0).first.toStdString();
+    EXPECT_EQ(onServer().cash, 1);
+    EXPECT_EQ(countRows(local(), QStringLiteral("TurnoverCash")), 0);
+}
+
+// The sale window's working table on a local database that restarted.
+TEST_P(UploadTest, TheWorkingTableOfALostConnectionIsNoMissingTable)
+{
+    if (isSQLite())
+        GTEST_SKIP() << "an SQLite database has no connection to lose";
+    endSession(local());
+    platform::Table lines;
+    lines.setDatabaseName(posdata::dbLocalAlias());
+    lines.setTableName(QStringLiteral("dbo.SALESTEMPDETAIL"));
+    try {
+        lines.Open();
+        ADD_FAILURE() << "opened on a lost connection";
+    } catch (const platform::EDBEngineError &e) {
+        EXPECT_TRUE(e.isServerUnreachable()) << e.what();
+    }
+    lines.Open(); // on a new connection
+    EXPECT_TRUE(lines.Active());
 }
 
 struct PurgeCase
