@@ -65,7 +65,8 @@ void ServerCommands::SendServerInfo(RegisterLink &to)
 
 void ServerCommands::RecordLogin(const TLoginInfo &info, const QString &address, int port)
 {
-    m_log->recordLogin(info, address, port, now());
+    // Twice is harmless: the second closes what the first may have written.
+    platform::retryOnLostConnection(m_db, [&] { m_log->recordLogin(info, address, port, now()); });
     if (onLogChanged)
         onLogChanged();
 }
@@ -80,23 +81,37 @@ void ServerCommands::RecordLogout(const QString &address)
     }
     if (count > 1)
         return;
-    // Logins closed and locks gone together, or neither.
-    m_db.StartTransaction();
-    try {
-        corelink::ExclusiveLockStore(m_db).releaseAllOfInTransaction(address);
-        m_log->closeOpenLogins(address, now());
-        m_db.Commit();
-    } catch (...) {
-        m_db.Rollback();
-        throw;
-    }
+    // Logins closed and locks gone together, or neither. A database that restarted
+    // since the last statement is met here first: the register's rows must still go.
+    platform::retryOnLostConnection(m_db, [&] {
+        m_db.StartTransaction();
+        try {
+            corelink::ExclusiveLockStore(m_db).releaseAllOfInTransaction(address);
+            m_log->closeOpenLogins(address, now());
+            m_db.Commit();
+        } catch (...) {
+            rollBackQuietly();
+            throw;
+        }
+    });
     if (onLogChanged)
         onLogChanged();
 }
 
+void ServerCommands::rollBackQuietly()
+{
+    // On a lost connection the rollback fails too; the failure that brought us here is the one to report.
+    try {
+        m_db.Rollback();
+    } catch (const std::exception &) {
+    }
+}
+
 void ServerCommands::SendAccountUsers(const TAccountRequest &request, RegisterLink &to)
 {
-    to.send(encodeMessage(accountUsersText(m_log->activeUsers(request.AccountID))));
+    QList<AccountUserEntry> users;
+    platform::retryOnLostConnection(m_db, [&] { users = m_log->activeUsers(request.AccountID); });
+    to.send(encodeMessage(accountUsersText(users)));
 }
 
 int ServerCommands::DeliverMessage(const TMessagesStr &message, const QString &senderAddress)

@@ -70,6 +70,8 @@ public:
     static wire::TMessagesStr serverMessage(const QString &to, const QString &text);
 
 private:
+    void rollBackQuietly();
+
     platform::Database &m_db;
     LinkDirectory &m_links;
     std::unique_ptr<LoginLog> m_log;

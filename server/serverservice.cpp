@@ -210,7 +210,8 @@ QList<LoginRow> ServerService::logRows() const
     if (!db.Connected())
         return {};
     m_logMarkTime = m_commands->now();
-    const QList<LoginRow> rows = LoginLog(db).rows(logSince());
+    QList<LoginRow> rows;
+    platform::retryOnLostConnection(db, [&] { rows = LoginLog(db).rows(logSince()); });
     m_logMarkId = rows.isEmpty() ? 0 : rows.last().logId;
     return rows;
 }
@@ -222,7 +223,8 @@ QList<LoginRow> ServerService::logChanges() const
         return {};
     const QDateTime closedSince = m_logMarkTime;
     m_logMarkTime = m_commands->now();
-    const QList<LoginRow> rows = LoginLog(db).changedRows(logSince(), m_logMarkId, closedSince);
+    QList<LoginRow> rows;
+    platform::retryOnLostConnection(db, [&] { rows = LoginLog(db).changedRows(logSince(), m_logMarkId, closedSince); });
     for (const LoginRow &r : rows)
         m_logMarkId = std::max(m_logMarkId, r.logId);
     return rows;

@@ -174,6 +174,14 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return nullptr;
 }
 
+// A PostgreSQL connection the server ended (a restart, a terminated session) or that
+// broke: libpq says so once a statement has met the loss.
+bool postgresConnectionBad(const QSqlDatabase &db)
+{
+    PGconn *conn = postgresHandle(db);
+    return conn && PQstatus(conn) == CONNECTION_BAD;
+}
+
 void registerFunctions(const QSqlDatabase &db)
 {
     sqlite3 *handle = sqliteHandle(db);
@@ -556,7 +564,9 @@ QSqlDatabase Database::connection() const
     auto it = m_threads.find(thread);
     if (it != m_threads.end()) {
         QSqlDatabase db = it.value().handle;
-        if (db.isOpen()) {
+        // A lost connection is replaced, but never under an open transaction: its
+        // statements would otherwise run outside it. The caller's rollback ends it first.
+        if (db.isOpen() && (it.value().inTransaction || !postgresConnectionBad(db))) {
             const int generation = functionGeneration.loadRelaxed();
             if (m_endpoint.isSQLite() && it.value().functionGeneration != generation) {
                 registerFunctions(db);
@@ -645,8 +655,30 @@ bool Database::InTransaction() const
     return tc && tc->inTransaction;
 }
 
+bool Database::connectionLost() const
+{
+    QMutexLocker lock(&m_mutex);
+    const ThreadConnection *tc = m_connected ? threadConnection() : nullptr;
+    return tc && postgresConnectionBad(tc->handle);
+}
+
 QStringList Database::tableNames() const
 {
+    if (m_endpoint.engine == Engine::PostgreSQL) {
+        // The driver's own list comes back empty from a lost connection, which read as
+        // "no such table"; this one fails as the connection does. Named as the driver names them.
+        QSqlQuery q = run(QStringLiteral(
+            "select c.relname, n.nspname from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+            "where c.relkind in ('r', 'v') and c.relname !~ '^pg_' "
+            "and n.nspname not in ('pg_catalog', 'information_schema') and n.nspname !~ '^pg_toast'"));
+        QStringList names;
+        while (q.next()) {
+            const QString schema = q.value(1).toString();
+            const QString name = q.value(0).toString();
+            names << (schema == QLatin1String("public") ? name : schema + QLatin1Char('.') + name);
+        }
+        return names;
+    }
     QSqlDatabase db = connection();
     QStringList names = db.tables(QSql::Tables) + db.tables(QSql::Views);
     names.removeIf([](const QString &n) { return n.startsWith(QLatin1String("sqlite_")); });
@@ -930,7 +962,8 @@ std::shared_ptr<Database::ThreadConnection::Prepared> Database::preparedStatemen
     {
         QMutexLocker lock(&m_mutex);
         ThreadConnection *tc = m_connected ? threadConnection() : nullptr;
-        if (tc && tc->handle.isOpen()) {
+        // A cached form belongs to the connection it was prepared on; a lost one is replaced below.
+        if (tc && tc->handle.isOpen() && (tc->inTransaction || !postgresConnectionBad(tc->handle))) {
             auto it = tc->statements.constFind(sql);
             if (it != tc->statements.cend() && !(*it)->busy) {
                 (*it)->busy = true;
@@ -1093,6 +1126,18 @@ int Database::execSQL(const QString &sql, const BoundValues &params) const
         values.append(it->second);
     }
     return execStatement(sql, st, values, nullptr);
+}
+
+void retryOnLostConnection(const Database &db, const std::function<void()> &work)
+{
+    try {
+        work();
+        return;
+    } catch (const EDBEngineError &e) {
+        if (!e.isServerUnreachable() || db.InTransaction() || !db.connectionLost())
+            throw;
+    }
+    work();
 }
 
 } // namespace platform

@@ -98,13 +98,19 @@ public:
 
     // The databases that exist on this database's endpoint (the old server's list).
     QStringList DatabaseList() const;
-    // Tables of the open database, as the engine names them.
+    // Tables of the open database, as the engine names them. Throws EDBEngineError
+    // when the database cannot be asked (a lost connection is no empty database).
     QStringList tableNames() const;
     // The engine's own spelling of a table name, or an empty text when there is no such table.
     QString matchTableName(const QString &name) const;
 
-    // The calling thread's connection, opened on first use; throws when closed.
+    // The calling thread's connection, opened on first use; throws when closed. A
+    // PostgreSQL connection the server ended is replaced by a new one here, unless
+    // a transaction was open on it (that ends with the caller's rollback first).
     QSqlDatabase connection() const;
+    // This thread's PostgreSQL connection was ended by the server (a restart, a
+    // terminated session) or broke; the next use outside a transaction opens a new one.
+    bool connectionLost() const;
     // Prepares, binds and runs one statement; throws EDBEngineError on failure.
     QSqlQuery run(const QString &sql, const BoundValues &params = {}) const;
     // Runs a statement and returns the rows it affected.
@@ -208,5 +214,12 @@ private:
     mutable QMutex m_mutex;
     mutable QHash<QThread *, ThreadConnection> m_threads;
 };
+
+// Runs `work` once more when it failed because the server had ended this thread's
+// connection (a database restart, a terminated session); the retry runs on a new
+// one. For work that opens and ends its own transactions, so the failed attempt
+// left nothing behind, and that may run twice; never retried while the caller
+// still holds a transaction open, which the loss has ended.
+void retryOnLostConnection(const Database &db, const std::function<void()> &work);
 
 } // namespace platform

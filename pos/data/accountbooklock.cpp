@@ -59,4 +59,20 @@ bool LockAccountBook(platform::Database &concourse, const QString &mode, bool ta
     }
 }
 
+bool ConfirmAccountBookShare(platform::Database &concourse)
+{
+    try {
+        const QString computer = currentComputerNoIP();
+        if (!computer.isEmpty()) {
+            const std::optional<corelink::LockRow> own = corelink::ExclusiveLockStore(concourse).rowOf(computer);
+            // While this row stands, nobody can take the book exclusively.
+            if (own && own->book == iAccountBooksID && own->holds(corelink::LockKind::AccShare))
+                return true;
+        }
+    } catch (const std::exception &) {
+        // Taking it again tells whether the table can be reached at all.
+    }
+    return LockAccountBook(concourse, QStringLiteral("ACCSHARE"), true, true);
+}
+
 } // namespace posdata

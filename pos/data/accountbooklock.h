@@ -33,4 +33,10 @@ QString currentComputerNoIP();
 // taken unless its row is in the table.
 bool LockAccountBook(platform::Database &concourse, const QString &mode, bool take, bool show);
 
+// The share lock a long job took is still there: this register's row on book
+// iAccountBooksID holds ACCSHARE. A row that went (the server clears the lock
+// table when it starts) is taken again, with the warnings shown, and refused
+// while another holder has the book exclusively. True when the lock holds.
+bool ConfirmAccountBookShare(platform::Database &concourse);
+
 } // namespace posdata

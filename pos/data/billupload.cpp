@@ -8,6 +8,7 @@
 #include "corelink/dberrorhandler.h"
 #include "platform/db/field.h"
 #include "platform/db/rowstream.h"
+#include "platform/filelock.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,6 +33,8 @@ const QString kInsertPayment = QStringLiteral(
 const QString kInsertCash = QStringLiteral(
     "  insert into TurnoverCash(id,InvoiceDate,incash,outcash,OperatorID,Operator)   values(:id,:InvoiceDate,"
     ":incash,:outcash,:OperatorID,:Operator)");
+// Needs the server's unique key on numbered movements (id other than 0).
+const QString kUnlessSent = QStringLiteral(" on conflict (id) where id<>0 do nothing");
 const QString kCashColumns = QStringLiteral("id,InvoiceDate,incash,outcash,OperatorID,Operator");
 
 QVariant value(const QSqlRecord &record, const char *name, platform::TFieldType type)
@@ -107,6 +110,20 @@ bool TBillUpload::UploadLocalData()
     m_statements = 0;
     m_position = 0;
     m_billsSent = m_billsFound = m_cashSent = 0;
+    platform::FileLock oneUpload(LockFile);
+    if (!LockFile.isEmpty()) {
+        QString why;
+        switch (oneUpload.tryLock(&why)) {
+        case platform::FileLock::Result::Taken:
+            break;
+        case platform::FileLock::Result::HeldElsewhere:
+            PosMessageBox(QStringLiteral("本机数据正在由另一个上传提交，请稍后再试!"), 1);
+            return false;
+        case platform::FileLock::Result::Failed:
+            PosMessageBox(QStringLiteral("数据提交出现错误！\n") + why, 2);
+            return false;
+        }
+    }
     if (!(LockAccountBook && LockAccountBook()))
         return false;
     // The lock stays: the sale window releases it when it closes.
@@ -167,6 +184,12 @@ TBillUpload::Outcome TBillUpload::runOnce()
             for (const QString &code : page) {
                 // No transaction is open here: whatever the window does now cannot reach a half-sent bill.
                 m_progress.processEvents(true);
+                // The lock row may have gone meanwhile (a server restart clears them all): no
+                // bill is written while the back office could hold the book exclusively.
+                if (ConfirmAccountBookLock && !ConfirmAccountBookLock()) {
+                    m_progress.hidePanel();
+                    return Outcome::Failed;
+                }
                 m_progress.setDetail(QStringLiteral("销售单号:") + code);
                 const BillResult sent = uploadBill(code);
                 if (sent == BillResult::Conflict)
@@ -176,12 +199,21 @@ TBillUpload::Outcome TBillUpload::runOnce()
             if (!page.isEmpty())
                 after = page.last();
         }
+        if (ConfirmAccountBookLock && !ConfirmAccountBookLock()) {
+            m_progress.hidePanel();
+            return Outcome::Failed;
+        }
         m_progress.setDetail(QStringLiteral("数据：出入款数据"));
         uploadCash();
     } catch (const platform::EDBEngineError &e) {
         rollBackBoth();
         m_progress.hidePanel();
         corelink::EDBEngineErrorHandler(e, false);
+        return Outcome::Failed;
+    } catch (const platform::Exception &e) {
+        rollBackBoth();
+        m_progress.hidePanel();
+        PosMessageBox(QStringLiteral("数据提交出现错误！\n") + e.message(), 2);
         return Outcome::Failed;
     } catch (const std::exception &) {
         rollBackBoth();
@@ -302,9 +334,13 @@ TBillUpload::Outcome TBillUpload::resolveConflict(const QString &code)
         const QList<QSqlRecord> local = readAll(
             m_local, QStringLiteral("select AMOUNT,BILLTIME from PosComputerBill where BILLEVELCODE=:BilLevelCode"),
             {{QStringLiteral("BilLevelCode"), current}});
-        if (!local.isEmpty()
-            && isSameBill(there->amount, there->time, value(local.first(), "AMOUNT", platform::ftFloat).toDouble(),
-                          value(local.first(), "BILLTIME", platform::ftDateTime).toDateTime())) {
+        // Another upload sent it and removed it here since this one read it: delivered.
+        if (local.isEmpty()) {
+            ++m_billsFound;
+            return Outcome::Restart;
+        }
+        if (isSameBill(there->amount, there->time, value(local.first(), "AMOUNT", platform::ftFloat).toDouble(),
+                       value(local.first(), "BILLTIME", platform::ftDateTime).toDateTime())) {
             deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode\nand returnTAG>0"),
                              {{QStringLiteral("BilLevelCode"), current}});
             ++m_billsFound;
@@ -375,13 +411,10 @@ void TBillUpload::uploadCash()
             if (ids.isEmpty())
                 m_server.StartTransaction();
             const platform::BoundValues params = cashParams(rows.record());
-            QSqlQuery there = m_server.run(QStringLiteral("select count(*) from TurnoverCash where id=:id and "
-                                                          "OperatorID=:OperatorID and InvoiceDate=:InvoiceDate"),
-                                           {params.at(0), params.at(4), params.at(1)});
-            const bool sent = there.next() && there.value(0).toInt() > 0;
-            there.finish();
-            if (!sent)
-                serverExec(kInsertCash, params);
+            // The id is the movement's key on the server: a row already there was sent
+            // before (or by an upload running at the same time) and is not sent again.
+            if (serverExec(kInsertCash + kUnlessSent, params) == 0)
+                checkSentBefore(params);
             ids << params.at(0).second.toInt();
             ++m_cashSent;
             setPosition(m_position + 1);
@@ -396,6 +429,20 @@ void TBillUpload::uploadCash()
     for (const int id : std::as_const(ids))
         m_local.execSQL(QStringLiteral("delete from TurnoverCash where id=:id"), {{QStringLiteral("id"), id}});
     m_local.Commit();
+}
+
+void TBillUpload::checkSentBefore(const platform::BoundValues &cash)
+{
+    QSqlQuery there = m_server.run(QStringLiteral("select count(*) from TurnoverCash where id=:id and "
+                                                  "OperatorID=:OperatorID and InvoiceDate=:InvoiceDate"),
+                                   {cash.at(0), cash.at(4), cash.at(1)});
+    const bool same = there.next() && there.value(0).toInt() > 0;
+    there.finish();
+    // Ids come from the server's counter, so another movement under this id means the
+    // counter was set back: stop rather than drop this movement as sent.
+    if (!same)
+        throw platform::Exception(QStringLiteral("出入款编号%1在服务器上已被另一笔出入款使用，出入款数据未提交。")
+                                      .arg(cash.at(0).second.toInt()));
 }
 
 void TBillUpload::purgeOldBills()
@@ -432,12 +479,12 @@ void TBillUpload::deleteLocalBills(const QString &condition, const platform::Bou
     }
 }
 
-void TBillUpload::serverExec(const QString &sql, const platform::BoundValues &params)
+int TBillUpload::serverExec(const QString &sql, const platform::BoundValues &params)
 {
     ++m_statements;
     if (BeforeServerStatement)
         BeforeServerStatement(m_statements);
-    m_server.execSQL(sql, params);
+    return m_server.execSQL(sql, params);
 }
 
 void TBillUpload::setPosition(int position)

@@ -45,9 +45,16 @@ public:
     // The register's current branch and store; every uploaded bill carries them.
     int FilialeID = -1;
     int StoreID = -1;
+    // A file in the register's home that one upload holds while it runs, so two
+    // uploads of one local database (a second process, or the upload key pressed
+    // again while the window breathes between bills) never overlap. Empty: none.
+    QString LockFile;
     // Takes the account book's share lock, telling the user when it cannot.
     // Unset counts as refused.
     std::function<bool()> LockAccountBook;
+    // Before each bill: true while the share lock holds (taken again when its row
+    // went); false stops the upload, the user having been told. Unset: not checked.
+    std::function<bool()> ConfirmAccountBookLock;
     // The clock the purge of old local bills goes by.
     std::function<QDateTime()> Now;
 
@@ -87,7 +94,10 @@ private:
     // Deletes the local bills matching a condition, with their lines and
     // payments, in one local transaction.
     void deleteLocalBills(const QString &condition, const platform::BoundValues &params);
-    void serverExec(const QString &sql, const platform::BoundValues &params);
+    // Runs a statement on the server; the rows it affected.
+    int serverExec(const QString &sql, const platform::BoundValues &params);
+    // A movement the server already holds under its id: the same one, or the upload stops.
+    void checkSentBefore(const platform::BoundValues &cash);
     void setPosition(int position);
     void rollBackBoth();
 

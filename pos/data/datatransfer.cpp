@@ -62,9 +62,11 @@ bool UploadLocalData(TDtMdStartUp &module, TransferProgress *progress)
     TBillUpload upload(module.DbServer, module.DBLocal, *display);
     upload.FilialeID = ComputerNoInfo.FilialeID;
     upload.StoreID = ComputerNoInfo.StoreID;
+    upload.LockFile = exeDir() + QStringLiteral("TavorPos.upload.lock");
     upload.LockAccountBook = [&module] {
         return LockAccountBook(module.DbDataSet, QStringLiteral("ACCSHARE"), true, true);
     };
+    upload.ConfirmAccountBookLock = [&module] { return ConfirmAccountBookShare(module.DbDataSet); };
     return upload.UploadLocalData();
 }
 

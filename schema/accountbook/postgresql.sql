@@ -420,8 +420,9 @@ CREATE TABLE MoneyDetail (
 );
 CREATE INDEX MoneyDetail_Bill ON MoneyDetail (bilLevelCode);
 
--- Cash put into (incash) or taken out of (outcash) a drawer. id is 0 for every
--- row the registers write, so it is no key.
+-- Cash put into (incash) or taken out of (outcash) a drawer. A register on line
+-- writes id 0; a movement saved off line gets its id from KeyValues before the
+-- upload, and that id is its key here, so a movement sent twice is refused.
 CREATE TABLE TurnoverCash (
     id          integer NOT NULL DEFAULT 0,
     InvoiceDate timestamp(3) NOT NULL,
@@ -431,6 +432,7 @@ CREATE TABLE TurnoverCash (
     Operator    varchar(40)
 );
 CREATE INDEX TurnoverCash_Operator ON TurnoverCash (OperatorID, InvoiceDate);
+CREATE UNIQUE INDEX TurnoverCash_Numbered ON TurnoverCash (id) WHERE id <> 0;
 
 -- One row per logged operation.
 CREATE TABLE OprateLog (

@@ -331,6 +331,37 @@ TEST_P(ServerLinkTest, ComputersLocksAndLoginsGoWithItsLastConnection)
     EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.3")), 1);
 }
 
+// The database restarts while registers are connected (every session of the
+// server's database ends): the next login and the next logout still reach it,
+// so no register is left holding a share lock or an active login.
+TEST_P(ServerLinkTest, LoginsAndLogoutsRightAfterADatabaseRestartStillCount)
+{
+    if (GetParam() == Engine::SQLite)
+        GTEST_SKIP() << "an SQLite database has no connection to lose";
+    startServer();
+    concourse->execSQL(QStringLiteral("insert into ExclusiveLock (COMPUTERNOIP, AccountbooksID) values ('127.0.0.2', 1)"));
+    RawRegister leaving(QStringLiteral("127.0.0.2"), home->port());
+    leaving.sendText(QStringLiteral("1;1;2024-01-02 08:00:00;anna;u;PC;"));
+    ASSERT_TRUE(waitUntil([&] { return activeLogins(QStringLiteral("127.0.0.2")) == 1; }));
+    auto restartDatabase = [&] {
+        const QString others = QStringLiteral("from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid()");
+        concourse->run(QStringLiteral("select pg_terminate_backend(pid) ") + others);
+        ASSERT_TRUE(waitUntil([&] { return scalar(QStringLiteral("select count(*) ") + others) == 0; }));
+    };
+
+    restartDatabase();
+    RawRegister arriving(QStringLiteral("127.0.0.3"), home->port());
+    arriving.sendText(QStringLiteral("1;1;2024-01-02 08:05:00;bob;u;PC2;"));
+    ASSERT_TRUE(waitUntil([&] { return activeLogins(QStringLiteral("127.0.0.3")) == 1; }));
+
+    restartDatabase();
+    leaving.close();
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 1; }));
+    EXPECT_EQ(lockRows(QStringLiteral("127.0.0.2")), 0);
+    EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.2")), 0);
+    EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.3")), 1);
+}
+
 TEST_P(ServerLinkTest, APeerNotOnTheAllowedListIsClosedWithoutAnAnswer)
 {
     home->setNetInfo(QStringLiteral("AllowedRegisters"), QStringLiteral("127.0.0.2"));

@@ -5,11 +5,16 @@
 
 #include "platform/db/dbtest_engines.h"
 
+#include "pos/data/accountbooklock.h"
 #include "pos/data/billupload.h"
+#include "pos/data/datatransfer.h"
 #include "pos/data/posglobals.h"
 
 #include "corelink/currency.h"
 #include "platform/db/field.h"
+#include "platform/db/table.h"
+
+#include <QThread>
 
 using namespace transfertest;
 using posdata::TBillUpload;
@@ -30,6 +35,12 @@ protected:
     {
         StartedTransferTest::SetUp();
         posdata::bOnline = true;
+        posdata::setComputerNoIPSource([] { return QStringLiteral("register-upload"); });
+    }
+    void TearDown() override
+    {
+        posdata::setComputerNoIPSource({});
+        StartedTransferTest::TearDown();
     }
 
     std::unique_ptr<TBillUpload> uploader()
@@ -39,6 +50,20 @@ protected:
         u->StoreID = 3;
         u->LockAccountBook = [] { return true; };
         return u;
+    }
+
+    // The server ends this connection's session, as a database restart does (PostgreSQL).
+    static void endSession(platform::Database &db)
+    {
+        const int backend = scalar(db, QStringLiteral("select pg_backend_pid()")).toInt();
+        platform::Database killer;
+        killer.setEndpoint(db.endpoint());
+        killer.Params().setValue(QStringLiteral("DATABASE NAME"), db.Params().Values(QStringLiteral("DATABASE NAME")));
+        killer.Open();
+        const platform::BoundValues pid = {{QStringLiteral("pid"), backend}};
+        killer.run(QStringLiteral("select pg_terminate_backend(:pid)"), pid);
+        for (int i = 0; i < 1000 && scalar(killer, QStringLiteral("select count(*) from pg_stat_activity where pid=:pid"), pid).toInt() > 0; ++i)
+            QThread::msleep(10);
     }
 
     static QString code(int serial) { return QStringLiteral("2401150100101001%1").arg(serial, 4, 10, QLatin1Char('0')); }
@@ -368,6 +393,229 @@ TEST_P(UploadTest, BillsChangedDuringTheUploadAreNeitherSentTwiceNorSkipped)
         EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill"), QStringLiteral("bilLevelCode='%1' and returntag=-1").arg(code(3))), 1);
         EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill"), QStringLiteral("bilLevelCode='%1'").arg(code(9))), 1);
     }
+}
+
+// Another upload (another register process on this till) sends a movement between
+// this upload's reading it and its insert: the server keeps one copy. A different
+// movement under the same id (a counter set back) is never taken for it.
+struct CashMeanwhile
+{
+    const char *name;
+    double otherIn; // what the row sent meanwhile holds
+    bool sameMovement;
+};
+
+TEST_P(UploadTest, ACashMovementSentMeanwhileIsNotSentAgain)
+{
+    for (const CashMeanwhile c : {CashMeanwhile{"the same movement", 100, true},
+                                  CashMeanwhile{"another movement under its id", 7, false}}) {
+        SCOPED_TRACE(c.name);
+        local().execSQL(QStringLiteral("delete from TurnoverCash"));
+        server().execSQL(QStringLiteral("delete from TurnoverCash where Operator in ('张丽', '王五')"));
+        addCash(100, 0, 1);
+        answers.clear();
+        // A connection of its own on PostgreSQL; SQLite has one writer, the upload's own.
+        platform::Database other;
+        if (!isSQLite()) {
+            other.setEndpoint(server().endpoint());
+            other.Params().setValue(QStringLiteral("DATABASE NAME"), server().Params().Values(QStringLiteral("DATABASE NAME")));
+            other.Open();
+        }
+        platform::Database &sender = isSQLite() ? server() : other;
+
+        auto u = uploader();
+        u->BeforeServerStatement = [&](int n) {
+            if (n != 1)
+                return;
+            // The local row has its id by now.
+            QSqlQuery row = local().run(QStringLiteral("select id, InvoiceDate from TurnoverCash"));
+            ASSERT_TRUE(row.next());
+            sender.execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, OperatorID, Operator) "
+                                          "values (:id, :t, :i, 1, :o)"),
+                           {{QStringLiteral("id"), row.value(0).toInt()},
+                            {QStringLiteral("t"), platform::Field::convertValue(platform::ftDateTime, row.value(1))},
+                            {QStringLiteral("i"), c.otherIn},
+                            {QStringLiteral("o"), c.sameMovement ? QStringLiteral("张丽") : QStringLiteral("王五")}});
+            if (!c.sameMovement) // another cashier's movement
+                sender.execSQL(QStringLiteral("update TurnoverCash set OperatorID = 2 where Operator = '王五'"));
+        };
+
+        EXPECT_EQ(u->UploadLocalData(), c.sameMovement);
+
+        if (c.sameMovement) {
+            EXPECT_EQ(onServer().cash, 1);
+            EXPECT_NEAR(onServer().cashIn, 100, 1e-9);
+            EXPECT_EQ(countRows(local(), QStringLiteral("TurnoverCash")), 0);
+        } else {
+            EXPECT_EQ(onServer().cash, 0);
+            EXPECT_EQ(countRows(local(), QStringLiteral("TurnoverCash"), QStringLiteral("incash = 100")), 1);
+            ASSERT_EQ(boxes(answers).size(), 1);
+            EXPECT_TRUE(boxes(answers).first().first.contains(QStringLiteral("已被另一笔出入款使用")))
+                << boxes(answers).first().first.toStdString();
+        }
+    }
+}
+
+// Numbered movements are unique on the server; the on-line register's id 0 is no key.
+TEST_P(UploadTest, TheServerRefusesANumberedMovementTwice)
+{
+    const QString insert = QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, OperatorID, Operator) "
+                                          "values (:id, :t, 1, 1, '张丽')");
+    for (int i = 0; i < 2; ++i)
+        server().execSQL(insert, {{QStringLiteral("id"), 0}, {QStringLiteral("t"), kSold.addSecs(i)}});
+    server().execSQL(insert, {{QStringLiteral("id"), 900001}, {QStringLiteral("t"), kSold}});
+    try {
+        server().execSQL(insert, {{QStringLiteral("id"), 900001}, {QStringLiteral("t"), kSold.addSecs(5)}});
+        ADD_FAILURE() << "a second movement 900001 was taken";
+    } catch (const platform::EDBEngineError &e) {
+        EXPECT_EQ(e.errorCode(), platform::DBIERR_KEYVIOL) << e.what();
+    }
+    EXPECT_EQ(onServer().cash, 3);
+}
+
+// The upload the sale window runs, with the register's locks.
+TEST_P(UploadTest, ASecondUploadWhileOneRunsIsRefused)
+{
+    for (int serial = 1; serial <= 3; ++serial)
+        addBill(serial);
+    RecordingProgress secondProgress;
+    int second = -1;
+    progress.onProcessEvents = [&](bool) {
+        // The upload key pressed again while the window breathes between bills.
+        if (second < 0)
+            second = posdata::UploadLocalData(module(), &secondProgress) ? 1 : 0;
+    };
+
+    ASSERT_TRUE(posdata::UploadLocalData(module(), &progress));
+
+    EXPECT_EQ(second, 0);
+    EXPECT_TRUE(secondProgress.details.isEmpty());
+    EXPECT_EQ(boxes(answers), (QList<QPair<QString, unsigned>>{
+                                  {QStringLiteral("本机数据正在由另一个上传提交，请稍后再试!"), platform::MB_ICONWARNING},
+                                  {QStringLiteral("数据已成功提交！"), platform::MB_ICONINFORMATION}}));
+    EXPECT_EQ(onServer().bills, 3);
+    EXPECT_EQ(onServer().lines, 6);
+    // The lock goes with the upload that held it.
+    progress.onProcessEvents = {};
+    addBill(4);
+    EXPECT_TRUE(posdata::UploadLocalData(module(), &progress));
+    EXPECT_EQ(onServer().bills, 4);
+}
+
+// Between this upload's reading a bill and its insert, another upload (another
+// process on this till) commits the bill on the server and removes it here.
+TEST_P(UploadTest, ABillAnotherUploadDeliveredMeanwhileCountsAsDelivered)
+{
+    for (int serial = 1; serial <= 2; ++serial)
+        addBill(serial);
+    platform::Database other;
+    if (!isSQLite()) {
+        other.setEndpoint(server().endpoint());
+        other.Params().setValue(QStringLiteral("DATABASE NAME"), server().Params().Values(QStringLiteral("DATABASE NAME")));
+        other.Open();
+    }
+    auto u = uploader();
+    u->BeforeServerStatement = [&](int n) {
+        if (n != 1)
+            return;
+        // SQLite lets one writer in: the other upload's commit lands before this one's transaction.
+        if (isSQLite())
+            server().Rollback();
+        (isSQLite() ? server() : other)
+            .execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, OperatorID, "
+                                    "classid, returntag, amount, flag) values (:c, 0, 1, :t, 1, 1, 1, 1.25, 'F')"),
+                     {{QStringLiteral("c"), code(1)}, {QStringLiteral("t"), kSold}});
+        local().execSQL(QStringLiteral("delete from PosComputerBill where bilLevelCode=:c"), {{QStringLiteral("c"), code(1)}});
+        if (isSQLite())
+            server().StartTransaction();
+    };
+
+    ASSERT_TRUE(u->UploadLocalData()) << boxes(answers).value(0).first.toStdString();
+
+    for (const platform::DialogRequest &r : answers.calls())
+        EXPECT_FALSE(r.isInput()) << r.text.toStdString();
+    EXPECT_EQ(u->billsFoundOnServer(), 1);
+    EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBill"), QStringLiteral("bilLevelCode='%1'").arg(code(1))), 1);
+    EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBillDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(2))), 2);
+    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 0);
+}
+
+// The server restarts while bills go (it clears the lock table when it starts):
+// the upload takes its share lock again before the next bill, or stops when the
+// back office took the book exclusively meanwhile.
+TEST_P(UploadTest, AnUploadKeepsItsShareLockBetweenBills)
+{
+    for (const bool backOfficeLocks : {false, true}) {
+        SCOPED_TRACE(backOfficeLocks);
+        startOverWithThreeBills();
+        platform::Database &concourse = module().DbDataSet;
+        concourse.execSQL(QStringLiteral("delete from ExclusiveLock"));
+        answers.clear();
+        int breaths = 0;
+        progress.onProcessEvents = [&](bool) {
+            if (++breaths != 2)
+                return;
+            concourse.execSQL(QStringLiteral("delete from ExclusiveLock"));
+            if (backOfficeLocks)
+                concourse.execSQL(QStringLiteral("insert into ExclusiveLock (COMPUTERNOIP, AccountbooksID, ACCLOCK) "
+                                                 "values ('back-office', :b, 'True')"),
+                                  {{QStringLiteral("b"), posdata::iAccountBooksID}});
+        };
+
+        EXPECT_EQ(posdata::UploadLocalData(module(), &progress), !backOfficeLocks);
+
+        EXPECT_EQ(onServer().bills, backOfficeLocks ? 1 : 3);
+        EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), backOfficeLocks ? 2 : 0);
+        EXPECT_EQ(countRows(concourse, QStringLiteral("ExclusiveLock"), QStringLiteral("COMPUTERNOIP='register-upload'")),
+                  backOfficeLocks ? 0 : 1);
+        EXPECT_EQ(boxes(answers).value(0).first, backOfficeLocks ? QStringLiteral("帐套已被锁定，请稍后再试!")
+                                                                 : QStringLiteral("数据已成功提交！"));
+    }
+    progress.onProcessEvents = {};
+}
+
+// The database restarted under the register: the id of a cash movement cannot be
+// drawn, and the box says the connection went (not that a table is missing); the
+// next upload works on a new connection.
+TEST_P(UploadTest, AConnectionLostBeforeTheCashIsNumberedIsReportedAsLost)
+{
+    if (isSQLite())
+        GTEST_SKIP() << "an SQLite database has no connection to lose";
+    addCash(100, 0, 1);
+    endSession(server());
+
+    EXPECT_FALSE(uploader()->UploadLocalData());
+
+    const auto shown = boxes(answers);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().first.contains(platform::EDBEngineError::standardText(platform::DBIERR_SERVERUNREACHABLE)))
+        << shown.first().first.toStdString();
+    EXPECT_FALSE(shown.first().first.contains(QStringLiteral("不存在"))) << shown.first().first.toStdString();
+    EXPECT_EQ(countRows(local(), QStringLiteral("TurnoverCash"), QStringLiteral("id=0")), 1);
+
+    answers.clear();
+    ASSERT_TRUE(uploader()->UploadLocalData()) << boxes(answers).value(0).first.toStdString();
+    EXPECT_EQ(onServer().cash, 1);
+    EXPECT_EQ(countRows(local(), QStringLiteral("TurnoverCash")), 0);
+}
+
+// The sale window's working table on a local database that restarted.
+TEST_P(UploadTest, TheWorkingTableOfALostConnectionIsNoMissingTable)
+{
+    if (isSQLite())
+        GTEST_SKIP() << "an SQLite database has no connection to lose";
+    endSession(local());
+    platform::Table lines;
+    lines.setDatabaseName(posdata::dbLocalAlias());
+    lines.setTableName(QStringLiteral("dbo.SALESTEMPDETAIL"));
+    try {
+        lines.Open();
+        ADD_FAILURE() << "opened on a lost connection";
+    } catch (const platform::EDBEngineError &e) {
+        EXPECT_TRUE(e.isServerUnreachable()) << e.what();
+    }
+    lines.Open(); // on a new connection
+    EXPECT_TRUE(lines.Active());
 }
 
 struct PurgeCase
