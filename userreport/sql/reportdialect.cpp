@@ -149,6 +149,11 @@ public:
             return QStringLiteral("LeftText");
         if (name.compare(QStringLiteral("RIGHT"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("RightText");
+        // SQLite adds REAL values as doubles; totals of amounts are to be exact.
+        if (name.compare(QStringLiteral("SUM"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("ExactSum");
+        if (name.compare(QStringLiteral("AVG"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("ExactAvg");
         return EngineDialect::functionName(name);
     }
 
