@@ -363,6 +363,9 @@ double dateTimeToDays(const QDateTime &value)
 
 QDateTime daysToDateTime(double days)
 {
+    // The days of 0001-01-01 and 9999-12-31: a number outside names no date.
+    if (!(days >= -693593.0 && days < 2958466.0))
+        throw platform::EConvertError(QStringLiteral("%1 is not a valid date").arg(days));
     const double whole = std::trunc(days);
     const double frac = std::fabs(days - whole);
     const qint64 ms = qint64(std::llround(frac * 86400000.0));

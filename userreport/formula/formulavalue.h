@@ -70,7 +70,7 @@ FormulaValue formulaValueFromVariant(const QVariant &value);
 // Text to number with "." or "," as decimal point; raises EConvertError.
 double formulaTextToDouble(const QString &text);
 
-// Days since 1899-12-30 and back.
+// Days since 1899-12-30 and back; days outside 0001-01-01..9999-12-31 raise EConvertError.
 double dateTimeToDays(const QDateTime &value);
 QDateTime daysToDateTime(double days);
 
