@@ -85,9 +85,9 @@ protected:
     };
 
     // quillonhost --report 销售单据报表 with these --param values, printing to `pdf`.
-    Run print(const QStringList &params)
+    Run print(const QStringList &params, const QString &report = QStringLiteral("销售单据报表"))
     {
-        QStringList args { QStringLiteral("--home"), home.path(), QStringLiteral("--report"), QStringLiteral("销售单据报表"), QStringLiteral("--pdf"), pdf };
+        QStringList args { QStringLiteral("--home"), home.path(), QStringLiteral("--report"), report, QStringLiteral("--pdf"), pdf };
         for (const QString &p : params)
             args << QStringLiteral("--param") << p;
         QProcess process;
@@ -138,6 +138,9 @@ TEST_P(QuillonHostTest, PrintsTheRangeGivenOnTheCommandLine)
             false, "^[ \\t]*合计[ \\t]*$" },
         { { QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") }, "日期: 2026-06-15 至 2026-06-15",
             true, "^[ \\t]*合计[ \\t]+13\\.00[ \\t]*$" },
+        // Quoted dates are read alike by the statement and by the heading's 参数().
+        { { QStringLiteral("开始日期='6/15/2026'"), QStringLiteral("结束日期=\"6/15/2026\"") },
+            "日期: 2026-06-15 至 2026-06-15", true, "^[ \\t]*合计[ \\t]+13\\.00[ \\t]*$" },
     };
     for (const auto &c : cases) {
         const Run run = print(c.params);
@@ -158,18 +161,21 @@ TEST_P(QuillonHostTest, RefusesABadParameterAndMakesNoFile)
     const auto login = storedLogin();
     const struct
     {
-        QString param;
+        QStringList params;
         QString reason;
     } cases[] = {
-        { QStringLiteral("a=1"), QStringLiteral("报表没有这个参数: a") },
-        { QStringLiteral("开始日期"), QStringLiteral("参数应写成 NAME=VALUE: 开始日期") },
-        { QStringLiteral("开始日期=2/30/2026"), QStringLiteral("开始日期") },
+        { { QStringLiteral("a=1") }, QStringLiteral("报表没有这个参数: a") },
+        { { QStringLiteral("开始日期") }, QStringLiteral("参数应写成 NAME=VALUE: 开始日期") },
+        { { QStringLiteral("开始日期=2/30/2026") }, QStringLiteral("开始日期") },
+        // Which of two values was meant cannot be told.
+        { { QStringLiteral("开始日期=6/15/2026"), QStringLiteral("开始日期=6/16/2026") }, QStringLiteral("参数重复: 开始日期") },
     };
     for (const auto &c : cases) {
-        const Run run = print({ c.param });
-        EXPECT_NE(run.exitCode, 0) << c.param.toStdString();
-        EXPECT_TRUE(run.err.contains(c.reason)) << c.param.toStdString() << ": " << run.err.toStdString();
-        EXPECT_FALSE(QFile::exists(pdf)) << c.param.toStdString();
+        const Run run = print(c.params);
+        const std::string seen = c.params.join(u' ').toStdString();
+        EXPECT_NE(run.exitCode, 0) << seen;
+        EXPECT_TRUE(run.err.contains(c.reason)) << seen << ": " << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf)) << seen;
     }
 }
 
