@@ -121,6 +121,31 @@ TEST_P(ReportSqlEngineTest, TotalsInSqlAreExact)
     EXPECT_EQ(seen.size(), 2) << seen.join(u',').toStdString();
 }
 
+// A backslash in a LIKE pattern is a plain character on both engines, as on
+// the old server; an ESCAPE of the pattern's own still holds.
+TEST_P(ReportSqlEngineTest, LikePatternsMeanTheSameOnBothEngines)
+{
+    exec(QStringLiteral("update Commodity set Name = :name where CommodityID = 1"),
+        { { QStringLiteral("name"), QStringLiteral("C:\\temp\\药 100%") } });
+    q.FilterText.clear();
+    const struct
+    {
+        const char *where;
+        QStringList rows;
+    } cases[] = {
+        { "[商品.名称] 类似 '%\\%'", { QStringLiteral("C:\\temp\\药 100%=1100") } },
+        { "[商品.名称] 类似 'C:\\temp\\药%'", { QStringLiteral("C:\\temp\\药 100%=1100") } },
+        { "[商品.名称] LIKE '%\\_%'", { QStringLiteral("C:\\temp\\药 100%=1100") } },
+        { "[商品.名称] like '%!%' ESCAPE '!'", { QStringLiteral("C:\\temp\\药 100%=1100") } },
+        { "[商品.名称] 类似 '%' || '\\' || '%' 并且 [商品.名称] 类似 '%药%'", { QStringLiteral("C:\\temp\\药 100%=1100") } },
+        { "not ([商品.名称] like '%\\%')", { QStringLiteral("冰红茶饮料500ml=2300"), QStringLiteral("纯牛奶250ml=50") } },
+    };
+    for (const auto &c : cases) {
+        q.WhereText = QLatin1Char(' ') + QString::fromUtf8(c.where);
+        EXPECT_EQ(rows(), c.rows) << c.where;
+    }
+}
+
 TEST_P(ReportSqlEngineTest, GroupPutInFrontKeepsAllItsRows)
 {
     // All commodities, sold or not: the commodity view goes in front of the bill group.

@@ -264,7 +264,7 @@ ReportStatement SqlGenerator::BuildQuerySQL(TRepQuery *query)
     m_translator.setBinding(&binding);
     ReportStatement st;
     try {
-        st.sql = buildStatement(query);
+        st.sql = dialect().finishStatement(buildStatement(query));
     } catch (...) {
         m_translator.setBinding(nullptr);
         throw;
