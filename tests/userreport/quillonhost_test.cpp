@@ -179,6 +179,36 @@ TEST_P(QuillonHostTest, RefusesABadParameterAndMakesNoFile)
     }
 }
 
+// A report name is read trimmed and must name one report (old books may hold a
+// name twice); a print style the old program saved is refused, not printed.
+TEST_P(QuillonHostTest, ANameNamesOneReportAndAnOldPrintStyleIsRefused)
+{
+    const auto login = storedLogin();
+    const QStringList day { QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") };
+    Run run = print(day, QStringLiteral(" 销售单据报表 "));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QFile::remove(pdf);
+
+    book->execSQL(QStringLiteral("insert into MAKEREPORTSQL (Query_Id, Query_Name, Create_Date, Owner, PrintStyleData, "
+                                 "ReportFile, PrintStyleFormat) select 1001, Query_Name, Create_Date, Owner, "
+                                 "PrintStyleData, ReportFile, PrintStyleFormat from MAKEREPORTSQL where Query_Id = 1000"));
+    run = print(day);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("1000, 1001"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+    book->execSQL(QStringLiteral("delete from MAKEREPORTSQL where Query_Id = 1001"));
+
+    // An image of the old spreadsheet control: a compound file, no workbook of ours.
+    QByteArray old("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    old += QByteArray(504, '\0') + QByteArray("Sheet1\t{[单号]}\r\n");
+    book->execSQL(QStringLiteral("update MAKEREPORTSQL set ReportFile = :f where Query_Id = 1000"),
+        { { QStringLiteral("f"), old } });
+    run = print(day);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("请重新设计报表格式"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
 // On PostgreSQL a report runs under the machine's stored report login only.
 TEST_P(QuillonHostTest, OnPostgreSqlRefusesWithoutAStoredReportLogin)
 {

@@ -1,5 +1,6 @@
 #include "platform/ui/dialoganswerer.h"
 #include "tests/userreport/reportenginefixture.h"
+#include "userreport/definitions/printstyleworkbook.h"
 #include "userreport/engine/tsreport.h"
 #include "userreport/formula/builtinfunctions.h"
 
@@ -213,6 +214,21 @@ TEST_F(SalesReport, BrokenTemplatesFailWithTheMessage)
     EXPECT_EQ(answers.calls()[0].caption, QStringLiteral("系统信息"));
     EXPECT_EQ(runner.rows.currentRow(), 0);
     EXPECT_EQ(runner.rows.controlsDisabled(), 0);
+}
+
+// The old program's print styles were images of another spreadsheet control:
+// taken as tab text they would "print" as garbage. They are refused.
+TEST_F(SalesReport, AnOldPrintStyleImageIsRefused)
+{
+    addThreeSales();
+    QByteArray old("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    old += QByteArray(504, '\0') + QByteArray("{[单号]}\t{[金额]}\r\n");
+    ReportTemplate style = cashierTemplate().build();
+    style.workbook = old;
+    answers.answerButton(platform::IDOK);
+    EXPECT_FALSE(generate(style));
+    EXPECT_EQ(report->failure(), OldPrintStyleText);
+    EXPECT_EQ(output.LastRow(), 1);
 }
 
 TEST_F(SalesReport, UnbalancedTemplateFormulaShowsTheFormulaErrorFirst)
