@@ -179,6 +179,26 @@ TEST_P(QuillonHostTest, RefusesABadParameterAndMakesNoFile)
     }
 }
 
+// Bill codes are texts of 20 digits in a shop's book: the demo report prints
+// them digit for digit, not as a number in exponent form.
+TEST_P(QuillonHostTest, BillCodesPrintDigitForDigit)
+{
+    const auto login = storedLogin();
+    const QString longBill = QStringLiteral("24061500000000000001");
+    book->execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                                 "returntag, amount) values (:bill, 1, '2026-06-15 11:00:00.000', 1, 1, 1, 2.50)"),
+        { { QStringLiteral("bill"), longBill } });
+    book->execSQL(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, "
+                                 "UnitPrice, amount) values (:bill, 1, 1, 1, 2.50, 2.50)"),
+        { { QStringLiteral("bill"), longBill } });
+    const Run run = print({ QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") });
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString text = testsupport::pdfText(pdf, true).normalized(QString::NormalizationForm_KC);
+    EXPECT_TRUE(text.contains(longBill)) << text.toStdString();
+    EXPECT_TRUE(text.contains(DemoSaleBill)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("E+"))) << text.toStdString();
+}
+
 // A report name is read trimmed and must name one report (old books may hold a
 // name twice); a print style the old program saved is refused, not printed.
 TEST_P(QuillonHostTest, ANameNamesOneReportAndAnOldPrintStyleIsRefused)
