@@ -17,6 +17,7 @@ class Reader
 {
 public:
     explicit Reader(const QByteArray &data) : m_data(data) {}
+    explicit Reader(QByteArray &&) = delete;
 
     qint32 integer()
     {
