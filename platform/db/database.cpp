@@ -72,6 +72,7 @@ struct FunctionEntry
 {
     int argumentCount = -1;
     ScalarFunction function;
+    AggregateFactory aggregate; // set for an aggregate, instead of `function`
 };
 
 QMutex &functionMutex()
@@ -141,16 +142,10 @@ void setSqliteResult(sqlite3_context *ctx, const QVariant &value)
     }
 }
 
-void callScalar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+void failWith(sqlite3_context *ctx, const std::exception_ptr &failure)
 {
-    auto *fn = static_cast<ScalarFunction *>(sqlite3_user_data(ctx));
-    QVariantList args;
-    args.reserve(argc);
-    for (int i = 0; i < argc; ++i)
-        args << fromSqliteValue(argv[i]);
-    // No exception may cross the engine's C frames.
     try {
-        setSqliteResult(ctx, (*fn)(args));
+        std::rethrow_exception(failure);
     } catch (const Exception &e) {
         const QByteArray m = e.message().toUtf8();
         sqlite3_result_error(ctx, m.constData(), int(m.size()));
@@ -161,9 +156,70 @@ void callScalar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
 }
 
+void callScalar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    auto *fn = static_cast<ScalarFunction *>(sqlite3_user_data(ctx));
+    QVariantList args;
+    args.reserve(argc);
+    for (int i = 0; i < argc; ++i)
+        args << fromSqliteValue(argv[i]);
+    // No exception may cross the engine's C frames.
+    try {
+        setSqliteResult(ctx, (*fn)(args));
+    } catch (...) {
+        failWith(ctx, std::current_exception());
+    }
+}
+
 void destroyScalar(void *p)
 {
     delete static_cast<ScalarFunction *>(p);
+}
+
+// The group's state lives behind a pointer in SQLite's per-group memory.
+AggregateState **aggregateSlot(sqlite3_context *ctx, bool make)
+{
+    return static_cast<AggregateState **>(sqlite3_aggregate_context(ctx, make ? int(sizeof(AggregateState *)) : 0));
+}
+
+void stepAggregate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    AggregateState **slot = aggregateSlot(ctx, true);
+    if (!slot) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    try {
+        if (!*slot)
+            *slot = (*static_cast<AggregateFactory *>(sqlite3_user_data(ctx)))().release();
+        QVariantList args;
+        args.reserve(argc);
+        for (int i = 0; i < argc; ++i)
+            args << fromSqliteValue(argv[i]);
+        (*slot)->step(args);
+    } catch (...) {
+        failWith(ctx, std::current_exception());
+    }
+}
+
+void finishAggregate(sqlite3_context *ctx)
+{
+    AggregateState **slot = aggregateSlot(ctx, false);
+    std::unique_ptr<AggregateState> state(slot ? *slot : nullptr);
+    if (slot)
+        *slot = nullptr;
+    try {
+        if (!state)
+            state = (*static_cast<AggregateFactory *>(sqlite3_user_data(ctx)))();
+        setSqliteResult(ctx, state->result());
+    } catch (...) {
+        failWith(ctx, std::current_exception());
+    }
+}
+
+void destroyAggregate(void *p)
+{
+    delete static_cast<AggregateFactory *>(p);
 }
 
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
@@ -190,8 +246,14 @@ void registerFunctions(const QSqlDatabase &db)
     QMutexLocker lock(&functionMutex());
     for (const auto &[name, entry] : functionRegistry()) {
         const QByteArray n = name.toUtf8();
-        sqlite3_create_function_v2(handle, n.constData(), entry.argumentCount, SQLITE_UTF8,
-                                   new ScalarFunction(entry.function), callScalar, nullptr, nullptr, destroyScalar);
+        if (entry.aggregate)
+            sqlite3_create_function_v2(handle, n.constData(), entry.argumentCount, SQLITE_UTF8,
+                                       new AggregateFactory(entry.aggregate), nullptr, stepAggregate,
+                                       finishAggregate, destroyAggregate);
+        else
+            sqlite3_create_function_v2(handle, n.constData(), entry.argumentCount, SQLITE_UTF8,
+                                       new ScalarFunction(entry.function), callScalar, nullptr, nullptr,
+                                       destroyScalar);
     }
 }
 
@@ -783,6 +845,15 @@ void Database::registerFunction(const QString &name, int argumentCount, const Sc
     {
         QMutexLocker lock(&functionMutex());
         functionRegistry()[name.toUpper()] = FunctionEntry{argumentCount, function};
+    }
+    functionGeneration.fetchAndAddRelaxed(1);
+}
+
+void Database::registerAggregate(const QString &name, int argumentCount, const AggregateFactory &factory)
+{
+    {
+        QMutexLocker lock(&functionMutex());
+        functionRegistry()[name.toUpper()] = FunctionEntry{argumentCount, {}, factory};
     }
     functionGeneration.fetchAndAddRelaxed(1);
 }

@@ -48,6 +48,17 @@ using BoundValues = QList<QPair<QString, QVariant>>;
 // connection (on PostgreSQL the schema creates the same function in SQL).
 using ScalarFunction = std::function<QVariant(const QVariantList &args)>;
 
+// An aggregate SQL function for SQLite: one state per group, fed the arguments
+// of each of its rows; a group of no rows asks a fresh state for its result.
+class AggregateState
+{
+public:
+    virtual ~AggregateState() = default;
+    virtual void step(const QVariantList &args) = 0;
+    virtual QVariant result() const = 0;
+};
+using AggregateFactory = std::function<std::unique_ptr<AggregateState>()>;
+
 // A database on an engine endpoint, with the old component's shape: a session
 // name datasets refer to, parameters, login, connection and transactions.
 // Each thread that uses it gets its own connection. Params read: SERVER NAME,
@@ -146,6 +157,7 @@ public:
 
     // Registered for every SQLite connection opened afterwards (and the open ones).
     static void registerFunction(const QString &name, int argumentCount, const ScalarFunction &function);
+    static void registerAggregate(const QString &name, int argumentCount, const AggregateFactory &factory);
     static bool hasFunction(const QString &name);
 
     // The value as the engine stores it: dates and times as text in the stored form.

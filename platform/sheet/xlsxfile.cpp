@@ -118,6 +118,33 @@ void check(lxw_error err)
         throw EF1BookError(QStringLiteral("写 Excel 文件出错: %1").arg(QString::fromUtf8(lxw_strerror(err))));
 }
 
+// The writer escapes control characters as _xHHHH_ but not a text's own
+// "_xHHHH_", which a reader would then decode: its underscore goes as _x005F_.
+bool startsEscape(const QString &text, qsizetype i)
+{
+    if (i + 6 >= text.size() || text.at(i) != u'_' || text.at(i + 1) != u'x' || text.at(i + 6) != u'_')
+        return false;
+    for (qsizetype k = i + 2; k < i + 6; ++k) {
+        const char16_t c = text.at(k).unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+            return false;
+    }
+    return true;
+}
+
+QString escapedText(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (startsEscape(text, i))
+            out += QLatin1String("_x005F");
+        out += text.at(i);
+    }
+    return out;
+}
+
 void writeSheet(lxw_workbook *wb, lxw_worksheet *ws, const Workbook &book, const Sheet &s,
                 QHash<quint32, lxw_format *> &formats)
 {
@@ -150,7 +177,7 @@ void writeSheet(lxw_workbook *wb, lxw_worksheet *ws, const Workbook &book, const
             case CellKind::Number: check(worksheet_write_number(ws, rr, cc, cell.number, f)); break;
             case CellKind::Bool: check(worksheet_write_boolean(ws, rr, cc, cell.number != 0, f)); break;
             case CellKind::Text: {
-                const QByteArray t = cell.text.toUtf8();
+                const QByteArray t = escapedText(cell.text).toUtf8();
                 check(worksheet_write_string(ws, rr, cc, t.constData(), f));
                 break;
             }
@@ -350,6 +377,25 @@ QVector<CellStyle> readStyles(const QByteArray &xml, const CellStyle &base)
     return xfs;
 }
 
+// Text in the file format's own escape: a character XML cannot carry (a CR
+// among them) as _xHHHH_, and an underscore that would start one as _x005F_.
+QString decodedText(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (startsEscape(text, i)) {
+            out += QChar(char16_t(QStringView(text).mid(i + 2, 4).toUInt(nullptr, 16)));
+            i += 6;
+            continue;
+        }
+        out += text.at(i);
+    }
+    return out;
+}
+
 QStringList readSharedStrings(const QByteArray &xml)
 {
     QStringList out;
@@ -369,7 +415,7 @@ QStringList readSharedStrings(const QByteArray &xml)
             }
         } else if (r.isEndElement()) {
             if (r.name() == u"si") {
-                out << cur;
+                out << decodedText(cur);
                 inSi = false;
             } else if (r.name() == u"rPh") {
                 inPhonetic = false;
@@ -452,10 +498,10 @@ void readSheet(const QByteArray &xml, Sheet &s, Workbook &book, const QVector<qu
                 cell.text = strings.value(idx);
             } else if (type == u"inlineStr") {
                 cell.kind = CellKind::Text;
-                cell.text = inlineText;
+                cell.text = decodedText(inlineText);
             } else if (type == u"str" || type == u"e") {
                 cell.kind = value.isEmpty() ? CellKind::Empty : CellKind::Text;
-                cell.text = value;
+                cell.text = decodedText(value);
             } else if (type == u"b") {
                 cell.kind = CellKind::Bool;
                 cell.number = value.trimmed() == u"1" ? 1 : 0;

@@ -111,6 +111,11 @@ INSTANTIATE_TEST_SUITE_P(BuiltIns, BuiltInValues,
         FunctionCase{ u"YEAROF(STRTODATE('2006-03-15'))", FormulaValue(2006) },
         FunctionCase{ u"FORMATDATETIME('yyyy', 0)", FormulaValue(QString()) },
         FunctionCase{ u"FORMATDATETIME('yyyy-mm-dd', 38791)", FormulaValue(QStringLiteral("2006-03-15")) },
+        // Dates as SQLite keeps them, read as YEAROF reads them.
+        FunctionCase{ u"FORMATDATETIME('yyyy-mm-dd hh:nn', '2024-02-29 10:30:00.000')",
+            FormulaValue(QStringLiteral("2024-02-29 10:30")) },
+        FunctionCase{ u"FORMATDATETIME('yyyy-mm-dd', '2024-02-29')", FormulaValue(QStringLiteral("2024-02-29")) },
+        FunctionCase{ u"YEAROF('2024-02-29 10:30:00.000')", FormulaValue(2024) },
         FunctionCase{ u"FORMATFLOAT('0.00', 2.5)", FormulaValue(QStringLiteral("2.50")) },
         FunctionCase{ u"FORMATTEXT('000-0000', '1234567')", FormulaValue(QStringLiteral("123-4567")) },
         FunctionCase{ u"DEGREES(PI())", FormulaValue(180.0) }, FunctionCase{ u"SQUARE(3)", FormulaValue(9.0) },
@@ -173,6 +178,12 @@ TEST(BuiltIns, BadArgumentsRaiseConversionErrors)
     EXPECT_THROW(scope.calc(QStringLiteral("ABS('abc')")), platform::EConvertError);
     EXPECT_THROW(scope.calc(QStringLiteral("STRTODATE('x')")), platform::EConvertError);
     EXPECT_THROW(scope.calc(QStringLiteral("SPACE(1E12)")), platform::EConvertError);
+    // A day number outside 0001-01-01..9999-12-31 names no date.
+    for (const char *formula : { "FORMATDATETIME('yyyy-mm-dd', 1E7)", "FORMATDATETIME('yyyy', -700000)",
+             "YEAROF(2958466)", "DAYOF(-1E300)" })
+        EXPECT_THROW(scope.calc(QString::fromUtf8(formula)), platform::EConvertError) << formula;
+    EXPECT_EQ(scope.calc(QStringLiteral("FORMATDATETIME('yyyy-mm-dd', 2958465)")).toText(), QStringLiteral("9999-12-31"));
+    EXPECT_EQ(scope.calc(QStringLiteral("FORMATDATETIME('yyyy-mm-dd', -693593)")).toText(), QStringLiteral("0001-01-01"));
 }
 
 TEST(BuiltIns, AggregatesRegisterInFootersAndSummaryOnly)

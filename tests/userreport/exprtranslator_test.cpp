@@ -224,13 +224,13 @@ TEST(ReportParameters, TypedValues)
     p.Value = QString();
     EXPECT_THROW(ParameterToVariant(&p), platform::Exception);
     p.Value = QStringLiteral("7");
-    EXPECT_EQ(ParameterToVariant(&p), QVariant(7.0));
+    EXPECT_EQ(ParameterToVariant(&p), QVariant(qlonglong(7)));
     p.DataType = QStringLiteral("逻辑");
-    for (const char *yes : { "是", "yes", "1", "True" }) {
+    for (const char *yes : { "是", "yes", "1", "True", "真" }) {
         p.Value = QString::fromUtf8(yes);
         EXPECT_EQ(ParameterToVariant(&p), QVariant(true)) << yes;
     }
-    p.Value = QStringLiteral("真");
+    p.Value = QStringLiteral("否");
     EXPECT_EQ(ParameterToVariant(&p), QVariant(false));
     p.DataType = QStringLiteral("其他");
     EXPECT_FALSE(ParameterToVariant(&p).isValid());
@@ -276,16 +276,35 @@ TEST(ReportParameters, BoundValuesAreCheckedByType)
         { "逻辑", "是", QVariant(1) },
         { "逻辑", "FALSE", QVariant(0) },
         { "逻辑", "1 or 1=1", QVariant() },
+        // Only a matching pair of quotes encloses a value.
+        { "字符", "\"abc\"", QVariant(QStringLiteral("abc")) },
+        { "字符", "24\"", QVariant(QStringLiteral("24\"")) },
+        { "字符", "O'", QVariant(QStringLiteral("O'")) },
+        { "字符", "'abc\"", QVariant(QStringLiteral("'abc\"")) },
+        { "字符", "'", QVariant(QStringLiteral("'")) },
+        { "日期", "'1/2/2004'", QVariant(QDate(2004, 1, 2)) },
+        { "日期", "'1/2/2004\"", QVariant() },
+        // A comma is a decimal point only where it cannot separate thousands.
+        { "实数", "1,5", QVariant(1.5) },
+        { "实数", "1,234", QVariant() },
+        { "实数", "1.234,5", QVariant() },
+        { "整数", "1,234", QVariant() },
     };
     for (const BindCase &c : cases) {
         TRepParameter p;
         p.Name = QStringLiteral("p");
         p.DataType = QString::fromUtf8(c.type);
         p.Value = QString::fromUtf8(c.value);
-        if (c.bound.isValid())
+        if (c.bound.isValid()) {
             EXPECT_EQ(ParameterBindValue(&p), c.bound) << c.type << " " << c.value;
-        else
+            // 参数() reads the value the statement was given.
+            const QVariant shown = ParameterToVariant(&p);
+            EXPECT_EQ(p.DataType == QStringLiteral("逻辑") ? QVariant(shown.toBool() ? 1 : 0) : shown, c.bound)
+                << c.type << " " << c.value;
+        } else {
             EXPECT_THROW(ParameterBindValue(&p), platform::Exception) << c.type << " " << c.value;
+            EXPECT_THROW(ParameterToVariant(&p), platform::Exception) << c.type << " " << c.value;
+        }
     }
 }
 

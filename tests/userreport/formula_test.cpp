@@ -277,3 +277,28 @@ TEST(Formula, KvVariables)
 }
 
 } // namespace
+
+namespace {
+
+// A comma reads as a decimal point only where it cannot separate thousands.
+TEST(FormulaText, CommaIsAPointOnlyWhereItSeparatesNoThousands)
+{
+    const struct
+    {
+        const char *text;
+        double value;
+        bool refused;
+    } cases[] = {
+        { "1,5", 1.5, false }, { " 1,25 ", 1.25, false }, { "1,2345", 1.2345, false }, { "-0,5", -0.5, false },
+        { "1.234", 1.234, false }, { "1234", 1234, false }, { "1,234", 0, true }, { "1,234,567", 0, true },
+        { "1.234,5", 0, true }, { "12,345.6", 0, true }, { "1,234e2", 0, true },
+    };
+    for (const auto &c : cases) {
+        if (c.refused)
+            EXPECT_THROW(userreport::formulaTextToDouble(QString::fromUtf8(c.text)), platform::EConvertError) << c.text;
+        else
+            EXPECT_EQ(userreport::formulaTextToDouble(QString::fromUtf8(c.text)), c.value) << c.text;
+    }
+}
+
+} // namespace

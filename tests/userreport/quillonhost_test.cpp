@@ -86,9 +86,9 @@ protected:
     };
 
     // quillonhost --report 销售单据报表 with these --param values, printing to `pdf`.
-    Run print(const QStringList &params)
+    Run print(const QStringList &params, const QString &report = QStringLiteral("销售单据报表"))
     {
-        QStringList args { QStringLiteral("--home"), home.path(), QStringLiteral("--report"), QStringLiteral("销售单据报表"), QStringLiteral("--pdf"), pdf };
+        QStringList args { QStringLiteral("--home"), home.path(), QStringLiteral("--report"), report, QStringLiteral("--pdf"), pdf };
         for (const QString &p : params)
             args << QStringLiteral("--param") << p;
         QProcess process;
@@ -144,6 +144,9 @@ TEST_P(QuillonHostTest, PrintsTheRangeGivenOnTheCommandLine)
             false, "^[ \\t]*合计[ \\t]*$" },
         { { QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") }, "日期: 2026-06-15 至 2026-06-15",
             true, "^[ \\t]*合计[ \\t]+13\\.00[ \\t]*$" },
+        // Quoted dates are read alike by the statement and by the heading's 参数().
+        { { QStringLiteral("开始日期='6/15/2026'"), QStringLiteral("结束日期=\"6/15/2026\"") },
+            "日期: 2026-06-15 至 2026-06-15", true, "^[ \\t]*合计[ \\t]+13\\.00[ \\t]*$" },
     };
     for (const auto &c : cases) {
         const Run run = print(c.params);
@@ -164,19 +167,72 @@ TEST_P(QuillonHostTest, RefusesABadParameterAndMakesNoFile)
     const auto login = storedLogin();
     const struct
     {
-        QString param;
+        QStringList params;
         QString reason;
     } cases[] = {
-        { QStringLiteral("a=1"), QStringLiteral("报表没有这个参数: a") },
-        { QStringLiteral("开始日期"), QStringLiteral("参数应写成 NAME=VALUE: 开始日期") },
-        { QStringLiteral("开始日期=2/30/2026"), QStringLiteral("开始日期") },
+        { { QStringLiteral("a=1") }, QStringLiteral("报表没有这个参数: a") },
+        { { QStringLiteral("开始日期") }, QStringLiteral("参数应写成 NAME=VALUE: 开始日期") },
+        { { QStringLiteral("开始日期=2/30/2026") }, QStringLiteral("开始日期") },
+        // Which of two values was meant cannot be told.
+        { { QStringLiteral("开始日期=6/15/2026"), QStringLiteral("开始日期=6/16/2026") }, QStringLiteral("参数重复: 开始日期") },
     };
     for (const auto &c : cases) {
-        const Run run = print({ c.param });
-        EXPECT_NE(run.exitCode, 0) << c.param.toStdString();
-        EXPECT_TRUE(run.err.contains(c.reason)) << c.param.toStdString() << ": " << run.err.toStdString();
-        EXPECT_FALSE(QFile::exists(pdf)) << c.param.toStdString();
+        const Run run = print(c.params);
+        const std::string seen = c.params.join(u' ').toStdString();
+        EXPECT_NE(run.exitCode, 0) << seen;
+        EXPECT_TRUE(run.err.contains(c.reason)) << seen << ": " << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf)) << seen;
     }
+}
+
+// Bill codes are texts of 20 digits in a shop's book: the demo report prints
+// them digit for digit, not as a number in exponent form.
+TEST_P(QuillonHostTest, BillCodesPrintDigitForDigit)
+{
+    const auto login = storedLogin();
+    const QString longBill = QStringLiteral("24061500000000000001");
+    book->execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                                 "returntag, amount) values (:bill, 1, '2026-06-15 11:00:00.000', 1, 1, 1, 2.50)"),
+        { { QStringLiteral("bill"), longBill } });
+    book->execSQL(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, "
+                                 "UnitPrice, amount) values (:bill, 1, 1, 1, 2.50, 2.50)"),
+        { { QStringLiteral("bill"), longBill } });
+    const Run run = print({ QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") });
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString text = testsupport::pdfText(pdf, true).normalized(QString::NormalizationForm_KC);
+    EXPECT_TRUE(text.contains(longBill)) << text.toStdString();
+    EXPECT_TRUE(text.contains(DemoSaleBill)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("E+"))) << text.toStdString();
+}
+
+// A report name is read trimmed and must name one report (old books may hold a
+// name twice); a print style the old program saved is refused, not printed.
+TEST_P(QuillonHostTest, ANameNamesOneReportAndAnOldPrintStyleIsRefused)
+{
+    const auto login = storedLogin();
+    const QStringList day { QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") };
+    Run run = print(day, QStringLiteral(" 销售单据报表 "));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QFile::remove(pdf);
+
+    book->execSQL(QStringLiteral("insert into MAKEREPORTSQL (Query_Id, Query_Name, Create_Date, Owner, PrintStyleData, "
+                                 "ReportFile, PrintStyleFormat) select 1001, Query_Name, Create_Date, Owner, "
+                                 "PrintStyleData, ReportFile, PrintStyleFormat from MAKEREPORTSQL where Query_Id = 1000"));
+    run = print(day);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("1000, 1001"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+    book->execSQL(QStringLiteral("delete from MAKEREPORTSQL where Query_Id = 1001"));
+
+    // An image of the old spreadsheet control: a compound file, no workbook of ours.
+    QByteArray old("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    old += QByteArray(504, '\0') + QByteArray("Sheet1\t{[单号]}\r\n");
+    book->execSQL(QStringLiteral("update MAKEREPORTSQL set ReportFile = :f where Query_Id = 1000"),
+        { { QStringLiteral("f"), old } });
+    run = print(day);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("请重新设计报表格式"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 // On PostgreSQL a report runs under the machine's stored report login only.

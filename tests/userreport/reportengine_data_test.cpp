@@ -181,6 +181,46 @@ TEST_P(ReportEngineDataTest, DefinitionRunsThroughItsOwnStatement)
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
+// A bill's time reaches the formulas as a date on both engines (SQLite keeps it
+// as text): formatted, taken apart, subtracted and printed alike.
+TEST_P(ReportEngineDataTest, BillTimesAreDatesToFormulas)
+{
+    exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                        "returntag, amount) values ('B1', 1, '2004-01-05 10:00:00.000', 1, 1, 1, 900), "
+                        "('B2', 1, '2024-02-29 08:15:30.500', 1, 1, 1, 550)"));
+    TRepQuery q;
+    q.Name = QStringLiteral("单据时间");
+    userreporttest::addView(q, QStringLiteral("销售单"), QStringLiteral("PosComputerBill"));
+    userreporttest::addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
+    userreporttest::addField(q, QStringLiteral("销售单"), QStringLiteral("billtime"), QString(), QStringLiteral("时间"));
+    userreporttest::addSortKey(q, QStringLiteral("销售单"), QStringLiteral("单号"), QStringLiteral("bilLevelCode"), QStringLiteral("升序"));
+
+    userreporttest::TemplateBuilder t;
+    t.cell(2, 2, QStringLiteral("{[单号]}")).cell(2, 3, QStringLiteral("{FORMATDATETIME('yyyy-mm-dd hh:nn', [时间])}"));
+    t.cell(2, 4, QStringLiteral("{YEAROF([时间])}")).cell(2, 5, QStringLiteral("{INT([时间] - STRTODATE('2004-01-01'))}"));
+    t.cell(2, 6, QStringLiteral("{[时间]}"));
+    t.band(1, 1).band(2, 2).band(3, 3);
+
+    userreporttest::RecordingMessages messages;
+    ReportSql sql(db(), messages);
+    ReportSqlQueryRunner runner(sql);
+    platform::TF1Book out;
+    TTSReport report(q, runner, t.build(), out);
+    platform::ScriptedAnswerer answers;
+    platform::DialogAnswererGuard guard(&answers);
+    ASSERT_TRUE(report.Generate()) << report.failure().toStdString();
+    QStringList lines;
+    for (int r = 2; r <= out.LastRow(); ++r) { // row 1 is the empty title
+        QStringList cells;
+        for (int c = 1; c <= 5; ++c)
+            cells << out.TextRC(r, c);
+        lines << cells.join(u'|');
+    }
+    EXPECT_EQ(lines,
+        (QStringList{ QStringLiteral("B1|2004-01-05 10:00|2004|4|2004-1-5 10:00"),
+            QStringLiteral("B2|2024-02-29 08:15|2024|7364|2024-2-29 8:15") }));
+}
+
 TAVOR_ENGINE_TEST_SUITE(ReportEngineDataTest);
 
 } // namespace

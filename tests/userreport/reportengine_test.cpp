@@ -1,5 +1,6 @@
 #include "platform/ui/dialoganswerer.h"
 #include "tests/userreport/reportenginefixture.h"
+#include "userreport/definitions/printstyleworkbook.h"
 #include "userreport/engine/tsreport.h"
 #include "userreport/formula/builtinfunctions.h"
 
@@ -215,6 +216,21 @@ TEST_F(SalesReport, BrokenTemplatesFailWithTheMessage)
     EXPECT_EQ(runner.rows.controlsDisabled(), 0);
 }
 
+// The old program's print styles were images of another spreadsheet control:
+// taken as tab text they would "print" as garbage. They are refused.
+TEST_F(SalesReport, AnOldPrintStyleImageIsRefused)
+{
+    addThreeSales();
+    QByteArray old("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    old += QByteArray(504, '\0') + QByteArray("{[单号]}\t{[金额]}\r\n");
+    ReportTemplate style = cashierTemplate().build();
+    style.workbook = old;
+    answers.answerButton(platform::IDOK);
+    EXPECT_FALSE(generate(style));
+    EXPECT_EQ(report->failure(), OldPrintStyleText);
+    EXPECT_EQ(output.LastRow(), 1);
+}
+
 TEST_F(SalesReport, UnbalancedTemplateFormulaShowsTheFormulaErrorFirst)
 {
     TemplateBuilder t;
@@ -281,7 +297,8 @@ TEST_F(SalesReport, ReportFactsAndParameters)
     library->AddFunction(103, QStringLiteral("报表日期"), QStringLiteral("报表函数"), {}, {});
     report = std::make_unique<TTSReport>(definition, runner, t.build(), output, std::move(library));
     ASSERT_TRUE(report->Generate());
-    EXPECT_EQ(shown(output).value(0), QStringLiteral("张三|2006-3-15|2003-12-31|参数未找到"));
+    // FORMATDATETIME gives a text, which prints as it is.
+    EXPECT_EQ(shown(output).value(0), QStringLiteral("张三|2006-03-15|2003-12-31|参数未找到"));
 }
 
 // Every output row takes the height of the template row it was copied from,
@@ -349,6 +366,166 @@ TEST_F(SalesReport, KeptFormulasReadEachReportsOwnColumnsAndRows)
     EXPECT_EQ(shown(output).mid(5, 4),
         (QStringList{ QStringLiteral("收银员:李四"), QStringLiteral("B3|7"), QStringLiteral("B4|3"),
             QStringLiteral("小计|10|2") }));
+}
+
+// Codes as a shop keeps them (bill and bar codes, texts that look like numbers,
+// percentages or dates) print as their text, in a cell of any format and after
+// any other row; the spreadsheet file written from the sheet keeps them too.
+TEST_F(SalesReport, TextsPrintAsTheirText)
+{
+    const QStringList codes{ QStringLiteral("24060100000000000001"), QStringLiteral("6901234567890"),
+        QStringLiteral("0690123456789"), QStringLiteral("00123"), QStringLiteral("1e5"), QStringLiteral("'quoted"),
+        QStringLiteral("50%"), QStringLiteral("1,234"), QStringLiteral("2024-02-29"), QStringLiteral("10:30"),
+        QStringLiteral("TRUE"), QStringLiteral("=1+2"), QStringLiteral("￥12"), QStringLiteral(" 7 ") };
+    for (const QString &code : codes)
+        addSale(QStringLiteral("张三"), code, 1);
+    TemplateBuilder t;
+    t.cell(1, 2, QStringLiteral("T"));
+    t.cell(2, 2, QStringLiteral("{[单号]}")).cell(2, 3, QStringLiteral("{[单号]}"));
+    t.book().SetSelection(2, 3, 2, 3);
+    t.book().SetNumberFormat(QStringLiteral("0.00"));
+    t.cell(3, 2, QStringLiteral("S"));
+    t.band(1, 1).band(2, 2).band(3, 3);
+    ASSERT_TRUE(generate(t.build())) << report->failure().toStdString();
+    platform::TF1Book reread;
+    reread.LoadFromBytes(output.SaveToBytes(4), 4);
+    for (int i = 0; i < codes.size(); ++i) {
+        const int row = i + 2;
+        for (int col : { 1, 2 }) {
+            EXPECT_EQ(output.TextRC(row, col), codes[i]) << "row " << row << " col " << col;
+            EXPECT_EQ(output.TypeRC(row, col), int(platform::CellKind::Text)) << codes[i].toStdString();
+            EXPECT_EQ(reread.TextRC(row, col), codes[i]) << "in the .xlsx file";
+            EXPECT_EQ(reread.TypeRC(row, col), int(platform::CellKind::Text)) << codes[i].toStdString();
+        }
+        EXPECT_EQ(output.styleAt(row, 2).numberFormat, QStringLiteral("0.00")) << codes[i].toStdString();
+    }
+}
+
+// Numbers and dates go in as values under the template cell's own format; a
+// date shows as a date in a cell without a format, and the row after it is
+// read under that cell's format again, not the date's.
+TEST_F(SalesReport, NumbersAndDatesKeepTheTemplateFormat)
+{
+    FixtureRunner values({ Col{ QStringLiteral("Field0"), ResultColumnType::Other } });
+    const QDateTime leapDay(QDate(2024, 2, 29), QTime(0, 0));
+    const struct
+    {
+        FormulaValue value;
+        const char *general;
+        const char *twoDecimals;
+    } cases[] = {
+        { FormulaValue(qint64(12345678)), "12345678", "12345678.00" },
+        { FormulaValue(60.00004), "60.00004", "60.00" },
+        { FormulaValue::date(leapDay), "2024-2-29", "45351.00" },
+        { FormulaValue(1234.5), "1234.5", "1234.50" },
+        { FormulaValue::date(QDateTime(QDate(2024, 3, 1), QTime(10, 30))), "2024-3-1 10:30", "45352.44" },
+        { FormulaValue(-7), "-7", "-7.00" },
+    };
+    for (const auto &c : cases)
+        values.rows.appendRow({ c.value });
+    TRepQuery oneValue = userreporttest::definitionWithOutputs({ QStringLiteral("值") });
+    TemplateBuilder t;
+    t.cell(1, 2, QStringLiteral("T"));
+    t.cell(2, 2, QStringLiteral("{[值]}")).cell(2, 3, QStringLiteral("{[值]}"));
+    t.book().SetSelection(2, 3, 2, 3);
+    t.book().SetNumberFormat(QStringLiteral("0.00"));
+    t.cell(3, 2, QStringLiteral("S"));
+    t.band(1, 1).band(2, 2).band(3, 3);
+    TTSReport run(oneValue, values, t.build(), output);
+    ASSERT_TRUE(run.Generate()) << run.failure().toStdString();
+    int row = 2;
+    for (const auto &c : cases) {
+        EXPECT_EQ(output.TextRC(row, 1), QString::fromUtf8(c.general)) << c.general;
+        EXPECT_EQ(output.TextRC(row, 2), QString::fromUtf8(c.twoDecimals)) << c.general;
+        ++row;
+    }
+}
+
+// SUM and AVG add four-decimal amounts exactly and everything else as it is:
+// an addend with more decimals is never rounded first.
+TEST(ReportTotals, SumAndAvgRoundNoAddend)
+{
+    const struct
+    {
+        double value;
+        int rows;
+        double sum;
+    } cases[] = {
+        { 60.00004, 20000, 1200000.8 },
+        { 57.123456, 10000, 571234.56 },
+        { 0.1, 20000, 2000 },
+        { 12345678.9, 1000, 12345678900 },
+        { 0.00005, 20000, 1 },
+        { 1.0 / 3, 3000, 1000 },
+    };
+    for (const auto &c : cases) {
+        FixtureRunner values({ Col{ QStringLiteral("Field0"), ResultColumnType::Other } });
+        for (int i = 0; i < c.rows; ++i)
+            values.rows.appendRow({ FormulaValue(c.value) });
+        TRepQuery oneValue = userreporttest::definitionWithOutputs({ QStringLiteral("值") });
+        TemplateBuilder t;
+        t.cell(2, 2, QStringLiteral("{[值]}"));
+        t.cell(3, 2, QStringLiteral("{SUM([值],,1)}")).cell(3, 3, QStringLiteral("{AVG([值],,1)}"));
+        t.band(1, 1).band(2, 2, false).band(3, 3);
+        platform::TF1Book sheet;
+        TTSReport run(oneValue, values, t.build(), sheet);
+        ASSERT_TRUE(run.Generate()) << run.failure().toStdString();
+        const double tolerance = c.sum * 1e-9;
+        // Row 1 is the (empty) title.
+        EXPECT_NEAR(sheet.NumberRC(2, 1), c.sum, tolerance) << c.value << " x " << c.rows;
+        EXPECT_NEAR(sheet.NumberRC(2, 2), c.value, c.value * 1e-9) << c.value << " x " << c.rows;
+    }
+    // Amounts are added exactly: no drift of the binary fraction, however many.
+    EXPECT_EQ(addAggregateValue(FormulaValue(0.1), FormulaValue(0.2)).toDouble(), 0.3);
+    EXPECT_EQ(addAggregateValue(FormulaValue(3 * 1.1), FormulaValue(0.7)).toDouble(), 4.0);
+}
+
+// NULLs and blank texts in a totalled column count as nothing (MIN and MAX
+// skip them, as SQL does); a value that is no number fails the cells of its
+// totals and the report goes on.
+TEST(ReportTotals, NothingCountsAsNothingAndNoNumberFailsItsCells)
+{
+    // A text column, as SQLite types a computed one: its NULLs read as blank texts.
+    FixtureRunner values({ Col{ QStringLiteral("Field0"), ResultColumnType::Text },
+        Col{ QStringLiteral("Field1"), ResultColumnType::Text } });
+    const auto add = [&](const char *group, const FormulaValue &v) {
+        values.rows.appendRow({ FormulaValue(QString::fromUtf8(group)), v });
+    };
+    add("A", FormulaValue::null());
+    add("A", FormulaValue(5));
+    add("A", FormulaValue(QString()));
+    add("A", FormulaValue(3));
+    add("B", FormulaValue::null());
+    add("B", FormulaValue::null());
+    add("C", FormulaValue(QStringLiteral("  ")));
+    add("C", FormulaValue(2.5));
+    add("C", FormulaValue(1.5));
+    add("D", FormulaValue(QStringLiteral("abc")));
+    add("D", FormulaValue(1));
+    TRepQuery grouped = userreporttest::definitionWithOutputs({ QStringLiteral("组"), QStringLiteral("值") });
+    TemplateBuilder t;
+    const QString totals[] = { QStringLiteral("{SUM([值])}"), QStringLiteral("{AVG([值])}"),
+        QStringLiteral("{MIN([值])}"), QStringLiteral("{MAX([值])}"), QStringLiteral("{COUNT([值])}") };
+    t.cell(1, 2, QStringLiteral("T")).cell(2, 2, QStringLiteral("{[值]}"));
+    t.cell(3, 2, QStringLiteral("合计")).cell(4, 2, QStringLiteral("{[组]}")).cell(5, 2, QStringLiteral("{'小计' + [组]}"));
+    for (int i = 0; i < 5; ++i)
+        t.cell(3, 3 + i, totals[i]).cell(5, 3 + i, totals[i]);
+    t.band(1, 1).band(2, 2, false).band(3, 3).band(4, 4, false, false, QStringLiteral("[组]")).band(5, 5);
+    // The content is not printed; its totals are folded all the same.
+    for (int i = 0; i < 5; ++i) {
+        const QString folded = totals[i].chopped(2) + QStringLiteral(",,1)}");
+        t.cell(3, 3 + i, folded).cell(5, 3 + i, folded);
+    }
+    platform::TF1Book sheet;
+    platform::ScriptedAnswerer answers;
+    platform::DialogAnswererGuard guard{ &answers };
+    TTSReport run(grouped, values, t.build(), sheet);
+    ASSERT_TRUE(run.Generate()) << run.failure().toStdString();
+    EXPECT_EQ(shown(sheet),
+        (QStringList{ QStringLiteral("T"), QStringLiteral("小计A|8|2|3|5|4"), QStringLiteral("小计B|0|0|||2"),
+            QStringLiteral("小计C|4|1.333333333|1.5|2.5|3"),
+            QStringLiteral("小计D|发生错误|发生错误|发生错误|发生错误|2"),
+            QStringLiteral("合计|发生错误|发生错误|发生错误|发生错误|11") }));
 }
 
 // The content band reads an accumulator's key once, and again when its list

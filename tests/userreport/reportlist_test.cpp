@@ -7,6 +7,7 @@
 #include "userreport/definitions/forms/frmrename.h"
 #include "userreport/definitions/forms/frmuserreport.h"
 #include "userreport/definitions/forms/reportlistdataset.h"
+#include "userreport/definitions/kvrfile.h"
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/definitions/schemeblob.h"
 
@@ -192,6 +193,33 @@ TEST_P(ReportListTest, BadImportFilesAddNoRow)
     EXPECT_EQ(answerer.calls()[0].text, "文件不存在!");
     EXPECT_EQ(answerer.calls()[1].text, "文件格式错误!");
     EXPECT_EQ(answerer.calls()[1].flags, platform::MB_OK);
+    EXPECT_EQ(rowCount(), 1);
+
+    // The message says what is wrong: a file too large, or what this book lacks.
+    const QString huge = dir.filePath("huge.kvr");
+    QFile big(huge);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(MaxKvrFileBytes + 1));
+    big.close();
+    TRepQuery foreign;
+    userreporttest::fillSample(foreign);
+    foreign.Views[0]->View_Id = QStringLiteral("ViewOfAnotherBook");
+    const QString other = dir.filePath("other.kvr");
+    SaveKvrFile(other, WriteKvr({ QStringLiteral("外来报表"), SaveSchemeBlob(foreign), QString(), std::nullopt }));
+    const struct
+    {
+        QString path;
+        QString text;
+    } cases[] = {
+        { huge, QStringLiteral("文件太大(超过64MB),不是报表方案文件!") },
+        { other, QStringLiteral("本账套没有报表用到的数据视图 ViewOfAnotherBook,不能导入!") },
+    };
+    for (const auto &c : cases) {
+        answerer.answerButton(platform::IDOK);
+        form->chooseImportFile = [&] { return c.path; };
+        form->actImportExecute();
+        EXPECT_EQ(answerer.calls().last().text, c.text);
+    }
     EXPECT_EQ(rowCount(), 1);
 }
 

@@ -86,6 +86,66 @@ TEST_P(ReportSqlEngineTest, EveryColumnTotalledKeepsTheFilter)
     EXPECT_TRUE(ValidateHaving(*generator, *runner, &q, message)) << message.toStdString();
 }
 
+// Totals made in SQL add amounts exactly on both engines (SQLite on its own
+// adds REAL as doubles: ten times 0.10 is 0.9999999999999999 there), and the
+// filter on totals compares the exact total.
+TEST_P(ReportSqlEngineTest, TotalsInSqlAreExact)
+{
+    exec(QStringLiteral("delete from PosComputerBillDetail"));
+    for (int i = 1; i <= 10; ++i)
+        exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitPrice) "
+                            "values ('B1', %1, 1, 0.1)")
+                .arg(i));
+    exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitPrice) "
+                        "values ('B2', 1, 3, 1234567.8901), ('B2', 2, 3, 0.0099)"));
+    // Unit prices are four-decimal amounts on both engines (REAL on SQLite).
+    q.Fields[1]->EName = QStringLiteral("UnitPrice");
+    addField(q, QStringLiteral("销售明细"), QStringLiteral("UnitPrice"), QStringLiteral("平均"), QStringLiteral("单价平均"));
+    q.WhereText.clear();
+    q.FilterText = QStringLiteral(" [查询结果.金额合计] = 1 or [查询结果.金额合计] = 1234567.9");
+    platform::Query result;
+    runner->open(result, generator->BuildQuerySQL(&q));
+    QStringList seen;
+    for (result.First(); !result.Eof(); result.Next()) {
+        seen << result.Fields(0)->AsString();
+        const double total = result.Fields(1)->AsFloat();
+        const double average = result.Fields(2)->AsFloat();
+        if (seen.size() == 1) {
+            EXPECT_EQ(total, 1234567.9);
+            EXPECT_EQ(average, 1234567.9 / 2);
+        } else {
+            EXPECT_EQ(total, 1.0);
+            EXPECT_EQ(average, 0.1);
+        }
+    }
+    EXPECT_EQ(seen.size(), 2) << seen.join(u',').toStdString();
+}
+
+// A backslash in a LIKE pattern is a plain character on both engines, as on
+// the old server; an ESCAPE of the pattern's own still holds.
+TEST_P(ReportSqlEngineTest, LikePatternsMeanTheSameOnBothEngines)
+{
+    exec(QStringLiteral("update Commodity set Name = :name where CommodityID = 1"),
+        { { QStringLiteral("name"), QStringLiteral("C:\\temp\\药 100%") } });
+    q.FilterText.clear();
+    const struct
+    {
+        const char *where;
+        QStringList rows;
+    } cases[] = {
+        { "[商品.名称] 类似 '%\\%'", { QStringLiteral("C:\\temp\\药 100%=1100") } },
+        { "[商品.名称] 类似 'C:\\temp\\药%'", { QStringLiteral("C:\\temp\\药 100%=1100") } },
+        { "[商品.名称] LIKE '%\\_%'", { QStringLiteral("C:\\temp\\药 100%=1100") } },
+        { "[商品.名称] like '%!%' ESCAPE '!'", { QStringLiteral("C:\\temp\\药 100%=1100") } },
+        { "[商品.名称] 类似 '%' || '\\' || '%' 并且 [商品.名称] 类似 '%药%'", { QStringLiteral("C:\\temp\\药 100%=1100") } },
+        { "not ([商品.名称] like '%\\%')", { QStringLiteral("冰红茶饮料500ml=2300"), QStringLiteral("纯牛奶250ml=50") } },
+    };
+    for (const auto &c : cases) {
+        q.WhereText = QLatin1Char(' ') + QString::fromUtf8(c.where);
+        EXPECT_EQ(rows(), c.rows) << c.where;
+    }
+}
+
 TEST_P(ReportSqlEngineTest, GroupPutInFrontKeepsAllItsRows)
 {
     // All commodities, sold or not: the commodity view goes in front of the bill group.

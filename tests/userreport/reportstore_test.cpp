@@ -106,6 +106,53 @@ TEST_P(ReportStoreTest, NamesAreCheckedTrimmedInGbkBytesAndUnique)
     EXPECT_EQ(rowCount(), 1);
 }
 
+// Schemes, names and exchange files are GBK: a character GBK cannot hold is
+// refused by name instead of coming back as "?", and nothing is written.
+TEST_P(ReportStoreTest, CharactersGbkCannotHoldAreRefusedNamingThem)
+{
+    const int id = saveNew("月报");
+    const QByteArray stored = scalar(QStringLiteral("select PrintStyleData from MAKEREPORTSQL")).toByteArray();
+    const struct
+    {
+        const char16_t *text;
+        const char16_t *refused; // empty: stored as it is
+    } cases[] = {
+        { u" [销售单.备注] 类似 '%®%'", u"®" },
+        { u" [销售单.备注] = '𠀀'", u"𠀀" },
+        { u" [销售单.备注] = '한국'", u"한" },
+        { u" [销售单.备注] 类似 '%?%' 并且 [销售单.备注] <> '€'", u"" },
+    };
+    for (const auto &c : cases) {
+        TRepQuery q;
+        ASSERT_EQ(store->load(id, q), ReportStore::Load::Loaded);
+        q.WhereText = QString::fromUtf16(c.text);
+        const QString refused = QString::fromUtf16(c.refused);
+        if (refused.isEmpty()) {
+            store->save(q, id, {}, QStringLiteral("001"), today);
+            TRepQuery back;
+            ASSERT_EQ(store->load(id, back), ReportStore::Load::Loaded);
+            EXPECT_EQ(back.WhereText, q.WhereText);
+            continue;
+        }
+        try {
+            store->save(q, id, {}, QStringLiteral("001"), today);
+            ADD_FAILURE() << "saved " << q.WhereText.toStdString();
+        } catch (const EReportRefused &e) {
+            EXPECT_TRUE(e.message().contains(refused)) << e.message().toStdString();
+        }
+        EXPECT_EQ(scalar(QStringLiteral("select PrintStyleData from MAKEREPORTSQL")).toByteArray(), stored);
+    }
+    EXPECT_EQ(store->checkName(QStringLiteral("月报®")), NameCheck::Unstorable);
+    EXPECT_EQ(ReportStore::nameCheckText(NameCheck::Unstorable, QStringLiteral("月报®")),
+        QStringLiteral("报表名称中的字符“®”(U+00AE)不能保存,请换用其他字符!"));
+    EXPECT_THROW(saveNew("月报®"), EReportRefused);
+    EXPECT_THROW(store->rename(id, "月报®"), EReportRefused);
+    EXPECT_EQ(rowCount(), 1);
+    KvrReport r = store->exportReport(id);
+    r.layout = QStringLiteral("组头 [单号]®");
+    EXPECT_THROW(WriteKvr(r), EReportRefused);
+}
+
 TEST_P(ReportStoreTest, RenameKeepsTheRowAndRefusesBadNames)
 {
     const int a = saveNew("甲");

@@ -114,7 +114,10 @@ TEST_F(WorkedExampleTest, EngineDialectChangesOnlyItsPlaces)
     EXPECT_EQ(sqlite.WhereTestSQL(&q),
         QStringLiteral("Select 1 as Field1 From  V_ORDER a , V_CUSTOMER b Where (1=2) "
                        "and ( a.ORDERDATE >= '2000-01-01') "));
-    EXPECT_EQ(sqlite.BuildQuerySQL(&q).sql, gen.BuildQuerySQL(&q).sql);
+    // Totals go through the exact sum SQLite is given; nothing else changes.
+    QString exact = gen.BuildQuerySQL(&q).sql;
+    exact.replace(QStringLiteral(" Sum("), QStringLiteral(" ExactSum("));
+    EXPECT_EQ(sqlite.BuildQuerySQL(&q).sql, exact);
 }
 
 TEST_F(WorkedExampleTest, BadParameterValueIsRefusedBeforeAnyText)

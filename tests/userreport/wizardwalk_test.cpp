@@ -387,6 +387,13 @@ TEST_P(WizardWalkTest, ConditionStepWindow)
     answerer.answerButton(platform::IDOK);
     EXPECT_FALSE(step.AddParameter(u("AB"), u("字符"), QString()));
     EXPECT_EQ(answerer.calls().last().text, u("参数已存在!"));
+    // A name 参数("...") or the stored parameter line cannot carry is refused.
+    for (const QString &bad : { u("a\"b"), u("a)"), u("a\nb"), u("a\r"), QStringLiteral("a\x01"), QStringLiteral("a\x02") }) {
+        answerer.answerButton(platform::IDOK);
+        EXPECT_FALSE(step.AddParameter(bad, u("字符"), QString())) << bad.toStdString();
+        EXPECT_EQ(answerer.calls().last().text, ParameterNameRefusedText);
+    }
+    EXPECT_EQ(q.Parameters.count(), 1);
     EXPECT_EQ(step.lblParameter->text(), u("ab  (日期)"));
     step.memExpr->setPlainText(u("[销售单.时间] >="));
     step.memExpr->moveCursor(QTextCursor::End);

@@ -3,8 +3,10 @@
 #include "platform/filewriter.h"
 #include "platform/text/gbk.h"
 #include "userreport/definitions/schemeblob.h"
+#include "userreport/definitions/storedtext.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 namespace userreport {
@@ -81,10 +83,10 @@ QByteArray WriteKvr(const KvrReport &r)
 {
     QByteArray out;
     appendInt32(out, 2);
-    appendText(out, platform::toGbk(r.name));
+    appendText(out, storedGbk(r.name, QStringLiteral("报表名称")));
     appendInt32(out, qint32(r.scheme.size()));
     out += r.scheme;
-    appendText(out, platform::toGbk(r.layout));
+    appendText(out, storedGbk(r.layout, QStringLiteral("报表格式")));
     const QByteArray workbook = r.workbook.value_or(QByteArray());
     appendInt32(out, qint32(workbook.size()));
     out += workbook;
@@ -118,11 +120,16 @@ KvrReport ReadKvr(const QByteArray &file)
 QByteArray LoadKvrFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxKvrFileBytes)
-        Reader::fail();
+    if (!QFileInfo(path).isFile())
+        throw EKvrFormat(QStringLiteral("文件不存在!"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EKvrFormat(QStringLiteral("文件无法读取: ") + file.errorString());
+    const QString tooLarge = QStringLiteral("文件太大(超过%1MB),不是报表方案文件!").arg(MaxKvrFileBytes / (1024 * 1024));
+    if (file.size() > MaxKvrFileBytes)
+        throw EKvrFormat(tooLarge);
     QByteArray bytes = file.read(MaxKvrFileBytes + 1);
     if (bytes.size() > MaxKvrFileBytes)
-        Reader::fail();
+        throw EKvrFormat(tooLarge);
     return bytes;
 }
 

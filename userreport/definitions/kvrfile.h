@@ -35,7 +35,8 @@ KvrReport ReadKvr(const QByteArray &file);
 
 // Largest exchange file read; anything bigger is refused before it is read.
 constexpr qint64 MaxKvrFileBytes = 64 * 1024 * 1024;
-// The file's bytes; throws EKvrFormat when it cannot be read or is too big.
+// The file's bytes; throws EKvrFormat saying why when it is missing, cannot be
+// read or is too big.
 QByteArray LoadKvrFile(const QString &path);
 // Writes the file whole or not at all (a device is written in place), readable
 // by its owner only; throws platform::EFileWriteError, the old file kept.

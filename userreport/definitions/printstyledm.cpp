@@ -2,8 +2,10 @@
 
 #include "platform/db/database.h"
 #include "platform/db/query.h"
+#include "platform/exception.h"
 
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 namespace userreport {
@@ -60,9 +62,16 @@ void TdmPrintStyle::PositionReport(int queryId)
 
 int TdmPrintStyle::FindReportId(const QString &name) const
 {
-    QSqlQuery q = m_db->run(QStringLiteral("select Query_Id from MAKEREPORTSQL where Query_Name = :name"),
+    QSqlQuery q = m_db->run(QStringLiteral("select Query_Id from MAKEREPORTSQL where Query_Name = :name order by Query_Id"),
         { { QStringLiteral("name"), name } });
-    return q.next() ? q.value(0).toInt() : 0;
+    QStringList ids;
+    while (q.next())
+        ids << q.value(0).toString();
+    // Old books may hold a name twice: which row is meant cannot be told.
+    if (ids.size() > 1)
+        throw platform::Exception(
+            QStringLiteral("有%1个报表都叫\"%2\"(编号 %3),请先给它们改名!").arg(ids.size()).arg(name, ids.join(QStringLiteral(", "))));
+    return ids.isEmpty() ? 0 : ids[0].toInt();
 }
 
 TdmPrintStyle::StoredPrintStyle TdmPrintStyle::PrintStyleOf(int queryId) const

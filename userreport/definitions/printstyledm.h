@@ -47,7 +47,8 @@ public:
     int ReportId() const { return m_reportId; }
     // 1 while positioned on a row, else 0; positioning found the row.
     int ReportRecordCount() const { return m_reportId != 0 ? 1 : 0; }
-    // The row's report of that name, 0 when there is none (names are unique).
+    // The report of that name, 0 when there is none; raises, naming the ids,
+    // when several reports have it (old books may).
     int FindReportId(const QString &name) const;
     // ReportFile and PRINTSTYLEFORMAT of the positioned row, as stored now, in one read.
     struct StoredPrintStyle

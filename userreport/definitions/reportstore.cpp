@@ -4,6 +4,7 @@
 #include "platform/db/engineerror.h"
 #include "platform/text/gbk.h"
 #include "userreport/definitions/schemeblob.h"
+#include "userreport/definitions/storedtext.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -98,6 +99,8 @@ NameCheck ReportStore::checkName(const QString &name, int except) const
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || trimmed == UnnamedReport)
         return NameCheck::Empty;
+    if (!unstorableCharacter(trimmed).isEmpty())
+        return NameCheck::Unstorable;
     if (platform::toGbk(trimmed).size() > QueryNameBytes)
         return NameCheck::TooLong;
     QSqlQuery q = m_db.run(QStringLiteral("select count(*) from MAKEREPORTSQL where Query_Name = :name and Query_Id <> :id"),
@@ -105,7 +108,7 @@ NameCheck ReportStore::checkName(const QString &name, int except) const
     return q.next() && q.value(0).toInt() > 0 ? NameCheck::Taken : NameCheck::Ok;
 }
 
-QString ReportStore::nameCheckText(NameCheck check)
+QString ReportStore::nameCheckText(NameCheck check, const QString &name)
 {
     switch (check) {
     case NameCheck::Ok:
@@ -116,6 +119,8 @@ QString ReportStore::nameCheckText(NameCheck check)
         return QStringLiteral("报表名称太长，最多80个字节(40个汉字)!");
     case NameCheck::Taken:
         return QStringLiteral("报表名称已存在!");
+    case NameCheck::Unstorable:
+        return unstorableText(QStringLiteral("报表名称"), unstorableCharacter(name.trimmed()));
     }
     return {};
 }
@@ -136,8 +141,8 @@ ReportStore::Load ReportStore::load(int id, TRepQuery &query) const
     return Load::Loaded;
 }
 
-int ReportStore::insertRow(const QString &name, const QString &owner, const QDate &today, const QByteArray &scheme,
-    const std::optional<QString> &layout, const std::optional<QByteArray> &workbook)
+int ReportStore::insertRow(const std::function<QString()> &name, const QString &owner, const QDate &today,
+    const QByteArray &scheme, const std::optional<QString> &layout, const std::optional<QByteArray> &workbook)
 {
     // The id is computed inside the insert; a concurrent insert that took the
     // same one makes this one fail on the key, and it is simply tried again.
@@ -145,12 +150,16 @@ int ReportStore::insertRow(const QString &name, const QString &owner, const QDat
         "insert into MAKEREPORTSQL (Query_Id, Query_Name, Create_Date, Owner, PrintStyleData, ReportFile, PrintStyleFormat) "
         "values ((select case when coalesce(max(Query_Id), 0) < %1 then %1 else max(Query_Id) + 1 end from MAKEREPORTSQL), "
         ":name, :created, :owner, :data, :file, :format) returning Query_Id").arg(FirstQueryId);
-    const BoundValues values { { QStringLiteral("name"), name }, { QStringLiteral("created"), today.startOfDay() },
-        { QStringLiteral("owner"), owner }, { QStringLiteral("data"), scheme },
-        { QStringLiteral("file"), nullableBytes(workbook) }, { QStringLiteral("format"), nullableText(layout) } };
     for (int attempt = 1;; ++attempt) {
         try {
             Transaction tx(m_db);
+            // The name is checked in the transaction that inserts it; on PostgreSQL
+            // inserts of reports wait for each other, so two never take one name.
+            if (m_db.engine() == platform::Engine::PostgreSQL)
+                m_db.run(QStringLiteral("select pg_advisory_xact_lock(hashtext('MAKEREPORTSQL'))"), {});
+            const BoundValues values { { QStringLiteral("name"), name() }, { QStringLiteral("created"), today.startOfDay() },
+                { QStringLiteral("owner"), owner }, { QStringLiteral("data"), scheme },
+                { QStringLiteral("file"), nullableBytes(workbook) }, { QStringLiteral("format"), nullableText(layout) } };
             QSqlQuery q = m_db.run(sql, values);
             if (!q.next())
                 throw platform::Exception(QStringLiteral("新报表没有得到编号"));
@@ -169,14 +178,17 @@ int ReportStore::save(TRepQuery &query, int id, const QString &newName, const QS
 {
     const bool isNew = query.Name == UnnamedReport;
     const QString name = isNew ? newName.trimmed() : query.Name;
-    if (isNew) {
+    const auto checked = [&] {
         const NameCheck check = checkName(name);
         if (check != NameCheck::Ok)
-            throw EReportRefused(nameCheckText(check));
-    }
+            throw EReportRefused(nameCheckText(check, name));
+        return name;
+    };
+    if (isNew)
+        checked();
     const QByteArray blob = SaveSchemeBlob(query);
     if (isNew) {
-        id = insertRow(name, owner, today, blob, std::nullopt, std::nullopt);
+        id = insertRow(checked, owner, today, blob, std::nullopt, std::nullopt);
     } else {
         const int rows = m_db.execSQL(QStringLiteral("update MAKEREPORTSQL set Query_Name = :name, Create_Date = :created, "
                                                      "Owner = :owner, PrintStyleData = :data where Query_Id = :id"),
@@ -200,7 +212,7 @@ void ReportStore::rename(int id, const QString &newName)
 {
     const NameCheck check = checkName(newName, id);
     if (check != NameCheck::Ok)
-        throw EReportRefused(nameCheckText(check));
+        throw EReportRefused(nameCheckText(check, newName));
     m_db.execSQL(QStringLiteral("update MAKEREPORTSQL set Query_Name = :name where Query_Id = :id"),
         { { QStringLiteral("name"), newName.trimmed() }, { QStringLiteral("id"), id } });
 }
@@ -227,7 +239,7 @@ qsizetype ReportStore::workbookBytes(int id) const
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
-bool ReportStore::matchesCatalogue(const TRepQuery &query) const
+QString ReportStore::missingFromCatalogue(const TRepQuery &query) const
 {
     auto count = [this](const QString &sql, const BoundValues &values) {
         QSqlQuery q = m_db.run(sql, values);
@@ -242,18 +254,23 @@ bool ReportStore::matchesCatalogue(const TRepQuery &query) const
     for (int i = 0; i < query.Views.count(); ++i)
         if (count(QStringLiteral("select count(*) from MAKEREPORTDATAVIEW where View_Id = :id"),
                 { { QStringLiteral("id"), query.Views[i]->View_Id } }) == 0)
-            return false;
-    auto columnKnown = [&](const QString &alias, const QString &ename) {
+            return QStringLiteral("数据视图 %1").arg(query.Views[i]->View_Id);
+    auto missingColumn = [&](const QString &alias, const QString &ename) -> QString {
         if (alias == UserFieldAlias)
-            return true;
+            return {};
         const TRepView *view = viewOf(alias);
-        return view
-            && count(QStringLiteral("select count(*) from MAKEREPORTSELECTFIELD where View_Id = :id and EName = :ename"),
-                   { { QStringLiteral("id"), view->View_Id }, { QStringLiteral("ename"), ename } }) > 0;
+        if (!view)
+            return QStringLiteral("数据视图 %1").arg(alias);
+        if (count(QStringLiteral("select count(*) from MAKEREPORTSELECTFIELD where View_Id = :id and EName = :ename"),
+                { { QStringLiteral("id"), view->View_Id }, { QStringLiteral("ename"), ename } }) > 0)
+            return {};
+        return QStringLiteral("数据视图 %1 的字段 %2").arg(view->View_Id, ename);
     };
-    for (int i = 0; i < query.Fields.count(); ++i)
-        if (!columnKnown(query.Fields[i]->View_Alias, query.Fields[i]->EName))
-            return false;
+    for (int i = 0; i < query.Fields.count(); ++i) {
+        const QString missing = missingColumn(query.Fields[i]->View_Alias, query.Fields[i]->EName);
+        if (!missing.isEmpty())
+            return missing;
+    }
     // A sort key sorts by the output field its CName names (the wizard leaves
     // EName empty); only a key naming none reads its EName as a view column.
     auto namesOutput = [&query](const QString &name) {
@@ -264,10 +281,13 @@ bool ReportStore::matchesCatalogue(const TRepQuery &query) const
     };
     for (int i = 0; i < query.OrderFields.count(); ++i) {
         const TRePurchaseOrderField &key = *query.OrderFields[i];
-        if (!namesOutput(key.CName) && !columnKnown(key.View_Alias, key.EName))
-            return false;
+        if (namesOutput(key.CName))
+            continue;
+        const QString missing = missingColumn(key.View_Alias, key.EName);
+        if (!missing.isEmpty())
+            return missing;
     }
-    return true;
+    return {};
 }
 
 QString ReportStore::uniqueName(const QString &name) const
@@ -281,17 +301,24 @@ QString ReportStore::uniqueName(const QString &name) const
         while (!candidate.isEmpty() && platform::toGbk(candidate + suffix).size() > QueryNameBytes)
             candidate.chop(1);
         candidate += suffix;
-        if (checkName(candidate) == NameCheck::Ok)
+        const NameCheck check = checkName(candidate);
+        if (check == NameCheck::Ok)
             return candidate;
+        if (check != NameCheck::Taken)
+            throw EReportRefused(nameCheckText(check, candidate));
     }
 }
 
 int ReportStore::importReport(const KvrReport &report, const QString &owner, const QDate &today)
 {
     TRepQuery scheme;
-    if (LoadSchemeBlob(report.scheme, scheme) != SchemeRead::Loaded || !matchesCatalogue(scheme))
+    if (LoadSchemeBlob(report.scheme, scheme) != SchemeRead::Loaded)
         throw EKvrFormat(QStringLiteral("文件格式错误!"));
-    return insertRow(uniqueName(report.name), owner, today, report.scheme, report.layout, report.workbook);
+    const QString missing = missingFromCatalogue(scheme);
+    if (!missing.isEmpty())
+        throw EKvrFormat(QStringLiteral("本账套没有报表用到的%1,不能导入!").arg(missing));
+    return insertRow([&] { return uniqueName(report.name); }, owner, today, report.scheme, report.layout,
+        report.workbook);
 }
 
 } // namespace userreport

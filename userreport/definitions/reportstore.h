@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -33,7 +34,7 @@ struct ReportRow
     QDateTime created;
 };
 
-enum class NameCheck { Ok, Empty, TooLong, Taken };
+enum class NameCheck { Ok, Empty, TooLong, Taken, Unstorable };
 
 // Refusals a caller shows as they stand.
 class EReportRefused : public platform::Exception
@@ -52,7 +53,8 @@ public:
 
     // The name trimmed; Taken when another report (not `except`) has it.
     NameCheck checkName(const QString &name, int except = 0) const;
-    static QString nameCheckText(NameCheck check);
+    // `name` is the name checked, for the character a refusal names.
+    static QString nameCheckText(NameCheck check, const QString &name = {});
 
     enum class Load { Loaded, NoRow, Damaged };
     // Fills an empty scheme from the row. Damaged: the scheme is not to be opened.
@@ -77,11 +79,15 @@ public:
     int importReport(const KvrReport &report, const QString &owner, const QDate &today);
 
     // Checks the scheme's views and columns against the catalogue.
-    bool matchesCatalogue(const TRepQuery &query) const;
+    bool matchesCatalogue(const TRepQuery &query) const { return missingFromCatalogue(query).isEmpty(); }
+    // The first view or column of the scheme the catalogue lacks, as the user
+    // reads it ("数据视图 X", "数据视图 X 的字段 Y"); empty when none is missing.
+    QString missingFromCatalogue(const TRepQuery &query) const;
 
 private:
-    int insertRow(const QString &name, const QString &owner, const QDate &today, const QByteArray &scheme,
-        const std::optional<QString> &layout, const std::optional<QByteArray> &workbook);
+    // `name` is asked inside the inserting transaction and raises to refuse.
+    int insertRow(const std::function<QString()> &name, const QString &owner, const QDate &today,
+        const QByteArray &scheme, const std::optional<QString> &layout, const std::optional<QByteArray> &workbook);
     QString uniqueName(const QString &name) const;
 
     platform::Database &m_db;

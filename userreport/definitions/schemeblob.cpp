@@ -1,6 +1,7 @@
 #include "userreport/definitions/schemeblob.h"
 
 #include "platform/text/gbk.h"
+#include "userreport/definitions/storedtext.h"
 
 #include <QStringList>
 #include <QtEndian>
@@ -10,6 +11,7 @@ namespace userreport {
 namespace {
 
 const QChar FieldSep(0x01);
+const QString SchemeWhat = QStringLiteral("查询方案");
 const QChar LineBreakMark(0x02);
 const QString CrLf = QStringLiteral("\r\n");
 
@@ -88,7 +90,7 @@ QByteArray listBlock(const RepList<T> &list, Writer write)
     QString text;
     for (int i = 0; i < list.count(); ++i)
         text += write(*list[i]) + CrLf;
-    return writeBlock(platform::toGbk(text));
+    return writeBlock(storedGbk(text, SchemeWhat));
 }
 
 template<typename T, typename Reader>
@@ -195,9 +197,9 @@ QByteArray SaveSchemeBlob(const TRepQuery &q)
     out += listBlock(q.Relations, WriteRelationLine);
     out += listBlock(q.Fields, WriteFieldLine);
     out += listBlock(q.Parameters, WriteParameterLine);
-    out += writeBlock(platform::toGbk(q.WhereText));
+    out += writeBlock(storedGbk(q.WhereText, SchemeWhat));
     out += listBlock(q.OrderFields, WriteOrderLine);
-    out += writeBlock(platform::toGbk(q.FilterText));
+    out += writeBlock(storedGbk(q.FilterText, SchemeWhat));
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/text/gbk.h"
 #include "userreport/definitions/kvrfile.h"
 #include "userreport/definitions/printstyledm.h"
+#include "userreport/definitions/printstyleworkbook.h"
 #include "userreport/designer/bandlayout.h"
 
 #include <QDir>
@@ -40,7 +41,7 @@ void checkBandText(const QString &text)
 void checkWorkbook(const QByteArray &bytes)
 {
     platform::TF1Book scratch;
-    scratch.LoadFromBytes(bytes);
+    loadPrintStyleWorkbook(scratch, bytes);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "userreport/engine/kvband.h"
 
 #include "corelink/currency.h"
+#include "platform/exception.h"
+#include "platform/sheet/cellentry.h"
 #include "platform/sheet/f1book.h"
 #include "platform/text/strutils.h"
 #include "userreport/formula/builtinfunctions.h"
+#include "userreport/formula/exactsum.h"
 
 #include <cmath>
 #include <optional>
@@ -12,20 +15,22 @@ namespace userreport {
 
 namespace {
 
-// The value as ten-thousandths when it has no more than four decimals.
+// The value as ten-thousandths when it is a four-decimal amount.
 std::optional<corelink::Currency> exactMoney(const FormulaValue &v)
 {
     if (v.kind() == FormulaValue::Kind::Integer)
         return corelink::Currency::tryFromDouble(double(v.toInteger()));
     if (v.kind() != FormulaValue::Kind::Float)
         return std::nullopt;
-    const double d = v.toDouble();
-    const double scaled = d * corelink::Currency::Scale;
-    if (!std::isfinite(scaled) || std::fabs(scaled) > 9.0e15)
+    const std::optional<qint64> t = exactTenThousandths(v.toDouble());
+    if (!t)
         return std::nullopt;
-    if (std::fabs(scaled - std::round(scaled)) > 1e-6 * std::max(1.0, std::fabs(scaled)))
-        return std::nullopt;
-    return corelink::Currency::tryFromDouble(d);
+    return corelink::Currency::fromRaw(*t);
+}
+
+bool isNothing(const FormulaValue &v)
+{
+    return v.isEmpty() || v.isNull() || (v.isText() && v.toText().trimmed().isEmpty());
 }
 
 } // namespace
@@ -74,10 +79,48 @@ void TKvBand::Output(platform::TF1Book &book, int &row) const
     book.SetSheet(1);
     if (!Printable)
         return;
-    for (const TExcelCell &cell : Cells)
-        book.SetEntrySRC(1, cell.Row, cell.Col, cell.Value.toText());
+    // A value goes in by its kind, never re-read as typed: a bill code stays its
+    // digits, and the template cell keeps its own format for every row.
+    std::vector<std::pair<const TExcelCell *, QString>> datesToFormat;
+    for (const TExcelCell &cell : Cells) {
+        const FormulaValue &v = cell.Value;
+        switch (v.kind()) {
+        case FormulaValue::Kind::Text:
+            book.SetTextRC(cell.Row, cell.Col, v.toText());
+            break;
+        case FormulaValue::Kind::Integer:
+        case FormulaValue::Kind::Float:
+            book.SetNumberRC(cell.Row, cell.Col, v.toDouble());
+            break;
+        case FormulaValue::Kind::Date:
+            try {
+                // A date in a cell without a format of its own shows as a date on
+                // its copy only.
+                if (book.styleAt(cell.Row, cell.Col).numberFormat == QLatin1String("General"))
+                    datesToFormat.emplace_back(&cell, platform::parseEntry(v.toText(), false).impliedFormat);
+                book.SetNumberRC(cell.Row, cell.Col, v.toDate());
+            } catch (const platform::EConvertError &) {
+                book.SetTextRC(cell.Row, cell.Col, CellErrorText);
+            }
+            break;
+        default:
+            book.SetEntrySRC(1, cell.Row, cell.Col, v.toText());
+            break;
+        }
+    }
     const int height = LastRow - FirstRow;
     book.CopyRangeEx(2, row, -1, row + height, -1, book.SS(), 1, FirstRow, -1, LastRow, -1);
+    if (!datesToFormat.empty()) {
+        book.SetSheet(2);
+        for (const auto &[cell, format] : datesToFormat) {
+            if (format.isEmpty())
+                continue;
+            const int target = row + cell->Row - FirstRow;
+            book.SetSelection(target, cell->Col, target, cell->Col);
+            book.SetNumberFormat(format);
+        }
+        book.SetSheet(1);
+    }
     row += height + 1;
     if (PageBreak) {
         book.SetSheet(2);
@@ -86,13 +129,27 @@ void TKvBand::Output(platform::TF1Book &book, int &row) const
     }
 }
 
+TKvBand &TKvBand::owner()
+{
+    return MasterBand ? *MasterBand : *this;
+}
+
+const TKvBand &TKvBand::owner() const
+{
+    return MasterBand ? *MasterBand : *this;
+}
+
 void TKvBand::AddAggregate(const QString &key, const FormulaValue &initial)
 {
     store().SetVariable(key, initial);
+    owner().m_failed.remove(key);
 }
 
 FormulaValue TKvBand::GetAggregate(const QString &key) const
 {
+    const auto failed = owner().m_failed.constFind(key);
+    if (failed != owner().m_failed.constEnd())
+        throw platform::EConvertError(failed.value());
     const FormulaValue v = store().GetVariable(key);
     if (aggregateKeyPart(key, 2) == QString(QChar(agAvg))) {
         if (v.isNull())
@@ -126,6 +183,7 @@ void TKvBand::AccumulateAggregates(const TKvEvalHandlers &handlers)
     TKvVariables &list = store();
     QString lastText;
     FormulaValue lastValue(0);
+    QString lastFailure; // why the last text did not evaluate
     for (int i = 0; i < list.Count(); ++i) {
         const AggregateEntry &entry = entryAt(list, i);
         const int f = entry.function;
@@ -134,35 +192,64 @@ void TKvBand::AccumulateAggregates(const TKvEvalHandlers &handlers)
         if (f != agCount) {
             // Entries over the same expression evaluate it once per row.
             if (a != lastText) {
-                lastValue = Calc(handlers, a);
                 lastText = a;
+                lastFailure.clear();
+                try {
+                    lastValue = Calc(handlers, a);
+                } catch (const std::exception &e) {
+                    lastValue = FormulaValue();
+                    lastFailure = QString::fromUtf8(e.what());
+                }
             }
             v = lastValue;
         }
         if (!Printable && !entry.foldedAlways)
             continue;
-        FormulaValue &acc = list.ValueAt(i);
-        switch (f) {
-        case agAvg:
-        case agSum: {
-            const FormulaValue x = v.isEmpty() ? FormulaValue(0) : v;
-            acc = acc.isEmpty() ? x : addAggregateValue(acc, x);
+        if (m_failed.contains(entry.key))
+            continue;
+        if (f != agCount && !lastFailure.isEmpty()) {
+            m_failed.insert(entry.key, lastFailure);
+            continue;
+        }
+        try {
+            fold(f, v, list.ValueAt(i));
+        } catch (const platform::EConvertError &) {
+            // The cells that read this total fail; the report goes on.
+            m_failed.insert(entry.key, QStringLiteral("%1 的值不是数字: '%2'").arg(a, v.toText()));
+        }
+    }
+}
+
+void TKvBand::fold(int function, const FormulaValue &v, FormulaValue &acc)
+{
+    switch (function) {
+    case agAvg:
+    case agSum: {
+        // Nothing (empty, NULL, a blank text) adds nothing; AVG still counts the row.
+        const FormulaValue x = isNothing(v) ? FormulaValue(0) : v;
+        acc = acc.isEmpty() ? variantAdd(FormulaValue(0), x) : addAggregateValue(acc, x);
+        break;
+    }
+    case agCount:
+        acc = variantAdd(acc, FormulaValue(1));
+        break;
+    case agMax:
+    case agMin: {
+        // NULL (and a blank text) is skipped, as SQL skips NULL; only NULLs give NULL.
+        if (v.isEmpty())
+            break;
+        if (isNothing(v)) {
+            if (acc.isEmpty())
+                acc = FormulaValue::null();
             break;
         }
-        case agCount:
-            acc = variantAdd(acc, FormulaValue(1));
-            break;
-        case agMax:
-            if (!v.isEmpty() && (acc.isEmpty() || variantCompare(v, acc) > 0))
-                acc = v;
-            break;
-        case agMin:
-            if (!v.isEmpty() && (acc.isEmpty() || variantCompare(v, acc) < 0))
-                acc = v;
-            break;
-        default:
-            break;
-        }
+        const int wanted = function == agMax ? 1 : -1;
+        if (acc.isEmpty() || acc.isNull() || variantCompare(v, acc) == wanted)
+            acc = v;
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -175,6 +262,7 @@ void TKvBand::ResetAggregates()
             continue;
         const QString id = aggregateKeyPart(key, 2);
         list.SetValue(i, aggregateInitialValue(id.isEmpty() ? 0 : id[0].unicode()));
+        owner().m_failed.remove(key);
     }
     RecordCount = 0;
 }

@@ -11,6 +11,8 @@
 #include "userreport/formula/kvvariables.h"
 #include "userreport/formula/reportscope.h"
 
+#include <QHash>
+
 #include <memory>
 #include <vector>
 
@@ -72,11 +74,18 @@ private:
         bool foldedAlways = false; // third argument "1": folded even when the content is not printable
     };
     const AggregateEntry &entryAt(const TKvVariables &list, int index);
+    static void fold(int function, const FormulaValue &value, FormulaValue &accumulator);
 
     TKvVariables &store();
     const TKvVariables &store() const;
+    // The band that keeps the accumulators.
+    TKvBand &owner();
+    const TKvBand &owner() const;
 
     std::vector<AggregateEntry> m_entries;
+    // Totals that met a value that is no number, by key, with the reason;
+    // reading one fails the cell (kept by the band that keeps the accumulators).
+    QHash<QString, QString> m_failed;
 };
 
 struct TKvGroup
@@ -88,8 +97,8 @@ struct TKvGroup
     FormulaValue PreviousValue;
 };
 
-// SUM and AVG add money exactly: two numbers of at most four decimals are
-// added as fixed point, anything else by the variant rules.
+// SUM and AVG add money exactly: two four-decimal amounts (up to the rounding
+// of a double) are added as fixed point, anything else by the variant rules.
 FormulaValue addAggregateValue(const FormulaValue &sum, const FormulaValue &value);
 
 } // namespace userreport

@@ -1,5 +1,6 @@
 #include "userreport/engine/reportsqlrunner.h"
 
+#include "platform/db/database.h"
 #include "userreport/sql/reportsql.h"
 
 namespace userreport {
@@ -13,7 +14,10 @@ ReportSqlQueryRunner::~ReportSqlQueryRunner() = default;
 
 std::unique_ptr<ResultCursor> ReportSqlQueryRunner::open(TRepQuery &definition)
 {
-    m_sql.open(m_rows, &definition);
+    m_sql.open(m_query, &definition);
+    // Held as the result window holds them: SQLite's date texts as dates.
+    m_rows.load(m_query, m_sql.runner().database().engine() == platform::Engine::SQLite);
+    m_query.Close();
     return dataSetCursor(m_rows);
 }
 

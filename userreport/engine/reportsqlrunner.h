@@ -6,6 +6,7 @@
 
 #include "platform/db/query.h"
 #include "userreport/engine/resultcursor.h"
+#include "userreport/wizard/resultrows.h"
 
 namespace userreport {
 
@@ -18,11 +19,12 @@ public:
     ~ReportSqlQueryRunner() override;
 
     std::unique_ptr<ResultCursor> open(TRepQuery &definition) override;
-    platform::Query &rows() { return m_rows; }
+    platform::DataSet &rows() { return m_rows; }
 
 private:
     ReportSql &m_sql;
-    platform::Query m_rows;
+    platform::Query m_query;
+    ResultRows m_rows;
 };
 
 } // namespace userreport

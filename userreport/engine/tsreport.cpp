@@ -4,6 +4,7 @@
 #include "platform/sheet/f1book.h"
 #include "platform/text/strutils.h"
 #include "platform/ui/messagebox.h"
+#include "userreport/definitions/printstyleworkbook.h"
 #include "userreport/definitions/repquery.h"
 #include "userreport/sql/reportparameters.h"
 #include "userreport/formula/formulaerror.h"
@@ -162,7 +163,7 @@ void TTSReport::reset()
 
 void TTSReport::LoadTemplate()
 {
-    m_book.LoadFromBytes(m_style.workbook);
+    loadPrintStyleWorkbook(m_book, m_style.workbook);
     m_book.SetSheet(1);
     const QStringList lines = splitBandLines(m_style.bandLines);
     if (lines.size() < 3)

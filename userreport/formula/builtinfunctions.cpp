@@ -163,7 +163,9 @@ void callBuiltInFunction(int id, const FormulaArgs &raw, ReportScope &scope, For
     case 20: {
         const QString format = a.text(0);
         const FormulaValue d = a.value(1);
-        result = variantEquals(d, FormulaValue(0)) ? FormulaValue(QString())
+        // A date text (SQLite's stored form among them) is read as YEAROF reads it.
+        const bool zero = !d.isText() && variantEquals(d, FormulaValue(0));
+        result = zero ? FormulaValue(QString())
                                                    : FormulaValue(platform::FormatDateTime(format, d.toDateTime()));
         return;
     }

@@ -326,7 +326,10 @@ FormulaValue Calc(const TKvEvalHandlers &handlers, const QString &formula)
                 recent.clear();
                 compiled.clear();
             }
-            it = compiled.insert(formula, std::make_shared<const CompiledFormula>(ToPostfix(formula)));
+            // The key owns its characters: a text over raw data another owner may
+            // change would change the key inside the table.
+            const QString key = formula.data_ptr().isMutable() ? formula : QString(formula.constData(), formula.size());
+            it = compiled.insert(key, std::make_shared<const CompiledFormula>(ToPostfix(formula)));
         }
         program = it->get();
         recent.remember(formula, program);

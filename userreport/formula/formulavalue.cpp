@@ -336,10 +336,33 @@ FormulaValue formulaValueFromVariant(const QVariant &v)
     }
 }
 
+namespace {
+
+// A comma is a decimal point only as the sole separator and not before exactly
+// three digits ("1,5"); "1,234" and "1.234,5" name no number one could be sure of.
+bool commaAsPoint(QString &t)
+{
+    const qsizetype comma = t.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return true;
+    if (t.indexOf(QLatin1Char(','), comma + 1) >= 0 || t.contains(QLatin1Char('.')))
+        return false;
+    qsizetype digits = 0;
+    while (comma + 1 + digits < t.size() && t.at(comma + 1 + digits).isDigit())
+        ++digits;
+    if (digits == 3)
+        return false;
+    t[comma] = QLatin1Char('.');
+    return true;
+}
+
+} // namespace
+
 double formulaTextToDouble(const QString &text)
 {
     QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (!commaAsPoint(t))
+        throw platform::EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     static const platform::TFormatSettings fixed = [] {
         platform::TFormatSettings s;
         s.DecimalSeparator = QLatin1Char('.');
@@ -363,6 +386,9 @@ double dateTimeToDays(const QDateTime &value)
 
 QDateTime daysToDateTime(double days)
 {
+    // The days of 0001-01-01 and 9999-12-31: a number outside names no date.
+    if (!(days >= -693593.0 && days < 2958466.0))
+        throw platform::EConvertError(QStringLiteral("%1 is not a valid date").arg(days));
     const double whole = std::trunc(days);
     const double frac = std::fabs(days - whole);
     const qint64 ms = qint64(std::llround(frac * 86400000.0));

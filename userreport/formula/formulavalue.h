@@ -67,10 +67,11 @@ bool variantEquals(const FormulaValue &a, const FormulaValue &b);
 // A database or parameter value: null stays null, dates become days.
 FormulaValue formulaValueFromVariant(const QVariant &value);
 
-// Text to number with "." or "," as decimal point; raises EConvertError.
+// Text to number with "." or "," as decimal point (a comma only as the sole
+// separator and not before exactly three digits); raises EConvertError.
 double formulaTextToDouble(const QString &text);
 
-// Days since 1899-12-30 and back.
+// Days since 1899-12-30 and back; days outside 0001-01-01..9999-12-31 raise EConvertError.
 double dateTimeToDays(const QDateTime &value);
 QDateTime daysToDateTime(double days);
 

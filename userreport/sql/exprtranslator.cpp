@@ -86,12 +86,12 @@ TRepField *FindOutputField(const TRepQuery *query, const QString &outputName)
     return nullptr;
 }
 
-AggregateWrap aggregateWrap(const QString &aggeRate)
+AggregateWrap aggregateWrap(const QString &aggeRate, const ReportDialect &dialect)
 {
     if (aggeRate == QStringLiteral("合计"))
-        return { QStringLiteral(" Sum("), QStringLiteral(") ") };
+        return { QLatin1Char(' ') + dialect.functionName(QStringLiteral("Sum")) + QLatin1Char('('), QStringLiteral(") ") };
     if (aggeRate == QStringLiteral("平均"))
-        return { QStringLiteral(" AVG("), QStringLiteral(") ") };
+        return { QLatin1Char(' ') + dialect.functionName(QStringLiteral("AVG")) + QLatin1Char('('), QStringLiteral(") ") };
     if (aggeRate == QStringLiteral("计数"))
         return { QStringLiteral(" Count("), QStringLiteral(")") };
     if (aggeRate == QStringLiteral("最大"))
@@ -229,7 +229,7 @@ QString ExpressionTranslator::TranslateFieldRef(
         throw;
     }
     m_expanding.remove(field);
-    const AggregateWrap wrap = aggregateWrap(field->AggeRate);
+    const AggregateWrap wrap = aggregateWrap(field->AggeRate, m_dialect);
     return wrap.before + prefix + inner + wrap.after;
 }
 

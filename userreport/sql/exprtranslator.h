@@ -48,12 +48,13 @@ private:
 // The first output field whose OutputName equals `outputName` exactly, or null.
 TRepField *FindOutputField(const TRepQuery *query, const QString &outputName);
 
-// The select-list wrapping of an aggregate word ("合计" -> " Sum(" and ") ").
+// The select-list wrapping of an aggregate word ("合计" -> " Sum(" and ") "),
+// with the function named as the dialect's engine has it.
 struct AggregateWrap
 {
     QString before;
     QString after;
 };
-AggregateWrap aggregateWrap(const QString &aggeRate);
+AggregateWrap aggregateWrap(const QString &aggeRate, const ReportDialect &dialect);
 
 } // namespace userreport

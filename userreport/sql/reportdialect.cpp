@@ -139,6 +139,100 @@ protected:
     virtual QString datePartOf(DatePart part, const QString &date) const = 0;
 };
 
+// The end of the SQL token at `i` (a quoted text or name, a comment, a word, a
+// blank run or one other character).
+qsizetype likeTokenEnd(const QString &sql, qsizetype i)
+{
+    const qsizetype n = sql.size();
+    const QChar c = sql.at(i);
+    if (c == u'\'' || c == u'"') {
+        qsizetype j = i + 1;
+        while (j < n) {
+            if (sql.at(j) == c) {
+                if (j + 1 < n && sql.at(j + 1) == c) {
+                    j += 2;
+                    continue;
+                }
+                return j + 1;
+            }
+            ++j;
+        }
+        return n;
+    }
+    if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+        qsizetype j = i;
+        while (j < n && sql.at(j) != u'\n' && sql.at(j) != u'\r')
+            ++j;
+        return j;
+    }
+    if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+        const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+        return end < 0 ? n : end + 2;
+    }
+    const auto isWord = [](QChar w) { return w.isLetterOrNumber() || w == u'_' || w == u'.' || w == u':'; };
+    const auto isBlank = [](QChar w) { return w.isSpace(); };
+    if (isWord(c) || isBlank(c)) {
+        const bool word = isWord(c);
+        qsizetype j = i + 1;
+        while (j < n && (word ? isWord(sql.at(j)) : isBlank(sql.at(j))))
+            ++j;
+        return j;
+    }
+    if (c == u'|' && i + 1 < n && sql.at(i + 1) == u'|')
+        return i + 2;
+    return i + 1;
+}
+
+// Where the operand after LIKE that starts at `i` ends: terms (texts, words,
+// calls, parenthesised groups) joined by the operators that bind tighter than LIKE.
+qsizetype likeOperandEnd(const QString &sql, qsizetype i)
+{
+    const qsizetype n = sql.size();
+    const auto skipBlanks = [&](qsizetype k) {
+        while (k < n && sql.at(k).isSpace())
+            ++k;
+        return k;
+    };
+    const auto groupEnd = [&](qsizetype k) {
+        int depth = 0;
+        while (k < n) {
+            const qsizetype e = likeTokenEnd(sql, k);
+            if (sql.at(k) == u'(')
+                ++depth;
+            else if (sql.at(k) == u')' && --depth == 0)
+                return e;
+            k = e;
+        }
+        return n;
+    };
+    qsizetype k = skipBlanks(i);
+    for (;;) {
+        if (k >= n)
+            return n;
+        // One term, with a sign before it.
+        while (k < n && (sql.at(k) == u'-' || sql.at(k) == u'+'))
+            k = skipBlanks(k + 1);
+        if (k >= n)
+            return n;
+        if (sql.at(k) == u'(') {
+            k = groupEnd(k);
+        } else {
+            k = likeTokenEnd(sql, k);
+            const qsizetype after = skipBlanks(k);
+            if (after < n && sql.at(after) == u'(')
+                k = groupEnd(after);
+        }
+        const qsizetype op = skipBlanks(k);
+        if (op >= n)
+            return k;
+        const qsizetype opEnd = likeTokenEnd(sql, op);
+        const QStringView o = QStringView(sql).mid(op, opEnd - op);
+        if (o != u"||" && o != u"+" && o != u"-" && o != u"*" && o != u"/" && o != u"%")
+            return k;
+        k = skipBlanks(opEnd);
+    }
+}
+
 class SqliteDialect : public EngineDialect
 {
 public:
@@ -149,6 +243,11 @@ public:
             return QStringLiteral("LeftText");
         if (name.compare(QStringLiteral("RIGHT"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("RightText");
+        // SQLite adds REAL values as doubles; totals of amounts are to be exact.
+        if (name.compare(QStringLiteral("SUM"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("ExactSum");
+        if (name.compare(QStringLiteral("AVG"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("ExactAvg");
         return EngineDialect::functionName(name);
     }
 
@@ -224,6 +323,35 @@ protected:
 
 class PostgresDialect : public EngineDialect
 {
+public:
+    // A backslash in a LIKE pattern escapes on PostgreSQL and is a plain
+    // character on SQLite (and the old server): every LIKE without an ESCAPE
+    // of its own gets ESCAPE '', so '%\%' finds C:\temp on both.
+    QString finishStatement(const QString &sql) const override
+    {
+        QString out;
+        const qsizetype n = sql.size();
+        qsizetype i = 0;
+        while (i < n) {
+            const qsizetype end = likeTokenEnd(sql, i);
+            const QStringView token = QStringView(sql).mid(i, end - i);
+            out += token;
+            i = end;
+            if (token.compare(QLatin1String("LIKE"), Qt::CaseInsensitive) != 0)
+                continue;
+            const qsizetype patternEnd = likeOperandEnd(sql, i);
+            out += QStringView(sql).mid(i, patternEnd - i);
+            i = patternEnd;
+            qsizetype next = i;
+            while (next < n && sql.at(next).isSpace())
+                ++next;
+            const qsizetype wordEnd = next < n ? likeTokenEnd(sql, next) : n;
+            if (QStringView(sql).mid(next, wordEnd - next).compare(QLatin1String("ESCAPE"), Qt::CaseInsensitive) != 0)
+                out += QStringLiteral(" ESCAPE ''");
+        }
+        return out;
+    }
+
 protected:
     QString position(const QString &sought, const QString &text) const override
     {

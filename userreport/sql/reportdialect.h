@@ -37,6 +37,9 @@ public:
     // dialect does not know, or with another number of arguments, is kept as
     // written (with functionName), so the engine's own message tells why.
     virtual QString functionCall(const QString &name, const QStringList &arguments) const;
+
+    // The statement as the engine is to run it, after it has been built.
+    virtual QString finishStatement(const QString &sql) const { return sql; }
 };
 
 } // namespace userreport

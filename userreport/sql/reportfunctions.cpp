@@ -1,6 +1,7 @@
 #include "userreport/sql/reportfunctions.h"
 
 #include "platform/db/database.h"
+#include "userreport/formula/exactsum.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -44,12 +45,60 @@ QVariant datePart(const QVariantList &args, int (QDate::*part)() const)
     return d.isValid() ? QVariant((d.*part)()) : QVariant();
 }
 
+// SUM and AVG as the report engine adds: amounts exactly, NULL skipped. A
+// text adds its number, or 0 when it holds none, as SQLite's own SUM does.
+class ExactTotal : public platform::AggregateState
+{
+public:
+    explicit ExactTotal(bool average)
+        : m_average(average)
+    {
+    }
+    void step(const QVariantList &args) override
+    {
+        const QVariant &v = args.value(0);
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+            m_sum.add(qint64(v.toLongLong()));
+            return;
+        case QMetaType::Double:
+            m_sum.add(v.toDouble());
+            return;
+        default:
+            if (v.isNull() || !v.isValid())
+                return;
+            bool whole = false;
+            const qlonglong n = v.toString().trimmed().toLongLong(&whole);
+            if (whole) {
+                m_sum.add(qint64(n));
+                return;
+            }
+            m_sum.add(v.toString().trimmed().toDouble());
+        }
+    }
+    QVariant result() const override
+    {
+        const QVariant total = m_sum.total();
+        if (!m_average || total.isNull())
+            return total;
+        return QVariant(total.toDouble() / double(m_sum.count()));
+    }
+
+private:
+    bool m_average;
+    ExactSum m_sum;
+};
+
 } // namespace
 
 void registerReportFunctions()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        Database::registerAggregate(
+            QStringLiteral("ExactSum"), 1, [] { return std::make_unique<ExactTotal>(false); });
+        Database::registerAggregate(
+            QStringLiteral("ExactAvg"), 1, [] { return std::make_unique<ExactTotal>(true); });
         Database::registerFunction(
             QStringLiteral("YEAR"), 1, [](const QVariantList &a) { return datePart(a, &QDate::year); });
         Database::registerFunction(

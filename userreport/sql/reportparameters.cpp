@@ -1,6 +1,7 @@
 #include "userreport/sql/reportparameters.h"
 
 #include "platform/exception.h"
+#include "userreport/formula/formulavalue.h"
 #include "userreport/sql/reportdialect.h"
 
 #include <QDate>
@@ -21,13 +22,12 @@ bool isQuote(QChar c)
     return c == u'\'' || c == u'"';
 }
 
-// One enclosing quote removed at each end, as users may type 'abc'.
+// A matching pair of enclosing quotes removed, as users may type 'abc'; a
+// quote of the value itself (24", O') stays.
 QString unquoted(QString v)
 {
-    if (!v.isEmpty() && isQuote(v.front()))
-        v.remove(0, 1);
-    if (!v.isEmpty() && isQuote(v.back()))
-        v.chop(1);
+    if (v.size() >= 2 && isQuote(v.front()) && v.back() == v.front())
+        return v.mid(1, v.size() - 2);
     return v;
 }
 
@@ -94,27 +94,11 @@ QString ParameterTestLiteral(const TRepParameter *p, const ReportDialect &dialec
 
 QVariant ParameterToVariant(const TRepParameter *p)
 {
-    if (p->DataType == TypeText)
-        return p->Value;
-    if (p->DataType == TypeInteger || p->DataType == TypeReal) {
-        bool ok = false;
-        const double d = p->Value.trimmed().toDouble(&ok);
-        if (!ok)
-            badValue(p, QStringLiteral("数值"));
-        return d;
-    }
-    if (p->DataType == TypeDate) {
-        const QDate d = parseDate(p->Value);
-        if (!d.isValid())
-            badValue(p, QStringLiteral("日期"));
-        return d;
-    }
-    if (p->DataType == TypeBoolean) {
-        const QString u = p->Value.toUpper();
-        return p->Value == QStringLiteral("是") || u == QStringLiteral("YES")
-            || p->Value == QStringLiteral("1") || u == QStringLiteral("TRUE");
-    }
-    return QVariant();
+    // Read as the statement reads it, so the heading shows what was selected.
+    const QVariant v = ParameterBindValue(p);
+    if (p->DataType == TypeBoolean)
+        return v.toInt() != 0;
+    return v;
 }
 
 QVariant ParameterBindValue(const TRepParameter *p)
@@ -129,9 +113,14 @@ QVariant ParameterBindValue(const TRepParameter *p)
         return v;
     }
     if (p->DataType == TypeReal) {
-        bool ok = false;
-        const double v = p->Value.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v))
+        // Read as a formula reads a number text: "1,5" is 1.5, "1,234" no number.
+        double v = 0;
+        try {
+            v = formulaTextToDouble(p->Value);
+        } catch (const platform::EConvertError &) {
+            badValue(p, QStringLiteral("实数"));
+        }
+        if (!std::isfinite(v))
             badValue(p, QStringLiteral("实数"));
         return v;
     }

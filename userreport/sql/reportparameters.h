@@ -19,8 +19,9 @@ class ReportDialect;
 QString ParameterSqlLiteral(const TRepParameter *p);
 // A harmless literal of the parameter's type ("''", "0", the dialect's test date).
 QString ParameterTestLiteral(const TRepParameter *p, const ReportDialect &dialect);
-// The typed value for the report engine: text, double, QDate, bool; an invalid
-// QVariant for an unknown type. A number or date that does not convert raises.
+// The typed value for the report engine, read as ParameterBindValue reads it:
+// text, whole or real number, QDate, bool; an invalid QVariant for an unknown
+// type. A value that is not of the parameter's type raises.
 QVariant ParameterToVariant(const TRepParameter *p);
 
 // The value a statement binds for the parameter: text without its enclosing

@@ -176,7 +176,7 @@ QString SqlGenerator::BuildSelectList(TRepQuery *query, QString &GroupByList, bo
         } else {
             e = m_translator.TranslateExpression(query, f->EName, UseValues);
         }
-        const AggregateWrap wrap = aggregateWrap(f->AggeRate);
+        const AggregateWrap wrap = aggregateWrap(f->AggeRate, dialect());
         const QString column = QStringLiteral("Field") + QString::number(n);
         const QString item = wrap.before.isEmpty() ? e + QLatin1Char(' ') + column
                                                    : wrap.before + e + QStringLiteral(") ") + column;
@@ -264,7 +264,7 @@ ReportStatement SqlGenerator::BuildQuerySQL(TRepQuery *query)
     m_translator.setBinding(&binding);
     ReportStatement st;
     try {
-        st.sql = buildStatement(query);
+        st.sql = dialect().finishStatement(buildStatement(query));
     } catch (...) {
         m_translator.setBinding(nullptr);
         throw;
@@ -310,7 +310,7 @@ QString SqlGenerator::HavingTestSQL(TRepQuery *query)
 bool SqlGenerator::HasAggregate(const TRepQuery *query)
 {
     for (int i = 0; i < query->Fields.count(); ++i)
-        if (!aggregateWrap(query->Fields[i]->AggeRate).before.isEmpty())
+        if (!aggregateWrap(query->Fields[i]->AggeRate, ReportDialect::original()).before.isEmpty())
             return true;
     return false;
 }

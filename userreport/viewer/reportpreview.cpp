@@ -15,6 +15,7 @@
 #include "userreport/wizard/queryresultrun.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <optional>
 
 namespace userreport {
@@ -113,16 +114,23 @@ int PrintReportToPdf(TdmPrintStyle &dm, const QString &reportName, const QList<Q
 {
     KeptMessages kept;
     platform::DialogAnswererGuard noBoxes(&kept);
-    const int id = dm.FindReportId(reportName);
+    // Names are stored trimmed.
+    const QString name = reportName.trimmed();
+    const int id = dm.FindReportId(name);
     if (id == 0)
-        failPrint(QStringLiteral("没有这个报表: ") + reportName, kept);
+        failPrint(QStringLiteral("没有这个报表: ") + name, kept);
     TRepQuery definition;
     if (dm.reports().load(id, definition) != ReportStore::Load::Loaded)
         failPrint(QStringLiteral("报表方案已损坏，不能打开!"), kept);
-    for (const auto &[name, value] : values) {
-        const int at = definition.Parameters.indexOf(name);
+    QSet<int> given;
+    for (const auto &[parameter, value] : values) {
+        const int at = definition.Parameters.indexOf(parameter);
         if (at < 0)
-            failPrint(QStringLiteral("报表没有这个参数: ") + name, kept);
+            failPrint(QStringLiteral("报表没有这个参数: ") + parameter, kept);
+        // Which of two values was meant cannot be told.
+        if (given.contains(at))
+            failPrint(QStringLiteral("参数重复: ") + parameter, kept);
+        given.insert(at);
         definition.Parameters[at]->Value = value;
     }
     std::optional<ReportTemplate> style = storedPrintStyle(dm, definition.Name);

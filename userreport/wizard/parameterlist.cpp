@@ -4,6 +4,19 @@
 
 namespace userreport {
 
+namespace {
+
+// 参数("name") ends at the first '"' or ')', a line break splits a stored
+// parameter line, and control characters separate the scheme's fields.
+void checkParameterName(const QString &name)
+{
+    for (const QChar c : name)
+        if (c == u'"' || c == u')' || c.unicode() < 0x20)
+            throw platform::Exception(ParameterNameRefusedText);
+}
+
+} // namespace
+
 int ParameterList::find(const QString &name) const
 {
     for (int i = 0; i < m_query.Parameters.count(); ++i)
@@ -14,6 +27,7 @@ int ParameterList::find(const QString &name) const
 
 void ParameterList::AddParameter(const QString &name, const QString &dataType, const QString &description)
 {
+    checkParameterName(name);
     if (find(name) >= 0)
         throw platform::Exception(QStringLiteral("参数已存在!"));
     auto p = std::make_unique<TRepParameter>();
@@ -26,6 +40,7 @@ void ParameterList::AddParameter(const QString &name, const QString &dataType, c
 void ParameterList::EditParameter(
     int i, const QString &name, const QString &dataType, const QString &description)
 {
+    checkParameterName(name);
     const int other = find(name);
     if (other >= 0 && other != i)
         throw platform::Exception(QStringLiteral("参数已存在!"));

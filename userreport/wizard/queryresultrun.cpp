@@ -1,5 +1,6 @@
 #include "userreport/wizard/queryresultrun.h"
 
+#include "platform/db/database.h"
 #include "platform/exception.h"
 #include "userreport/sql/reportsql.h"
 #include "userreport/sql/sqlgenerator.h"
@@ -41,7 +42,7 @@ bool QueryResultRun::run(QString &message)
     bool ok = true;
     try {
         m_sql.open(m_resultQry, &m_query);
-        m_cdsResult.load(m_resultQry);
+        m_cdsResult.load(m_resultQry, m_sql.runner().database().engine() == platform::Engine::SQLite);
     } catch (const platform::Exception &e) {
         m_cdsResult.Close();
         message = QStringLiteral("参数输入或查询方案设置错误!\n") + e.message();

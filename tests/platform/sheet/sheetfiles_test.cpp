@@ -394,6 +394,21 @@ TEST(SheetFiles, XlsxReadsBackInOurReader)
     EXPECT_EQ(c.TextRC(1, 1), "second");
 }
 
+// Control characters travel in the file format's _xHHHH_ escape and come back
+// as the characters; an underscore sequence of the text itself stays.
+TEST(SheetFiles, XlsxEscapedCharactersReadBack)
+{
+    const QStringList texts{ QStringLiteral("行一\r\n行二"), QStringLiteral("a\rb"), QStringLiteral("tab\there"),
+        QStringLiteral("\x01\x1F"), QStringLiteral("_x000D_ as typed"), QStringLiteral("_x12_"), QStringLiteral("__x") };
+    TF1Book b;
+    for (int i = 0; i < texts.size(); ++i)
+        b.SetTextRC(i + 1, 1, texts[i]);
+    TF1Book c;
+    c.LoadFromBytes(b.SaveToBytes(F1FileExcel));
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(c.TextRC(i + 1, 1), texts[i]) << i;
+}
+
 TEST(SheetFiles, DamagedXlsxIsRefused)
 {
     TF1Book b;

@@ -250,8 +250,9 @@ void TfrmUserReport::actImportExecute()
     int id = 0;
     try {
         id = m_dm.reports().importReport(ReadKvr(LoadKvrFile(path)), m_dm.GetOperator(), QDate::currentDate());
-    } catch (const platform::Exception &) {
-        platform::MessageBox(QStringLiteral("文件格式错误!"), QStringLiteral("提示"), platform::MB_OK);
+    } catch (const platform::Exception &e) {
+        // What is wrong: the file, its format, or what this book lacks.
+        platform::MessageBox(e.message(), QStringLiteral("提示"), platform::MB_OK);
         return;
     }
     refresh(id);

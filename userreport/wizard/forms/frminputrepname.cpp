@@ -42,7 +42,7 @@ void TfrmInputRepName::btnOKClick()
     if (check == NameCheck::Empty)
         return;
     if (check != NameCheck::Ok) {
-        platform::MessageBox(ReportStore::nameCheckText(check), QStringLiteral("系统信息"),
+        platform::MessageBox(ReportStore::nameCheckText(check, name), QStringLiteral("系统信息"),
             platform::MB_OK | platform::MB_ICONWARNING);
         return;
     }
