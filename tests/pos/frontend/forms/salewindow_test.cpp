@@ -4,6 +4,7 @@
 #include "tests/pos/frontend/sale/saletest.h"
 
 #include "pos/frontend/forms/tmainfrm.h"
+#include "pos/frontend/forms/tsearchbill_frm.h"
 #include "pos/frontend/forms/tselvipfrm.h"
 #include "pos/frontend/forms/tsetsystem_frm.h"
 #include "pos/frontend/sale/registersettings.h"
@@ -28,6 +29,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSqlQuery>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -379,6 +382,63 @@ TEST_P(SaleWindowTest, TheSettingsDialogNeverSavesOverTextsItCouldNotRead)
         ini.close();
         EXPECT_EQ(ticketTitle(), title);
     }
+}
+
+// The download took a commodity out of the catalogue while its bill hung: the recall brings
+// back every line at its stored price, the cash key takes their sum, and the drawer counts
+// exactly what the saved bills hold.
+TEST_P(SaleWindowTest, ARecalledBillKeepsEveryLineWhenItsCommodityLeftTheCatalogue)
+{
+    posfront::TMainfrm window;
+    open(window);
+    host.onDialog = [](QDialog &dialog) {
+        // The cashier takes the first hung bill of the list.
+        if (auto *list = qobject_cast<posfront::TSearchBill_Frm *>(&dialog)) {
+            list->FlatDBGrid1->setCurrentCell(0, 0);
+            press(list->FlatDBGrid1, Qt::Key_Return);
+        }
+        return dialog.result();
+    };
+    const Currency drawerBefore = window.controller().dSumMoney;
+    const QString code = posdata::asBillCode;
+    scan(window, QStringLiteral("30003")); // 牙膏 11.80
+    scan(window, QStringLiteral("20002")); // 冰红茶 3.00
+    answers.answerButton(platform::IDYES);
+    press(window.input_sale, Qt::Key_F6); // 挂单
+    ASSERT_EQ(bills(module().DBLocal, code), 1);
+    ASSERT_EQ(count(module().DBLocal, QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c"), code), 2);
+    ASSERT_FALSE(window.controller().bill.hasLines());
+
+    // 冰红茶 is deleted on the server and the download refills the local catalogue without it.
+    for (platform::Database *db : { &server(), &module().DBLocal }) {
+        db->execSQL(QStringLiteral("delete from CommodityUnit where CommodityID = 2"));
+        db->execSQL(QStringLiteral("delete from Commodity where CommodityID = 2"));
+    }
+    answers.clear();
+    press(window.input_sale, Qt::Key_F7); // 解挂
+    const posfront::OpenBill &b = window.controller().bill;
+    ASSERT_EQ(b.lines.size(), 2u) << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(b.lines[1].COMMODITYID, 2);
+    EXPECT_DOUBLE_EQ(b.lines[1].UNITPRICE, 3);
+    EXPECT_FALSE(b.lines[1].NAME.isEmpty());
+    EXPECT_EQ(b.dAmountDue, money(14.8));
+    EXPECT_EQ(window.Edit_demand_cash->text().trimmed(), QStringLiteral("14.80"));
+    EXPECT_EQ(posdata::asBillCode, code);
+
+    cash(window, QStringLiteral("14.8"));
+    EXPECT_FALSE(b.hasLines()) << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(module().DBLocal, QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c"), code), 0);
+    ASSERT_EQ(bills(server(), code), 1);
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c"), code), 2);
+    QSqlQuery sums = server().run(QStringLiteral("select (select sum(amount) from MoneyDetail where bilLevelCode = :c), "
+                                                 "(select amount from PosComputerBill where bilLevelCode = :c), "
+                                                 "(select sum(UnitQty * UnitPrice) from PosComputerBillDetail where bilLevelCode = :c)"),
+        { { QStringLiteral("c"), code }, { QStringLiteral("c"), code }, { QStringLiteral("c"), code } });
+    ASSERT_TRUE(sums.next());
+    EXPECT_NEAR(sums.value(0).toDouble(), 14.8, 1e-9);
+    EXPECT_NEAR(sums.value(1).toDouble(), 14.8, 1e-9);
+    EXPECT_NEAR(sums.value(2).toDouble(), 14.8, 1e-9);
+    EXPECT_EQ(window.controller().dSumMoney - drawerBefore, money(14.8));
 }
 
 // The answer to the bill's COMMIT is lost: the register asks the server for the bill by its
