@@ -441,6 +441,22 @@ TEST_P(SaleWindowTest, ARecalledBillKeepsEveryLineWhenItsCommodityLeftTheCatalog
     EXPECT_EQ(window.controller().dSumMoney - drawerBefore, money(14.8));
 }
 
+// A quantity the line would keep as 0.0000 is refused like 0: the next line sells one.
+TEST_P(SaleWindowTest, AQuantityThatRoundsToNothingIsRefused)
+{
+    posfront::TMainfrm window;
+    open(window);
+    const QString code = posdata::asBillCode;
+    type(window, QStringLiteral("0.00001"), Qt::Key_Asterisk, Qt::KeypadModifier); // 数量
+    EXPECT_EQ(boxes(), QStringList { QStringLiteral("请在输入框内正确的数量，然后按数量键!") });
+    scan(window, QStringLiteral("20002")); // 3.00
+    const posfront::OpenBill &b = window.controller().bill;
+    ASSERT_EQ(b.lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(b.lines[0].UNITQTY, 1);
+    cash(window, QStringLiteral("3"));
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c and UnitQty = 1"), code), 1);
+}
+
 // The answer to the bill's COMMIT is lost: the register asks the server for the bill by its
 // code before it says anything or keeps a local copy.
 class LostCommitAnswer : public SaleWindowTest
