@@ -203,6 +203,11 @@ ServerSave saveOnServer(const OpenBill &bill, const BillIdentity &who, const Bil
             } else if (!answerLost) {
                 corelink::EDBEngineErrorHandler(e, false);
             }
+        } catch (const posdata::StoredValueCardRefused &e) {
+            rollBack(store.server);
+            if (!e.message().isEmpty())
+                posdata::PosMessageBox(e.message(), Error);
+            return ServerSave::CardRefused;
         } catch (const std::exception &) {
             rollBack(store.server);
             if (commitSent) {

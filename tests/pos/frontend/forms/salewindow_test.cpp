@@ -457,6 +457,65 @@ TEST_P(SaleWindowTest, AQuantityThatRoundsToNothingIsRefused)
     EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c and UnitQty = 1"), code), 1);
 }
 
+// The card was good at its pay key and is stopped, reported lost or runs out before the
+// cash key finishes the bill: it is not charged, its payment comes off the bill, and the
+// cash pays for the goods.
+TEST_P(SaleWindowTest, ACardThatIsNoLongerValidAtTheSaveIsNotCharged)
+{
+    posfront::TMainfrm window;
+    open(window);
+    host.onDialog = [](QDialog &dialog) {
+        if (auto *card = qobject_cast<posfront::TSelVipFrm *>(&dialog)) {
+            card->edtCardNO->setText(QStringLiteral("8800002"));
+            card->BitBtn2Click();
+        }
+        return dialog.result();
+    };
+    const auto balance = [this] {
+        return scalarInt(server(), QStringLiteral("select cast(StoreMoney * 100 as integer) from VIP where Code = '8800002'"));
+    };
+    const QDateTime longAgo(QDate(2001, 1, 1), QTime(0, 0));
+    const QDateTime farAhead(QDate(2099, 12, 31), QTime(0, 0));
+    const struct
+    {
+        int state;
+        QDateTime validTo;
+        QString box;
+    } cases[] = {
+        { 2, farAhead, QStringLiteral("该会员卡已停用！") },
+        { 3, farAhead, QStringLiteral("该会员卡已挂失！") },
+        { 4, farAhead, QStringLiteral("该会员卡已挂失并补办！") },
+        { 1, longAgo, QStringLiteral("该会员卡已过期！") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box.toStdString());
+        server().execSQL(QStringLiteral("update VIP set ISVALIDIT = 1, VALIDITYTO = :t where Code = '8800002'"),
+            { { QStringLiteral("t"), farAhead } });
+        const int before = balance();
+        const QString code = posdata::asBillCode;
+        scan(window, QStringLiteral("20002")); // 3.00
+        scan(window, QStringLiteral("30003")); // 11.80
+        answers.answerText(QStringLiteral("1234"));
+        type(window, QStringLiteral("2"), Qt::Key_F4); // 储值卡 2.00
+        const posfront::OpenBill &b = window.controller().bill;
+        ASSERT_EQ(b.payments.size(), 1u) << boxes().join(QLatin1Char('|')).toStdString();
+
+        // The back office changes the card on the server.
+        server().execSQL(QStringLiteral("update VIP set ISVALIDIT = :s, VALIDITYTO = :t where Code = '8800002'"),
+            { { QStringLiteral("s"), c.state }, { QStringLiteral("t"), c.validTo } });
+        answers.clear();
+        cash(window, QStringLiteral("20"));
+        EXPECT_TRUE(boxes().contains(c.box)) << boxes().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(balance(), before);
+        EXPECT_FALSE(b.hasLines());
+        ASSERT_EQ(bills(server(), code), 1);
+        EXPECT_EQ(count(server(), QStringLiteral("select count(*) from MoneyDetail where bilLevelCode = :c and Paytypeid = 4"), code), 0);
+        EXPECT_EQ(count(server(), QStringLiteral("select cast(sum(amount) * 100 as integer) from MoneyDetail where bilLevelCode = :c"), code),
+            1480);
+        EXPECT_TRUE(posdata::bOnline);
+    }
+}
+
 // The answer to the bill's COMMIT is lost: the register asks the server for the bill by its
 // code before it says anything or keeps a local copy.
 class LostCommitAnswer : public SaleWindowTest
