@@ -15,6 +15,7 @@
 #include "platform/db/engineerror.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <optional>
 
 namespace posfront {
@@ -28,6 +29,9 @@ const QString kUnknownSavedLocally = QStringLiteral(
     "无法确认本单是否已保存到服务器。本单另存到本机，上传时按单号核对，不会重复记账。");
 const QString kUnknownCard = QStringLiteral(
     "无法确认本单是否已保存到服务器，储值卡可能已经扣款。请不要重新收款，网络恢复后再按收款键结账。");
+
+const QString kCodeTaken = QStringLiteral(
+    "单号 %1 在服务器上已被使用，本单改用单号 %2 保存。请检查是否有两台收款机使用同一机号！");
 
 using corelink::Currency;
 
@@ -161,8 +165,19 @@ std::optional<ServerSave> settleLostAnswer(const OpenBill &bill, const BillIdent
     return paidByStoredValue(bill) ? ServerSave::Unconfirmed : ServerSave::Offline;
 }
 
-ServerSave saveOnServer(const OpenBill &bill, const BillIdentity &who, const BillStore &store)
+// A key violation on the header: the server holds a bill of this code already.
+bool codeTakenOnServer(platform::Database *server, const QString &code)
 {
+    try {
+        return server && posdata::serverBillStamp(*server, code).has_value();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+ServerSave saveOnServer(const OpenBill &bill, BillIdentity &who, const BillStore &store)
+{
+    int renumbered = 0;
     for (int attempt = 1;; ++attempt) {
         if (store.lockAccountBook && !store.lockAccountBook())
             return ServerSave::Stop;
@@ -192,6 +207,15 @@ ServerSave saveOnServer(const OpenBill &bill, const BillIdentity &who, const Bil
             if (posdata::IsStoredValueRefusal(e)) {
                 posdata::PosMessageBox(posdata::kStoredValueShort, Error);
                 return ServerSave::CardRefused;
+            }
+            if (e.errorCode() == platform::DBIERR_KEYVIOL && store.renumber && renumbered < RenumberAttempts
+                && codeTakenOnServer(store.server, who.billCode)) {
+                if (const std::optional<BillIdentity> next = store.renumber(who)) {
+                    ++renumbered;
+                    --attempt; // a new code is no retry after a deadlock
+                    who = *next;
+                    continue;
+                }
             }
             if (e.errorCode() == platform::DBIERR_DEADLOCK) {
                 if (attempt < ServerSaveAttempts) {
@@ -258,6 +282,26 @@ ServerCopy FindServerCopy(const OpenBill &bill, const BillIdentity &who, const B
     return ServerCopy::Unknown;
 }
 
+std::optional<BillIdentity> DrawFreeBillCode(const BillIdentity &taken)
+{
+    try {
+        const int largest = std::max(posdata::GetMaxBillSerial(taken.classId, taken.operatorId), taken.serial);
+        if (largest >= posdata::MaxBillSerial)
+            return std::nullopt;
+        posdata::iBillSerial = largest + 1;
+        posdata::MakeBillCode();
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    // The bill is numbered afresh: its serial is stored like any new one.
+    posdata::bBillLoaded = false;
+    BillIdentity next = taken;
+    next.billCode = posdata::asBillCode;
+    next.serial = posdata::iBillSerial;
+    posdata::PosMessageBox(kCodeTaken.arg(taken.billCode, next.billCode), Warning);
+    return next;
+}
+
 int ReturnTag(int saleState, bool hung)
 {
     if (saleState == ssTest)
@@ -275,8 +319,10 @@ QMap<int, Currency> StoredValueByCard(const OpenBill &bill)
     return byCard;
 }
 
-SaveResult SaveBill(const OpenBill &bill, const BillIdentity &who, const BillStore &store, bool toLocal)
+SaveResult SaveBill(const OpenBill &bill, const BillIdentity &identity, const BillStore &store, bool toLocal)
 {
+    // A code the server already holds is replaced on the way.
+    BillIdentity who = identity;
     bool saved = false;
     // Only the book can charge a card: a bill paid by card is saved there or not at all.
     const bool paidByCard = !toLocal && paidByStoredValue(bill);

@@ -214,7 +214,11 @@ SaveResult SaleController::SaveBill(bool toLocal)
     // A bill is never written without its code.
     if (refuseWithoutBillCode())
         return SaveResult::NotSaved;
-    return posfront::SaveBill(bill, identity(), store, toLocal);
+    if (store.renumber)
+        return posfront::SaveBill(bill, identity(), store, toLocal);
+    BillStore s = store;
+    s.renumber = [](const BillIdentity &taken) { return DrawFreeBillCode(taken); };
+    return posfront::SaveBill(bill, identity(), s, toLocal);
 }
 
 void SaleController::FinishBill()

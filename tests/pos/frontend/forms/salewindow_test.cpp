@@ -516,6 +516,36 @@ TEST_P(SaleWindowTest, ACardThatIsNoLongerValidAtTheSaveIsNotCharged)
     }
 }
 
+// Another register with the same till number (or a second program on this one) sold under the
+// next two codes first: the save draws the next free serial from the server, the cashier is
+// told, the other bills stay as they were and the register stays on line.
+TEST_P(SaleWindowTest, ACodeTheServerAlreadyHoldsIsReplacedByTheNextFreeOne)
+{
+    posfront::TMainfrm window;
+    open(window);
+    const QString code = posdata::asBillCode;
+    const auto withSerial = [&code](int serial) { return code.left(16) + QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0')); };
+    const int serial = posdata::iBillSerial;
+    for (int taken : { serial, serial + 1 })
+        addBill(server(), withSerial(taken), 1, 1, posfront::CurrentOperator.OperatorID, QDate::currentDate());
+    const QString free = withSerial(serial + 2);
+
+    scan(window, QStringLiteral("20002")); // 3.00
+    cash(window, QStringLiteral("5"));
+    EXPECT_TRUE(boxes().contains(QStringLiteral("单号 %1 在服务器上已被使用，本单改用单号 %2 保存。请检查是否有两台收款机使用同一机号！")
+                                     .arg(code, free)))
+        << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(boxes().contains(QStringLiteral("主键、单号、编码相同！")));
+    EXPECT_FALSE(window.controller().bill.hasLines());
+    EXPECT_TRUE(posdata::bOnline);
+    ASSERT_EQ(bills(server(), free), 1);
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c and Commodityid = 2"), free), 1);
+    EXPECT_EQ(count(server(), QStringLiteral("select cast(amount * 10 as integer) from PosComputerBill where bilLevelCode = :c"), code), 35);
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c"), code), 1);
+    EXPECT_EQ(bills(module().DBLocal, free), 0);
+    EXPECT_EQ(posdata::asBillCode, withSerial(serial + 3));
+}
+
 // The answer to the bill's COMMIT is lost: the register asks the server for the bill by its
 // code before it says anything or keeps a local copy.
 class LostCommitAnswer : public SaleWindowTest
