@@ -308,6 +308,53 @@ int GetMaxBillSerial(int classId, int operatorId)
     return maximum;
 }
 
+bool TillSoldElsewhereToday()
+{
+    if (!bOnline)
+        return false;
+    using Key = std::pair<int, int>; // shift, cashier
+    const QDate today = billNumberHost().now().date();
+    const auto largestSerials = [&today](platform::Query &query, const QString &serialColumn) {
+        QHash<Key, int> largest;
+        query.ParamByName(QStringLiteral("InvoiceDate")).setAsDate(today);
+        query.Open();
+        for (query.First(); !query.Eof(); query.Next()) {
+            const platform::Field *serial = query.FieldByName(serialColumn);
+            if (serial->IsNull())
+                continue;
+            const Key key { query.FieldByName(QStringLiteral("ClassId"))->AsInteger(),
+                query.FieldByName(QStringLiteral("OperatorID"))->AsInteger() };
+            largest[key] = std::max(largest.value(key), serialOf(serial->AsString()));
+        }
+        query.Close();
+        return largest;
+    };
+    const QString byCashier = QStringLiteral("select ClassId, OperatorID, max(SubString(code,17,4)) as Code from PosComputerDateView\n"
+                                             "where ComputerNoid=:ComputerNoID And InvoiceDate=:InvoiceDate%1\n"
+                                             "group by ClassId, OperatorID");
+    platform::Query query;
+    CloseOnExit closer { query };
+    query.setDatabaseName(dbServerAlias());
+    query.setSQL(byCashier.arg(QStringLiteral(" And filialeid=:Filialeid")));
+    query.ParamByName(QStringLiteral("ComputerNoID")).setAsInteger(ComputerNoInfo.ComputerNoID);
+    query.ParamByName(QStringLiteral("Filialeid")).setAsInteger(ComputerNoInfo.FilialeID);
+    const QHash<Key, int> onServer = largestSerials(query, QStringLiteral("Code"));
+
+    query.setDatabaseName(dbLocalAlias());
+    query.setSQL(byCashier.arg(QString()));
+    query.ParamByName(QStringLiteral("ComputerNoID")).setAsInteger(ComputerNoInfo.ComputerNoID);
+    QHash<Key, int> known = largestSerials(query, QStringLiteral("Code"));
+    query.setSQL(QStringLiteral("select ClassId, OperatorID, maxno from maxbillno where InvoiceDate=:InvoiceDate"));
+    for (const auto &[key, serial] : largestSerials(query, QStringLiteral("maxno")).asKeyValueRange())
+        known[key] = std::max(known.value(key), serial);
+
+    for (const auto &[key, serial] : onServer.asKeyValueRange()) {
+        if (serial > known.value(key))
+            return true;
+    }
+    return false;
+}
+
 void SaveMaxBillNo(int classId, int operatorId, int serial)
 {
     if (bBillLoaded)

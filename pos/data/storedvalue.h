@@ -3,9 +3,12 @@
 #include "corelink/currency.h"
 #include "platform/db/database.h"
 #include "platform/db/engineerror.h"
+#include "platform/exception.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
+#include <optional>
 
 // Stored-value movements on the account book (table VipStoreMoney). The book
 // keeps each card's balance, VIP.StoreMoney, from its movements and refuses a
@@ -19,9 +22,28 @@ extern const QString kStoredValueShort;
 // What it says when a card would be paid with while only the local copy is at hand.
 extern const QString kStoredValueOffline;
 
+// The day of a card's date column as either engine returns it (NULL: none).
+QDate CardDay(const QVariant &v);
+
+// A card that is not valid on a day: expired, not yet issued, stopped, lost, or
+// in a state the register does not know. Nullopt for a valid card, else the text
+// the cashier is shown (empty for an unknown state, which is refused silently).
+std::optional<QString> CardRefusal(const QVariant &validTo, const QVariant &built, int state, const QDate &today);
+
+// The book refused to charge a card that is not valid any more; the text is
+// CardRefusal's.
+class StoredValueCardRefused : public platform::Exception
+{
+public:
+    using platform::Exception::Exception;
+};
+
 // Books a payment of `amount` (more than 0) from card `vipId` as one movement
 // (StoreAmount = -amount, Memo "POS消费") in the caller's transaction. Raises
 // the engine's error; IsStoredValueRefusal tells when the book refused it.
+// A card not valid on `when`'s day is refused with StoredValueCardRefused; the
+// card is read after its balance moved, under the row lock the movement took,
+// so a card stopped meanwhile on the server is never charged.
 void BookStoredValuePayment(platform::Database &book, int vipId, corelink::Currency amount, const QDateTime &when);
 
 // True when the error is the book refusing a movement: the card would hold

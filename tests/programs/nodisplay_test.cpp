@@ -14,6 +14,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -204,6 +207,39 @@ TEST_F(ProgramsWithoutADisplay, ANetworkStartWithTheServerStoppedEndsWithTheReas
     const auto [code, said] = runRegister({ QStringLiteral("--start"), QStringLiteral("network") });
     EXPECT_EQ(code, 3) << qPrintable(said);
     EXPECT_TRUE(said.contains(QStringLiteral("服务器没有启动，或者端口号不正确！"))) << qPrintable(said);
+}
+
+// A register program already runs on this home (here: the test holds its lock): a second one
+// ends at once, before it connects or opens anything, and says why.
+TEST(ProgramsWithoutADisplay, ASecondRegisterOnOneHomeIsRefusedAtStart)
+{
+    QTemporaryDir shop;
+    QTemporaryDir runtime;
+    const QString till = shop.filePath(QStringLiteral("register"));
+    const QString settings = shop.filePath(QStringLiteral("settings"));
+    for (const QString &dir : { till, settings })
+        ASSERT_TRUE(QDir().mkpath(dir));
+    writeOwnerOnly(till + QStringLiteral("/Set.ini"), "[set]\nComputerNoID=1\nFilialeID=1\nStoreID=1\nComputerNoCode=001\n");
+    const QByteArray lockPath = QFile::encodeName(till + QStringLiteral("/TavorPos.lock"));
+    const int held = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    QProcess pos;
+    pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
+    pos.start(binary("TavorPos"),
+        { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
+            QStringLiteral("127.0.0.1:%1").arg(freeLoopbackPort()), QStringLiteral("--login"), QStringLiteral("001:1111:01") });
+    ASSERT_TRUE(pos.waitForStarted());
+    const bool ended = pos.waitForFinished(120000);
+    const QString posSaid = QString::fromLocal8Bit(pos.readAllStandardError());
+    ::close(held);
+    ASSERT_TRUE(ended) << qPrintable(posSaid);
+    EXPECT_EQ(pos.exitStatus(), QProcess::NormalExit) << qPrintable(posSaid);
+    EXPECT_NE(pos.exitCode(), 0) << qPrintable(posSaid);
+    EXPECT_TRUE(posSaid.contains(QStringLiteral("本收款机的收款程序已在运行，不能再启动一个！"))) << qPrintable(posSaid);
+    // It left nothing behind: no local database, no settings written.
+    EXPECT_EQ(QDir(till).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 2) << qPrintable(posSaid);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "pos/frontend/app/registerstart.h"
+#include "pos/frontend/app/homelock.h"
 #include "pos/frontend/app/demobasket.h"
 #include "pos/frontend/app/demoreprint.h"
 #include "platform/commandline.h"
@@ -203,6 +204,22 @@ int runRegister(const RegisterOptions &options)
     std::unique_ptr<platform::DialogAnswererGuard> answerGuard;
     if (headless())
         answerGuard = std::make_unique<platform::DialogAnswererGuard>(&answerer);
+
+    // Before anything is opened: a second program on this home would sell under the first one's codes.
+    HomeLock homeLock(platform::programHome());
+    QString lockError;
+    switch (homeLock.take(&lockError)) {
+    case HomeLock::State::Taken:
+        break;
+    case HomeLock::State::HeldByAnother:
+        logLine(QStringLiteral("another TavorPos runs on %1").arg(platform::programHome()));
+        fail(QStringLiteral("本收款机的收款程序已在运行，不能再启动一个！"));
+        return 1;
+    case HomeLock::State::Failed:
+        logLine(QStringLiteral("cannot lock the register home: %1").arg(lockError));
+        fail(QStringLiteral("不能锁定收款机目录，程序不能继续！"));
+        return 1;
+    }
 
     RegisterHost host;
     posdata::setPosHost(&host);

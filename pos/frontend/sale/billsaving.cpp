@@ -18,6 +18,7 @@
 
 #include <QDeadlineTimer>
 #include <QSqlQuery>
+#include <algorithm>
 #include <optional>
 
 namespace posfront {
@@ -32,6 +33,9 @@ const QString kUnknownSavedLocally = QStringLiteral(
     "无法确认本单是否已保存到服务器。本单另存到本机，上传时按单号核对，不会重复记账。");
 const QString kUnknownCard = QStringLiteral(
     "无法确认本单是否已保存到服务器，储值卡可能已经扣款。请不要重新收款，网络恢复后再按收款键结账。");
+
+const QString kCodeTaken = QStringLiteral(
+    "单号 %1 在服务器上已被使用，本单改用单号 %2 保存。请检查是否有两台收款机使用同一机号！");
 
 using corelink::Currency;
 
@@ -165,9 +169,21 @@ ServerSave settleLostAnswer(const OpenBill &bill, const BillIdentity &who, const
     return paidByStoredValue(bill) ? ServerSave::Unconfirmed : ServerSave::Offline;
 }
 
-// `transaction`: the server transaction of a save that ends Unconfirmed.
-ServerSave saveOnServer(const OpenBill &bill, const BillIdentity &who, const BillStore &store, QString &transaction)
+// A key violation on the header: the server holds a bill of this code already.
+bool codeTakenOnServer(platform::Database *server, const QString &code)
 {
+    try {
+        return server && posdata::serverBillStamp(*server, code).has_value();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// `transaction`: the server transaction of a save that ends Unconfirmed. `who` takes the new
+// code when the server holds the bill's code already.
+ServerSave saveOnServer(const OpenBill &bill, BillIdentity &who, const BillStore &store, QString &transaction)
+{
+    int renumbered = 0;
     for (int attempt = 1;; ++attempt) {
         if (store.lockAccountBook && !store.lockAccountBook())
             return ServerSave::Stop;
@@ -200,6 +216,15 @@ ServerSave saveOnServer(const OpenBill &bill, const BillIdentity &who, const Bil
                 posdata::PosMessageBox(posdata::kStoredValueShort, Error);
                 return ServerSave::CardRefused;
             }
+            if (e.errorCode() == platform::DBIERR_KEYVIOL && store.renumber && renumbered < RenumberAttempts
+                && codeTakenOnServer(store.server, who.billCode)) {
+                if (const std::optional<BillIdentity> next = store.renumber(who)) {
+                    ++renumbered;
+                    --attempt; // a new code is no retry after a deadlock
+                    who = *next;
+                    continue;
+                }
+            }
             if (e.errorCode() == platform::DBIERR_DEADLOCK) {
                 if (attempt < ServerSaveAttempts) {
                     if (store.pause)
@@ -210,6 +235,11 @@ ServerSave saveOnServer(const OpenBill &bill, const BillIdentity &who, const Bil
             } else {
                 corelink::EDBEngineErrorHandler(e, false);
             }
+        } catch (const posdata::StoredValueCardRefused &e) {
+            rollBack(store.server);
+            if (!e.message().isEmpty())
+                posdata::PosMessageBox(e.message(), Error);
+            return ServerSave::CardRefused;
         } catch (const std::exception &) {
             rollBack(store.server);
             if (commitSent)
@@ -312,6 +342,26 @@ ServerCopy FindServerCopy(const OpenBill &bill, const BillIdentity &who, const B
     return found;
 }
 
+std::optional<BillIdentity> DrawFreeBillCode(const BillIdentity &taken)
+{
+    try {
+        const int largest = std::max(posdata::GetMaxBillSerial(taken.classId, taken.operatorId), taken.serial);
+        if (largest >= posdata::MaxBillSerial)
+            return std::nullopt;
+        posdata::iBillSerial = largest + 1;
+        posdata::MakeBillCode();
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    // The bill is numbered afresh: its serial is stored like any new one.
+    posdata::bBillLoaded = false;
+    BillIdentity next = taken;
+    next.billCode = posdata::asBillCode;
+    next.serial = posdata::iBillSerial;
+    posdata::PosMessageBox(kCodeTaken.arg(taken.billCode, next.billCode), Warning);
+    return next;
+}
+
 int ReturnTag(int saleState, bool hung)
 {
     if (saleState == ssTest)
@@ -329,9 +379,11 @@ QMap<int, Currency> StoredValueByCard(const OpenBill &bill)
     return byCard;
 }
 
-SaveResult SaveBill(const OpenBill &bill, const BillIdentity &who, const BillStore &store, bool toLocal,
+SaveResult SaveBill(const OpenBill &bill, const BillIdentity &identity, const BillStore &store, bool toLocal,
                     QString *openTransaction)
 {
+    // A code the server already holds is replaced on the way.
+    BillIdentity who = identity;
     bool saved = false;
     // Only the book can charge a card: a bill paid by card is saved there or not at all.
     const bool paidByCard = !toLocal && paidByStoredValue(bill);

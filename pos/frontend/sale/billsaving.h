@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace platform {
 class Database;
@@ -45,9 +46,15 @@ struct BillStore
     std::function<void(platform::Database &server)> atServerCommit;
     // Fault injection before each look-up of a bill whose COMMIT went unanswered (from 1).
     std::function<void(int attempt)> beforeCommitCheck;
+    // The server holds another bill under the code (a second register with the same till
+    // number, or a second program on one register): the code to save under instead, or
+    // nullopt when none can be drawn. Unset: the save fails as on any other error.
+    std::function<std::optional<BillIdentity>(const BillIdentity &taken)> renumber;
 };
 
 constexpr int ServerSaveAttempts = 5;
+// New codes drawn for one bill whose code the server already holds.
+constexpr int RenumberAttempts = 5;
 constexpr int DeadlockPauseMs = 1000;
 // Look-ups of a bill whose COMMIT went unanswered (also while that COMMIT still runs), and the
 // pause between them.
@@ -55,6 +62,11 @@ constexpr int CommitCheckAttempts = 5;
 constexpr int CommitCheckPauseMs = 1000;
 // No further look-up starts once this long has passed since the first.
 constexpr int CommitCheckLimitMs = 8000;
+
+// The next serial after the largest the server and this register know for the shift and
+// cashier, as the code of the bill on screen (asBillCode, iBillSerial); the cashier is told.
+// Nullopt when the serials are used up or no code can be made.
+std::optional<BillIdentity> DrawFreeBillCode(const BillIdentity &taken);
 
 // Return tag of a bill: 1 sale, 2 return, -3 test; hung bills negative.
 int ReturnTag(int saleState, bool hung);

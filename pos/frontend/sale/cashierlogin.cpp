@@ -1,12 +1,20 @@
 #include "pos/frontend/sale/cashierlogin.h"
 
 #include "pos/data/billcode.h"
+#include "pos/data/computernoinfo.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
 
 #include "corelink/edition.h"
 
 namespace posfront {
+
+namespace {
+
+const QString kTwinTill = QStringLiteral(
+    "服务器上今天已有机号 %1 的单据不是本机收的，可能有两台收款机使用同一机号，请询问系统管理员！");
+
+} // namespace
 
 LoginStep CashierLogin::passwordEntered(const QString &code)
 {
@@ -89,6 +97,7 @@ LoginStep CashierLogin::confirm(const QString &code, const QString &password, in
 
 bool CashierLogin::startSession()
 {
+    warnOfTwinTill();
     try {
         posdata::iBillSerial = posdata::GetMaxBillSerial(iClassID, CurrentOperator.OperatorID);
         return posdata::NextBillCode() && !posdata::asBillCode.isEmpty();
@@ -96,6 +105,18 @@ bool CashierLogin::startSession()
         posdata::PosMessageBox(QString::fromUtf8(e.what()), 2);
         return false;
     }
+}
+
+void CashierLogin::warnOfTwinTill()
+{
+    bool twin = false;
+    try {
+        twin = posdata::TillSoldElsewhereToday();
+    } catch (const std::exception &) {
+        return; // only a warning: a failed look-up stops no login
+    }
+    if (twin)
+        posdata::PosMessageBox(kTwinTill.arg(posdata::ComputerNoInfo.ComputerNoCode), 1);
 }
 
 QString NetworkStatusText()

@@ -41,6 +41,8 @@ private:
     LoginStep check(const QString &code, const QString &password);
     // Bill serial and code for the new session; false (told already) when no code can be made.
     bool startSession();
+    // Another register sells under this till number today: the cashier is warned.
+    void warnOfTwinTill();
 
     bool m_loggedIn = false;
     bool m_haveFailed = false;

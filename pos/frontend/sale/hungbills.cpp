@@ -40,12 +40,12 @@ const QString kHeader = QStringLiteral(
 QString linesStatement()
 {
     return QStringLiteral(
-        "select D.Commodityid,%1 as CommodityName,G.Code,U.unitID,U.UnitName,U.Rate,\n"
+        "select D.Commodityid,%1 as CommodityName,G.Code,D.UnitID as unitID,U.UnitName,U.Rate,\n"
         "D.UnitQty,D.UnitPrice,D.amount,D.price,D.Discountount,D.BatchCode,G.Spec,G.Factory\n"
-        "from PosComputerBillDetail D,Commodity G,CommodityUnit U\n"
-        "where  D.UnitID=U.UnitID\n"
-        "and G.CommodityID=U.CommodityID\n"
-        "And D.bilLevelCode=:bilLevelCode\n"
+        "from PosComputerBillDetail D\n"
+        "left outer join CommodityUnit U on U.UnitID=D.UnitID\n"
+        "left outer join Commodity G on G.CommodityID=D.Commodityid\n"
+        "where D.bilLevelCode=:bilLevelCode\n"
         "order by D.itemno")
         .arg(posdata::bPosClientCommodityName ? QStringLiteral("G.Name") : QStringLiteral("G.Abbreviation"));
 }
@@ -107,6 +107,12 @@ TVIPCard readMember(platform::Database &db, int vipId)
     return m;
 }
 
+// A line whose unit left the catalogue keeps the rate its quantities were stored with.
+double storedUnitRate(const SaleLine &l)
+{
+    return l.UNITQTY != 0 ? FourDecimals(l.QUANTITY / l.UNITQTY) : 1.0;
+}
+
 void rollBackHungBill(platform::Database *db)
 {
     if (db && db->InTransaction()) {
@@ -129,6 +135,11 @@ void printRecalledLines(SaleController &c)
 } // namespace
 
 ExtrasHost::~ExtrasHost() = default;
+
+QString GoneCommodityName(int commodityId)
+{
+    return QStringLiteral("已删除的货品(ID:%1)").arg(commodityId);
+}
 
 QString AskBillNumber(const QString &title)
 {
@@ -222,7 +233,10 @@ bool LoadBill(SaleController &c, const QString &code, bool fromServer, bool hung
             l.QUANTITY = FourDecimals(r.value(QStringLiteral("amount")).toDouble()) * sign;
             l.SPRICE = FourDecimals(r.value(QStringLiteral("price")).toDouble());
             l.DiscountOUNT = r.value(QStringLiteral("Discountount")).toDouble();
-            l.UNITRATE = r.value(QStringLiteral("Rate")).toDouble();
+            const QVariant rate = r.value(QStringLiteral("Rate"));
+            l.UNITRATE = rate.isNull() ? storedUnitRate(l) : rate.toDouble();
+            if (r.value(QStringLiteral("Code")).isNull())
+                l.NAME = GoneCommodityName(l.COMMODITYID);
             l.BATCHCODE = r.value(QStringLiteral("BatchCode")).toString();
             l.Spec = r.value(QStringLiteral("Spec")).toString();
             l.Factory = r.value(QStringLiteral("Factory")).toString();
@@ -233,7 +247,12 @@ bool LoadBill(SaleController &c, const QString &code, bool fromServer, bool hung
         }
         b.dTotalAmount = total;
         b.dBillDiscountRate = h.value(QStringLiteral("Discountount")).toDouble() * 100;
-        b.dAmountDue = Currency::fromDouble(posdata::RoundMoney(h.value(QStringLiteral("Amount")).toDouble() * sign));
+        // A recalled bill is rung up again: it owes what its lines add up to. A saved bill
+        // shows what was booked.
+        Currency lineSum;
+        for (const SaleLine &l : b.lines)
+            lineSum += l.MoneySum();
+        b.dAmountDue = hung ? lineSum : Currency::fromDouble(posdata::RoundMoney(h.value(QStringLiteral("Amount")).toDouble() * sign));
         b.dPayAmount = b.dAmountDue;
         // A saved bill was paid: its tickets show what its payments add up to
         // (a return's rows hold what was paid out, like its header).

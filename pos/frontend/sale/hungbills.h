@@ -22,8 +22,12 @@ bool HangBill(SaleController &c);
 void UnhangBill(SaleController &c);
 // Asks for a bill number, shows the bill and offers its ticket again.
 void QueryAndReprint(SaleController &c);
-// Fills the sale window from a saved bill (hung: the local hung bills only).
+// Fills the sale window from a saved bill (hung: the local hung bills only). Every stored
+// line is loaded, also one whose commodity or unit has left the catalogue; a recalled bill
+// owes the sum of its lines.
 bool LoadBill(SaleController &c, const QString &code, bool fromServer, bool hung);
+// The name a stored line shows when its commodity is no longer in the catalogue.
+QString GoneCommodityName(int commodityId);
 // The bill number dialog: empty when nothing was typed, cut to 20 characters.
 QString AskBillNumber(const QString &title);
 

@@ -24,15 +24,6 @@ namespace {
 
 using corelink::Currency;
 
-QDate dayOf(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QString)
-        return QDate::fromString(v.toString().left(10), Qt::ISODate);
-    return v.toDate();
-}
-
 QString likePrefix(QString text)
 {
     text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%")).replace(QLatin1Char('_'), QStringLiteral("\\_"));
@@ -123,26 +114,12 @@ bool SaleController::LookUpMember(const QString &card, const QString &name, TVIP
     }
     const QSqlRecord &r = rows.members.at(chosen);
     const QDate today = posdata::billNumberHost().now().date();
-    const QDate validTo = dayOf(r.value(QStringLiteral("VALIDITYTO")));
-    const QDate built = dayOf(r.value(QStringLiteral("BUILDDATE")));
-    const int state = r.value(QStringLiteral("ISVALIDIT")).toInt();
-    QString refusal;
-    bool refused = true;
-    if (validTo.isValid() && validTo < today)
-        refusal = QStringLiteral("该会员卡已过期！");
-    else if (built.isValid() && built > today)
-        refusal = QStringLiteral("该会员卡尚未生效！");
-    else if (state == 2)
-        refusal = QStringLiteral("该会员卡已停用！");
-    else if (state == 3)
-        refusal = QStringLiteral("该会员卡已挂失！");
-    else if (state == 4)
-        refusal = QStringLiteral("该会员卡已挂失并补办！");
-    else
-        refused = state >= 5;
-    if (refused) {
-        if (!refusal.isEmpty())
-            posdata::PosMessageBox(refusal, Error);
+    const QDate validTo = posdata::CardDay(r.value(QStringLiteral("VALIDITYTO")));
+    const std::optional<QString> refusal = posdata::CardRefusal(r.value(QStringLiteral("VALIDITYTO")),
+        r.value(QStringLiteral("BUILDDATE")), r.value(QStringLiteral("ISVALIDIT")).toInt(), today);
+    if (refusal) {
+        if (!refusal->isEmpty())
+            posdata::PosMessageBox(*refusal, Error);
         return false;
     }
     record.VIPID = r.value(QStringLiteral("VIPID")).toInt();

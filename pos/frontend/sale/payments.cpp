@@ -219,7 +219,11 @@ SaveResult SaleController::SaveBill(bool toLocal)
     // A bill is never written without its code.
     if (refuseWithoutBillCode())
         return SaveResult::NotSaved;
-    return posfront::SaveBill(bill, identity(), store, toLocal, &bill.unconfirmedTransaction);
+    if (store.renumber)
+        return posfront::SaveBill(bill, identity(), store, toLocal, &bill.unconfirmedTransaction);
+    BillStore s = store;
+    s.renumber = [](const BillIdentity &taken) { return DrawFreeBillCode(taken); };
+    return posfront::SaveBill(bill, identity(), s, toLocal, &bill.unconfirmedTransaction);
 }
 
 void SaleController::FinishBill()

@@ -313,9 +313,10 @@ void SaleController::quantity(const QString &text)
 {
     const QString wrong = QStringLiteral("请在输入框内正确的数量，然后按数量键!");
     bool ok = false;
-    const double q = text.trimmed().toDouble(&ok);
+    // The line keeps four decimals: what rounds to nothing there is no quantity.
+    const double q = FourDecimals(text.trimmed().toDouble(&ok));
     bill.dQuantity = 1;
-    if (!ok || (q > -0.00001 && q < 0.00001) || q > 10000)
+    if (!ok || q == 0 || q > 10000)
         posdata::PosMessageBox(wrong, Information);
     else if (q < -0.00001)
         posdata::PosMessageBox(QStringLiteral("数量不能为负！"), Information);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 using corelink::Currency;
@@ -198,6 +199,61 @@ TEST_P(StoredValueTest, TwoRegistersNeverShareAMovementId)
     EXPECT_EQ(balance(1), yuan(30));
 }
 
+// The back office stops the card while a register is about to charge it: the register waits for
+// the card row, then sees the stop and charges nothing.
+TEST_P(StoredValueTest, ACardStoppedWhileItIsBeingChargedIsRefusedAndKeepsItsBalance)
+{
+    const int before = movements(kCard);
+    auto office = anotherRegister();
+    office->StartTransaction();
+    office->execSQL(QStringLiteral("update VIP set ISVALIDIT = 2 where VIPID = :v"), {{QStringLiteral("v"), kCard}});
+    QString refused;
+    std::thread till([&] {
+        try {
+            pay(book(), kCard, 10);
+        } catch (const posdata::StoredValueCardRefused &e) {
+            refused = e.message();
+        } catch (const std::exception &e) {
+            refused = QStringLiteral("other: ") + QString::fromUtf8(e.what());
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    office->Commit();
+    till.join();
+    EXPECT_EQ(refused, QStringLiteral("该会员卡已停用！"));
+    EXPECT_EQ(balance(kCard), yuan(500));
+    EXPECT_EQ(movements(kCard), before);
+}
+
 TAVOR_ENGINE_TEST_SUITE(StoredValueTest);
+
+// A card's standing on a day, as the card key and the booking judge it; dates as either
+// engine returns them (a date-time, a text, NULL).
+TEST(CardStanding, ExpiredNotYetValidStoppedLostOrUnknownIsRefused)
+{
+    const QDate today(2026, 12, 15);
+    const QVariant none;
+    const struct
+    {
+        const char *what;
+        QVariant validTo;
+        QVariant built;
+        int state;
+        std::optional<QString> refusal;
+    } cases[] = {
+        {"valid", QDateTime(QDate(2099, 12, 31), QTime(0, 0)), QDateTime(QDate(2024, 1, 1), QTime(0, 0)), 1, std::nullopt},
+        {"no dates, state 0", none, none, 0, std::nullopt},
+        {"valid to today", QStringLiteral("2026-12-15 00:00:00.000"), none, 1, std::nullopt},
+        {"valid to yesterday", QStringLiteral("2026-12-14 23:59:59.000"), none, 1, QStringLiteral("该会员卡已过期！")},
+        {"issued tomorrow", none, QDateTime(QDate(2026, 12, 16), QTime(0, 0)), 1, QStringLiteral("该会员卡尚未生效！")},
+        {"expired beats stopped", QDateTime(QDate(2001, 1, 1), QTime(0, 0)), none, 2, QStringLiteral("该会员卡已过期！")},
+        {"stopped", none, none, 2, QStringLiteral("该会员卡已停用！")},
+        {"lost", none, none, 3, QStringLiteral("该会员卡已挂失！")},
+        {"lost and replaced", none, none, 4, QStringLiteral("该会员卡已挂失并补办！")},
+        {"unknown state", none, none, 5, QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(posdata::CardRefusal(c.validTo, c.built, c.state, today), c.refusal) << c.what;
+}
 
 } // namespace

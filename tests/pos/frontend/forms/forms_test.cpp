@@ -212,6 +212,45 @@ TEST_P(FormsTest, LoginDialogLogsInWithCodePasswordAndShift)
     EXPECT_EQ(posfront::iClassID, 2);
 }
 
+// A bill of this till on the server today that this register never rang up: another register
+// sells under the same till number, and the login says so (and still logs in).
+TEST_P(FormsTest, TheLoginWarnsWhenAnotherRegisterSellsUnderThisTillNumber)
+{
+    posdata::bOnline = true;
+    const QString warning = QStringLiteral("服务器上今天已有机号 001 的单据不是本机收的，可能有两台收款机使用同一机号，请询问系统管理员！");
+    const QDate today = QDate::currentDate();
+    const struct
+    {
+        const char *what;
+        int till;
+        QDate day;
+        bool rungUpHere;
+        bool warned;
+    } cases[] = {
+        { "a bill of this till today, rung up elsewhere", 1, today, false, true },
+        { "a bill this register rang up itself", 1, today, true, false },
+        { "a bill of another till", 2, today, false, false },
+        { "a bill of this till yesterday", 1, today.addDays(-1), false, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString code = c.day.toString(QStringLiteral("yyMMdd")) + QStringLiteral("01%1010030007").arg(c.till, 3, 10, QLatin1Char('0'));
+        addBill(server(), code, c.till, 1, 3, c.day);
+        if (c.rungUpHere)
+            addBill(module().DBLocal, code, c.till, 1, 3, c.day);
+        answers.clear();
+        posfront::TLogin_Frm login(QStringLiteral("商场收银系统"));
+        login.CECode->SetKeyValue(QStringLiteral("002"));
+        login.CEPass->setText(QStringLiteral("2222"));
+        login.DBLCClass->setCurrentIndex(1);
+        login.BitOkClick();
+        EXPECT_EQ(login.result(), 1);
+        EXPECT_EQ(boxes().contains(warning), c.warned) << boxes().join(QLatin1Char('|')).toStdString();
+        for (platform::Database *db : { &server(), &module().DBLocal })
+            db->execSQL(QStringLiteral("delete from PosComputerBill where bilLevelCode = :c"), { { QStringLiteral("c"), code } });
+    }
+}
+
 TEST_P(FormsTest, DialogsStartHeadless)
 {
     logInAs(QStringLiteral("001"));

@@ -5,6 +5,7 @@
 
 #include "pos/frontend/forms/tcash_frm.h"
 #include "pos/frontend/forms/tmainfrm.h"
+#include "pos/frontend/forms/tsearchbill_frm.h"
 #include "pos/frontend/forms/tsethotkey_frm.h"
 #include "pos/frontend/forms/tselvipfrm.h"
 #include "pos/frontend/forms/tsetsystem_frm.h"
@@ -31,8 +32,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTableWidget>
 #include <QDeadlineTimer>
+#include <QSqlQuery>
+#include <QTableWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -581,6 +583,168 @@ TEST_P(SaleWindowTest, TheSettingsDialogNeverSavesOverTextsItCouldNotRead)
         ini.close();
         EXPECT_EQ(ticketTitle(), title);
     }
+}
+
+// The download took a commodity out of the catalogue while its bill hung: the recall brings
+// back every line at its stored price, the cash key takes their sum, and the drawer counts
+// exactly what the saved bills hold.
+TEST_P(SaleWindowTest, ARecalledBillKeepsEveryLineWhenItsCommodityLeftTheCatalogue)
+{
+    posfront::TMainfrm window;
+    open(window);
+    host.onDialog = [](QDialog &dialog) {
+        // The cashier takes the first hung bill of the list.
+        if (auto *list = qobject_cast<posfront::TSearchBill_Frm *>(&dialog)) {
+            list->FlatDBGrid1->setCurrentCell(0, 0);
+            press(list->FlatDBGrid1, Qt::Key_Return);
+        }
+        return dialog.result();
+    };
+    const Currency drawerBefore = window.controller().dSumMoney;
+    const QString code = posdata::asBillCode;
+    scan(window, QStringLiteral("30003")); // 牙膏 11.80
+    scan(window, QStringLiteral("20002")); // 冰红茶 3.00
+    answers.answerButton(platform::IDYES);
+    press(window.input_sale, Qt::Key_F6); // 挂单
+    ASSERT_EQ(bills(module().DBLocal, code), 1);
+    ASSERT_EQ(count(module().DBLocal, QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c"), code), 2);
+    ASSERT_FALSE(window.controller().bill.hasLines());
+
+    // 冰红茶 is deleted on the server and the download refills the local catalogue without it.
+    for (platform::Database *db : { &server(), &module().DBLocal }) {
+        db->execSQL(QStringLiteral("delete from CommodityUnit where CommodityID = 2"));
+        db->execSQL(QStringLiteral("delete from Commodity where CommodityID = 2"));
+    }
+    answers.clear();
+    press(window.input_sale, Qt::Key_F7); // 解挂
+    const posfront::OpenBill &b = window.controller().bill;
+    ASSERT_EQ(b.lines.size(), 2u) << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(b.lines[1].COMMODITYID, 2);
+    EXPECT_DOUBLE_EQ(b.lines[1].UNITPRICE, 3);
+    EXPECT_FALSE(b.lines[1].NAME.isEmpty());
+    EXPECT_EQ(b.dAmountDue, money(14.8));
+    EXPECT_EQ(window.Edit_demand_cash->text().trimmed(), QStringLiteral("14.80"));
+    EXPECT_EQ(posdata::asBillCode, code);
+
+    cash(window, QStringLiteral("14.8"));
+    EXPECT_FALSE(b.hasLines()) << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(module().DBLocal, QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c"), code), 0);
+    ASSERT_EQ(bills(server(), code), 1);
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c"), code), 2);
+    QSqlQuery sums = server().run(QStringLiteral("select (select sum(amount) from MoneyDetail where bilLevelCode = :c), "
+                                                 "(select amount from PosComputerBill where bilLevelCode = :c), "
+                                                 "(select sum(UnitQty * UnitPrice) from PosComputerBillDetail where bilLevelCode = :c)"),
+        { { QStringLiteral("c"), code }, { QStringLiteral("c"), code }, { QStringLiteral("c"), code } });
+    ASSERT_TRUE(sums.next());
+    EXPECT_NEAR(sums.value(0).toDouble(), 14.8, 1e-9);
+    EXPECT_NEAR(sums.value(1).toDouble(), 14.8, 1e-9);
+    EXPECT_NEAR(sums.value(2).toDouble(), 14.8, 1e-9);
+    EXPECT_EQ(window.controller().dSumMoney - drawerBefore, money(14.8));
+}
+
+// A quantity the line would keep as 0.0000 is refused like 0: the next line sells one.
+TEST_P(SaleWindowTest, AQuantityThatRoundsToNothingIsRefused)
+{
+    posfront::TMainfrm window;
+    open(window);
+    const QString code = posdata::asBillCode;
+    type(window, QStringLiteral("0.00001"), Qt::Key_Asterisk, Qt::KeypadModifier); // 数量
+    EXPECT_EQ(boxes(), QStringList { QStringLiteral("请在输入框内正确的数量，然后按数量键!") });
+    scan(window, QStringLiteral("20002")); // 3.00
+    const posfront::OpenBill &b = window.controller().bill;
+    ASSERT_EQ(b.lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(b.lines[0].UNITQTY, 1);
+    cash(window, QStringLiteral("3"));
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c and UnitQty = 1"), code), 1);
+}
+
+// The card was good at its pay key and is stopped, reported lost or runs out before the
+// cash key finishes the bill: it is not charged, its payment comes off the bill, and the
+// cash pays for the goods.
+TEST_P(SaleWindowTest, ACardThatIsNoLongerValidAtTheSaveIsNotCharged)
+{
+    posfront::TMainfrm window;
+    open(window);
+    host.onDialog = [](QDialog &dialog) {
+        if (auto *card = qobject_cast<posfront::TSelVipFrm *>(&dialog)) {
+            card->edtCardNO->setText(QStringLiteral("8800002"));
+            card->BitBtn2Click();
+        }
+        return dialog.result();
+    };
+    const auto balance = [this] {
+        return scalarInt(server(), QStringLiteral("select cast(StoreMoney * 100 as integer) from VIP where Code = '8800002'"));
+    };
+    const QDateTime longAgo(QDate(2001, 1, 1), QTime(0, 0));
+    const QDateTime farAhead(QDate(2099, 12, 31), QTime(0, 0));
+    const struct
+    {
+        int state;
+        QDateTime validTo;
+        QString box;
+    } cases[] = {
+        { 2, farAhead, QStringLiteral("该会员卡已停用！") },
+        { 3, farAhead, QStringLiteral("该会员卡已挂失！") },
+        { 4, farAhead, QStringLiteral("该会员卡已挂失并补办！") },
+        { 1, longAgo, QStringLiteral("该会员卡已过期！") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box.toStdString());
+        server().execSQL(QStringLiteral("update VIP set ISVALIDIT = 1, VALIDITYTO = :t where Code = '8800002'"),
+            { { QStringLiteral("t"), farAhead } });
+        const int before = balance();
+        const QString code = posdata::asBillCode;
+        scan(window, QStringLiteral("20002")); // 3.00
+        scan(window, QStringLiteral("30003")); // 11.80
+        answers.answerText(QStringLiteral("1234"));
+        type(window, QStringLiteral("2"), Qt::Key_F4); // 储值卡 2.00
+        const posfront::OpenBill &b = window.controller().bill;
+        ASSERT_EQ(b.payments.size(), 1u) << boxes().join(QLatin1Char('|')).toStdString();
+
+        // The back office changes the card on the server.
+        server().execSQL(QStringLiteral("update VIP set ISVALIDIT = :s, VALIDITYTO = :t where Code = '8800002'"),
+            { { QStringLiteral("s"), c.state }, { QStringLiteral("t"), c.validTo } });
+        answers.clear();
+        cash(window, QStringLiteral("20"));
+        EXPECT_TRUE(boxes().contains(c.box)) << boxes().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(balance(), before);
+        EXPECT_FALSE(b.hasLines());
+        ASSERT_EQ(bills(server(), code), 1);
+        EXPECT_EQ(count(server(), QStringLiteral("select count(*) from MoneyDetail where bilLevelCode = :c and Paytypeid = 4"), code), 0);
+        EXPECT_EQ(count(server(), QStringLiteral("select cast(sum(amount) * 100 as integer) from MoneyDetail where bilLevelCode = :c"), code),
+            1480);
+        EXPECT_TRUE(posdata::bOnline);
+    }
+}
+
+// Another register with the same till number (or a second program on this one) sold under the
+// next two codes first: the save draws the next free serial from the server, the cashier is
+// told, the other bills stay as they were and the register stays on line.
+TEST_P(SaleWindowTest, ACodeTheServerAlreadyHoldsIsReplacedByTheNextFreeOne)
+{
+    posfront::TMainfrm window;
+    open(window);
+    const QString code = posdata::asBillCode;
+    const auto withSerial = [&code](int serial) { return code.left(16) + QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0')); };
+    const int serial = posdata::iBillSerial;
+    for (int taken : { serial, serial + 1 })
+        addBill(server(), withSerial(taken), 1, 1, posfront::CurrentOperator.OperatorID, QDate::currentDate());
+    const QString free = withSerial(serial + 2);
+
+    scan(window, QStringLiteral("20002")); // 3.00
+    cash(window, QStringLiteral("5"));
+    EXPECT_TRUE(boxes().contains(QStringLiteral("单号 %1 在服务器上已被使用，本单改用单号 %2 保存。请检查是否有两台收款机使用同一机号！")
+                                     .arg(code, free)))
+        << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(boxes().contains(QStringLiteral("主键、单号、编码相同！")));
+    EXPECT_FALSE(window.controller().bill.hasLines());
+    EXPECT_TRUE(posdata::bOnline);
+    ASSERT_EQ(bills(server(), free), 1);
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c and Commodityid = 2"), free), 1);
+    EXPECT_EQ(count(server(), QStringLiteral("select cast(amount * 10 as integer) from PosComputerBill where bilLevelCode = :c"), code), 35);
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c"), code), 1);
+    EXPECT_EQ(bills(module().DBLocal, free), 0);
+    EXPECT_EQ(posdata::asBillCode, withSerial(serial + 3));
 }
 
 // The answer to the bill's COMMIT is lost: the register asks the server for the bill by its

@@ -97,7 +97,8 @@ TEST_F(ControllerTest, QuantityTable)
         bool refused;
     };
     const Case cases[] = { { "3", 3, false }, { "10000", 10000, false }, { "10000.5", 1, true }, { "0", 1, true },
-        { "-2", 1, true }, { "x", 1, true }, { "0.5", 0.5, false } };
+        { "-2", 1, true }, { "x", 1, true }, { "0.5", 0.5, false }, { "0.00001", 1, true }, { "0.00004", 1, true },
+        { "-0.00001", 1, true }, { "0.00006", 0.0001, false }, { "1.23456", 1.2346, false } };
     for (const Case &c : cases) {
         answers.clear();
         run(posfront::fnQuantity, QString::fromUtf8(c.typed));

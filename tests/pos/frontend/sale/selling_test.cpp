@@ -441,6 +441,8 @@ TEST_P(Selling, AFailedSaveLeavesTheCardsBalanceAsItWas)
         {"bill refused after the card's movement was written",
          [this](const QString &code) {
              controller.store.beforeServerAttempt = nullptr;
+             // Another bill holds the code and no other code is to be had: the key violation stands.
+             controller.store.renumber = [](const posfront::BillIdentity &) { return std::optional<posfront::BillIdentity>(); };
              server().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, "
                                              "classid, returntag) values (:c, 9, :t, 1, 1, 1)"),
                               { { QStringLiteral("c"), code }, { QStringLiteral("t"), QDateTime::currentDateTime() } });
