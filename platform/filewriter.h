@@ -75,7 +75,8 @@ private:
     QByteArray m_buffer;
 };
 
-// The file a write of `path` replaces: a symbolic link's target, so the link stays.
+// The file a write of `path` replaces: the end of a chain of symbolic links (relative ones
+// read from their own folder), so every link stays.
 QString resolvedWritePath(const QString &path);
 
 // The whole of `bytes` as the file at `path`. Raises EFileWriteError, the old file kept.

@@ -5,11 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,6 +100,26 @@ TEST_F(RptPrintFilesTest, AFullDiskFailsAndKeepsTheOldFile)
         EXPECT_EQ(contentOf(c.target), QByteArray("old")) << c.what;
     }
     expectOnly({ QStringLiteral("Ticket.Rpt"), QStringLiteral("r.rpt"), QStringLiteral("r.pdf") });
+}
+
+// --pdf through link -> mid -> the old PDF: the chain stays and its end takes the PDF.
+TEST_F(RptPrintFilesTest, WritesThroughAChainOfLinks)
+{
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    const QString mid = dir.filePath(QStringLiteral("mid"));
+    const QString link = dir.filePath(QStringLiteral("link"));
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ASSERT_EQ(::symlink("r.pdf", QFile::encodeName(mid).constData()), 0);
+    ASSERT_EQ(::symlink("mid", QFile::encodeName(link).constData()), 0);
+    const PrintRun run = rptprint(pdfTo(link));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(mid).isSymLink());
+    EXPECT_TRUE(contentOf(pdf).startsWith("%PDF")) << contentOf(pdf).left(16).toStdString();
+    expectOnly({ QStringLiteral("Ticket.Rpt"), QStringLiteral("r.pdf"), QStringLiteral("mid"), QStringLiteral("link") });
 }
 
 TEST_F(RptPrintFilesTest, WritesIntoADeviceAndFailsOnAFullOne)
