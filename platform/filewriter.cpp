@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -219,6 +220,11 @@ void FileWriter::discard()
     m_buffer.clear();
     if (isOpen())
         QIODevice::close();
+}
+
+void ignoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void writeFile(const QString &path, const QByteArray &bytes, FileAccess access, FileDurability durability)

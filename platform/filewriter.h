@@ -79,6 +79,11 @@ private:
 // read from their own folder), so every link stays.
 QString resolvedWritePath(const QString &path);
 
+// A file-size limit (ulimit -f, a quota) ends a process with SIGXFSZ at the first write past
+// it, without a word and with its temporaries left behind. Ignored, the write fails with EFBIG
+// and the writer reports it and cleans up. Every program calls this first thing in main.
+void ignoreFileSizeSignal();
+
 // The whole of `bytes` as the file at `path`. Raises EFileWriteError, the old file kept.
 void writeFile(const QString &path, const QByteArray &bytes, FileAccess access = FileAccess::OwnerOnly,
     FileDurability durability = FileDurability::Synced);

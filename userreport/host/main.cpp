@@ -9,6 +9,7 @@
 #include "corelink/tsparams.h"
 #include "corelink/units.h"
 #include "platform/commandline.h"
+#include "platform/filewriter.h"
 #include "platform/db/database.h"
 #include "platform/settings/paths.h"
 #include "platform/ui/modalrun.h"
@@ -77,6 +78,7 @@ int fail(const QString &text)
 
 int main(int argc, char **argv)
 {
+    platform::ignoreFileSizeSignal();
     if (const auto exitCode = platform::answerCommandLine(usage, argc, argv))
         return *exitCode;
     QStringList raw;
