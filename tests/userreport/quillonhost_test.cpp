@@ -157,6 +157,11 @@ TEST_P(QuillonHostTest, PrintsTheRangeGivenOnTheCommandLine)
         const QString text = testsupport::pdfText(pdf, true).normalized(QString::NormalizationForm_KC);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.header))) << seen << "\n" << text.toStdString();
         EXPECT_EQ(text.contains(DemoSaleBill), c.billShown) << seen;
+        // A range without a bill has no group to head or close: "单号" only as the column heading.
+        if (!c.billShown) {
+            EXPECT_EQ(text.count(QStringLiteral("单号")), 1) << seen << "\n" << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("小计"))) << seen << "\n" << text.toStdString();
+        }
         EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(c.total), QRegularExpression::MultilineOption)))
             << seen << "\n" << text.toStdString();
         QFile::remove(pdf);
