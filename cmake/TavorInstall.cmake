@@ -10,7 +10,7 @@ if(NOT EXISTS ${TAVOR_SCHEMA_LINK})
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/schema ${TAVOR_SCHEMA_LINK} SYMBOLIC)
 endif()
 
-foreach(program TSCorvantaServer TSCorvantaSetup TavorPos quillonhost)
+foreach(program TSCorvantaServer TSCorvantaSetup TavorPos quillonhost rptprint rptdesign)
     if(TARGET ${program})
         set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
         install(TARGETS ${program} RUNTIME DESTINATION bin OPTIONAL)

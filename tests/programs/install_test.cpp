@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -66,6 +67,34 @@ TEST(InstallRules, AFolderThatBuiltSomeProgramsInstallsThose)
     EXPECT_TRUE(QFile::exists(prefix + QStringLiteral("/bin/TavorPos")));
     EXPECT_FALSE(QFile::exists(prefix + QStringLiteral("/bin/quillonhost")));
     EXPECT_TRUE(QFile::exists(prefix + QStringLiteral("/share/tavor/schema/accountbook/sqlite.sql")));
+}
+
+// This build folder installed into a prefix of its own: every program the
+// README tells a user to run (build/<dir>/bin/NAME) is there, and starts there.
+TEST(InstallRules, TheBuildInstallsEveryProgramTheReadmeRuns)
+{
+    QFile readme(QStringLiteral(TAVOR_README));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    QStringList programs;
+    const QRegularExpression run(QStringLiteral("build/<dir>/bin/([A-Za-z_]+)"));
+    for (auto it = run.globalMatch(QString::fromUtf8(readme.readAll())); it.hasNext();)
+        programs << it.next().captured(1);
+    programs.removeDuplicates();
+    ASSERT_TRUE(programs.contains(QStringLiteral("rptprint"))) << qPrintable(programs.join(u' '));
+
+    QTemporaryDir work;
+    const QString prefix = work.filePath(QStringLiteral("installed"));
+    const CMakeRun installed = cmake({ QStringLiteral("--install"), QStringLiteral(TAVOR_BUILD_DIR), QStringLiteral("--prefix"), prefix });
+    ASSERT_EQ(installed.exitCode, 0) << qPrintable(installed.output);
+    for (const QString &program : programs) {
+        const QString path = prefix + QStringLiteral("/bin/") + program;
+        ASSERT_TRUE(QFile::exists(path)) << qPrintable(program);
+        QProcess help;
+        help.start(path, { QStringLiteral("--help") });
+        ASSERT_TRUE(help.waitForFinished(60000)) << qPrintable(program);
+        EXPECT_EQ(help.exitStatus(), QProcess::NormalExit) << qPrintable(program);
+        EXPECT_EQ(help.exitCode(), 0) << qPrintable(program) << ": " << help.readAllStandardError().constData();
+    }
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 QString binary(const char *program)
@@ -60,73 +62,148 @@ quint16 freeLoopbackPort()
     return probe.serverPort();
 }
 
-TEST(ProgramsWithoutADisplay, TheServerServesAndTheRegisterSellsOffscreen)
+// A shop on SQLite files: the server's home with the demo book, the machine's
+// settings root and till 001's home, as scripts/demo lays them out.
+class ProgramsWithoutADisplay : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        for (const QString &dir : { data, settings, till })
+            ASSERT_TRUE(QDir().mkpath(dir));
+        books.engine = platform::Engine::SQLite;
+        books.directory = data;
+        seedDemoBook(books, QStringLiteral("TS8112_1_DataConcourse"), QStringLiteral("dataconcourse"));
+        seedDemoBook(books, QStringLiteral("TS8112_1_Sample1"), QStringLiteral("accountbook"));
+        writeOwnerOnly(home + QStringLiteral("/Sets.ini"), "[NetInfo]\nServerPort=" + QByteArray::number(port) + "\n");
+        writeOwnerOnly(settings + QStringLiteral("/Servers.ini"), "[Servers]\n127.0.0.1=sqlite:" + QFile::encodeName(data) + "\n");
+        writeOwnerOnly(settings + QStringLiteral("/Devices.ini"), "[Ports]\nLPT1=" + QFile::encodeName(till) + "/printer.out\n");
+        writeOwnerOnly(till + QStringLiteral("/Set.ini"), "[set]\nComputerNoID=1\nFilialeID=1\nStoreID=1\nComputerNoCode=001\n");
+    }
+
+    void TearDown() override
+    {
+        if (server.state() != QProcess::NotRunning)
+            stopServer();
+    }
+
+    void startServer()
+    {
+        server.setProcessEnvironment(serviceEnvironment(runtime.path()));
+        server.start(binary("TSCorvantaServer"), { QStringLiteral("--home"), home, QStringLiteral("--settings-root"), settings });
+        ASSERT_TRUE(server.waitForStarted());
+        serverSaid.clear();
+        const QDeadlineTimer listening(180000);
+        while (!serverSaid.contains(QStringLiteral("listening on port %1").arg(port)) && server.state() == QProcess::Running
+            && !listening.hasExpired()) {
+            server.waitForReadyRead(200);
+            serverSaid += QString::fromLocal8Bit(server.readAllStandardError());
+        }
+        // Before, it aborted here: "could not connect to display", exit 134.
+        ASSERT_EQ(server.state(), QProcess::Running) << qPrintable(serverSaid);
+        ASSERT_TRUE(serverSaid.contains(QStringLiteral("listening on port %1").arg(port))) << qPrintable(serverSaid);
+    }
+
+    void stopServer()
+    {
+        server.terminate();
+        ASSERT_TRUE(server.waitForFinished(60000));
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.exitCode(), 0) << qPrintable(serverSaid + QString::fromLocal8Bit(server.readAllStandardError()));
+    }
+
+    // Till 001 against this shop's server, logged in as cashier 001, ending
+    // once its picture is saved; its exit code, what it said on stderr.
+    std::pair<int, QString> runRegister(const QStringList &options)
+    {
+        QProcess pos;
+        pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
+        pos.start(binary("TavorPos"),
+            QStringList { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
+                QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--login"), QStringLiteral("001:1111:01"),
+                QStringLiteral("--screenshot"), picture }
+                + options);
+        if (!pos.waitForStarted())
+            return { -1, QStringLiteral("did not start") };
+        const bool ended = pos.waitForFinished(300000);
+        const QString said = QString::fromLocal8Bit(pos.readAllStandardError());
+        if (!ended || pos.exitStatus() != QProcess::NormalExit) {
+            pos.kill();
+            pos.waitForFinished();
+            return { -1, said };
+        }
+        return { pos.exitCode(), said };
+    }
+
+    int billsOnServer()
+    {
+        platform::Database book;
+        book.setEndpoint(books);
+        book.Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("TS8112_1_Sample1"));
+        book.Open();
+        QSqlQuery bills = book.run(QStringLiteral("select count(*) from PosComputerBill"));
+        const int count = bills.next() ? bills.value(0).toInt() : -1;
+        bills.finish();
+        book.Close();
+        return count;
+    }
+
     QTemporaryDir shop;
     QTemporaryDir runtime;
     const QString home = shop.filePath(QStringLiteral("server"));
     const QString settings = shop.filePath(QStringLiteral("settings"));
     const QString till = shop.filePath(QStringLiteral("register"));
     const QString data = home + QStringLiteral("/Data");
-    for (const QString &dir : { data, settings, till })
-        ASSERT_TRUE(QDir().mkpath(dir));
-
-    platform::Endpoint books;
-    books.engine = platform::Engine::SQLite;
-    books.directory = data;
-    seedDemoBook(books, QStringLiteral("TS8112_1_DataConcourse"), QStringLiteral("dataconcourse"));
-    seedDemoBook(books, QStringLiteral("TS8112_1_Sample1"), QStringLiteral("accountbook"));
-    const quint16 port = freeLoopbackPort();
-    writeOwnerOnly(home + QStringLiteral("/Sets.ini"), "[NetInfo]\nServerPort=" + QByteArray::number(port) + "\n");
-    writeOwnerOnly(settings + QStringLiteral("/Servers.ini"), "[Servers]\n127.0.0.1=sqlite:" + QFile::encodeName(data) + "\n");
-    writeOwnerOnly(settings + QStringLiteral("/Devices.ini"), "[Ports]\nLPT1=" + QFile::encodeName(till) + "/printer.out\n");
-    writeOwnerOnly(till + QStringLiteral("/Set.ini"), "[set]\nComputerNoID=1\nFilialeID=1\nStoreID=1\nComputerNoCode=001\n");
-
-    QProcess server;
-    server.setProcessEnvironment(serviceEnvironment(runtime.path()));
-    server.start(binary("TSCorvantaServer"), { QStringLiteral("--home"), home, QStringLiteral("--settings-root"), settings });
-    ASSERT_TRUE(server.waitForStarted());
-    QString serverSaid;
-    const QDeadlineTimer listening(180000);
-    while (!serverSaid.contains(QStringLiteral("listening on port %1").arg(port)) && server.state() == QProcess::Running
-        && !listening.hasExpired()) {
-        server.waitForReadyRead(200);
-        serverSaid += QString::fromLocal8Bit(server.readAllStandardError());
-    }
-    // Before, it aborted here: "could not connect to display", exit 134.
-    ASSERT_EQ(server.state(), QProcess::Running) << qPrintable(serverSaid);
-    ASSERT_TRUE(serverSaid.contains(QStringLiteral("listening on port %1").arg(port))) << qPrintable(serverSaid);
-
-    QProcess pos;
-    pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
     const QString picture = shop.filePath(QStringLiteral("sale.png"));
-    pos.start(binary("TavorPos"),
-        { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
-            QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--start"), QStringLiteral("network"),
-            QStringLiteral("--login"), QStringLiteral("001:1111:01"), QStringLiteral("--sell"),
-            QStringLiteral("6973112000104*3,6973112000302;50"), QStringLiteral("--screenshot"), picture });
-    ASSERT_TRUE(pos.waitForStarted());
-    const bool ended = pos.waitForFinished(300000);
-    const QString posSaid = QString::fromLocal8Bit(pos.readAllStandardError());
-    ASSERT_TRUE(ended) << qPrintable(posSaid);
-    EXPECT_EQ(pos.exitStatus(), QProcess::NormalExit) << qPrintable(posSaid);
-    EXPECT_EQ(pos.exitCode(), 0) << qPrintable(posSaid);
-    EXPECT_TRUE(QFile::exists(picture)) << qPrintable(posSaid);
+    const quint16 port = freeLoopbackPort();
+    platform::Endpoint books;
+    QProcess server;
+    QString serverSaid;
+};
 
-    platform::Database book;
-    book.setEndpoint(books);
-    book.Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("TS8112_1_Sample1"));
-    book.Open();
-    QSqlQuery bills = book.run(QStringLiteral("select count(*) from PosComputerBill"));
-    ASSERT_TRUE(bills.next());
-    EXPECT_EQ(bills.value(0).toInt(), 1);
-    bills.finish();
-    book.Close();
+TEST_F(ProgramsWithoutADisplay, TheServerServesAndTheRegisterSellsOffscreen)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const auto [code, said] = runRegister({ QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--sell"),
+        QStringLiteral("6973112000104*3,6973112000302;50") });
+    EXPECT_EQ(code, 0) << qPrintable(said);
+    EXPECT_TRUE(QFile::exists(picture)) << qPrintable(said);
+    EXPECT_EQ(billsOnServer(), 1);
+}
 
-    server.terminate();
-    ASSERT_TRUE(server.waitForFinished(60000));
-    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(server.exitCode(), 0) << qPrintable(serverSaid + QString::fromLocal8Bit(server.readAllStandardError()));
+// Off line the register sells from the base data it downloaded, keeps the
+// bill, and hands it to the server at a later start on line.
+TEST_F(ProgramsWithoutADisplay, AStandaloneStartSellsWithTheServerStoppedAndALaterStartUploads)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const auto [downloaded, downloadSaid] = runRegister({ QStringLiteral("--start"), QStringLiteral("network"),
+        QStringLiteral("--download") });
+    ASSERT_EQ(downloaded, 0) << qPrintable(downloadSaid);
+    EXPECT_TRUE(downloadSaid.contains(QStringLiteral("base data downloaded"))) << qPrintable(downloadSaid);
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+
+    // Before, it ended with 3 on "服务器没有启动，或者端口号不正确！".
+    const auto [sold, soldSaid] = runRegister({ QStringLiteral("--start"), QStringLiteral("standalone"), QStringLiteral("--sell"),
+        QStringLiteral("6973112000104*3,6973112000302;50") });
+    ASSERT_EQ(sold, 0) << qPrintable(soldSaid);
+    EXPECT_TRUE(soldSaid.contains(QStringLiteral("服务器没有启动，或者端口号不正确！"))) << qPrintable(soldSaid);
+    EXPECT_EQ(billsOnServer(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const auto [uploaded, uploadSaid] = runRegister({ QStringLiteral("--start"), QStringLiteral("network"),
+        QStringLiteral("--upload") });
+    ASSERT_EQ(uploaded, 0) << qPrintable(uploadSaid);
+    EXPECT_TRUE(uploadSaid.contains(QStringLiteral("bills saved off line uploaded"))) << qPrintable(uploadSaid);
+    EXPECT_EQ(billsOnServer(), 1);
+}
+
+// Asked to start on line, a register without a display whose server does not
+// answer still ends with the reason: nobody chose to work off line.
+TEST_F(ProgramsWithoutADisplay, ANetworkStartWithTheServerStoppedEndsWithTheReason)
+{
+    const auto [code, said] = runRegister({ QStringLiteral("--start"), QStringLiteral("network") });
+    EXPECT_EQ(code, 3) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("服务器没有启动，或者端口号不正确！"))) << qPrintable(said);
 }
 
 } // namespace

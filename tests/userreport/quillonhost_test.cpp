@@ -4,6 +4,7 @@
 #include "corelink/edition.h"
 #include "corelink/regsettings.h"
 #include "platform/db/schemarunner.h"
+#include "platform/settings/inifile.h"
 #include "quillonmodule.h"
 #include "reportdbfixture.h"
 #include "support/pdftext.h"
@@ -104,9 +105,12 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (!serverName.isEmpty())
+            args << QStringLiteral("--server") << serverName;
+        else if (!isSQLite())
+            args << QStringLiteral("--server") << QStringLiteral("%1:%2").arg(shop.host).arg(shop.port);
         if (!isSQLite()) {
-            args << QStringLiteral("--server") << QStringLiteral("%1:%2").arg(shop.host).arg(shop.port)
-                 << QStringLiteral("--user") << shop.user << QStringLiteral("--password-env")
+            args << QStringLiteral("--user") << shop.user << QStringLiteral("--password-env")
                  << QString::fromUtf8(PasswordVariable);
             env.insert(QString::fromUtf8(PasswordVariable), shop.password);
         }
@@ -126,6 +130,8 @@ protected:
     }
 
     QTemporaryDir home;
+    // --server as given; empty: the shop's own address (nothing on SQLite).
+    QString serverName;
     QString prefix;
     platform::Endpoint shop;
     std::unique_ptr<platform::Database> book;
@@ -238,6 +244,22 @@ TEST_P(QuillonHostTest, TheScreenshotGoesThroughTheFileWriter)
     struct stat st;
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// The name the registers know the server by leads to the shop's databases
+// through Servers.ini, port and all, in any letter case.
+TEST_P(QuillonHostTest, TakesTheServerByItsAliasAsTheOtherProgramsDo)
+{
+    const auto login = storedLogin();
+    platform::IniFile servers(QStringLiteral("Servers.ini"));
+    const QString target = isSQLite() ? QStringLiteral("sqlite:") + shop.directory
+                                      : QStringLiteral("postgresql://%1:%2").arg(shop.host).arg(shop.port);
+    servers.WriteString(QStringLiteral("Servers"), QStringLiteral("tills.shop.lan"), target);
+    serverName = QStringLiteral("TILLS.shop.lan");
+    const Run run = print({ QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") });
+    servers.DeleteKey(QStringLiteral("Servers"), QStringLiteral("tills.shop.lan"));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(testsupport::pdfText(pdf, true).contains(DemoSaleBill));
 }
 
 TAVOR_ENGINE_TEST_SUITE(QuillonHostTest);

@@ -4,6 +4,7 @@
 // the shop programs do; with --pdf it prints one stored report to a PDF file
 // through "PRINTUSERREPORT" instead, without a window.
 
+#include "corelink/dbhelpers.h"
 #include "corelink/edition.h"
 #include "corelink/interfaceregistry.h"
 #include "corelink/tsparams.h"
@@ -39,7 +40,7 @@ const platform::ProgramUsage usage {
     {
         { option("--home"), QStringLiteral("DIR"), QStringLiteral("program home (SQLite files in DIR/Data); default: here") },
         { option("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings (default ~/.config/Vantrel)") },
-        { option("--server"), QStringLiteral("NAME"), QStringLiteral("'.' for SQLite (default), host[:port] for PostgreSQL") },
+        { option("--server"), QStringLiteral("NAME"), QStringLiteral("'.' for SQLite (default), host[:port] for PostgreSQL, or an alias of Servers.ini") },
         { option("--prefix"), QStringLiteral("TEXT"),
             QStringLiteral("database name prefix (default: the machine's, as the other programs use it)") },
         { option("--book"), QStringLiteral("NAME"), QStringLiteral("account book name (default Sample1)") },
@@ -58,14 +59,12 @@ const platform::ProgramUsage usage {
     true,
 };
 
+// The server name goes through the machine's aliases (Servers.ini), as the other programs' do.
 void openDatabase(platform::Database &db, const QString &server, const QString &name, const QString &home,
     const QString &user, const QString &password)
 {
+    corelink::setDatabaseTarget(db, server, name, user, password);
     db.setHome(home);
-    db.Params().setValue(QStringLiteral("SERVER NAME"), server);
-    db.Params().setValue(QStringLiteral("DATABASE NAME"), name);
-    db.Params().setValue(QStringLiteral("USER NAME"), user);
-    db.Params().setValue(QStringLiteral("PASSWORD"), password);
     db.Open();
 }
 

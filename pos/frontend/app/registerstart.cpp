@@ -120,6 +120,9 @@ class RegisterClientHost : public ClientHost
 public:
     TMainfrm *window = nullptr;
     posdata::TDtMdStartUp *module = nullptr;
+    // Asked to start standalone without a display: a server that does not
+    // answer is no question for a person, only a line in the log.
+    bool offlineUnasked = false;
 
     // Without a display the wait has no window to show.
     bool waitForServer(int ticks, ServerClient *client) override
@@ -127,6 +130,20 @@ public:
         if (headless())
             return WaitForServer(ticks, client, client ? client->waitInterval() : 1000);
         return ClientHost::waitForServer(ticks, client);
+    }
+    bool askOtherServer() override
+    {
+        if (!offlineUnasked)
+            return ClientHost::askOtherServer();
+        logLine(QStringLiteral("no server answered; starting standalone as asked"));
+        return false;
+    }
+    void showSocketError(const QString &text) override
+    {
+        if (offlineUnasked)
+            logLine(text);
+        else
+            ClientHost::showSocketError(text);
     }
     void setStatusText(const QString &text) override
     {
@@ -163,6 +180,8 @@ RegisterOptions parseRegisterOptions(const platform::CommandLine &line)
     o.sell = line.value(QStringLiteral("--sell"));
     o.startMode = line.value(QStringLiteral("--start"));
     o.server = line.value(QStringLiteral("--server"));
+    o.download = line.isSet(QStringLiteral("--download"));
+    o.upload = line.isSet(QStringLiteral("--upload"));
     return o;
 }
 
@@ -197,6 +216,7 @@ int runRegister(const RegisterOptions &options)
     TMainfrm window;
     RegisterClientHost clientHost;
     clientHost.window = &window;
+    clientHost.offlineUnasked = headless() && options.startMode == QLatin1String("standalone");
     ServerClient client(&clientHost);
     host.window = &window;
     host.client = &client;
@@ -265,8 +285,15 @@ int runRegister(const RegisterOptions &options)
                 fail(QStringLiteral("没有机器信息，程序不能继续！"));
                 return 1;
             }
-            if (posdata::bOnline && !headless())
+            if (posdata::bOnline && options.download) {
+                if (!posdata::DownloadBaseData(module, true, &window)) {
+                    logLine(QStringLiteral("the base data download failed"));
+                    return 1;
+                }
+                logLine(QStringLiteral("base data downloaded"));
+            } else if (posdata::bOnline && !headless()) {
                 posdata::OfferBaseDataDownload(module, &window);
+            }
             if (!posdata::bOnline && posdata::HasLocalBaseData(module) == 0) {
                 fail(QStringLiteral("没有货品数据和收银员数据，程序不能继续！"));
                 return 1;
@@ -304,6 +331,16 @@ int runRegister(const RegisterOptions &options)
             login.login.sendLoginMessage = sendLogin;
             if (host.execDialog(login) != 1 || login.endProgram())
                 return 0;
+        }
+
+        if (options.upload && posdata::bOnline) {
+            if (!posdata::UploadLocalData(module, &window)) {
+                logLine(QStringLiteral("the bills saved off line were not all uploaded"));
+                return 1;
+            }
+            logLine(QStringLiteral("bills saved off line uploaded"));
+        } else if (options.upload) {
+            logLine(QStringLiteral("off line: nothing uploaded"));
         }
 
         window.FinishStartUp();

@@ -25,6 +25,11 @@ struct RegisterOptions
     QString server;
     // The start choice without its page: "network" or "standalone".
     QString startMode;
+    // On line: the base data from the server before the login (the download
+    // choice's "network", without its form).
+    bool download = false;
+    // On line: the bills saved off line go to the server after the login.
+    bool upload = false;
 };
 
 RegisterOptions parseRegisterOptions(const platform::CommandLine &line);
