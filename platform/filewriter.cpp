@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,13 +55,25 @@ int openNode(const QByteArray &path, mode_t type)
 
 QString resolvedWritePath(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        const QString target = info.symLinkTarget();
-        if (!target.isEmpty())
-            return target;
+    // As far as the system itself follows a chain; a longer one (or a loop) stays a link, which
+    // the writer then refuses with the system's own reason.
+    constexpr int MaxLinks = 40;
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int hop = 0; hop < MaxLinks; ++hop) {
+        const QByteArray name = QFile::encodeName(current);
+        struct stat st;
+        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        if (n <= 0 || n >= target.size())
+            break;
+        target.truncate(n);
+        // Joined, not cleaned: "dir/../x" is the system's to resolve when dir is itself a link.
+        current = target.startsWith('/') ? QFile::decodeName(target)
+                                         : current.left(current.lastIndexOf(u'/') + 1) + QFile::decodeName(target);
     }
-    return info.absoluteFilePath();
+    return current;
 }
 
 EFileWriteError::EFileWriteError(const QString &path, const QString &reason)
@@ -95,6 +109,8 @@ void FileWriter::start()
     m_target = QFile::encodeName(resolvedWritePath(m_path));
     struct stat st;
     const bool exists = ::stat(m_target.constData(), &st) == 0;
+    if (!exists && errno != ENOENT)
+        fail(systemError(errno)); // a loop of links, a folder that cannot be searched
     if (exists && S_ISDIR(st.st_mode))
         fail(QStringLiteral("这是一个目录"));
     if (exists && !S_ISREG(st.st_mode)) {
@@ -204,6 +220,11 @@ void FileWriter::discard()
     m_buffer.clear();
     if (isOpen())
         QIODevice::close();
+}
+
+void ignoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void writeFile(const QString &path, const QByteArray &bytes, FileAccess access, FileDurability durability)

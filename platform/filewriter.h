@@ -75,8 +75,14 @@ private:
     QByteArray m_buffer;
 };
 
-// The file a write of `path` replaces: a symbolic link's target, so the link stays.
+// The file a write of `path` replaces: the end of a chain of symbolic links (relative ones
+// read from their own folder), so every link stays.
 QString resolvedWritePath(const QString &path);
+
+// A file-size limit (ulimit -f, a quota) ends a process with SIGXFSZ at the first write past
+// it, without a word and with its temporaries left behind. Ignored, the write fails with EFBIG
+// and the writer reports it and cleans up. Every program calls this first thing in main.
+void ignoreFileSizeSignal();
 
 // The whole of `bytes` as the file at `path`. Raises EFileWriteError, the old file kept.
 void writeFile(const QString &path, const QByteArray &bytes, FileAccess access = FileAccess::OwnerOnly,

@@ -11,6 +11,7 @@
 #include "corelink/globals.h"
 #include "corelink/units.h"
 #include "platform/commandline.h"
+#include "platform/filewriter.h"
 #include "platform/settings/paths.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
@@ -152,6 +153,7 @@ int handOverToRunningInstance()
 
 int main(int argc, char **argv)
 {
+    platform::ignoreFileSizeSignal();
     if (const auto exitCode = platform::answerCommandLine(usage, argc, argv))
         return *exitCode;
     // Whatever the server writes in its home holds the shop's data, logins or

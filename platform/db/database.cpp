@@ -882,6 +882,12 @@ QVariant Database::bindableValue(Engine engine, const QVariant &value)
         const QTime t = value.toTime();
         return t.isValid() ? QVariant(t.toString(QStringLiteral("HH:mm:ss.zzz"))) : QVariant();
     }
+    case QMetaType::QString:
+        // PostgreSQL cannot store a NUL in text and libpq would cut the value there; SQLite would
+        // keep it, but then the two engines would hold different texts. Refused on both.
+        if (value.toString().contains(QChar(0)))
+            throw generalError(QStringLiteral("A text value holds a NUL character, which cannot be stored"));
+        return value;
     default:
         return value;
     }

@@ -160,7 +160,8 @@ public:
     static void registerAggregate(const QString &name, int argumentCount, const AggregateFactory &factory);
     static bool hasFunction(const QString &name);
 
-    // The value as the engine stores it: dates and times as text in the stored form.
+    // The value as the engine stores it: dates and times as text in the stored form. A text
+    // holding a NUL character is refused (EDBEngineError) on both engines.
     static QVariant bindableValue(Engine engine, const QVariant &value);
     // Replaces each `:name` marker (outside quotes and comments, not `::`) by `?`
     // and lists the names in marker order; a name used twice is listed twice.

@@ -9,7 +9,7 @@
 
 namespace platform {
 
-RowStream::RowStream(const Database &db, const QString &select, const BoundValues &params, int batchRows)
+RowStream::RowStream(Database &db, const QString &select, const BoundValues &params, int batchRows)
     : m_db(db)
     , m_select(select)
     , m_batchRows(std::max(1, batchRows))
@@ -22,10 +22,25 @@ RowStream::RowStream(const Database &db, const QString &select, const BoundValue
     }
     static QAtomicInteger<quint64> nextCursor { 1 };
     const QString cursor = QStringLiteral("tavor_rows%1").arg(nextCursor.fetchAndAddRelaxed(1));
-    // NO SCROLL: the server keeps nothing behind the position; WITH HOLD: a commit meanwhile
-    // does not end it. The select goes as the cursor's one statement, its values typed.
-    runPostgresStatement(
-        db, QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(cursor) + select, params);
+    // A cursor declared outside a transaction is made whole at once, on the server's disk.
+    if (!db.InTransaction()) {
+        db.StartTransaction();
+        m_ownTransaction = true;
+    }
+    // NO SCROLL: the server keeps nothing behind the position; WITH HOLD (in the caller's
+    // transaction): a commit meanwhile does not end it. The stream's own transaction ends only
+    // with the stream, and a cursor held past it would be made whole at its commit.
+    // The select goes as the cursor's one statement, its values typed.
+    try {
+        runPostgresStatement(db,
+            QStringLiteral("DECLARE %1 NO SCROLL CURSOR %2 FOR ")
+                    .arg(cursor, m_ownTransaction ? QString() : QStringLiteral("WITH HOLD"))
+                + select,
+            params);
+    } catch (...) {
+        close();
+        throw;
+    }
     m_cursor = cursor;
     try {
         fetch();
@@ -80,8 +95,15 @@ void RowStream::close()
 {
     m_open = false;
     m_rows = QSqlQuery();
-    if (!m_cursor.isEmpty())
-        m_db.releaseOnServer(QStringLiteral("CLOSE ") + std::exchange(m_cursor, QString()));
+    if (!std::exchange(m_ownTransaction, false)) {
+        if (!m_cursor.isEmpty())
+            m_db.releaseOnServer(QStringLiteral("CLOSE ") + std::exchange(m_cursor, QString()));
+        return;
+    }
+    // The end of the stream's own transaction closes its cursor.
+    m_cursor.clear();
+    if (m_db.InTransaction())
+        m_db.Commit();
 }
 
 } // namespace platform

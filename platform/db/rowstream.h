@@ -5,9 +5,14 @@
 // gives, whatever else runs on the connection meanwhile. A fetch that fails throws; a
 // stream never ends early without saying so.
 //
-// On PostgreSQL the select runs as a cursor of the thread's connection (declared WITH HOLD,
-// so a commit does not end it; a rollback of the transaction it was declared in does, and
-// the next fetch then fails). On SQLite the statement steps row by row.
+// On PostgreSQL the select runs as a cursor of the thread's connection, always inside a
+// transaction: outside one the server would copy the whole result to disk before the first
+// row. Inside the caller's transaction the cursor is declared WITH HOLD, so a commit does not
+// end it; a rollback of the transaction it was declared in does, and the next fetch then
+// fails. With no transaction open, the stream opens its own (Database::StartTransaction, so the
+// connection takes no other until the stream closes) and commits it when it closes; whatever
+// else the thread writes on the connection meanwhile is committed then too. On SQLite the
+// statement steps row by row, in a transaction or not.
 
 #include "platform/db/database.h"
 
@@ -23,7 +28,7 @@ class RowStream
 public:
     // Runs `select` (`:name` markers bound from `params`, as run() binds them).
     // Throws EDBEngineError when the statement fails.
-    RowStream(const Database &db, const QString &select, const BoundValues &params = {},
+    RowStream(Database &db, const QString &select, const BoundValues &params = {},
         int batchRows = kBatchRows);
     // Keeps a reference to the database: never a temporary one.
     RowStream(Database &&, const QString &, const BoundValues & = {}, int = kBatchRows) = delete;
@@ -48,13 +53,14 @@ public:
 private:
     void fetch();
 
-    const Database &m_db;
+    Database &m_db;
     QString m_select;
     QString m_cursor; // PostgreSQL: the open cursor; empty once it is closed
     QSqlQuery m_rows; // the current batch, or SQLite's stepping statement
     QSqlRecord m_record;
     int m_batchRows;
     bool m_open = true;
+    bool m_ownTransaction = false; // PostgreSQL: begun by the stream, committed when it closes
     bool m_lastBatch = false;
     qint64 m_read = 0;
 };

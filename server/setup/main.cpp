@@ -27,6 +27,7 @@
 #include "corelink/globals.h"
 #include "corelink/units.h"
 #include "platform/commandline.h"
+#include "platform/filewriter.h"
 #include "platform/exception.h"
 #include "platform/settings/paths.h"
 #include "server/serverpublic.h"
@@ -207,6 +208,7 @@ int check(const server::ShopSetup &setup, const QStringList &which)
 
 int main(int argc, char **argv)
 {
+    platform::ignoreFileSizeSignal();
     if (const auto exitCode = platform::answerCommandLine(programUsage, argc, argv))
         return *exitCode;
     // It writes the server's settings, which name its logins: owner-only, like the server's own files.

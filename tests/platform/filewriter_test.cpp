@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -73,6 +74,43 @@ TEST(FileWriterTest, WritesThroughASymbolicLink)
     platform::writeFile(link, "new");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(fileBytes(target), QByteArray("new"));
+}
+
+// link -> sub/mid -> ../target (relative, read from mid's own folder): every link stays a link
+// and the file at the end of the chain takes the bytes, whether it exists yet or not.
+TEST(FileWriterTest, FollowsAChainOfLinksToItsEnd)
+{
+    for (const bool targetExists : { true, false }) {
+        SCOPED_TRACE(targetExists ? "existing target" : "new target");
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        const QString target = dir.filePath(QStringLiteral("target.rpt"));
+        const QString mid = dir.filePath(QStringLiteral("sub/mid"));
+        const QString link = dir.filePath(QStringLiteral("link"));
+        if (targetExists)
+            putFile(target, "old");
+        ASSERT_EQ(::symlink("../target.rpt", QFile::encodeName(mid).constData()), 0);
+        ASSERT_EQ(::symlink("sub/mid", QFile::encodeName(link).constData()), 0);
+        platform::writeFile(link, "new");
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_TRUE(QFileInfo(mid).isSymLink());
+        EXPECT_EQ(fileBytes(target), QByteArray("new"));
+        EXPECT_EQ(strayFiles(dir, { QStringLiteral("target.rpt"), QStringLiteral("link") }), QStringList());
+    }
+}
+
+// Links that lead back to themselves name no file: refused, and the links stay.
+TEST(FileWriterTest, RefusesALoopOfLinks)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a"));
+    const QString b = dir.filePath(QStringLiteral("b"));
+    ASSERT_EQ(::symlink("b", QFile::encodeName(a).constData()), 0);
+    ASSERT_EQ(::symlink("a", QFile::encodeName(b).constData()), 0);
+    EXPECT_THROW(platform::writeFile(a, "new"), platform::EFileWriteError);
+    EXPECT_TRUE(QFileInfo(a).isSymLink());
+    EXPECT_TRUE(QFileInfo(b).isSymLink());
+    EXPECT_EQ(strayFiles(dir, { QStringLiteral("a"), QStringLiteral("b") }), QStringList());
 }
 
 // The disk fills up part-way: the file keeps its old bytes and no temporary stays behind.

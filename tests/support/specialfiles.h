@@ -33,7 +33,8 @@ private:
     void (*m_handler)(int);
 };
 
-// The same limit for the program the process starts (as "trap '' XFSZ; ulimit -f" would set it).
+// The same limit for the program the process starts, as a plain "ulimit -f" sets it: SIGXFSZ
+// keeps its default action, so a program that does not ignore it dies at the limit.
 void limitFileSize(QProcess &process, long long bytes);
 
 } // namespace testsupport

@@ -18,6 +18,8 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace userreporttest;
@@ -88,9 +90,17 @@ protected:
     // quillonhost --report 销售单据报表 with these --param values, printing to `pdf`.
     Run print(const QStringList &params, const QString &report = QStringLiteral("销售单据报表"))
     {
-        QStringList args { QStringLiteral("--home"), home.path(), QStringLiteral("--report"), report, QStringLiteral("--pdf"), pdf };
+        QStringList args { QStringLiteral("--report"), report, QStringLiteral("--pdf"), pdf };
         for (const QString &p : params)
             args << QStringLiteral("--param") << p;
+        return host(args);
+    }
+
+    // quillonhost on this run's shop, without a display, with these arguments.
+    Run host(QStringList args)
+    {
+        args.prepend(home.path());
+        args.prepend(QStringLiteral("--home"));
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
@@ -156,6 +166,11 @@ TEST_P(QuillonHostTest, PrintsTheRangeGivenOnTheCommandLine)
         const QString text = testsupport::pdfText(pdf, true).normalized(QString::NormalizationForm_KC);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.header))) << seen << "\n" << text.toStdString();
         EXPECT_EQ(text.contains(DemoSaleBill), c.billShown) << seen;
+        // A range without a bill has no group to head or close: "单号" only as the column heading.
+        if (!c.billShown) {
+            EXPECT_EQ(text.count(QStringLiteral("单号")), 1) << seen << "\n" << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("小计"))) << seen << "\n" << text.toStdString();
+        }
         EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(c.total), QRegularExpression::MultilineOption)))
             << seen << "\n" << text.toStdString();
         QFile::remove(pdf);
@@ -260,6 +275,31 @@ TEST_P(QuillonHostTest, AFullDeviceIsAFailureAndStaysADevice)
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("无法写入文件 ") + full)) << run.err.toStdString();
     EXPECT_TRUE(testsupport::isCharacterDevice(full));
+}
+
+// --screenshot goes through the same writer as --pdf: the report list's picture lands whole in a
+// file, and a pipe nobody reads is refused at once (the picture is taken 200 ms after the start).
+TEST_P(QuillonHostTest, TheScreenshotGoesThroughTheFileWriter)
+{
+    const auto login = storedLogin();
+    const QString picture = QDir(home.path()).filePath(QStringLiteral("报表.png"));
+    const QString fifo = QDir(home.path()).filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    const Run saved = host({ QStringLiteral("--screenshot"), picture });
+    ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(8).startsWith("\x89PNG"));
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+    const Run refused = host({ QStringLiteral("--screenshot"), fifo });
+    EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("无法写入文件 ") + fifo)) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("管道没有读取方"))) << refused.err.toStdString();
+    struct stat st;
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // The name the registers know the server by leads to the shop's databases

@@ -120,13 +120,14 @@ TEST_F(SalesReport, SecondGenerationStartsAfresh)
     EXPECT_EQ(runner.opened, 2);
 }
 
-TEST_F(SalesReport, EmptyResultOutputsEveryBandButTheContentOnce)
+// No row, no run of a group: neither a bare group header nor a subtotal of nothing, only the
+// title and the summary.
+TEST_F(SalesReport, EmptyResultOutputsTheTitleAndTheSummaryOnly)
 {
     ASSERT_TRUE(generate(cashierTemplate().build()));
     // The average over no rows is 0, not a division by zero.
-    EXPECT_EQ(shown(output),
-        (QStringList{ QStringLiteral("销售汇总|日报"), QStringLiteral("收银员:"), QStringLiteral("小计|0|0"),
-            QStringLiteral("合计|0|0") }));
+    EXPECT_EQ(shown(output), (QStringList{ QStringLiteral("销售汇总|日报"), QStringLiteral("合计|0|0") }));
+    EXPECT_EQ(runner.rows.controlsDisabled(), 0);
 }
 
 TEST_F(SalesReport, ContentNotPrintableFoldsOnlyFlaggedAggregates)

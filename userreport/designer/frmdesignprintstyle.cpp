@@ -420,8 +420,9 @@ void TfrmDesignPrintStyle::mnuEditDeleteRowsClick()
 
 QString TfrmDesignPrintStyle::EditGroupCondition(const QString &condition)
 {
+    // Nothing shown, nothing changed: the band keeps its condition.
     if (m_dm.ReportRecordCount() == 0)
-        return QString();
+        return condition;
     QString edited = condition;
     if (!runSetGroup || runSetGroup(this, RepQuery, edited) != 1)
         return condition;

@@ -107,7 +107,10 @@ bool TTSReport::Generate()
         m_rows->disableControls();
         controlsDisabled = true;
         m_rows->first();
-        StartGroups(row);
+        // An empty result has no run to head or close: no group header or footer.
+        const bool anyRow = !m_rows->eof();
+        if (anyRow)
+            StartGroups(row);
         while (!m_rows->eof()) {
             EvaluateGroups();
             HandleGroupBreak(row);
@@ -119,7 +122,8 @@ bool TTSReport::Generate()
             ++m_summary.RecordCount;
             m_rows->next();
         }
-        FinishGroups(row);
+        if (anyRow)
+            FinishGroups(row);
         m_rows->first();
         m_rows->enableControls();
         controlsDisabled = false;

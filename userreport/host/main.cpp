@@ -10,6 +10,8 @@
 #include "corelink/tsparams.h"
 #include "corelink/units.h"
 #include "platform/commandline.h"
+#include "platform/filewriter.h"
+#include "platform/picturefile.h"
 #include "platform/db/database.h"
 #include "platform/settings/paths.h"
 #include "platform/ui/modalrun.h"
@@ -76,6 +78,7 @@ int fail(const QString &text)
 
 int main(int argc, char **argv)
 {
+    platform::ignoreFileSizeSignal();
     if (const auto exitCode = platform::answerCommandLine(usage, argc, argv))
         return *exitCode;
     QStringList raw;
@@ -140,10 +143,16 @@ int main(int argc, char **argv)
             const QString file = value("--screenshot");
             QTimer::singleShot(200, &app, [file, &rc] {
                 QWidget *window = QApplication::activeModalWidget();
-                if (!window || !window->grab().save(file))
+                if (!window) {
                     rc = fail(QStringLiteral("no report list to save"));
-                if (window)
-                    window->close();
+                    return;
+                }
+                try {
+                    platform::writePicture(file, window->grab().toImage());
+                } catch (const platform::EFileWriteError &e) {
+                    rc = fail(e.message());
+                }
+                window->close();
             });
         }
         const QStringList rights = value("--rights", QStringLiteral("browse,add,edit,delete")).split(QLatin1Char(','));

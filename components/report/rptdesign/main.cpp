@@ -2,6 +2,7 @@
 
 #include "components/report/rptdesign/rptdesignwindow.h"
 #include "platform/commandline.h"
+#include "platform/filewriter.h"
 #include "platform/ui/application.h"
 #include "platform/ui/modalrun.h"
 
@@ -21,6 +22,7 @@ const platform::ProgramUsage usage {
 
 int main(int argc, char **argv)
 {
+    platform::ignoreFileSizeSignal();
     if (const auto exitCode = platform::answerCommandLine(usage, argc, argv))
         return *exitCode;
     if (!platform::displayConfigured()) {

@@ -8,6 +8,7 @@
 #include "components/report/rptprint/rptprintoptions.h"
 #include "platform/db/datasource.h"
 #include "platform/commandline.h"
+#include "platform/filewriter.h"
 #include "platform/db/memdataset.h"
 #include "platform/ui/modalrun.h"
 
@@ -45,6 +46,7 @@ void loadRows(platform::MemDataSet &rows, const QString &path)
 
 int main(int argc, char **argv)
 {
+    platform::ignoreFileSizeSignal();
     if (const auto exitCode = platform::answerCommandLine(report::rptPrintUsage(), argc, argv))
         return *exitCode;
     platform::chooseOffscreenWithoutDisplay();

@@ -7,7 +7,8 @@ namespace widgets {
 
 // The pick list the in-place editor drops under a cell. Typed letters search it: they add
 // up to a search text (at most SearchLimit characters) that starts afresh after a pause of
-// more than SearchPause ms, and the first item starting with it is selected.
+// more than SearchPause ms, and the first item starting with it is selected. Text an input
+// method commits searches the same way.
 class TGXPopupListBox : public QListWidget
 {
     Q_OBJECT
@@ -23,9 +24,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
-    void searchFor(QChar ch);
+    void searchFor(QStringView typed);
 
     QString m_searchText;
     qint64 m_lastSearchKey = 0;

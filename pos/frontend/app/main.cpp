@@ -5,6 +5,7 @@
 
 #include "corelink/units.h"
 #include "platform/commandline.h"
+#include "platform/filewriter.h"
 #include "platform/ui/application.h"
 #include "platform/ui/modalrun.h"
 
@@ -35,6 +36,7 @@ const platform::ProgramUsage usage {
 
 int main(int argc, char **argv)
 {
+    platform::ignoreFileSizeSignal();
     if (const auto exitCode = platform::answerCommandLine(usage, argc, argv))
         return *exitCode;
     platform::chooseOffscreenWithoutDisplay();

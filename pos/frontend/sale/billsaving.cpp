@@ -91,8 +91,10 @@ void writeBill(platform::Database &db, const OpenBill &bill, const BillIdentity 
         QVariantList row;
         if (withBillId)
             row << 0;
-        row << who.billCode << l.SEQU << l.COMMODITYID << l.UNITID << l.UNITQTY * sign << l.UNITPRICE << l.QUANTITY * sign
-            << l.SPRICE << l.DiscountOUNT << l.BATCHCODE;
+        // Prices at four decimals on both engines: PostgreSQL's money columns would round a weighed
+        // line's price (what the amount and the weight leave) and SQLite's would keep every digit.
+        row << who.billCode << l.SEQU << l.COMMODITYID << l.UNITID << l.UNITQTY * sign << FourDecimals(l.UNITPRICE)
+            << l.QUANTITY * sign << FourDecimals(l.SPRICE) << l.DiscountOUNT << l.BATCHCODE;
         db.execPrepared(detailSql, row);
     }
 

@@ -11,6 +11,7 @@
 #include "platform/exception.h"
 
 #include <QCalendarWidget>
+#include <QInputMethodEvent>
 #include <QListWidget>
 #include <QTest>
 
@@ -257,6 +258,44 @@ TEST(GridEditing, PickListSearchesTypedLettersAndStartsAfreshAfterAPause)
     f.key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_FALSE(f.editor()->listVisible());
     EXPECT_EQ(f.value("NAME").toString(), QStringLiteral("Apricot"));
+}
+
+// An input method commits "右" (or a whole word) instead of pressing keys: the list searches it as
+// typed letters, with the same search text, pause and limit.
+TEST(GridEditing, PickListSearchesInputMethodTextAsTypedLetters)
+{
+    EditForm f;
+    const QStringList pick { QStringLiteral("左边"), QStringLiteral("右边"), QStringLiteral("右手"), QStringLiteral("上面") };
+    f.column("NAME")->setPickList(&pick);
+    f.go("NAME", 1);
+    f.key(Qt::Key_F2);
+    f.key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(f.editor()->listVisible());
+    TGXPopupListBox *list = f.editor()->pickList();
+    qint64 now = 100000;
+    list->Clock = [&now] { return now; };
+    auto commitAt = [&](qint64 ms, const QString &text) {
+        now = ms;
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(list, &event);
+        return list->currentItem() ? list->currentItem()->text() : QString();
+    };
+
+    EXPECT_EQ(commitAt(100000, QStringLiteral("右")), QStringLiteral("右边"));
+    EXPECT_EQ(list->searchText(), QStringLiteral("右"));
+    EXPECT_EQ(commitAt(100500, QStringLiteral("手")), QStringLiteral("右手"));
+    EXPECT_EQ(list->searchText(), QStringLiteral("右手"));
+    // After the pause a commit starts a new search; a key press then adds to it.
+    EXPECT_EQ(commitAt(103000, QStringLiteral("上")), QStringLiteral("上面"));
+    QTest::keyClick(list, 'x');
+    EXPECT_EQ(list->searchText(), QStringLiteral("上x"));
+    // A long commit fills the search text to its limit and no further, whole characters only.
+    commitAt(106000, QString(40, QChar(u'左')));
+    EXPECT_EQ(list->searchText(), QString(TGXPopupListBox::SearchLimit, QChar(u'左')));
+    const QString face = QStringLiteral("😀");
+    commitAt(109000, QStringLiteral("a") + face.repeated(20));
+    EXPECT_EQ(list->searchText(), QStringLiteral("a") + face.repeated((TGXPopupListBox::SearchLimit - 1) / 2));
 }
 
 TEST(GridEditing, LookupListCompletesAndWritesTheKey)

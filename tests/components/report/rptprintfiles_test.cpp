@@ -5,11 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,12 +21,18 @@ struct PrintRun
     QString err;
 };
 
-// rptprint with these arguments, under a file-size limit (ulimit -f) when one is given.
-PrintRun rptprint(const QStringList &args, long long limitBytes = 0)
+// rptprint with these arguments, under a file-size limit (a plain ulimit -f) when one is given,
+// with its temporary folder in `tempDir` when one is given.
+PrintRun rptprint(const QStringList &args, long long limitBytes = 0, const QString &tempDir = {})
 {
     QProcess process;
     if (limitBytes > 0)
         testsupport::limitFileSize(process, limitBytes);
+    if (!tempDir.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), tempDir);
+        process.setProcessEnvironment(env);
+    }
     process.start(QStringLiteral(RPTPRINT_PATH), args);
     PrintRun run;
     if (!process.waitForFinished(60000)) {
@@ -73,31 +81,61 @@ protected:
 };
 
 // A disk that fills up part-way at 8 KiB: the page file of the receipt (about 7 KiB) fits, the layout
-// (about 9 KiB) and the PDF (about 12 KiB) do not.
+// (about 9 KiB) and the PDF (about 12 KiB) do not; at 4 KiB the page file does not fit either. The
+// limit comes without SIGXFSZ ignored, as a shell's ulimit -f sets it: rptprint ignores it itself,
+// so it reports the failed write and removes its temporaries (beside the file and in its temporary folder).
 TEST_F(RptPrintFilesTest, AFullDiskFailsAndKeepsTheOldFile)
 {
     const QString rpt = dir.filePath(QStringLiteral("r.rpt"));
     const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    QTemporaryDir tempDir;
+    ASSERT_TRUE(tempDir.isValid());
     const struct
     {
         const char *what;
         QStringList args;
         QString target;
+        long long limit;
     } cases[] = {
-        { "layout", receiptTo(rpt), rpt },
-        { "pdf", pdfTo(pdf), pdf },
+        { "layout", receiptTo(rpt), rpt, 8192 },
+        { "pdf", pdfTo(pdf), pdf, 8192 },
+        { "page file", pdfTo(pdf), pdf, 4096 },
     };
     for (const auto &c : cases) {
         QFile old(c.target);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
         old.close();
-        const PrintRun run = rptprint(c.args, 8192);
+        const PrintRun run = rptprint(c.args, c.limit, tempDir.path());
         EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(QStringLiteral("无法写入文件 ") + c.target)) << c.what << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("无法写入文件 "))) << c.what << ": " << run.err.toStdString();
         EXPECT_EQ(contentOf(c.target), QByteArray("old")) << c.what;
+        // The print job's folder of page files (Qt may keep a runtime folder of its own there).
+        EXPECT_EQ(QDir(tempDir.path()).entryList({ QStringLiteral("tavor-report-*") }, QDir::AllEntries | QDir::Hidden),
+            QStringList())
+            << c.what;
     }
     expectOnly({ QStringLiteral("Ticket.Rpt"), QStringLiteral("r.rpt"), QStringLiteral("r.pdf") });
+}
+
+// --pdf through link -> mid -> the old PDF: the chain stays and its end takes the PDF.
+TEST_F(RptPrintFilesTest, WritesThroughAChainOfLinks)
+{
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    const QString mid = dir.filePath(QStringLiteral("mid"));
+    const QString link = dir.filePath(QStringLiteral("link"));
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ASSERT_EQ(::symlink("r.pdf", QFile::encodeName(mid).constData()), 0);
+    ASSERT_EQ(::symlink("mid", QFile::encodeName(link).constData()), 0);
+    const PrintRun run = rptprint(pdfTo(link));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(mid).isSymLink());
+    EXPECT_TRUE(contentOf(pdf).startsWith("%PDF")) << contentOf(pdf).left(16).toStdString();
+    expectOnly({ QStringLiteral("Ticket.Rpt"), QStringLiteral("r.pdf"), QStringLiteral("mid"), QStringLiteral("link") });
 }
 
 TEST_F(RptPrintFilesTest, WritesIntoADeviceAndFailsOnAFullOne)

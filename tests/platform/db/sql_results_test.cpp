@@ -53,11 +53,16 @@ TEST_P(SqlResultsTest, AResultReadsToItsEndWhileStatementsRunPerRow)
         { "a read without values", [](Database &d, int) { d.run("select max(n) from Seq").next(); } },
         { "a report statement",
             [](Database &d, int n) { runSingleStatement(d, "select n from Seq where n = :n", { { "n", n } }).next(); } },
+        // Its own transaction unless one is open: a PostgreSQL stream reads inside a transaction
+        // of the connection until it ends, so there the writes commit with the stream's end.
         { "a transaction",
             [](Database &d, int n) {
-                d.StartTransaction();
+                const bool own = !d.InTransaction();
+                if (own)
+                    d.StartTransaction();
                 d.execSQL("insert into Note (n) values (:n)", { { "n", n } });
-                d.Commit();
+                if (own)
+                    d.Commit();
             } },
     };
     // The outer reader: a result of run (without and with a value) and a stream in small batches,
@@ -258,12 +263,57 @@ TEST_P(SqlResultsTest, AStreamsCursorLastsNoLongerThanTheStream)
     EXPECT_EQ(cursors(), 0) << "after an early end";
 
     std::optional<RowStream> rows;
+    db().StartTransaction();
     rows.emplace(db(), "select n from Item order by n", BoundValues {}, 3);
+    db().Commit(); // the cursor is held past its transaction
     db().StartTransaction();
     EXPECT_THROW(exec("insert into Item (n) values (1)"), EDBEngineError);
     rows.reset(); // the aborted transaction refuses the close
     db().Rollback();
     EXPECT_EQ(cursors(), 0) << "after a stream ended inside an aborted transaction";
+}
+
+// Outside a transaction a PostgreSQL cursor would be made whole on the server before the first
+// row. A select that fails at its fifth row shows where the rows are made: read a batch at a time,
+// the first batch comes and the failure waits for the batch that holds the fifth row. The stream
+// keeps its own transaction as long as it reads, and nothing of it afterwards.
+TEST_P(SqlResultsTest, AStreamOutsideATransactionReadsABatchAtATime)
+{
+    exec("create table Item (n integer primary key)");
+    exec("insert into Item (n) values (1), (2), (3), (4), (5), (6)");
+    // (SQLite gives NULL for a division by zero; PostgreSQL fails.)
+    // No sort: a sort would make every row before the first.
+    const QString select = QStringLiteral("select n, 10 / (5 - n) from Item");
+    std::optional<RowStream> rows;
+    ASSERT_NO_THROW(rows.emplace(db(), select, BoundValues {}, 3));
+    QList<int> got;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(rows->next());
+        got << rows->value(0).toInt();
+    }
+    EXPECT_EQ(got, (QList<int> { 1, 2, 3 }));
+    if (!isSQLite()) {
+        EXPECT_TRUE(db().InTransaction()) << "the stream reads inside its own transaction";
+        EXPECT_THROW(db().StartTransaction(), EDBEngineError) << "a second transaction while it reads";
+        EXPECT_THROW(rows->next(), EDBEngineError);
+    }
+    rows.reset();
+    EXPECT_FALSE(db().InTransaction());
+    // The connection takes transactions and writes again.
+    db().StartTransaction();
+    exec("insert into Item (n) values (7)");
+    db().Commit();
+    EXPECT_EQ(scalar("select count(*) from Item").toInt(), 7);
+
+    // Read to its end, the stream's transaction ends with it.
+    {
+        RowStream all(db(), "select n from Item order by n", {}, 3);
+        int count = 0;
+        while (all.next())
+            ++count;
+        EXPECT_EQ(count, 7);
+        EXPECT_FALSE(db().InTransaction());
+    }
 }
 
 // Writes are prepared on the server once per set of value types, and the server keeps no

@@ -179,6 +179,37 @@ TEST_P(SqlTableTest, FailedApplyLeavesNothingAndKeepsTheChangesPending)
     EXPECT_EQ(count("Commodity"), 3);
 }
 
+// PostgreSQL cannot hold a NUL in text (libpq would store "ab" of "ab\0cd"), so neither engine
+// takes one: the write is refused with the reason and what went before it is rolled back.
+TEST_P(SqlTableTest, ATextWithANulIsRefusedOnBothEngines)
+{
+    const QString withNul = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    try {
+        db().execSQL("insert into Commodity (CommodityID, Code, Name) values (3, 'C3', :name)", {{"name", withNul}});
+        ADD_FAILURE() << "a text with a NUL was written";
+    } catch (const EDBEngineError &e) {
+        EXPECT_TRUE(e.message().contains("NUL")) << e.message().toStdString();
+    }
+    EXPECT_EQ(count("Commodity"), 2);
+
+    auto t = table("Commodity");
+    t->setCachedUpdates(true);
+    t->Open();
+    ASSERT_TRUE(t->Locate("Code", "A1"));
+    t->Edit();
+    t->FieldByName("Name")->setAsString("Changed");
+    t->Post();
+    t->Append();
+    t->FieldByName("CommodityID")->setAsInteger(3);
+    t->FieldByName("Code")->setAsString("C3");
+    t->FieldByName("Name")->setAsString(withNul);
+    t->Post();
+    EXPECT_THROW(t->ApplyUpdates(), EDBEngineError);
+    EXPECT_EQ(scalar("select Name from Commodity where CommodityID = 1").toString(), "Apple");
+    EXPECT_EQ(count("Commodity"), 2);
+    EXPECT_TRUE(t->UpdatesPending());
+}
+
 TEST_P(SqlTableTest, ApplyInsideCallersTransactionFollowsItsRollback)
 {
     auto t = table("Commodity");

@@ -285,6 +285,35 @@ TEST_P(PrintStyleDesign, BandChangesAreAskedAboutAndKept)
     }
 }
 
+// Without a report record the group dialog is not shown: "..." leaves the header's condition and
+// the layout as they were.
+TEST_P(PrintStyleDesign, TheConditionButtonWithoutAReportRecordKeepsTheCondition)
+{
+    design([&](TfrmDesignPrintStyle &w) {
+        answers.answerText(QStringLiteral("[收银员]"));
+        w.book().SetSelection(6, 3, 6, 3);
+        w.mnuGroupInsertClick();
+        w.mnuFileSaveClick();
+    });
+    const TdmPrintStyle::StoredPrintStyle stored = dm->PrintStyleOf(1000);
+    TdmPrintStyle unpositioned;
+    ASSERT_EQ(unpositioned.ReportRecordCount(), 0);
+    TfrmDesignPrintStyle w(nullptr, query, unpositioned);
+    w.runSetGroup = [](QWidget *, TRepQuery &, QString &) {
+        ADD_FAILURE() << "the group dialog was shown";
+        return 2;
+    };
+    w.LoadLayout(stored.workbook, stored.bandText);
+    w.book().SetModified(false);
+    w.book().SetSelection(5, 3, 5, 3);
+    w.F1BookSelChange();
+    ASSERT_EQ(w.edGroupCondition->text(), QStringLiteral("[收银员]"));
+    w.btnSetGroup->click();
+    EXPECT_EQ(w.layout().GroupFormats[0]->GroupCondition, QStringLiteral("[收银员]"));
+    EXPECT_EQ(w.edGroupCondition->text(), QStringLiteral("[收银员]"));
+    EXPECT_FALSE(w.book().Modified());
+}
+
 TEST_P(PrintStyleDesign, FailedSaveKeepsTheWindowAndTheWork)
 {
     design([&](TfrmDesignPrintStyle &w) {

@@ -16,6 +16,7 @@
 #include "platform/ui/keycodes.h"
 #include "platform/ui/messagebox.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <functional>
 
@@ -248,6 +249,25 @@ TEST_P(Selling, EveryLineKeepsItsQuantityToFourDecimalsAndAWeighedLineItsAmount)
         ++i;
     }
     EXPECT_EQ(i, int(std::size(cases)) + 1);
+}
+
+// One bill, stored alike on either engine: a weighed line's price (what 12.34 for 1.4023 kg leaves)
+// at four decimals as every amount, and the bill time in the one stored form.
+TEST_P(Selling, ABillIsStoredAlikeOnBothEngines)
+{
+    const QString code = posdata::asBillCode;
+    scan(QStringLiteral("2810001012345")); // apples 8.80/kg for 12.34
+    key(posfront::fnCashPayment, QStringLiteral("20"));
+    ASSERT_EQ(bills(server(), code), 1);
+    QSqlQuery l = row(server(), QStringLiteral("select UnitPrice, price, UnitQty, amount from PosComputerBillDetail where bilLevelCode = :c"), code);
+    EXPECT_EQ(l.value(0).toDouble(), 8.7998);
+    EXPECT_EQ(l.value(1).toDouble(), 8.7998);
+    EXPECT_EQ(l.value(2).toDouble(), 1.4023);
+    EXPECT_EQ(l.value(3).toDouble(), 1.4023);
+    QSqlQuery h = row(server(), QStringLiteral("select amount, cast(billtime as text) from PosComputerBill where bilLevelCode = :c"), code);
+    EXPECT_EQ(h.value(0).toDouble(), 12.34);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$")).match(h.value(1).toString()).hasMatch())
+        << h.value(1).toString().toStdString();
 }
 
 TEST_P(Selling, ADeadlockRetriesAndTheBillIsWrittenOnce)
