@@ -157,7 +157,7 @@ TEST_P(BusinessFigures, EveryBoundIdGivesTheHandComputedFigure)
         { 304, r(QStringLiteral("C1 "), {}), 0 },
         { 305, r(QStringLiteral("全部"), {}), 17 },
         { 306, r(QStringLiteral("C2"), {}), 0 }, // NULL tax only
-        // 61.25 + 30.63, each line rounded; the cost's end is midnight of the 6th, as given.
+        // 61.25 + 30.63, each line taken to cents; the cost's end is midnight of the 6th, as given.
         { 307, QStringLiteral("'C1', %1, %2, ''").arg(mar1, mar6), 91.88 },
         { 307, r(QStringLiteral("C1"), QStringLiteral("零售单,批发单")), 0 }, // one kind, unsplit
         { 315, QStringLiteral("'C1', %1, %2, ''").arg(mar1, mar6), 91.88 },
@@ -325,6 +325,30 @@ insert into SalesOrderDetail values (10, 10, 1, 5, 0, 10), (11, 11, 1, 2, 0, 7),
         { 316, range(QStringLiteral("K1"), mar5at6, mar7), 270 },
         { 316, range(QStringLiteral("K1"), mar1, mar5at6), 230 },
         { 317, range(QStringLiteral("K1"), mar5at6, mar31), 195 },
+    };
+    for (const Figure &f : figures)
+        EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();
+}
+
+// A line's amount is taken to cents as the book's CriterionTruncateCurrency
+// does, the fourth decimal dropped and the third rounding half away: 1.5 at
+// 0.0033 is 0.00495, one cent, where rounding to two places gives none.
+TEST_P(BusinessFigures, LineAmountsTakeTheBooksCents)
+{
+    platform::SchemaRunner::runScript(db(), QStringLiteral(R"(
+insert into SaleDetailLine values (30, '2026-11-02 10:00:00.000', '零售单', 'C7', 'K7', '赵六', 'S7', 0.01, 1.5, 0, 0.0033);
+insert into SalesOrder values (30, 1, NULL, '2026-11-02 10:00:00.000');
+insert into SalesOrderDetail values (30, 30, 3, 1.5, 1.5, 0.0033), (31, 30, 3, 3, 1.5, 0.0033);
+)"));
+    const QString nov = QStringLiteral("%1, %2").arg(day(2026, 11, 1), day(2026, 11, 30));
+    const std::vector<Figure> figures = {
+        { 307, QStringLiteral("'C7', %1, ''").arg(nov), 0.01 },
+        { 326, QStringLiteral("'赵六', %1, ''").arg(nov), 0.01 },
+        { 300, QStringLiteral("'20003', %1").arg(nov), 0.02 }, // 0.00495 and 0.0099
+        { 301, QStringLiteral("'20003', %1").arg(nov), 0.02 },
+        { 309, QStringLiteral("'K1', %1").arg(nov), 0.02 },
+        { 320, QStringLiteral("'NULL', %1").arg(nov), 0.02 },
+        { 303, QStringLiteral("'20003', ") + day(2026, 11, 5), 0.01 }, // 1.5 open on the second line
     };
     for (const Figure &f : figures)
         EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();

@@ -37,6 +37,11 @@ QDate dayOf(const QDateTime &date)
     return date.date();
 }
 
+QString lineCents(const QString &product)
+{
+    return QStringLiteral("CriterionTruncateCurrency(%1)").arg(product);
+}
+
 FigureStatement::FigureStatement(
     const QString &sumExpression, const QString &column, const QString &source, const QString &dateColumn)
     : m_select(QStringLiteral("select sum(%1) as %2 from %3").arg(sumExpression, column, source))

@@ -6,10 +6,10 @@ namespace userreport::business {
 
 namespace {
 
-// Each line's amount is rounded to cents before it is added.
+// Each line's amount is taken to cents before it is added.
 QString cents(const QString &qty)
 {
-    return QStringLiteral("round(cast(d.%1 * d.Price as numeric), 2)").arg(qty);
+    return lineCents(QStringLiteral("d.%1 * d.Price").arg(qty));
 }
 
 const QString Sales = QStringLiteral("SalesOrder o join SalesOrderDetail d on d.SalesOrderID = o.SalesOrderID");
@@ -56,7 +56,7 @@ FigureStatement grouped(const Grouped &g, const QString &measure, const QString 
     return s;
 }
 
-const QString Open = QStringLiteral("(d.Quantity - d.TakeQty) * d.Price");
+const QString Open = lineCents(QStringLiteral("(d.Quantity - d.TakeQty) * d.Price"));
 
 double openAtStart(const platform::Database &db, const Grouped &g, const QString &code, const QDateTime &date)
 {
@@ -77,7 +77,7 @@ double openAtEnd(const platform::Database &db, const Grouped &g, const QString &
 double ordered(const platform::Database &db, const QString &qty, const QString &column, const QString &code,
     const QDateTime &from, const QDateTime &to)
 {
-    FigureStatement s = grouped(Commodities, QStringLiteral("d.%1 * d.Price").arg(qty), column, code);
+    FigureStatement s = grouped(Commodities, cents(qty), column, code);
     // The ordered figures take their bounds as given, time of day included.
     s.between(from, to);
     return s.sum(db).toDouble();

@@ -9,7 +9,7 @@ using namespace detail;
 namespace {
 
 const QString SaleSource = QStringLiteral("ViewSaleDetail");
-const QString Cost = QStringLiteral("round(cast(Base_APrice * Base_Qty as numeric), 2)");
+const QString Cost = lineCents(QStringLiteral("Base_APrice * Base_Qty"));
 
 double saleRanged(const platform::Database &db, const QString &measure, const QString &column,
     const QString &dimColumn, Dimension dim, const QString &code, const FigureRange &r)
