@@ -210,17 +210,18 @@ TEST_P(BusinessFigures, EveryBoundIdGivesTheHandComputedFigure)
         { 300, r(QStringLiteral("20001"), {}).section(QLatin1Char(','), 0, 2), 28.75 },
         { 300, r(QStringLiteral("全部"), {}).section(QLatin1Char(','), 0, 2), 0 }, // compared literally
         { 301, QStringLiteral("'20002', %1, %2").arg(mar1, mar31), 17 },
-        { 302, QStringLiteral("'20001', ") + day(2026, 3, 26, 14.5), 15 }, // midnight of the 1st only
-        { 302, QStringLiteral("'20002', ") + day(2026, 3, 26), 12 },
+        // Open at the month's start: every order dated before its first day.
+        { 302, QStringLiteral("'20001', ") + day(2026, 4, 26, 14.5), 18.75 },
+        { 302, QStringLiteral("'20002', ") + day(2026, 3, 26), 0 },
         { 303, QStringLiteral("'20002', ") + mar10, 12 },
         { 308, r(QStringLiteral("K1"), {}).section(QLatin1Char(','), 0, 2), 40 },
         { 309, r(QStringLiteral("K1"), {}).section(QLatin1Char(','), 0, 2), 13 },
-        { 310, QStringLiteral("'K1', ") + day(2026, 3, 15), 27 },
+        { 310, QStringLiteral("'K1', ") + day(2026, 4, 15), 27 },
         { 311, QStringLiteral("'K2', ") + day(2026, 3, 15), 3.75 },
         { 320, r(QStringLiteral("NULL"), {}).section(QLatin1Char(','), 0, 2), 3.75 },
         { 320, r(QStringLiteral("刘芳"), {}).section(QLatin1Char(','), 0, 2), 40 },
         { 321, r(QString(), {}).section(QLatin1Char(','), 0, 2), 13 },
-        { 322, QStringLiteral("'刘芳', ") + day(2026, 3, 2), 15 }, // the lower employee id of the name
+        { 322, QStringLiteral("'刘芳', ") + day(2026, 4, 2), 15 }, // the lower employee id of the name
         { 323, QStringLiteral("'刘芳', ") + day(2026, 3, 2), 15 },
         { 323, QStringLiteral("'陈强', ") + day(2026, 3, 2), 0 },
         // Receivables and payables; the entry at 10:00 on the 5th counts.
@@ -325,6 +326,45 @@ insert into SalesOrderDetail values (10, 10, 1, 5, 0, 10), (11, 11, 1, 2, 0, 7),
         { 316, range(QStringLiteral("K1"), mar5at6, mar7), 270 },
         { 316, range(QStringLiteral("K1"), mar1, mar5at6), 230 },
         { 317, range(QStringLiteral("K1"), mar5at6, mar31), 195 },
+    };
+    for (const Figure &f : figures)
+        EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();
+}
+
+// The orders open at the start of a month are those open at the end of the
+// month before, for every dimension, whatever day of the month is given.
+TEST_P(BusinessFigures, OpenOrdersAtAMonthsStartAreTheEndOfTheMonthBefore)
+{
+    // Late on the last day of April and early in May, beside the March orders.
+    platform::SchemaRunner::runScript(db(), QStringLiteral(R"(
+insert into SalesOrder values (20, 1, 1, '2026-04-30 23:30:00.000'), (21, 2, 4, '2026-05-01 00:00:00.000');
+insert into SalesOrderDetail values (20, 20, 1, 4, 1, 2.5), (21, 21, 2, 6, 0, 3);
+)"));
+    struct Pair
+    {
+        int start;
+        int end;
+        const char16_t *code;
+    };
+    const Pair pairs[] = { { 302, 303, u"20001" }, { 302, 303, u"20002" }, { 310, 311, u"K1" }, { 310, 311, u"K2" },
+        { 322, 323, u"刘芳" } };
+    const int months[] = { 2, 3, 4, 5 };
+    for (const Pair &p : pairs) {
+        const QString code = QStringLiteral("'%1', ").arg(QString::fromUtf16(p.code));
+        for (int m : months) {
+            const double end = call(p.end, code + day(2026, m, 17, 20)).toDouble();
+            const double nextStart = call(p.start, code + day(2026, m + 1, 9, 8)).toDouble();
+            EXPECT_NEAR(nextStart, end, 1e-9) << p.start << " " << p.end << " month " << m;
+        }
+    }
+    // Commodity 20001: 15 + 3.75 open from March on, 7.50 more from the last evening of April.
+    const std::vector<Figure> figures = {
+        { 302, QStringLiteral("'20001', ") + day(2026, 3, 1), 0 },
+        { 303, QStringLiteral("'20001', ") + day(2026, 3, 31), 18.75 },
+        { 302, QStringLiteral("'20001', ") + day(2026, 4, 1), 18.75 },
+        { 303, QStringLiteral("'20001', ") + day(2026, 4, 1), 26.25 },
+        { 302, QStringLiteral("'20001', ") + day(2026, 5, 31), 26.25 },
+        { 311, QStringLiteral("'K2', ") + day(2026, 5, 2), 21.75 },
     };
     for (const Figure &f : figures)
         EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();

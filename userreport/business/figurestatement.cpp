@@ -78,13 +78,6 @@ void FigureStatement::equals(const QString &column, const QString &value)
     addCondition(QStringLiteral("%1 = :%2").arg(column, m), { { m, value } });
 }
 
-void FigureStatement::atStartOf(QDate day)
-{
-    // A date-time, so the stored form of midnight compares equal on every engine.
-    const QString m = marker();
-    addCondition(QStringLiteral("%1 = :%2").arg(m_dateColumn, m), { { m, QVariant(QDateTime(day, QTime(0, 0))) } });
-}
-
 void FigureStatement::days(QDate first, QDate last)
 {
     // Before the next day's start, so rows later on the last day count.

@@ -46,8 +46,6 @@ public:
     void from(QDate day);
     // `column` = value, whatever the value.
     void equals(const QString &column, const QString &value);
-    // Rows dated exactly at the start of `day`.
-    void atStartOf(QDate day);
     // Rows dated from the start of day `first` through the whole of day `last`.
     void days(QDate first, QDate last);
     // Rows dated from `from` through `to`, both as given, time of day included.

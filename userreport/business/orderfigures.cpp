@@ -58,19 +58,25 @@ FigureStatement grouped(const Grouped &g, const QString &measure, const QString 
 
 const QString Open = lineCents(QStringLiteral("(d.Quantity - d.TakeQty) * d.Price"));
 
+QDate firstOfMonth(const QDateTime &date)
+{
+    const QDate d = dayOf(date);
+    return QDate(d.year(), d.month(), 1);
+}
+
+// Open at a month's start: every order dated before its first day, so the
+// start of a month is the end of the month before.
 double openAtStart(const platform::Database &db, const Grouped &g, const QString &code, const QDateTime &date)
 {
     FigureStatement s = grouped(g, Open, QStringLiteral("QCOrderEnAmt"), code);
-    const QDate d = dayOf(date);
-    s.atStartOf(QDate(d.year(), d.month(), 1));
+    s.before(firstOfMonth(date));
     return s.sum(db).toDouble();
 }
 
 double openAtEnd(const platform::Database &db, const Grouped &g, const QString &code, const QDateTime &date)
 {
     FigureStatement s = grouped(g, Open, QStringLiteral("QMOrderEnAmt"), code);
-    const QDate d = dayOf(date);
-    s.before(QDate(d.year(), d.month(), 1).addMonths(1));
+    s.before(firstOfMonth(date).addMonths(1));
     return s.sum(db).toDouble();
 }
 
