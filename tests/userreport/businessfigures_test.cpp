@@ -157,7 +157,7 @@ TEST_P(BusinessFigures, EveryBoundIdGivesTheHandComputedFigure)
         { 304, r(QStringLiteral("C1 "), {}), 0 },
         { 305, r(QStringLiteral("全部"), {}), 17 },
         { 306, r(QStringLiteral("C2"), {}), 0 }, // NULL tax only
-        // 61.25 + 30.63, each line taken to cents; the cost's end is midnight of the 6th, as given.
+        // 61.25 + 30.63, each line taken to cents.
         { 307, QStringLiteral("'C1', %1, %2, ''").arg(mar1, mar6), 91.88 },
         { 307, r(QStringLiteral("C1"), QStringLiteral("零售单,批发单")), 0 }, // one kind, unsplit
         { 315, QStringLiteral("'C1', %1, %2, ''").arg(mar1, mar6), 91.88 },
@@ -275,11 +275,10 @@ insert into StockMovementLine values
         EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();
 }
 
-// A time of day on a range bound: the fixed parameter statements (the
-// ordered amounts 300 and 301, the costs 307, 315, 326 and 329) take both
-// bounds as given; every other figure takes its dates as days, from the start
-// of the first through the whole of the last.
-TEST_P(BusinessFigures, RangeBoundsAreDaysButForTheFixedStatements)
+// A time of day on a range bound changes nothing: every range figure takes
+// its dates as days, from the start of the first through the whole of the
+// last, so a cost covers the sales its amount covers.
+TEST_P(BusinessFigures, RangeBoundsAreWholeDays)
 {
     platform::SchemaRunner::runScript(db(), QStringLiteral(R"(
 insert into SalesOrder values
@@ -297,24 +296,27 @@ insert into SalesOrderDetail values (10, 10, 1, 5, 0, 10), (11, 11, 1, 2, 0, 7),
     const QString anyKind = QStringLiteral(", ''");
     const std::vector<Figure> figures = {
         // Orders of 20001 and K1: 50 at 09:00 and 14 at 14:00 on Oct 1, 9 at 20:00 on Oct 2.
-        { 300, range(QStringLiteral("20001"), oct1noon, oct2at3), 14 },
-        { 300, range(QStringLiteral("20001"), oct1, oct1at3), 64 },
-        { 300, range(QStringLiteral("20001"), oct1, oct2), 64 }, // 20:00 on the 2nd is after its midnight
-        { 300, range(QStringLiteral("20001"), oct2, oct2at3), 0 },
+        { 300, range(QStringLiteral("20001"), oct1noon, oct2at3), 73 },
+        { 300, range(QStringLiteral("20001"), oct1, oct1), 64 },
+        { 300, range(QStringLiteral("20001"), oct1, oct2), 73 }, // 20:00 on the last day counts
+        { 300, range(QStringLiteral("20001"), oct2at3, oct2), 9 },
+        { 301, range(QStringLiteral("20001"), oct1at3, oct2), 0 }, // nothing taken
         { 320, range(QString(), oct1noon, oct2at3), 73 },
         { 308, range(QStringLiteral("K1"), oct1noon, oct2), 73 },
         { 308, range(QStringLiteral("K1"), oct1at3, oct1noon), 64 }, // both on one day: the whole day
-        // Sales lines: C1 100 at 10:00 on Mar 2 (张三, S1) and 50 at 20:00 on Mar 5 (S1);
-        // S2 30.25 at midnight on Mar 5.
+        // Sales lines: C1 100 at 10:00 on Mar 2 (张三, S1, cost 61.25) and 50 at 20:00 on
+        // Mar 5 (S1, cost 30.63); S2 30.25 at midnight on Mar 5 (cost 20).
         { 304, range(QStringLiteral("C1"), mar2noon, mar5, anyKind), 150 },
         { 304, range(QStringLiteral("C1"), mar1, mar5at3, anyKind), 150 },
         { 327, range(QStringLiteral("S2"), mar5at6, mar5at6, anyKind), 30.25 },
-        { 307, range(QStringLiteral("C1"), mar1, mar5at3, anyKind), 61.25 },
-        { 307, range(QStringLiteral("C1"), mar2noon, mar5at9pm, anyKind), 30.63 },
-        { 315, range(QStringLiteral("C1"), mar1, mar5at3, anyKind), 61.25 },
+        { 307, range(QStringLiteral("C1"), mar1, mar5, anyKind), 91.88 }, // the sale at 20:00 too
+        { 307, range(QStringLiteral("C1"), mar2noon, mar5at3, anyKind), 91.88 },
+        { 307, range(QStringLiteral("C1"), mar5at9pm, mar5at6, anyKind), 30.63 },
+        { 315, range(QStringLiteral("C1"), mar1, mar5at3, anyKind), 91.88 },
         { 326, range(QStringLiteral("张三"), mar1, mar2noon, anyKind), 61.25 },
-        { 326, range(QStringLiteral("张三"), mar2noon, mar31, anyKind), 0 },
-        { 329, range(QStringLiteral("S2"), mar5at6, mar31, anyKind), 0 },
+        { 326, range(QStringLiteral("张三"), mar2noon, mar31, anyKind), 61.25 },
+        { 329, range(QStringLiteral("S2"), mar5at6, mar31, anyKind), 20 },
+        { 329, range(QStringLiteral("S1"), mar1, mar5, anyKind), 91.88 },
         // Purchases of C1: 200 at midnight on Mar 1, -40 at 23:59 on Mar 5.
         { 204, range(QStringLiteral("C1"), mar1at6, mar5, anyKind), 160 },
         { 204, range(QStringLiteral("C1"), mar5at3, mar5at6, anyKind), -40 },

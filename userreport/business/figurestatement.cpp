@@ -88,15 +88,6 @@ void FigureStatement::days(QDate first, QDate last)
     m_conditions << QStringLiteral("%1 >= :%2 and %1 < :%3").arg(m_dateColumn, a, b);
 }
 
-void FigureStatement::between(const QDateTime &from, const QDateTime &to)
-{
-    const QString a = marker();
-    m_values.append({ a, QVariant(from) });
-    const QString b = marker();
-    m_values.append({ b, QVariant(to) });
-    m_conditions << QStringLiteral("%1 >= :%2 and %1 <= :%3").arg(m_dateColumn, a, b);
-}
-
 void FigureStatement::equalsUnlessAll(const QString &column, const QString &code)
 {
     if (!isAllValue(code))

@@ -48,8 +48,6 @@ public:
     void equals(const QString &column, const QString &value);
     // Rows dated from the start of day `first` through the whole of day `last`.
     void days(QDate first, QDate last);
-    // Rows dated from `from` through `to`, both as given, time of day included.
-    void between(const QDateTime &from, const QDateTime &to);
     // `column` = code unless the code is an all value.
     void equalsUnlessAll(const QString &column, const QString &code);
     // `column` in the kinds of the list.

@@ -84,8 +84,7 @@ double ordered(const platform::Database &db, const QString &qty, const QString &
     const QDateTime &from, const QDateTime &to)
 {
     FigureStatement s = grouped(Commodities, cents(qty), column, code);
-    // The ordered figures take their bounds as given, time of day included.
-    s.between(from, to);
+    s.days(dayOf(from), dayOf(to));
     return s.sum(db).toDouble();
 }
 
