@@ -5,11 +5,20 @@
 #include "userreport/business/figurestatement.h"
 #include "userreport/business/salefigures.h"
 #include "userreport/business/stockfigures.h"
+#include "userreport/definitions/printstyledm.h"
+#include "userreport/designer/frmrepfunc.h"
+#include "userreport/designer/repfuncarguments.h"
 #include "userreport/formula/evaluator.h"
 #include "userreport/formula/functionlibrary.h"
 #include "userreport/formula/reportscope.h"
 
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace userreport;
 using namespace userreport::business;
@@ -74,8 +83,10 @@ QDateTime at(int y, int m, int d, int h = 0, int min = 0)
 class Scope : public ReportScope
 {
 public:
-    explicit Scope(TKvFunctionLibrary &library)
+    explicit Scope(TKvFunctionLibrary &library,
+        std::function<void(const QString &, FormulaValue &)> variables = {})
     {
+        m_handlers.OnGetVariable = std::move(variables);
         m_handlers.OnGetFunction = [this, &library](const QString &name, const FormulaArgs &args, FormulaValue &v) {
             library.CallFunction(*this, name, args, v);
         };
@@ -536,6 +547,145 @@ TEST_P(AccountBookNames, StayUnboundWithoutTheDirectory)
 }
 
 TAVOR_ENGINE_TEST_SUITE(AccountBookNames);
+
+// The book as the project sets it up, with the function rows it ships: the
+// report engine's library reads them and the designer's chooser offers them.
+class ShippedBusinessFunctions : public AccountBookNames
+{
+protected:
+    void SetUp() override
+    {
+        AccountBookNames::SetUp();
+        if (HasFatalFailure())
+            return;
+        addBook(101, QStringLiteral("总账"), QStringLiteral("康宁药房"));
+        startup = openAnother(QStringLiteral("StartupDB"));
+        dm = std::make_unique<TdmPrintStyle>();
+        previous = dmPrintStyle;
+        dmPrintStyle = dm.get();
+    }
+    void TearDown() override
+    {
+        dmPrintStyle = previous;
+        dm.reset();
+        startup.reset();
+        AccountBookNames::TearDown();
+    }
+
+    struct Row
+    {
+        int id;
+        QString name;
+        QString className;
+        QString syntax;
+    };
+    std::vector<Row> shippedRows()
+    {
+        std::vector<Row> rows;
+        QSqlQuery q = db().run(QStringLiteral("select Function_Id, Function_Name, Class_Name, Syntax "
+                                              "from MAKEREPORTDEFINDFUNTION where Function_Id >= 150 order by Function_Id"));
+        while (q.next())
+            rows.push_back({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString() });
+        return rows;
+    }
+
+    std::unique_ptr<platform::Database> startup;
+    std::unique_ptr<TdmPrintStyle> dm;
+    TdmPrintStyle *previous = nullptr;
+};
+
+// What a user would type for an argument the syntax names, as a formula literal.
+QString sampleArgument(const QString &placeholder)
+{
+    if (placeholder == QStringLiteral("<开始日期>"))
+        return day(2026, 3, 1);
+    if (placeholder == QStringLiteral("<结束日期>") || placeholder == QStringLiteral("<日期>"))
+        return day(2026, 3, 31);
+    if (placeholder == QStringLiteral("<年>"))
+        return QStringLiteral("2026");
+    if (placeholder == QStringLiteral("<月>"))
+        return QStringLiteral("3");
+    if (placeholder == QStringLiteral("<客户编码>"))
+        return QStringLiteral("'K1'");
+    if (placeholder == QStringLiteral("<供应商编码>"))
+        return QStringLiteral("'V1'");
+    return QStringLiteral("''"); // codes, names and bill kinds: all of them
+}
+
+TEST_P(ShippedBusinessFunctions, EveryBoundFigureHasARowTheChooserOffersAndThatAnswers)
+{
+    std::vector<int> bound;
+    for (auto [first, last] : { std::pair { 150, 158 }, { 200, 201 }, { 204, 208 }, { 211, 218 }, { 221, 228 },
+             { 300, 333 }, { 400, 407 } })
+        for (int id = first; id <= last; ++id)
+            bound.push_back(id);
+    const std::vector<Row> rows = shippedRows();
+    std::vector<int> shipped;
+    for (const Row &r : rows)
+        shipped.push_back(r.id);
+    EXPECT_EQ(shipped, bound);
+
+    TKvFunctionLibrary named(*dm);
+    named.setBusinessFunctions(makeBusinessBinding(db(), { books.get(), [] { return 101; } }));
+    TfrmRepFunc chooser;
+    QTreeWidgetItem *root = chooser.tvClass->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    const auto listed = [&] {
+        QStringList names;
+        for (int i = 0; i < chooser.lstFuncs->count(); ++i)
+            names << chooser.lstFuncs->item(i)->text();
+        return names;
+    };
+    const QRegularExpression placeholder(QStringLiteral("<[^>]*>"));
+    std::set<QString> names;
+    for (const Row &r : rows) {
+        const std::string what = std::to_string(r.id) + " " + r.name.toStdString();
+        EXPECT_TRUE(names.insert(r.name.toCaseFolded()).second) << what;
+        // Under its class and under the root, with its syntax shown when picked.
+        QTreeWidgetItem *node = nullptr;
+        for (int i = 0; i < root->childCount(); ++i)
+            if (root->child(i)->text(0) == r.className)
+                node = root->child(i);
+        ASSERT_NE(node, nullptr) << what << " class " << r.className.toStdString();
+        for (QTreeWidgetItem *n : { node, root }) {
+            chooser.tvClass->setCurrentItem(n);
+            const qsizetype at = listed().indexOf(r.name);
+            ASSERT_GE(at, 0) << what;
+            chooser.lstFuncs->setCurrentRow(int(at));
+            EXPECT_EQ(chooser.lblSyntax->text(), r.syntax) << what;
+        }
+        EXPECT_TRUE(r.syntax.startsWith(r.name + QLatin1Char('('))) << what;
+
+        // Called by its name with an argument per placeholder: the figure reads
+        // exactly the arguments its syntax names and gives what its id gives.
+        QStringList samples, references;
+        for (const QRegularExpressionMatch &m : placeholder.globalMatch(syntaxArgumentPart(r.syntax)))
+            samples << sampleArgument(m.captured());
+        ASSERT_EQ(samples.size(), syntaxArgumentCount(r.syntax)) << what;
+        for (int i = 0; i < samples.size(); ++i)
+            references << QStringLiteral("[a%1]").arg(i);
+        std::set<int> read;
+        Scope scope(named, [&](const QString &name, FormulaValue &v) {
+            const int i = name.mid(1).toInt();
+            read.insert(i);
+            v = Calc({}, samples.value(i));
+        });
+        const FormulaValue byName
+            = Calc(scope.handlers(), QStringLiteral("%1(%2)").arg(r.name, references.join(QStringLiteral(", "))));
+        std::set<int> all;
+        for (int i = 0; i < samples.size(); ++i)
+            all.insert(i);
+        EXPECT_EQ(read, all) << what;
+        const FormulaValue byId = call(r.id, samples.join(QStringLiteral(", ")));
+        EXPECT_EQ(byName.kind(), r.id < 200 ? FormulaValue::Kind::Text : FormulaValue::Kind::Float) << what;
+        EXPECT_TRUE(byName.sameAs(byId)) << what << " " << byName.toText().toStdString();
+    }
+    // A sample that is no zero: the whole book's sales in March, the firm's name.
+    EXPECT_TRUE(Calc(Scope(named).handlers(), QStringLiteral("月销售金额(2026, 3)")).sameAs(FormulaValue(180.25)));
+    EXPECT_TRUE(Calc(Scope(named).handlers(), QStringLiteral("公司名称()")).sameAs(FormulaValue(QStringLiteral("康宁药房"))));
+}
+
+TAVOR_ENGINE_TEST_SUITE(ShippedBusinessFunctions);
 
 struct Split
 {
