@@ -9,7 +9,9 @@
 #include "userreport/formula/reportscope.h"
 
 #include <QMutex>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace userreport {
@@ -50,19 +52,57 @@ qint64 randomBelow(qint64 n)
     return r % n;
 }
 
+// The code point at `i` (one or two UTF-16 units) and its length in GBK bytes.
+struct GbkChar
+{
+    qsizetype units;
+    qsizetype bytes;
+};
+
+GbkChar gbkCharAt(const QString &s, qsizetype i)
+{
+    const QChar c = s[i];
+    if (c.unicode() < 0x80)
+        return { 1, 1 };
+    const qsizetype units = c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
+    return { units, platform::toGbk(s.mid(i, units)).size() };
+}
+
+// Byte positions, as stored reports count them, but only at a character's
+// start: a match never begins or ends inside a double-byte character.
 int gbkPos(const QString &needle, const QString &haystack)
 {
     if (needle.isEmpty())
         return 0;
-    return int(platform::toGbk(haystack).indexOf(platform::toGbk(needle))) + 1;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < haystack.size();) {
+        if (QStringView(haystack).mid(i).startsWith(needle))
+            return int(bytes) + 1;
+        const GbkChar c = gbkCharAt(haystack, i);
+        i += c.units;
+        bytes += c.bytes;
+    }
+    return 0;
 }
 
+// Bytes start to start + count - 1 of the GBK text, whole characters only: a
+// character cut at either end is left out, never split into a wrong one.
 QString gbkSubstring(const QString &s, qint64 start, qint64 count)
 {
-    const QByteArray bytes = platform::toGbk(s);
-    if (start < 1 || start > bytes.size() || count < 0)
+    if (start < 1 || count < 0)
         return {};
-    return platform::fromGbk(bytes.mid(start - 1, count));
+    const qint64 first = start - 1;
+    const qint64 end = first + std::min<qint64>(count, std::numeric_limits<qint64>::max() - first);
+    QString out;
+    qint64 bytes = 0;
+    for (qsizetype i = 0; i < s.size() && bytes < end;) {
+        const GbkChar c = gbkCharAt(s, i);
+        if (bytes >= first && bytes + c.bytes <= end)
+            out += QStringView(s).mid(i, c.units);
+        i += c.units;
+        bytes += c.bytes;
+    }
+    return out;
 }
 
 void aggregate(int id, const FormulaArgs &args, ReportScope &scope, FormulaValue &result)
