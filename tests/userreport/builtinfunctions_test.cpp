@@ -190,6 +190,25 @@ TEST(BuiltIns, SubstringKeepsCharactersOutsideGbk)
     EXPECT_TRUE(scope.calc(QStringLiteral("POS('中', s)")).sameAs(FormulaValue(int(length) - 2)));
 }
 
+// A field of a row without a match in a left join is NULL: formatting it gives
+// the empty text and reckoning with it NULL, not an error on every such row.
+TEST(BuiltIns, NullArgumentsGiveEmptyTextOrNull)
+{
+    TKvFunctionLibrary library;
+    FakeScope scope(library);
+    scope.variables.insert(QStringLiteral("金额"), FormulaValue::null());
+    for (const char16_t *f : { u"FORMATFLOAT('0.00', [金额])", u"FORMATDATETIME('yyyy-mm-dd', [金额])",
+             u"FORMATTEXT('000-0000', [金额])", u"FORMATFLOAT('0.00', ABS([金额]) * 2)" })
+        EXPECT_TRUE(scope.calc(QString::fromUtf16(f)).sameAs(FormulaValue(QString()))) << QString::fromUtf16(f).toStdString();
+    for (const char16_t *f : { u"ABS([金额])", u"ROUND([金额], 2)", u"ROUND(1.5, [金额])", u"POWER(2, [金额])",
+             u"DAYOF([金额])", u"YEAROF([金额])", u"SQRT([金额])", u"SUBSTRING('abc', [金额], 1)", u"SPACE([金额])",
+             u"RAND([金额])" })
+        EXPECT_TRUE(scope.calc(QString::fromUtf16(f)).isNull()) << QString::fromUtf16(f).toStdString();
+    // A value that is there still formats.
+    scope.variables.insert(QStringLiteral("金额"), FormulaValue(12.5));
+    EXPECT_TRUE(scope.calc(QStringLiteral("FORMATFLOAT('0.00', [金额])")).sameAs(FormulaValue(QStringLiteral("12.50"))));
+}
+
 TEST(BuiltIns, BadArgumentsRaiseConversionErrors)
 {
     TKvFunctionLibrary library;

@@ -22,6 +22,11 @@ constexpr QChar KeySeparator(1);
 // SPACE builds at most this many blanks; more is a formula fault, not a report.
 constexpr double MaxSpaces = 1 << 20;
 
+// A NULL argument where a number or a date is needed: the function's value is NULL.
+struct NullArgument
+{
+};
+
 class Args
 {
 public:
@@ -32,11 +37,18 @@ public:
     }
     FormulaValue value(int k) const { return Calc(m_scope.handlers(), m_raw[size_t(k)]); }
     QString text(int k) const { return value(k).toText(); }
-    double number(int k) const { return value(k).toDouble(); }
-    qint64 integer(int k) const { return value(k).toInteger(); }
-    QDateTime date(int k) const { return value(k).toDateTime(); }
+    double number(int k) const { return notNull(value(k)).toDouble(); }
+    qint64 integer(int k) const { return notNull(value(k)).toInteger(); }
+    QDateTime date(int k) const { return notNull(value(k)).toDateTime(); }
 
 private:
+    static const FormulaValue &notNull(const FormulaValue &v)
+    {
+        if (v.isNull())
+            throw NullArgument();
+        return v;
+    }
+
     const FormulaArgs &m_raw;
     ReportScope &m_scope;
 };
@@ -188,7 +200,9 @@ QString FormatMaskText(const QString &mask, const QString &text)
     return out;
 }
 
-void callBuiltInFunction(int id, const FormulaArgs &raw, ReportScope &scope, FormulaValue &result)
+namespace {
+
+void callWithArguments(int id, const FormulaArgs &raw, ReportScope &scope, FormulaValue &result)
 {
     const Args a(raw, scope);
     switch (id) {
@@ -202,18 +216,21 @@ void callBuiltInFunction(int id, const FormulaArgs &raw, ReportScope &scope, For
     case 20: {
         const QString format = a.text(0);
         const FormulaValue d = a.value(1);
-        result = variantEquals(d, FormulaValue(0)) ? FormulaValue(QString())
-                                                   : FormulaValue(platform::FormatDateTime(format, d.toDateTime()));
+        result = d.isNull() || variantEquals(d, FormulaValue(0))
+            ? FormulaValue(QString())
+            : FormulaValue(platform::FormatDateTime(format, d.toDateTime()));
         return;
     }
     case 21: {
         const QString format = a.text(0);
-        result = FormulaValue(platform::FormatFloat(format, a.number(1)));
+        const FormulaValue n = a.value(1);
+        result = FormulaValue(n.isNull() ? QString() : platform::FormatFloat(format, n.toDouble()));
         return;
     }
     case 22: {
         const QString mask = a.text(0);
-        result = FormulaValue(FormatMaskText(mask, a.text(1)));
+        const FormulaValue text = a.value(1);
+        result = FormulaValue(text.isNull() ? QString() : FormatMaskText(mask, text.toText()));
         return;
     }
     case 23:
@@ -369,6 +386,19 @@ void callBuiltInFunction(int id, const FormulaArgs &raw, ReportScope &scope, For
         return;
     default:
         return;
+    }
+}
+
+} // namespace
+
+void callBuiltInFunction(int id, const FormulaArgs &raw, ReportScope &scope, FormulaValue &result)
+{
+    // A field of a row without a match in a left join: the formatting
+    // functions give the empty text, the numeric ones NULL, never an error.
+    try {
+        callWithArguments(id, raw, scope, result);
+    } catch (const NullArgument &) {
+        result = FormulaValue::null();
     }
 }
 
