@@ -1941,7 +1941,8 @@ void TTsCustomDBGrid::tabStep(bool forward)
                 priorRow(false);
                 col = ColCount() - 1;
             }
-            if (col == start || tabStopOf(col))
+            // A column of width 0 is as good as hidden: what is typed there is never seen.
+            if (col == start || (tabStopOf(col) && ColWidths(col) > 0))
                 break;
         }
     } catch (...) {

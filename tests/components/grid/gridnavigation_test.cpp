@@ -400,3 +400,31 @@ TEST(GridNavigation, ThumbShowsThePartOfTheRecordsInView)
         EXPECT_EQ(bar->value(), bar->minimum());
     }
 }
+
+namespace {
+
+// Tab, Shift+Tab and Enter step over a column of width 0 as over a hidden one:
+// what would be typed there is never seen.
+TEST(GridNavigation, TabSkipsAColumnOfWidthZero)
+{
+    struct Case
+    {
+        Press press;
+        int startColumn;
+        int recNo;
+        int column;
+    };
+    for (const Case &c : { Case { { Qt::Key_Tab }, 0, 3, 2 }, Case { { Qt::Key_Backtab, Qt::ShiftModifier }, 2, 3, 0 },
+             Case { { Qt::Key_Return }, 0, 3, 2 }, Case { { Qt::Key_Backtab, Qt::ShiftModifier }, 0, 2, 2 } }) {
+        GridForm<> f(10);
+        f.grid->Columns().GetColumn(1)->setWidth(0);
+        ASSERT_EQ(f.grid->ColWidths(f.grid->DataToRawColumn(1)), 0);
+        f.data.setRecNo(3);
+        f.grid->SetSelectedIndex(c.startColumn);
+        f.key(c.press.key, c.press.modifiers);
+        EXPECT_EQ(f.data.RecNo(), c.recNo) << c.press.key;
+        EXPECT_EQ(f.grid->SelectedIndex(), c.column) << c.press.key;
+    }
+}
+
+} // namespace
