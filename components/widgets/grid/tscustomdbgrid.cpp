@@ -1769,10 +1769,14 @@ void TTsCustomDBGrid::DeleteSelectedRecords()
             return;
     }
     HideEditor();
-    if (rows.Count() > 0)
-        rows.Delete();
-    else
+    if (rows.Count() == 0) {
         ds->Delete();
+        return;
+    }
+    // A selected record a filter now hides is not deleted behind the user's back.
+    if (const int skipped = rows.Delete(); skipped > 0)
+        platform::MessageBox(QStringLiteral("选定的数据中有 %1 条当前未显示(已被过滤)，没有删除。").arg(skipped),
+            platform::applicationTitle(), platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 void TTsCustomDBGrid::ClearSelection()

@@ -355,6 +355,35 @@ TEST(GridNavigation, QueryBehindTheGridIsReadOnlyUnlessEditingIsAsked)
     delete grid;
 }
 
+// "Delete all selected" with a selected record a filter now hides deletes the
+// records still shown and says how many it left, instead of stopping half-way.
+TEST(GridNavigation, DeletingSelectedRowsLeavesThoseAFilterHides)
+{
+    platform::ScriptedAnswerer answerer;
+    platform::DialogAnswererGuard guard(&answerer);
+    GridForm<> f(6);
+    f.grid->SetOptions(f.grid->Options() | dgMultiSelect | dgConfirmDelete);
+    for (int recNo : { 2, 4, 5 }) {
+        f.data.setRecNo(recNo);
+        f.grid->SelectedRows().SetCurrentRowSelected(true);
+    }
+    f.data.setFilter(QStringLiteral("ID <> 4"));
+    f.data.setFiltered(true);
+    answerer.answerButton(platform::IDYES).answerButton(platform::IDOK);
+    f.key(Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(answerer.calls().size(), 2);
+    EXPECT_EQ(answerer.calls().at(0).text, QStringLiteral("是否确定删除选定的所有数据？"));
+    EXPECT_EQ(answerer.calls().at(1).text, QStringLiteral("选定的数据中有 1 条当前未显示(已被过滤)，没有删除。"));
+    f.data.setFiltered(false);
+    QList<int> ids;
+    for (f.data.First(); !f.data.Eof(); f.data.Next())
+        ids << f.data.FieldByName(QStringLiteral("ID"))->AsInteger();
+    EXPECT_EQ(ids, (QList<int> { 1, 3, 4, 6 }));
+    // The record left alone is still selected.
+    EXPECT_EQ(f.grid->SelectedRows().Count(), 1);
+    EXPECT_TRUE(answerer.unexpected().isEmpty());
+}
+
 } // namespace
 
 namespace {
