@@ -2098,6 +2098,23 @@ void TTsCustomDBGrid::CellClick(TGXColumn *column)
 
 // ---------------------------------------------------------------- mouse
 
+bool TTsCustomDBGrid::appendOnPressBelowRecords(const QMouseEvent *event, QPoint cell)
+{
+    if (!NextRowClickAppend || event->button() != Qt::LeftButton || !(m_options & dgEditing) || m_readOnly
+        || !m_dataLink->Active() || !dataSet() || cell.x() < 0 || RawToDataColumn(cell.x()) < 0)
+        return false;
+    // Under the records: the blank row above the footer, or below the last row.
+    const bool below = m_footerRowCount >= 1 ? cell.y() >= RowCount() - m_footerRowCount - 1
+                                             : cell.y() < 0 && m_pressPoint.y() >= GridHeight();
+    if (!below)
+        return false;
+    m_dataLink->UpdateRecord();
+    if ((AllowedOperations & alopAppend) && canModifyDataSet())
+        dataSet()->Append();
+    MoveCol(cell.x(), 0);
+    return true;
+}
+
 void TTsCustomDBGrid::mousePressEvent(QMouseEvent *event)
 {
     m_pressedTitleCol = -1;
@@ -2110,6 +2127,8 @@ void TTsCustomDBGrid::mousePressEvent(QMouseEvent *event)
         return;
     }
     const QPoint cell = MouseCoord(m_pressPoint.x(), m_pressPoint.y());
+    if (appendOnPressBelowRecords(event, cell))
+        return;
     if (cell.x() < 0 || cell.y() < 0)
         return;
     const bool left = event->button() == Qt::LeftButton;

@@ -456,4 +456,35 @@ TEST(GridNavigation, TabSkipsAColumnOfWidthZero)
     }
 }
 
+// With NextRowClickAppend a press under the last record appends one; a press on
+// a record only moves there, and without the switch nothing is appended.
+TEST(GridNavigation, NextRowClickAppendAppendsOnAPressUnderTheRecords)
+{
+    for (bool on : { false, true }) {
+        GridForm<> f(3);
+        f.grid->NextRowClickAppend = on;
+        f.click(f.cellCenter(2, 2));
+        EXPECT_EQ(f.data.State(), platform::dsBrowse) << on;
+        EXPECT_EQ(f.data.RecNo(), 3) << on;
+        f.grid->SetSelectedIndex(0);
+        f.click(QPoint(f.cellCenter(1, 0).x(), f.grid->GridHeight() + 10));
+        EXPECT_EQ(f.data.State(), on ? platform::dsInsert : platform::dsBrowse) << on;
+        EXPECT_EQ(f.grid->SelectedIndex(), on ? 1 : 0) << on;
+    }
+    // With a footer, the blank row above it is under the records.
+    GridForm<> f(3);
+    f.grid->NextRowClickAppend = true;
+    f.grid->SetFooterRowCount(1);
+    const int blank = f.grid->RowCount() - f.grid->FooterRowCount() - 1;
+    f.click(f.grid->CellRect(f.grid->DataToRawColumn(2), blank).center());
+    EXPECT_EQ(f.data.State(), platform::dsInsert);
+    EXPECT_EQ(f.grid->SelectedIndex(), 2);
+    // Read-only: nothing.
+    GridForm<> ro(3);
+    ro.grid->NextRowClickAppend = true;
+    ro.grid->setReadOnly(true);
+    ro.click(QPoint(ro.cellCenter(1, 0).x(), ro.grid->GridHeight() + 10));
+    EXPECT_EQ(ro.data.State(), platform::dsBrowse);
+}
+
 } // namespace
