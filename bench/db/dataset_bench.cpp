@@ -67,7 +67,8 @@ void BM_LocateDataSet(benchmark::State &state)
     const QString key = codeOf(kRows - 1);
     for (auto _ : state) {
         ds.First();
-        benchmark::DoNotOptimize(ds.Locate(QStringLiteral("Code"), key));
+        if (!benchsupport::did(state, ds.Locate(QStringLiteral("Code"), key), "the key was not found"))
+            break;
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -80,8 +81,9 @@ void BM_LocateDataSetCaseInsensitivePartial(benchmark::State &state)
     const QString key = codeOf(kRows - 1).toLower();
     for (auto _ : state) {
         ds.First();
-        benchmark::DoNotOptimize(
-            ds.Locate(QStringLiteral("Code"), key, platform::loCaseInsensitive | platform::loPartialKey));
+        if (!benchsupport::did(state, ds.Locate(QStringLiteral("Code"), key, platform::loCaseInsensitive | platform::loPartialKey),
+                "the key was not found"))
+            break;
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -103,8 +105,9 @@ void BM_LocateRawQtSql(benchmark::State &state)
                 break;
             }
         }
-        benchmark::DoNotOptimize(found);
         q.finish();
+        if (!benchsupport::did(state, found, "the key was not found"))
+            break;
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -117,9 +120,12 @@ void BM_WalkDataSet(benchmark::State &state)
     platform::Field *qty = ds.FieldByName(QStringLiteral("Qty"));
     for (auto _ : state) {
         qint64 sum = 0;
-        for (ds.First(); !ds.Eof(); ds.Next())
+        int rows = 0;
+        for (ds.First(); !ds.Eof(); ds.Next(), ++rows)
             sum += qty->AsInteger();
         benchmark::DoNotOptimize(sum);
+        if (!benchsupport::did(state, rows == kRows, "not every row was read"))
+            break;
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }

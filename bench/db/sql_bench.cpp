@@ -126,6 +126,8 @@ void BM_RawOpenWalk(benchmark::State &state)
         for (const auto &r : rows)
             sum += r[3].toDouble();
         benchmark::DoNotOptimize(sum);
+        if (!benchsupport::did(state, int(rows.size()) == kRows, "not every row was read"))
+            break;
     }
 }
 
@@ -139,9 +141,12 @@ void BM_QueryOpenWalk(benchmark::State &state)
         q.Open();
         Field *price = q.FieldByName(QStringLiteral("Price"));
         double sum = 0;
-        for (q.First(); !q.Eof(); q.Next())
+        int rows = 0;
+        for (q.First(); !q.Eof(); q.Next(), ++rows)
             sum += price->AsFloat();
         benchmark::DoNotOptimize(sum);
+        if (!benchsupport::did(state, rows == kRows, "not every row was read"))
+            break;
     }
 }
 
@@ -157,7 +162,8 @@ void BM_QueryLocate(benchmark::State &state)
     const QString key = QStringLiteral("C%1").arg(kRows - 1);
     for (auto _ : state) {
         q.First();
-        benchmark::DoNotOptimize(q.Locate(QStringLiteral("Code"), key));
+        if (!benchsupport::did(state, q.Locate(QStringLiteral("Code"), key), "the key was not found"))
+            break;
     }
 }
 
@@ -176,13 +182,24 @@ void BM_RawLocate(benchmark::State &state)
                 break;
             }
         }
-        benchmark::DoNotOptimize(found);
+        if (!benchsupport::did(state, found, "the key was not found"))
+            break;
     }
 }
 
 void clearTarget(Database &db)
 {
     db.execSQL(QStringLiteral("delete from Target"));
+}
+
+// Whether the pass appended every row (counted outside the timing).
+bool appendedAll(benchmark::State &state, Database &db)
+{
+    state.PauseTiming();
+    QSqlQuery q(db.connection());
+    const bool all = q.exec(QStringLiteral("select count(*) from Target")) && q.next() && q.value(0).toInt() == kAppend;
+    state.ResumeTiming();
+    return benchsupport::did(state, all, "not every row was appended");
 }
 
 void BM_RawAppend(benchmark::State &state)
@@ -206,6 +223,8 @@ void BM_RawAppend(benchmark::State &state)
         }
         q.finish();
         db.Commit();
+        if (!appendedAll(state, db))
+            break;
     }
 }
 
@@ -237,6 +256,8 @@ void BM_TableAppend(benchmark::State &state)
             t.Post();
         }
         db.Commit();
+        if (!appendedAll(state, db))
+            break;
     }
 }
 

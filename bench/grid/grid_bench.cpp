@@ -17,6 +17,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <functional>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTableView>
@@ -100,7 +101,8 @@ void paint(QWidget *w, QImage &image)
     w->render(&image);
 }
 
-void runSteps(benchmark::State &state, QWidget *view, QWidget *keyTarget)
+// atEnd: whether Ctrl+End took the cursor to the last row (the steps were taken).
+void runSteps(benchmark::State &state, QWidget *view, QWidget *keyTarget, const std::function<bool()> &atEnd)
 {
     QImage image(view->size(), QImage::Format_RGB32);
     for (auto _ : state) {
@@ -112,6 +114,8 @@ void runSteps(benchmark::State &state, QWidget *view, QWidget *keyTarget)
         press(keyTarget, Qt::Key_End, Qt::ControlModifier);
         paint(view, image);
         state.PauseTiming();
+        if (!benchsupport::did(state, atEnd(), "the steps did not reach the last row"))
+            break;
         press(keyTarget, Qt::Key_Home, Qt::ControlModifier);
         state.ResumeTiming();
     }
@@ -133,7 +137,7 @@ void BM_FlatGridSteps(benchmark::State &state)
     form.resize(ViewSize);
     form.show();
     QApplication::processEvents();
-    runSteps(state, grid.get(), grid.get());
+    runSteps(state, grid.get(), grid.get(), [] { return data().RecNo() == data().RecordCount(); });
     grid.reset();
 }
 BENCHMARK(BM_FlatGridSteps)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(3));
@@ -148,7 +152,7 @@ void BM_TableViewSteps(benchmark::State &state)
     view.setFocus();
     view.setCurrentIndex(model.index(0, 0));
     QApplication::processEvents();
-    runSteps(state, &view, &view);
+    runSteps(state, &view, &view, [&] { return view.currentIndex().row() == model.rowCount() - 1; });
 }
 BENCHMARK(BM_TableViewSteps)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(3));
 
@@ -213,6 +217,8 @@ void BM_MoneyGridKeystroke(benchmark::State &state)
         grid->render(&image);
         benchmark::DoNotOptimize(footer);
         state.PauseTiming();
+        if (!benchsupport::did(state, field->AsFloat() == 7, "the key press did not reach the cell"))
+            break;
         rows.Edit();
         field->setAsFloat(original);
         rows.Post();
@@ -306,6 +312,8 @@ void BM_TableViewKeystroke(benchmark::State &state)
         view.render(&image);
         benchmark::DoNotOptimize(footer);
         state.PauseTiming();
+        if (!benchsupport::did(state, model.value(count / 2) == corelink::Currency(7), "the key press did not reach the cell"))
+            break;
         model.reset(count / 2, original);
         view.setCurrentIndex(cell);
         state.ResumeTiming();

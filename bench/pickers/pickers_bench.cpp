@@ -103,6 +103,8 @@ void timeKeystrokes(benchmark::State &state, QWidget *target, const std::functio
         const auto start = std::chrono::steady_clock::now();
         typeLetter(target, c);
         QWidget *shown = refresh();
+        if (!benchsupport::did(state, shown && shown->isVisible(), "the key press opened no list"))
+            break;
         if (image.size() != shown->size())
             image = QImage(shown->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         shown->render(&image);

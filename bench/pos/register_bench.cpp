@@ -139,7 +139,11 @@ void keyPresses(benchmark::State &state, posfront::KeyTable &table)
     posfront::SaleController controller(host, table);
     for (auto _ : state) {
         QString text;
-        benchmark::DoNotOptimize(controller.keyDown(platform::VK_F12, text));
+        // A key the table does not know is passed on to the edit: no reaction measured.
+        if (!controller.keyDown(platform::VK_F12, text)) {
+            state.SkipWithError("F12 reached no function through the key table");
+            break;
+        }
     }
 }
 

@@ -131,6 +131,15 @@ void enginesAndStatistics(benchmark::internal::Benchmark *b)
     }
 }
 
+// Units on the bill: a scan adds a line or one more of a line's commodity.
+double scannedUnits(const posfront::OpenBill &bill)
+{
+    double units = 0;
+    for (const posfront::SaleLine &l : bill.lines)
+        units += l.UNITQTY;
+    return units;
+}
+
 void scanToLine(benchmark::State &state, bool queryOnly)
 {
     const platform::Engine engine = engineOf(state);
@@ -145,6 +154,9 @@ void scanToLine(benchmark::State &state, bool queryOnly)
     NoKeys keys;
     posfront::SaleController controller(host, keys);
     controller.lookup.local = local.db.get();
+    // A register sells under a bill code; without one every scan is refused before the look-up.
+    const QString savedCode = posdata::asBillCode;
+    posdata::asBillCode = QStringLiteral("00100100120261215001");
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pick(1, kCommodities);
     std::vector<double> us;
@@ -155,9 +167,17 @@ void scanToLine(benchmark::State &state, bool queryOnly)
         if (queryOnly) {
             const posdata::SqlCall call = posdata::FetchCommmodityDataCall(engine, code, QStringLiteral("F"), QDate::currentDate());
             QSqlQuery q = posdata::runSqlCall(*local.db, call);
-            benchmark::DoNotOptimize(q.next());
+            if (!q.next()) {
+                state.SkipWithError("the catalogue query found no commodity");
+                break;
+            }
         } else {
+            const double before = scannedUnits(controller.bill);
             controller.EnterCommodity(code);
+            if (scannedUnits(controller.bill) != before + 1) {
+                state.SkipWithError("a scan added no line");
+                break;
+            }
         }
         us.push_back(double(clock.nsecsElapsed()) / 1000.0);
         if (controller.bill.lines.size() >= 90) {
@@ -166,6 +186,7 @@ void scanToLine(benchmark::State &state, bool queryOnly)
             state.ResumeTiming();
         }
     }
+    posdata::asBillCode = savedCode;
     report(state, us);
 }
 
@@ -217,8 +238,13 @@ void BM_SaveBill20Lines(benchmark::State &state)
         who.serial = serial % 9999 + 1;
         who.billCode = QStringLiteral("B%1").arg(serial, 19, 10, QLatin1Char('0'));
         clock.start();
-        benchmark::DoNotOptimize(posfront::SaveBill(bill, who, store, false));
+        const posfront::SaveResult saved = posfront::SaveBill(bill, who, store, false);
         us.push_back(double(clock.nsecsElapsed()) / 1000.0);
+        // A failed server save goes off line and saves locally: that is not the work named.
+        if (saved != posfront::SaveResult::Saved || !posdata::bOnline) {
+            state.SkipWithError("the bill was not saved on the account book");
+            break;
+        }
     }
     report(state, us);
 }

@@ -9,6 +9,8 @@
 #include "platform/db/memdataset.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace report;
@@ -85,7 +87,10 @@ void BM_PrepareGroupedReport(benchmark::State &state)
     GroupedReport report(int(state.range(0)));
     for (auto _ : state) {
         report.engine.prepareJob(false);
+        const int pages = report.engine.pageCounter();
         report.engine.DeleteAllTempFiles();
+        if (!benchsupport::did(state, pages > 0, "no page was prepared"))
+            break;
     }
     perPage(state, report.engine.pageCounter());
 }
@@ -97,8 +102,13 @@ void BM_PrintGroupedReportToPdf(benchmark::State &state)
     QTemporaryDir dir;
     report.engine.setPdfFileName(dir.filePath(QStringLiteral("report.pdf")));
     report.engine.ChoosePages = [](int, int &, int &) { return true; };
-    for (auto _ : state)
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    for (auto _ : state) {
+        QFile::remove(pdf);
         report.engine.Print();
+        if (!benchsupport::did(state, report.engine.pageCounter() > 0 && QFileInfo(pdf).size() > 0, "no PDF was printed"))
+            break;
+    }
     perPage(state, report.engine.pageCounter());
 }
 BENCHMARK(BM_PrintGroupedReportToPdf)->Apply(printRows)->Unit(benchmark::kMillisecond);

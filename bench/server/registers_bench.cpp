@@ -277,6 +277,8 @@ void BM_HelloReplyWith1000Registers(benchmark::State &state)
     state.counters["p99_us"] = pct(0.99);
     state.counters["server_peak_MiB"] = server.peakMiB();
     state.counters["unanswered"] = lost;
+    // A hello without its reply is a latency never measured: no figure.
+    benchsupport::did(state, lost == 0, "a register's hello went unanswered");
     if (badPeers) {
         state.counters["flood_MiB_sent"] = double(flood->sent()) / (1024.0 * 1024.0);
         state.counters["flood_closed"] = double(flood->closedByServer());

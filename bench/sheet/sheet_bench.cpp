@@ -30,7 +30,8 @@ void BM_FillCellByCell(benchmark::State &state)
     for (auto _ : state) {
         TF1Book b;
         fill(b, int(state.range(0)));
-        benchmark::DoNotOptimize(b.LastRow());
+        if (!benchsupport::did(state, b.LastRow() == state.range(0), "the sheet was not filled"))
+            break;
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * kCols);
 }
@@ -44,7 +45,8 @@ void BM_FillShownSheet(benchmark::State &state)
         TF1BookView view(&b);
         view.resize(800, 600);
         fill(b, int(state.range(0)));
-        benchmark::DoNotOptimize(b.LastRow());
+        if (!benchsupport::did(state, b.LastRow() == state.range(0), "the sheet was not filled"))
+            break;
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * kCols);
 }
@@ -74,7 +76,8 @@ void BM_Save(benchmark::State &state)
     fill(b, 100000);
     const int type = int(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(b.SaveToBytes(type).size());
+        if (!benchsupport::did(state, b.SaveToBytes(type).size() > 100000, "the book was not saved"))
+            break;
 }
 BENCHMARK(BM_Save)->Arg(F1FileFormulaOne5)->Arg(F1FileExcel)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(2));
 

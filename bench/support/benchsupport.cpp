@@ -87,4 +87,11 @@ void baseline(benchmark::State &state, const char *name)
     state.SetLabel(std::string("vs ") + name);
 }
 
+bool did(benchmark::State &state, bool done, const char *what)
+{
+    if (!done)
+        state.SkipWithError(what);
+    return done;
+}
+
 } // namespace benchsupport

@@ -50,6 +50,11 @@ void resetPeakMemory();
 // fixtures holding database connections are closed here, not by static destructors.
 void atExit(std::function<void()> fn);
 
+// Whether a pass did the work the benchmark names. When not, the benchmark ends with `what`
+// as its error (an error, not a figure: the program exits non-zero) and false is returned:
+//   if (!benchsupport::did(state, ds.Locate(...), "the key was not found")) break;
+bool did(benchmark::State &state, bool done, const char *what);
+
 // Names the benchmark this one is measured against, run in the same program with the
 // same arguments; scripts/bench prints the ratio of the two.
 void baseline(benchmark::State &state, const char *name);

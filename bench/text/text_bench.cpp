@@ -21,7 +21,8 @@ void BM_ToGbk(benchmark::State &state)
 {
     const QString text = sampleText();
     for (auto _ : state)
-        benchmark::DoNotOptimize(toGbk(text));
+        if (!benchsupport::did(state, toGbk(text).size() > text.size(), "the text was not converted"))
+            break;
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 BENCHMARK(BM_ToGbk);
@@ -30,7 +31,8 @@ void BM_FromGbk(benchmark::State &state)
 {
     const QByteArray bytes = toGbk(sampleText());
     for (auto _ : state)
-        benchmark::DoNotOptimize(fromGbk(bytes));
+        if (!benchsupport::did(state, fromGbk(bytes).size() > bytes.size() / 2, "the bytes were not converted"))
+            break;
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_FromGbk);
@@ -40,7 +42,8 @@ void BM_FormatFloat(benchmark::State &state)
     const QString pattern = QStringLiteral("#,##0.00");
     double v = 1234567.891;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(FormatFloat(pattern, v));
+        if (!benchsupport::did(state, FormatFloat(pattern, v).startsWith(QLatin1String("1,234,")), "the number was not formatted"))
+            break;
         v += 0.01;
     }
 }
@@ -50,7 +53,8 @@ void BM_FormatAmount(benchmark::State &state)
 {
     const QString pattern = QStringLiteral("%8.2f");
     for (auto _ : state)
-        benchmark::DoNotOptimize(Format(pattern, {2.675}));
+        if (!benchsupport::did(state, Format(pattern, { 2.675 }).size() == 8, "the amount was not formatted"))
+            break;
 }
 BENCHMARK(BM_FormatAmount);
 
@@ -59,7 +63,8 @@ void BM_FormatDateTime(benchmark::State &state)
     const QString pattern = QStringLiteral("yyyy-mm-dd hh:nn:ss");
     const QDateTime value(QDate(2012, 3, 7), QTime(14, 5, 9));
     for (auto _ : state)
-        benchmark::DoNotOptimize(FormatDateTime(pattern, value));
+        if (!benchsupport::did(state, FormatDateTime(pattern, value).size() == 19, "the time was not formatted"))
+            break;
 }
 BENCHMARK(BM_FormatDateTime);
 

@@ -87,7 +87,8 @@ void fillThroughEngine(benchmark::State &state, const ReportTemplate &style)
             state.SkipWithError(report.failure().toUtf8().constData());
             break;
         }
-        benchmark::DoNotOptimize(book.LastRow());
+        if (!benchsupport::did(state, book.LastRow() >= count, "the sheet holds fewer rows than the result"))
+            break;
         state.PauseTiming();
         sheet = book.SaveToBytes(platform::F1FileFormulaOne);
         state.ResumeTiming();
@@ -174,7 +175,8 @@ void BM_RawSheetFill(benchmark::State &state)
             book.CopyRangeEx(2, out, -1, out, -1, book.SS(), 1, 1, -1, 1, -1);
             ++out;
         }
-        benchmark::DoNotOptimize(book.LastRow());
+        if (!benchsupport::did(state, book.LastRow() >= count, "the sheet holds fewer rows than the result"))
+            break;
     }
     state.counters["rows/s"] = benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -165,7 +165,8 @@ void BM_HandWrittenQuery(benchmark::State &state)
         q.setSQL(QString::fromLatin1(kHandWritten));
         q.ParamByName(QStringLiteral("since")).setValue(QDate(2024, 1, 1));
         q.Open();
-        benchmark::DoNotOptimize(q.RecordCount());
+        if (!benchsupport::did(state, q.RecordCount() > 0, "the query returned no rows"))
+            break;
     }
 }
 BENCHMARK(BM_HandWrittenQuery)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
@@ -175,7 +176,8 @@ void BM_ReportGenerate(benchmark::State &state)
     benchsupport::baseline(state, "BM_HandWrittenQuery");
     Bench &b = bench(state);
     for (auto _ : state)
-        benchmark::DoNotOptimize(b.generator->BuildQuerySQL(&b.report));
+        if (!benchsupport::did(state, !b.generator->BuildQuerySQL(&b.report).sql.isEmpty(), "no statement was made"))
+            break;
 }
 BENCHMARK(BM_ReportGenerate)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
 
@@ -186,8 +188,8 @@ void BM_ReportGenerateAndRun(benchmark::State &state)
     for (auto _ : state) {
         Query q;
         b.runner->open(q, b.generator->BuildQuerySQL(&b.report));
-        if (q.RecordCount() == 0)
-            state.SkipWithError("the report returned no rows");
+        if (!benchsupport::did(state, q.RecordCount() > 0, "the report returned no rows"))
+            break;
     }
 }
 BENCHMARK(BM_ReportGenerateAndRun)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);

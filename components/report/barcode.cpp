@@ -213,6 +213,8 @@ QString PutImgBrEan(const QString &text, QPainter &painter, const IntRect &rect,
     const QColor bar = toQColor(barColor);
     const QColor back = toQColor(backColor);
     painter.save();
+    // Nothing of the symbol reaches into the next cell, however narrow this one is.
+    painter.setClipRect(QRect(rect.left, rect.top, rect.width(), rect.height()), Qt::IntersectClip);
     painter.fillRect(QRect(rect.left, rect.top, rect.width(), rect.height()), back);
 
     LogFont digitsFont;
@@ -228,6 +230,12 @@ QString PutImgBrEan(const QString &text, QPainter &painter, const IntRect &rect,
     drawModules(painter, symbol.modules, x0 + 10 * m, m, y0 + 5 * m, y0 + h - 9 * m, y0 + h - 5 * m, bar, back, true);
     painter.restore();
     return symbol.trace;
+}
+
+int eanSymbolWidth(int moduleWidth)
+{
+    // The left quiet zone the painter leaves, 95 modules, the standard's right quiet zone.
+    return (10 + 95 + 7) * clampModule(moduleWidth);
 }
 
 QString code39Modules(const QString &text)
@@ -248,6 +256,7 @@ void PutImgBr39(const QString &text, QPainter &painter, const IntRect &rect, int
     const int m = clampModule(moduleWidth);
     const QColor back = toQColor(backColor);
     painter.save();
+    painter.setClipRect(QRect(rect.left, rect.top, rect.width(), rect.height()), Qt::IntersectClip);
     painter.fillRect(QRect(rect.left, rect.top, rect.width(), rect.height()), back);
     const int h = rect.bottom - rect.top + 1;
     drawModules(painter, code39Modules(text), rect.left, m, rect.top, rect.top + h, rect.top + h, toQColor(barColor),

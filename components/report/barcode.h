@@ -30,6 +30,10 @@ QString eanModules(const QString &text);
 QString PutImgBrEan(const QString &text, QPainter &painter, const IntRect &rect, int moduleWidth,
     ColorRef barColor = 0, ColorRef backColor = White);
 
+// The width in pixels an EAN-13 symbol needs with its quiet zones: a narrower rectangle
+// cuts the symbol off (the painters clip to their rectangle) and no reader decodes it.
+int eanSymbolWidth(int moduleWidth);
+
 // The Code 39 module string: each character's 12 modules and one light gap.
 // Characters outside the table add only the gap; the caller adds the '*'s.
 QString code39Modules(const QString &text);

@@ -1,5 +1,6 @@
 #include "components/report/layoutfile.h"
 
+#include "platform/filereader.h"
 #include "platform/filewriter.h"
 #include "platform/text/gbk.h"
 
@@ -30,6 +31,7 @@ public:
         : m_bytes(bytes)
     {
     }
+    explicit ByteReader(QByteArray &&) = delete;
     const char *take(qsizetype n)
     {
         if (n < 0 || m_bytes.size() - m_pos < n)
@@ -548,10 +550,11 @@ QByteArray writePageFile(const ReportLayout &layout)
 
 QByteArray readFileBytes(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ELayoutFileError(QStringLiteral("无法打开文件 %1: %2").arg(path, file.errorString()));
-    return file.readAll();
+    try {
+        return platform::readRegularFile(path, MaxFileBytes);
+    } catch (const platform::EFileReadError &e) {
+        throw ELayoutFileError(QStringLiteral("无法打开文件 %1: %2").arg(path, e.reason()));
+    }
 }
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes, platform::FileDurability durability)

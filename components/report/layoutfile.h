@@ -86,9 +86,11 @@ QByteArray writeRptFile(const ReportLayout &layout, quint16 version = RptVersion
 ReportLayout readPageFile(const QByteArray &bytes);
 QByteArray writePageFile(const ReportLayout &layout);
 
-// File helpers: reading raises ELayoutFileError for a file that cannot be read;
+// File helpers: reading takes only a regular file of at most MaxFileBytes and raises
+// ELayoutFileError for anything else (a pipe, a device, a directory, a missing file);
 // writing (platform::writeFile, owner-only) raises it when the file could not be
 // written whole, and the old file stays.
+constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 QByteArray readFileBytes(const QString &path);
 void writeFileAtomically(const QString &path, const QByteArray &bytes,
     platform::FileDurability durability = platform::FileDurability::Synced);

@@ -1,6 +1,7 @@
 // The print engine's output: a job prepares its pages twice (so page and
 // table totals are known), then draws them from its page files.
 
+#include "components/report/barcode.h"
 #include "components/report/cellpainter.h"
 #include "components/report/reportstyle.h"
 #include "platform/db/datasource.h"
@@ -61,15 +62,41 @@ QPageLayout TVantrelReportStyle::pageLayout() const
 
 void TVantrelReportStyle::prepareJob(bool billMode)
 {
-    if (m_masterSource && m_masterSource->dataSet())
-        SetDataset(QStringLiteral("M"), m_masterSource->dataSet());
-    if (m_dataSource && m_dataSource->dataSet())
-        SetDataset(QStringLiteral("D"), m_dataSource->dataSet());
+    // Bound afresh from the sources every job: a dataset bound for an earlier job may be gone.
+    SetDataset(QStringLiteral("M"), m_masterSource ? m_masterSource->dataSet() : nullptr);
+    SetDataset(QStringLiteral("D"), m_dataSource ? m_dataSource->dataSet() : nullptr);
+    checkBarCodeCells();
     for (int pass = 0; pass < 2; ++pass) {
         DeleteAllTempFiles();
         m_tableCount = m_tableNum - 1;
         m_pageCount = m_pageCounter;
         PreparePrint(billMode);
+        // Nothing laid out (no data, or a layout refused with a message): a second pass
+        // would only say so again.
+        if (m_pageCounter == 0)
+            break;
+    }
+}
+
+void TVantrelReportStyle::checkBarCodeCells()
+{
+    for (const auto &line : m_layout.lines) {
+        for (const TReportCell *cell : std::as_const(line->Cells)) {
+            if (cell->CellType != IsBarCode || cell->OwnerCell)
+                continue;
+            // The painter draws inside the cell's borders.
+            const int width = cell->CellRect.right - cell->CellRect.left - 1;
+            const int needed = eanSymbolWidth(cell->BarModuleWidth);
+            if (width < needed)
+                message(
+                    QStringLiteral(
+                        "条码单元格太窄 (第%1行第%2格): 宽 %3 像素, 条码需要 %4 像素, 打印出来的条码无法识读")
+                        .arg(line->LineIndex + 1)
+                        .arg(cell->CellIndex + 1)
+                        .arg(width)
+                        .arg(needed),
+                    QStringLiteral("警告"));
+        }
     }
 }
 

@@ -9,14 +9,15 @@
 #include "platform/ui/modalrun.h"
 
 #include <QBuffer>
-#include <QImage>
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace report {
 
@@ -55,13 +56,6 @@ QString currencyText(corelink::Currency value)
         text += u'.' + digits;
     }
     return negative ? u'-' + text : text;
-}
-
-QString filterLiteral(const QString &value)
-{
-    QString quoted = value;
-    quoted.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + quoted + u'\'';
 }
 
 bool isNumericType(platform::TFieldType type)
@@ -108,6 +102,7 @@ public:
         m_filter = m_dataSet->Filter();
         m_filtered = m_dataSet->Filtered();
         m_options = m_dataSet->FilterOptions();
+        m_onFilter = m_dataSet->OnFilterRecord;
         if (!m_dataSet->IsEmpty())
             m_bookmark = m_dataSet->Bookmark();
         m_dataSet->DisableControls();
@@ -119,6 +114,7 @@ public:
         try {
             if (m_changedFilter) {
                 m_dataSet->setFiltered(false);
+                m_dataSet->OnFilterRecord = m_onFilter;
                 m_dataSet->setFilterOptions(m_options);
                 m_dataSet->setFilter(m_filter);
                 m_dataSet->setFiltered(m_filtered);
@@ -130,15 +126,35 @@ public:
         }
         m_dataSet->EnableControls();
     }
-    void filterChanged() { m_changedFilter = true; }
-    const QString &savedFilter() const { return m_filter; }
-    bool savedFiltered() const { return m_filtered; }
+    // Only the rows whose fields hold exactly these values, within the dataset's own
+    // filter when that is on. Values are compared as values, not as filter texts: a NULL
+    // matches only NULL, an empty text only an empty text, a time keeps its milliseconds.
+    void selectRows(const QList<const platform::Field *> &fields, const QVariantList &values)
+    {
+        m_changedFilter = true;
+        m_dataSet->setFiltered(false);
+        m_dataSet->setFilterOptions(m_options);
+        m_dataSet->setFilter(m_filtered ? m_filter : QString());
+        auto own = m_filtered ? m_onFilter : nullptr;
+        m_dataSet->OnFilterRecord = [own, fields, values](platform::DataSet &dataSet, bool &accept) {
+            if (own) {
+                own(dataSet, accept);
+                if (!accept)
+                    return;
+            }
+            for (qsizetype i = 0; i < fields.size() && accept; ++i)
+                accept = fields[i]->compareValues(fields[i]->Value(), values[i]) == 0;
+        };
+        m_dataSet->setFiltered(true);
+        m_dataSet->First();
+    }
 
 private:
     platform::DataSet *m_dataSet;
     QString m_filter;
     bool m_filtered = false;
     platform::TFilterOptions m_options;
+    std::function<void(platform::DataSet &, bool &)> m_onFilter;
     platform::TBookmarkStr m_bookmark;
     bool m_changedFilter = false;
 };
@@ -249,7 +265,8 @@ void TVantrelReportStyle::SetDataset(const QString &name, platform::DataSet *dat
 {
     const QString upper = name.toUpper();
     m_datasets.removeIf([&](const auto &entry) { return entry.second == upper; });
-    m_datasets.append({ dataSet, upper });
+    if (dataSet)
+        m_datasets.append({ dataSet, upper });
 }
 
 platform::DataSet *TVantrelReportStyle::DatasetByName(const QString &name) const
@@ -337,6 +354,19 @@ TVantrelReportStyle::Accumulator *TVantrelReportStyle::findAccumulator(const QSt
     return nullptr;
 }
 
+QList<QPair<QString, QString>> TVantrelReportStyle::masterLink() const
+{
+    QList<QPair<QString, QString>> link;
+    for (const QString &pair : MasterFields.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf(u'=');
+        const QString detailName = (eq < 0 ? pair : pair.left(eq)).trimmed();
+        const QString masterName = (eq < 0 ? pair : pair.mid(eq + 1)).trimmed();
+        if (!detailName.isEmpty() && !masterName.isEmpty())
+            link.append({ detailName, masterName });
+    }
+    return link;
+}
+
 bool TVantrelReportStyle::detailAtEnd() const
 {
     platform::DataSet *detail = DatasetByName(QStringLiteral("D"));
@@ -408,6 +438,9 @@ QString TVantrelReportStyle::computedText(const TReportCell &source, const TRepo
         && m_layout.lines[size_t(m_currentBandLine)]->BandProPerty == BandData;
     if (dataBand) {
         text = substituteFormula(expression);
+    } else if (sourceLine.BandProPerty == BandBroughtForward && m_carried.contains(expression)) {
+        // Brought forward: what the carried-forward line of the page before showed.
+        text = currencyText(m_carried.value(expression));
     } else if (const Accumulator *a = findAccumulator(expression, accumulatorBand(sourceLine.BandProPerty))) {
         text = currencyText(a->value);
     }
@@ -563,6 +596,35 @@ int TVantrelReportStyle::outputLine(int layoutIndex, bool blank, bool onlyForVar
     return owned;
 }
 
+void TVantrelReportStyle::outputBlock(int L, bool blank, bool onlyForVar)
+{
+    const int lineCount = int(m_layout.lines.size());
+    const QString &band = m_layout.lines[size_t(L)]->BandProPerty;
+    int k = outputLine(L, blank, onlyForVar, true);
+    int j = L + 1;
+    for (int m = 0; m < k && j < lineCount; ++m, ++j)
+        outputLine(j, blank, onlyForVar, false);
+    if (band == BandData) {
+        while (j < lineCount && m_layout.lines[size_t(j)]->BandProPerty == BandData) {
+            k = outputLine(j, blank, onlyForVar, false);
+            ++j;
+            for (int m = 0; m < k && j < lineCount; ++m, ++j)
+                outputLine(j, blank, onlyForVar, false);
+        }
+    }
+    if (band == BandPageFooter)
+        m_footerOnPage = true;
+    if (!onlyForVar && bandIn(band, QStringLiteral("表尾页尾组尾启下页承上页"))) {
+        for (Accumulator &a : m_sums) {
+            if (a.band != band)
+                continue;
+            if (band == BandCarriedForward)
+                m_carried.insert(a.expression, a.value);
+            a.value = {};
+        }
+    }
+}
+
 void TVantrelReportStyle::clearPage()
 {
     m_page.lines.clear();
@@ -582,9 +644,9 @@ void TVantrelReportStyle::dropPageLines(size_t count)
     }
 }
 
-int TVantrelReportStyle::roomAfterData(int dataLine, bool atEnd, bool masterGrouping, bool lastGroup) const
+int TVantrelReportStyle::roomAfterData(
+    int dataLine, int lineCount, bool atEnd, bool masterGrouping, bool lastGroup) const
 {
-    const int lineCount = int(m_layout.lines.size());
     int j = dataLine + 1;
     while (j < lineCount && (m_layout.lines[size_t(j)]->BandProPerty == BandData || m_layout.lines[size_t(j)]->hasOwnedCell()))
         ++j;
@@ -607,13 +669,31 @@ int TVantrelReportStyle::roomAfterData(int dataLine, bool atEnd, bool masterGrou
     return room;
 }
 
-void TVantrelReportStyle::pageBreak()
+void TVantrelReportStyle::closePage()
 {
     if (!m_page.lines.empty()) {
+        if (!m_footerOnPage)
+            outputPageFooter();
         ++m_pageCounter;
         SaveTempFile(m_pageCounter);
     }
     clearPage();
+    m_footerOnPage = false;
+}
+
+void TVantrelReportStyle::outputPageFooter()
+{
+    const int saved = m_currentBandLine;
+    const int end = qMin(m_blockEnd, int(m_layout.lines.size()));
+    for (int L = qMax(0, m_blockStart); L < end; ++L) {
+        const TReportLine &line = *m_layout.lines[size_t(L)];
+        if (line.BandProPerty != BandPageFooter || line.hasOwnedCell())
+            continue;
+        m_currentBandLine = L;
+        outputBlock(L, false, false);
+    }
+    m_currentBandLine = saved;
+    UpdatePrintLines();
 }
 
 void TVantrelReportStyle::PreparePrint(bool billMode)
@@ -626,7 +706,7 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
     m_sums.clear();
     for (int l = lineCount - 1; l >= 0; --l) {
         const TReportLine &line = *m_layout.lines[size_t(l)];
-        if (!bandIn(line.BandProPerty, QStringLiteral("启下页表尾组尾页尾总结")))
+        if (!bandIn(line.BandProPerty, QStringLiteral("启下页表尾组尾页尾总结承上页")))
             continue;
         for (const TReportCell *cell : std::as_const(line.Cells)) {
             if (!cell->isBracketed() || cell->SourceKind != '&')
@@ -652,6 +732,9 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
     m_page.DataLine = m_layout.DataLine;
     m_page.TablePerPage = m_layout.TablePerPage;
     clearPage();
+    m_footerOnPage = false;
+    m_blockStart = 0;
+    m_blockEnd = lineCount;
 
     const bool detailUsable = detail && detail->Active();
     DetailDatasetGuard guard(detailUsable ? detail : nullptr);
@@ -668,8 +751,7 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
     m_rowCount = 0;
     m_tableOnPage = 1;
     m_lastRead = nullptr;
-    int resume = 0;
-    int rewind = 0;
+    m_carried.clear();
 
     // Group fields from the first group header.
     bool masterGrouping = false;
@@ -691,11 +773,28 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
         break;
     }
     const bool detailGrouping = !masterGrouping && !groupFields.isEmpty();
-    QStringList groupValues;
+    const platform::Field *groupField = nullptr;
+    QVariantList groupValues;
+    // Master grouping: the detail rows of a master record are those whose key fields hold
+    // the master's key values.
+    QList<const platform::Field *> detailKeys;
+    QList<const platform::Field *> masterKeys;
     int groups = 1;
     if (masterGrouping) {
         groups = 0;
+        const QList<QPair<QString, QString>> link = masterLink();
+        if (link.isEmpty()) {
+            message(QStringLiteral("主从数据没有关联字段 (MasterFields), 不能按主表分组"),
+                QStringLiteral("警告"));
+            clearPage();
+            return;
+        }
         if (master && master->Active()) {
+            for (const auto &[detailName, masterName] : link) {
+                if (detailUsable)
+                    detailKeys.append(detail->FieldByName(detailName));
+                masterKeys.append(master->FieldByName(masterName));
+            }
             master->First();
             while (!master->Eof()) {
                 ++groups;
@@ -706,277 +805,255 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
     } else if (detailGrouping) {
         // A missing detail dataset is reported below, before anything walks it.
         if (detailUsable) {
-            const platform::Field *field = detail->FieldByName(groupFields.first());
-            const int count = detail->RecordCount();
-            for (int i = 0; i < count; ++i) {
-                const QString value = field->AsString();
-                if (!groupValues.contains(value))
+            groupField = detail->FieldByName(groupFields.first());
+            for (detail->First(); !detail->Eof(); detail->Next()) {
+                const QVariant value = groupField->Value();
+                const bool known = std::any_of(groupValues.cbegin(), groupValues.cend(),
+                    [&](const QVariant &v) { return groupField->compareValues(v, value) == 0; });
+                if (!known)
                     groupValues.append(value);
-                detail->Next();
             }
             groups = int(groupValues.size());
         }
     }
 
     bool pageHeaderPending = true;
-    bool pageFooterDue = false;
     // A data part ended because the page is full: the pass ends with a page break.
     bool pageFull = false;
     const int dataLine = dataLineRows();
     const int pageLimit = m_layout.pageHeight - m_layout.bottomMargin;
 
+    // A page-break line starts a block of its own: each block prints the rows from the first.
+    QList<QPair<int, int>> blocks;
+    for (int L = 0; L < lineCount; ++L)
+        if (L == 0 || m_layout.lines[size_t(L)]->BandProPerty == BandPageBreak)
+            blocks.append({ L, lineCount });
+    for (qsizetype b = 0; b + 1 < blocks.size(); ++b)
+        blocks[b].second = blocks[b + 1].first;
+    if (blocks.isEmpty())
+        blocks.append({ 0, 0 });
+
+    if (!detailUsable) {
+        message(QStringLiteral("数据集没有设置或没有打开！"), QStringLiteral("警告"));
+        groups = 0;
+    }
     for (int g = 0; g < groups; ++g) {
-        bool groupHeaderPending = true;
-        GroupState state = GroupState::GroupStart;
-        if (!detailUsable) {
-            message(QStringLiteral("数据集没有设置或没有打开！"), QStringLiteral("警告"));
-            break;
+        if (masterGrouping) {
+            QVariantList keys;
+            for (const platform::Field *key : std::as_const(masterKeys))
+                keys.append(key->Value());
+            guard.selectRows(detailKeys, keys);
         }
-        // Every master record prints its detail rows from the first.
-        if (masterGrouping)
-            detail->First();
-        if (detailGrouping) {
-            guard.filterChanged();
-            detail->setFiltered(false);
-            detail->setFilterOptions(platform::foNoPartialCompare);
-            QString condition = groupFields.first() + QStringLiteral(" = ") + filterLiteral(groupValues[g]);
-            // An inactive filter text does not restrict the rows before grouping, so not within a group either.
-            if (guard.savedFiltered() && !guard.savedFilter().isEmpty())
-                condition = u'(' + guard.savedFilter() + QStringLiteral(") and ") + condition;
-            detail->setFilter(condition);
-            detail->setFiltered(true);
-            detail->First();
-        }
+        if (detailGrouping)
+            guard.selectRows({ groupField }, { groupValues[g] });
         const int records = detail->RecordCount();
         m_groupTableCount = (records + dataLine - 1) / dataLine;
-        m_groupTableNum = 1;
 
-        // Each pass over the layout outputs at least one data row; a layout whose
-        // page-break lines keep rewinding the data is stopped instead of running forever.
-        const qint64 maxPasses = 4 * qint64(records) + 16;
-        qint64 passes = 0;
-        int L = 0;
-        while (L < lineCount) {
-            const TReportLine &line = *m_layout.lines[size_t(L)];
-            const QString &band = line.BandProPerty;
-            const bool last = L == lineCount - 1;
-            bool suppress = false;
-            m_currentBandLine = L;
-            if (L == 0)
-                m_pageBreakLineSeen = false;
-            if (last) {
-                ++m_tableNum;
-                ++m_groupTableNum;
-            }
-            if (band == BandPageBreak && !m_pageBreakLineSeen) {
-                m_pageBreakLineSeen = true;
-                const int ahead = resume - rewind;
-                const int n = qMax(0, ahead > 0 ? ahead : detail->RecordCount() - rewind - 1);
-                detail->MoveBy(-n);
-                if (ahead > 0) {
-                    rewind = resume;
-                    resume = resume - n;
-                } else {
-                    resume = rewind;
+        for (const auto &[blockStart, blockEnd] : std::as_const(blocks)) {
+            bool groupHeaderPending = true;
+            GroupState state = GroupState::GroupStart;
+            int resume = 0;
+            // The page footer of the block being printed closes its pages.
+            m_blockStart = blockStart;
+            m_blockEnd = blockEnd;
+            m_groupTableNum = 1;
+            // The rows are summed once, in the first block.
+            m_pageBreakLineSeen = blockStart > 0;
+            detail->First();
+
+            // Each pass over the layout outputs at least one data row; a layout that cannot
+            // place one is stopped instead of running forever.
+            const qint64 maxPasses = 4 * qint64(records) + 16;
+            qint64 passes = 0;
+            int L = blockStart;
+            while (L < blockEnd) {
+                const TReportLine &line = *m_layout.lines[size_t(L)];
+                const QString &band = line.BandProPerty;
+                const bool last = L == blockEnd - 1;
+                bool suppress = false;
+                m_currentBandLine = L;
+                if (last) {
+                    ++m_tableNum;
+                    ++m_groupTableNum;
                 }
-            }
-            const bool skipped = line.hasOwnedCell()
-                || (band == BandData && L > 0 && m_layout.lines[size_t(L - 1)]->BandProPerty == BandData);
+                const bool skipped = line.hasOwnedCell()
+                    || (band == BandData && L > 0 && m_layout.lines[size_t(L - 1)]->BandProPerty == BandData);
 
-            if (!skipped) {
-                const bool atEnd = detail->Eof();
-                if (band == BandTitle) {
-                    suppress = m_pageCounter > 0 || m_tableOnPage > 1;
-                } else if (band == BandGroupHeader || band == BandPageHeader) {
-                    bool &pending = band == BandGroupHeader ? groupHeaderPending : pageHeaderPending;
-                    if (pending) {
-                        int next = -1;
-                        for (int j = L + 1; j < lineCount; ++j) {
-                            const QString &b = m_layout.lines[size_t(j)]->BandProPerty;
-                            if (b == BandData || b == band) {
-                                next = j;
-                                break;
-                            }
-                        }
-                        if (next < 0 || m_layout.lines[size_t(next)]->BandProPerty == BandData || next == lineCount - 1)
-                            pending = false;
-                    } else {
-                        suppress = true;
-                    }
-                } else if (band == BandBroughtForward) {
-                    suppress = m_pageCounter == 0 && m_tableOnPage == 1;
-                } else if (band == BandGroupFooter) {
-                    suppress = state == GroupState::AlsoData;
-                } else if (masterGrouping) {
+                if (!skipped) {
+                    const bool atEnd = detail->Eof();
                     // The last group is known in both passes; the table total only in the second.
                     const bool lastGroupDone = g == groups - 1 && atEnd;
-                    if (band == BandCarriedForward) {
-                        suppress = lastGroupDone;
+                    if (band == BandTitle) {
+                        suppress = m_pageCounter > 0 || m_tableOnPage > 1;
+                    } else if (band == BandGroupHeader || band == BandPageHeader) {
+                        bool &pending = band == BandGroupHeader ? groupHeaderPending : pageHeaderPending;
+                        if (pending) {
+                            int next = -1;
+                            for (int j = L + 1; j < blockEnd; ++j) {
+                                const QString &b = m_layout.lines[size_t(j)]->BandProPerty;
+                                if (b == BandData || b == band) {
+                                    next = j;
+                                    break;
+                                }
+                            }
+                            if (next < 0 || m_layout.lines[size_t(next)]->BandProPerty == BandData
+                                || next == blockEnd - 1)
+                                pending = false;
+                        } else {
+                            suppress = true;
+                        }
+                    } else if (band == BandPageBreak) {
+                        // It opens its block once, not again where the block goes on after a page.
+                        suppress = state != GroupState::GroupStart;
+                    } else if (band == BandBroughtForward) {
+                        suppress = m_pageCounter == 0 && m_tableOnPage == 1;
+                    } else if (band == BandGroupFooter) {
+                        suppress = state == GroupState::AlsoData;
+                    } else if (band == BandCarriedForward) {
+                        suppress = masterGrouping ? lastGroupDone : atEnd;
                     } else if (band == BandPageFooter) {
-                        suppress = !(pageFooterDue || lastGroupDone);
-                        if (!suppress)
-                            pageFooterDue = false;
+                        // A page gets its footer when it is closed (closePage), as its last lines.
+                        suppress = true;
                     } else if (band == BandSummary) {
                         suppress = !lastGroupDone;
                     }
-                } else {
-                    if (band == BandCarriedForward) {
-                        suppress = atEnd;
-                    } else if (band == BandPageFooter) {
-                        suppress = !(pageFooterDue || detail->RecNo() == detail->RecordCount());
-                        if (!suppress)
-                            pageFooterDue = false;
-                    } else if (band == BandSummary) {
-                        suppress = !atEnd;
-                    }
-                }
 
-                // Data lines repeat once per detail record.
-                bool isDataLine = false;
-                int repeat = 1;
-                for (int j = L; j < lineCount && band == BandData; ++j) {
-                    const TReportLine &probe = *m_layout.lines[size_t(j)];
-                    if (probe.BandProPerty != BandData)
-                        break;
-                    for (const TReportCell *cell : std::as_const(probe.Cells))
-                        if (cell->isBracketed() && cell->SourceKind == 'D')
-                            isDataLine = true;
-                    if (isDataLine) {
-                        repeat = qMax(1, detail->RecordCount());
-                        break;
-                    }
-                }
-
-                bool blank = false;
-                int rows = 0;
-                int r = isDataLine && state != GroupState::GroupStart ? resume : 0;
-                const bool keepRowsOnPage = isDataLine && !billMode;
-                while (r <= repeat - 1) {
-                    const size_t pageLinesBefore = m_page.lines.size();
-                    const QList<Accumulator> sumsBefore = keepRowsOnPage ? m_sums : QList<Accumulator>();
-                    if (isDataLine) {
-                        ++rows;
-                        ++m_rowCount;
-                    }
-                    if (suppress && line.BandPrintProPerty != QStringLiteral("Var")) {
-                        suppress = false;
-                    } else {
-                        const bool onlyForVar = suppress;
-                        int k = outputLine(L, blank, onlyForVar, true);
-                        int j = L + 1;
-                        for (int m = 0; m < k && j < lineCount; ++m, ++j)
-                            outputLine(j, blank, onlyForVar, false);
-                        if (band == BandData) {
-                            while (j < lineCount && m_layout.lines[size_t(j)]->BandProPerty == BandData) {
-                                k = outputLine(j, blank, onlyForVar, false);
-                                ++j;
-                                for (int m = 0; m < k && j < lineCount; ++m, ++j)
-                                    outputLine(j, blank, onlyForVar, false);
-                            }
-                        }
-                        if (!suppress && bandIn(band, QStringLiteral("表尾页尾组尾启下页承上页")))
-                            for (Accumulator &a : m_sums)
-                                if (a.band == band)
-                                    a.value = {};
-                    }
-                    UpdatePrintLines();
-
-                    // A row that leaves no room for the lines that must follow it on this
-                    // page goes to the next page; the first row of a part always stays.
-                    if (keepRowsOnPage && rows > 1 && !m_page.lines.empty()) {
-                        const bool atEnd = blank || r == repeat - 1;
-                        const int room = roomAfterData(L, atEnd, masterGrouping, g == groups - 1);
-                        if (m_page.lines.back()->LineRect.bottom + room > pageLimit) {
-                            dropPageLines(pageLinesBefore);
-                            m_sums = sumsBefore;
-                            --rows;
-                            --m_rowCount;
-                            if (!blank) {
-                                resume = r;
-                                state = GroupState::AlsoData;
-                            }
-                            pageFooterDue = true;
-                            pageFull = true;
+                    // Data lines repeat once per detail record.
+                    bool isDataLine = false;
+                    int repeat = 1;
+                    for (int j = L; j < blockEnd && band == BandData; ++j) {
+                        const TReportLine &probe = *m_layout.lines[size_t(j)];
+                        if (probe.BandProPerty != BandData)
+                            break;
+                        for (const TReportCell *cell : std::as_const(probe.Cells))
+                            if (cell->isBracketed() && cell->SourceKind == 'D')
+                                isDataLine = true;
+                        if (isDataLine) {
+                            repeat = qMax(1, detail->RecordCount());
                             break;
                         }
                     }
 
-                    if (r == repeat - 1 && rows != dataLine && isDataLine && m_layout.NewTable) {
-                        r = r - dataLine + rows;
-                        blank = true;
-                    }
-
-                    const int bottom = m_page.lines.empty() ? 0 : m_page.lines.back()->LineRect.bottom;
-                    int need = bottom;
-                    int rest = 0;
-                    for (const auto &other : m_layout.lines) {
-                        const QString &b = other->BandProPerty;
-                        if (b == BandTitle || (b == BandGroupHeader && !groupHeaderPending) || b == BandPageHeader
-                            || (masterGrouping && b == BandCarriedForward && detail->RecNo() == detail->RecordCount())
-                            || b == BandSummary || (b == BandGroupFooter && r < repeat - 1))
-                            continue;
-                        if (bandIn(b, QStringLiteral("启下页组尾总结")))
-                            need += other->GetLineHeight();
-                        rest += other->GetLineHeight();
-                    }
-
-                    if (isDataLine && (pageLimit < need || dataLine <= rows)) {
-                        if (pageLimit - m_fixedPartHeight < need || m_layout.TablePerPage <= m_tableOnPage)
-                            pageFooterDue = true;
-                        if (pageLimit < need && !billMode)
-                            pageFull = true;
-                        if (r < repeat - 1 && !blank) {
-                            resume = r + 1;
-                            state = GroupState::AlsoData;
+                    bool blank = false;
+                    int rows = 0;
+                    int r = isDataLine && state != GroupState::GroupStart ? resume : 0;
+                    const bool keepRowsOnPage = isDataLine && !billMode;
+                    while (r <= repeat - 1) {
+                        const size_t pageLinesBefore = m_page.lines.size();
+                        const QList<Accumulator> sumsBefore = keepRowsOnPage ? m_sums : QList<Accumulator>();
+                        if (isDataLine) {
+                            ++rows;
+                            ++m_rowCount;
                         }
-                        if (!detail->Eof())
+                        if (suppress && line.BandPrintProPerty != QStringLiteral("Var")) {
+                            suppress = false;
+                        } else {
+                            outputBlock(L, blank, suppress);
+                        }
+                        UpdatePrintLines();
+
+                        // A row that leaves no room for the lines that must follow it on this
+                        // page goes to the next page; the first row of a part always stays.
+                        if (keepRowsOnPage && rows > 1 && !m_page.lines.empty()) {
+                            const bool atEnd = blank || r == repeat - 1;
+                            const int room
+                                = roomAfterData(L, blockEnd, atEnd, masterGrouping, g == groups - 1);
+                            if (m_page.lines.back()->LineRect.bottom + room > pageLimit) {
+                                dropPageLines(pageLinesBefore);
+                                m_sums = sumsBefore;
+                                --rows;
+                                --m_rowCount;
+                                if (!blank) {
+                                    resume = r;
+                                    state = GroupState::AlsoData;
+                                }
+                                pageFull = true;
+                                break;
+                            }
+                        }
+
+                        if (r == repeat - 1 && rows != dataLine && isDataLine && m_layout.NewTable) {
+                            r = r - dataLine + rows;
+                            blank = true;
+                        }
+
+                        const int bottom = m_page.lines.empty() ? 0 : m_page.lines.back()->LineRect.bottom;
+                        int need = bottom;
+                        int rest = 0;
+                        for (int j = blockStart; j < blockEnd; ++j) {
+                            const TReportLine *other = m_layout.lines[size_t(j)].get();
+                            const QString &b = other->BandProPerty;
+                            if (b == BandTitle || (b == BandGroupHeader && !groupHeaderPending)
+                                || b == BandPageHeader
+                                || (masterGrouping && b == BandCarriedForward
+                                    && detail->RecNo() == detail->RecordCount())
+                                || b == BandSummary || (b == BandGroupFooter && r < repeat - 1))
+                                continue;
+                            if (bandIn(b, QStringLiteral("启下页组尾总结")))
+                                need += other->GetLineHeight();
+                            rest += other->GetLineHeight();
+                        }
+
+                        if (isDataLine && (pageLimit < need || dataLine <= rows)) {
+                            if (pageLimit < need && !billMode)
+                                pageFull = true;
+                            if (r < repeat - 1 && !blank) {
+                                resume = r + 1;
+                                state = GroupState::AlsoData;
+                            }
+                            if (!detail->Eof())
+                                detail->Next();
+                            break;
+                        }
+                        if ((last || band == BandPageBreak) && !billMode && bottom > pageLimit - rest) {
+                            const bool rowsLeft = r < repeat - 1 && !blank;
+                            if (rowsLeft) {
+                                resume = r + 1;
+                                state = GroupState::AlsoData;
+                            }
+                            pageHeaderPending = true;
+                            m_tableOnPage = 0;
+                            pageFull = false;
+                            closePage();
+                            // The rows left go on in the next pass, after the new page's headers,
+                            // not also here.
+                            if (rowsLeft && isDataLine) {
+                                if (!detail->Eof())
+                                    detail->Next();
+                                break;
+                            }
+                        }
+                        if (isDataLine && !detail->Eof())
                             detail->Next();
+                        ++r;
+                    }
+                }
+
+                if (last && (m_layout.TablePerPage <= m_tableOnPage || pageFull)) {
+                    pageHeaderPending = true;
+                    m_tableOnPage = 0;
+                    pageFull = false;
+                    closePage();
+                }
+                if (last)
+                    ++m_tableOnPage;
+                if (state == GroupState::AlsoData && last) {
+                    if (++passes > maxPasses) {
+                        message(QStringLiteral("报表格式无法排完数据, 已停止"), QStringLiteral("警告"));
                         break;
                     }
-                    if ((last || band == BandPageBreak) && !billMode && bottom > pageLimit - rest) {
-                        if (r < repeat - 1 && !blank) {
-                            resume = r + 1;
-                            state = GroupState::AlsoData;
-                        }
-                        pageHeaderPending = true;
-                        m_tableOnPage = 0;
-                        pageFull = false;
-                        pageBreak();
-                    }
-                    if (isDataLine && !detail->Eof())
-                        detail->Next();
-                    ++r;
+                    L = blockStart;
+                    state = GroupState::ReStart;
+                } else {
+                    ++L;
                 }
-            }
-
-            if (last && (m_layout.TablePerPage <= m_tableOnPage || pageFull)) {
-                pageHeaderPending = true;
-                m_tableOnPage = 0;
-                pageFull = false;
-                pageBreak();
-            }
-            if (last)
-                ++m_tableOnPage;
-            if (state == GroupState::AlsoData && last) {
-                if (++passes > maxPasses) {
-                    message(QStringLiteral("报表格式无法排完数据, 已停止"), QStringLiteral("警告"));
-                    break;
-                }
-                L = 0;
-                state = GroupState::ReStart;
-            } else {
-                ++L;
             }
         }
         if (masterGrouping && master && master->Active() && !master->Eof())
             master->Next();
     }
 
-    if (!m_page.lines.empty()) {
-        ++m_pageCounter;
-        SaveTempFile(m_pageCounter);
-    }
-    clearPage();
+    closePage();
     m_currentBandLine = -1;
 }
 

@@ -57,6 +57,9 @@ public:
     QList<TReportField> ReportFields;
     bool AutoGroup = false;
     bool EnableEdit = false;
+    // The link of a master record to its detail rows, for master grouping: key fields as
+    // "DETAILFIELD=MASTERFIELD;..." (a name alone where both datasets call the field alike).
+    QString MasterFields;
 
     platform::DataSource *GetDataSource() const { return m_dataSource; }
     void SetDataSource(platform::DataSource *source) { m_dataSource = source; }
@@ -81,7 +84,7 @@ public:
     void setLayout(ReportLayout layout);
     const ReportLayout &layout() const { return m_layout; }
 
-    // Datasets by name ("D" detail, "M" master).
+    // Datasets by name ("D" detail, "M" master); binding none removes the name.
     void SetDataset(const QString &name, platform::DataSet *dataSet);
     platform::DataSet *DatasetByName(const QString &name) const;
     static QString GetFieldName(const QString &text);
@@ -145,13 +148,20 @@ private:
     void message(const QString &text, const QString &caption);
     PrintStatus printJob(bool billMode);
     void afterLoad();
-    void pageBreak();
+    // Reports every bar-code cell too narrow for its symbol.
+    void checkBarCodeCells();
+    // Ends the page: its footer when none printed on it yet, then the page file.
+    void closePage();
+    void outputPageFooter();
+    // A layout line with the lines merged into it (and for data the following data lines).
+    void outputBlock(int layoutIndex, bool blank, bool onlyForVar);
     void clearPage();
     // Takes the page lines from index count on off the page again.
     void dropPageLines(size_t count);
     // The height the lines after a data block need on the page when its part
     // ends after the current row: at the end of the data, or with rows left.
-    int roomAfterData(int dataLine, bool atEnd, bool masterGrouping, bool lastGroup) const;
+    // Lines up to blockEnd (exclusive) count.
+    int roomAfterData(int dataLine, int blockEnd, bool atEnd, bool masterGrouping, bool lastGroup) const;
     int outputLine(int layoutIndex, bool blank, bool onlyForVar, bool firstOfRecord);
     void fillCell(const TReportCell &source, TReportCell &cell, const TReportLine &sourceLine, bool blank,
         bool onlyForVar);
@@ -163,6 +173,8 @@ private:
     static QString accumulatorBand(const QString &band);
     Accumulator *findAccumulator(const QString &expression, const QString &band);
     bool detailAtEnd() const;
+    // MasterFields as (detail field, master field) pairs.
+    QList<QPair<QString, QString>> masterLink() const;
     int dataLineRows() const { return m_layout.DataLine <= 0 ? 1 : m_layout.DataLine; }
 
     QString m_reportFile;
@@ -180,6 +192,8 @@ private:
     // Preparation state.
     TVantrelCalcula m_calc;
     QList<Accumulator> m_sums;
+    // What each sum of the carried-forward line last showed, for the brought-forward line.
+    QHash<QString, corelink::Currency> m_carried;
     int m_tableNum = 0;
     int m_tableCount = 0;
     int m_groupTableNum = 0;
@@ -190,6 +204,9 @@ private:
     int m_tableOnPage = 0;
     int m_currentBandLine = -1;
     bool m_pageBreakLineSeen = false;
+    bool m_footerOnPage = false;
+    int m_blockStart = 0; // the lines of the block being printed
+    int m_blockEnd = 0;
     platform::DataSet *m_lastRead = nullptr;
 };
 

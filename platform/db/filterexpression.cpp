@@ -43,6 +43,7 @@ public:
     {
         tokenize();
     }
+    Parser(const QString &, DataSet &&, TFilterOptions) = delete;
 
     std::unique_ptr<FilterExpression::Node> parse()
     {

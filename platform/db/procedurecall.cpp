@@ -24,6 +24,7 @@ public:
         : m_s(s)
     {
     }
+    explicit StatementScanner(QString &&) = delete;
 
     void skipBlanks()
     {

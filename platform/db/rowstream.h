@@ -25,6 +25,8 @@ public:
     // Throws EDBEngineError when the statement fails.
     RowStream(const Database &db, const QString &select, const BoundValues &params = {},
         int batchRows = kBatchRows);
+    // Keeps a reference to the database: never a temporary one.
+    RowStream(Database &&, const QString &, const BoundValues & = {}, int = kBatchRows) = delete;
     ~RowStream();
 
     RowStream(const RowStream &) = delete;

@@ -17,6 +17,8 @@ public:
         if (m_text.endsWith(u'\n'))
             m_text.chop(1);
     }
+    // A view of the text: never of a temporary string.
+    explicit EntryScanner(QString &&) = delete;
 
     bool atEnd() const { return m_pos == m_text.size(); }
     bool take(char16_t c)

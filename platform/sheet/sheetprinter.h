@@ -19,6 +19,8 @@ class SheetPrinter
 {
 public:
     SheetPrinter(const Workbook &book, int sheetIndex, const QString &documentName = QString());
+    // Keeps a reference to the book: never a temporary one.
+    SheetPrinter(Workbook &&, int, const QString & = QString()) = delete;
 
     int pageCount(QPagedPaintDevice &printer);
     void print(QPagedPaintDevice &printer);

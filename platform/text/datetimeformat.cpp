@@ -51,6 +51,7 @@ public:
         : m_date(date.isValid() ? date : kZeroDate), m_time(time.isValid() ? time : QTime(0, 0)), m_fs(fs)
     {
     }
+    DateTimeWriter(const QDate &, const QTime &, TFormatSettings &&) = delete;
 
     QString result() const { return m_out; }
 
@@ -208,6 +209,7 @@ class Scanner
 {
 public:
     explicit Scanner(const QString &text) : m_s(text) {}
+    explicit Scanner(QString &&) = delete;
 
     void skipBlanks()
     {

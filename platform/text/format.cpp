@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -77,10 +78,12 @@ bool isInteger(const Arg &a)
 class Formatter
 {
 public:
-    Formatter(const QString &format, const QVariantList &args, const TFormatSettings &fs)
-        : m_format(format), m_args(args), m_fs(fs)
+    // The format and arguments are shared copies (cheap); the settings are kept by reference.
+    Formatter(QString format, QVariantList args, const TFormatSettings &fs)
+        : m_format(std::move(format)), m_args(std::move(args)), m_fs(fs)
     {
     }
+    Formatter(QString, QVariantList, TFormatSettings &&) = delete;
 
     QString run()
     {
@@ -236,8 +239,8 @@ private:
         return negative ? QLatin1Char('-') + digits : digits;
     }
 
-    const QString &m_format;
-    const QVariantList &m_args;
+    const QString m_format;
+    const QVariantList m_args;
     const TFormatSettings &m_fs;
     qsizetype m_next = 0;
 };

@@ -15,6 +15,7 @@ class Reader
 {
 public:
     explicit Reader(const QByteArray &data) : m_data(data) {}
+    explicit Reader(QByteArray &&) = delete;
 
     qint32 integer()
     {

@@ -35,6 +35,7 @@ public:
         , m_scope(scope)
     {
     }
+    Args(FormulaArgs &&, ReportScope &) = delete;
     FormulaValue value(int k) const { return Calc(m_scope.handlers(), m_raw[size_t(k)]); }
     QString text(int k) const { return value(k).toText(); }
     double number(int k) const { return notNull(value(k)).toDouble(); }

@@ -88,6 +88,7 @@ public:
         : m_text(formula)
     {
     }
+    explicit Converter(QString &&) = delete;
 
     QString run()
     {

@@ -22,6 +22,7 @@ class ExpressionTranslator
 public:
     ExpressionTranslator(
         ColumnCatalogue &catalogue, TranslationMessages &messages, const ReportDialect &dialect);
+    ExpressionTranslator(ColumnCatalogue &, TranslationMessages &, ReportDialect &&) = delete;
 
     // With a binding, parameter references (UseValues true) become markers and
     // their checked values go into it; without one they become literals, which

@@ -18,7 +18,8 @@
 
 namespace {
 
-// Detail rows from a tab-separated file: the first line names the fields.
+// Detail rows from a tab-separated file: the first line names the fields; a value \N is
+// NULL, an empty value the empty text.
 void loadRows(platform::MemDataSet &rows, const QString &path)
 {
     const QStringList lines
@@ -33,7 +34,8 @@ void loadRows(platform::MemDataSet &rows, const QString &path)
         const QStringList values = lines[i].chopped(lines[i].endsWith(u'\r') ? 1 : 0).split(u'\t');
         QVariantList record;
         for (qsizetype c = 0; c < names.size(); ++c)
-            record.append(c < values.size() ? QVariant(values[c]) : QVariant());
+            record.append(
+                c < values.size() && values[c] != QLatin1String("\\N") ? QVariant(values[c]) : QVariant());
         rows.AppendRecord(record);
     }
     rows.First();

@@ -19,14 +19,18 @@ const platform::ProgramUsage &rptPrintUsage()
         QStringLiteral("rptprint"),
         { QStringLiteral("FILE.rpt --pdf OUT.pdf [--var NAME=VALUE]... [--data FILE.tsv]"),
             QStringLiteral("--write-receipt OUT.rpt") },
-        QStringLiteral("Prints a layout to a PDF file with the given variables and detail rows (the page count "
-                       "goes to stdout), or writes the factory receipt layout."),
+        QStringLiteral(
+            "Prints a layout to a PDF file with the given variables and detail rows (the page count "
+            "goes to stdout), or writes the factory receipt layout."),
         {
             { QStringLiteral("--pdf"), QStringLiteral("OUT.pdf"), QStringLiteral("the PDF file to write") },
-            { QStringLiteral("--var"), QStringLiteral("NAME=VALUE"), QStringLiteral("a variable of the layout (repeatable)"),
-                false, platform::checkPair(QStringLiteral("NAME=VALUE")) },
-            { QStringLiteral("--data"), QStringLiteral("FILE.tsv"), QStringLiteral("detail rows, tab-separated, field names first") },
-            { QStringLiteral("--write-receipt"), QStringLiteral("OUT.rpt"), QStringLiteral("writes the factory receipt layout") },
+            { QStringLiteral("--var"), QStringLiteral("NAME=VALUE"),
+                QStringLiteral("a variable of the layout (repeatable)"), false,
+                platform::checkPair(QStringLiteral("NAME=VALUE")) },
+            { QStringLiteral("--data"), QStringLiteral("FILE.tsv"),
+                QStringLiteral("detail rows, tab-separated, field names first, \\N for NULL") },
+            { QStringLiteral("--write-receipt"), QStringLiteral("OUT.rpt"),
+                QStringLiteral("writes the factory receipt layout") },
         },
         true,
         checkFiles,

@@ -7,13 +7,16 @@
 #include "pos/data/posfunctions.h"
 #include "pos/data/poshost.h"
 #include "pos/data/posglobals.h"
+#include "pos/data/servertransaction.h"
 #include "pos/data/storedvalue.h"
 
 #include "corelink/dberrorhandler.h"
 #include "corelink/edition.h"
 #include "platform/db/database.h"
 #include "platform/db/engineerror.h"
+#include "platform/ui/runaside.h"
 
+#include <QDeadlineTimer>
 #include <QSqlQuery>
 #include <optional>
 
@@ -22,8 +25,9 @@ namespace posfront {
 namespace {
 
 const QString kAnswerLost = QStringLiteral("保存时与服务器的连接中断，");
-const QString kOnServer = QStringLiteral("经按单号核对，本单已保存到服务器。");
-const QString kNotOnServer = QStringLiteral("经按单号核对，本单没有保存到服务器。");
+const QString kOnServer = QStringLiteral("经与服务器核对，本单已保存到服务器。");
+const QString kNotOnServer = QStringLiteral("经与服务器核对，本单没有保存到服务器。");
+const QString kPayAgain = QStringLiteral("请按收款键重新结账。");
 const QString kUnknownSavedLocally = QStringLiteral(
     "无法确认本单是否已保存到服务器。本单另存到本机，上传时按单号核对，不会重复记账。");
 const QString kUnknownCard = QStringLiteral(
@@ -118,7 +122,7 @@ bool paidByStoredValue(const OpenBill &bill)
     return false;
 }
 
-enum class ServerSave { Saved, Stop, Offline, CardRefused, Unconfirmed };
+enum class ServerSave { Saved, Stop, Offline, CardRefused, Unconfirmed, NotSaved };
 
 // An error the server itself answered with: the transaction is rolled back, for certain.
 bool isServerVerdict(const platform::EDBEngineError &e)
@@ -140,17 +144,17 @@ double headerAmount(const OpenBill &bill)
     return (bill.iSaleState == ssReturn ? -bill.dAmountDue : bill.dAmountDue).toDouble();
 }
 
-// After the COMMIT's answer was lost: what the server holds decides, and the cashier is told.
-// Nullopt when the server has no copy (the failure is then handled as any other).
-std::optional<ServerSave> settleLostAnswer(const OpenBill &bill, const BillIdentity &who, const BillStore &store)
+// After the COMMIT's answer was lost: what became of the bill's transaction decides, and the
+// cashier is told. A definite answer came over a fresh connection, so the register stays on line.
+ServerSave settleLostAnswer(const OpenBill &bill, const BillIdentity &who, const BillStore &store, const QString &transaction)
 {
-    switch (FindServerCopy(bill, who, store)) {
+    switch (FindServerCopy(bill, who, store, transaction)) {
     case ServerCopy::Committed:
         posdata::PosMessageBox(kAnswerLost + kOnServer, Information);
         return ServerSave::Saved;
     case ServerCopy::Absent:
-        posdata::PosMessageBox(kAnswerLost + kNotOnServer, Warning);
-        return std::nullopt;
+        posdata::PosMessageBox(kAnswerLost + kNotOnServer + kPayAgain, Warning);
+        return ServerSave::NotSaved;
     case ServerCopy::Unknown:
         break;
     }
@@ -161,12 +165,14 @@ std::optional<ServerSave> settleLostAnswer(const OpenBill &bill, const BillIdent
     return paidByStoredValue(bill) ? ServerSave::Unconfirmed : ServerSave::Offline;
 }
 
-ServerSave saveOnServer(const OpenBill &bill, const BillIdentity &who, const BillStore &store)
+// `transaction`: the server transaction of a save that ends Unconfirmed.
+ServerSave saveOnServer(const OpenBill &bill, const BillIdentity &who, const BillStore &store, QString &transaction)
 {
     for (int attempt = 1;; ++attempt) {
         if (store.lockAccountBook && !store.lockAccountBook())
             return ServerSave::Stop;
         bool commitSent = false;
+        transaction.clear();
         try {
             if (store.beforeServerAttempt)
                 store.beforeServerAttempt(attempt);
@@ -176,6 +182,9 @@ ServerSave saveOnServer(const OpenBill &bill, const BillIdentity &who, const Bil
             // The card first: a refused card costs no bill rows.
             bookStoredValue(*store.server, bill);
             writeBill(*store.server, bill, who, Target::Server, false);
+            // Noted before the COMMIT: its outcome is asked of the transaction, not of rows a
+            // COMMIT still running has not made visible yet.
+            transaction = posdata::currentTransaction(*store.server);
             // From here on a failure may have come after the server committed.
             commitSent = true;
             if (store.atServerCommit)
@@ -185,10 +194,8 @@ ServerSave saveOnServer(const OpenBill &bill, const BillIdentity &who, const Bil
         } catch (const platform::EDBEngineError &e) {
             rollBack(store.server);
             const bool answerLost = commitSent && !isServerVerdict(e);
-            if (answerLost) {
-                if (const std::optional<ServerSave> settled = settleLostAnswer(bill, who, store))
-                    return *settled;
-            }
+            if (answerLost)
+                return settleLostAnswer(bill, who, store, transaction);
             if (posdata::IsStoredValueRefusal(e)) {
                 posdata::PosMessageBox(posdata::kStoredValueShort, Error);
                 return ServerSave::CardRefused;
@@ -200,15 +207,13 @@ ServerSave saveOnServer(const OpenBill &bill, const BillIdentity &who, const Bil
                     continue;
                 }
                 posdata::PosMessageBox(QStringLiteral("其他用户正在保存单据，服务器忙。"), Warning);
-            } else if (!answerLost) {
+            } else {
                 corelink::EDBEngineErrorHandler(e, false);
             }
         } catch (const std::exception &) {
             rollBack(store.server);
-            if (commitSent) {
-                if (const std::optional<ServerSave> settled = settleLostAnswer(bill, who, store))
-                    return *settled;
-            }
+            if (commitSent)
+                return settleLostAnswer(bill, who, store, transaction);
         }
         posdata::posHost().switchToStandAlone();
         return ServerSave::Offline;
@@ -226,31 +231,85 @@ void storeSerial(const BillIdentity &who)
 
 } // namespace
 
-ServerCopy FindServerCopy(const OpenBill &bill, const BillIdentity &who, const BillStore &store)
+namespace {
+
+// One asking over a connection that answers; nullopt: ask again later.
+std::optional<ServerCopy> askForBill(platform::Database &server, const QString &code, double amount,
+                                     const QDateTime &time, const QString &transaction)
+{
+    if (!transaction.isEmpty()) {
+        switch (posdata::transactionState(server, transaction)) {
+        case posdata::TransactionState::Committed:
+            return ServerCopy::Committed;
+        case posdata::TransactionState::Aborted:
+            return ServerCopy::Absent;
+        case posdata::TransactionState::InProgress:
+            return std::nullopt;
+        case posdata::TransactionState::Unknown:
+            return ServerCopy::Unknown;
+        }
+    }
+    // SQLite: the failed commit has ended one way or the other, and its rows show which.
+    const std::optional<posdata::BillStamp> there = posdata::serverBillStamp(server, code);
+    if (!there)
+        return ServerCopy::Absent;
+    return posdata::isSameBill(there->amount, there->time, amount, time) ? ServerCopy::Committed : ServerCopy::Unknown;
+}
+
+} // namespace
+
+ServerCopy FindServerCopy(const OpenBill &bill, const BillIdentity &who, const BillStore &store, const QString &transaction)
 {
     if (!store.server)
         return ServerCopy::Unknown;
-    for (int attempt = 1; attempt <= CommitCheckAttempts; ++attempt) {
-        if (attempt > 1 && store.pause)
-            store.pause(CommitCheckPauseMs);
+    platform::Endpoint endpoint;
+    try {
+        endpoint = store.server->endpoint();
+    } catch (const std::exception &) {
+        return ServerCopy::Unknown;
+    }
+    const QString database = store.server->Params().Values(QStringLiteral("DATABASE NAME"));
+    const double amount = headerAmount(bill);
+    const QDateTime time = bill.dtBillTime;
+    const QString code = who.billCode;
+    ServerCopy found = ServerCopy::Unknown;
+    // Connecting to a server that is gone takes its time: the window keeps painting meanwhile.
+    platform::runAside([&] {
+        // Connections to a server that is gone each take their timeout: the asking stops in time.
+        const QDeadlineTimer limit(CommitCheckLimitMs);
+        for (int attempt = 1; attempt <= CommitCheckAttempts; ++attempt) {
+            if (attempt > 1 && limit.hasExpired())
+                return;
+            if (attempt > 1 && store.pause)
+                store.pause(CommitCheckPauseMs);
+            try {
+                if (store.beforeCommitCheck)
+                    store.beforeCommitCheck(attempt);
+                // A connection of its own: the old one may have gone with the answer.
+                platform::Database probe;
+                probe.setEndpoint(endpoint);
+                probe.Params().setValue(QStringLiteral("DATABASE NAME"), database);
+                probe.Open();
+                if (const std::optional<ServerCopy> answer = askForBill(probe, code, amount, time, transaction)) {
+                    found = *answer;
+                    return;
+                }
+            } catch (const std::exception &) {
+                // not reachable yet; ask again
+            }
+        }
+    });
+    if (found != ServerCopy::Unknown) {
+        // The server answers: the sale's own connection is made afresh and the register stays on line.
         try {
-            if (store.beforeCommitCheck)
-                store.beforeCommitCheck(attempt);
-            // A fresh connection: the old one may have gone with the answer.
             rollBack(store.server);
             store.server->Close();
             store.server->Open();
-            const std::optional<posdata::BillStamp> there = posdata::serverBillStamp(*store.server, who.billCode);
-            if (!there)
-                return ServerCopy::Absent;
-            return posdata::isSameBill(there->amount, there->time, headerAmount(bill), bill.dtBillTime)
-                ? ServerCopy::Committed
-                : ServerCopy::Unknown;
         } catch (const std::exception &) {
-            // not reachable yet; ask again
+            posdata::posHost().switchToStandAlone();
         }
     }
-    return ServerCopy::Unknown;
+    return found;
 }
 
 int ReturnTag(int saleState, bool hung)
@@ -270,14 +329,15 @@ QMap<int, Currency> StoredValueByCard(const OpenBill &bill)
     return byCard;
 }
 
-SaveResult SaveBill(const OpenBill &bill, const BillIdentity &who, const BillStore &store, bool toLocal)
+SaveResult SaveBill(const OpenBill &bill, const BillIdentity &who, const BillStore &store, bool toLocal,
+                    QString *openTransaction)
 {
     bool saved = false;
     // Only the book can charge a card: a bill paid by card is saved there or not at all.
     const bool paidByCard = !toLocal && paidByStoredValue(bill);
     if (bill.saveUnconfirmed && !toLocal) {
         // The last save may have reached the server: it is asked before the bill is written again.
-        switch (FindServerCopy(bill, who, store)) {
+        switch (FindServerCopy(bill, who, store, bill.unconfirmedTransaction)) {
         case ServerCopy::Committed:
             posdata::PosMessageBox(kOnServer, Information);
             storeSerial(who);
@@ -287,6 +347,8 @@ SaveResult SaveBill(const OpenBill &bill, const BillIdentity &who, const BillSto
             break;
         case ServerCopy::Unknown:
             posdata::PosMessageBox(kUnknownCard, Warning);
+            if (openTransaction)
+                *openTransaction = bill.unconfirmedTransaction;
             return SaveResult::Unconfirmed;
         }
     }
@@ -296,7 +358,8 @@ SaveResult SaveBill(const OpenBill &bill, const BillIdentity &who, const BillSto
         return SaveResult::CardNotBooked;
     }
     if (!goLocal) {
-        switch (saveOnServer(bill, who, store)) {
+        QString transaction;
+        switch (saveOnServer(bill, who, store, transaction)) {
         case ServerSave::Saved:
             saved = true;
             storeSerial(who);
@@ -304,7 +367,12 @@ SaveResult SaveBill(const OpenBill &bill, const BillIdentity &who, const BillSto
         case ServerSave::CardRefused:
             return SaveResult::CardNotBooked;
         case ServerSave::Unconfirmed:
+            if (openTransaction)
+                *openTransaction = transaction;
             return SaveResult::Unconfirmed;
+        case ServerSave::NotSaved:
+            // The server has said no and answers: the bill stays, paid, for the next pay key.
+            break;
         case ServerSave::Offline:
             if (paidByCard) {
                 posdata::PosMessageBox(posdata::kStoredValueOffline, Error);

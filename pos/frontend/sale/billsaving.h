@@ -49,9 +49,12 @@ struct BillStore
 
 constexpr int ServerSaveAttempts = 5;
 constexpr int DeadlockPauseMs = 1000;
-// Look-ups of a bill whose COMMIT went unanswered, and the pause between them.
-constexpr int CommitCheckAttempts = 3;
+// Look-ups of a bill whose COMMIT went unanswered (also while that COMMIT still runs), and the
+// pause between them.
+constexpr int CommitCheckAttempts = 5;
 constexpr int CommitCheckPauseMs = 1000;
+// No further look-up starts once this long has passed since the first.
+constexpr int CommitCheckLimitMs = 8000;
 
 // Return tag of a bill: 1 sale, 2 return, -3 test; hung bills negative.
 int ReturnTag(int saleState, bool hung);
@@ -72,9 +75,14 @@ enum class SaveResult {
 // Whether the server holds a bill: by its code, with the bill's amount and time.
 enum class ServerCopy { Committed, Absent, Unknown };
 
-// Asks the server, over a fresh connection, whether it holds the bill after the answer to
-// its COMMIT was lost. Unknown when no connection answers, or a different bill has the code.
-ServerCopy FindServerCopy(const OpenBill &bill, const BillIdentity &who, const BillStore &store);
+// Asks the server, over a connection of its own, whether it holds the bill after the answer
+// to its COMMIT was lost: on PostgreSQL by the bill's transaction (noted before the COMMIT),
+// waiting while that COMMIT still runs; on SQLite by the bill's code, amount and time. Unknown
+// when no connection answers, the COMMIT does not end within the checks, or a different bill
+// has the code. The window keeps painting meanwhile; after a definite answer the sale's own
+// connection is opened afresh.
+ServerCopy FindServerCopy(const OpenBill &bill, const BillIdentity &who, const BillStore &store,
+                          const QString &transaction);
 
 // Saves the bill (toLocal: always locally, as a hung bill). A server failure
 // switches the register off line and saves locally, except for a bill paid
@@ -82,8 +90,11 @@ ServerCopy FindServerCopy(const OpenBill &bill, const BillIdentity &who, const B
 // transaction, so such a bill is saved there or not at all. When the COMMIT's
 // answer is lost the server is asked for the bill before anything is said or
 // saved locally; after an earlier save of the bill ended Unconfirmed
-// (OpenBill::saveUnconfirmed) the server is asked first.
-SaveResult SaveBill(const OpenBill &bill, const BillIdentity &who, const BillStore &store, bool toLocal);
+// (OpenBill::saveUnconfirmed, with its unconfirmedTransaction) the server is asked first.
+// A lost answer whose transaction the server reports as rolled back ends NotSaved, on line.
+// `openTransaction` receives the transaction of a save that ends Unconfirmed.
+SaveResult SaveBill(const OpenBill &bill, const BillIdentity &who, const BillStore &store, bool toLocal,
+                    QString *openTransaction = nullptr);
 
 // The bill's stored-value payments per card (VIPID), net of rows given back.
 QMap<int, corelink::Currency> StoredValueByCard(const OpenBill &bill);

@@ -12,6 +12,15 @@ namespace posfront {
 
 namespace {
 
+// A key name stands for one key and one function: the sale window finds the function by it.
+bool refuseNameInUse(const HotKeyTable &table, const QString &name, int functionId)
+{
+    if (!table.nameInUse(name, functionId))
+        return false;
+    posdata::PosMessageBox(QStringLiteral("按键名称“") + name + QStringLiteral("”已被其他按键或功能使用，请换一个名称！"), 2);
+    return true;
+}
+
 std::unique_ptr<platform::Query> queryOn(const QString &db, const QString &sql)
 {
     auto q = std::make_unique<platform::Query>();
@@ -33,6 +42,18 @@ QString HotKeyTable::keyName(int virtualKey) const
     q->ParamByName(QStringLiteral("key_marks")).setAsString(QString::number(virtualKey));
     q->Open();
     return q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("keyname"))->AsString();
+}
+
+bool HotKeyTable::nameInUse(const QString &name, int functionId) const
+{
+    auto q = queryOn(m_databaseName,
+        QStringLiteral("select (select count(*) from keysets where keyname=:key_name) "
+                       "+ (select count(*) from KEYSETTING where KEYDEF=:key_def and FUNCTIONID<>:FUNCTIONID) as uses"));
+    q->ParamByName(QStringLiteral("key_name")).setAsString(name);
+    q->ParamByName(QStringLiteral("key_def")).setAsString(name);
+    q->ParamByName(QStringLiteral("FUNCTIONID")).setAsInteger(functionId);
+    q->Open();
+    return q->FieldByName(QStringLiteral("uses"))->AsInteger() > 0;
 }
 
 int HotKeyTable::knownKeyCount() const
@@ -123,7 +144,7 @@ HotKeyEditor::Result HotKeyEditor::keyPressed(int functionId, int vk, bool alt)
     if (alt && vk == 'N') {
         const QString old = m_table.boundKey(functionId);
         const QString name = askName ? askName(QStringLiteral("修改按键名称  "), QStringLiteral("请输入按键的新名称 "), old) : QString();
-        if (name.isEmpty())
+        if (name.isEmpty() || name == old || refuseNameInUse(m_table, name, functionId))
             return Result::Ignored;
         m_table.rename(functionId, old, name);
         return Result::Renamed;
@@ -139,7 +160,7 @@ HotKeyEditor::Result HotKeyEditor::keyPressed(int functionId, int vk, bool alt)
     if (name.isEmpty()) {
         const QString suggested = QStringLiteral("按键") + QString::number(m_table.knownKeyCount() + 1);
         name = askName ? askName(QStringLiteral("定义新键名称  "), QStringLiteral("请输入按键的名称 "), suggested) : QString();
-        if (name.isEmpty())
+        if (name.isEmpty() || refuseNameInUse(m_table, name, functionId))
             return Result::Ignored;
         m_table.addKey(vk, name);
     }

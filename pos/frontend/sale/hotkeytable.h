@@ -17,6 +17,8 @@ public:
 
     // Name of a key code; empty when keysets does not know it.
     QString keyName(int virtualKey) const;
+    // Whether a key of keysets or a function other than `functionId` has the name.
+    bool nameInUse(const QString &name, int functionId) const;
     int knownKeyCount() const;
     // Adds a key through INSERT_UPGKEY.
     void addKey(int virtualKey, const QString &name);

@@ -25,11 +25,13 @@ std::optional<int> LocalKeyTable::functionForKey(int virtualKey)
 
     platform::Query functions;
     functions.setDatabaseName(m_databaseName);
-    functions.setSQL(QStringLiteral("select * from keysetting where keydef=:key_def"));
+    functions.setSQL(QStringLiteral("select distinct functionid from keysetting where keydef=:key_def"));
     functions.ParamByName(QStringLiteral("key_def")).setAsString(keyName);
     functions.Open();
+    // A name two functions share (a table edited elsewhere) runs neither: which one would
+    // depend on the order the engine returns the rows in.
     std::optional<int> id;
-    if (!functions.IsEmpty())
+    if (functions.RecordCount() == 1)
         id = functions.FieldByName(QStringLiteral("functionid"))->AsInteger();
     functions.Close();
     return id;

@@ -224,7 +224,8 @@ QString SaleController::PayByStoredValueCard(QString &text)
     member.StoreMoney -= amount;
     bill.dPayAmount = amount;
     bill.CurrentMember = member;
-    posdata::PosMessageBox(QStringLiteral("此卡已经扣除:") + number(amount.toDouble()) + QStringLiteral("  余额为: ")
+    // Nothing is charged yet: the card pays when the bill is saved, and a save that fails charges nothing.
+    posdata::PosMessageBox(QStringLiteral("结账保存时此卡将扣除:") + number(amount.toDouble()) + QStringLiteral("  扣除后余额为: ")
             + number(member.StoreMoney.toDouble()),
         Information);
     m_host.showMember(memberCaption(member));

@@ -104,6 +104,8 @@ struct OpenBill
     // The last save ended without knowing whether the server holds the bill (SaveResult::
     // Unconfirmed): the bill may be neither changed nor paid again until a save is settled.
     bool saveUnconfirmed = false;
+    // The server transaction of that save (PostgreSQL), asked when the bill is settled.
+    QString unconfirmedTransaction;
 
     // Back to an empty bill in sale state.
     void reset();

@@ -154,6 +154,11 @@ bool SaleController::TakePayment(QString &text)
     return true;
 }
 
+bool SaleController::paidInFull() const
+{
+    return bill.iSaleState != ssReturn && bill.hasLines() && !bill.payments.empty() && covered(bill);
+}
+
 bool SaleController::SavePayments()
 {
     Currency lineSum;
@@ -214,7 +219,7 @@ SaveResult SaleController::SaveBill(bool toLocal)
     // A bill is never written without its code.
     if (refuseWithoutBillCode())
         return SaveResult::NotSaved;
-    return posfront::SaveBill(bill, identity(), store, toLocal);
+    return posfront::SaveBill(bill, identity(), store, toLocal, &bill.unconfirmedTransaction);
 }
 
 void SaleController::FinishBill()
@@ -224,6 +229,8 @@ void SaleController::FinishBill()
     // Nothing is counted or printed for a bill that is not saved.
     const SaveResult saved = SaveBill(false);
     bill.saveUnconfirmed = saved == SaveResult::Unconfirmed;
+    if (!bill.saveUnconfirmed)
+        bill.unconfirmedTransaction.clear();
     if (saved == SaveResult::CardNotBooked) {
         // No card was charged: its payment comes off the bill. Cash tendered beyond the
         // rest may still cover it; otherwise the bill stays open for another payment.

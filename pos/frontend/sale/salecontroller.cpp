@@ -200,14 +200,15 @@ void SaleController::run(int id, QString &text)
     case fnMemberCard:
         MemberCard();
         break;
-    case fnCashIn:
-    case fnCashOut:
-    case fnPrintMode:
     case fnHangBill:
     case fnUnhangBill:
+        // These write a bill; cash in and out and the print mode need no bill code.
         if (!refuseWithoutBillCode())
             runExtra(id, text);
         break;
+    case fnCashIn:
+    case fnCashOut:
+    case fnPrintMode:
     case fnDiscountAmount:
     case fnPriceDiscount:
     case fnSalesperson:
@@ -333,9 +334,11 @@ void SaleController::payment(int id, QString &text)
         posdata::PosMessageBox(why, Error);
         return;
     }
-    if (bill.saveUnconfirmed) {
-        // No new money: the bill is paid, only its save is open.
+    if (bill.saveUnconfirmed || paidInFull()) {
+        // No new money: the bill is paid (its goods got cheaper since, or only its save is
+        // open); what was paid beyond the amount due goes back as change.
         text.clear();
+        bill.dChange = bill.dPaid - bill.dAmountDue;
         FinishBill();
         return;
     }

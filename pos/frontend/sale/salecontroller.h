@@ -161,6 +161,9 @@ private:
     void functionChoice(const QString &text);
     void editBillCode();
     void payment(int functionId, QString &text);
+    // Goods on the bill and the money taken for it cover them (a sale or test bill whose goods
+    // got cheaper after payment, or whose save failed after it was paid).
+    bool paidInFull() const;
     void openDrawer();
     void setItemDiscountMode();
     void setBillDiscountMode();

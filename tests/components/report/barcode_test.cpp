@@ -18,6 +18,34 @@ TEST(BarcodeTest, CheckDigits)
     EXPECT_THROW(GetEanVerify(QStringLiteral("12a")), platform::EConvertError);
 }
 
+TEST(BarcodeTest, SymbolsStayInsideTheirRectangle)
+{
+    const QRgb outside = qRgb(255, 0, 0);
+    for (const int m : { 1, 2, 3 }) {
+        for (const bool ean : { true, false }) {
+            QImage image(400, 140, QImage::Format_RGB32);
+            image.fill(outside);
+            const IntRect rect { 10, 10, 170, 110 }; // 160 pixels: too narrow from two pixels a module
+            {
+                QPainter painter(&image);
+                if (ean)
+                    PutImgBrEan(QStringLiteral("690123456789"), painter, rect, m);
+                else
+                    PutImgBr39(QStringLiteral("*TAVOR-2026*"), painter, rect, m);
+            }
+            int spilled = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (x < rect.left || x >= rect.right || y < rect.top || y >= rect.bottom)
+                        spilled += image.pixel(x, y) != outside;
+            EXPECT_EQ(spilled, 0) << (ean ? "EAN-13" : "Code 39") << ", module " << m;
+        }
+    }
+    EXPECT_EQ(eanSymbolWidth(1), 112);
+    EXPECT_EQ(eanSymbolWidth(2), 224);
+    EXPECT_EQ(eanSymbolWidth(0), 112) << "the painter draws at least one pixel a module";
+}
+
 TEST(BarcodeTest, Ean13ModuleStringIsFixed)
 {
     // 6901234567892: leading 6 puts digits 2-7 in sets A, B, B, B, A, A.

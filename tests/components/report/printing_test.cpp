@@ -141,6 +141,47 @@ TEST(PrintingTest, BarCodeInThePdfDecodesToTheSameDigits)
     EXPECT_EQ(decoded.trimmed(), QStringLiteral("6901234567892"));
 }
 
+TEST(PrintingTest, ABarCodeStaysInItsCellAndATooNarrowCellIsReported)
+{
+    // EAN-13 at two pixels a module needs 224 pixels with its quiet zones.
+    for (const int width : { 160, 240 }) {
+        PdfJob job;
+        LayoutBuilder b(400, 300, 20, 1058, 794);
+        CellSpec code = varCell(QStringLiteral("VarCode"), width);
+        code.type = IsBarCode;
+        code.barModuleWidth = 2;
+        code.borders = false;
+        CellSpec next = textCell(QString(), 380 - width);
+        next.borders = false;
+        b.line(QString(), { code, next });
+        ReportLayout layout = b.take();
+        layout.lines[0]->DragHeight = 110;
+        job.engine.setLayout(std::move(layout));
+        platform::MemDataSet empty;
+        empty.CreateDataSet();
+        platform::DataSource source(&empty);
+        job.engine.SetDataSource(&source);
+        job.engine.SetVarValue(QStringLiteral("VarCode"), QStringLiteral("690123456789"));
+        ASSERT_EQ(job.engine.Print(), TVantrelReportStyle::PrintStatus::Printed);
+        if (width < 224) {
+            ASSERT_EQ(job.messages.size(), 1) << width;
+            EXPECT_TRUE(job.messages.first().startsWith(
+                QStringLiteral("条码单元格太窄 (第1行第1格): 宽 %1 像素, 条码需要 224 像素").arg(width - 1)))
+                << qPrintable(job.messages.first());
+        } else {
+            EXPECT_TRUE(job.messages.isEmpty()) << qPrintable(job.messages.join(u'\n'));
+        }
+        const QImage png(job.pngOfPage(1, 96));
+        ASSERT_FALSE(png.isNull());
+        // Nothing dark right of the bar-code cell (a pixel of anti-aliasing at its edge aside).
+        int dark = 0;
+        for (int y = 0; y < png.height(); ++y)
+            for (int x = 20 + width + 2; x < png.width(); ++x)
+                dark += qGray(png.pixel(x, y)) < 160;
+        EXPECT_EQ(dark, 0) << width;
+    }
+}
+
 TEST(PrintingTest, PageRangeAndCancel)
 {
     SaleTable sale(120);

@@ -3,9 +3,12 @@
 #include "platform/db/datasource.h"
 #include "platform/db/memdataset.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace report;
 
@@ -315,6 +318,44 @@ TEST(ReportStyleTest, MissingDatasetIsReportedBeforeGrouping)
     EXPECT_TRUE(e.messages.contains(QStringLiteral("数据集没有设置或没有打开！")));
 }
 
+TEST(ReportStyleTest, AJobWithoutADataSourceDoesNotReadTheDatasetOfAnEarlierJob)
+{
+    Engine e;
+    LayoutBuilder b = page();
+    b.line(QStringLiteral("内容"), { fieldCell(QStringLiteral("D.NAME"), 100) });
+    e.engine.setLayout(b.take());
+    {
+        // The register's ticket: its rows live only as long as the ticket is printed.
+        auto rows = std::make_unique<SaleRows>(QList<Row> { { "", "a", 1, 1 } });
+        e.engine.SetDataSource(&rows->source);
+        e.engine.prepareJob(false);
+        EXPECT_EQ(preparedPages(e.engine), QList<QStringList>({ { "a" } }));
+        e.engine.SetDataSource(nullptr);
+    }
+    e.engine.prepareJob(false);
+    EXPECT_EQ(e.engine.pageCounter(), 0);
+    EXPECT_EQ(e.messages, QStringList({ QStringLiteral("数据集没有设置或没有打开！") })) << "once a job";
+}
+
+// The register names its Ticket.Rpt when its window is shown: whatever stands there, the
+// start goes on with a message and the layout loaded before.
+TEST(ReportStyleTest, ALayoutNameThatIsNoRegularFileKeepsTheLayoutWithAMessage)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("Ticket.Rpt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : { fifo, QStringLiteral("/dev/zero"), dir.path() }) {
+        Engine e;
+        e.engine.setLayout(makeReceiptLayout());
+        const size_t lines = e.engine.layout().lines.size();
+        e.engine.SetRptFileName(path);
+        EXPECT_EQ(e.engine.layout().lines.size(), lines) << qPrintable(path);
+        ASSERT_EQ(e.messages.size(), 1) << qPrintable(path);
+        EXPECT_TRUE(e.messages.first().startsWith(QStringLiteral("无法打开文件 %1: ").arg(path)))
+            << qPrintable(e.messages.first());
+    }
+}
+
 TEST(ReportStyleTest, UnknownFieldEndsThePreparationAndRestoresTheDataset)
 {
     SaleRows rows({ { "g", "a", 1, 1 }, { "h", "b", 1, 1 } });
@@ -521,13 +562,18 @@ TEST(ReportStyleTest, MasterGroupingPrintsEachMasterRecordWithItsDetailLines)
 {
     const QStringList titles { QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙") };
     // Every group but the last carries its sum forward; the last ends the report instead.
-    const QStringList expected { "甲", "a", "b", "小计", "3.00", "乙", "a", "b", "小计", "3.00", "丙", "a", "b", "小计",
-        "第1页", "总结" };
+    // The page footer closes the page, after the summary.
+    const QStringList expected { "甲", "a", "b", "小计", "3.00", "乙", "a", "b", "小计", "3.00", "丙", "a",
+        "b", "小计", "总结", "第1页" };
+    // Each master record's own lines, linked by the group column.
+    const QList<Row> lines { { "乙", "a", 1, 1 }, { "甲", "a", 1, 1 }, { "丙", "a", 1, 1 },
+        { "乙", "b", 1, 2 }, { "丙", "b", 1, 2 }, { "甲", "b", 1, 2 } };
     {
         // Both passes of one job, from a fresh engine: the first knows no totals yet.
         MasterRows master(titles);
-        SaleRows detail({ { "", "a", 1, 1 }, { "", "b", 1, 2 } });
+        SaleRows detail(lines);
         Engine e;
+        e.engine.MasterFields = QStringLiteral("GRP=TITLE");
         e.engine.setLayout(masterLayout());
         e.engine.SetMasterSource(&master.source);
         e.engine.SetDataSource(&detail.source);
@@ -544,14 +590,15 @@ TEST(ReportStyleTest, MasterGroupingPrintsEachMasterRecordWithItsDetailLines)
     {
         // Small pages: the groups run over several, the summary still once at the very end.
         MasterRows master(titles);
-        SaleRows detail({ { "", "a", 1, 1 }, { "", "b", 1, 2 } });
+        SaleRows detail(lines);
         Engine e;
+        e.engine.MasterFields = QStringLiteral("GRP=TITLE");
         e.engine.SetMasterSource(&master.source);
         const auto pages = e.run(masterLayout(160), &detail.source);
         ASSERT_GE(pages.size(), 2);
         const QStringList all = allLines(pages);
         EXPECT_EQ(all.count(QStringLiteral("总结")), 1) << joined(all);
-        EXPECT_EQ(all.last(), QStringLiteral("总结"));
+        EXPECT_EQ(all[all.size() - 2], QStringLiteral("总结"));
         EXPECT_EQ(all.count(QStringLiteral("a")), 3);
         EXPECT_EQ(all.count(QStringLiteral("b")), 3);
         QStringList heads;
@@ -572,6 +619,7 @@ TEST(ReportStyleTest, MasterGroupingWithoutMasterRecordsOutputsNoGroup)
     MasterRows master({});
     SaleRows detail({ { "", "a", 1, 1 }, { "", "b", 1, 2 } });
     Engine e;
+    e.engine.MasterFields = QStringLiteral("GRP=TITLE");
     e.engine.SetMasterSource(&master.source);
     const auto pages = e.run(masterLayout(), &detail.source);
     const QStringList all = allLines(pages);

@@ -143,4 +143,33 @@ TEST_F(RptPrintFilesTest, RefusesAPipeWithoutAReader)
     }
 }
 
+// A layout or data file that is no regular file is refused at once: a pipe without a writer is
+// not waited on, a device is not read without end.
+TEST_F(RptPrintFilesTest, ReadsOnlyRegularFilesAsLayoutAndData)
+{
+    const QString fifo = dir.filePath(QStringLiteral("rows.tsv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    const QString zero = QStringLiteral("/dev/zero");
+    const struct
+    {
+        const char *what;
+        QStringList args;
+        QString refused;
+    } cases[] = {
+        { "data from a pipe", pdfTo(pdf) + QStringList { QStringLiteral("--data"), fifo }, fifo },
+        { "layout from a pipe", { fifo, QStringLiteral("--pdf"), pdf }, fifo },
+        { "data from a device", pdfTo(pdf) + QStringList { QStringLiteral("--data"), zero }, zero },
+        { "layout from a device", { zero, QStringLiteral("--pdf"), pdf }, zero },
+        { "layout from a folder", { dir.path(), QStringLiteral("--pdf"), pdf }, dir.path() },
+    };
+    for (const auto &c : cases) {
+        const PrintRun run = rptprint(c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("无法打开文件 %1: ").arg(c.refused)))
+            << c.what << ": " << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf)) << c.what;
+    }
+}
+
 } // namespace

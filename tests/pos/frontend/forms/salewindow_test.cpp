@@ -3,7 +3,9 @@
 // server answer was lost. Driven with keys and mouse clicks on the real window.
 #include "tests/pos/frontend/sale/saletest.h"
 
+#include "pos/frontend/forms/tcash_frm.h"
 #include "pos/frontend/forms/tmainfrm.h"
+#include "pos/frontend/forms/tsethotkey_frm.h"
 #include "pos/frontend/forms/tselvipfrm.h"
 #include "pos/frontend/forms/tsetsystem_frm.h"
 #include "pos/frontend/sale/registersettings.h"
@@ -21,6 +23,7 @@
 #include "platform/settings/inifile.h"
 #include "platform/settings/registry.h"
 #include "platform/ui/messagebox.h"
+#include "support/cutproxy.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,7 +31,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTableWidget>
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -241,6 +250,140 @@ TEST_P(SaleWindowTest, AClearedBillKeepsOnlyItsMoneyAndTheNextGoodsAreSavedAlone
     EXPECT_FALSE(window.controller().bill.hasLines());
 }
 
+// A key name belongs to one key and one function: the hot-key dialog refuses to give the
+// cash key's function the name "Del", whether by renaming its key or by naming a new key so,
+// and at the till Delete still deletes the line and nothing is paid or saved.
+TEST_P(SaleWindowTest, TheHotKeyDialogRefusesANameAnotherKeyHas)
+{
+    const struct
+    {
+        const char *what;
+        int key;
+        Qt::KeyboardModifiers mods;
+    } ways[] = { { "Alt+N renames the key", Qt::Key_N, Qt::AltModifier }, { "a new key named", Qt::Key_F13, Qt::NoModifier } };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.what);
+        posfront::TMainfrm window;
+        open(window);
+        const QString code = posdata::asBillCode;
+        int dialogs = 0;
+        host.onDialog = [&](QDialog &dialog) {
+            auto *keys = qobject_cast<posfront::TSetHotKey_Frm *>(&dialog);
+            if (!keys)
+                return int(QDialog::Rejected);
+            ++dialogs;
+            const QList<QTableWidgetItem *> cashRow = keys->Sdbsetkey->findItems(QStringLiteral("现金收款"), Qt::MatchExactly);
+            if (cashRow.size() != 1)
+                return int(QDialog::Rejected);
+            const int row = cashRow.front()->row();
+            keys->Sdbsetkey->selectRow(row);
+            answers.answerText(QStringLiteral("Del"));
+            press(keys->Sdbsetkey, way.key, way.mods);
+            EXPECT_EQ(keys->Sdbsetkey->item(row, 1)->text(), QStringLiteral("+"));
+            dialog.reject(); // Esc: the closing check
+            return dialog.result();
+        };
+        answers.clear();
+        type(window, QStringLiteral("1"), Qt::Key_Escape);
+        ASSERT_EQ(dialogs, 1);
+        EXPECT_TRUE(boxes().contains(QStringLiteral("按键名称“Del”已被其他按键或功能使用，请换一个名称！")))
+            << boxes().join(QLatin1Char('|')).toStdString();
+        host.onDialog = {};
+        EXPECT_EQ(count(module().DBLocal, QStringLiteral("select count(*) from keysets where keyname = :c"), QStringLiteral("Del")), 1);
+        EXPECT_EQ(count(module().DBLocal, QStringLiteral("select count(*) from KEYSETTING where KEYDEF = :c"), QStringLiteral("Del")), 1);
+
+        scan(window, QStringLiteral("20002"));
+        scan(window, QStringLiteral("30003"));
+        press(window.input_sale, Qt::Key_Delete);
+        const posfront::OpenBill &b = window.controller().bill;
+        EXPECT_EQ(billCodes(b), QStringList { QStringLiteral("20002") });
+        EXPECT_TRUE(b.payments.empty());
+        EXPECT_EQ(bills(server(), code), 0);
+    }
+}
+
+// Two functions that share a key name (a key table edited outside the dialog): the key runs
+// neither, whatever order the engine returns the rows in.
+TEST_P(SaleWindowTest, AKeyNameTwoFunctionsShareRunsNeither)
+{
+    posfront::TMainfrm window;
+    open(window);
+    const QString code = posdata::asBillCode;
+    module().DBLocal.execSQL(QStringLiteral("update KEYSETTING set KEYDEF = 'Del' where FUNCTIONID = 11"));
+    scan(window, QStringLiteral("20002"));
+    press(window.input_sale, Qt::Key_Delete);
+    const posfront::OpenBill &b = window.controller().bill;
+    EXPECT_TRUE(b.payments.empty());
+    EXPECT_EQ(bills(server(), code), 0);
+    EXPECT_EQ(bills(module().DBLocal, code), 0);
+    EXPECT_TRUE(b.hasLines());
+}
+
+// More money taken than the goods now come to (the goods changed after the payment): the pay
+// key takes no new money, the cash window gives the difference back, and the bill is saved at
+// the goods' sum with the cash that stays in the drawer.
+TEST_P(SaleWindowTest, MoneyPaidBeyondWhatIsDueIsGivenBackByThePayKey)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    const struct
+    {
+        const char *what;
+        std::function<void(posfront::TMainfrm &)> cheaper;
+        double due;
+    } cases[] = {
+        { "cleared, money kept, cheaper goods",
+            [this](posfront::TMainfrm &w) {
+                answers.answerButton(platform::IDYES).answerButton(platform::IDNO);
+                press(w.input_sale, Qt::Key_Minus, Qt::KeypadModifier); // 全部删除
+                scan(w, QStringLiteral("20002")); // 冰红茶 3.00
+            },
+            3 },
+        { "price of the line cut",
+            [this](posfront::TMainfrm &w) {
+                answers.answerText(QStringLiteral("2.5"));
+                QTest::keyClick(w.input_sale, Qt::Key_K, Qt::ControlModifier); // 单价优惠
+            },
+            2.5 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        posfront::TMainfrm window;
+        open(window);
+        const QString code = posdata::asBillCode;
+        QStringList change;
+        host.onDialog = [&change](QDialog &dialog) {
+            if (auto *cashWindow = qobject_cast<posfront::TCash_Frm *>(&dialog))
+                change << cashWindow->Cash_Frm_back_cash->text();
+            return int(QDialog::Accepted);
+        };
+        scan(window, QStringLiteral("30003")); // 牙膏 11.80
+        cash(window, QStringLiteral("5"));
+        c.cheaper(window);
+        const posfront::OpenBill &b = window.controller().bill;
+        ASSERT_TRUE(b.hasLines());
+        ASSERT_EQ(b.dAmountDue, money(c.due));
+        const QString owed = posfront::FormatMoney(money(5 - c.due), 8);
+        EXPECT_EQ(window.Edit_back_cash->text(), owed);
+
+        change.clear();
+        cash(window);
+        EXPECT_EQ(change, QStringList { owed });
+        EXPECT_FALSE(b.hasLines());
+        ASSERT_EQ(bills(server(), code), 1);
+        QSqlQuery rows = server().run(
+            QStringLiteral("select H.amount, M.amount, M.Paytypeid from PosComputerBill H join MoneyDetail M "
+                           "on M.bilLevelCode = H.bilLevelCode where H.bilLevelCode = :c"),
+            { { QStringLiteral("c"), code } });
+        ASSERT_TRUE(rows.next());
+        EXPECT_NEAR(rows.value(0).toDouble(), c.due, 1e-9);
+        EXPECT_NEAR(rows.value(1).toDouble(), c.due, 1e-9);
+        EXPECT_EQ(rows.value(2).toInt(), int(posfront::ptCash));
+        EXPECT_FALSE(rows.next());
+        host.onDialog = {};
+    }
+}
+
 // The 9999th bill of a shift, the change of cashier declined: that bill is saved and closed,
 // and nothing more is sold, hung or paid under no code.
 TEST_P(SaleWindowTest, AfterTheLastSerialOfAShiftNothingIsSoldWithoutAChangeOfCashier)
@@ -282,6 +425,65 @@ TEST_P(SaleWindowTest, AfterTheLastSerialOfAShiftNothingIsSoldWithoutAChangeOfCa
         EXPECT_TRUE(b.payments.empty()) << t.what;
     }
     EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBill where bilLevelCode <> :c"), last), 0);
+}
+
+// Without a bill code (the last serial used, the change of cashier declined) cash still goes
+// into and out of the drawer: the cash for the hand-over is taken out before the change.
+TEST_P(SaleWindowTest, CashInAndOutNeedNoBillCode)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    posfront::TMainfrm window;
+    open(window);
+    posdata::iBillSerial = posdata::MaxBillSerial - 1;
+    ASSERT_TRUE(posdata::NextBillCode());
+    scan(window, QStringLiteral("20002"));
+    cash(window, QStringLiteral("5"));
+    ASSERT_EQ(posdata::asBillCode, QString());
+
+    answers.clear();
+    answers.answerText(QStringLiteral("200"));
+    QTest::keyClick(window.input_sale, Qt::Key_D, Qt::ControlModifier); // 找零入款
+    answers.answerText(QStringLiteral("50"));
+    QTest::keyClick(window.input_sale, Qt::Key_E, Qt::ControlModifier); // 金额出款
+    EXPECT_FALSE(boxes().contains(QStringLiteral("没有可用的单号，请更换班次或收银员后再收银！")))
+        << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(supervisor.asked, 2);
+    EXPECT_EQ(scalarInt(server(), QStringLiteral("select count(*) from TurnoverCash where incash = 200 and outcash is null")), 1);
+    EXPECT_EQ(scalarInt(server(), QStringLiteral("select count(*) from TurnoverCash where outcash = 50 and incash is null")), 1);
+}
+
+// The card message, shown when the card payment is taken, tells what the save will take: a
+// save that then fails has taken nothing, and nothing said otherwise.
+TEST_P(SaleWindowTest, TheCardMessageTellsWhatTheSaveWillTake)
+{
+    posfront::TMainfrm window;
+    open(window);
+    host.onDialog = [](QDialog &dialog) {
+        if (auto *card = qobject_cast<posfront::TSelVipFrm *>(&dialog)) {
+            card->edtCardNO->setText(QStringLiteral("8800002"));
+            card->BitBtn2Click();
+        }
+        return dialog.result();
+    };
+    const auto balance = [this] {
+        return scalarInt(server(), QStringLiteral("select cast(StoreMoney as integer) from VIP where Code = '8800002'"));
+    };
+    const int before = balance();
+    window.controller().store.atServerCommit = [](platform::Database &db) {
+        db.Rollback();
+        throw platform::EDBEngineError(platform::DBIERR_KEYVIOL, platform::EDBEngineError::standardText(platform::DBIERR_KEYVIOL));
+    };
+    const QString code = posdata::asBillCode;
+    scan(window, QStringLiteral("20002")); // 3.00
+    answers.answerText(QStringLiteral("1234"));
+    press(window.input_sale, Qt::Key_F4); // 储值卡
+    EXPECT_TRUE(boxes().contains(QStringLiteral("结账保存时此卡将扣除:3  扣除后余额为: %1").arg(before - 3)))
+        << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes().filter(QStringLiteral("已经扣除")).isEmpty());
+    EXPECT_EQ(bills(server(), code), 0);
+    EXPECT_EQ(balance(), before);
+    EXPECT_TRUE(window.controller().bill.payments.empty());
 }
 
 // "找零:" is what has been paid less what is due, after every line and every payment.
@@ -416,7 +618,7 @@ TEST_P(LostCommitAnswer, ABillTheServerCommittedIsSavedThereOnlyAndTheCashierIsT
     sellAndPay(window);
     EXPECT_EQ(bills(server(), code), 1);
     EXPECT_EQ(bills(module().DBLocal, code), 0);
-    EXPECT_TRUE(boxes().contains(QStringLiteral("保存时与服务器的连接中断，经按单号核对，本单已保存到服务器。")))
+    EXPECT_TRUE(boxes().contains(QStringLiteral("保存时与服务器的连接中断，经与服务器核对，本单已保存到服务器。")))
         << boxes().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(boxes().contains(QStringLiteral("本单未保存!")));
     EXPECT_TRUE(posdata::bOnline);
@@ -424,18 +626,32 @@ TEST_P(LostCommitAnswer, ABillTheServerCommittedIsSavedThereOnlyAndTheCashierIsT
     EXPECT_NE(posdata::asBillCode, code);
 }
 
-TEST_P(LostCommitAnswer, ABillTheServerNeverCommittedIsSavedLocallyAndTheCashierIsToldSo)
+// The server answers that the bill's transaction never committed: nothing is saved, the
+// register stays on line (it has just reached the server), and the bill waits with its money.
+TEST_P(LostCommitAnswer, ABillTheServerNeverCommittedStaysOnScreenAndTheRegisterOnLine)
 {
     posfront::TMainfrm window;
     open(window);
     window.controller().store.atServerCommit = dropBeforeCommit;
     sellAndPay(window);
     EXPECT_EQ(bills(server(), code), 0);
-    EXPECT_EQ(bills(module().DBLocal, code), 1);
-    EXPECT_TRUE(boxes().contains(QStringLiteral("保存时与服务器的连接中断，经按单号核对，本单没有保存到服务器。")))
+    EXPECT_EQ(bills(module().DBLocal, code), 0);
+    EXPECT_TRUE(boxes().contains(QStringLiteral("保存时与服务器的连接中断，经与服务器核对，本单没有保存到服务器。请按收款键重新结账。")))
         << boxes().join(QLatin1Char('|')).toStdString();
-    EXPECT_FALSE(posdata::bOnline);
-    EXPECT_FALSE(window.controller().bill.hasLines());
+    EXPECT_TRUE(posdata::bOnline);
+    const posfront::OpenBill &b = window.controller().bill;
+    EXPECT_TRUE(b.hasLines());
+    EXPECT_EQ(b.payments.size(), 1u);
+    EXPECT_FALSE(b.saveUnconfirmed);
+
+    // The pay key saves it, taking no more money.
+    window.controller().store.atServerCommit = {};
+    cash(window);
+    EXPECT_FALSE(b.hasLines());
+    EXPECT_EQ(bills(server(), code), 1);
+    EXPECT_NEAR(scalarInt(server(), QStringLiteral("select cast(sum(amount) * 100 as integer) from MoneyDetail where bilLevelCode = :c"),
+                    { { QStringLiteral("c"), code } }),
+        1480, 0);
 }
 
 // An error the server answered the COMMIT with is no lost answer: nothing to ask, the save
@@ -498,6 +714,27 @@ TEST_P(LostCommitAnswer, WhenTheServerCannotBeAskedTheLocalCopyIsBookedOnce)
     EXPECT_EQ(bills(module().DBLocal, code), 0);
 }
 
+// A server that lets each connection run into its timeout: no look-up starts after the limit,
+// so the cashier waits a bounded time.
+TEST_P(LostCommitAnswer, NoLookUpStartsAfterTheLimit)
+{
+    posfront::TMainfrm window;
+    open(window);
+    posfront::BillStore &store = window.controller().store;
+    store.atServerCommit = commitThenDrop;
+    int asked = 0;
+    store.beforeCommitCheck = [&](int) {
+        ++asked;
+        QThread::msleep(posfront::CommitCheckLimitMs + 100); // a connection that times out
+        throw platform::Exception(QStringLiteral("timeout expired"));
+    };
+    sellAndPay(window);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(boxes().contains(QStringLiteral(
+        "保存时与服务器的连接中断，无法确认本单是否已保存到服务器。本单另存到本机，上传时按单号核对，不会重复记账。")))
+        << boxes().join(QLatin1Char('|')).toStdString();
+}
+
 // A card payment whose save cannot be settled: the card payment stays on the bill (the card
 // may have been charged), nothing is kept locally, and the next pay key settles it.
 TEST_P(LostCommitAnswer, ACardBillWaitsUntilTheServerSaysWhetherItHoldsIt)
@@ -547,14 +784,207 @@ TEST_P(LostCommitAnswer, ACardBillWaitsUntilTheServerSaysWhetherItHoldsIt)
     reachable = true;
     answers.clear();
     cash(window, QStringLiteral("3"));
-    EXPECT_TRUE(boxes().contains(QStringLiteral("经按单号核对，本单已保存到服务器。"))) << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes().contains(QStringLiteral("经与服务器核对，本单已保存到服务器。"))) << boxes().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(b.hasLines());
     EXPECT_EQ(bills(server(), code), 1);
     EXPECT_EQ(count(server(), QStringLiteral("select count(*) from MoneyDetail where bilLevelCode = :c"), code), 1);
     EXPECT_EQ(balance(), before - 3);
 }
 
+// The connection to PostgreSQL is cut for real (a relay between the register and the server)
+// while a deferred trigger holds the bill's COMMIT on the server, as a slow disk or a busy
+// server does. PostgreSQL finishes that COMMIT whatever became of its client.
+class CutConnection : public LostCommitAnswer
+{
+protected:
+    void SetUp() override
+    {
+        LostCommitAnswer::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        if (isSQLite())
+            GTEST_SKIP() << "a SQLite server has no connection to cut";
+        const platform::Endpoint direct = server().endpoint();
+        proxy = std::make_unique<testsupport::CutProxy>(direct.host, direct.port);
+        platform::Endpoint relayed = direct;
+        relayed.port = proxy->port();
+        server().Close();
+        server().setEndpoint(relayed);
+        server().Open();
+        host.onDialog = [](QDialog &dialog) {
+            if (auto *card = qobject_cast<posfront::TSelVipFrm *>(&dialog)) {
+                card->edtCardNO->setText(QStringLiteral("8800002"));
+                card->BitBtn2Click();
+            }
+            return dialog.result();
+        };
+    }
+    void TearDown() override
+    {
+        proxy.reset();
+        LostCommitAnswer::TearDown();
+    }
+
+    // Every bill's COMMIT waits a second on the server; the first `refused` of them then fail.
+    void holdCommits(int refused)
+    {
+        book().execSQL(QStringLiteral("create sequence HoldCommitCount"));
+        book().execSQL(QStringLiteral(
+            "create function HoldCommitOfBill() returns trigger language plpgsql as $$ begin "
+            "perform pg_sleep(1); "
+            "if nextval('HoldCommitCount') <= cast(TG_ARGV[0] as integer) then raise exception 'commit refused'; end if; "
+            "return null; end $$"));
+        book().execSQL(QStringLiteral("create constraint trigger HoldCommitOfBill after insert on PosComputerBill "
+                                      "deferrable initially deferred for each row execute function HoldCommitOfBill('%1')")
+                           .arg(refused));
+    }
+    // Until no other session works on the book (a COMMIT the register left behind has ended).
+    void waitForTheServer()
+    {
+        QDeadlineTimer limit(30000);
+        while (!limit.hasExpired()
+            && scalarInt(book(), QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                                "and state = 'active' and pid <> pg_backend_pid()"))
+                > 0)
+            QThread::msleep(50);
+    }
+    int balance() { return scalarInt(book(), QStringLiteral("select cast(StoreMoney as integer) from VIP where Code = '8800002'")); }
+    int payments(platform::Database &db, int payType)
+    {
+        return scalarInt(db, QStringLiteral("select count(*) from MoneyDetail where bilLevelCode = :c and Paytypeid = :t"),
+            { { QStringLiteral("c"), code }, { QStringLiteral("t"), payType } });
+    }
+    // 冰红茶 3.00 paid by the stored-value card, the card's password typed.
+    void sellByCard(posfront::TMainfrm &window)
+    {
+        code = posdata::asBillCode;
+        scan(window, QStringLiteral("20002"));
+        answers.answerText(QStringLiteral("1234"));
+        press(window.input_sale, Qt::Key_F4); // 储值卡
+    }
+    // The cashier does what the register asks until the bill is done: the pay key settles a bill
+    // whose save is open, a shortfall is paid in cash.
+    void finishAsTold(posfront::TMainfrm &window)
+    {
+        const posfront::OpenBill &b = window.controller().bill;
+        for (int round = 0; round < 3 && b.hasLines(); ++round) {
+            if (b.saveUnconfirmed)
+                waitForTheServer();
+            const Currency owed = b.dAmountDue - b.dPaid;
+            cash(window, owed > Currency() ? QString::number(owed.toDouble(), 'f', 2) : QString());
+        }
+    }
+    // The customer paid once: one bill, by card on the server or in cash, never both.
+    void expectPaidOnce(int before)
+    {
+        waitForTheServer();
+        const int cardRows = payments(book(), posfront::ptStoredValue);
+        const int cashRows = payments(book(), posfront::ptCash) + payments(module().DBLocal, posfront::ptCash);
+        EXPECT_EQ(bills(book(), code) + bills(module().DBLocal, code), 1);
+        EXPECT_EQ(cardRows + cashRows, 1) << cardRows << " card, " << cashRows << " cash";
+        EXPECT_EQ(balance(), before - 3 * cardRows);
+    }
+
+    std::unique_ptr<testsupport::CutProxy> proxy;
+};
+
+// The COMMIT goes on after the cut and succeeds: the bill is saved, by card, once.
+TEST_P(CutConnection, ACommitStillRunningWhenTheConnectionWentIsWaitedFor)
+{
+    posfront::TMainfrm window;
+    open(window);
+    window.controller().store.pause = [](int ms) { QThread::msleep(ms); };
+    holdCommits(0);
+    const int before = balance();
+    proxy->cutAfterCommit(300);
+    sellByCard(window);
+    ASSERT_TRUE(proxy->hasCut());
+    EXPECT_TRUE(boxes().contains(QStringLiteral("保存时与服务器的连接中断，经与服务器核对，本单已保存到服务器。")))
+        << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(posdata::bOnline);
+    EXPECT_FALSE(window.controller().bill.hasLines());
+    finishAsTold(window);
+    expectPaidOnce(before);
+    EXPECT_EQ(payments(book(), posfront::ptStoredValue), 1);
+
+    // On line on the same server: the next bill is saved there.
+    const QString first = code;
+    code = posdata::asBillCode;
+    ASSERT_NE(code, first);
+    scan(window, QStringLiteral("20002"));
+    cash(window, QStringLiteral("5"));
+    waitForTheServer();
+    EXPECT_EQ(bills(book(), code), 1);
+}
+
+// The COMMIT goes on after the cut and fails: nothing was charged, the register stays on line
+// and the pay key saves the bill, by card, once.
+TEST_P(CutConnection, ACommitThatFailsAfterTheCutLeavesTheBillToBeSavedOnce)
+{
+    posfront::TMainfrm window;
+    open(window);
+    window.controller().store.pause = [](int ms) { QThread::msleep(ms); };
+    holdCommits(1);
+    const int before = balance();
+    proxy->cutAfterCommit(300);
+    sellByCard(window);
+    ASSERT_TRUE(proxy->hasCut());
+    EXPECT_TRUE(boxes().contains(QStringLiteral("保存时与服务器的连接中断，经与服务器核对，本单没有保存到服务器。请按收款键重新结账。")))
+        << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(posdata::bOnline);
+    const posfront::OpenBill &b = window.controller().bill;
+    ASSERT_TRUE(b.hasLines());
+    ASSERT_EQ(b.payments.size(), 1u);
+    EXPECT_EQ(b.payments.front().PayTypeID, int(posfront::ptStoredValue));
+    EXPECT_EQ(balance(), before);
+    finishAsTold(window);
+    EXPECT_FALSE(b.hasLines());
+    expectPaidOnce(before);
+    EXPECT_EQ(payments(book(), posfront::ptStoredValue), 1);
+}
+
+// The server is gone after the cut: the card bill stays on screen, the window kept painting
+// while the register tried to reach the server, and the pay key settles the bill once the
+// server is back.
+TEST_P(CutConnection, WhileTheServerCannotBeReachedTheWindowPaintsAndTheBillWaits)
+{
+    posfront::TMainfrm window;
+    open(window);
+    holdCommits(0);
+    const int before = balance();
+    std::atomic<int> ticks { 0 };
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&ticks] { ++ticks; });
+    clock.start(10);
+    bool painting = false;
+    window.controller().store.beforeCommitCheck = [&](int attempt) {
+        if (attempt != 1)
+            return;
+        const int at = ticks.load();
+        QDeadlineTimer limit(5000);
+        while (ticks.load() == at && !limit.hasExpired())
+            QThread::msleep(5);
+        painting = ticks.load() != at;
+    };
+    proxy->cutAfterCommit(300, true);
+    sellByCard(window);
+    ASSERT_TRUE(proxy->hasCut());
+    EXPECT_TRUE(painting);
+    const posfront::OpenBill &b = window.controller().bill;
+    EXPECT_TRUE(b.saveUnconfirmed);
+    EXPECT_TRUE(b.hasLines());
+    EXPECT_EQ(bills(module().DBLocal, code), 0);
+
+    window.controller().store.beforeCommitCheck = {};
+    proxy->refuse(false);
+    finishAsTold(window);
+    EXPECT_FALSE(b.hasLines());
+    expectPaidOnce(before);
+    EXPECT_EQ(payments(book(), posfront::ptStoredValue), 1);
+}
+
 TAVOR_ENGINE_TEST_SUITE(SaleWindowTest);
 TAVOR_ENGINE_TEST_SUITE(LostCommitAnswer);
+TAVOR_ENGINE_TEST_SUITE(CutConnection);
 
 } // namespace

@@ -363,7 +363,9 @@ TEST_P(Selling, ACardPaysOnlyWhatItStillHolds)
 
     const QString second = posdata::asBillCode;
     billPaidByCard(QStringLiteral("250")); // 750.00
-    EXPECT_EQ(boxes().filter(QStringLiteral("此卡已经扣除")).last(), QStringLiteral("此卡已经扣除:462.5  余额为: 0"));
+    const QStringList told = boxes().filter(QStringLiteral("此卡将扣除"));
+    ASSERT_FALSE(told.isEmpty()) << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(told.last(), QStringLiteral("结账保存时此卡将扣除:462.5  扣除后余额为: 0"));
     EXPECT_EQ(controller.bill.dPaid, yuan(462.5));
     key(posfront::fnCashPayment);
 
