@@ -38,7 +38,9 @@ CORELINK_EXPORT QDateTime FetchSystemTime();
 CORELINK_EXPORT int GeTUpgKeyValue(const QString &tableName);
 
 // The C++ forms of FetchSystemTime and FetchKeyValue for SQLite, which holds no
-// procedures. Registered when the library loads; calling again does no harm.
+// procedures, and CriterionTruncateCurrency as a scalar SQL function there
+// (TruncateCurrency; NULL for what money cannot hold). Registered when the
+// library loads; calling again does no harm.
 CORELINK_EXPORT void RegisterCorelinkProcedures();
 
 // The host's start-up database, asked through "GETSTARTUPDB". Raises

@@ -1,7 +1,6 @@
 #include "pos/data/localprocedures.h"
 
-#include "corelink/currency.h"
-#include "corelink/texthelpers.h"
+#include "corelink/dbhelpers.h"
 #include "platform/db/query.h"
 #include "platform/db/singlestatement.h"
 #include "platform/db/storedproc.h"
@@ -138,19 +137,6 @@ QSqlQuery fetchCodeAndCommodityRows(Database &db, TParams &params)
                   {{QStringLiteral("kind"), kind}});
 }
 
-QVariant criterionTruncateCurrency(const QVariantList &args)
-{
-    if (args.isEmpty() || args.first().isNull())
-        return QVariant();
-    bool ok = false;
-    const double value = args.first().toDouble(&ok);
-    // A value money cannot hold has no amount, like NULL in the server's function.
-    const std::optional<corelink::Currency> money = ok ? corelink::Currency::tryFromDouble(value) : std::nullopt;
-    if (!money)
-        return QVariant();
-    return corelink::TruncateCurrency(*money).toDouble();
-}
-
 } // namespace
 
 QString FetchCommmodityDataSelect()
@@ -202,7 +188,7 @@ void registerLocalProcedures()
         StoredProc::registerRowProcedure(QStringLiteral("FetchCommmodityData"),
                                          {QStringLiteral("code"), QStringLiteral("weighed"), QStringLiteral("today")},
                                          fetchCommodityDataRows, Engine::SQLite);
-        Database::registerFunction(QStringLiteral("CriterionTruncateCurrency"), 1, criterionTruncateCurrency);
+        corelink::RegisterCorelinkProcedures(); // CriterionTruncateCurrency
     });
 }
 

@@ -14,7 +14,7 @@ class Query;
 // The register's procedures and functions where the engine cannot hold them
 // (SQLite): FETCHRECORDCOUNT, HANGEDDELETE, FETCHMAXNO and INSERT_UPGKEY as
 // stored procedures, FetchCodeAndCommodity and FetchCommmodityData as row
-// procedures, CriterionTruncateCurrency as a scalar SQL function. On
+// procedures, CriterionTruncateCurrency as a scalar SQL function (Corelink's). On
 // PostgreSQL the schema holds all of them and these registrations stay unused.
 
 namespace posdata {

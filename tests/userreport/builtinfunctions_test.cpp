@@ -97,6 +97,17 @@ INSTANTIATE_TEST_SUITE_P(BuiltIns, BuiltInValues,
         FunctionCase{ u"SUBSTRING('abc', 0, 2)", FormulaValue(QString()) },
         FunctionCase{ u"SUBSTRING('abc', 4, 1)", FormulaValue(QString()) },
         FunctionCase{ u"SUBSTRING('abc', 1, -1)", FormulaValue(QString()) },
+        // Byte positions, whole characters only: half a character at either end is
+        // dropped, never joined with its neighbour's half into another character.
+        FunctionCase{ u"SUBSTRING('中文', 2, 2)", FormulaValue(QString()) },
+        FunctionCase{ u"SUBSTRING('中文', 1, 3)", FormulaValue(QStringLiteral("中")) },
+        FunctionCase{ u"SUBSTRING('中文', 2, 3)", FormulaValue(QStringLiteral("文")) },
+        FunctionCase{ u"SUBSTRING('a中文b', 2, 2)", FormulaValue(QStringLiteral("中")) },
+        FunctionCase{ u"SUBSTRING('a中文b', 3, 4)", FormulaValue(QStringLiteral("文b")) },
+        FunctionCase{ u"SUBSTRING('a中文b', 6, 1)", FormulaValue(QStringLiteral("b")) },
+        FunctionCase{ u"POS('文', '中文')", FormulaValue(3) }, FunctionCase{ u"POS('b', 'a中文b')", FormulaValue(6) },
+        // 形 is the middle two bytes of 中文: no match inside a character.
+        FunctionCase{ u"POS('形', '中文')", FormulaValue(0) }, FunctionCase{ u"POS('形', '中文形')", FormulaValue(5) },
         // SPACE(N) gives N + 1 blanks: stored layouts are aligned with it.
         FunctionCase{ u"SPACE(0)", FormulaValue(QStringLiteral(" ")) }, FunctionCase{ u"SPACE(2)", FormulaValue(QStringLiteral("   ")) },
         FunctionCase{ u"SPACE(-1)", FormulaValue(QString()) }, FunctionCase{ u"LENGTH('中文')", FormulaValue(qint64(4)) },
@@ -169,6 +180,38 @@ TEST(BuiltIns, RandIsSeededOncePerProcess)
         const qint64 r = scope.calc(QStringLiteral("RAND(-10)")).toInteger();
         EXPECT_TRUE(r >= 0 && r < 10) << r;
     }
+}
+
+// A character outside GBK is one byte, as LENGTH counts it, and stays itself.
+TEST(BuiltIns, SubstringKeepsCharactersOutsideGbk)
+{
+    TKvFunctionLibrary library;
+    FakeScope scope(library);
+    scope.variables.insert(QStringLiteral("S"), FormulaValue(QStringLiteral("a😀中€")));
+    const qint64 length = scope.calc(QStringLiteral("LENGTH(s)")).toInteger();
+    EXPECT_TRUE(scope.calc(QStringLiteral("SUBSTRING(s, 1, LENGTH(s))")).sameAs(FormulaValue(QStringLiteral("a😀中€"))))
+        << length;
+    EXPECT_TRUE(scope.calc(QStringLiteral("SUBSTRING(s, 2, LENGTH(s) - 2)")).sameAs(FormulaValue(QStringLiteral("😀中"))));
+    EXPECT_TRUE(scope.calc(QStringLiteral("POS('中', s)")).sameAs(FormulaValue(int(length) - 2)));
+}
+
+// A field of a row without a match in a left join is NULL: formatting it gives
+// the empty text and reckoning with it NULL, not an error on every such row.
+TEST(BuiltIns, NullArgumentsGiveEmptyTextOrNull)
+{
+    TKvFunctionLibrary library;
+    FakeScope scope(library);
+    scope.variables.insert(QStringLiteral("金额"), FormulaValue::null());
+    for (const char16_t *f : { u"FORMATFLOAT('0.00', [金额])", u"FORMATDATETIME('yyyy-mm-dd', [金额])",
+             u"FORMATTEXT('000-0000', [金额])", u"FORMATFLOAT('0.00', ABS([金额]) * 2)" })
+        EXPECT_TRUE(scope.calc(QString::fromUtf16(f)).sameAs(FormulaValue(QString()))) << QString::fromUtf16(f).toStdString();
+    for (const char16_t *f : { u"ABS([金额])", u"ROUND([金额], 2)", u"ROUND(1.5, [金额])", u"POWER(2, [金额])",
+             u"DAYOF([金额])", u"YEAROF([金额])", u"SQRT([金额])", u"SUBSTRING('abc', [金额], 1)", u"SPACE([金额])",
+             u"RAND([金额])" })
+        EXPECT_TRUE(scope.calc(QString::fromUtf16(f)).isNull()) << QString::fromUtf16(f).toStdString();
+    // A value that is there still formats.
+    scope.variables.insert(QStringLiteral("金额"), FormulaValue(12.5));
+    EXPECT_TRUE(scope.calc(QStringLiteral("FORMATFLOAT('0.00', [金额])")).sameAs(FormulaValue(QStringLiteral("12.50"))));
 }
 
 TEST(BuiltIns, BadArgumentsRaiseConversionErrors)

@@ -5,11 +5,20 @@
 #include "userreport/business/figurestatement.h"
 #include "userreport/business/salefigures.h"
 #include "userreport/business/stockfigures.h"
+#include "userreport/definitions/printstyledm.h"
+#include "userreport/designer/frmrepfunc.h"
+#include "userreport/designer/repfuncarguments.h"
 #include "userreport/formula/evaluator.h"
 #include "userreport/formula/functionlibrary.h"
 #include "userreport/formula/reportscope.h"
 
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace userreport;
 using namespace userreport::business;
@@ -74,8 +83,10 @@ QDateTime at(int y, int m, int d, int h = 0, int min = 0)
 class Scope : public ReportScope
 {
 public:
-    explicit Scope(TKvFunctionLibrary &library)
+    explicit Scope(TKvFunctionLibrary &library,
+        std::function<void(const QString &, FormulaValue &)> variables = {})
     {
+        m_handlers.OnGetVariable = std::move(variables);
         m_handlers.OnGetFunction = [this, &library](const QString &name, const FormulaArgs &args, FormulaValue &v) {
             library.CallFunction(*this, name, args, v);
         };
@@ -157,7 +168,7 @@ TEST_P(BusinessFigures, EveryBoundIdGivesTheHandComputedFigure)
         { 304, r(QStringLiteral("C1 "), {}), 0 },
         { 305, r(QStringLiteral("全部"), {}), 17 },
         { 306, r(QStringLiteral("C2"), {}), 0 }, // NULL tax only
-        // 61.25 + 30.63, each line rounded; the cost's end is midnight of the 6th, as given.
+        // 61.25 + 30.63, each line taken to cents.
         { 307, QStringLiteral("'C1', %1, %2, ''").arg(mar1, mar6), 91.88 },
         { 307, r(QStringLiteral("C1"), QStringLiteral("零售单,批发单")), 0 }, // one kind, unsplit
         { 315, QStringLiteral("'C1', %1, %2, ''").arg(mar1, mar6), 91.88 },
@@ -210,17 +221,18 @@ TEST_P(BusinessFigures, EveryBoundIdGivesTheHandComputedFigure)
         { 300, r(QStringLiteral("20001"), {}).section(QLatin1Char(','), 0, 2), 28.75 },
         { 300, r(QStringLiteral("全部"), {}).section(QLatin1Char(','), 0, 2), 0 }, // compared literally
         { 301, QStringLiteral("'20002', %1, %2").arg(mar1, mar31), 17 },
-        { 302, QStringLiteral("'20001', ") + day(2026, 3, 26, 14.5), 15 }, // midnight of the 1st only
-        { 302, QStringLiteral("'20002', ") + day(2026, 3, 26), 12 },
+        // Open at the month's start: every order dated before its first day.
+        { 302, QStringLiteral("'20001', ") + day(2026, 4, 26, 14.5), 18.75 },
+        { 302, QStringLiteral("'20002', ") + day(2026, 3, 26), 0 },
         { 303, QStringLiteral("'20002', ") + mar10, 12 },
         { 308, r(QStringLiteral("K1"), {}).section(QLatin1Char(','), 0, 2), 40 },
         { 309, r(QStringLiteral("K1"), {}).section(QLatin1Char(','), 0, 2), 13 },
-        { 310, QStringLiteral("'K1', ") + day(2026, 3, 15), 27 },
+        { 310, QStringLiteral("'K1', ") + day(2026, 4, 15), 27 },
         { 311, QStringLiteral("'K2', ") + day(2026, 3, 15), 3.75 },
         { 320, r(QStringLiteral("NULL"), {}).section(QLatin1Char(','), 0, 2), 3.75 },
         { 320, r(QStringLiteral("刘芳"), {}).section(QLatin1Char(','), 0, 2), 40 },
         { 321, r(QString(), {}).section(QLatin1Char(','), 0, 2), 13 },
-        { 322, QStringLiteral("'刘芳', ") + day(2026, 3, 2), 15 }, // the lower employee id of the name
+        { 322, QStringLiteral("'刘芳', ") + day(2026, 4, 2), 15 }, // the lower employee id of the name
         { 323, QStringLiteral("'刘芳', ") + day(2026, 3, 2), 15 },
         { 323, QStringLiteral("'陈强', ") + day(2026, 3, 2), 0 },
         // Receivables and payables; the entry at 10:00 on the 5th counts.
@@ -274,11 +286,10 @@ insert into StockMovementLine values
         EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();
 }
 
-// A time of day on a range bound: the fixed parameter statements (the
-// ordered amounts 300 and 301, the costs 307, 315, 326 and 329) take both
-// bounds as given; every other figure takes its dates as days, from the start
-// of the first through the whole of the last.
-TEST_P(BusinessFigures, RangeBoundsAreDaysButForTheFixedStatements)
+// A time of day on a range bound changes nothing: every range figure takes
+// its dates as days, from the start of the first through the whole of the
+// last, so a cost covers the sales its amount covers.
+TEST_P(BusinessFigures, RangeBoundsAreWholeDays)
 {
     platform::SchemaRunner::runScript(db(), QStringLiteral(R"(
 insert into SalesOrder values
@@ -296,24 +307,27 @@ insert into SalesOrderDetail values (10, 10, 1, 5, 0, 10), (11, 11, 1, 2, 0, 7),
     const QString anyKind = QStringLiteral(", ''");
     const std::vector<Figure> figures = {
         // Orders of 20001 and K1: 50 at 09:00 and 14 at 14:00 on Oct 1, 9 at 20:00 on Oct 2.
-        { 300, range(QStringLiteral("20001"), oct1noon, oct2at3), 14 },
-        { 300, range(QStringLiteral("20001"), oct1, oct1at3), 64 },
-        { 300, range(QStringLiteral("20001"), oct1, oct2), 64 }, // 20:00 on the 2nd is after its midnight
-        { 300, range(QStringLiteral("20001"), oct2, oct2at3), 0 },
+        { 300, range(QStringLiteral("20001"), oct1noon, oct2at3), 73 },
+        { 300, range(QStringLiteral("20001"), oct1, oct1), 64 },
+        { 300, range(QStringLiteral("20001"), oct1, oct2), 73 }, // 20:00 on the last day counts
+        { 300, range(QStringLiteral("20001"), oct2at3, oct2), 9 },
+        { 301, range(QStringLiteral("20001"), oct1at3, oct2), 0 }, // nothing taken
         { 320, range(QString(), oct1noon, oct2at3), 73 },
         { 308, range(QStringLiteral("K1"), oct1noon, oct2), 73 },
         { 308, range(QStringLiteral("K1"), oct1at3, oct1noon), 64 }, // both on one day: the whole day
-        // Sales lines: C1 100 at 10:00 on Mar 2 (张三, S1) and 50 at 20:00 on Mar 5 (S1);
-        // S2 30.25 at midnight on Mar 5.
+        // Sales lines: C1 100 at 10:00 on Mar 2 (张三, S1, cost 61.25) and 50 at 20:00 on
+        // Mar 5 (S1, cost 30.63); S2 30.25 at midnight on Mar 5 (cost 20).
         { 304, range(QStringLiteral("C1"), mar2noon, mar5, anyKind), 150 },
         { 304, range(QStringLiteral("C1"), mar1, mar5at3, anyKind), 150 },
         { 327, range(QStringLiteral("S2"), mar5at6, mar5at6, anyKind), 30.25 },
-        { 307, range(QStringLiteral("C1"), mar1, mar5at3, anyKind), 61.25 },
-        { 307, range(QStringLiteral("C1"), mar2noon, mar5at9pm, anyKind), 30.63 },
-        { 315, range(QStringLiteral("C1"), mar1, mar5at3, anyKind), 61.25 },
+        { 307, range(QStringLiteral("C1"), mar1, mar5, anyKind), 91.88 }, // the sale at 20:00 too
+        { 307, range(QStringLiteral("C1"), mar2noon, mar5at3, anyKind), 91.88 },
+        { 307, range(QStringLiteral("C1"), mar5at9pm, mar5at6, anyKind), 30.63 },
+        { 315, range(QStringLiteral("C1"), mar1, mar5at3, anyKind), 91.88 },
         { 326, range(QStringLiteral("张三"), mar1, mar2noon, anyKind), 61.25 },
-        { 326, range(QStringLiteral("张三"), mar2noon, mar31, anyKind), 0 },
-        { 329, range(QStringLiteral("S2"), mar5at6, mar31, anyKind), 0 },
+        { 326, range(QStringLiteral("张三"), mar2noon, mar31, anyKind), 61.25 },
+        { 329, range(QStringLiteral("S2"), mar5at6, mar31, anyKind), 20 },
+        { 329, range(QStringLiteral("S1"), mar1, mar5, anyKind), 91.88 },
         // Purchases of C1: 200 at midnight on Mar 1, -40 at 23:59 on Mar 5.
         { 204, range(QStringLiteral("C1"), mar1at6, mar5, anyKind), 160 },
         { 204, range(QStringLiteral("C1"), mar5at3, mar5at6, anyKind), -40 },
@@ -325,6 +339,69 @@ insert into SalesOrderDetail values (10, 10, 1, 5, 0, 10), (11, 11, 1, 2, 0, 7),
         { 316, range(QStringLiteral("K1"), mar5at6, mar7), 270 },
         { 316, range(QStringLiteral("K1"), mar1, mar5at6), 230 },
         { 317, range(QStringLiteral("K1"), mar5at6, mar31), 195 },
+    };
+    for (const Figure &f : figures)
+        EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();
+}
+
+// The orders open at the start of a month are those open at the end of the
+// month before, for every dimension, whatever day of the month is given.
+TEST_P(BusinessFigures, OpenOrdersAtAMonthsStartAreTheEndOfTheMonthBefore)
+{
+    // Late on the last day of April and early in May, beside the March orders.
+    platform::SchemaRunner::runScript(db(), QStringLiteral(R"(
+insert into SalesOrder values (20, 1, 1, '2026-04-30 23:30:00.000'), (21, 2, 4, '2026-05-01 00:00:00.000');
+insert into SalesOrderDetail values (20, 20, 1, 4, 1, 2.5), (21, 21, 2, 6, 0, 3);
+)"));
+    struct Pair
+    {
+        int start;
+        int end;
+        const char16_t *code;
+    };
+    const Pair pairs[] = { { 302, 303, u"20001" }, { 302, 303, u"20002" }, { 310, 311, u"K1" }, { 310, 311, u"K2" },
+        { 322, 323, u"刘芳" } };
+    const int months[] = { 2, 3, 4, 5 };
+    for (const Pair &p : pairs) {
+        const QString code = QStringLiteral("'%1', ").arg(QString::fromUtf16(p.code));
+        for (int m : months) {
+            const double end = call(p.end, code + day(2026, m, 17, 20)).toDouble();
+            const double nextStart = call(p.start, code + day(2026, m + 1, 9, 8)).toDouble();
+            EXPECT_NEAR(nextStart, end, 1e-9) << p.start << " " << p.end << " month " << m;
+        }
+    }
+    // Commodity 20001: 15 + 3.75 open from March on, 7.50 more from the last evening of April.
+    const std::vector<Figure> figures = {
+        { 302, QStringLiteral("'20001', ") + day(2026, 3, 1), 0 },
+        { 303, QStringLiteral("'20001', ") + day(2026, 3, 31), 18.75 },
+        { 302, QStringLiteral("'20001', ") + day(2026, 4, 1), 18.75 },
+        { 303, QStringLiteral("'20001', ") + day(2026, 4, 1), 26.25 },
+        { 302, QStringLiteral("'20001', ") + day(2026, 5, 31), 26.25 },
+        { 311, QStringLiteral("'K2', ") + day(2026, 5, 2), 21.75 },
+    };
+    for (const Figure &f : figures)
+        EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();
+}
+
+// A line's amount is taken to cents as the book's CriterionTruncateCurrency
+// does, the fourth decimal dropped and the third rounding half away: 1.5 at
+// 0.0033 is 0.00495, one cent, where rounding to two places gives none.
+TEST_P(BusinessFigures, LineAmountsTakeTheBooksCents)
+{
+    platform::SchemaRunner::runScript(db(), QStringLiteral(R"(
+insert into SaleDetailLine values (30, '2026-11-02 10:00:00.000', '零售单', 'C7', 'K7', '赵六', 'S7', 0.01, 1.5, 0, 0.0033);
+insert into SalesOrder values (30, 1, NULL, '2026-11-02 10:00:00.000');
+insert into SalesOrderDetail values (30, 30, 3, 1.5, 1.5, 0.0033), (31, 30, 3, 3, 1.5, 0.0033);
+)"));
+    const QString nov = QStringLiteral("%1, %2").arg(day(2026, 11, 1), day(2026, 11, 30));
+    const std::vector<Figure> figures = {
+        { 307, QStringLiteral("'C7', %1, ''").arg(nov), 0.01 },
+        { 326, QStringLiteral("'赵六', %1, ''").arg(nov), 0.01 },
+        { 300, QStringLiteral("'20003', %1").arg(nov), 0.02 }, // 0.00495 and 0.0099
+        { 301, QStringLiteral("'20003', %1").arg(nov), 0.02 },
+        { 309, QStringLiteral("'K1', %1").arg(nov), 0.02 },
+        { 320, QStringLiteral("'NULL', %1").arg(nov), 0.02 },
+        { 303, QStringLiteral("'20003', ") + day(2026, 11, 5), 0.01 }, // 1.5 open on the second line
     };
     for (const Figure &f : figures)
         EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();
@@ -470,6 +547,145 @@ TEST_P(AccountBookNames, StayUnboundWithoutTheDirectory)
 }
 
 TAVOR_ENGINE_TEST_SUITE(AccountBookNames);
+
+// The book as the project sets it up, with the function rows it ships: the
+// report engine's library reads them and the designer's chooser offers them.
+class ShippedBusinessFunctions : public AccountBookNames
+{
+protected:
+    void SetUp() override
+    {
+        AccountBookNames::SetUp();
+        if (HasFatalFailure())
+            return;
+        addBook(101, QStringLiteral("总账"), QStringLiteral("康宁药房"));
+        startup = openAnother(QStringLiteral("StartupDB"));
+        dm = std::make_unique<TdmPrintStyle>();
+        previous = dmPrintStyle;
+        dmPrintStyle = dm.get();
+    }
+    void TearDown() override
+    {
+        dmPrintStyle = previous;
+        dm.reset();
+        startup.reset();
+        AccountBookNames::TearDown();
+    }
+
+    struct Row
+    {
+        int id;
+        QString name;
+        QString className;
+        QString syntax;
+    };
+    std::vector<Row> shippedRows()
+    {
+        std::vector<Row> rows;
+        QSqlQuery q = db().run(QStringLiteral("select Function_Id, Function_Name, Class_Name, Syntax "
+                                              "from MAKEREPORTDEFINDFUNTION where Function_Id >= 150 order by Function_Id"));
+        while (q.next())
+            rows.push_back({ q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString() });
+        return rows;
+    }
+
+    std::unique_ptr<platform::Database> startup;
+    std::unique_ptr<TdmPrintStyle> dm;
+    TdmPrintStyle *previous = nullptr;
+};
+
+// What a user would type for an argument the syntax names, as a formula literal.
+QString sampleArgument(const QString &placeholder)
+{
+    if (placeholder == QStringLiteral("<开始日期>"))
+        return day(2026, 3, 1);
+    if (placeholder == QStringLiteral("<结束日期>") || placeholder == QStringLiteral("<日期>"))
+        return day(2026, 3, 31);
+    if (placeholder == QStringLiteral("<年>"))
+        return QStringLiteral("2026");
+    if (placeholder == QStringLiteral("<月>"))
+        return QStringLiteral("3");
+    if (placeholder == QStringLiteral("<客户编码>"))
+        return QStringLiteral("'K1'");
+    if (placeholder == QStringLiteral("<供应商编码>"))
+        return QStringLiteral("'V1'");
+    return QStringLiteral("''"); // codes, names and bill kinds: all of them
+}
+
+TEST_P(ShippedBusinessFunctions, EveryBoundFigureHasARowTheChooserOffersAndThatAnswers)
+{
+    std::vector<int> bound;
+    for (auto [first, last] : { std::pair { 150, 158 }, { 200, 201 }, { 204, 208 }, { 211, 218 }, { 221, 228 },
+             { 300, 333 }, { 400, 407 } })
+        for (int id = first; id <= last; ++id)
+            bound.push_back(id);
+    const std::vector<Row> rows = shippedRows();
+    std::vector<int> shipped;
+    for (const Row &r : rows)
+        shipped.push_back(r.id);
+    EXPECT_EQ(shipped, bound);
+
+    TKvFunctionLibrary named(*dm);
+    named.setBusinessFunctions(makeBusinessBinding(db(), { books.get(), [] { return 101; } }));
+    TfrmRepFunc chooser;
+    QTreeWidgetItem *root = chooser.tvClass->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    const auto listed = [&] {
+        QStringList names;
+        for (int i = 0; i < chooser.lstFuncs->count(); ++i)
+            names << chooser.lstFuncs->item(i)->text();
+        return names;
+    };
+    const QRegularExpression placeholder(QStringLiteral("<[^>]*>"));
+    std::set<QString> names;
+    for (const Row &r : rows) {
+        const std::string what = std::to_string(r.id) + " " + r.name.toStdString();
+        EXPECT_TRUE(names.insert(r.name.toCaseFolded()).second) << what;
+        // Under its class and under the root, with its syntax shown when picked.
+        QTreeWidgetItem *node = nullptr;
+        for (int i = 0; i < root->childCount(); ++i)
+            if (root->child(i)->text(0) == r.className)
+                node = root->child(i);
+        ASSERT_NE(node, nullptr) << what << " class " << r.className.toStdString();
+        for (QTreeWidgetItem *n : { node, root }) {
+            chooser.tvClass->setCurrentItem(n);
+            const qsizetype at = listed().indexOf(r.name);
+            ASSERT_GE(at, 0) << what;
+            chooser.lstFuncs->setCurrentRow(int(at));
+            EXPECT_EQ(chooser.lblSyntax->text(), r.syntax) << what;
+        }
+        EXPECT_TRUE(r.syntax.startsWith(r.name + QLatin1Char('('))) << what;
+
+        // Called by its name with an argument per placeholder: the figure reads
+        // exactly the arguments its syntax names and gives what its id gives.
+        QStringList samples, references;
+        for (const QRegularExpressionMatch &m : placeholder.globalMatch(syntaxArgumentPart(r.syntax)))
+            samples << sampleArgument(m.captured());
+        ASSERT_EQ(samples.size(), syntaxArgumentCount(r.syntax)) << what;
+        for (int i = 0; i < samples.size(); ++i)
+            references << QStringLiteral("[a%1]").arg(i);
+        std::set<int> read;
+        Scope scope(named, [&](const QString &name, FormulaValue &v) {
+            const int i = name.mid(1).toInt();
+            read.insert(i);
+            v = Calc({}, samples.value(i));
+        });
+        const FormulaValue byName
+            = Calc(scope.handlers(), QStringLiteral("%1(%2)").arg(r.name, references.join(QStringLiteral(", "))));
+        std::set<int> all;
+        for (int i = 0; i < samples.size(); ++i)
+            all.insert(i);
+        EXPECT_EQ(read, all) << what;
+        const FormulaValue byId = call(r.id, samples.join(QStringLiteral(", ")));
+        EXPECT_EQ(byName.kind(), r.id < 200 ? FormulaValue::Kind::Text : FormulaValue::Kind::Float) << what;
+        EXPECT_TRUE(byName.sameAs(byId)) << what << " " << byName.toText().toStdString();
+    }
+    // A sample that is no zero: the whole book's sales in March, the firm's name.
+    EXPECT_TRUE(Calc(Scope(named).handlers(), QStringLiteral("月销售金额(2026, 3)")).sameAs(FormulaValue(180.25)));
+    EXPECT_TRUE(Calc(Scope(named).handlers(), QStringLiteral("公司名称()")).sameAs(FormulaValue(QStringLiteral("康宁药房"))));
+}
+
+TAVOR_ENGINE_TEST_SUITE(ShippedBusinessFunctions);
 
 struct Split
 {

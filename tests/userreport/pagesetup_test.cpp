@@ -151,12 +151,16 @@ TEST_F(PageSetupDialog, ShowsTheSheetAndWritesItBackOnConfirm)
     dialog.CheckBox2->setChecked(true);
     dialog.CheckBox6->setChecked(false);
     dialog.Edit1->setText("85.9");
+    dialog.Edit3->setText("2");
     dialog.BitBtn1Click();
 
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    // What was shown goes back, not what was there: 1.91 cm, not 0.75 inch.
-    EXPECT_DOUBLE_EQ(book.PrintLeftMargin(), 1.91 / 2.54);
-    EXPECT_DOUBLE_EQ(book.PrintBottomMargin(), 1.91 / 2.54);
+    // A margin left as shown keeps the sheet's 0.75 inch (1.91 cm would be
+    // 0.7520 inch); a changed one takes what was typed.
+    EXPECT_EQ(book.PrintLeftMargin(), 0.75);
+    EXPECT_EQ(book.PrintTopMargin(), 0.75);
+    EXPECT_EQ(book.PrintBottomMargin(), 0.75);
+    EXPECT_DOUBLE_EQ(book.PrintRightMargin(), 2 / 2.54);
     EXPECT_EQ(book.PrintScale(), 85);
     EXPECT_TRUE(book.PrintNoColor());
     EXPECT_FALSE(book.PrintVCenter());
@@ -309,6 +313,10 @@ TEST_F(PageSetupDialog, ConfirmThroughTheWindowsCommand)
     EXPECT_EQ(TfrmUserRepPageSetup::PageSetup(&book), QDialog::Accepted);
     EXPECT_TRUE(book.PrintHCenter());
     EXPECT_EQ(book.PrintScale(), 90);
+    // Confirmed without a change: every margin as it was.
+    for (double margin : { book.PrintLeftMargin(), book.PrintRightMargin(), book.PrintTopMargin(),
+             book.PrintBottomMargin() })
+        EXPECT_EQ(margin, 0.75);
 }
 
 TEST_F(PageSetupDialog, Screenshot)

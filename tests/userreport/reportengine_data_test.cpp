@@ -46,6 +46,8 @@ class ReportEngineDataTest : public userreporttest::PrintStyleDbTest
 
 TEST_P(ReportEngineDataTest, LibraryReadsTheFunctionRowsAfterTheBuiltIns)
 {
+    // The rows the book ships set aside, to see a row named like a built-in.
+    exec(QStringLiteral("delete from MAKEREPORTDEFINDFUNTION where Function_Id >= 150"));
     exec(QStringLiteral("insert into MAKEREPORTDEFINDFUNTION (Function_Id, Function_Name, Class_Name, Syntax, Description) "
                         "values (305, 'Sum', '销售管理', NULL, NULL)"));
     TKvFunctionLibrary library(*dm);

@@ -37,6 +37,11 @@ QDate dayOf(const QDateTime &date)
     return date.date();
 }
 
+QString lineCents(const QString &product)
+{
+    return QStringLiteral("CriterionTruncateCurrency(%1)").arg(product);
+}
+
 FigureStatement::FigureStatement(
     const QString &sumExpression, const QString &column, const QString &source, const QString &dateColumn)
     : m_select(QStringLiteral("select sum(%1) as %2 from %3").arg(sumExpression, column, source))
@@ -73,13 +78,6 @@ void FigureStatement::equals(const QString &column, const QString &value)
     addCondition(QStringLiteral("%1 = :%2").arg(column, m), { { m, value } });
 }
 
-void FigureStatement::atStartOf(QDate day)
-{
-    // A date-time, so the stored form of midnight compares equal on every engine.
-    const QString m = marker();
-    addCondition(QStringLiteral("%1 = :%2").arg(m_dateColumn, m), { { m, QVariant(QDateTime(day, QTime(0, 0))) } });
-}
-
 void FigureStatement::days(QDate first, QDate last)
 {
     // Before the next day's start, so rows later on the last day count.
@@ -88,15 +86,6 @@ void FigureStatement::days(QDate first, QDate last)
     const QString b = marker();
     m_values.append({ b, QVariant(last.addDays(1).startOfDay()) });
     m_conditions << QStringLiteral("%1 >= :%2 and %1 < :%3").arg(m_dateColumn, a, b);
-}
-
-void FigureStatement::between(const QDateTime &from, const QDateTime &to)
-{
-    const QString a = marker();
-    m_values.append({ a, QVariant(from) });
-    const QString b = marker();
-    m_values.append({ b, QVariant(to) });
-    m_conditions << QStringLiteral("%1 >= :%2 and %1 <= :%3").arg(m_dateColumn, a, b);
 }
 
 void FigureStatement::equalsUnlessAll(const QString &column, const QString &code)

@@ -26,6 +26,10 @@ QStringList MakeQuotedInList(const QString &kinds);
 // The day a date argument names, its time of day dropped.
 QDate dayOf(const QDateTime &date);
 
+// A line's amount in cents as the book's own function rounds it (the
+// programs' TruncateCurrency), so a figure adds what the bills add.
+QString lineCents(const QString &product);
+
 // One `select sum(..) as <column> from <source> where ...` built condition by
 // condition; every value enters as a parameter of its own.
 class FigureStatement
@@ -42,12 +46,8 @@ public:
     void from(QDate day);
     // `column` = value, whatever the value.
     void equals(const QString &column, const QString &value);
-    // Rows dated exactly at the start of `day`.
-    void atStartOf(QDate day);
     // Rows dated from the start of day `first` through the whole of day `last`.
     void days(QDate first, QDate last);
-    // Rows dated from `from` through `to`, both as given, time of day included.
-    void between(const QDateTime &from, const QDateTime &to);
     // `column` = code unless the code is an all value.
     void equalsUnlessAll(const QString &column, const QString &code);
     // `column` in the kinds of the list.

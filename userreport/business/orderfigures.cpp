@@ -6,10 +6,10 @@ namespace userreport::business {
 
 namespace {
 
-// Each line's amount is rounded to cents before it is added.
+// Each line's amount is taken to cents before it is added.
 QString cents(const QString &qty)
 {
-    return QStringLiteral("round(cast(d.%1 * d.Price as numeric), 2)").arg(qty);
+    return lineCents(QStringLiteral("d.%1 * d.Price").arg(qty));
 }
 
 const QString Sales = QStringLiteral("SalesOrder o join SalesOrderDetail d on d.SalesOrderID = o.SalesOrderID");
@@ -56,30 +56,35 @@ FigureStatement grouped(const Grouped &g, const QString &measure, const QString 
     return s;
 }
 
-const QString Open = QStringLiteral("(d.Quantity - d.TakeQty) * d.Price");
+const QString Open = lineCents(QStringLiteral("(d.Quantity - d.TakeQty) * d.Price"));
 
+QDate firstOfMonth(const QDateTime &date)
+{
+    const QDate d = dayOf(date);
+    return QDate(d.year(), d.month(), 1);
+}
+
+// Open at a month's start: every order dated before its first day, so the
+// start of a month is the end of the month before.
 double openAtStart(const platform::Database &db, const Grouped &g, const QString &code, const QDateTime &date)
 {
     FigureStatement s = grouped(g, Open, QStringLiteral("QCOrderEnAmt"), code);
-    const QDate d = dayOf(date);
-    s.atStartOf(QDate(d.year(), d.month(), 1));
+    s.before(firstOfMonth(date));
     return s.sum(db).toDouble();
 }
 
 double openAtEnd(const platform::Database &db, const Grouped &g, const QString &code, const QDateTime &date)
 {
     FigureStatement s = grouped(g, Open, QStringLiteral("QMOrderEnAmt"), code);
-    const QDate d = dayOf(date);
-    s.before(QDate(d.year(), d.month(), 1).addMonths(1));
+    s.before(firstOfMonth(date).addMonths(1));
     return s.sum(db).toDouble();
 }
 
 double ordered(const platform::Database &db, const QString &qty, const QString &column, const QString &code,
     const QDateTime &from, const QDateTime &to)
 {
-    FigureStatement s = grouped(Commodities, QStringLiteral("d.%1 * d.Price").arg(qty), column, code);
-    // The ordered figures take their bounds as given, time of day included.
-    s.between(from, to);
+    FigureStatement s = grouped(Commodities, cents(qty), column, code);
+    s.days(dayOf(from), dayOf(to));
     return s.sum(db).toDouble();
 }
 

@@ -9,7 +9,7 @@ using namespace detail;
 namespace {
 
 const QString SaleSource = QStringLiteral("ViewSaleDetail");
-const QString Cost = QStringLiteral("round(cast(Base_APrice * Base_Qty as numeric), 2)");
+const QString Cost = lineCents(QStringLiteral("Base_APrice * Base_Qty"));
 
 double saleRanged(const platform::Database &db, const QString &measure, const QString &column,
     const QString &dimColumn, Dimension dim, const QString &code, const FigureRange &r)
@@ -20,8 +20,8 @@ double saleRanged(const platform::Database &db, const QString &measure, const QS
 double cost(const platform::Database &db, const QString &dimColumn, const QString &code, const FigureRange &r)
 {
     FigureStatement s(Cost, QStringLiteral("CostAmt"), SaleSource);
-    // Unlike the other sales figures, the cost takes its bounds as given, time of day included.
-    s.between(r.from, r.to);
+    // Whole days like the amount, so a margin over the range matches.
+    s.days(dayOf(r.from), dayOf(r.to));
     s.equalsUnlessAll(dimColumn, code);
     s.equalsUnlessAll(QStringLiteral("BillSequenceName"), r.kinds);
     return s.sum(db).toDouble();

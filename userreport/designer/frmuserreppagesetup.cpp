@@ -256,10 +256,12 @@ void TfrmUserRepPageSetup::FormShow()
     RadioButton4->setChecked(!s.fitToPage);
     Edit1->setEnabled(!s.fitToPage);
     Edit1->setText(QString::number(s.scale));
-    Edit2->setText(marginText(s.leftMargin, m_locale));
-    Edit3->setText(marginText(s.rightMargin, m_locale));
-    Edit4->setText(marginText(s.topMargin, m_locale));
-    Edit5->setText(marginText(s.bottomMargin, m_locale));
+    const double inches[] = { s.leftMargin, s.rightMargin, s.topMargin, s.bottomMargin };
+    for (int i = 0; i < 4; ++i) {
+        const ShownMargin shown { marginText(inches[i], m_locale), inches[i] };
+        boxEdit(PageSetupBox(int(PageSetupBox::Left) + i))->setText(shown.text);
+        m_shownMargins[size_t(i)] = shown;
+    }
 }
 
 QLineEdit *TfrmUserRepPageSetup::boxEdit(PageSetupBox box) const
@@ -313,7 +315,10 @@ void TfrmUserRepPageSetup::BitBtn1Click()
         { PageSetupBox::Right, &s.rightMargin }, { PageSetupBox::Top, &s.topMargin },
         { PageSetupBox::Bottom, &s.bottomMargin } };
     for (const auto &[box, target] : margins) {
-        const std::optional<double> inches = marginFromText(boxEdit(box)->text(), m_locale);
+        const std::optional<ShownMargin> &shown = m_shownMargins[size_t(int(box) - int(PageSetupBox::Left))];
+        const QString text = boxEdit(box)->text();
+        const std::optional<double> inches
+            = shown && text == shown->text ? std::optional<double>(shown->inches) : marginFromText(text, m_locale);
         if (!inches) {
             refuse(box);
             return;

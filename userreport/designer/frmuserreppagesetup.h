@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QLocale>
+#include <array>
 #include <optional>
 
 class QCheckBox;
@@ -98,8 +99,17 @@ protected:
 private:
     QLineEdit *boxEdit(PageSetupBox box) const;
 
+    // A margin as FormShow put it in its box: a box left as shown keeps the
+    // sheet's own value, which two decimals of centimetres would change.
+    struct ShownMargin
+    {
+        QString text;
+        double inches = 0;
+    };
+
     platform::TF1Book *m_book;
     QLocale m_locale;
+    std::array<std::optional<ShownMargin>, 4> m_shownMargins;
 };
 
 } // namespace userreport

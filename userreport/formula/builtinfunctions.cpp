@@ -9,7 +9,9 @@
 #include "userreport/formula/reportscope.h"
 
 #include <QMutex>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace userreport {
@@ -19,6 +21,11 @@ namespace {
 constexpr QChar KeySeparator(1);
 // SPACE builds at most this many blanks; more is a formula fault, not a report.
 constexpr double MaxSpaces = 1 << 20;
+
+// A NULL argument where a number or a date is needed: the function's value is NULL.
+struct NullArgument
+{
+};
 
 class Args
 {
@@ -31,11 +38,18 @@ public:
     Args(FormulaArgs &&, ReportScope &) = delete;
     FormulaValue value(int k) const { return Calc(m_scope.handlers(), m_raw[size_t(k)]); }
     QString text(int k) const { return value(k).toText(); }
-    double number(int k) const { return value(k).toDouble(); }
-    qint64 integer(int k) const { return value(k).toInteger(); }
-    QDateTime date(int k) const { return value(k).toDateTime(); }
+    double number(int k) const { return notNull(value(k)).toDouble(); }
+    qint64 integer(int k) const { return notNull(value(k)).toInteger(); }
+    QDateTime date(int k) const { return notNull(value(k)).toDateTime(); }
 
 private:
+    static const FormulaValue &notNull(const FormulaValue &v)
+    {
+        if (v.isNull())
+            throw NullArgument();
+        return v;
+    }
+
     const FormulaArgs &m_raw;
     ReportScope &m_scope;
 };
@@ -51,19 +65,57 @@ qint64 randomBelow(qint64 n)
     return r % n;
 }
 
+// The code point at `i` (one or two UTF-16 units) and its length in GBK bytes.
+struct GbkChar
+{
+    qsizetype units;
+    qsizetype bytes;
+};
+
+GbkChar gbkCharAt(const QString &s, qsizetype i)
+{
+    const QChar c = s[i];
+    if (c.unicode() < 0x80)
+        return { 1, 1 };
+    const qsizetype units = c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
+    return { units, platform::toGbk(s.mid(i, units)).size() };
+}
+
+// Byte positions, as stored reports count them, but only at a character's
+// start: a match never begins or ends inside a double-byte character.
 int gbkPos(const QString &needle, const QString &haystack)
 {
     if (needle.isEmpty())
         return 0;
-    return int(platform::toGbk(haystack).indexOf(platform::toGbk(needle))) + 1;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < haystack.size();) {
+        if (QStringView(haystack).mid(i).startsWith(needle))
+            return int(bytes) + 1;
+        const GbkChar c = gbkCharAt(haystack, i);
+        i += c.units;
+        bytes += c.bytes;
+    }
+    return 0;
 }
 
+// Bytes start to start + count - 1 of the GBK text, whole characters only: a
+// character cut at either end is left out, never split into a wrong one.
 QString gbkSubstring(const QString &s, qint64 start, qint64 count)
 {
-    const QByteArray bytes = platform::toGbk(s);
-    if (start < 1 || start > bytes.size() || count < 0)
+    if (start < 1 || count < 0)
         return {};
-    return platform::fromGbk(bytes.mid(start - 1, count));
+    const qint64 first = start - 1;
+    const qint64 end = first + std::min<qint64>(count, std::numeric_limits<qint64>::max() - first);
+    QString out;
+    qint64 bytes = 0;
+    for (qsizetype i = 0; i < s.size() && bytes < end;) {
+        const GbkChar c = gbkCharAt(s, i);
+        if (bytes >= first && bytes + c.bytes <= end)
+            out += QStringView(s).mid(i, c.units);
+        i += c.units;
+        bytes += c.bytes;
+    }
+    return out;
 }
 
 void aggregate(int id, const FormulaArgs &args, ReportScope &scope, FormulaValue &result)
@@ -149,7 +201,9 @@ QString FormatMaskText(const QString &mask, const QString &text)
     return out;
 }
 
-void callBuiltInFunction(int id, const FormulaArgs &raw, ReportScope &scope, FormulaValue &result)
+namespace {
+
+void callWithArguments(int id, const FormulaArgs &raw, ReportScope &scope, FormulaValue &result)
 {
     const Args a(raw, scope);
     switch (id) {
@@ -165,18 +219,20 @@ void callBuiltInFunction(int id, const FormulaArgs &raw, ReportScope &scope, For
         const FormulaValue d = a.value(1);
         // A date text (SQLite's stored form among them) is read as YEAROF reads it.
         const bool zero = !d.isText() && variantEquals(d, FormulaValue(0));
-        result = zero ? FormulaValue(QString())
-                                                   : FormulaValue(platform::FormatDateTime(format, d.toDateTime()));
+        result = d.isNull() || zero ? FormulaValue(QString())
+                                    : FormulaValue(platform::FormatDateTime(format, d.toDateTime()));
         return;
     }
     case 21: {
         const QString format = a.text(0);
-        result = FormulaValue(platform::FormatFloat(format, a.number(1)));
+        const FormulaValue n = a.value(1);
+        result = FormulaValue(n.isNull() ? QString() : platform::FormatFloat(format, n.toDouble()));
         return;
     }
     case 22: {
         const QString mask = a.text(0);
-        result = FormulaValue(FormatMaskText(mask, a.text(1)));
+        const FormulaValue text = a.value(1);
+        result = FormulaValue(text.isNull() ? QString() : FormatMaskText(mask, text.toText()));
         return;
     }
     case 23:
@@ -332,6 +388,19 @@ void callBuiltInFunction(int id, const FormulaArgs &raw, ReportScope &scope, For
         return;
     default:
         return;
+    }
+}
+
+} // namespace
+
+void callBuiltInFunction(int id, const FormulaArgs &raw, ReportScope &scope, FormulaValue &result)
+{
+    // A field of a row without a match in a left join: the formatting
+    // functions give the empty text, the numeric ones NULL, never an error.
+    try {
+        callWithArguments(id, raw, scope, result);
+    } catch (const NullArgument &) {
+        result = FormulaValue::null();
     }
 }
 

@@ -101,25 +101,33 @@ void TGXBookmarkList::Clear()
     m_grid->viewport()->update();
 }
 
-void TGXBookmarkList::Delete()
+int TGXBookmarkList::Delete()
 {
     DataSet *ds = m_grid->dataSet();
     if (!ds)
-        return;
+        return 0;
+    std::vector<TBookmarkStr> skipped;
     ds->DisableControls();
     try {
         while (!m_items.empty()) {
-            ds->GotoBookmark(m_items.back());
-            ds->Delete();
+            if (ds->BookmarkValid(m_items.back())) {
+                ds->GotoBookmark(m_items.back());
+                ds->Delete();
+            } else {
+                skipped.push_back(m_items.back());
+            }
             m_items.pop_back();
         }
     } catch (...) {
+        m_items.insert(m_items.end(), skipped.rbegin(), skipped.rend());
         ds->EnableControls();
         m_grid->Selection().UpdateState();
         throw;
     }
+    m_items.assign(skipped.rbegin(), skipped.rend());
     ds->EnableControls();
     m_grid->Selection().UpdateState();
+    return int(skipped.size());
 }
 
 bool TGXBookmarkList::Refresh()

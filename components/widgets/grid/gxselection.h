@@ -28,8 +28,10 @@ public:
     int IndexOf(const platform::TBookmarkStr &item) const;
     bool contains(const platform::TBookmarkStr &item) const { return IndexOf(item) >= 0; }
     void Clear();
-    // Deletes every selected record; the list keeps what could not be deleted.
-    void Delete();
+    // Deletes every selected record the dataset still shows; a record a filter
+    // hides (or that is gone) is skipped and stays in the list. Returns how
+    // many were skipped.
+    int Delete();
     // Drops bookmarks of records that are gone; true when any was dropped.
     bool Refresh();
     void SelectAll();

@@ -1769,10 +1769,14 @@ void TTsCustomDBGrid::DeleteSelectedRecords()
             return;
     }
     HideEditor();
-    if (rows.Count() > 0)
-        rows.Delete();
-    else
+    if (rows.Count() == 0) {
         ds->Delete();
+        return;
+    }
+    // A selected record a filter now hides is not deleted behind the user's back.
+    if (const int skipped = rows.Delete(); skipped > 0)
+        platform::MessageBox(QStringLiteral("选定的数据中有 %1 条当前未显示(已被过滤)，没有删除。").arg(skipped),
+            platform::applicationTitle(), platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 void TTsCustomDBGrid::ClearSelection()
@@ -1941,7 +1945,8 @@ void TTsCustomDBGrid::tabStep(bool forward)
                 priorRow(false);
                 col = ColCount() - 1;
             }
-            if (col == start || tabStopOf(col))
+            // A column of width 0 is as good as hidden: what is typed there is never seen.
+            if (col == start || (tabStopOf(col) && ColWidths(col) > 0))
                 break;
         }
     } catch (...) {
@@ -2093,6 +2098,23 @@ void TTsCustomDBGrid::CellClick(TGXColumn *column)
 
 // ---------------------------------------------------------------- mouse
 
+bool TTsCustomDBGrid::appendOnPressBelowRecords(const QMouseEvent *event, QPoint cell)
+{
+    if (!NextRowClickAppend || event->button() != Qt::LeftButton || !(m_options & dgEditing) || m_readOnly
+        || !m_dataLink->Active() || !dataSet() || cell.x() < 0 || RawToDataColumn(cell.x()) < 0)
+        return false;
+    // Under the records: the blank row above the footer, or below the last row.
+    const bool below = m_footerRowCount >= 1 ? cell.y() >= RowCount() - m_footerRowCount - 1
+                                             : cell.y() < 0 && m_pressPoint.y() >= GridHeight();
+    if (!below)
+        return false;
+    m_dataLink->UpdateRecord();
+    if ((AllowedOperations & alopAppend) && canModifyDataSet())
+        dataSet()->Append();
+    MoveCol(cell.x(), 0);
+    return true;
+}
+
 void TTsCustomDBGrid::mousePressEvent(QMouseEvent *event)
 {
     m_pressedTitleCol = -1;
@@ -2105,6 +2127,8 @@ void TTsCustomDBGrid::mousePressEvent(QMouseEvent *event)
         return;
     }
     const QPoint cell = MouseCoord(m_pressPoint.x(), m_pressPoint.y());
+    if (appendOnPressBelowRecords(event, cell))
+        return;
     if (cell.x() < 0 || cell.y() < 0)
         return;
     const bool left = event->button() == Qt::LeftButton;

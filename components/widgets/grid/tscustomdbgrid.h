@@ -173,6 +173,8 @@ public:
     bool RowHighlight() const { return m_rowHighlight; }
     void setRowHighlight(bool value);
     bool DefaultDrawing = true;
+    // A left press under the last record (on the blank row before the footer,
+    // or below the rows) appends a record when editing and alopAppend allow.
     bool NextRowClickAppend = false;
     bool ShowCalcRow() const { return m_showCalcRow; }
     void SetShowCalcRow(bool value);
@@ -546,6 +548,7 @@ private:
     void priorRow(bool select);
     void tabStep(bool forward);
     bool tabStopOf(int rawCol) const;
+    bool appendOnPressBelowRecords(const QMouseEvent *event, QPoint cell);
     void onVerticalAction(int action);
     void onVerticalReleased();
     void saveWidthsOnClose();

@@ -355,6 +355,35 @@ TEST(GridNavigation, QueryBehindTheGridIsReadOnlyUnlessEditingIsAsked)
     delete grid;
 }
 
+// "Delete all selected" with a selected record a filter now hides deletes the
+// records still shown and says how many it left, instead of stopping half-way.
+TEST(GridNavigation, DeletingSelectedRowsLeavesThoseAFilterHides)
+{
+    platform::ScriptedAnswerer answerer;
+    platform::DialogAnswererGuard guard(&answerer);
+    GridForm<> f(6);
+    f.grid->SetOptions(f.grid->Options() | dgMultiSelect | dgConfirmDelete);
+    for (int recNo : { 2, 4, 5 }) {
+        f.data.setRecNo(recNo);
+        f.grid->SelectedRows().SetCurrentRowSelected(true);
+    }
+    f.data.setFilter(QStringLiteral("ID <> 4"));
+    f.data.setFiltered(true);
+    answerer.answerButton(platform::IDYES).answerButton(platform::IDOK);
+    f.key(Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(answerer.calls().size(), 2);
+    EXPECT_EQ(answerer.calls().at(0).text, QStringLiteral("是否确定删除选定的所有数据？"));
+    EXPECT_EQ(answerer.calls().at(1).text, QStringLiteral("选定的数据中有 1 条当前未显示(已被过滤)，没有删除。"));
+    f.data.setFiltered(false);
+    QList<int> ids;
+    for (f.data.First(); !f.data.Eof(); f.data.Next())
+        ids << f.data.FieldByName(QStringLiteral("ID"))->AsInteger();
+    EXPECT_EQ(ids, (QList<int> { 1, 3, 4, 6 }));
+    // The record left alone is still selected.
+    EXPECT_EQ(f.grid->SelectedRows().Count(), 1);
+    EXPECT_TRUE(answerer.unexpected().isEmpty());
+}
+
 } // namespace
 
 namespace {
@@ -400,3 +429,62 @@ TEST(GridNavigation, ThumbShowsThePartOfTheRecordsInView)
         EXPECT_EQ(bar->value(), bar->minimum());
     }
 }
+
+namespace {
+
+// Tab, Shift+Tab and Enter step over a column of width 0 as over a hidden one:
+// what would be typed there is never seen.
+TEST(GridNavigation, TabSkipsAColumnOfWidthZero)
+{
+    struct Case
+    {
+        Press press;
+        int startColumn;
+        int recNo;
+        int column;
+    };
+    for (const Case &c : { Case { { Qt::Key_Tab }, 0, 3, 2 }, Case { { Qt::Key_Backtab, Qt::ShiftModifier }, 2, 3, 0 },
+             Case { { Qt::Key_Return }, 0, 3, 2 }, Case { { Qt::Key_Backtab, Qt::ShiftModifier }, 0, 2, 2 } }) {
+        GridForm<> f(10);
+        f.grid->Columns().GetColumn(1)->setWidth(0);
+        ASSERT_EQ(f.grid->ColWidths(f.grid->DataToRawColumn(1)), 0);
+        f.data.setRecNo(3);
+        f.grid->SetSelectedIndex(c.startColumn);
+        f.key(c.press.key, c.press.modifiers);
+        EXPECT_EQ(f.data.RecNo(), c.recNo) << c.press.key;
+        EXPECT_EQ(f.grid->SelectedIndex(), c.column) << c.press.key;
+    }
+}
+
+// With NextRowClickAppend a press under the last record appends one; a press on
+// a record only moves there, and without the switch nothing is appended.
+TEST(GridNavigation, NextRowClickAppendAppendsOnAPressUnderTheRecords)
+{
+    for (bool on : { false, true }) {
+        GridForm<> f(3);
+        f.grid->NextRowClickAppend = on;
+        f.click(f.cellCenter(2, 2));
+        EXPECT_EQ(f.data.State(), platform::dsBrowse) << on;
+        EXPECT_EQ(f.data.RecNo(), 3) << on;
+        f.grid->SetSelectedIndex(0);
+        f.click(QPoint(f.cellCenter(1, 0).x(), f.grid->GridHeight() + 10));
+        EXPECT_EQ(f.data.State(), on ? platform::dsInsert : platform::dsBrowse) << on;
+        EXPECT_EQ(f.grid->SelectedIndex(), on ? 1 : 0) << on;
+    }
+    // With a footer, the blank row above it is under the records.
+    GridForm<> f(3);
+    f.grid->NextRowClickAppend = true;
+    f.grid->SetFooterRowCount(1);
+    const int blank = f.grid->RowCount() - f.grid->FooterRowCount() - 1;
+    f.click(f.grid->CellRect(f.grid->DataToRawColumn(2), blank).center());
+    EXPECT_EQ(f.data.State(), platform::dsInsert);
+    EXPECT_EQ(f.grid->SelectedIndex(), 2);
+    // Read-only: nothing.
+    GridForm<> ro(3);
+    ro.grid->NextRowClickAppend = true;
+    ro.grid->setReadOnly(true);
+    ro.click(QPoint(ro.cellCenter(1, 0).x(), ro.grid->GridHeight() + 10));
+    EXPECT_EQ(ro.data.State(), platform::dsBrowse);
+}
+
+} // namespace

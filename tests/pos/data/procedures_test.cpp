@@ -435,6 +435,9 @@ TEST_P(ProceduresTest, TruncateCurrencyInSql)
                  {12.3449, 12.34},
                  {-0.005, -0.01},
                  {2.675, 2.68},
+                 // Just below 0.00495 in binary; 15 digits read it as the server does.
+                 {1.5 * 0.0033, 0.01},
+                 {-1.5 * 0.0033, -0.01},
                  {QVariant(), QVariant()},
                  // Beyond what money can hold: no amount at all, never a flipped sign.
                  {std::numeric_limits<double>::quiet_NaN(), QVariant()},
