@@ -211,7 +211,7 @@ TEST_F(ProgramsWithoutADisplay, ANetworkStartWithTheServerStoppedEndsWithTheReas
 
 // A register program already runs on this home (here: the test holds its lock): a second one
 // ends at once, before it connects or opens anything, and says why.
-TEST(ProgramsWithoutADisplay, ASecondRegisterOnOneHomeIsRefusedAtStart)
+TEST(RegisterHomeLock, ASecondRegisterOnOneHomeIsRefusedAtStart)
 {
     QTemporaryDir shop;
     QTemporaryDir runtime;
