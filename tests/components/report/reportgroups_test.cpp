@@ -3,6 +3,7 @@
 
 #include "components/report/layoutbuilder.h"
 #include "components/report/reportstyle.h"
+#include "preparedpages.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memdataset.h"
 
@@ -39,24 +40,6 @@ public:
     platform::DataSource source { &data };
 };
 
-// Each page read back from its page file, a line as its cell texts joined by "|".
-QList<QStringList> pagesOf(TVantrelReportStyle &engine)
-{
-    QList<QStringList> pages;
-    for (int p = 1; p <= engine.pageCounter(); ++p) {
-        const ReportLayout page = readPageFile(readFileBytes(engine.tempFilePath(p)));
-        QStringList lines;
-        for (const auto &line : page.lines) {
-            QStringList cells;
-            for (const TReportCell *cell : std::as_const(line->Cells))
-                cells.append(cell->CellText);
-            lines.append(cells.join(u'|'));
-        }
-        pages.append(lines);
-    }
-    return pages;
-}
-
 QStringList flat(const QList<QStringList> &pages)
 {
     QStringList all;
@@ -83,7 +66,7 @@ struct GroupJob
         engine.setLayout(std::move(layout));
         engine.SetDataSource(source);
         engine.prepareJob(false);
-        return pagesOf(engine);
+        return reporttest::preparedPages(engine);
     }
 };
 

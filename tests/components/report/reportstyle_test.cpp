@@ -1,5 +1,6 @@
 #include "components/report/layoutbuilder.h"
 #include "components/report/reportstyle.h"
+#include "preparedpages.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memdataset.h"
 
@@ -42,24 +43,6 @@ public:
     platform::DataSource source { &data };
 };
 
-// Each page as its lines, each line as its cell texts joined by "|".
-QList<QStringList> preparedPages(TVantrelReportStyle &engine)
-{
-    QList<QStringList> pages;
-    for (int p = 1; p <= engine.pageCounter(); ++p) {
-        const ReportLayout page = readPageFile(readFileBytes(engine.tempFilePath(p)));
-        QStringList lines;
-        for (const auto &line : page.lines) {
-            QStringList cells;
-            for (const TReportCell *cell : std::as_const(line->Cells))
-                cells.append(cell->CellText);
-            lines.append(cells.join(u'|'));
-        }
-        pages.append(lines);
-    }
-    return pages;
-}
-
 struct Engine
 {
     TVantrelReportStyle engine;
@@ -73,7 +56,7 @@ struct Engine
         engine.setLayout(std::move(layout));
         engine.SetDataSource(source);
         engine.prepareJob(false);
-        return preparedPages(engine);
+        return reporttest::preparedPages(engine);
     }
 };
 
@@ -329,7 +312,7 @@ TEST(ReportStyleTest, AJobWithoutADataSourceDoesNotReadTheDatasetOfAnEarlierJob)
         auto rows = std::make_unique<SaleRows>(QList<Row> { { "", "a", 1, 1 } });
         e.engine.SetDataSource(&rows->source);
         e.engine.prepareJob(false);
-        EXPECT_EQ(preparedPages(e.engine), QList<QStringList>({ { "a" } }));
+        EXPECT_EQ(reporttest::preparedPages(e.engine), QList<QStringList>({ { "a" } }));
         e.engine.SetDataSource(nullptr);
     }
     e.engine.prepareJob(false);
@@ -580,10 +563,10 @@ TEST(ReportStyleTest, MasterGroupingPrintsEachMasterRecordWithItsDetailLines)
         e.engine.SetDataset(QStringLiteral("M"), &master.data);
         e.engine.SetDataset(QStringLiteral("D"), &detail.data);
         e.engine.PreparePrint(false);
-        EXPECT_EQ(joined(allLines(preparedPages(e.engine))), joined(expected)) << "first pass";
+        EXPECT_EQ(joined(allLines(reporttest::preparedPages(e.engine))), joined(expected)) << "first pass";
         const int firstPassPages = e.engine.pageCounter();
         e.engine.prepareJob(false);
-        EXPECT_EQ(joined(allLines(preparedPages(e.engine))), joined(expected)) << "second pass";
+        EXPECT_EQ(joined(allLines(reporttest::preparedPages(e.engine))), joined(expected)) << "second pass";
         EXPECT_EQ(e.engine.pageCounter(), firstPassPages);
         EXPECT_TRUE(e.messages.isEmpty()) << qPrintable(e.messages.join(u'\n'));
     }
