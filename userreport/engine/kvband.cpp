@@ -67,7 +67,12 @@ void TKvBand::Evaluate(const TKvEvalHandlers &handlers)
 {
     for (TExcelCell &cell : Cells) {
         try {
-            cell.Value = cell.Program.evaluate(handlers);
+            FormulaValue value = cell.Program.evaluate(handlers);
+            // A text equal to the cell's last one keeps the last one's characters: rows
+            // repeat texts, and the filled sheet then holds one copy of them.
+            if (value.isText() && cell.Value.isText() && value.toText() == cell.Value.toText())
+                continue;
+            cell.Value = std::move(value);
         } catch (const std::exception &) {
             cell.Value = FormulaValue(CellErrorText);
         }
