@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 
+#include "platform/db/postgrespipeline.h"
 #include "platform/db/postgresprepared.h"
 #include "platform/db/postgresstatement.h"
 #include "platform/db/postgreswire.h"
@@ -1112,6 +1113,22 @@ void Database::releaseStatement(const QString &sql, const std::shared_ptr<Thread
 
 namespace {
 
+// The values of `params` for markers named `names`, in marker order; names match without regard to case.
+QVariantList valuesInMarkerOrder(const QStringList &names, const BoundValues &params)
+{
+    QVariantList values;
+    values.reserve(names.size());
+    for (const QString &name : names) {
+        auto it = std::find_if(params.cbegin(), params.cend(), [&](const QPair<QString, QVariant> &p) {
+            return p.first.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (it == params.cend())
+            throw generalError(QStringLiteral("No value for parameter '%1'").arg(name));
+        values.append(it->second);
+    }
+    return values;
+}
+
 // The first row a write gives back (`returning`).
 void readReturned(QSqlQuery &q, QVariantList *returned)
 {
@@ -1178,6 +1195,47 @@ int Database::execStatement(const QString &sql, const std::shared_ptr<ThreadConn
     return affected;
 }
 
+void Database::execPipelined(const QList<QPair<QString, BoundValues>> &statements) const
+{
+    const QSqlDatabase db = connection();
+    PGconn *conn = requirePostgresHandle(db);
+    if (InTransaction())
+        throw generalError(QStringLiteral("A transaction is already active on '%1'").arg(m_sessionName));
+    // Each text taken from the cache once for the whole batch: a text used on every row is one form.
+    QHash<QString, std::shared_ptr<ThreadConnection::Prepared>> held;
+    std::vector<std::unique_ptr<PostgresPrepared>> unmarked;
+    std::vector<PostgresValues> values;
+    values.reserve(size_t(statements.size()));
+    std::vector<PipelinedStatement> queue;
+    queue.reserve(size_t(statements.size()));
+    try {
+        for (const auto &[sql, params] : statements) {
+            auto it = held.find(sql);
+            if (it == held.end())
+                it = held.insert(sql, preparedStatement(sql));
+            const PostgresPrepared *statement = *it ? (*it)->pg.get() : nullptr;
+            if (!statement) {
+                unmarked.push_back(std::make_unique<PostgresPrepared>(dropOwnerPrefix(Engine::PostgreSQL, sql)));
+                statement = unmarked.back().get();
+            }
+            values.emplace_back(valuesInMarkerOrder(statement->names(), params));
+            const PostgresPrepared::Form *form = *it ? (*it)->pg->formFor(conn, values.back(), sql) : nullptr;
+            queue.push_back({statement, form, &values.back(), sql});
+        }
+        runPostgresPipeline(conn, queue);
+    } catch (...) {
+        for (auto it = held.cbegin(); it != held.cend(); ++it) {
+            if (*it)
+                releaseStatement(it.key(), *it, true);
+        }
+        throw;
+    }
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (*it)
+            releaseStatement(it.key(), *it, false);
+    }
+}
+
 int Database::execSQL(const QString &sql, const BoundValues &params) const
 {
     if (mayCallProcedure(sql) && ProcedureCall::parse(sql)) {
@@ -1191,16 +1249,11 @@ int Database::execSQL(const QString &sql, const BoundValues &params) const
         return q.numRowsAffected();
     }
     QVariantList values;
-    values.reserve(st->names.size());
-    for (const QString &name : std::as_const(st->names)) {
-        auto it = std::find_if(params.cbegin(), params.cend(), [&](const QPair<QString, QVariant> &p) {
-            return p.first.compare(name, Qt::CaseInsensitive) == 0;
-        });
-        if (it == params.cend()) {
-            releaseStatement(sql, st, false);
-            throw generalError(QStringLiteral("No value for parameter '%1'").arg(name));
-        }
-        values.append(it->second);
+    try {
+        values = valuesInMarkerOrder(st->names, params);
+    } catch (...) {
+        releaseStatement(sql, st, false);
+        throw;
     }
     return execStatement(sql, st, values, nullptr);
 }

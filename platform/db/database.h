@@ -171,6 +171,12 @@ public:
     static QStringList splitScript(const QString &script, Engine engine);
 
 private:
+    friend class WriteBatch;
+    // PostgreSQL: runs the statements (texts with their values by marker name) in one round
+    // trip as one transaction and commits it; each text prepared once per connection, as
+    // execSQL's are. Not while this thread has a transaction open.
+    void execPipelined(const QList<QPair<QString, BoundValues>> &statements) const;
+
     struct ThreadConnection
     {
         QString name;

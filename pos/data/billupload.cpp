@@ -8,6 +8,7 @@
 #include "corelink/dberrorhandler.h"
 #include "platform/db/field.h"
 #include "platform/db/rowstream.h"
+#include "platform/db/writebatch.h"
 #include "platform/filelock.h"
 
 #include <QSqlError>
@@ -261,21 +262,11 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
     const QList<QSqlRecord> payments =
         readAll(m_local, QStringLiteral("select * from MoneyDetail\nwhere bilLevelCode=:BilLevelCode"), byCode);
 
-    if (const std::optional<BillStamp> there = serverBillStamp(m_server, code)) {
-        const double amount = value(bill, "AMOUNT", ftFloat).toDouble();
-        const QDateTime time = value(bill, "BILLTIME", ftDateTime).toDateTime();
-        if (!isSameBill(there->amount, there->time, amount, time))
-            return BillResult::Conflict;
-        // Sent before, but the local deletion never committed.
-        deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode and returnTAG>0"), byCode);
-        ++m_billsFound;
-        return BillResult::AlreadyThere;
-    }
-
+    // Inserted straight away: the code is the server's key, so a bill already there is refused
+    // and only then looked at, and a bill costs the server one round trip.
     try {
-        if (!m_server.InTransaction())
-            m_server.StartTransaction();
-        serverExec(kInsertBill,
+        WriteBatch send(m_server);
+        serverExec(send, kInsertBill,
                    {{QStringLiteral("billid"), 0},
                     {QStringLiteral("bilLevelCode"), code},
                     {QStringLiteral("ComputerNoid"), value(bill, "COMPUTERNOID", ftInteger)},
@@ -290,32 +281,34 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
                     {QStringLiteral("Flag"), QStringLiteral("F")},
                     {QStringLiteral("VIPID"), value(bill, "VIPID", ftInteger)}});
         for (const QSqlRecord &line : lines) {
-            serverExec(kInsertLine, {{QStringLiteral("billid"), 0},
-                                     {QStringLiteral("bilLevelCode"), code},
-                                     {QStringLiteral("itemno"), value(line, "ItemNO", ftInteger)},
-                                     {QStringLiteral("Commodityid"), value(line, "COMMODITYID", ftInteger)},
-                                     {QStringLiteral("unitid"), value(line, "UnitID", ftInteger)},
-                                     {QStringLiteral("unitprice"), value(line, "UnitPrice", ftFloat)},
-                                     {QStringLiteral("unitQty"), value(line, "UnitQty", ftFloat)},
-                                     {QStringLiteral("amount"), value(line, "AMOUNT", ftFloat)},
-                                     {QStringLiteral("price"), value(line, "PRICE", ftFloat)},
-                                     {QStringLiteral("Discountount"), value(line, "DiscountOUNT", ftFloat)},
-                                     {QStringLiteral("BatchCode"), value(line, "BatchCode", ftString)}});
+            serverExec(send, kInsertLine,
+                       {{QStringLiteral("billid"), 0},
+                        {QStringLiteral("bilLevelCode"), code},
+                        {QStringLiteral("itemno"), value(line, "ItemNO", ftInteger)},
+                        {QStringLiteral("Commodityid"), value(line, "COMMODITYID", ftInteger)},
+                        {QStringLiteral("unitid"), value(line, "UnitID", ftInteger)},
+                        {QStringLiteral("unitprice"), value(line, "UnitPrice", ftFloat)},
+                        {QStringLiteral("unitQty"), value(line, "UnitQty", ftFloat)},
+                        {QStringLiteral("amount"), value(line, "AMOUNT", ftFloat)},
+                        {QStringLiteral("price"), value(line, "PRICE", ftFloat)},
+                        {QStringLiteral("Discountount"), value(line, "DiscountOUNT", ftFloat)},
+                        {QStringLiteral("BatchCode"), value(line, "BatchCode", ftString)}});
         }
         for (const QSqlRecord &payment : payments) {
-            serverExec(kInsertPayment, {{QStringLiteral("billid"), 0},
-                                        {QStringLiteral("bilLevelCode"), code},
-                                        {QStringLiteral("itemNo"), value(payment, "ItemNO", ftInteger)},
-                                        {QStringLiteral("amount"), value(payment, "AMOUNT", ftFloat)},
-                                        {QStringLiteral("Paytypeid"), value(payment, "PAYTYPEID", ftInteger)},
-                                        {QStringLiteral("card"), value(payment, "CARD", ftString)}});
+            serverExec(send, kInsertPayment,
+                       {{QStringLiteral("billid"), 0},
+                        {QStringLiteral("bilLevelCode"), code},
+                        {QStringLiteral("itemNo"), value(payment, "ItemNO", ftInteger)},
+                        {QStringLiteral("amount"), value(payment, "AMOUNT", ftFloat)},
+                        {QStringLiteral("Paytypeid"), value(payment, "PAYTYPEID", ftInteger)},
+                        {QStringLiteral("card"), value(payment, "CARD", ftString)}});
         }
-        m_server.Commit();
+        send.commit();
     } catch (const EDBEngineError &e) {
         if (e.errorCode() != DBIERR_KEYVIOL)
             throw;
         rollBackBoth();
-        return BillResult::Conflict;
+        return billOnServer(code, bill);
     }
     if (AfterServerCommit)
         AfterServerCommit();
@@ -323,6 +316,20 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
     deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode"), byCode);
     ++m_billsSent;
     return BillResult::Sent;
+}
+
+TBillUpload::BillResult TBillUpload::billOnServer(const QString &code, const QSqlRecord &bill)
+{
+    using namespace platform;
+    const std::optional<BillStamp> there = serverBillStamp(m_server, code);
+    if (!there
+        || !isSameBill(there->amount, there->time, value(bill, "AMOUNT", ftFloat).toDouble(),
+                       value(bill, "BILLTIME", ftDateTime).toDateTime()))
+        return BillResult::Conflict;
+    // Sent before (the local deletion never committed), or by another upload meanwhile.
+    deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode and returnTAG>0"), {{QStringLiteral("BilLevelCode"), code}});
+    ++m_billsFound;
+    return BillResult::AlreadyThere;
 }
 
 TBillUpload::Outcome TBillUpload::resolveConflict(const QString &code)
@@ -481,10 +488,21 @@ void TBillUpload::deleteLocalBills(const QString &condition, const platform::Bou
 
 int TBillUpload::serverExec(const QString &sql, const platform::BoundValues &params)
 {
+    countServerStatement();
+    return m_server.execSQL(sql, params);
+}
+
+void TBillUpload::serverExec(platform::WriteBatch &batch, const QString &sql, const platform::BoundValues &params)
+{
+    countServerStatement();
+    batch.exec(sql, params);
+}
+
+void TBillUpload::countServerStatement()
+{
     ++m_statements;
     if (BeforeServerStatement)
         BeforeServerStatement(m_statements);
-    return m_server.execSQL(sql, params);
 }
 
 void TBillUpload::setPosition(int position)
