@@ -644,11 +644,11 @@ QSqlDatabase Database::connection() const
     const QString name = connectionNameFor(thread);
     const int generation = functionGeneration.loadRelaxed();
     QSqlDatabase db = openConnection(name);
-    m_threads.insert(thread, ThreadConnection{name, false, generation, db, {}, {}});
+    m_threads.insert(thread, ThreadConnection{name, false, generation, -1, db, {}, {}});
     return db;
 }
 
-void Database::StartTransaction()
+void Database::StartTransaction(Durability durability)
 {
     QSqlDatabase db = connection();
     QMutexLocker lock(&m_mutex);
@@ -656,14 +656,54 @@ void Database::StartTransaction()
     if (tc && tc->inTransaction)
         throw generalError(QStringLiteral("A transaction is already active on '%1'").arg(m_sessionName));
     lock.unlock();
+    const bool mayBeLost = durability == Durability::MayBeLost;
+    int synchronousAfter = -1;
+    // Under WAL, NORMAL leaves the log unflushed at a commit; the database stays whole after a power cut.
+    if (mayBeLost && m_endpoint.isSQLite() && !isServerLevel()) {
+        QSqlQuery level(db);
+        if (level.exec(QStringLiteral("PRAGMA synchronous")) && level.next() && level.value(0).toInt() > 1) {
+            synchronousAfter = level.value(0).toInt();
+            level.finish();
+            if (!level.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
+                throw EDBEngineError::fromSqlError(m_endpoint.engine, level.lastError(), QStringLiteral("PRAGMA synchronous"));
+        }
+    }
     // SQLite takes the write lock at once, so two writers never deadlock upgrading a read lock.
     const QString sql = m_endpoint.isSQLite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
     QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw EDBEngineError::fromSqlError(m_endpoint.engine, q.lastError(), sql);
+    bool begun = q.exec(sql);
+    QString failed = sql;
+    if (begun && mayBeLost && !m_endpoint.isSQLite()) {
+        failed = QStringLiteral("SET LOCAL synchronous_commit");
+        if (!q.exec(QStringLiteral("SET LOCAL synchronous_commit TO off"))) {
+            const QSqlError err = q.lastError();
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            throw EDBEngineError::fromSqlError(m_endpoint.engine, err, failed);
+        }
+    }
     lock.relock();
-    if ((tc = threadConnection()))
-        tc->inTransaction = true;
+    if ((tc = threadConnection())) {
+        tc->inTransaction = begun;
+        tc->synchronousAfter = synchronousAfter;
+    }
+    lock.unlock();
+    if (!begun) {
+        const QSqlError err = q.lastError();
+        restoreDurability(db);
+        throw EDBEngineError::fromSqlError(m_endpoint.engine, err, sql);
+    }
+}
+
+void Database::restoreDurability(QSqlDatabase &db) const
+{
+    int level = -1;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (ThreadConnection *tc = threadConnection())
+            std::swap(level, tc->synchronousAfter);
+    }
+    if (level >= 0)
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = %1").arg(level));
 }
 
 void Database::Commit()
@@ -681,6 +721,7 @@ void Database::Commit()
             if (ThreadConnection *tc = threadConnection())
                 tc->inTransaction = false;
         }
+        restoreDurability(db);
         runServerCleanup();
         throw EDBEngineError::fromSqlError(m_endpoint.engine, err, QStringLiteral("COMMIT"));
     }
@@ -689,6 +730,7 @@ void Database::Commit()
         if (ThreadConnection *tc = threadConnection())
             tc->inTransaction = false;
     }
+    restoreDurability(db);
     runServerCleanup();
 }
 
@@ -704,6 +746,7 @@ void Database::Rollback()
     }
     QSqlQuery q(db);
     const bool ok = q.exec(QStringLiteral("ROLLBACK"));
+    restoreDurability(db);
     runServerCleanup();
     if (!ok)
         throw EDBEngineError::fromSqlError(m_endpoint.engine, q.lastError(), QStringLiteral("ROLLBACK"));

@@ -469,8 +469,10 @@ void TBillUpload::deleteLocalBills(const QString &condition, const platform::Bou
 {
     const QString bills = QStringLiteral("select bilLevelCode from PosComputerBill where ") + condition;
     try {
+        // Lost in a power cut, a deletion here is redone by the next upload (which recognises a
+        // bill the server holds already, and purges again), so the disk need not be waited for.
         if (!m_local.InTransaction())
-            m_local.StartTransaction();
+            m_local.StartTransaction(platform::Database::Durability::MayBeLost);
         // Explicitly, not only by the schema's cascade: no line or payment may outlive its bill.
         m_local.execSQL(QStringLiteral("delete from PosComputerBillDetail where bilLevelCode in (%1)").arg(bills), params);
         m_local.execSQL(QStringLiteral("delete from MoneyDetail where bilLevelCode in (%1)").arg(bills), params);
