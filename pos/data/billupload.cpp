@@ -250,11 +250,16 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
 {
     using namespace platform;
     const BoundValues byCode = {{QStringLiteral("BilLevelCode"), code}};
+    // One local transaction from reading the bill to deleting it: nothing changes the bill in
+    // between, and the local database is locked once a bill. Its commit is the deletion's.
+    m_local.StartTransaction(Database::Durability::MayBeLost);
     // Read as it is now: it may have been hung or removed since the list was read.
     const QList<QSqlRecord> headers = readAll(
         m_local, QStringLiteral("select * from PosComputerBill where BILLEVELCODE=:BilLevelCode and returnTAG>0"), byCode);
-    if (headers.isEmpty())
+    if (headers.isEmpty()) {
+        m_local.Rollback();
         return BillResult::Gone;
+    }
     const QSqlRecord &bill = headers.first();
     const QList<QSqlRecord> lines = readAll(
         m_local, QStringLiteral("select * from PosComputerBillDetail WHERE   BILLEVELCODE=:BILLEVELCODE"),
