@@ -1238,7 +1238,8 @@ int Database::execStatement(const QString &sql, const std::shared_ptr<ThreadConn
     return affected;
 }
 
-void Database::execPipelined(const QList<QPair<QString, BoundValues>> &statements) const
+void Database::execPipelined(const QList<QPair<QString, BoundValues>> &statements,
+                             const std::function<void()> &meanwhile) const
 {
     const QSqlDatabase db = connection();
     PGconn *conn = requirePostgresHandle(db);
@@ -1265,7 +1266,7 @@ void Database::execPipelined(const QList<QPair<QString, BoundValues>> &statement
             const PostgresPrepared::Form *form = *it ? (*it)->pg->formFor(conn, values.back(), sql) : nullptr;
             queue.push_back({statement, form, &values.back(), sql});
         }
-        runPostgresPipeline(conn, queue);
+        runPostgresPipeline(conn, queue, meanwhile);
     } catch (...) {
         for (auto it = held.cbegin(); it != held.cend(); ++it) {
             if (*it)

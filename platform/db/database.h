@@ -181,7 +181,9 @@ private:
     // PostgreSQL: runs the statements (texts with their values by marker name) in one round
     // trip as one transaction and commits it; each text prepared once per connection, as
     // execSQL's are. Not while this thread has a transaction open.
-    void execPipelined(const QList<QPair<QString, BoundValues>> &statements) const;
+    // `meanwhile` runs once they are sent (see runPostgresPipeline).
+    void execPipelined(const QList<QPair<QString, BoundValues>> &statements,
+                       const std::function<void()> &meanwhile) const;
 
     struct ThreadConnection
     {

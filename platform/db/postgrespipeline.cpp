@@ -2,6 +2,7 @@
 
 #include "platform/db/postgreswire.h"
 
+#include <exception>
 #include <memory>
 
 namespace platform {
@@ -32,14 +33,19 @@ void leavePipeline(PGconn *conn)
 
 } // namespace
 
-void runPostgresPipeline(PGconn *conn, const std::vector<PipelinedStatement> &statements)
+void runPostgresPipeline(PGconn *conn, const std::vector<PipelinedStatement> &statements,
+                         const std::function<void()> &meanwhile)
 {
-    if (statements.empty())
+    if (statements.empty()) {
+        if (meanwhile)
+            meanwhile();
         return;
+    }
     if (PQenterPipelineMode(conn) != 1)
         throwPostgresError(conn, nullptr, statements.front().shown);
     Result failure;
     QString failed;
+    std::exception_ptr meanwhileFailure;
     try {
         for (const PipelinedStatement &s : statements) {
             if (!s.statement->send(conn, s.form, *s.values))
@@ -47,6 +53,14 @@ void runPostgresPipeline(PGconn *conn, const std::vector<PipelinedStatement> &st
         }
         if (PQpipelineSync(conn) != 1)
             throwPostgresError(conn, nullptr, statements.front().shown);
+        // Sent (the Sync flushes): the server's answer is read whatever happens here.
+        if (meanwhile) {
+            try {
+                meanwhile();
+            } catch (...) {
+                meanwhileFailure = std::current_exception();
+            }
+        }
         // One result per statement, each followed by a null; a statement after a failure gives
         // PIPELINE_ABORTED. A commit that fails reports before the Sync's own result.
         size_t next = 0;
@@ -75,6 +89,8 @@ void runPostgresPipeline(PGconn *conn, const std::vector<PipelinedStatement> &st
     leavePipeline(conn);
     if (failure)
         throwPostgresError(conn, failure.release(), failed);
+    if (meanwhileFailure)
+        std::rethrow_exception(meanwhileFailure);
 }
 
 } // namespace platform

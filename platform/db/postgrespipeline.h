@@ -8,6 +8,7 @@
 #include "platform/db/postgresprepared.h"
 
 #include <QString>
+#include <functional>
 #include <libpq-fe.h>
 #include <vector>
 
@@ -23,9 +24,11 @@ struct PipelinedStatement
     QString shown; // the text an error names
 };
 
-// Runs the statements as one transaction and commits it. Throws EDBEngineError with the first
-// failure (a statement's or the commit's) once every result is read, the connection back out of
-// pipeline mode and ready for the next statement.
-void runPostgresPipeline(PGconn *conn, const std::vector<PipelinedStatement> &statements);
+// Runs the statements as one transaction and commits it. `meanwhile`, when given, runs once they
+// are sent, while the server works on them. Throws EDBEngineError with the first failure (a
+// statement's or the commit's) once every result is read, the connection back out of pipeline
+// mode and ready for the next statement; after that, what `meanwhile` threw.
+void runPostgresPipeline(PGconn *conn, const std::vector<PipelinedStatement> &statements,
+                         const std::function<void()> &meanwhile = {});
 
 } // namespace platform

@@ -33,13 +33,17 @@ void WriteBatch::exec(const QString &sql, const BoundValues &params)
         m_db.execSQL(sql, params);
 }
 
-void WriteBatch::commit()
+void WriteBatch::commit(const std::function<void()> &meanwhile)
 {
+    if (m_pipelined) {
+        m_finished = true;
+        m_db.execPipelined(m_statements, meanwhile);
+        return;
+    }
+    if (meanwhile)
+        meanwhile(); // a failure here leaves the batch to the destructor's rollback
     m_finished = true;
-    if (m_pipelined)
-        m_db.execPipelined(m_statements);
-    else
-        m_db.Commit();
+    m_db.Commit();
 }
 
 } // namespace platform

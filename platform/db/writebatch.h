@@ -9,6 +9,8 @@
 
 #include "platform/db/database.h"
 
+#include <functional>
+
 namespace platform {
 
 class WriteBatch
@@ -25,7 +27,11 @@ public:
     // thrown here on SQLite and by commit() on PostgreSQL.
     void exec(const QString &sql, const BoundValues &params);
     // Throws EDBEngineError with the first failure; nothing of the batch is written then.
-    void commit();
+    // `meanwhile`, when given, runs while the server works on the batch (PostgreSQL: once it
+    // is sent; SQLite: before the commit), for work that is to be kept only when the batch is,
+    // such as a local transaction committed after it. What it throws is thrown after the
+    // batch's outcome is known; on PostgreSQL the batch may have been committed by then.
+    void commit(const std::function<void()> &meanwhile = {});
 
 private:
     Database &m_db;

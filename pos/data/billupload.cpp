@@ -308,7 +308,9 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
                         {QStringLiteral("Paytypeid"), value(payment, "PAYTYPEID", ftInteger)},
                         {QStringLiteral("card"), value(payment, "CARD", ftString)}});
         }
-        send.commit();
+        // The local copy is deleted while the server works on the bill, in the local
+        // transaction, which is committed only once the server's copy is.
+        send.commit([&] { deleteLocalRows(QStringLiteral("BILLEVELCODE=:BilLevelCode"), byCode); });
     } catch (const EDBEngineError &e) {
         if (e.errorCode() != DBIERR_KEYVIOL)
             throw;
@@ -318,7 +320,7 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
     if (AfterServerCommit)
         AfterServerCommit();
     // Only now, with the server copy committed, may the local one go.
-    deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode"), byCode);
+    m_local.Commit();
     ++m_billsSent;
     return BillResult::Sent;
 }
@@ -470,18 +472,23 @@ void TBillUpload::purgeOldBills()
     }
 }
 
-void TBillUpload::deleteLocalBills(const QString &condition, const platform::BoundValues &params)
+void TBillUpload::deleteLocalRows(const QString &condition, const platform::BoundValues &params)
 {
     const QString bills = QStringLiteral("select bilLevelCode from PosComputerBill where ") + condition;
+    // Explicitly, not only by the schema's cascade: no line or payment may outlive its bill.
+    m_local.execSQL(QStringLiteral("delete from PosComputerBillDetail where bilLevelCode in (%1)").arg(bills), params);
+    m_local.execSQL(QStringLiteral("delete from MoneyDetail where bilLevelCode in (%1)").arg(bills), params);
+    m_local.execSQL(QStringLiteral("delete from  POSCOMPUTERBILL where ") + condition, params);
+}
+
+void TBillUpload::deleteLocalBills(const QString &condition, const platform::BoundValues &params)
+{
     try {
         // Lost in a power cut, a deletion here is redone by the next upload (which recognises a
         // bill the server holds already, and purges again), so the disk need not be waited for.
         if (!m_local.InTransaction())
             m_local.StartTransaction(platform::Database::Durability::MayBeLost);
-        // Explicitly, not only by the schema's cascade: no line or payment may outlive its bill.
-        m_local.execSQL(QStringLiteral("delete from PosComputerBillDetail where bilLevelCode in (%1)").arg(bills), params);
-        m_local.execSQL(QStringLiteral("delete from MoneyDetail where bilLevelCode in (%1)").arg(bills), params);
-        m_local.execSQL(QStringLiteral("delete from  POSCOMPUTERBILL where ") + condition, params);
+        deleteLocalRows(condition, params);
         m_local.Commit();
     } catch (...) {
         try {

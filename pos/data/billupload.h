@@ -100,6 +100,8 @@ private:
     // Deletes the local bills matching a condition, with their lines and
     // payments, in one local transaction.
     void deleteLocalBills(const QString &condition, const platform::BoundValues &params);
+    // The same deletion inside the local transaction open, which it leaves open.
+    void deleteLocalRows(const QString &condition, const platform::BoundValues &params);
     // Runs a statement on the server; the rows it affected.
     int serverExec(const QString &sql, const platform::BoundValues &params);
     // Adds a statement to a bill's batch for the server.

@@ -5,6 +5,7 @@
 #include "platform/db/writebatch.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace platform;
 
@@ -77,6 +78,51 @@ TEST_P(WriteBatchTest, ABatchIsATransactionOfItsOwn)
     seen.finish();
     batch.commit();
     EXPECT_EQ(scalar("select count(*) from Store").toInt(), 3);
+}
+
+// Work done while the server works on the batch (the upload deletes the local copy then, to
+// commit it after the batch): its failure comes after the batch's own, the connection is left
+// ready either way, and the batch's rows are its engine's outcome, never half of them.
+TEST_P(WriteBatchTest, WhatRunsMeanwhileFailsAfterTheBatchAndLeavesTheConnectionReady)
+{
+    struct Case
+    {
+        const char *name;
+        bool batchFails;
+        bool meanwhileFails;
+    };
+    exec("insert into Store (StoreID, Name) values (900000, 'Taken')");
+    for (const Case c : {Case{"both go", false, false}, Case{"the batch fails", true, false},
+                         Case{"meanwhile fails", false, true}, Case{"both fail", true, true}}) {
+        SCOPED_TRACE(c.name);
+        exec("delete from Store where StoreID <> 900000");
+        int ran = 0;
+        QString thrown;
+        try {
+            WriteBatch batch(db());
+            addStores(batch, 1, 3);
+            if (c.batchFails)
+                addStores(batch, 900000, 900000);
+            batch.commit([&] {
+                ++ran;
+                if (c.meanwhileFails)
+                    throw std::runtime_error("meanwhile");
+            });
+        } catch (const EDBEngineError &e) {
+            thrown = e.errorCode() == DBIERR_KEYVIOL ? QStringLiteral("key") : QString::fromUtf8(e.what());
+        } catch (const std::runtime_error &e) {
+            thrown = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(thrown, c.batchFails ? QStringLiteral("key") : c.meanwhileFails ? QStringLiteral("meanwhile") : QString());
+        // SQLite stops at the failing row before the commit; PostgreSQL runs it all once it is sent.
+        EXPECT_EQ(ran, isSQLite() && c.batchFails ? 0 : 1);
+        EXPECT_FALSE(db().InTransaction());
+        // PostgreSQL had sent the batch and the server committed it; SQLite had not committed.
+        const bool kept = !c.batchFails && !(c.meanwhileFails && isSQLite());
+        EXPECT_EQ(scalar("select count(*) from Store").toInt(), kept ? 4 : 1);
+        exec("insert into Store (StoreID, Name) values (:id, 'Next')", {{QStringLiteral("id"), 800000}});
+        EXPECT_EQ(scalar("select count(*) from Store").toInt(), kept ? 5 : 2);
+    }
 }
 
 TAVOR_ENGINE_TEST_SUITE(WriteBatchTest);
