@@ -198,25 +198,40 @@ void BM_MoneyGridKeystroke(benchmark::State &state)
     grid->SetSelectedIndex(2);
     form.resize(ViewSize);
     form.show();
+    // Keys reach the cell's editor only in the active window.
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
     grid->setFocus();
     QApplication::processEvents();
     QImage image(grid->size(), QImage::Format_RGB32);
     platform::Field *field = rows.FieldByName(QStringLiteral("PRICE"));
+    const int edited = rows.RecNo();
     const double original = field->AsFloat();
+    const corelink::Currency footerBefore = price->CalcValue();
     corelink::Currency footer;
     for (auto _ : state) {
-        // A digit opens the money editor on the cell, Enter writes it, the record is posted,
-        // the footer is read and the grid repainted.
+        // A digit opens the money editor on the cell, Enter writes it and moves to the next
+        // row, the record is posted, the footer is read and the grid repainted.
         QKeyEvent digit(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
         QApplication::sendEvent(grid.get(), &digit);
         QWidget *editor = QApplication::focusWidget() ? QApplication::focusWidget() : grid.get();
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         QApplication::sendEvent(editor, &enter);
+        QApplication::processEvents(); // as the event loop does after a key
         rows.Post();
         footer = price->CalcValue();
         grid->render(&image);
         benchmark::DoNotOptimize(footer);
         state.PauseTiming();
+        rows.setRecNo(edited);
+        // The digit changed the cell and the footer moved by as much.
+        const std::optional<corelink::Currency> before = widgets::currencyFromDouble(original);
+        const std::optional<corelink::Currency> typed = widgets::currencyFromDouble(field->AsFloat());
+        if (!benchsupport::did(state,
+                before && typed && *typed != *before
+                    && footer == widgets::currencyAdd(widgets::currencySub(footerBefore, *before), *typed),
+                "the typed digit did not reach the cell and its footer"))
+            break;
         rows.Edit();
         field->setAsFloat(original);
         rows.Post();
@@ -292,6 +307,8 @@ void BM_TableViewKeystroke(benchmark::State &state)
     view.setModel(&model);
     view.setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     view.show();
+    view.activateWindow();
+    QApplication::setActiveWindow(&view);
     view.setFocus();
     const QModelIndex cell = model.index(count / 2, 2);
     view.setCurrentIndex(cell);
@@ -306,10 +323,14 @@ void BM_TableViewKeystroke(benchmark::State &state)
         QWidget *editor = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         QApplication::sendEvent(editor, &enter);
+        QApplication::processEvents(); // the view commits the editor's text by a queued call
         footer = model.sum();
         view.render(&image);
         benchmark::DoNotOptimize(footer);
         state.PauseTiming();
+        if (!benchsupport::did(state, model.value(count / 2) == corelink::Currency::fromRaw(70'000),
+                "the cell does not hold the typed 7"))
+            break;
         model.reset(count / 2, original);
         view.setCurrentIndex(cell);
         state.ResumeTiming();

@@ -2,10 +2,11 @@
 // catalogue from its first record to the first name holding a character with that initial,
 // the list opens and the grid is painted. The letters cycle A..Z, so the letters no name has
 // (I, U, V) make the search walk the whole catalogue. The baseline types the same letter into
-// a line edit with Qt's completer over the same names (prefix match, popup shown).
+// a line edit with Qt's completer over the names' initials (contained match, popup shown).
 // Each reports the median and the 99th percentile of one keystroke, in milliseconds.
 #include "bench/support/benchsupport.h"
 #include "components/widgets/pickers/lookupcombox.h"
+#include "corelink/texthelpers.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memdataset.h"
 #include "platform/text/gbk.h"
@@ -87,8 +88,15 @@ void typeLetter(QWidget *w, char letter)
     QApplication::sendEvent(w, &release);
 }
 
+// No name has a character with these initials.
+bool letterOccurs(char letter)
+{
+    return letter != 'i' && letter != 'u' && letter != 'v';
+}
+
 // Types the letters a..z in turn into target, one per iteration: reset() runs untimed before
-// each, refresh() after the key, inside the time; its widget is painted.
+// each, refresh() after the key, inside the time; its widget is painted. A letter some name
+// holds must have opened the list.
 void timeKeystrokes(benchmark::State &state, QWidget *target, const std::function<void()> &reset,
     const std::function<QWidget *()> &refresh)
 {
@@ -107,6 +115,8 @@ void timeKeystrokes(benchmark::State &state, QWidget *target, const std::functio
             image = QImage(shown->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         shown->render(&image);
         samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (!benchsupport::did(state, !letterOccurs(c) || shown->isVisible(), "the list did not open"))
+            break;
     }
     reportPercentiles(state, samples);
 }
@@ -146,12 +156,20 @@ BENCHMARK(BM_LookupComboPinyinInitial)->Unit(benchmark::kMillisecond)->Iteration
 
 void BM_QtCompleterBaseline(benchmark::State &state)
 {
-    QStringListModel model(catalogue().names);
+    // Qt cannot match a pinyin initial: it is given each name's initials to search instead.
+    static const QStringList initials = [] {
+        QStringList list;
+        for (const QString &name : catalogue().names)
+            list << corelink::GetPYIndexChar(name);
+        return list;
+    }();
+    QStringListModel model(initials);
     QWidget form;
     form.resize(400, 120);
     QLineEdit edit(&form);
     QCompleter completer(&model);
     completer.setCaseSensitivity(Qt::CaseInsensitive);
+    completer.setFilterMode(Qt::MatchContains);
     edit.setCompleter(&completer);
     form.show();
     edit.setFocus();

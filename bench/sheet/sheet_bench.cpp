@@ -67,6 +67,17 @@ void BM_PaintVisibleWindow(benchmark::State &state)
         QPainter p(&image);
         view.paintSheet(p, image.size());
     }
+    // The window's cells were painted: blanking them changes the picture.
+    const int top = b.sheet().topRow;
+    for (int r = top; r < top + 100; ++r)
+        for (int c = 1; c <= kCols; ++c)
+            b.SetEntryRC(r, c, QString());
+    QImage blank(image.size(), image.format());
+    {
+        QPainter p(&blank);
+        view.paintSheet(p, blank.size());
+    }
+    benchsupport::did(state, image != blank, "the sheet's cells were not painted");
 }
 BENCHMARK(BM_PaintVisibleWindow)->Arg(benchsupport::scaled(1000))->Arg(benchsupport::scaled(100000))->Unit(benchmark::kMillisecond);
 

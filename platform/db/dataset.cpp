@@ -299,7 +299,12 @@ void DataSet::appendLoadedRow(QVector<QVariant> &&values)
     row->rec.values.resize(count);
     for (int i = 0; i < n; ++i) {
         const int fi = m_loadMap[i];
-        row->rec.values[fi] = m_fields[size_t(fi)]->convert(values[i]);
+        const Field &field = *m_fields[size_t(fi)];
+        try {
+            row->rec.values[fi] = field.convert(values[i]);
+        } catch (const EConvertError &e) {
+            throw EFieldValueError(field.FieldName(), field.DataType(), values[i].toString(), e.message());
+        }
     }
     row->id = m_nextId++;
     m_rows.push_back(std::move(row));

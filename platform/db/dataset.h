@@ -238,6 +238,7 @@ protected:
     virtual bool canCacheUpdates() const { return true; }
 
     // Helpers for doOpen: a column in load order, then rows in that column order.
+    // A loaded value that does not convert to its field's type raises EFieldValueError.
     Field *defineField(const QString &fieldName, TFieldType type, int size = 0, bool required = false);
     void appendLoadedRow(const QVector<QVariant> &values);
     void appendLoadedRow(QVector<QVariant> &&values);

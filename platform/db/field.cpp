@@ -105,6 +105,15 @@ double roundTo(double v, int decimals)
 
 } // namespace
 
+EFieldValueError::EFieldValueError(
+    const QString &fieldName, TFieldType fieldType, const QString &value, const QString &reason)
+    : EConvertError(QStringLiteral("column %1: %2").arg(fieldName, reason))
+    , m_fieldName(fieldName)
+    , m_fieldType(fieldType)
+    , m_value(value)
+{
+}
+
 Field::Field(DataSet *dataSet, const QString &fieldName, TFieldType dataType, int size, TFieldKind kind)
     : m_dataSet(dataSet)
     , m_fieldName(fieldName)

@@ -42,6 +42,23 @@ enum TFieldType {
 
 enum TFieldKind { fkData, fkCalculated, fkLookup };
 
+// A value a result row holds that does not convert to its column's type: the
+// data is at fault, not the statement, so the column and the value are named.
+class EFieldValueError : public EConvertError
+{
+public:
+    EFieldValueError(const QString &fieldName, TFieldType fieldType, const QString &value, const QString &reason);
+
+    const QString &fieldName() const noexcept { return m_fieldName; }
+    TFieldType fieldType() const noexcept { return m_fieldType; }
+    const QString &value() const noexcept { return m_value; }
+
+private:
+    QString m_fieldName;
+    TFieldType m_fieldType;
+    QString m_value;
+};
+
 // One column of a dataset. A field has no storage of its own: it reads and
 // writes the dataset's active record buffer (the current row, the edit buffer,
 // a row of a data link's window, or the row being calculated).

@@ -332,8 +332,13 @@ void Query::doOpen()
             QVariant v = q.value(i);
             if (v.isNull())
                 continue;
-            if (v.typeId() != canonical[i])
-                v = loadedValue(types[i], canonical[i], v, rec.fieldName(i));
+            if (v.typeId() != canonical[i]) {
+                try {
+                    v = loadedValue(types[i], canonical[i], v, rec.fieldName(i));
+                } catch (const EConvertError &e) {
+                    throw EFieldValueError(used.at(i), types[i], v.toString(), e.message());
+                }
+            }
             row[i] = std::move(v);
         }
         appendLoadedRow(std::move(row));

@@ -250,6 +250,44 @@ TEST_P(QuillonHostTest, ANameNamesOneReportAndAnOldPrintStyleIsRefused)
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
+// A value of the book that is not a number in a column the report reads as one is the
+// data's fault: the message names the report's column and the value, not the parameters.
+// SQLite keeps such a text as it was written; PostgreSQL holds a NaN in a number column.
+TEST_P(QuillonHostTest, ANonNumberInANumberColumnIsNamedWithItsColumn)
+{
+    const auto login = storedLogin();
+    const struct
+    {
+        const char *set;
+        const char *column;
+        const char *value;
+    } sqliteCases[] = {
+        { "UnitPrice = '12,5'", "列“单价”(销售明细.单价)", "'12,5'" },
+        { "UnitQty = '2件'", "列“数量”(销售明细.数量)", "'2件'" },
+    }, postgresCases[] = {
+        { "UnitQty = 'NaN'", "列“数量”(销售明细.数量)", "'nan'" },
+        { "UnitPrice = 'NaN'", "列“单价”(销售明细.单价)", "'nan'" },
+    };
+    for (const auto &c : isSQLite() ? sqliteCases : postgresCases) {
+        const QString set = QString::fromUtf8(c.set);
+        book->execSQL(QStringLiteral("update PosComputerBillDetail set %1 where itemno = 2").arg(set));
+        const Run run = print({ QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") });
+        book->execSQL(QStringLiteral("update PosComputerBillDetail set UnitQty = 1, UnitPrice = 8 where itemno = 2"));
+        EXPECT_EQ(run.exitCode, 1) << set.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.column))) << set.toStdString() << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.value))) << set.toStdString() << ": " << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("参数输入或查询方案设置错误"))) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf)) << set.toStdString();
+    }
+    // The same report over sound data prints; a wrong parameter is still the parameters' fault.
+    Run run = print({ QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") });
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QFile::remove(pdf);
+    run = print({ QStringLiteral("开始日期=2/30/2026") });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("参数输入或查询方案设置错误!"))) << run.err.toStdString();
+}
+
 // On PostgreSQL a report runs under the machine's stored report login only.
 TEST_P(QuillonHostTest, OnPostgreSqlRefusesWithoutAStoredReportLogin)
 {

@@ -203,6 +203,28 @@ TEST_P(WizardWalkTest, FailedRunShowsTheDatabaseMessageAndDisablesTheCommands)
     EXPECT_FALSE(window.btnPrior->isEnabled());
 }
 
+// A line amount the book holds as "1,234.5" (SQLite keeps the text) or as NaN (PostgreSQL):
+// the box names the column and the value instead of blaming the parameters or the scheme.
+TEST_P(WizardWalkTest, AValueThatIsNoNumberIsNamedWithItsColumn)
+{
+    chooseViews();
+    OutputFieldRows fields;
+    fields.load(q);
+    fields.addColumn(catalogueColumns(db(), *q.Views[0])[4]);
+    fields.StoreOutputFields(q);
+    exec(isSQLite() ? u("update PosComputerBillDetail set amount = '1,234.5' where bilLevelCode = 'B1' and Commodityid = 2")
+                    : u("update PosComputerBillDetail set amount = 'NaN' where bilLevelCode = 'B1' and Commodityid = 2"));
+    TfrmQueryResult window(*sql, q);
+    answerer.answerButton(platform::IDOK);
+    window.start(false);
+    window.btnRefreshClick();
+    ASSERT_EQ(answerer.calls().size(), 1);
+    EXPECT_EQ(answerer.calls()[0].text, u("报表数据有误: 列“金额”(销售明细.金额)中的值 '%1' 不是数字")
+                                            .arg(isSQLite() ? u("1,234.5") : u("nan")));
+    EXPECT_FALSE(window.btnTsReportPreview->isEnabled());
+    EXPECT_FALSE(window.run().rows().Active());
+}
+
 TEST_P(WizardWalkTest, CancelledParametersRunNothing)
 {
     chooseViews();

@@ -31,10 +31,8 @@ public:
     // The statement as the user may read it (values as literals; never run).
     QString statementText(TRepQuery *query) { return m_generator.BuildQueryText(query); }
     // Builds the statement with bound values and fetches its rows into `target`.
-    void open(platform::Query &target, TRepQuery *query)
-    {
-        m_runner.open(target, m_generator.BuildQuerySQL(query));
-    }
+    // A value that does not fit its column raises EReportDataError naming both.
+    void open(platform::Query &target, TRepQuery *query);
 
     bool ValidateJoins(TRepQuery *query, QString &Message)
     {

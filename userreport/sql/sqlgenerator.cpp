@@ -96,6 +96,11 @@ SqlGenerator::SqlGenerator(
 {
 }
 
+QString SqlGenerator::ResultColumnName(int n)
+{
+    return QStringLiteral("Field") + QString::number(n);
+}
+
 void SqlGenerator::AssignSqlAliases(TRepQuery *query)
 {
     query->assignSqlAliases();
@@ -177,7 +182,7 @@ QString SqlGenerator::BuildSelectList(TRepQuery *query, QString &GroupByList, bo
             e = m_translator.TranslateExpression(query, f->EName, UseValues);
         }
         const AggregateWrap wrap = aggregateWrap(f->AggeRate, dialect());
-        const QString column = QStringLiteral("Field") + QString::number(n);
+        const QString column = ResultColumnName(n);
         const QString item = wrap.before.isEmpty() ? e + QLatin1Char(' ') + column
                                                    : wrap.before + e + QStringLiteral(") ") + column;
         list += (list.isEmpty() ? QStringLiteral("    ") : QStringLiteral(", \r\n    ")) + item;
@@ -198,7 +203,7 @@ QString SqlGenerator::BuildOrderBy(TRepQuery *query)
         QString item;
         for (int n = 0; n < query->Fields.count(); ++n) {
             if (query->Fields[n]->OutputName == key->CName) {
-                item = QStringLiteral("Field") + QString::number(n);
+                item = ResultColumnName(n);
                 break;
             }
         }

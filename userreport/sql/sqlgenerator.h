@@ -59,6 +59,8 @@ public:
     QString HavingTestSQL(TRepQuery *query);
 
     static bool HasAggregate(const TRepQuery *query);
+    // The name the statement gives output field `n` ("Field0", "Field1", ...).
+    static QString ResultColumnName(int n);
     // One row per parameter, fields "Name" and "InputValue", in any order.
     static void ApplyParameterInputs(TRepQuery *query, platform::DataSet *inputs);
 

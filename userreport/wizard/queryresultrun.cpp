@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/exception.h"
+#include "userreport/sql/reportdataerror.h"
 #include "userreport/sql/reportsql.h"
 #include "userreport/sql/sqlgenerator.h"
 
@@ -43,6 +44,11 @@ bool QueryResultRun::run(QString &message)
     try {
         m_sql.open(m_resultQry, &m_query);
         m_cdsResult.load(m_resultQry, m_sql.runner().database().engine() == platform::Engine::SQLite);
+    } catch (const EReportDataError &e) {
+        // The book's data is at fault: the message names the column and the value.
+        m_cdsResult.Close();
+        message = e.message();
+        ok = false;
     } catch (const platform::Exception &e) {
         m_cdsResult.Close();
         message = QStringLiteral("参数输入或查询方案设置错误!\n") + e.message();

@@ -44,7 +44,8 @@ public:
 
     // Builds and runs the statement and copies its rows into rows(); the
     // statement closes either way. On failure the rows are closed and
-    // `message` holds the window's text followed by the database's own.
+    // `message` holds the window's text followed by the database's own, or,
+    // when a value of the book does not fit its column, names both.
     bool run(QString &message);
     // The rows of the last good run (cdsResult), read-only and sortable.
     ResultRows &rows() { return m_cdsResult; }

@@ -191,6 +191,47 @@ TEST_P(SqlResultsTest, BoundValuesKeepTheirTypes)
     }
 }
 
+// A value the table holds that does not fit its column's type stops the read with an
+// error naming the column and the value (the data is at fault, not the statement):
+// on SQLite a text in a column declared as a number, on PostgreSQL a NaN or infinity.
+TEST_P(SqlResultsTest, AValueThatDoesNotFitItsColumnNamesColumnAndValue)
+{
+    exec("create table Line (Code varchar(20), Qty double precision, Price numeric(19,4), Pieces integer)");
+    const struct
+    {
+        const char *name;
+        const char *insert;
+        const char *column;
+        TFieldType type;
+        const char *value;
+    } sqliteCases[] = {
+        { "text in a real column", "('A1', '12,5', 1, 1)", "Qty", ftFloat, "12,5" },
+        { "text in a money column", "('A2', 1, '1.234.5', 1)", "Price", ftFloat, "1.234.5" },
+        { "text in an integer column", "('A3', 1, 1, '3 pcs')", "Pieces", ftInteger, "3 pcs" },
+    }, postgresCases[] = {
+        { "NaN quantity", "('A1', 'NaN', 1, 1)", "Qty", ftFloat, "nan" },
+        { "infinite quantity", "('A2', '-Infinity', 1, 1)", "Qty", ftFloat, "-inf" },
+        { "NaN money", "('A3', 1, 'NaN', 1)", "Price", ftFloat, "nan" },
+    };
+    for (const auto &c : isSQLite() ? sqliteCases : postgresCases) {
+        exec("delete from Line");
+        exec(QStringLiteral("insert into Line (Code, Qty, Price, Pieces) values ('A0', 2.5, 3, 4), %1")
+                 .arg(QString::fromUtf8(c.insert)));
+        Query q(&db());
+        q.setSQL("select Code, Qty, Price, Pieces from Line order by Code");
+        try {
+            q.Open();
+            ADD_FAILURE() << c.name << ": read without an error";
+        } catch (const EFieldValueError &e) {
+            EXPECT_EQ(e.fieldName(), QString::fromUtf8(c.column)) << c.name;
+            EXPECT_EQ(e.fieldType(), c.type) << c.name;
+            EXPECT_EQ(e.value(), QString::fromUtf8(c.value)) << c.name;
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.column))) << c.name << ": " << e.what();
+        }
+        EXPECT_FALSE(q.Active()) << c.name;
+    }
+}
+
 // A stream ends at the select's last row, batch boundaries or not, or throws: a commit
 // meanwhile keeps its rows coming; a rollback that took them is an error, never a short end.
 TEST_P(SqlResultsTest, AStreamEndsAtItsLastRowOrSaysWhyNot)
