@@ -62,8 +62,9 @@ public:
     // The clock the purge of old local bills goes by.
     std::function<QDateTime()> Now;
 
-    // Fault injection: called before each statement sent to the server
-    // (numbered from 1 over the whole run) and after each server commit.
+    // Fault injection: called before each statement for the server (numbered
+    // from 1 over the whole run; a bill's statements on PostgreSQL before each
+    // joins the bill's batch, which goes at its commit) and after each server commit.
     std::function<void(int statementNo)> BeforeServerStatement;
     std::function<void()> AfterServerCommit;
 
