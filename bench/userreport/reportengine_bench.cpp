@@ -80,6 +80,12 @@ void fillThroughEngine(benchmark::State &state, const ReportTemplate &style)
     TRepQuery definition = userreporttest::definitionWithOutputs(
         { QStringLiteral("门店"), QStringLiteral("类别"), QStringLiteral("商品"), QStringLiteral("数量"), QStringLiteral("单价") });
     QByteArray sheet;
+    {
+        // One untimed pass, as the baseline takes: each timed pass meets a grown heap.
+        platform::TF1Book book;
+        TTSReport report(definition, runner, style, book);
+        report.Generate();
+    }
     for (auto _ : state) {
         platform::TF1Book book;
         TTSReport report(definition, runner, style, book);
@@ -165,8 +171,7 @@ void BM_RawSheetFill(benchmark::State &state)
     const int count = int(state.range(0));
     MemoryResultCursor rows(columns());
     fill(rows, count);
-    for (auto _ : state) {
-        platform::TF1Book book;
+    auto rawFill = [&](platform::TF1Book &book) {
         book.InsertSheets(2, 1);
         int out = 1;
         for (rows.first(); !rows.eof(); rows.next()) {
@@ -176,6 +181,15 @@ void BM_RawSheetFill(benchmark::State &state)
             ++out;
         }
         book.SetSheet(2); // the rows were copied to the second sheet
+    };
+    {
+        // One untimed pass, as the engine's fill takes.
+        platform::TF1Book book;
+        rawFill(book);
+    }
+    for (auto _ : state) {
+        platform::TF1Book book;
+        rawFill(book);
         if (!benchsupport::did(state, book.LastRow() >= count, "the sheet holds fewer rows than the result"))
             break;
     }

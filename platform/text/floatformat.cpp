@@ -14,10 +14,45 @@ namespace {
 constexpr int kMaxPrecision = 15;
 constexpr int kNoLimit = 9999;
 
+// At most 15 significant digits and a carry: kept in place, as every number shown goes through them.
+class Digits
+{
+public:
+    Digits() = default;
+    Digits(const char *digits, qsizetype count)
+        : m_size(count)
+    {
+        std::copy(digits, digits + count, m_digits);
+    }
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    char at(qsizetype i) const { return m_digits[i]; }
+    char &operator[](qsizetype i) { return m_digits[i]; }
+    void truncate(qsizetype n) { m_size = std::clamp<qsizetype>(n, 0, m_size); }
+    void clear() { m_size = 0; }
+    void prepend(char c)
+    {
+        std::copy_backward(m_digits, m_digits + m_size, m_digits + m_size + 1);
+        m_digits[0] = c;
+        ++m_size;
+    }
+    // Digits from..from + count - 1 (to the end when count is -1 or reaches past it).
+    QString text(qsizetype from = 0, qsizetype count = -1) const
+    {
+        from = std::clamp<qsizetype>(from, 0, m_size);
+        const qsizetype n = count < 0 ? m_size - from : std::min(count, m_size - from);
+        return QString::fromLatin1(m_digits + from, n);
+    }
+
+private:
+    char m_digits[kMaxPrecision + 1] = {};
+    qsizetype m_size = 0;
+};
+
 // |value| = 0.d1d2d3... x 10^exponent; no digits means zero.
 struct Decimal
 {
-    QByteArray digits;
+    Digits digits;
     int exponent = 0;
 
     bool isZero() const { return digits.isEmpty(); }
@@ -119,7 +154,7 @@ Decimal toDecimal(double value, int precision, int decimals)
     if (a == 0)
         return d;
     const SignificantDigits s = significantDigits(a);
-    d.digits = QByteArray(s.digits, s.count);
+    d.digits = Digits(s.digits, s.count);
     d.exponent = s.exponent;
     roundAt(d, std::clamp(precision, 1, kMaxPrecision));
     if (decimals < kNoLimit && !d.isZero())
@@ -189,7 +224,7 @@ QString integerDigits(const Decimal &d)
 {
     if (d.isZero() || d.exponent <= 0)
         return QString();
-    QString s = QString::fromLatin1(d.digits.left(d.exponent));
+    QString s = d.digits.text(0, d.exponent);
     return s.leftJustified(d.exponent, QLatin1Char('0'));
 }
 
@@ -200,8 +235,8 @@ QString fractionDigits(const Decimal &d)
     if (d.exponent >= d.digits.size())
         return QString();
     if (d.exponent >= 0)
-        return QString::fromLatin1(d.digits.mid(d.exponent));
-    return QString(-d.exponent, QLatin1Char('0')) + QString::fromLatin1(d.digits);
+        return d.digits.text(d.exponent);
+    return QString(-d.exponent, QLatin1Char('0')) + d.digits.text();
 }
 
 QString groupThousands(const QString &intDigits, QChar separator)
@@ -225,7 +260,7 @@ QString generalText(const Decimal &d, bool negative, int precision, int digits, 
     if (d.exponent > precision || d.exponent < -3) {
         s += QLatin1Char(d.digits.at(0));
         if (d.digits.size() > 1)
-            s += fs.DecimalSeparator + QString::fromLatin1(d.digits.mid(1));
+            s += fs.DecimalSeparator + d.digits.text(1);
         s += QLatin1Char('E') + exponentText(d.exponent - 1, false, digits);
         return s;
     }
@@ -349,9 +384,8 @@ struct Rendered
     bool zero = false;
 };
 
-Rendered renderSection(const QString &section, double magnitude, const TFormatSettings &fs)
+Rendered renderSection(const QString &section, const Layout &l, double magnitude, const TFormatSettings &fs)
 {
-    const Layout l = analyse(section);
     QString intDigits;
     QString fracDigits;
     QString expText;
@@ -359,7 +393,7 @@ Rendered renderSection(const QString &section, double magnitude, const TFormatSe
     if (l.scientific) {
         const int significant = std::clamp(l.intPlaces + l.fracPlaces, 1, kMaxPrecision);
         d = toDecimal(magnitude, significant, kNoLimit);
-        const QString all = QString::fromLatin1(d.digits);
+        const QString all = d.digits.text();
         intDigits = all.left(l.intPlaces).leftJustified(d.isZero() ? 0 : l.intPlaces, QLatin1Char('0'));
         fracDigits = all.mid(l.intPlaces);
         const int shown = d.isZero() ? 0 : d.exponent - l.intPlaces;
@@ -468,7 +502,7 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
         return generalText(toDecimal(value, precision, kNoLimit), negative, precision, digits, fs);
     case ffExponent: {
         const Decimal d = toDecimal(value, precision, kNoLimit);
-        const QString all = QString::fromLatin1(d.digits).leftJustified(precision, QLatin1Char('0'));
+        const QString all = d.digits.text().leftJustified(precision, QLatin1Char('0'));
         QString s = negative && !d.isZero() ? QStringLiteral("-") : QString();
         s += all.at(0);
         if (precision > 1)
@@ -515,30 +549,57 @@ QString FloatToStr(double value)
     return generalText15(value, currentFormatSettings().DecimalSeparator);
 }
 
-QString FormatFloat(const QString &format, double value, const TFormatSettings &fs)
+struct FloatPicture::Section
+{
+    QString text;
+    Layout layout;
+};
+
+FloatPicture::FloatPicture(const QString &format)
+{
+    for (const QString &section : splitSections(format))
+        m_sections.push_back({ section, analyse(section) });
+}
+
+FloatPicture::FloatPicture(const FloatPicture &) = default;
+FloatPicture &FloatPicture::operator=(const FloatPicture &) = default;
+FloatPicture::~FloatPicture() = default;
+
+QString FloatPicture::format(double value) const
+{
+    return format(value, currentFormatSettings());
+}
+
+QString FloatPicture::format(double value, const TFormatSettings &fs) const
 {
     if (!std::isfinite(value))
         return nonFinite(value);
-    const QStringList sections = splitSections(format);
-    if (sections.at(0).isEmpty())
+    const Section &first = m_sections.at(0);
+    if (first.text.isEmpty())
         return FloatToStr(value, fs);
     const double magnitude = std::fabs(value);
     // Beyond 18 digits a picture cannot show the number; fall back as the old runtime did.
-    if (magnitude >= 1e18 && !analyse(sections.at(0)).scientific)
+    if (magnitude >= 1e18 && !first.layout.scientific)
         return FloatToStr(value, fs);
 
     const bool negative = value < 0;
-    const bool ownNegative = negative && sections.size() > 1 && !sections.at(1).isEmpty();
-    Rendered r = renderSection(ownNegative ? sections.at(1) : sections.at(0), magnitude, fs);
+    const bool ownNegative = negative && m_sections.size() > 1 && !m_sections[1].text.isEmpty();
+    const Section &shown = ownNegative ? m_sections[1] : first;
+    Rendered r = renderSection(shown.text, shown.layout, magnitude, fs);
     if (r.zero) {
         // A value that rounds to zero is drawn as zero, never as a negative.
-        if (sections.size() > 2 && !sections.at(2).isEmpty())
-            return renderSection(sections.at(2), 0, fs).text;
-        return ownNegative ? renderSection(sections.at(0), 0, fs).text : r.text;
+        if (m_sections.size() > 2 && !m_sections[2].text.isEmpty())
+            return renderSection(m_sections[2].text, m_sections[2].layout, 0, fs).text;
+        return ownNegative ? renderSection(first.text, first.layout, 0, fs).text : r.text;
     }
     if (negative && !ownNegative)
         return QLatin1Char('-') + r.text;
     return r.text;
+}
+
+QString FormatFloat(const QString &format, double value, const TFormatSettings &fs)
+{
+    return FloatPicture(format).format(value, fs);
 }
 
 QString FormatFloat(const QString &format, double value)

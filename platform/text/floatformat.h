@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace platform {
 
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
@@ -30,5 +32,23 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
 // up to three sections "positive;negative;zero". An empty format gives FloatToStr.
 QString FormatFloat(const QString &format, double value);
 QString FormatFloat(const QString &format, double value, const TFormatSettings &settings);
+
+// A picture read once, for a format that numbers row after row go through:
+// FloatPicture(f).format(v) is FormatFloat(f, v).
+class FloatPicture
+{
+public:
+    explicit FloatPicture(const QString &format);
+    FloatPicture(const FloatPicture &);
+    FloatPicture &operator=(const FloatPicture &);
+    ~FloatPicture();
+
+    QString format(double value) const;
+    QString format(double value, const TFormatSettings &settings) const;
+
+private:
+    struct Section;
+    std::vector<Section> m_sections;
+};
 
 } // namespace platform

@@ -150,6 +150,38 @@ void decodeBytes(const char *bytes, qsizetype size, Sink sink)
 
 } // namespace
 
+int gbkCharSize(char16_t u)
+{
+    if (u < 0x80)
+        return 1;
+    const quint16 code = tables().encode[u];
+    return code >= 0x100 ? 2 : 1; // none ("?") or the euro's single byte
+}
+
+bool hasGbkForm(char16_t u)
+{
+    return u < 0x80 || tables().encode[u] != 0;
+}
+
+qsizetype gbkSize(QStringView text)
+{
+    const GbkTables &t = tables();
+    const qsizetype n = text.size();
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80) {
+            ++bytes;
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i;
+            ++bytes;
+        } else {
+            bytes += t.encode[u] >= 0x100 ? 2 : 1;
+        }
+    }
+    return bytes;
+}
+
 QByteArray toGbk(const QString &text)
 {
     QByteArray out;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace platform {
 
@@ -13,6 +14,13 @@ namespace platform {
 // including the user-defined areas (kept as private-use characters) and
 // the single byte 0x80 (the euro sign).
 QByteArray toGbk(const QString &text);
+
+// What toGbk gives, counted without building it: bytes of the whole text, and of one
+// UTF-16 unit that is not half of a surrogate pair (a pair gives one "?").
+qsizetype gbkSize(QStringView text);
+int gbkCharSize(char16_t unit);
+// True when the unit has a code page 936 form: toGbk and fromGbk give it back unchanged.
+bool hasGbkForm(char16_t unit);
 QString fromGbk(const QByteArray &bytes);
 QString fromGbk(const char *bytes, qsizetype size);
 

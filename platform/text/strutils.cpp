@@ -1,5 +1,7 @@
 #include "platform/text/strutils.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -29,14 +31,25 @@ QString TrimRight(const QString &text)
 
 QString Trim(const QString &text)
 {
-    return TrimLeft(TrimRight(text));
+    // One copy, not one per end: report cells trim a text for every row.
+    qsizetype n = text.size();
+    while (n > 0 && isTrimmed(text.at(n - 1)))
+        --n;
+    qsizetype i = 0;
+    while (i < n && isTrimmed(text.at(i)))
+        ++i;
+    return text.mid(i, n - i);
 }
 
 QString UpperCase(const QString &text)
 {
+    // A text without small letters is shared, not copied.
+    const auto isSmall = [](QChar c) { return c.unicode() >= 'a' && c.unicode() <= 'z'; };
+    if (std::none_of(text.cbegin(), text.cend(), isSmall))
+        return text;
     QString out = text;
     for (QChar &c : out) {
-        if (c.unicode() >= 'a' && c.unicode() <= 'z')
+        if (isSmall(c))
             c = QChar(c.unicode() - 32);
     }
     return out;

@@ -442,6 +442,37 @@ TEST_F(SalesReport, NumbersAndDatesKeepTheTemplateFormat)
     }
 }
 
+// Cells are read and bound once, yet every row reads its own values: a picture
+// taken from a column is that row's, a constant one the same for all; the GBK
+// positions of COPY, SUBSTRING, LENGTH and POS hold for texts with Chinese
+// characters and characters outside GBK; the footer's total reads every row.
+TEST_F(SalesReport, BoundCellsReadEveryRowsOwnValues)
+{
+    FixtureRunner rows({ Col{ QStringLiteral("Field0"), ResultColumnType::Text },
+        Col{ QStringLiteral("Field1"), ResultColumnType::Text }, Col{ QStringLiteral("Field2"), ResultColumnType::Other } });
+    rows.rows.appendRow({ FormulaValue(QStringLiteral("AB商品C")), FormulaValue(QStringLiteral("0.0")), FormulaValue(1234.5) });
+    rows.rows.appendRow(
+        { FormulaValue(QStringLiteral("商品x한y")), FormulaValue(QStringLiteral("#,##0.000")), FormulaValue(-2.25) });
+    rows.rows.appendRow({ FormulaValue(QStringLiteral("plain")), FormulaValue(QStringLiteral("'价'0")), FormulaValue(7.0) });
+    TRepQuery texts = userreporttest::definitionWithOutputs(
+        { QStringLiteral("文本"), QStringLiteral("格式"), QStringLiteral("金额") });
+    TemplateBuilder t;
+    t.cell(1, 2, QStringLiteral("T"));
+    const QStringList cells{ QStringLiteral("{FORMATFLOAT([格式], [金额])}"), QStringLiteral("{FORMATFLOAT('0.00', [金额])}"),
+        QStringLiteral("{COPY([文本], 3, 2)}"), QStringLiteral("{COPY([文本], 1, 100)}"),
+        QStringLiteral("{SUBSTRING([文本], 2, 3)}"), QStringLiteral("{LENGTH([文本])}"), QStringLiteral("{POS('品', [文本])}") };
+    for (int c = 0; c < cells.size(); ++c)
+        t.cell(2, 2 + c, cells[c]);
+    t.cell(3, 2, QStringLiteral("{SUM([金额] * 2)}"));
+    t.band(1, 1).band(2, 2).band(3, 3);
+    TTSReport run(texts, rows, t.build(), output);
+    ASSERT_TRUE(run.Generate()) << run.failure().toStdString();
+    EXPECT_EQ(shown(output),
+        (QStringList{ QStringLiteral("T"), QStringLiteral("1234.5|1234.50|商|AB商品C|B商|7|5"),
+            QStringLiteral("-2.250|-2.25|品|商品x?y|品|7|3"), QStringLiteral("价7|7.00|ai|plain|lai|5|0"),
+            QStringLiteral("2478.5") }));
+}
+
 // SUM and AVG add four-decimal amounts exactly and everything else as it is:
 // an addend with more decimals is never rounded first.
 TEST(ReportTotals, SumAndAvgRoundNoAddend)

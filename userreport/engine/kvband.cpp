@@ -67,7 +67,12 @@ void TKvBand::Evaluate(const TKvEvalHandlers &handlers)
 {
     for (TExcelCell &cell : Cells) {
         try {
-            cell.Value = cell.Program.evaluate(handlers);
+            FormulaValue value = cell.Program.evaluate(handlers);
+            // A text equal to the cell's last one keeps the last one's characters: rows
+            // repeat texts, and the filled sheet then holds one copy of them.
+            if (value.isText() && cell.Value.isText() && value.toText() == cell.Value.toText())
+                continue;
+            cell.Value = std::move(value);
         } catch (const std::exception &) {
             cell.Value = FormulaValue(CellErrorText);
         }
@@ -162,7 +167,13 @@ FormulaValue TKvBand::GetAggregate(const QString &key) const
     return v;
 }
 
-const TKvBand::AggregateEntry &TKvBand::entryAt(const TKvVariables &list, int index)
+void TKvBand::ClearAggregates()
+{
+    Aggregates.Clear();
+    m_entries.clear();
+}
+
+const TKvBand::AggregateEntry &TKvBand::entryAt(const TKvVariables &list, int index, FormulaBinder *binder)
 {
     if (size_t(index) >= m_entries.size())
         m_entries.resize(size_t(index) + 1);
@@ -173,19 +184,22 @@ const TKvBand::AggregateEntry &TKvBand::entryAt(const TKvVariables &list, int in
         e.key = key;
         e.function = id.isEmpty() ? 0 : id[0].unicode();
         e.argument = aggregateKeyPart(key, 3);
+        e.program = CompiledFormula::fromFormula(e.argument);
+        if (binder)
+            e.program.bind(*binder);
         e.foldedAlways = platform::Trim(aggregateKeyPart(key, 4)) == QLatin1String("1");
     }
     return e;
 }
 
-void TKvBand::AccumulateAggregates(const TKvEvalHandlers &handlers)
+void TKvBand::AccumulateAggregates(const TKvEvalHandlers &handlers, FormulaBinder *binder)
 {
     TKvVariables &list = store();
     QString lastText;
     FormulaValue lastValue(0);
     QString lastFailure; // why the last text did not evaluate
     for (int i = 0; i < list.Count(); ++i) {
-        const AggregateEntry &entry = entryAt(list, i);
+        const AggregateEntry &entry = entryAt(list, i, binder);
         const int f = entry.function;
         const QString &a = entry.argument;
         FormulaValue v;
@@ -195,7 +209,7 @@ void TKvBand::AccumulateAggregates(const TKvEvalHandlers &handlers)
                 lastText = a;
                 lastFailure.clear();
                 try {
-                    lastValue = Calc(handlers, a);
+                    lastValue = entry.program.evaluate(handlers);
                 } catch (const std::exception &e) {
                     lastValue = FormulaValue();
                     lastFailure = QString::fromUtf8(e.what());

@@ -58,8 +58,11 @@ public:
     void AddAggregate(const QString &key, const FormulaValue &initial);
     // AVG is divided by this band's own row count; over no rows it is 0. Null for an unknown key.
     FormulaValue GetAggregate(const QString &key) const;
-    // Folds the current row into every accumulator of this band's list.
-    void AccumulateAggregates(const TKvEvalHandlers &handlers);
+    // Folds the current row into every accumulator of this band's list; the arguments
+    // are read once and bound with `binder` when one is given.
+    void AccumulateAggregates(const TKvEvalHandlers &handlers, FormulaBinder *binder = nullptr);
+    // Forgets the accumulators and what was read of their keys (a new generation).
+    void ClearAggregates();
     // Back to the initial values for this footer's accumulators; the row count to 0.
     void ResetAggregates();
 
@@ -71,9 +74,10 @@ private:
         QString key;
         int function = 0;
         QString argument;
+        CompiledFormula program; // the argument's
         bool foldedAlways = false; // third argument "1": folded even when the content is not printable
     };
-    const AggregateEntry &entryAt(const TKvVariables &list, int index);
+    const AggregateEntry &entryAt(const TKvVariables &list, int index, FormulaBinder *binder);
     static void fold(int function, const FormulaValue &value, FormulaValue &accumulator);
 
     TKvVariables &store();
@@ -91,6 +95,7 @@ private:
 struct TKvGroup
 {
     QString Condition;
+    CompiledFormula ConditionProgram; // Condition, read and bound once
     std::unique_ptr<TKvBand> Header;
     std::unique_ptr<TKvBand> Footer;
     FormulaValue CurrentValue;

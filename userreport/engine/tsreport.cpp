@@ -115,7 +115,7 @@ bool TTSReport::Generate()
             EvaluateGroups();
             HandleGroupBreak(row);
             ++m_masterData.RecordCount;
-            m_masterData.AccumulateAggregates(m_handlers);
+            m_masterData.AccumulateAggregates(m_handlers, this);
             evaluateAndOutput(m_masterData, row);
             for (TKvGroup &g : m_groups)
                 ++g.Footer->RecordCount;
@@ -160,7 +160,7 @@ void TTSReport::reset()
     m_groups.clear();
     for (TKvBand *band : { &m_title, &m_masterData, &m_summary }) {
         band->Cells.clear();
-        band->Aggregates.Clear();
+        band->ClearAggregates();
         band->RecordCount = 0;
     }
 }
@@ -187,6 +187,8 @@ void TTSReport::LoadTemplate()
         g.Header = std::make_unique<TKvBand>(bkGroupHeader, QStringLiteral("GroupHeader%1").arg(n));
         TKvBandFormat::ReadLine(*g.Header, lines[i]);
         g.Condition = g.Header->GroupCondition;
+        g.ConditionProgram = CompiledFormula::fromFormula(g.Condition);
+        g.ConditionProgram.bind(*this);
         g.Footer = std::make_unique<TKvBand>(bkGroupFooter, QStringLiteral("GroupFoolter%1").arg(n));
         TKvBandFormat::ReadLine(*g.Footer, lines[i + 1]);
         g.Footer->MasterBand = &m_masterData;
@@ -228,6 +230,7 @@ void TTSReport::PrepareBand(TKvBand &band)
                 throw;
             }
             cell.Program = CompiledFormula(cell.Postfix);
+            cell.Program.bind(*this);
             band.Cells.push_back(cell);
             if (!registers)
                 continue;
@@ -249,7 +252,7 @@ void TTSReport::PrepareBand(TKvBand &band)
 void TTSReport::StartGroups(int &row)
 {
     for (TKvGroup &g : m_groups) {
-        g.CurrentValue = Calc(m_handlers, g.Condition);
+        g.CurrentValue = g.ConditionProgram.evaluate(m_handlers);
         g.PreviousValue = g.CurrentValue;
         evaluateAndOutput(*g.Header, row);
     }
@@ -258,7 +261,7 @@ void TTSReport::StartGroups(int &row)
 void TTSReport::EvaluateGroups()
 {
     for (TKvGroup &g : m_groups)
-        g.CurrentValue = Calc(m_handlers, g.Condition);
+        g.CurrentValue = g.ConditionProgram.evaluate(m_handlers);
 }
 
 void TTSReport::HandleGroupBreak(int &row)
@@ -353,6 +356,40 @@ void TTSReport::GetVariableValue(const QString &name, FormulaValue &value)
         outside = m_outsideFields.emplace(name, resolveOutsideField(name)).first;
     }
     value = outside->second.found ? outsideFieldValue(name, outside->second) : FormulaValue();
+}
+
+namespace {
+
+// A name of the report's result: its column in the current row.
+class ResultColumn final : public BoundName
+{
+public:
+    ResultColumn(const ResultCursor &rows, int column)
+        : m_rows(rows)
+        , m_column(column)
+    {
+    }
+    ResultColumn(ResultCursor &&, int) = delete;
+    void read(FormulaValue &value) const override { value = GetFieldValue(m_rows, m_column); }
+
+private:
+    const ResultCursor &m_rows;
+    int m_column;
+};
+
+} // namespace
+
+std::shared_ptr<const BoundName> TTSReport::bindName(const QString &name)
+{
+    // Names outside the result keep their look-up per read (a closed window fails the run).
+    if (!m_rows || !m_dictionary.FindName(name, m_rows.get()))
+        return nullptr;
+    return std::make_shared<const ResultColumn>(*m_rows, m_dictionary.BoundColumn(name));
+}
+
+std::shared_ptr<const BoundCall> TTSReport::bindCall(const QString &upperName, const FormulaPrograms &programs)
+{
+    return m_library->BindFunction(*this, upperName, programs);
 }
 
 TTSReport::OutsideField TTSReport::resolveOutsideField(const QString &name) const

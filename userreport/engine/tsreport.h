@@ -55,7 +55,7 @@ public:
     virtual bool showModal() = 0;
 };
 
-class TTSReport : public ReportScope
+class TTSReport : public ReportScope, private FormulaBinder
 {
 public:
     // Without a library the built-in functions alone are known.
@@ -97,6 +97,10 @@ public:
     FormulaValue parameterValue(const QString &name) const override;
 
 private:
+    // FormulaBinder: the result's columns and the library's functions, once a generation.
+    std::shared_ptr<const BoundName> bindName(const QString &name) override;
+    std::shared_ptr<const BoundCall> bindCall(const QString &upperName, const FormulaPrograms &programs) override;
+
     void reset();
     void LoadTemplate();
     void PrepareBand(TKvBand &band);

@@ -27,16 +27,23 @@ struct NullArgument
 {
 };
 
+// A call's arguments, evaluated from their programs when the call was read with them.
 class Args
 {
 public:
-    Args(const FormulaArgs &raw, ReportScope &scope)
+    Args(const FormulaArgs &raw, const FormulaPrograms *programs, ReportScope &scope)
         : m_raw(raw)
+        , m_programs(programs)
         , m_scope(scope)
     {
     }
-    Args(FormulaArgs &&, ReportScope &) = delete;
-    FormulaValue value(int k) const { return Calc(m_scope.handlers(), m_raw[size_t(k)]); }
+    Args(FormulaArgs &&, const FormulaPrograms *, ReportScope &) = delete;
+    FormulaValue value(int k) const
+    {
+        if (m_programs)
+            return (*m_programs)[size_t(k)]->evaluate(m_scope.handlers());
+        return Calc(m_scope.handlers(), m_raw[size_t(k)]);
+    }
     QString text(int k) const { return value(k).toText(); }
     double number(int k) const { return notNull(value(k)).toDouble(); }
     qint64 integer(int k) const { return notNull(value(k)).toInteger(); }
@@ -51,6 +58,7 @@ private:
     }
 
     const FormulaArgs &m_raw;
+    const FormulaPrograms *m_programs;
     ReportScope &m_scope;
 };
 
@@ -75,10 +83,9 @@ struct GbkChar
 GbkChar gbkCharAt(const QString &s, qsizetype i)
 {
     const QChar c = s[i];
-    if (c.unicode() < 0x80)
-        return { 1, 1 };
-    const qsizetype units = c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
-    return { units, platform::toGbk(s.mid(i, units)).size() };
+    if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+        return { 2, 1 }; // one "?"
+    return { 1, platform::gbkCharSize(c.unicode()) };
 }
 
 // Byte positions, as stored reports count them, but only at a character's
@@ -106,16 +113,22 @@ QString gbkSubstring(const QString &s, qint64 start, qint64 count)
         return {};
     const qint64 first = start - 1;
     const qint64 end = first + std::min<qint64>(count, std::numeric_limits<qint64>::max() - first);
-    QString out;
+    // The characters kept are one run: from the first starting at or after `first`
+    // to the last ending by `end`.
+    qsizetype from = -1;
+    qsizetype to = -1;
     qint64 bytes = 0;
     for (qsizetype i = 0; i < s.size() && bytes < end;) {
         const GbkChar c = gbkCharAt(s, i);
-        if (bytes >= first && bytes + c.bytes <= end)
-            out += QStringView(s).mid(i, c.units);
+        if (bytes >= first && bytes + c.bytes <= end) {
+            if (from < 0)
+                from = i;
+            to = i + c.units;
+        }
         i += c.units;
         bytes += c.bytes;
     }
-    return out;
+    return from < 0 ? QString() : s.mid(from, to - from);
 }
 
 void aggregate(int id, const FormulaArgs &args, ReportScope &scope, FormulaValue &result)
@@ -203,9 +216,10 @@ QString FormatMaskText(const QString &mask, const QString &text)
 
 namespace {
 
-void callWithArguments(int id, const FormulaArgs &raw, ReportScope &scope, FormulaValue &result)
+// `picture`: FORMATFLOAT's first argument, read before.
+void callWithArguments(
+    int id, const Args &a, const FormulaArgs &raw, ReportScope &scope, FormulaValue &result, const platform::FloatPicture *picture)
 {
-    const Args a(raw, scope);
     switch (id) {
     case agAvg:
     case agCount:
@@ -224,9 +238,11 @@ void callWithArguments(int id, const FormulaArgs &raw, ReportScope &scope, Formu
         return;
     }
     case 21: {
-        const QString format = a.text(0);
+        std::optional<platform::FloatPicture> own;
+        if (!picture)
+            picture = &own.emplace(a.text(0));
         const FormulaValue n = a.value(1);
-        result = FormulaValue(n.isNull() ? QString() : platform::FormatFloat(format, n.toDouble()));
+        result = FormulaValue(n.isNull() ? QString() : picture->format(n.toDouble()));
         return;
     }
     case 22: {
@@ -236,7 +252,7 @@ void callWithArguments(int id, const FormulaArgs &raw, ReportScope &scope, Formu
         return;
     }
     case 23:
-        result = FormulaValue(qint64(platform::toGbk(a.text(0)).size()));
+        result = FormulaValue(qint64(platform::gbkSize(a.text(0))));
         return;
     case 24:
         result = FormulaValue(a.text(0).toLower());
@@ -393,15 +409,41 @@ void callWithArguments(int id, const FormulaArgs &raw, ReportScope &scope, Formu
 
 } // namespace
 
-void callBuiltInFunction(int id, const FormulaArgs &raw, ReportScope &scope, FormulaValue &result)
+namespace {
+
+void callGuarded(
+    int id, const Args &a, const FormulaArgs &raw, ReportScope &scope, FormulaValue &result, const platform::FloatPicture *picture)
 {
     // A field of a row without a match in a left join: the formatting
     // functions give the empty text, the numeric ones NULL, never an error.
     try {
-        callWithArguments(id, raw, scope, result);
+        callWithArguments(id, a, raw, scope, result, picture);
     } catch (const NullArgument &) {
         result = FormulaValue::null();
     }
+}
+
+} // namespace
+
+void callBuiltInFunction(int id, const FormulaArgs &raw, ReportScope &scope, FormulaValue &result)
+{
+    callGuarded(id, Args(raw, nullptr, scope), raw, scope, result, nullptr);
+}
+
+BuiltInCall::BuiltInCall(int id, const FormulaPrograms &programs)
+    : m_id(id)
+{
+    if (id == 21) {
+        // A constant text only: a number's text could follow the settings of the day.
+        if (const FormulaValue *format = programs[0]->constant(); format && format->isText())
+            m_picture.emplace(format->toText());
+    }
+}
+
+void BuiltInCall::call(
+    const FormulaArgs &args, const FormulaPrograms &programs, ReportScope &scope, FormulaValue &result) const
+{
+    callGuarded(m_id, Args(args, &programs, scope), args, scope, result, m_picture ? &*m_picture : nullptr);
 }
 
 } // namespace userreport

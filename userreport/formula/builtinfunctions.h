@@ -4,8 +4,12 @@
 // functions, mathematics and the report's own facts. Arguments arrive as raw
 // texts and each function evaluates only those it uses.
 
+#include "platform/text/floatformat.h"
+#include "userreport/formula/evaluator.h"
 #include "userreport/formula/formulavalue.h"
 #include "userreport/formula/scanner.h"
+
+#include <optional>
 
 namespace userreport {
 
@@ -24,6 +28,20 @@ FormulaValue aggregateInitialValue(int id);
 
 // Leaves `result` (preset to the text "0") alone for ids without a case.
 void callBuiltInFunction(int id, const FormulaArgs &args, ReportScope &scope, FormulaValue &result);
+
+// A built-in call read once, with what of its arguments needs no row (FORMATFLOAT's
+// picture when it is a constant); it evaluates the call's argument programs.
+class BuiltInCall
+{
+public:
+    BuiltInCall(int id, const FormulaPrograms &programs);
+    // As callBuiltInFunction.
+    void call(const FormulaArgs &args, const FormulaPrograms &programs, ReportScope &scope, FormulaValue &result) const;
+
+private:
+    int m_id;
+    std::optional<platform::FloatPicture> m_picture;
+};
 
 // The old edit-mask formatting: input positions of the mask take the text's
 // characters in turn, literals are inserted, missing characters show as blanks.

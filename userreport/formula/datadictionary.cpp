@@ -42,9 +42,9 @@ int LookupFieldName(const QString &text, const ResultCursor *result)
 
 FormulaValue GetFieldValue(const ResultCursor &result, int column)
 {
-    const FormulaValue v = result.value(column);
+    FormulaValue v = result.value(column);
     if (!v.isNull() && !v.isEmpty())
-        return v;
+        return v; // moved, not copied: every cell reads its columns this way
     switch (result.columnType(column)) {
     case ResultColumnType::Text:
         return FormulaValue(QString());

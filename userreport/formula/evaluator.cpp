@@ -11,15 +11,30 @@
 #include <QHash>
 #include <charconv>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <memory>
+#include <optional>
 
 namespace userreport {
 
 using namespace postfixop;
 
+namespace {
+
+// Powers of ten a double holds exactly, as std::pow gives them.
+double powerOfTen(int n)
+{
+    static constexpr double exact[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14,
+        1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+    return n >= 0 && n < int(std::size(exact)) ? exact[n] : std::pow(10.0, n);
+}
+
+} // namespace
+
 double RoundTo(double x, int digits)
 {
-    const double p = std::pow(10.0, digits + 1);
+    const double p = powerOfTen(digits + 1);
     double scaled = std::fabs(x) * p;
     if (std::isfinite(scaled) && scaled < 1e300) {
         // To 15 significant digits first; to_chars and from_chars are "%.15g" and strtod.
@@ -31,7 +46,7 @@ double RoundTo(double x, int digits)
     const double last = std::fmod(t, 10.0);
     t = std::floor(t / 10.0) + (last >= 5 ? 1 : 0);
     // t / p * 10, without the rounding error of the extra scaling.
-    const double r = digits >= 0 ? t / std::pow(10.0, digits) : t * std::pow(10.0, -digits);
+    const double r = digits >= 0 ? t / powerOfTen(digits) : t * powerOfTen(-digits);
     return x < 0 ? -r : r;
 }
 
@@ -107,16 +122,74 @@ FormulaValue unary(QChar op, const FormulaValue &a)
 
 int textToInt(const FormulaValue &v)
 {
+    // A whole number in range reads as itself, as its text would, without writing it out.
+    if (v.kind() == FormulaValue::Kind::Integer || v.kind() == FormulaValue::Kind::Float) {
+        const double d = v.toDouble(); // exact for every integer in int's range
+        if (d == std::trunc(d) && d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max())
+            return int(d);
+    }
     return platform::StrToInt(v.toText());
 }
 
-// COPY counts positions in code page 936 bytes, as stored report formulas expect.
+// Bytes first to end of a text whose every character has a GBK form, when both
+// fall on a character's start or the text's end: those characters as they are,
+// which is what converting there and back gives. Nothing when that does not hold.
+std::optional<QString> copyWholeCharacters(const QString &text, qint64 first, qint64 end)
+{
+    qint64 bytes = 0;
+    qsizetype from = -1;
+    qsizetype to = -1;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i <= n && to < 0; ++i) {
+        if (from < 0 && bytes >= first) {
+            if (bytes != first)
+                return std::nullopt;
+            from = i;
+        }
+        if (from >= 0 && bytes >= end) {
+            if (bytes != end)
+                return std::nullopt;
+            to = i;
+        }
+        if (i == n)
+            break;
+        const char16_t u = text[i].unicode();
+        if (!platform::hasGbkForm(u))
+            return std::nullopt;
+        bytes += platform::gbkCharSize(u);
+    }
+    if (from < 0)
+        return std::nullopt;
+    if (to < 0)
+        to = n;
+    return to > from ? text.mid(from, to - from) : QString();
+}
+
+// COPY counts positions in code page 936 bytes, as stored report formulas expect,
+// and may cut a double-byte character in two.
 QString copyBytes(const QString &text, qint64 start, qint64 count)
 {
+    if (start < 1 || count < 0)
+        return {};
+    const qint64 first = start - 1;
+    const qint64 end = count > std::numeric_limits<qint64>::max() - first ? std::numeric_limits<qint64>::max()
+                                                                          : first + count;
+    if (std::optional<QString> whole = copyWholeCharacters(text, first, end))
+        return *whole;
     const QByteArray bytes = platform::toGbk(text);
-    if (start < 1 || start > bytes.size() || count < 0)
+    if (start > bytes.size())
         return {};
     return platform::fromGbk(bytes.mid(start - 1, count));
+}
+
+// An argument's program; the many calls without a second or third argument share one.
+std::shared_ptr<const CompiledFormula> argumentProgram(const QString &text)
+{
+    if (text.isEmpty()) {
+        static const auto none = std::make_shared<const CompiledFormula>(CompiledFormula::fromFormula(QString()));
+        return none;
+    }
+    return std::make_shared<const CompiledFormula>(CompiledFormula::fromFormula(text));
 }
 
 // Which calls the evaluator answers itself.
@@ -178,6 +251,21 @@ CompiledFormula::CompiledFormula(const QString &postfix)
     }
 }
 
+CompiledFormula CompiledFormula::fromFormula(const QString &formula)
+{
+    try {
+        return CompiledFormula(ToPostfix(formula));
+    } catch (...) {
+        CompiledFormula unread;
+        Step fail;
+        fail.kind = Step::Kind::Fail;
+        fail.failure = std::current_exception();
+        unread.m_postfix = formula;
+        unread.m_steps.push_back(std::move(fail));
+        return unread;
+    }
+}
+
 int CompiledFormula::readWord(int i)
 {
     int pos = i;
@@ -202,6 +290,8 @@ int CompiledFormula::readWord(int i)
         step.kind = Step::Kind::Call;
         step.text = platform::UpperCase(name);
         step.args = SplitArgs(m_postfix, pos);
+        for (size_t k = 0; k < step.args.size(); ++k)
+            step.programs[k] = argumentProgram(step.args[k]);
         step.code = ownFunction(step.text);
         next = pos - 1;
     } else {
@@ -219,8 +309,7 @@ FormulaValue CompiledFormula::evaluate(const TKvEvalHandlers &handlers) const
     // first slot, preset to 0, that the general loop below would hand out.
     if (m_steps.size() == 1 && m_steps.front().kind == Step::Kind::Variable) {
         FormulaValue value(0);
-        if (handlers.OnGetVariable)
-            handlers.OnGetVariable(m_steps.front().text, value);
+        readVariable(m_steps.front(), handlers, value);
         return value;
     }
     if (m_steps.size() == 1 && m_steps.front().kind == Step::Kind::Constant)
@@ -247,12 +336,9 @@ FormulaValue CompiledFormula::evaluate(const TKvEvalHandlers &handlers) const
                 throw EFormulaError(m_postfix);
             stack[top - 1] = unary(QChar(step.code), stack[top - 1]);
             break;
-        case Step::Kind::Variable: {
-            FormulaValue &slot = push();
-            if (handlers.OnGetVariable)
-                handlers.OnGetVariable(step.text, slot);
+        case Step::Kind::Variable:
+            readVariable(step, handlers, push());
             break;
-        }
         case Step::Kind::Constant:
             push() = step.value;
             break;
@@ -271,34 +357,69 @@ FormulaValue CompiledFormula::evaluate(const TKvEvalHandlers &handlers) const
     return stack[1];
 }
 
+void CompiledFormula::readVariable(const Step &step, const TKvEvalHandlers &handlers, FormulaValue &slot) const
+{
+    if (step.boundName)
+        step.boundName->read(slot);
+    else if (handlers.OnGetVariable)
+        handlers.OnGetVariable(step.text, slot);
+}
+
 void CompiledFormula::call(const Step &step, const TKvEvalHandlers &handlers, FormulaValue &slot) const
 {
-    const FormulaArgs &args = step.args;
+    const FormulaPrograms &p = step.programs;
     switch (step.code) {
     case OwnCopy: {
-        const int start = textToInt(Calc(handlers, args[1]));
-        const int count = textToInt(Calc(handlers, args[2]));
-        slot = FormulaValue(copyBytes(Calc(handlers, args[0]).toText(), start, count));
+        const int start = textToInt(p[1]->evaluate(handlers));
+        const int count = textToInt(p[2]->evaluate(handlers));
+        slot = FormulaValue(copyBytes(p[0]->evaluate(handlers).toText(), start, count));
         break;
     }
     case OwnIf: {
-        const FormulaValue cond = Calc(handlers, args[0]);
+        const FormulaValue cond = p[0]->evaluate(handlers);
         const double d = cond.isText() ? formulaTextToDouble(cond.toText()) : cond.toDouble();
-        slot = Calc(handlers, std::floor(d) != 0 ? args[1] : args[2]);
+        slot = (std::floor(d) != 0 ? p[1] : p[2])->evaluate(handlers);
         break;
     }
     case OwnStrToDate:
-        slot = FormulaValue::date(QDateTime(platform::StrToDate(Calc(handlers, args[0]).toText()), QTime(0, 0)));
+        slot = FormulaValue::date(QDateTime(platform::StrToDate(p[0]->evaluate(handlers).toText()), QTime(0, 0)));
         break;
     case OwnStrToTime: {
-        const QTime t = platform::StrToTime(Calc(handlers, args[0]).toText());
+        const QTime t = platform::StrToTime(p[0]->evaluate(handlers).toText());
         slot = FormulaValue::date(double(t.msecsSinceStartOfDay()) / 86400000.0);
         break;
     }
     default:
-        if (handlers.OnGetFunction)
-            handlers.OnGetFunction(step.text, args, slot);
+        if (step.boundCall)
+            step.boundCall->run(step.args, p, slot);
+        else if (handlers.OnGetFunction)
+            handlers.OnGetFunction(step.text, step.args, slot);
     }
+}
+
+void CompiledFormula::bind(FormulaBinder &binder)
+{
+    for (Step &step : m_steps) {
+        if (step.kind == Step::Kind::Variable) {
+            step.boundName = binder.bindName(step.text);
+        } else if (step.kind == Step::Kind::Call) {
+            // Argument programs may be shared with unbound formulas: this call binds its own.
+            for (std::shared_ptr<const CompiledFormula> &program : step.programs) {
+                if (program->m_steps.empty())
+                    continue;
+                auto own = std::make_shared<CompiledFormula>(*program);
+                own->bind(binder);
+                program = std::move(own);
+            }
+            if (step.code == ByHandler)
+                step.boundCall = binder.bindCall(step.text, step.programs);
+        }
+    }
+}
+
+const FormulaValue *CompiledFormula::constant() const
+{
+    return m_steps.size() == 1 && m_steps.front().kind == Step::Kind::Constant ? &m_steps.front().value : nullptr;
 }
 
 FormulaValue EvalPostfix(const TKvEvalHandlers &handlers, const QString &postfix)

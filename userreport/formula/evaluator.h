@@ -7,8 +7,10 @@
 #include "userreport/formula/formulavalue.h"
 #include "userreport/formula/scanner.h"
 
+#include <array>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace userreport {
@@ -25,19 +27,62 @@ struct TKvEvalHandlers
 // Operands that can wait for their operator at one time.
 constexpr int FormulaStackDepth = 8;
 
+class CompiledFormula;
+
+// The argument texts of a call, read into programs with the call (an argument not
+// given is the empty formula).
+using FormulaPrograms = std::array<std::shared_ptr<const CompiledFormula>, std::tuple_size_v<FormulaArgs>>;
+
+// A name resolved once for a report run: it reads the value the handlers would give.
+class BoundName
+{
+public:
+    virtual ~BoundName() = default;
+    virtual void read(FormulaValue &value) const = 0;
+};
+
+// A call resolved once for a report run: it does what the handlers would do with
+// the call, given its argument texts and their programs.
+class BoundCall
+{
+public:
+    virtual ~BoundCall() = default;
+    virtual void run(const FormulaArgs &args, const FormulaPrograms &programs, FormulaValue &result) const = 0;
+};
+
+// Resolves a formula's names and calls when it is bound. Null leaves that name or
+// call to the handlers at every evaluation.
+class FormulaBinder
+{
+public:
+    virtual ~FormulaBinder() = default;
+    virtual std::shared_ptr<const BoundName> bindName(const QString &name) = 0;
+    virtual std::shared_ptr<const BoundCall> bindCall(const QString &upperName, const FormulaPrograms &programs) = 0;
+};
+
 // A postfix text read once into steps and evaluated as often as needed, with
-// whatever handlers are given each time: it keeps no value and no binding
-// between evaluations. A text that cannot be read fails where the reading
-// failed, after the steps before it have run, as if it were read afresh.
+// whatever handlers are given each time: it keeps no value between evaluations.
+// A call's arguments are read with it. A text that cannot be read fails where the
+// reading failed, after the steps before it have run, as if it were read afresh.
+//
+// Bound (bind), the names and calls the binder resolved are read and run without
+// the handlers: a report binds its cells once, so a row costs its arithmetic. What
+// the binder returned must outlive the bound formula's evaluations.
 class CompiledFormula
 {
 public:
     CompiledFormula() = default; // the empty formula: the integer 0
     explicit CompiledFormula(const QString &postfix);
+    // Formula text (not yet postfix); a text ToPostfix refuses fails when evaluated.
+    static CompiledFormula fromFormula(const QString &formula);
 
     // Raises EFormulaError for a formula it cannot read, platform::EConvertError
     // for values that do not convert.
     FormulaValue evaluate(const TKvEvalHandlers &handlers) const;
+
+    void bind(FormulaBinder &binder);
+    // The value of a formula that is one constant, else null.
+    const FormulaValue *constant() const;
 
 private:
     struct Step
@@ -48,8 +93,12 @@ private:
         QString text; // variable name, upper-cased function name or the GETARRAY formula
         FormulaValue value;
         FormulaArgs args;
+        FormulaPrograms programs;
+        std::shared_ptr<const BoundName> boundName;
+        std::shared_ptr<const BoundCall> boundCall;
         std::exception_ptr failure;
     };
+    void readVariable(const Step &step, const TKvEvalHandlers &handlers, FormulaValue &slot) const;
     int readWord(int i);
     void call(const Step &step, const TKvEvalHandlers &handlers, FormulaValue &slot) const;
 

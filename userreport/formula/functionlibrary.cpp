@@ -129,6 +129,19 @@ int TKvFunctionLibrary::IndexOf(const QString &name) const
     return index;
 }
 
+bool TKvFunctionLibrary::callBusiness(int id, const FormulaArgs &args, ReportScope &scope, FormulaValue &result) const
+{
+    if (id < FirstBusinessFunctionId || id > LastBusinessFunctionId)
+        return false;
+    // Registering aggregates reads no data yet: a business function would
+    // query the database for nothing.
+    if (m_business && !scope.registeringAggregates()) {
+        if (std::optional<FormulaValue> v = m_business(id, args, scope))
+            result = *v;
+    }
+    return true;
+}
+
 bool TKvFunctionLibrary::CallFunction(
     ReportScope &scope, const QString &name, const FormulaArgs &args, FormulaValue &result) const
 {
@@ -137,17 +150,44 @@ bool TKvFunctionLibrary::CallFunction(
         return false;
     const int id = Function(index).Function_Id;
     result = FormulaValue(QStringLiteral("0"));
-    if (id >= FirstBusinessFunctionId && id <= LastBusinessFunctionId) {
-        // Registering aggregates reads no data yet: a business function would
-        // query the database for nothing.
-        if (m_business && !scope.registeringAggregates()) {
-            if (std::optional<FormulaValue> v = m_business(id, args, scope))
-                result = *v;
-        }
-        return true;
-    }
-    callBuiltInFunction(id, args, scope, result);
+    if (!callBusiness(id, args, scope, result))
+        callBuiltInFunction(id, args, scope, result);
     return true;
+}
+
+class TKvFunctionLibrary::Bound final : public BoundCall
+{
+public:
+    Bound(const TKvFunctionLibrary &library, ReportScope &scope, int id, const FormulaPrograms &programs)
+        : m_library(library)
+        , m_scope(scope)
+        , m_id(id)
+        , m_builtIn(id, programs)
+    {
+    }
+    Bound(TKvFunctionLibrary &&, ReportScope &, int, const FormulaPrograms &) = delete;
+
+    void run(const FormulaArgs &args, const FormulaPrograms &programs, FormulaValue &result) const override
+    {
+        result = FormulaValue(QStringLiteral("0"));
+        if (!m_library.callBusiness(m_id, args, m_scope, result))
+            m_builtIn.call(args, programs, m_scope, result);
+    }
+
+private:
+    const TKvFunctionLibrary &m_library;
+    ReportScope &m_scope;
+    int m_id;
+    BuiltInCall m_builtIn;
+};
+
+std::shared_ptr<const BoundCall> TKvFunctionLibrary::BindFunction(
+    ReportScope &scope, const QString &name, const FormulaPrograms &programs) const
+{
+    const int index = IndexOf(name);
+    if (index < 0)
+        return nullptr;
+    return std::make_shared<const Bound>(*this, scope, Function(index).Function_Id, programs);
 }
 
 } // namespace userreport

@@ -6,6 +6,7 @@
 // ignored) decides what a call does, so a database row never replaces a
 // built-in.
 
+#include "userreport/formula/evaluator.h"
 #include "userreport/formula/formulavalue.h"
 #include "userreport/formula/scanner.h"
 
@@ -58,12 +59,20 @@ public:
     // Runs a call the evaluator does not handle itself. False (result
     // untouched) when the name is not in the catalogue.
     bool CallFunction(ReportScope &scope, const QString &name, const FormulaArgs &args, FormulaValue &result) const;
+    // The call resolved once for a scope: it does what CallFunction does, reading the
+    // argument programs it is given. Null when the name is not in the catalogue. The
+    // library and the scope must outlive it.
+    std::shared_ptr<const BoundCall> BindFunction(
+        ReportScope &scope, const QString &name, const FormulaPrograms &programs) const;
 
     // Hook for the business functions; without one their ids give "0".
     void setBusinessFunctions(BusinessFunctionBinding binding) { m_business = std::move(binding); }
 
 private:
+    class Bound;
     void addBuiltIns();
+    // The call of the function with that id; false when it is a business function.
+    bool callBusiness(int id, const FormulaArgs &args, ReportScope &scope, FormulaValue &result) const;
 
     std::vector<std::unique_ptr<TRepFunction>> m_functions;
     QHash<QString, int> m_byName; // case-folded name -> first index

@@ -151,3 +151,20 @@ TEST(Gbk, CharactersWithoutGbkFormBecomeQuestionMarks)
     for (const Case &c : cases)
         EXPECT_EQ(toGbk(c.text), c.expected) << c.text.toStdString();
 }
+
+// What the functions counting GBK bytes see without converting: the same as the bytes.
+TEST(Gbk, SizesAreThoseOfTheBytes)
+{
+    const QString texts[] = { QStringLiteral("plain"), QString::fromUtf8("商品12"), QString::fromUtf8("€5"),
+        QString::fromUtf8("한글"), QString::fromUtf8("a😀b"), QString(QChar(0xD800)) + QLatin1Char('x'),
+        QString(QChar(0xDC00)), QString::fromUtf8("\xee\x80\x80") /* a user-defined character */ };
+    for (const QString &text : texts) {
+        EXPECT_EQ(gbkSize(text), toGbk(text).size()) << text.toStdString();
+        for (QChar c : text) {
+            if (c.isSurrogate())
+                continue;
+            EXPECT_EQ(gbkCharSize(c.unicode()), toGbk(QString(c)).size()) << text.toStdString();
+            EXPECT_EQ(hasGbkForm(c.unicode()), fromGbk(toGbk(QString(c))) == QString(c)) << text.toStdString();
+        }
+    }
+}
