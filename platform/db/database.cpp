@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 
+#include "platform/db/postgrespipeline.h"
 #include "platform/db/postgresprepared.h"
 #include "platform/db/postgresstatement.h"
 #include "platform/db/postgreswire.h"
@@ -643,11 +644,11 @@ QSqlDatabase Database::connection() const
     const QString name = connectionNameFor(thread);
     const int generation = functionGeneration.loadRelaxed();
     QSqlDatabase db = openConnection(name);
-    m_threads.insert(thread, ThreadConnection{name, false, generation, db, {}, {}});
+    m_threads.insert(thread, ThreadConnection{name, false, generation, -1, db, {}, {}});
     return db;
 }
 
-void Database::StartTransaction()
+void Database::StartTransaction(Durability durability)
 {
     QSqlDatabase db = connection();
     QMutexLocker lock(&m_mutex);
@@ -655,14 +656,54 @@ void Database::StartTransaction()
     if (tc && tc->inTransaction)
         throw generalError(QStringLiteral("A transaction is already active on '%1'").arg(m_sessionName));
     lock.unlock();
+    const bool mayBeLost = durability == Durability::MayBeLost;
+    int synchronousAfter = -1;
+    // Under WAL, NORMAL leaves the log unflushed at a commit; the database stays whole after a power cut.
+    if (mayBeLost && m_endpoint.isSQLite() && !isServerLevel()) {
+        QSqlQuery level(db);
+        if (level.exec(QStringLiteral("PRAGMA synchronous")) && level.next() && level.value(0).toInt() > 1) {
+            synchronousAfter = level.value(0).toInt();
+            level.finish();
+            if (!level.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
+                throw EDBEngineError::fromSqlError(m_endpoint.engine, level.lastError(), QStringLiteral("PRAGMA synchronous"));
+        }
+    }
     // SQLite takes the write lock at once, so two writers never deadlock upgrading a read lock.
     const QString sql = m_endpoint.isSQLite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
     QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw EDBEngineError::fromSqlError(m_endpoint.engine, q.lastError(), sql);
+    bool begun = q.exec(sql);
+    QString failed = sql;
+    if (begun && mayBeLost && !m_endpoint.isSQLite()) {
+        failed = QStringLiteral("SET LOCAL synchronous_commit");
+        if (!q.exec(QStringLiteral("SET LOCAL synchronous_commit TO off"))) {
+            const QSqlError err = q.lastError();
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            throw EDBEngineError::fromSqlError(m_endpoint.engine, err, failed);
+        }
+    }
     lock.relock();
-    if ((tc = threadConnection()))
-        tc->inTransaction = true;
+    if ((tc = threadConnection())) {
+        tc->inTransaction = begun;
+        tc->synchronousAfter = synchronousAfter;
+    }
+    lock.unlock();
+    if (!begun) {
+        const QSqlError err = q.lastError();
+        restoreDurability(db);
+        throw EDBEngineError::fromSqlError(m_endpoint.engine, err, sql);
+    }
+}
+
+void Database::restoreDurability(QSqlDatabase &db) const
+{
+    int level = -1;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (ThreadConnection *tc = threadConnection())
+            std::swap(level, tc->synchronousAfter);
+    }
+    if (level >= 0)
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = %1").arg(level));
 }
 
 void Database::Commit()
@@ -680,6 +721,7 @@ void Database::Commit()
             if (ThreadConnection *tc = threadConnection())
                 tc->inTransaction = false;
         }
+        restoreDurability(db);
         runServerCleanup();
         throw EDBEngineError::fromSqlError(m_endpoint.engine, err, QStringLiteral("COMMIT"));
     }
@@ -688,6 +730,7 @@ void Database::Commit()
         if (ThreadConnection *tc = threadConnection())
             tc->inTransaction = false;
     }
+    restoreDurability(db);
     runServerCleanup();
 }
 
@@ -703,6 +746,7 @@ void Database::Rollback()
     }
     QSqlQuery q(db);
     const bool ok = q.exec(QStringLiteral("ROLLBACK"));
+    restoreDurability(db);
     runServerCleanup();
     if (!ok)
         throw EDBEngineError::fromSqlError(m_endpoint.engine, q.lastError(), QStringLiteral("ROLLBACK"));
@@ -1112,6 +1156,22 @@ void Database::releaseStatement(const QString &sql, const std::shared_ptr<Thread
 
 namespace {
 
+// The values of `params` for markers named `names`, in marker order; names match without regard to case.
+QVariantList valuesInMarkerOrder(const QStringList &names, const BoundValues &params)
+{
+    QVariantList values;
+    values.reserve(names.size());
+    for (const QString &name : names) {
+        auto it = std::find_if(params.cbegin(), params.cend(), [&](const QPair<QString, QVariant> &p) {
+            return p.first.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (it == params.cend())
+            throw generalError(QStringLiteral("No value for parameter '%1'").arg(name));
+        values.append(it->second);
+    }
+    return values;
+}
+
 // The first row a write gives back (`returning`).
 void readReturned(QSqlQuery &q, QVariantList *returned)
 {
@@ -1178,6 +1238,48 @@ int Database::execStatement(const QString &sql, const std::shared_ptr<ThreadConn
     return affected;
 }
 
+void Database::execPipelined(const QList<QPair<QString, BoundValues>> &statements,
+                             const std::function<void()> &meanwhile) const
+{
+    const QSqlDatabase db = connection();
+    PGconn *conn = requirePostgresHandle(db);
+    if (InTransaction())
+        throw generalError(QStringLiteral("A transaction is already active on '%1'").arg(m_sessionName));
+    // Each text taken from the cache once for the whole batch: a text used on every row is one form.
+    QHash<QString, std::shared_ptr<ThreadConnection::Prepared>> held;
+    std::vector<std::unique_ptr<PostgresPrepared>> unmarked;
+    std::vector<PostgresValues> values;
+    values.reserve(size_t(statements.size()));
+    std::vector<PipelinedStatement> queue;
+    queue.reserve(size_t(statements.size()));
+    try {
+        for (const auto &[sql, params] : statements) {
+            auto it = held.find(sql);
+            if (it == held.end())
+                it = held.insert(sql, preparedStatement(sql));
+            const PostgresPrepared *statement = *it ? (*it)->pg.get() : nullptr;
+            if (!statement) {
+                unmarked.push_back(std::make_unique<PostgresPrepared>(dropOwnerPrefix(Engine::PostgreSQL, sql)));
+                statement = unmarked.back().get();
+            }
+            values.emplace_back(valuesInMarkerOrder(statement->names(), params));
+            const PostgresPrepared::Form *form = *it ? (*it)->pg->formFor(conn, values.back(), sql) : nullptr;
+            queue.push_back({statement, form, &values.back(), sql});
+        }
+        runPostgresPipeline(conn, queue, meanwhile);
+    } catch (...) {
+        for (auto it = held.cbegin(); it != held.cend(); ++it) {
+            if (*it)
+                releaseStatement(it.key(), *it, true);
+        }
+        throw;
+    }
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (*it)
+            releaseStatement(it.key(), *it, false);
+    }
+}
+
 int Database::execSQL(const QString &sql, const BoundValues &params) const
 {
     if (mayCallProcedure(sql) && ProcedureCall::parse(sql)) {
@@ -1191,16 +1293,11 @@ int Database::execSQL(const QString &sql, const BoundValues &params) const
         return q.numRowsAffected();
     }
     QVariantList values;
-    values.reserve(st->names.size());
-    for (const QString &name : std::as_const(st->names)) {
-        auto it = std::find_if(params.cbegin(), params.cend(), [&](const QPair<QString, QVariant> &p) {
-            return p.first.compare(name, Qt::CaseInsensitive) == 0;
-        });
-        if (it == params.cend()) {
-            releaseStatement(sql, st, false);
-            throw generalError(QStringLiteral("No value for parameter '%1'").arg(name));
-        }
-        values.append(it->second);
+    try {
+        values = valuesInMarkerOrder(st->names, params);
+    } catch (...) {
+        releaseStatement(sql, st, false);
+        throw;
     }
     return execStatement(sql, st, values, nullptr);
 }

@@ -101,8 +101,14 @@ public:
     bool Connected() const { return m_connected; }
     void setConnected(bool value);
 
+    // How a commit waits for the disk. Flushed: once it returns, the commit survives a power
+    // cut. MayBeLost: a power cut or a crash of the machine may undo it whole, never in part (a
+    // crash of the program alone does not); for writes that are redone when lost. SQLite does
+    // not flush its log at such a commit, PostgreSQL does not wait for its log to reach the disk.
+    enum class Durability { Flushed, MayBeLost };
+
     // Transactions belong to the calling thread's connection.
-    void StartTransaction();
+    void StartTransaction(Durability durability = Durability::Flushed);
     void Commit();
     void Rollback();
     bool InTransaction() const;
@@ -171,11 +177,20 @@ public:
     static QStringList splitScript(const QString &script, Engine engine);
 
 private:
+    friend class WriteBatch;
+    // PostgreSQL: runs the statements (texts with their values by marker name) in one round
+    // trip as one transaction and commits it; each text prepared once per connection, as
+    // execSQL's are. Not while this thread has a transaction open.
+    // `meanwhile` runs once they are sent (see runPostgresPipeline).
+    void execPipelined(const QList<QPair<QString, BoundValues>> &statements,
+                       const std::function<void()> &meanwhile) const;
+
     struct ThreadConnection
     {
         QString name;
         bool inTransaction = false;
         int functionGeneration = 0; // functions registered up to this registry change
+        int synchronousAfter = -1; // SQLite: the synchronous level set again when the transaction ends
         QSqlDatabase handle; // kept, so each statement does not look the connection up by name
         // Statements that free server objects, waiting for a transaction that refuses them to end.
         QStringList serverCleanup;
@@ -192,6 +207,8 @@ private:
     };
 
     QString connectionNameFor(QThread *thread) const;
+    // SQLite: sets the synchronous level a MayBeLost transaction lowered back, once it has ended.
+    void restoreDurability(QSqlDatabase &db) const;
     QSqlDatabase openConnection(const QString &connectionName) const;
     void setUpConnection(QSqlDatabase &db) const;
     ThreadConnection *threadConnection() const;

@@ -16,9 +16,41 @@ QString notValid(const QVariant &v, const char *what)
     return QStringLiteral("'%1' is not a valid %2 value").arg(v.toString(), QLatin1String(what));
 }
 
+// The stored form 'yyyy-MM-dd HH:mm:ss.zzz' read field by field: every row of a date-time
+// column carries it, and the general parser costs tens of microseconds a value. Invalid when
+// the text is not exactly that form or names no wall-clock time (a switch to summer time).
+QDateTime storedFormDateTime(const QString &s)
+{
+    static constexpr char form[] = "dddd-dd-dd dd:dd:dd.ddd";
+    if (s.size() != qsizetype(sizeof(form) - 1))
+        return {};
+    int fields[7] = {};
+    int field = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (form[i] != 'd') {
+            if (c != char16_t(form[i]))
+                return {};
+            ++field;
+        } else if (c >= u'0' && c <= u'9') {
+            fields[field] = fields[field] * 10 + (c - u'0');
+        } else {
+            return {};
+        }
+    }
+    const QDate date(fields[0], fields[1], fields[2]);
+    const QTime time(fields[3], fields[4], fields[5], fields[6]);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    const QDateTime dt(date, time);
+    return dt.isValid() && dt.date() == date && dt.time() == time ? dt : QDateTime();
+}
+
 QDateTime parseDateTime(const QString &text)
 {
     const QString s = text.trimmed();
+    if (const QDateTime stored = storedFormDateTime(s); stored.isValid())
+        return stored;
     static const char *const forms[] = { "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
         "yyyy-MM-dd'T'HH:mm:ss.zzz", "yyyy-MM-dd'T'HH:mm:ss", "yyyy-MM-dd", "yyyy/MM/dd HH:mm:ss",
         "yyyy/MM/dd", "yyyy-M-d H:m:s", "yyyy-M-d" };

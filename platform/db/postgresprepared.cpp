@@ -62,6 +62,15 @@ const PostgresPrepared::Form *PostgresPrepared::formFor(
     return &m_forms.back();
 }
 
+bool PostgresPrepared::send(PGconn *conn, const Form *form, const PostgresValues &values) const
+{
+    return (form ? PQsendQueryPrepared(conn, form->name.constData(), values.count(), values.data(), values.lengths(),
+                       values.formats(), 0)
+                 : PQsendQueryParams(conn, m_text.constData(), values.count(), values.types(), values.data(),
+                       values.lengths(), values.formats(), 0))
+        == 1;
+}
+
 int PostgresPrepared::exec(
     const QSqlDatabase &connection, const QVariantList &values, QVariantList *returned, const QString &shown)
 {

@@ -36,14 +36,19 @@ public:
     // The server's names of its prepared forms: whoever drops the statement deallocates them.
     QList<QByteArray> forms() const;
 
-private:
     struct Form
     {
         std::vector<Oid> types;
         QByteArray name;
     };
-    // A form whose types the values fit (a NULL fits any type), prepared when there is none.
+    // A form whose types the values fit (a NULL fits any type), prepared now when there is none,
+    // so never while the connection is in pipeline mode. Null: these values run unprepared.
     const Form *formFor(PGconn *conn, const PostgresValues &values, const QString &shown);
+    // Queues a run on a connection in pipeline mode under the form formFor gave for the same
+    // values. False when libpq refused it (the connection's error says why).
+    bool send(PGconn *conn, const Form *form, const PostgresValues &values) const;
+
+private:
 
     QByteArray m_text;
     QStringList m_names;

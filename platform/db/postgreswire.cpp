@@ -323,7 +323,9 @@ QSqlQuery postgresRows(const QSqlDatabase &connection, PGresult *result)
 
 void throwPostgresError(PGconn *conn, PGresult *result, const QString &sql)
 {
-    QString text = QString::fromUtf8(PQerrorMessage(conn));
+    // A result's own message: in pipeline mode the connection's may be a later one's by now.
+    const char *own = result ? PQresultErrorMessage(result) : nullptr;
+    QString text = QString::fromUtf8(own && *own ? own : PQerrorMessage(conn));
     QString state;
     if (result) {
         state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));

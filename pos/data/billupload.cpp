@@ -8,6 +8,7 @@
 #include "corelink/dberrorhandler.h"
 #include "platform/db/field.h"
 #include "platform/db/rowstream.h"
+#include "platform/db/writebatch.h"
 #include "platform/filelock.h"
 
 #include <QSqlError>
@@ -249,11 +250,16 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
 {
     using namespace platform;
     const BoundValues byCode = {{QStringLiteral("BilLevelCode"), code}};
+    // One local transaction from reading the bill to deleting it: nothing changes the bill in
+    // between, and the local database is locked once a bill. Its commit is the deletion's.
+    m_local.StartTransaction(Database::Durability::MayBeLost);
     // Read as it is now: it may have been hung or removed since the list was read.
     const QList<QSqlRecord> headers = readAll(
         m_local, QStringLiteral("select * from PosComputerBill where BILLEVELCODE=:BilLevelCode and returnTAG>0"), byCode);
-    if (headers.isEmpty())
+    if (headers.isEmpty()) {
+        m_local.Rollback();
         return BillResult::Gone;
+    }
     const QSqlRecord &bill = headers.first();
     const QList<QSqlRecord> lines = readAll(
         m_local, QStringLiteral("select * from PosComputerBillDetail WHERE   BILLEVELCODE=:BILLEVELCODE"),
@@ -261,21 +267,11 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
     const QList<QSqlRecord> payments =
         readAll(m_local, QStringLiteral("select * from MoneyDetail\nwhere bilLevelCode=:BilLevelCode"), byCode);
 
-    if (const std::optional<BillStamp> there = serverBillStamp(m_server, code)) {
-        const double amount = value(bill, "AMOUNT", ftFloat).toDouble();
-        const QDateTime time = value(bill, "BILLTIME", ftDateTime).toDateTime();
-        if (!isSameBill(there->amount, there->time, amount, time))
-            return BillResult::Conflict;
-        // Sent before, but the local deletion never committed.
-        deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode and returnTAG>0"), byCode);
-        ++m_billsFound;
-        return BillResult::AlreadyThere;
-    }
-
+    // Inserted straight away: the code is the server's key, so a bill already there is refused
+    // and only then looked at, and a bill costs the server one round trip.
     try {
-        if (!m_server.InTransaction())
-            m_server.StartTransaction();
-        serverExec(kInsertBill,
+        WriteBatch send(m_server);
+        serverExec(send, kInsertBill,
                    {{QStringLiteral("billid"), 0},
                     {QStringLiteral("bilLevelCode"), code},
                     {QStringLiteral("ComputerNoid"), value(bill, "COMPUTERNOID", ftInteger)},
@@ -290,39 +286,57 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
                     {QStringLiteral("Flag"), QStringLiteral("F")},
                     {QStringLiteral("VIPID"), value(bill, "VIPID", ftInteger)}});
         for (const QSqlRecord &line : lines) {
-            serverExec(kInsertLine, {{QStringLiteral("billid"), 0},
-                                     {QStringLiteral("bilLevelCode"), code},
-                                     {QStringLiteral("itemno"), value(line, "ItemNO", ftInteger)},
-                                     {QStringLiteral("Commodityid"), value(line, "COMMODITYID", ftInteger)},
-                                     {QStringLiteral("unitid"), value(line, "UnitID", ftInteger)},
-                                     {QStringLiteral("unitprice"), value(line, "UnitPrice", ftFloat)},
-                                     {QStringLiteral("unitQty"), value(line, "UnitQty", ftFloat)},
-                                     {QStringLiteral("amount"), value(line, "AMOUNT", ftFloat)},
-                                     {QStringLiteral("price"), value(line, "PRICE", ftFloat)},
-                                     {QStringLiteral("Discountount"), value(line, "DiscountOUNT", ftFloat)},
-                                     {QStringLiteral("BatchCode"), value(line, "BatchCode", ftString)}});
+            serverExec(send, kInsertLine,
+                       {{QStringLiteral("billid"), 0},
+                        {QStringLiteral("bilLevelCode"), code},
+                        {QStringLiteral("itemno"), value(line, "ItemNO", ftInteger)},
+                        {QStringLiteral("Commodityid"), value(line, "COMMODITYID", ftInteger)},
+                        {QStringLiteral("unitid"), value(line, "UnitID", ftInteger)},
+                        {QStringLiteral("unitprice"), value(line, "UnitPrice", ftFloat)},
+                        {QStringLiteral("unitQty"), value(line, "UnitQty", ftFloat)},
+                        {QStringLiteral("amount"), value(line, "AMOUNT", ftFloat)},
+                        {QStringLiteral("price"), value(line, "PRICE", ftFloat)},
+                        {QStringLiteral("Discountount"), value(line, "DiscountOUNT", ftFloat)},
+                        {QStringLiteral("BatchCode"), value(line, "BatchCode", ftString)}});
         }
         for (const QSqlRecord &payment : payments) {
-            serverExec(kInsertPayment, {{QStringLiteral("billid"), 0},
-                                        {QStringLiteral("bilLevelCode"), code},
-                                        {QStringLiteral("itemNo"), value(payment, "ItemNO", ftInteger)},
-                                        {QStringLiteral("amount"), value(payment, "AMOUNT", ftFloat)},
-                                        {QStringLiteral("Paytypeid"), value(payment, "PAYTYPEID", ftInteger)},
-                                        {QStringLiteral("card"), value(payment, "CARD", ftString)}});
+            serverExec(send, kInsertPayment,
+                       {{QStringLiteral("billid"), 0},
+                        {QStringLiteral("bilLevelCode"), code},
+                        {QStringLiteral("itemNo"), value(payment, "ItemNO", ftInteger)},
+                        {QStringLiteral("amount"), value(payment, "AMOUNT", ftFloat)},
+                        {QStringLiteral("Paytypeid"), value(payment, "PAYTYPEID", ftInteger)},
+                        {QStringLiteral("card"), value(payment, "CARD", ftString)}});
         }
-        m_server.Commit();
+        // The local copy is deleted while the server works on the bill, in the local
+        // transaction, which is committed only once the server's copy is.
+        send.commit([&] { deleteLocalRows(QStringLiteral("BILLEVELCODE=:BilLevelCode"), byCode); });
     } catch (const EDBEngineError &e) {
         if (e.errorCode() != DBIERR_KEYVIOL)
             throw;
         rollBackBoth();
-        return BillResult::Conflict;
+        return billOnServer(code, bill);
     }
     if (AfterServerCommit)
         AfterServerCommit();
     // Only now, with the server copy committed, may the local one go.
-    deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode"), byCode);
+    m_local.Commit();
     ++m_billsSent;
     return BillResult::Sent;
+}
+
+TBillUpload::BillResult TBillUpload::billOnServer(const QString &code, const QSqlRecord &bill)
+{
+    using namespace platform;
+    const std::optional<BillStamp> there = serverBillStamp(m_server, code);
+    if (!there
+        || !isSameBill(there->amount, there->time, value(bill, "AMOUNT", ftFloat).toDouble(),
+                       value(bill, "BILLTIME", ftDateTime).toDateTime()))
+        return BillResult::Conflict;
+    // Sent before (the local deletion never committed), or by another upload meanwhile.
+    deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode and returnTAG>0"), {{QStringLiteral("BilLevelCode"), code}});
+    ++m_billsFound;
+    return BillResult::AlreadyThere;
 }
 
 TBillUpload::Outcome TBillUpload::resolveConflict(const QString &code)
@@ -458,16 +472,23 @@ void TBillUpload::purgeOldBills()
     }
 }
 
-void TBillUpload::deleteLocalBills(const QString &condition, const platform::BoundValues &params)
+void TBillUpload::deleteLocalRows(const QString &condition, const platform::BoundValues &params)
 {
     const QString bills = QStringLiteral("select bilLevelCode from PosComputerBill where ") + condition;
+    // Explicitly, not only by the schema's cascade: no line or payment may outlive its bill.
+    m_local.execSQL(QStringLiteral("delete from PosComputerBillDetail where bilLevelCode in (%1)").arg(bills), params);
+    m_local.execSQL(QStringLiteral("delete from MoneyDetail where bilLevelCode in (%1)").arg(bills), params);
+    m_local.execSQL(QStringLiteral("delete from  POSCOMPUTERBILL where ") + condition, params);
+}
+
+void TBillUpload::deleteLocalBills(const QString &condition, const platform::BoundValues &params)
+{
     try {
+        // Lost in a power cut, a deletion here is redone by the next upload (which recognises a
+        // bill the server holds already, and purges again), so the disk need not be waited for.
         if (!m_local.InTransaction())
-            m_local.StartTransaction();
-        // Explicitly, not only by the schema's cascade: no line or payment may outlive its bill.
-        m_local.execSQL(QStringLiteral("delete from PosComputerBillDetail where bilLevelCode in (%1)").arg(bills), params);
-        m_local.execSQL(QStringLiteral("delete from MoneyDetail where bilLevelCode in (%1)").arg(bills), params);
-        m_local.execSQL(QStringLiteral("delete from  POSCOMPUTERBILL where ") + condition, params);
+            m_local.StartTransaction(platform::Database::Durability::MayBeLost);
+        deleteLocalRows(condition, params);
         m_local.Commit();
     } catch (...) {
         try {
@@ -481,10 +502,21 @@ void TBillUpload::deleteLocalBills(const QString &condition, const platform::Bou
 
 int TBillUpload::serverExec(const QString &sql, const platform::BoundValues &params)
 {
+    countServerStatement();
+    return m_server.execSQL(sql, params);
+}
+
+void TBillUpload::serverExec(platform::WriteBatch &batch, const QString &sql, const platform::BoundValues &params)
+{
+    countServerStatement();
+    batch.exec(sql, params);
+}
+
+void TBillUpload::countServerStatement()
+{
     ++m_statements;
     if (BeforeServerStatement)
         BeforeServerStatement(m_statements);
-    return m_server.execSQL(sql, params);
 }
 
 void TBillUpload::setPosition(int position)

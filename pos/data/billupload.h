@@ -18,6 +18,10 @@
 // like any other and charges no card: this register charges a card only with
 // a bill saved on the server, and older registers charged it at the swipe.
 
+namespace platform {
+class WriteBatch;
+}
+
 namespace posdata {
 
 // A bill code the cashier may give a bill: 20 characters ending in a four-digit serial.
@@ -58,8 +62,9 @@ public:
     // The clock the purge of old local bills goes by.
     std::function<QDateTime()> Now;
 
-    // Fault injection: called before each statement sent to the server
-    // (numbered from 1 over the whole run) and after each server commit.
+    // Fault injection: called before each statement for the server (numbered
+    // from 1 over the whole run; a bill's statements on PostgreSQL before each
+    // joins the bill's batch, which goes at its commit) and after each server commit.
     std::function<void(int statementNo)> BeforeServerStatement;
     std::function<void()> AfterServerCommit;
 
@@ -85,17 +90,25 @@ private:
     // The next page of waiting bill codes after `after` (null: from the first), up to `last`.
     QStringList billCodes(const QString &after, const QString &last);
     BillResult uploadBill(const QString &code);
+    // The server refused the bill's code as taken: the same bill there (sent before) is
+    // delivered and its local copy goes; any other is a conflict.
+    BillResult billOnServer(const QString &code, const QSqlRecord &bill);
     Outcome resolveConflict(const QString &code);
     void uploadCash();
     void numberCashRows();
     void purgeOldBills();
 
-    // The server's Amount and BillTime of a code; false when it is not there.
     // Deletes the local bills matching a condition, with their lines and
     // payments, in one local transaction.
     void deleteLocalBills(const QString &condition, const platform::BoundValues &params);
+    // The same deletion inside the local transaction open, which it leaves open.
+    void deleteLocalRows(const QString &condition, const platform::BoundValues &params);
     // Runs a statement on the server; the rows it affected.
     int serverExec(const QString &sql, const platform::BoundValues &params);
+    // Adds a statement to a bill's batch for the server.
+    void serverExec(platform::WriteBatch &batch, const QString &sql, const platform::BoundValues &params);
+    // Numbers the next statement for the server and runs the fault-injection hook.
+    void countServerStatement();
     // A movement the server already holds under its id: the same one, or the upload stops.
     void checkSentBefore(const platform::BoundValues &cash);
     void setPosition(int position);

@@ -66,6 +66,29 @@ TEST_P(EngineDatabaseTest, FailedStatementInsideTransactionRollsBackCleanly)
     EXPECT_EQ(scalar("select count(*) from Store").toInt(), 1);
 }
 
+// A transaction that need not wait for the disk lowers that only for itself: the commits after
+// it, a sale's among them, wait again, whether it was committed or rolled back.
+TEST_P(EngineDatabaseTest, ALazyTransactionLeavesLaterCommitsDurable)
+{
+    const QString setting = isSQLite() ? QStringLiteral("PRAGMA synchronous") : QStringLiteral("show synchronous_commit");
+    const QString durable = scalar(setting).toString();
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit);
+        db().StartTransaction(Database::Durability::MayBeLost);
+        exec("insert into Store (StoreID, Name) values (:id, 'North')", {{QStringLiteral("id"), commit ? 1 : 2}});
+        EXPECT_NE(scalar(setting).toString(), durable);
+        if (commit)
+            db().Commit();
+        else
+            db().Rollback();
+        EXPECT_EQ(scalar(setting).toString(), durable);
+        EXPECT_EQ(scalar("select count(*) from Store").toInt(), 1);
+    }
+    db().StartTransaction();
+    EXPECT_EQ(scalar(setting).toString(), durable);
+    db().Rollback();
+}
+
 TEST_P(EngineDatabaseTest, EachThreadUsesItsOwnConnection)
 {
     db().StartTransaction();

@@ -2,9 +2,12 @@
 // on the same connection, and bound values that keep their types.
 #include "dbtest_engines.h"
 
+#include "platform/db/writebatch.h"
+
 #include "platform/db/query.h"
 #include "platform/db/rowstream.h"
 #include "platform/db/singlestatement.h"
+#include "platform/db/writebatch.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -132,13 +135,13 @@ TEST_P(SqlResultsTest, BoundValuesKeepTheirTypes)
         { "null", QVariant(), "coalesce(:p, 7)", "integer", ftInteger, 7 },
         { "bytes", QByteArray("\0\xff'", 3), "length(:p)", "integer", ftInteger, 3 },
     };
-    enum class Way { Query, SingleStatement, Stream, ExecSQL, ExecPrepared };
+    enum class Way { Query, SingleStatement, Stream, ExecSQL, ExecPrepared, Batch };
     const struct
     {
         Way way;
         const char *name;
     } ways[] = { { Way::Query, "query" }, { Way::SingleStatement, "single statement" }, { Way::Stream, "stream" },
-        { Way::ExecSQL, "execSQL" }, { Way::ExecPrepared, "execPrepared" } };
+        { Way::ExecSQL, "execSQL" }, { Way::ExecPrepared, "execPrepared" }, { Way::Batch, "write batch" } };
 
     int table = 0;
     for (const auto &c : cases) {
@@ -165,9 +168,15 @@ TEST_P(SqlResultsTest, BoundValuesKeepTheirTypes)
                 } else {
                     exec(QStringLiteral("delete from %1").arg(written));
                     const QString insert = QStringLiteral("insert into %1 (V) values (%2)").arg(written, expression);
-                    const int affected = w.way == Way::ExecSQL ? db().execSQL(insert, { { "p", c.value } })
-                                                               : db().execPrepared(insert, { c.value });
-                    EXPECT_EQ(affected, 1) << what;
+                    if (w.way == Way::Batch) {
+                        WriteBatch batch(db());
+                        batch.exec(insert, { { "p", c.value } });
+                        batch.commit();
+                    } else {
+                        const int affected = w.way == Way::ExecSQL ? db().execSQL(insert, { { "p", c.value } })
+                                                                   : db().execPrepared(insert, { c.value });
+                        EXPECT_EQ(affected, 1) << what;
+                    }
                     q.setSQL(QStringLiteral("select V from %1").arg(written));
                     q.Open();
                     ASSERT_EQ(q.RecordCount(), 1) << what;

@@ -728,6 +728,61 @@ TEST_P(UploadTest, BillsPaidByCardGoOnceInOrderAndNoCardIsCharged)
     }
 }
 
+// The server refuses the last line of a bill of thousands (its first rows have reached the
+// server and run there by then): none of that bill stays on the server, the bills before it do,
+// and once the server takes it again the next upload sends it whole, exactly once.
+TEST_P(UploadTest, ABillRefusedAtItsLastLineIsSentWholeByTheNextUpload)
+{
+    constexpr int lines = 2000;
+    addBill(1);
+    addBill(2, lines);
+    addBill(3);
+    const Side before = together();
+    const QString refuse = isSQLite()
+        ? QStringLiteral("create trigger RefuseLine before insert on PosComputerBillDetail when new.itemno = %1 "
+                         "begin select raise(abort, 'line refused'); end").arg(lines)
+        : QStringLiteral("create function RefuseLine() returns trigger language plpgsql as $$ begin "
+                         "if new.itemno = %1 then raise exception 'line refused'; end if; return new; end $$").arg(lines);
+    server().execSQL(refuse);
+    if (!isSQLite())
+        server().execSQL(QStringLiteral("create trigger RefuseLine before insert on PosComputerBillDetail "
+                                        "for each row execute function RefuseLine()"));
+    auto dropTrigger = [this] {
+        server().execSQL(isSQLite() ? QStringLiteral("drop trigger if exists RefuseLine")
+                                    : QStringLiteral("drop trigger if exists RefuseLine on PosComputerBillDetail"));
+        if (!isSQLite())
+            server().execSQL(QStringLiteral("drop function if exists RefuseLine()"));
+    };
+    struct Undo
+    {
+        std::function<void()> undo;
+        ~Undo() { undo(); }
+    } undo{dropTrigger};
+
+    EXPECT_FALSE(uploader()->UploadLocalData());
+
+    EXPECT_EQ(together(), before);
+    const QString second = QStringLiteral("bilLevelCode='%1'").arg(code(2));
+    EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBill"), second), 0);
+    EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBillDetail"), second), 0);
+    EXPECT_EQ(countRows(server(), QStringLiteral("MoneyDetail"), second), 0);
+    EXPECT_EQ(onServer().bills, 1);
+    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBillDetail"), second), lines);
+    ASSERT_EQ(boxes(answers).size(), 1);
+    EXPECT_NE(boxes(answers).first().first, QStringLiteral("数据已成功提交！"));
+
+    dropTrigger();
+    answers.clear();
+    ASSERT_TRUE(uploader()->UploadLocalData()) << boxes(answers).value(0).first.toStdString();
+
+    EXPECT_EQ(onServer(), before);
+    EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBillDetail"), second), lines);
+    EXPECT_EQ(scalar(server(), QStringLiteral("select count(distinct itemno) from PosComputerBillDetail where ") + second).toInt(),
+              lines);
+    EXPECT_EQ(countRows(server(), QStringLiteral("MoneyDetail"), second), lines);
+    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, UploadTest, testing::ValuesIn(dbtest::engines()), dbtest::engineName);
 
 TEST(BillCodeCheck, OnlyTwentyCharactersEndingInASerialAreUsable)
