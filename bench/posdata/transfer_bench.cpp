@@ -262,9 +262,26 @@ void BM_UploadLocalData(benchmark::State &state)
         upload.FilialeID = 1;
         upload.StoreID = 1;
         upload.LockAccountBook = [] { return true; };
-        if (!upload.UploadLocalData() || upload.billsSent() != kBills)
+        if (!upload.UploadLocalData() || upload.billsSent() != kBills) {
             state.SkipWithError("upload failed");
+            break;
+        }
+        state.PauseTiming();
+        // Every bill, line and payment is on the server and none is left on the register.
+        const auto count = [](Database &db, const char *table) {
+            QSqlQuery q(db.connection());
+            return q.exec(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))) && q.next() ? q.value(0).toInt() : -1;
+        };
+        const bool arrived = count(*f.book.db, "PosComputerBill") == kBills
+            && count(*f.book.db, "PosComputerBillDetail") == kBills * kLinesPerBill
+            && count(*f.book.db, "MoneyDetail") == kBills && count(*f.local.db, "PosComputerBill") == 0
+            && count(*f.local.db, "PosComputerBillDetail") == 0;
+        state.ResumeTiming();
+        if (!benchsupport::did(state, arrived, "the server does not hold every bill, line and payment once"))
+            break;
     }
+    state.counters["bills"] = kBills;
+    state.counters["lines"] = kBills * kLinesPerBill;
     state.SetItemsProcessed(state.iterations() * kBills);
 }
 
