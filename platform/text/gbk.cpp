@@ -150,12 +150,20 @@ void decodeBytes(const char *bytes, qsizetype size, Sink sink)
 
 } // namespace
 
-int gbkCharSize(char16_t u)
+namespace {
+
+int gbkTableCharSize(const GbkTables &t, char16_t u)
 {
     if (u < 0x80)
         return 1;
-    const quint16 code = tables().encode[u];
-    return code >= 0x100 ? 2 : 1; // none ("?") or the euro's single byte
+    return t.encode[u] >= 0x100 ? 2 : 1; // none ("?") or the euro's single byte
+}
+
+} // namespace
+
+int gbkCharSize(char16_t u)
+{
+    return gbkTableCharSize(tables(), u);
 }
 
 bool hasGbkForm(char16_t u)
@@ -170,13 +178,11 @@ qsizetype gbkSize(QStringView text)
     qsizetype bytes = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = text[i].unicode();
-        if (u < 0x80) {
-            ++bytes;
-        } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
             ++i;
             ++bytes;
         } else {
-            bytes += t.encode[u] >= 0x100 ? 2 : 1;
+            bytes += gbkTableCharSize(t, u);
         }
     }
     return bytes;
