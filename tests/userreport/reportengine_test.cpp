@@ -32,6 +32,20 @@ QStringList shown(platform::TF1Book &book)
 }
 
 // Sales of two cashiers: 收银员, 单号, 金额.
+// A title, one detail row showing `cell` twice (first without a format of its own,
+// then under "0.00"), and a summary.
+ReportTemplate oneColumnTwice(const QString &cell)
+{
+    TemplateBuilder t;
+    t.cell(1, 2, QStringLiteral("T"));
+    t.cell(2, 2, cell).cell(2, 3, cell);
+    t.book().SetSelection(2, 3, 2, 3);
+    t.book().SetNumberFormat(QStringLiteral("0.00"));
+    t.cell(3, 2, QStringLiteral("S"));
+    t.band(1, 1).band(2, 2).band(3, 3);
+    return t.build();
+}
+
 class SalesReport : public ::testing::Test
 {
 protected:
@@ -380,14 +394,7 @@ TEST_F(SalesReport, TextsPrintAsTheirText)
         QStringLiteral("TRUE"), QStringLiteral("=1+2"), QStringLiteral("￥12"), QStringLiteral(" 7 ") };
     for (const QString &code : codes)
         addSale(QStringLiteral("张三"), code, 1);
-    TemplateBuilder t;
-    t.cell(1, 2, QStringLiteral("T"));
-    t.cell(2, 2, QStringLiteral("{[单号]}")).cell(2, 3, QStringLiteral("{[单号]}"));
-    t.book().SetSelection(2, 3, 2, 3);
-    t.book().SetNumberFormat(QStringLiteral("0.00"));
-    t.cell(3, 2, QStringLiteral("S"));
-    t.band(1, 1).band(2, 2).band(3, 3);
-    ASSERT_TRUE(generate(t.build())) << report->failure().toStdString();
+    ASSERT_TRUE(generate(oneColumnTwice(QStringLiteral("{[单号]}")))) << report->failure().toStdString();
     platform::TF1Book reread;
     reread.LoadFromBytes(output.SaveToBytes(4), 4);
     for (int i = 0; i < codes.size(); ++i) {
@@ -425,14 +432,7 @@ TEST_F(SalesReport, NumbersAndDatesKeepTheTemplateFormat)
     for (const auto &c : cases)
         values.rows.appendRow({ c.value });
     TRepQuery oneValue = userreporttest::definitionWithOutputs({ QStringLiteral("值") });
-    TemplateBuilder t;
-    t.cell(1, 2, QStringLiteral("T"));
-    t.cell(2, 2, QStringLiteral("{[值]}")).cell(2, 3, QStringLiteral("{[值]}"));
-    t.book().SetSelection(2, 3, 2, 3);
-    t.book().SetNumberFormat(QStringLiteral("0.00"));
-    t.cell(3, 2, QStringLiteral("S"));
-    t.band(1, 1).band(2, 2).band(3, 3);
-    TTSReport run(oneValue, values, t.build(), output);
+    TTSReport run(oneValue, values, oneColumnTwice(QStringLiteral("{[值]}")), output);
     ASSERT_TRUE(run.Generate()) << run.failure().toStdString();
     int row = 2;
     for (const auto &c : cases) {
