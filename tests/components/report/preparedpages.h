@@ -29,4 +29,23 @@ inline QList<QStringList> preparedPages(report::TVantrelReportStyle &engine)
     return pages;
 }
 
+// A report engine that keeps the messages it shows and runs one layout over a source.
+struct PreparedJob
+{
+    report::TVantrelReportStyle engine;
+    QStringList messages;
+    PreparedJob()
+    {
+        engine.OnMessage = [this](const QString &text, const QString &) { messages.append(text); };
+    }
+    // The prepared pages, as preparedPages reads them.
+    QList<QStringList> run(report::ReportLayout layout, platform::DataSource *source)
+    {
+        engine.setLayout(std::move(layout));
+        engine.SetDataSource(source);
+        engine.prepareJob(false);
+        return preparedPages(engine);
+    }
+};
+
 } // namespace reporttest

@@ -53,22 +53,7 @@ std::string shown(const QStringList &lines)
     return lines.join(QStringLiteral(" / ")).toStdString();
 }
 
-struct GroupJob
-{
-    TVantrelReportStyle engine;
-    QStringList messages;
-    GroupJob()
-    {
-        engine.OnMessage = [this](const QString &text, const QString &) { messages.append(text); };
-    }
-    QList<QStringList> run(ReportLayout layout, platform::DataSource *source)
-    {
-        engine.setLayout(std::move(layout));
-        engine.SetDataSource(source);
-        engine.prepareJob(false);
-        return reporttest::preparedPages(engine);
-    }
-};
+using GroupJob = reporttest::PreparedJob;
 
 // Group header, rows, group sum, summary sum.
 ReportLayout groupSumLayout(int pageHeight = 2000)

@@ -43,22 +43,7 @@ public:
     platform::DataSource source { &data };
 };
 
-struct Engine
-{
-    TVantrelReportStyle engine;
-    QStringList messages;
-    Engine()
-    {
-        engine.OnMessage = [this](const QString &text, const QString &) { messages.append(text); };
-    }
-    QList<QStringList> run(ReportLayout layout, platform::DataSource *source)
-    {
-        engine.setLayout(std::move(layout));
-        engine.SetDataSource(source);
-        engine.prepareJob(false);
-        return reporttest::preparedPages(engine);
-    }
-};
+using Engine = reporttest::PreparedJob;
 
 LayoutBuilder page(int height = 2000)
 {
