@@ -82,6 +82,18 @@ protected:
         QApplication::processEvents();
     }
 
+    // The card dialog a pay key opens is answered with card `code`.
+    void answerCardDialogWith(const QString &code)
+    {
+        host.onDialog = [code](QDialog &dialog) {
+            if (auto *card = qobject_cast<posfront::TSelVipFrm *>(&dialog)) {
+                card->edtCardNO->setText(code);
+                card->BitBtn2Click();
+            }
+            return dialog.result();
+        };
+    }
+
     static void press(QWidget *target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QKeyEvent down(QEvent::KeyPress, key, mods);
@@ -461,13 +473,7 @@ TEST_P(SaleWindowTest, TheCardMessageTellsWhatTheSaveWillTake)
 {
     posfront::TMainfrm window;
     open(window);
-    host.onDialog = [](QDialog &dialog) {
-        if (auto *card = qobject_cast<posfront::TSelVipFrm *>(&dialog)) {
-            card->edtCardNO->setText(QStringLiteral("8800002"));
-            card->BitBtn2Click();
-        }
-        return dialog.result();
-    };
+    answerCardDialogWith(QStringLiteral("8800002"));
     const auto balance = [this] {
         return scalarInt(server(), QStringLiteral("select cast(StoreMoney as integer) from VIP where Code = '8800002'"));
     };
@@ -665,13 +671,7 @@ TEST_P(SaleWindowTest, ACardThatIsNoLongerValidAtTheSaveIsNotCharged)
 {
     posfront::TMainfrm window;
     open(window);
-    host.onDialog = [](QDialog &dialog) {
-        if (auto *card = qobject_cast<posfront::TSelVipFrm *>(&dialog)) {
-            card->edtCardNO->setText(QStringLiteral("8800002"));
-            card->BitBtn2Click();
-        }
-        return dialog.result();
-    };
+    answerCardDialogWith(QStringLiteral("8800002"));
     const auto balance = [this] {
         return scalarInt(server(), QStringLiteral("select cast(StoreMoney * 100 as integer) from VIP where Code = '8800002'"));
     };
@@ -905,13 +905,7 @@ TEST_P(LostCommitAnswer, ACardBillWaitsUntilTheServerSaysWhetherItHoldsIt)
 {
     posfront::TMainfrm window;
     open(window);
-    host.onDialog = [](QDialog &dialog) {
-        if (auto *card = qobject_cast<posfront::TSelVipFrm *>(&dialog)) {
-            card->edtCardNO->setText(QStringLiteral("8800002"));
-            card->BitBtn2Click();
-        }
-        return dialog.result();
-    };
+    answerCardDialogWith(QStringLiteral("8800002"));
     posfront::BillStore &store = window.controller().store;
     store.atServerCommit = commitThenDrop;
     bool reachable = false;
@@ -975,13 +969,7 @@ protected:
         server().Close();
         server().setEndpoint(relayed);
         server().Open();
-        host.onDialog = [](QDialog &dialog) {
-            if (auto *card = qobject_cast<posfront::TSelVipFrm *>(&dialog)) {
-                card->edtCardNO->setText(QStringLiteral("8800002"));
-                card->BitBtn2Click();
-            }
-            return dialog.result();
-        };
+        answerCardDialogWith(QStringLiteral("8800002"));
     }
     void TearDown() override
     {
