@@ -303,6 +303,24 @@ TEST(LayoutFileTest, PageFilesRoundTrip)
     }
 }
 
+// A page file is the engine's own: a filled cell keeps every character and any length.
+TEST(LayoutFileTest, PageFilesKeepEveryCharacterOfAnyLength)
+{
+    const QString texts[] = {
+        QStringLiteral("한국라면"),
+        QStringLiteral("Coca-Cola® Zero™"),
+        QStringLiteral("草莓😀味"),
+        QString(3000, u'汉') + QStringLiteral("尾"), // over 5000 bytes in any encoding
+        QStringLiteral("?"),
+        QString(),
+    };
+    for (const QString &text : texts) {
+        ReportLayout layout = LayoutBuilder(400, 400, 10, 0, 0).line(QString(), { textCell(text, 100) }).take();
+        const ReportLayout back = readPageFile(writePageFile(layout));
+        EXPECT_EQ(back.lines[0]->Cells[0]->CellText, text) << qPrintable(text.left(20));
+    }
+}
+
 TEST(LayoutFileTest, PictureCellWithoutPictureSavesAnEmptyOne)
 {
     CellSpec picture = textCell(QString(), 100);
