@@ -113,6 +113,8 @@ public:
     void byte(char v) { m_out.append(v); }
     void text(const QString &value)
     {
+        if (const QString refusal = platform::gbkRefusal(value, QStringLiteral("报表文件")); !refusal.isEmpty())
+            throw ELayoutFileError(refusal);
         const QByteArray bytes = platform::toGbk(value);
         if (bytes.size() > MaxTextBytes)
             throw ELayoutFileError(QStringLiteral("文字超过%1字节, 无法保存: %2").arg(MaxTextBytes).arg(value.left(20)));
