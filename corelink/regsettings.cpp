@@ -132,14 +132,26 @@ QString ReadWordFromReg(const QString &name)
     return platform::fromGbk(ScrambleLoginBytes(QByteArray(buffer, read)));
 }
 
+QString LoginWordRefusal(const QString &text, const QString &name)
+{
+    if (const QString refusal = platform::gbkRefusal(text, QStringLiteral("“%1”").arg(name)); !refusal.isEmpty())
+        return refusal;
+    if (platform::gbkSize(text) > MaxLoginBytes)
+        return QStringLiteral("“%1”的值超过%2字节，无法保存").arg(name).arg(MaxLoginBytes);
+    return {};
+}
+
+QString SqlLoginRefusal(const QString &login, const QString &password)
+{
+    const QString refusal = LoginWordRefusal(login, QStringLiteral("SQLLogin"));
+    return refusal.isEmpty() ? LoginWordRefusal(password, QStringLiteral("SQLPassword")) : refusal;
+}
+
 bool WriteWordToReg(const QString &text, const QString &name)
 {
-    const QByteArray bytes = platform::toGbk(text);
-    if (bytes.size() > MaxLoginBytes) {
-        throw platform::ERegistryException(
-            QStringLiteral("“%1”的值超过%2字节，无法保存").arg(name).arg(MaxLoginBytes));
-    }
-    const QByteArray scrambled = ScrambleLoginBytes(bytes);
+    if (const QString refusal = LoginWordRefusal(text, name); !refusal.isEmpty())
+        throw platform::ERegistryException(refusal);
+    const QByteArray scrambled = ScrambleLoginBytes(platform::toGbk(text));
     return WriteRegBinValue(kLoginKey, name, scrambled.constData(), qint32(scrambled.size()));
 }
 

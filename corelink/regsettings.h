@@ -43,8 +43,14 @@ constexpr int MaxLoginBytes = 128;
 // The scrambled "SQLLogin"/"SQLPassword" values under "SOFTWARE\Vantrel".
 // A missing or empty value reads as empty text.
 CORELINK_EXPORT QString ReadWordFromReg(const QString &name);
-// Refuses (raises platform::ERegistryException, writes nothing) a text longer
-// than MaxLoginBytes, which no reader could take back.
+// Why the text cannot be stored as that login value: a character GBK cannot
+// hold (named), or more than MaxLoginBytes, which no reader could take back.
+// Empty when it can.
+CORELINK_EXPORT QString LoginWordRefusal(const QString &text, const QString &name);
+// LoginWordRefusal of the login as "SQLLogin", else of the password as "SQLPassword".
+CORELINK_EXPORT QString SqlLoginRefusal(const QString &login, const QString &password);
+// Refuses (raises platform::ERegistryException with LoginWordRefusal, writes
+// nothing) a text that could not be read back as it was given.
 CORELINK_EXPORT bool WriteWordToReg(const QString &text, const QString &name);
 
 // The scrambling of login values: each byte xor the key byte at its position

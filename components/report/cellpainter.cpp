@@ -57,9 +57,9 @@ void drawText(QPainter &painter, const TReportCell &cell, const QRect &box, cons
     painter.setPen(toQColor(cell.TextColor));
     painter.save();
     painter.setClipRect(box, Qt::IntersectClip);
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    painter.drawText(box, textFlags(cell.HorzAlign), shown);
+    // Broken into lines as the cell's height was measured; the lines are not wrapped again.
+    const QFont font = fontForLogFont(cell.logFont);
+    painter.drawText(box, textFlags(cell.HorzAlign) & ~Qt::TextWordWrap, wrapCellText(font, box.width(), text));
     painter.restore();
 }
 

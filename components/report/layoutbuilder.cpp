@@ -153,13 +153,15 @@ ReportLayout makeReceiptLayout()
     CellSpec head[] = { plain(textCell(QStringLiteral("品名"), 112)), plain(textCell(QStringLiteral("数量"), 50, 2)),
         plain(textCell(QStringLiteral("单价"), 50, 2)), plain(textCell(QStringLiteral("金额"), 60, 2)) };
     b.line(QStringLiteral("页首"), { head[0], head[1], head[2], head[3] });
-    // Quantity, price and amount with two decimals, as the line ticket prints them.
-    auto twoDecimals = [&plain](CellSpec c) {
-        c.displayFormat = QStringLiteral("0.00");
+    // Price and amount with two decimals, as the line ticket prints them. A weighed quantity
+    // keeps its own decimals (0.375 kg), so quantity times price gives the amount printed.
+    auto withFormat = [&plain](CellSpec c, const QString &format) {
+        c.displayFormat = format;
         return plain(c);
     };
+    auto twoDecimals = [&withFormat](CellSpec c) { return withFormat(c, QStringLiteral("0.00")); };
     b.line(QStringLiteral("内容"), { plain(fieldCell(QStringLiteral("D.NAME"), 112)),
-                                       twoDecimals(fieldCell(QStringLiteral("D.UNITQTY"), 50, 2)),
+                                       withFormat(fieldCell(QStringLiteral("D.UNITQTY"), 50, 2), QStringLiteral("0.00##")),
                                        twoDecimals(fieldCell(QStringLiteral("D.UNITPRICE"), 50, 2)),
                                        twoDecimals(fieldCell(QStringLiteral("D.MoneySum"), 60, 2)) });
     b.line(QStringLiteral("总结"), { plain(textCell(QStringLiteral("合计:"), 112)),

@@ -58,6 +58,15 @@ public:
             damaged(QStringLiteral("文字长度 %1").arg(n));
         return platform::fromGbk(take(n), n);
     }
+    // A page file is ours alone: its texts are UTF-8 of any length, so a filled
+    // cell prints every character it was given.
+    QString pageText()
+    {
+        const qint32 n = i32();
+        if (n < 0)
+            damaged(QStringLiteral("文字长度 %1").arg(n));
+        return QString::fromUtf8(take(n), n);
+    }
     IntRect rect()
     {
         IntRect r;
@@ -104,9 +113,17 @@ public:
     void byte(char v) { m_out.append(v); }
     void text(const QString &value)
     {
+        if (const QString refusal = platform::gbkRefusal(value, QStringLiteral("报表文件")); !refusal.isEmpty())
+            throw ELayoutFileError(refusal);
         const QByteArray bytes = platform::toGbk(value);
         if (bytes.size() > MaxTextBytes)
             throw ELayoutFileError(QStringLiteral("文字超过%1字节, 无法保存: %2").arg(MaxTextBytes).arg(value.left(20)));
+        i32(qint32(bytes.size()));
+        m_out.append(bytes);
+    }
+    void pageText(const QString &value)
+    {
+        const QByteArray bytes = value.toUtf8();
         i32(qint32(bytes.size()));
         m_out.append(bytes);
     }
@@ -204,7 +221,7 @@ void readCell(ByteReader &in, TReportCell &cell, quint16 version, Form form, Pen
             cell.UpperMoney = in.flag();
         cell.SourceName = in.text();
     }
-    cell.CellText = in.text();
+    cell.CellText = form == Form::Page ? in.pageText() : in.text();
     cell.logFont = LogFont::fromBytes(QByteArray(in.take(LogFont::Size), LogFont::Size));
     cell.CellType = IsText;
     if (version >= 0xAA5C) {
@@ -410,7 +427,10 @@ void writeCell(ByteWriter &out, const TReportCell &cell, quint16 version, Form f
             out.flag(cell.UpperMoney);
         out.text(cell.SourceName);
     }
-    out.text(cell.CellText);
+    if (form == Form::Page)
+        out.pageText(cell.CellText);
+    else
+        out.text(cell.CellText);
     out.raw(cell.logFont.toBytes());
     if (version >= 0xAA5C) {
         out.byte(char(cell.CellType));

@@ -160,12 +160,12 @@ void TReportCell::CalcMinCellHeight()
     const bool endsWithBreak = text.size() >= 2 && text.endsWith(QStringLiteral("\r\n"));
     if (endsWithBreak)
         text.chop(2);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QFont font = fontForLogFont(logFont);
     const int flags = textFlags(HorzAlign);
-    int h = measureTextHeight(font, CellWidth, flags, text);
+    const int width = textWidth();
+    int h = measureTextHeight(font, width, flags, wrapCellText(font, width, text));
     if (endsWithBreak)
-        h += measureTextHeight(font, CellWidth, flags, QStringLiteral("A"));
+        h += measureTextHeight(font, width, flags, QStringLiteral("A"));
 
     if (!OwnedCells.isEmpty()) {
         TextHeight = (h > 0 ? h : 16) + TopLineWidth + BottomLineWidth + 2;
@@ -179,6 +179,12 @@ void TReportCell::CalcMinCellHeight()
     }
     const bool fixed = OwnerLine && OwnerLine->FixedHeight;
     MinCellHeight = (h > 0 && !fixed ? h : 16) + TopLineWidth + BottomLineWidth + 2;
+}
+
+int TReportCell::textWidth() const
+{
+    // As CalcCellRect places TextRect: a merging cell keeps one pixel more on the right.
+    return CellWidth - 2 * LeftMargin - (OwnedCells.isEmpty() ? 2 : 1);
 }
 
 void TReportCell::CalcCellRect()

@@ -95,6 +95,8 @@ public:
     void SetCellType(TCellType type) { CellType = type; }
 
     void CalcMinCellHeight();
+    // The width of TextRect, where the text is drawn and therefore measured.
+    int textWidth() const;
     void CalcCellRect();
     // Copies geometry and style (and with contents the text and source too);
     // the copy joins the source's merge as the old sheet did.

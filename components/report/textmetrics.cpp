@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QImage>
+#include <QTextLayout>
 
 namespace report {
 
@@ -62,6 +63,42 @@ int textFlags(int horzAlign)
     else
         flags |= Qt::AlignLeft;
     return flags;
+}
+
+QString wrapCellText(const QFont &font, int width, const QString &text)
+{
+    thread_local QHash<QString, QString> cache;
+    const QString key = font.key() + u'\x1f' + QString::number(width) + u'\x1f' + text;
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    if (cache.size() > 20000)
+        cache.clear();
+    QString paragraphs = text;
+    paragraphs.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QStringList lines;
+    for (const QString &paragraph : paragraphs.split(u'\n')) {
+        QTextLayout layout(paragraph, font, const_cast<QImage *>(&measuringDevice()));
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const qsizetype first = lines.size();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(qMax(1, width));
+            lines.append(paragraph.mid(line.textStart(), line.textLength()));
+        }
+        layout.endLayout();
+        if (lines.size() == first)
+            lines.append(QString());
+        // The blanks where a line was broken are not drawn.
+        for (qsizetype i = first; i + 1 < lines.size(); ++i) {
+            while (!lines[i].isEmpty() && lines[i].back().isSpace())
+                lines[i].chop(1);
+        }
+    }
+    QString wrapped = lines.join(u'\n');
+    cache.insert(key, wrapped);
+    return wrapped;
 }
 
 int measureTextHeight(const QFont &font, int width, int flags, const QString &text)

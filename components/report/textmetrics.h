@@ -20,6 +20,12 @@ QFont fontForLogFont(const LogFont &logFont);
 // anything else left), with word wrapping.
 int textFlags(int horzAlign);
 
+// The text as it is drawn into the given width: a line break ("\n") wherever a
+// line ends. Lines break between words, and inside a word (a long code or a Latin
+// name without blanks) only where the word alone is wider than the line. CR LF
+// and LF are both taken as line breaks.
+QString wrapCellText(const QFont &font, int width, const QString &text);
+
 // The height the text needs when wrapped into the given width, like DrawText
 // with DT_CALCRECT.
 int measureTextHeight(const QFont &font, int width, int flags, const QString &text);

@@ -4,6 +4,7 @@
 
 #include "platform/sheet/bookformat.h"
 #include "platform/sheet/cellentry.h"
+#include "platform/sheet/cellref.h"
 #include "platform/sheet/sheeterror.h"
 #include "platform/text/gbk.h"
 
@@ -52,6 +53,9 @@ QByteArray writeTabText(const Workbook &book, bool valuesOnly)
                 else
                     f = cellDisplay(*c, st, false, s.showZeroValues).text;
             }
+            // GBK has no '?' to spare: a character it cannot hold is refused by its cell.
+            if (const QString refusal = gbkRefusal(f, cellName(row, col)); !refusal.isEmpty())
+                throw EF1BookError(refusal);
             if (!f.isEmpty())
                 used = col;
             fields << quoteField(f);

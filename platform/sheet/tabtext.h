@@ -5,7 +5,9 @@
 #include "platform/sheet/sheetdata.h"
 
 // Tab-separated text of the selected sheet: one line per row (CR LF), GBK like the old
-// program's text files. Type 3 writes what the cells show, type 6 their values.
+// program's text files. Type 3 writes what the cells show, type 6 their values. A cell
+// holding a character GBK cannot hold is refused (EF1BookError naming the cell and the
+// character), never written as '?'.
 
 namespace platform {
 

@@ -1,5 +1,6 @@
 #include "platform/text/gbk.h"
 
+#include <QList>
 #include <QtGlobal>
 #include <array>
 #include <cerrno>
@@ -246,6 +247,32 @@ bool isGbk(const QByteArray &bytes)
             ok = false;
     });
     return ok;
+}
+
+QString firstNonGbkCharacter(QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
+            return text.mid(i, 2).toString();
+        if (!hasGbkForm(u))
+            return text.mid(i, 1).toString();
+    }
+    return {};
+}
+
+QString nonGbkCharacterText(const QString &what, const QString &character)
+{
+    const char32_t code = character.isEmpty() ? 0 : QStringView(character).toUcs4().value(0);
+    return QStringLiteral("%1中的字符“%2”(U+%3)不能保存,请换用其他字符!")
+        .arg(what, character, QString::number(uint(code), 16).toUpper().rightJustified(4, u'0'));
+}
+
+QString gbkRefusal(QStringView text, const QString &what)
+{
+    const QString bad = firstNonGbkCharacter(text);
+    return bad.isEmpty() ? QString() : nonGbkCharacterText(what, bad);
 }
 
 } // namespace platform

@@ -24,6 +24,16 @@ bool hasGbkForm(char16_t unit);
 QString fromGbk(const QByteArray &bytes);
 QString fromGbk(const char *bytes, qsizetype size);
 
+// A writer of code page 936 refuses what it cannot hold instead of writing '?'.
+// The first character of the text without a code page 936 form (a surrogate pair
+// whole), or an empty text when every character has one.
+QString firstNonGbkCharacter(QStringView text);
+// "<what>中的字符“®”(U+00AE)不能保存,请换用其他字符!"
+QString nonGbkCharacterText(const QString &what, const QString &character);
+// Empty when code page 936 holds the whole text; otherwise the text above for its
+// first character that it cannot hold.
+QString gbkRefusal(QStringView text, const QString &what);
+
 // True when every byte of the text belongs to a character fromGbk can decode.
 bool isGbk(const QByteArray &bytes);
 

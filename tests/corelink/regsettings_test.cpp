@@ -113,6 +113,33 @@ TEST(RegSettings, TooLongLoginIsRefusedAndTheOldOneKept)
     EXPECT_EQ(ReadWordFromReg(QStringLiteral("SQLLogin")), QStringLiteral("cashier"));
 }
 
+// The login is GBK bytes: a character without a GBK form would come back as "?", a login
+// other than the one that worked. It is refused by name and the stored one kept.
+TEST(RegSettings, LoginGbkCannotHoldIsRefusedNamingTheCharacter)
+{
+    ASSERT_TRUE(WriteWordToReg(QStringLiteral("cashier"), QStringLiteral("SQLPassword")));
+    const struct
+    {
+        QString text;
+        QString named;
+    } cases[] = {
+        { QStringLiteral("한😁"), QStringLiteral("“SQLPassword”中的字符“한”(U+D55C)") },
+        { QStringLiteral("😀😀"), QStringLiteral("“SQLPassword”中的字符“😀”(U+1F600)") },
+        { QStringLiteral("pass®"), QStringLiteral("“SQLPassword”中的字符“®”(U+00AE)") },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(LoginWordRefusal(c.text, QStringLiteral("SQLPassword")).left(c.named.size()), c.named);
+        try {
+            WriteWordToReg(c.text, QStringLiteral("SQLPassword"));
+            ADD_FAILURE() << c.text.toStdString();
+        } catch (const platform::ERegistryException &e) {
+            EXPECT_TRUE(e.message().startsWith(c.named)) << e.message().toStdString();
+        }
+        EXPECT_EQ(ReadWordFromReg(QStringLiteral("SQLPassword")), QStringLiteral("cashier"));
+    }
+    EXPECT_TRUE(LoginWordRefusal(QStringLiteral("??€管理员"), QStringLiteral("SQLPassword")).isEmpty());
+}
+
 TEST(RegSettings, UnreadableLoginValuesRaise)
 {
     {

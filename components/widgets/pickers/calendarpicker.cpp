@@ -6,6 +6,7 @@
 #include "platform/db/field.h"
 #include "platform/ui/messagebox.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 namespace widgets {
@@ -188,12 +189,41 @@ void TCustomTSCalendarPicker::KeyDown(int &key, platform::ShiftState shift)
     setReadOnly(false);
     const bool digit = (pressed >= '0' && pressed <= '9')
         || (pressed >= platform::VK_NUMPAD0 && pressed <= platform::VK_NUMPAD0 + 9);
-    if (pressed == platform::VK_BACK || pressed == platform::VK_DELETE || digit) {
-        // Entering edit state reports a data change; the text being typed must stay.
-        m_startingEdit = true;
-        dataLink()->Edit();
-        m_startingEdit = false;
+    if (pressed == platform::VK_BACK || pressed == platform::VK_DELETE || digit)
+        startTyping();
+}
+
+void TCustomTSCalendarPicker::startTyping()
+{
+    // Entering edit state reports a data change; the text being typed must stay.
+    m_startingEdit = true;
+    dataLink()->Edit();
+    m_startingEdit = false;
+}
+
+void TCustomTSCalendarPicker::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QString committed = event->commitString();
+    if (committed.isEmpty() || !field() || fieldReadOnly()) {
+        TDBCombox::inputMethodEvent(event);
+        return;
     }
+    // An input method sends no key presses: full-width digits become the digits the mask
+    // takes, and the field goes into edit state as for a typed digit.
+    QString digits = committed;
+    for (QChar &c : digits) {
+        if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19)
+            c = QChar(u'0' + (c.unicode() - 0xFF10));
+        else if (c.unicode() == 0xFF0D)
+            c = u'-';
+    }
+    setReadOnly(false);
+    startTyping();
+    QInputMethodEvent ascii(event->preeditString(), event->attributes());
+    ascii.setCommitString(digits, event->replacementStart(), event->replacementLength());
+    TDBCombox::inputMethodEvent(&ascii);
+    event->setAccepted(ascii.isAccepted());
+    m_typed = true;
 }
 
 void TCustomTSCalendarPicker::keyReleaseEvent(QKeyEvent *event)

@@ -57,6 +57,8 @@ public:
 protected:
     void KeyDown(int &key, platform::ShiftState shift) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    // Digits committed by an input method, ASCII or full-width, count as typed keys.
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
@@ -64,6 +66,8 @@ private:
     bool fieldIsNull() const;
     bool fieldReadOnly() const;
     bool isActiveControl() const;
+    // Puts the data link into edit state for typing; the text being typed stays.
+    void startTyping();
 
     TPopupCalendar *m_calendar = nullptr;
     bool m_typed = false;

@@ -153,7 +153,7 @@ bool TTSDBNewLookupCombox::AddListsString()
             names.append(name->DisplayText());
             if (code) {
                 if (m_intCodes)
-                    m_intData.append(code->AsInteger());
+                    m_intData.append(code->AsLargeInt());
                 else
                     m_strData.append(code->AsString());
             }
@@ -203,7 +203,7 @@ void TTSDBNewLookupCombox::SetData(platform::Field *field)
     if (IsSaveList)
         SetListStrData(field->AsString());
     else if (m_intCodes)
-        SetIntItemData(field->AsInteger());
+        SetIntItemData(field->AsLargeInt());
     else
         SetStrItemData(field->AsString());
     m_lastIndex = currentIndex();
@@ -223,12 +223,12 @@ void TTSDBNewLookupCombox::UpdateData()
     if (IsSaveList)
         f->setAsString(itemText(index));
     else if (m_intCodes)
-        f->setAsInteger(GetIntItemData());
+        f->setAsLargeInt(GetIntItemData());
     else
         f->setAsString(GetStrItemData());
 }
 
-int TTSDBNewLookupCombox::GetIntItemData() const
+qint64 TTSDBNewLookupCombox::GetIntItemData() const
 {
     const int entry = currentIndex() - leadingCount();
     if (entry < 0 || IsSaveList || !m_intCodes || entry >= m_intData.size())
@@ -244,7 +244,7 @@ QString TTSDBNewLookupCombox::GetStrItemData() const
     return m_strData.at(entry);
 }
 
-void TTSDBNewLookupCombox::SetIntItemData(int value)
+void TTSDBNewLookupCombox::SetIntItemData(qint64 value)
 {
     setIndexQuietly(-1);
     const int entry = int(m_intData.indexOf(value));
@@ -286,7 +286,7 @@ void TTSDBNewLookupCombox::Change()
     if (IsWithAddNew && currentIndex() == 0) {
         setIndexQuietly(m_lastIndex);
         if (OnAddNew) {
-            int intVal = 0;
+            qint64 intVal = 0;
             QString strVal;
             bool success = false;
             OnAddNew(this, intVal, strVal, success);

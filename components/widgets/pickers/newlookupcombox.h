@@ -36,7 +36,8 @@ public:
     platform::DataSet *ListDataSet = nullptr;
     QString ListNameField;
     QString ListDataField;
-    std::function<void(QObject *sender, int &intVal, QString &strVal, bool &success)> OnAddNew;
+    // Codes are 64-bit: a list keyed by a bigint column loads and selects like any other.
+    std::function<void(QObject *sender, qint64 &intVal, QString &strVal, bool &success)> OnAddNew;
     std::function<void(QObject *sender)> OnFindItem;
     std::function<void(QObject *sender)> OnChange;
 
@@ -50,9 +51,9 @@ public:
     bool AddListsString();
     void DataChange();
     void UpdateData();
-    int GetIntItemData() const;
+    qint64 GetIntItemData() const;
     QString GetStrItemData() const;
-    void SetIntItemData(int value);
+    void SetIntItemData(qint64 value);
     void SetStrItemData(const QString &value);
     void SetListStrData(const QString &value);
     // The selection changed (by the user or by the Delete key).
@@ -77,7 +78,7 @@ private:
 
     std::unique_ptr<platform::FieldDataLink> m_dataLink;
     bool m_intCodes = false;
-    QVector<int> m_intData;
+    QVector<qint64> m_intData;
     QVector<QString> m_strData;
     int m_lastIndex = -1;
     bool m_quiet = false;

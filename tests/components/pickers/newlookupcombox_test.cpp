@@ -102,7 +102,7 @@ TEST(NewLookupCombox, AddNewReloadsAndSelectsTheNewCode)
 {
     ListFixture f;
     f.combo.AddListsString();
-    f.combo.OnAddNew = [&](QObject *, int &intVal, QString &, bool &success) {
+    f.combo.OnAddNew = [&](QObject *, qint64 &intVal, QString &, bool &success) {
         f.units.AppendRecord({ 15, QStringLiteral("箱") });
         intVal = 15;
         success = true;
@@ -127,6 +127,43 @@ TEST(NewLookupCombox, ChoosingWritesTheCodeAndDeleteEmptiesIt)
     EXPECT_EQ(f.combo.currentIndex(), -1);
     f.goods.Post();
     EXPECT_TRUE(f.unit().isNull());
+}
+
+// Codes of a bigint column, beyond 32 bits and beyond a double's exact range, load, select
+// and reach the bound field exactly.
+TEST(NewLookupCombox, SixtyFourBitCodesLoadSelectAndAreWrittenExactly)
+{
+    const qint64 codes[] = { 5000000000LL, 9007199254740993LL, -4294967297LL };
+    platform::MemDataSet units;
+    units.addField(QStringLiteral("UNITID"), platform::ftLargeint);
+    units.addField(QStringLiteral("UNITNAME"), platform::ftString, 10);
+    units.CreateDataSet();
+    units.AppendRecord({ codes[0], QStringLiteral("盒") });
+    units.AppendRecord({ codes[1], QStringLiteral("瓶") });
+    units.AppendRecord({ codes[2], QStringLiteral("袋") });
+    platform::MemDataSet goods;
+    goods.addField(QStringLiteral("UNIT"), platform::ftLargeint);
+    goods.CreateDataSet();
+    goods.AppendRecord({ codes[1] });
+    platform::DataSource goodsSource { &goods };
+    TTSDBNewLookupCombox combo;
+    combo.ListDataSet = &units;
+    combo.ListNameField = QStringLiteral("UNITNAME");
+    combo.ListDataField = QStringLiteral("UNITID");
+    combo.SetDataSource(&goodsSource);
+    combo.SetDataField(QStringLiteral("UNIT"));
+    ASSERT_TRUE(combo.AddListsString());
+    EXPECT_TRUE(combo.integerCodes());
+    EXPECT_EQ(combo.currentText(), QStringLiteral("瓶")) << "the bound code selects its entry";
+    for (int i = 0; i < 3; ++i) {
+        combo.SetIntItemData(codes[i]);
+        EXPECT_EQ(combo.currentIndex(), i + 2) << codes[i];
+        EXPECT_EQ(combo.GetIntItemData(), codes[i]);
+    }
+    combo.setCurrentIndex(4);
+    combo.Change();
+    goods.Post();
+    EXPECT_EQ(goods.FieldByName(QStringLiteral("UNIT"))->AsLargeInt(), codes[2]);
 }
 
 TEST(NewLookupCombox, ListModeStoresTheShownName)

@@ -5,6 +5,7 @@
 #include "components/widgets/pickers/lookuplabel.h"
 #include "components/widgets/pickers/treeviewcombox.h"
 
+#include <QInputMethodEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -207,6 +208,38 @@ TEST(CalendarPicker, FocusShowsTheMaskedDateAndTypedDatesRespectTheRange)
     f.picker.setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(f.picker.displayText(), TCustomTSCalendarPicker::EmptyMaskText);
+}
+
+// A date typed through an input method arrives as committed text without key presses, in
+// ASCII or full-width digits; leaving the picker writes it like a typed one.
+TEST(CalendarPicker, DatesCommittedByAnInputMethodAreWritten)
+{
+    DateFixture f;
+    f.other.setFocusPolicy(Qt::StrongFocus);
+    f.picker.move(0, 40);
+    f.form.show();
+    const struct
+    {
+        QString committed;
+        QDate expected;
+    } cases[] = {
+        { QStringLiteral("20240601"), QDate(2024, 6, 1) },
+        { QStringLiteral("２０２４０７０２"), QDate(2024, 7, 2) },
+        { QStringLiteral("２０２４－０８－０３"), QDate(2024, 8, 3) },
+    };
+    for (const auto &c : cases) {
+        f.picker.setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(f.picker.hasFocus());
+        f.picker.selectAll();
+        QInputMethodEvent event;
+        event.setCommitString(c.committed);
+        QCoreApplication::sendEvent(&f.picker, &event);
+        f.other.setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.value().toDate(), c.expected) << c.committed.toStdString();
+        EXPECT_EQ(f.picker.text(), c.expected.toString(QStringLiteral("yyyy-M-d")));
+    }
 }
 
 TEST(CalendarPicker, ClickingADayWritesItAndCloses)

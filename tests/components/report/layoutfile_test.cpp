@@ -303,6 +303,54 @@ TEST(LayoutFileTest, PageFilesRoundTrip)
     }
 }
 
+// A page file is the engine's own: a filled cell keeps every character and any length.
+TEST(LayoutFileTest, PageFilesKeepEveryCharacterOfAnyLength)
+{
+    const QString texts[] = {
+        QStringLiteral("한국라면"),
+        QStringLiteral("Coca-Cola® Zero™"),
+        QStringLiteral("草莓😀味"),
+        QString(3000, u'汉') + QStringLiteral("尾"), // over 5000 bytes in any encoding
+        QStringLiteral("?"),
+        QString(),
+    };
+    for (const QString &text : texts) {
+        ReportLayout layout = LayoutBuilder(400, 400, 10, 0, 0).line(QString(), { textCell(text, 100) }).take();
+        const ReportLayout back = readPageFile(writePageFile(layout));
+        EXPECT_EQ(back.lines[0]->Cells[0]->CellText, text) << qPrintable(text.left(20));
+    }
+}
+
+// A layout file is kept in GBK for the programs that read it: a character it cannot hold is
+// refused by name, and the file on disk stays as it was.
+TEST(LayoutFileTest, LayoutFilesRefuseWhatGbkCannotHoldNamingIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Ticket.Rpt"));
+    writeFileAtomically(path, QByteArray("old"));
+    const struct
+    {
+        QString text;
+        QString named;
+    } cases[] = {
+        { QStringLiteral("한국라면"), QStringLiteral("“한”(U+D55C)") },
+        { QStringLiteral("Coca-Cola® Zero™"), QStringLiteral("“®”(U+00AE)") },
+        { QStringLiteral("草莓😀味"), QStringLiteral("“😀”(U+1F600)") },
+    };
+    for (const auto &c : cases) {
+        ReportLayout layout = LayoutBuilder(400, 400, 10, 0, 0).line(QString(), { textCell(c.text, 100) }).take();
+        try {
+            writeFileAtomically(path, writeRptFile(layout));
+            ADD_FAILURE() << qPrintable(c.text);
+        } catch (const ELayoutFileError &e) {
+            EXPECT_TRUE(e.message().contains(c.named)) << qPrintable(e.message());
+        }
+        EXPECT_EQ(readFileBytes(path), QByteArray("old"));
+    }
+    ReportLayout kept = LayoutBuilder(400, 400, 10, 0, 0).line(QString(), { textCell(QStringLiteral("€汉?"), 100) }).take();
+    EXPECT_EQ(readRptFile(writeRptFile(kept)).lines[0]->Cells[0]->CellText, QStringLiteral("€汉?"));
+}
+
 TEST(LayoutFileTest, PictureCellWithoutPictureSavesAnEmptyOne)
 {
     CellSpec picture = textCell(QString(), 100);

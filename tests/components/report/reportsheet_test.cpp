@@ -363,6 +363,29 @@ TEST(ReportSheetTest, AFailedSaveLeavesTheFileAndTheFlag)
     EXPECT_EQ(readFileBytes(path), saved);
 }
 
+// The designer's layout file is GBK: a cell text it cannot hold is refused by name, never
+// saved as "?"; the file and the flag stay.
+TEST(ReportSheetTest, ASaveRefusesWhatTheLayoutFileCannotHoldNamingIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Ticket.Rpt"));
+    Sheet s;
+    s.table({ { 100 } });
+    s.sheet.SaveToFile(path);
+    const QByteArray saved = readFileBytes(path);
+    s.select({ { 0, 0 } });
+    s.sheet.SetCellText(QStringLiteral("한국라면"));
+    ASSERT_TRUE(s.sheet.Modified);
+    try {
+        s.sheet.SaveToFile(path);
+        ADD_FAILURE() << "saved";
+    } catch (const ELayoutFileError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("“한”(U+D55C)"))) << qPrintable(e.message());
+    }
+    EXPECT_TRUE(s.sheet.Modified);
+    EXPECT_EQ(readFileBytes(path), saved);
+}
+
 TEST(ReportSheetTest, MarginsConvertByThePaper)
 {
     Sheet s;

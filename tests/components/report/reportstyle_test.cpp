@@ -80,11 +80,12 @@ TEST(ReportStyleTest, ReceiptFillsRowsSumsAndVariables)
     EXPECT_EQ(lines[0], QStringLiteral("欢迎光临"));
     EXPECT_EQ(lines[1], QStringLiteral("单号:|0042|收银员:|"));
     EXPECT_EQ(lines[3], QStringLiteral("品名|数量|单价|金额"));
-    // Quantity, price and amount with two decimals, like the line ticket.
+    // Price and amount with two decimals, like the line ticket; the quantity with at least two
+    // and up to the four a stored quantity has.
     EXPECT_EQ(lines[4], QStringLiteral("矿泉水|2.00|1.50|3.00"));
     EXPECT_EQ(lines[5], QStringLiteral("面包|1.00|3.25|3.25"));
     EXPECT_EQ(lines[6], QStringLiteral("牛奶|3.00|4.00|12.00"));
-    EXPECT_EQ(lines[7], QStringLiteral("苹果|1.40|8.80|12.34"));
+    EXPECT_EQ(lines[7], QStringLiteral("苹果|1.4023|8.80|12.34"));
     EXPECT_EQ(lines[8], QStringLiteral("合计:||30.59"));
     EXPECT_EQ(lines[9], QStringLiteral("大写:|叁拾元零伍角玖分"));
     EXPECT_TRUE(e.messages.isEmpty()) << qPrintable(e.messages.join(u'\n'));

@@ -446,6 +446,45 @@ TEST(SheetFiles, TabTextShownOrValuesInGbkAndBack)
     EXPECT_DOUBLE_EQ(c.NumberRC(1, 2), 9.5);
 }
 
+// Tabbed text is GBK: a character it cannot hold is refused with its cell, never saved as
+// "?", and the file saved before stays as it was.
+TEST(SheetFiles, TabTextRefusesWhatGbkCannotHoldNamingTheCell)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.txt");
+    const struct
+    {
+        const char *text;
+        const char *named;
+    } cases[] = {
+        { "한국라면", "B2中的字符“한”(U+D55C)" },
+        { "Coca-Cola® Zero™", "B2中的字符“®”(U+00AE)" },
+        { "草莓😀", "B2中的字符“😀”(U+1F600)" },
+    };
+    for (const int type : { F1FileTabbedText, F1FileTabbedTextValuesOnly }) {
+        for (const auto &c : cases) {
+            TF1Book b;
+            b.SetEntryRC(1, 1, "品名");
+            b.SetEntryRC(2, 2, QString::fromUtf8(c.text));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+            f.close();
+            try {
+                b.WriteEx(path, type);
+                ADD_FAILURE() << c.text;
+            } catch (const EF1BookError &e) {
+                EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.named))) << e.message().toStdString();
+            }
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("old")) << c.text;
+        }
+    }
+    TF1Book kept;
+    kept.SetEntryRC(1, 1, "€汉?");
+    EXPECT_EQ(fromGbk(kept.SaveToBytes(F1FileTabbedText)), QStringLiteral("€汉?\r\n"));
+}
+
 TEST(SheetFiles, HtmlWithAndWithoutFormats)
 {
     TF1Book b;
