@@ -19,6 +19,7 @@
 #include "pos/data/computernoinfo.h"
 #include "pos/data/datatransfer.h"
 #include "pos/data/dtmdstartup.h"
+#include "pos/data/forms/computerno_frm.h"
 #include "pos/data/localchecks.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
@@ -102,6 +103,8 @@ public:
     {
         if (headless()) {
             logLine(QStringLiteral("no display for the dialog \"%1\"; ending").arg(dialog.windowTitle()));
+            if (dynamic_cast<posdata::TComputerNo_Frm *>(&dialog))
+                logLine(QStringLiteral("--till NUMBER registers this register as a till the back office made"));
             exitProcess(3);
         }
         return dialog.exec();
@@ -181,6 +184,7 @@ RegisterOptions parseRegisterOptions(const platform::CommandLine &line)
     o.sell = line.value(QStringLiteral("--sell"));
     o.startMode = line.value(QStringLiteral("--start"));
     o.server = line.value(QStringLiteral("--server"));
+    o.till = line.value(QStringLiteral("--till"));
     o.download = line.isSet(QStringLiteral("--download"));
     o.upload = line.isSet(QStringLiteral("--upload"));
     return o;
@@ -298,7 +302,7 @@ int runRegister(const RegisterOptions &options)
         setDisplayBaudRate(window.settings().baudRate);
 
         if (corelink::IsNetWork()) {
-            if (!posdata::EnsureMachineIdentity(module.DbServer)) {
+            if (!posdata::EnsureMachineIdentity(module.DbServer, options.till)) {
                 fail(QStringLiteral("没有机器信息，程序不能继续！"));
                 return 1;
             }
