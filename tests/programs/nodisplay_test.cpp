@@ -234,6 +234,39 @@ TEST_F(ProgramsWithoutADisplay, TheTillOfARegisteredRegisterIsNotChangedByTill)
     EXPECT_EQ(tillSetting(QStringLiteral("ComputerNoCode")), QStringLiteral("001"));
 }
 
+// --login takes only a shift the book has: one it lacks is refused as the login window
+// refuses a shift box with no choice, and nothing is sold; a one-digit code is the shift "0N".
+TEST_F(ProgramsWithoutADisplay, TheLoginTakesOnlyAShiftTheBookHas)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    struct Case
+    {
+        const char *shift;
+        bool known;
+        const char *classId;
+    };
+    for (const Case &c : { Case { "09", false, "" }, Case { "", false, "" }, Case { "2", true, "2" } }) {
+        SCOPED_TRACE(c.shift);
+        QProcess pos;
+        pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
+        pos.start(binary("TavorPos"),
+            { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
+                QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--start"), QStringLiteral("network"),
+                QStringLiteral("--login"), QStringLiteral("001:1111:") + QLatin1String(c.shift), QStringLiteral("--sell"),
+                QStringLiteral("6973112000302;50"), QStringLiteral("--screenshot"), picture });
+        ASSERT_TRUE(pos.waitForFinished(300000));
+        const QString said = QString::fromLocal8Bit(pos.readAllStandardError());
+        if (c.known) {
+            EXPECT_EQ(pos.exitCode(), 0) << qPrintable(said);
+            EXPECT_EQ(onServer(QStringLiteral("select classid from PosComputerBill")), QLatin1String(c.classId));
+        } else {
+            EXPECT_NE(pos.exitCode(), 0) << qPrintable(said);
+            EXPECT_TRUE(said.contains(QStringLiteral("班次不能为空"))) << qPrintable(said);
+            EXPECT_EQ(billsOnServer(), 0);
+        }
+    }
+}
+
 // Off line the register sells from the base data it downloaded, keeps the
 // bill, and hands it to the server at a later start on line.
 TEST_F(ProgramsWithoutADisplay, AStandaloneStartSellsWithTheServerStoppedAndALaterStartUploads)

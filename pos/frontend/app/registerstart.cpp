@@ -327,22 +327,11 @@ int runRegister(const RegisterOptions &options)
         auto sendLogin = [&client](const QString &name) { client.SendLoginMessage(name); };
         if (!options.login.isEmpty()) {
             const QStringList parts = options.login.split(QLatin1Char(':'));
-            // The shift's id as the shift table has it.
-            int classId = 0;
-            if (parts.size() == 3) {
-                platform::Query shift;
-                shift.setDatabaseName(posdata::bOnline ? posdata::dbServerAlias() : posdata::dbLocalAlias());
-                shift.setSQL(QStringLiteral("select ClassID from Class where ClassCode=:code"));
-                shift.ParamByName(QStringLiteral("code")).setAsString(NormalizeClassCode(parts.at(2)));
-                shift.Open();
-                if (!shift.IsEmpty())
-                    classId = shift.Fields(0)->AsInteger();
-            }
             CashierLogin login;
             login.setNetworkStatus = setNetwork;
             login.sendLoginMessage = sendLogin;
             if (parts.size() != 3
-                || login.confirm(parts.at(0), parts.at(1), classId, parts.at(2)) != LoginStep::LoggedIn) {
+                || login.confirm(parts.at(0), parts.at(1), parts.at(2)) != LoginStep::LoggedIn) {
                 logLine(QStringLiteral("login as given by --login failed"));
                 return 2;
             }
