@@ -81,6 +81,17 @@ int main(int argc, char **argv)
     platform::ignoreFileSizeSignal();
     if (const auto exitCode = platform::answerCommandLine(usage, argc, argv))
         return *exitCode;
+    {
+        QStringList raw;
+        for (int i = 1; i < argc; ++i)
+            raw << QString::fromLocal8Bit(argv[i]);
+        // An empty password would let the database driver take PGPASSWORD instead, unasked.
+        const platform::CommandLine given(usage, raw);
+        const QString variable = given.value(option("--password-env"));
+        if (given.isSet(option("--password-env")) && qEnvironmentVariableIsEmpty(qPrintable(variable)))
+            return platform::refuseCommandLine(usage,
+                QStringLiteral("option --password-env: the environment variable %1 is not set or empty").arg(variable));
+    }
     // As the server and the register: without a display, the offscreen platform.
     platform::chooseOffscreenWithoutDisplay();
 
