@@ -291,6 +291,14 @@ TEST_F(ProgramsWithoutADisplay, AStandaloneStartSellsWithTheServerStoppedAndALat
     ASSERT_EQ(uploaded, 0) << qPrintable(uploadSaid);
     EXPECT_TRUE(uploadSaid.contains(QStringLiteral("bills saved off line uploaded"))) << qPrintable(uploadSaid);
     EXPECT_EQ(billsOnServer(), 1);
+
+    // Again, with nothing left to send: it says only that.
+    const auto [again, againSaid] = runRegister({ QStringLiteral("--start"), QStringLiteral("network"),
+        QStringLiteral("--upload") });
+    ASSERT_EQ(again, 0) << qPrintable(againSaid);
+    EXPECT_TRUE(againSaid.contains(QStringLiteral("本地没有数据！"))) << qPrintable(againSaid);
+    EXPECT_FALSE(againSaid.contains(QStringLiteral("uploaded"))) << qPrintable(againSaid);
+    EXPECT_EQ(billsOnServer(), 1);
 }
 
 // Asked to start on line, a register without a display whose server does not

@@ -344,11 +344,14 @@ int runRegister(const RegisterOptions &options)
         }
 
         if (options.upload && posdata::bOnline) {
-            if (!posdata::UploadLocalData(module, &window)) {
+            int sent = 0;
+            if (!posdata::UploadLocalData(module, &window, &sent)) {
                 logLine(QStringLiteral("the bills saved off line were not all uploaded"));
                 return 1;
             }
-            logLine(QStringLiteral("bills saved off line uploaded"));
+            // With nothing waiting the upload has said so already.
+            if (sent > 0)
+                logLine(QStringLiteral("bills saved off line uploaded"));
         } else if (options.upload) {
             logLine(QStringLiteral("off line: nothing uploaded"));
         }
