@@ -31,6 +31,7 @@ const QString kFilialeName = QStringLiteral("FilialeName");
 
 const QString kSaveError = QStringLiteral("保存机器代号出错！");
 const QString kNumberGiven = QStringLiteral("你输入的机器编号已分配！请询问系统管理员！");
+const QString kTakenBack = QStringLiteral("原机器代号被系统管理员收回,请重新注册!");
 
 // The section's identity keys; the rest of "set" belongs to other settings.
 const QString *const kIdentityKeys[] = { &kComputerNoID, &kFilialeID, &kStoreID, &kComputerNoCode,
@@ -64,6 +65,13 @@ QStringList otherTillCodes(platform::Database &server, int filialeId, int comput
     while (q.next())
         codes << q.value(0).toString();
     return codes;
+}
+
+// Whether "Set.ini" holds an identity this register wrote itself (registering
+// writes every key, the names too); one written by hand names only the till.
+bool identityWrittenByRegister()
+{
+    return platform::IniFile(setIniFileName()).ValueExists(kSection, kComputerNoName);
 }
 
 } // namespace
@@ -128,6 +136,19 @@ bool ValidateComputerNo(platform::Database &server, const QString &number, bool 
     if (!bOnline || number.isEmpty())
         return false;
 
+    // The stored till is not this register's (any more): forgotten before the
+    // box, which ends a run without a display. A till named in "Set.ini" by
+    // hand was never given to this register: nothing was taken back, it only
+    // has to be registered.
+    const auto forgetTill = [] {
+        const bool neverRegistered = !identityWrittenByRegister();
+        const QString code = ComputerNoInfo.ComputerNoCode;
+        ClearMachineIdentity();
+        if (neverRegistered)
+            PosMessageBox(QStringLiteral("机器编号%1还没有在服务器上注册,请注册本机!").arg(code), 0);
+        else
+            PosMessageBox(kTakenBack, 2);
+    };
     platform::Query query(&server);
     if (byId) {
         query.setSQL(QStringLiteral("select * from ComputerNo where ComputerNoID=:ComputerNoID"));
@@ -149,8 +170,7 @@ bool ValidateComputerNo(platform::Database &server, const QString &number, bool 
             return false;
         }
         // A till deleted on the server is a number taken back.
-        PosMessageBox(QStringLiteral("原机器代号被系统管理员收回,请重新注册!"), 2);
-        ClearMachineIdentity();
+        forgetTill();
         return false;
     }
 
@@ -166,8 +186,7 @@ bool ValidateComputerNo(platform::Database &server, const QString &number, bool 
         return false;
     }
     if (byId && maxLogId == 0) {
-        PosMessageBox(QStringLiteral("原机器代号被系统管理员收回,请重新注册!"), 2);
-        ClearMachineIdentity();
+        forgetTill();
         return false;
     }
     const int storeId = query.FieldByName(QStringLiteral("StoreID"))->AsInteger();
@@ -272,13 +291,20 @@ QString AskComputerNo()
     return dialog.number();
 }
 
-bool EnsureMachineIdentity(platform::Database &server)
+bool EnsureMachineIdentity(platform::Database &server, const QString &tillNumber)
 {
+    const QString given = tillNumber.trimmed();
     if (ReadMachineIdentity()) {
         if (!bOnline)
             return true;
         if (ValidateComputerNo(server, ComputerNoInfo.ComputerNoCode, true)) {
             WriteMachineIdentity();
+            if (!given.isEmpty() && given != ComputerNoInfo.ComputerNoCode) {
+                PosMessageBox(QStringLiteral("本机已注册为机器编号%1,不能再注册为%2!请询问系统管理员！")
+                                  .arg(ComputerNoInfo.ComputerNoCode, given),
+                    2);
+                return false;
+            }
             return true;
         }
         // Unreachable server or a till to fix on the server: keep working with the stored identity.
@@ -290,8 +316,9 @@ bool EnsureMachineIdentity(platform::Database &server)
 
     PosMessageBox(QStringLiteral("该机器需要在服务器上注册，请询问系统管理员。"), 0);
     bool registered = false;
-    for (int asked = 0; asked < 4 && !registered && bOnline; ++asked) {
-        const QString number = AskComputerNo();
+    // A number given beforehand answers the box, once.
+    for (int asked = 0; asked < (given.isEmpty() ? 4 : 1) && !registered && bOnline; ++asked) {
+        const QString number = given.isEmpty() ? AskComputerNo() : given;
         if (!ValidateComputerNo(server, number, false))
             continue;
         registered = RegisterComputerNo(server, ComputerNoInfo.ComputerNoID);

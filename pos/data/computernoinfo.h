@@ -52,8 +52,10 @@ bool RegisterComputerNo(platform::Database &server, int computerNoId);
 QString AskComputerNo();
 
 // Network edition start-up check: keeps, re-checks or registers the identity.
-// False (the program must end) when no valid identity could be had.
-bool EnsureMachineIdentity(platform::Database &server);
+// False (the program must end) when no valid identity could be had. A till
+// number given beforehand answers the registration box (tried once), and is
+// refused when this register is another till already.
+bool EnsureMachineIdentity(platform::Database &server, const QString &tillNumber = {});
 // Stand-alone edition: the identity from the account book's options.
 bool SetupStandAloneIdentity(platform::Database &server);
 

@@ -56,7 +56,7 @@ bool ImportBaseData(TDtMdStartUp &module, TransferProgress *progress)
     return import.ImportBaseData();
 }
 
-bool UploadLocalData(TDtMdStartUp &module, TransferProgress *progress)
+bool UploadLocalData(TDtMdStartUp &module, TransferProgress *progress, int *sent)
 {
     ProgressFor display(progress);
     TBillUpload upload(module.DbServer, module.DBLocal, *display);
@@ -67,7 +67,10 @@ bool UploadLocalData(TDtMdStartUp &module, TransferProgress *progress)
         return LockAccountBook(module.DbDataSet, QStringLiteral("ACCSHARE"), true, true);
     };
     upload.ConfirmAccountBookLock = [&module] { return ConfirmAccountBookShare(module.DbDataSet); };
-    return upload.UploadLocalData();
+    const bool done = upload.UploadLocalData();
+    if (sent)
+        *sent = upload.billsSent() + upload.billsFoundOnServer() + upload.cashRowsSent();
+    return done;
 }
 
 void OfferBaseDataDownload(TDtMdStartUp &module, TransferProgress *progress)

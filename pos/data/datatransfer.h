@@ -16,7 +16,8 @@ bool DownloadBaseData(TDtMdStartUp &module, bool fromServer, TransferProgress *p
 // Asks for a directory of exported tables and copies them into the local database.
 bool ImportBaseData(TDtMdStartUp &module, TransferProgress *progress = nullptr);
 // Sends the bills and cash movements saved off line, under the share lock.
-bool UploadLocalData(TDtMdStartUp &module, TransferProgress *progress = nullptr);
+// `sent`, when given, is what went: bills (or found on the server already) and cash rows.
+bool UploadLocalData(TDtMdStartUp &module, TransferProgress *progress = nullptr, int *sent = nullptr);
 // When the sale window is shown on line: asks where base data comes from
 // (TDownLoadBaseInfoFrm) and runs that transfer; nothing on Cancel.
 void OfferBaseDataDownload(TDtMdStartUp &module, TransferProgress *progress = nullptr);

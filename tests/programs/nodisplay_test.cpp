@@ -3,6 +3,7 @@
 // the register, given its login and basket, sells unattended.
 #include "platform/db/database.h"
 #include "platform/db/schemarunner.h"
+#include "platform/settings/inifile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -138,17 +139,25 @@ protected:
         return { pos.exitCode(), said };
     }
 
-    int billsOnServer()
+    int billsOnServer() { return onServer(QStringLiteral("select count(*) from PosComputerBill")).toInt(); }
+
+    // The first value of a query on the server's account book (the back office's work too).
+    QString onServer(const QString &sql)
     {
         platform::Database book;
         book.setEndpoint(books);
         book.Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("TS8112_1_Sample1"));
         book.Open();
-        QSqlQuery bills = book.run(QStringLiteral("select count(*) from PosComputerBill"));
-        const int count = bills.next() ? bills.value(0).toInt() : -1;
-        bills.finish();
+        QSqlQuery q = book.run(sql);
+        const QString value = q.isSelect() && q.next() ? q.value(0).toString() : QString();
+        q.finish();
         book.Close();
-        return count;
+        return value;
+    }
+
+    QString tillSetting(const QString &key)
+    {
+        return platform::IniFile(till + QStringLiteral("/Set.ini")).ReadString(QStringLiteral("set"), key, QString());
     }
 
     QTemporaryDir shop;
@@ -174,6 +183,90 @@ TEST_F(ProgramsWithoutADisplay, TheServerServesAndTheRegisterSellsOffscreen)
     EXPECT_EQ(billsOnServer(), 1);
 }
 
+// A second till the back office made (002, free) is registered by a run without a display
+// given its number, whether the register's Set.ini names the till by hand, as a first till's
+// does, or holds nothing; the till then sells. Named by hand but never registered, the till
+// is not "taken back": the run says what it lacks and how to register it.
+TEST_F(ProgramsWithoutADisplay, ASecondTillIsRegisteredWithoutADisplayAndSells)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const QByteArray byHand = "[set]\nComputerNoID=2\nFilialeID=1\nStoreID=1\nComputerNoCode=002\n";
+    writeOwnerOnly(till + QStringLiteral("/Set.ini"), byHand);
+    const auto [unregistered, unregisteredSaid] = runRegister({ QStringLiteral("--start"), QStringLiteral("network") });
+    EXPECT_NE(unregistered, 0) << qPrintable(unregisteredSaid);
+    EXPECT_TRUE(unregisteredSaid.contains(QStringLiteral("机器编号002还没有在服务器上注册"))) << qPrintable(unregisteredSaid);
+    EXPECT_FALSE(unregisteredSaid.contains(QStringLiteral("收回"))) << qPrintable(unregisteredSaid);
+    EXPECT_TRUE(unregisteredSaid.contains(QStringLiteral("--till NUMBER"))) << qPrintable(unregisteredSaid);
+    EXPECT_EQ(onServer(QStringLiteral("select MaxLogID from ComputerNo where ComputerNoID=2")), QStringLiteral("0"));
+
+    for (const QByteArray &setIni : { byHand, QByteArray() }) {
+        SCOPED_TRACE(setIni.isEmpty() ? "no Set.ini" : "Set.ini by hand");
+        ASSERT_NO_FATAL_FAILURE(writeOwnerOnly(till + QStringLiteral("/Set.ini"), setIni));
+        onServer(QStringLiteral("update ComputerNo set MaxLogID=0 where ComputerNoID=2"));
+        onServer(QStringLiteral("delete from PosComputerBill"));
+
+        const auto [code, said] = runRegister({ QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--till"),
+            QStringLiteral("002"), QStringLiteral("--sell"), QStringLiteral("6973112000104*3,6973112000302;50") });
+        EXPECT_EQ(code, 0) << qPrintable(said);
+        EXPECT_EQ(onServer(QStringLiteral("select MaxLogID from ComputerNo where ComputerNoID=2")), QStringLiteral("1"));
+        EXPECT_EQ(onServer(QStringLiteral("select ComputerNoid from PosComputerBill")), QStringLiteral("2"));
+        EXPECT_EQ(tillSetting(QStringLiteral("ComputerNoCode")), QStringLiteral("002"));
+        EXPECT_EQ(tillSetting(QStringLiteral("ComputerNoName")), QStringLiteral("二号收银台"));
+    }
+
+    // Taken back by the back office now: this register had it, and is told so.
+    onServer(QStringLiteral("update ComputerNo set MaxLogID=0 where ComputerNoID=2"));
+    const auto [takenBack, takenBackSaid] = runRegister({ QStringLiteral("--start"), QStringLiteral("network") });
+    EXPECT_NE(takenBack, 0) << qPrintable(takenBackSaid);
+    EXPECT_TRUE(takenBackSaid.contains(QStringLiteral("原机器代号被系统管理员收回,请重新注册!"))) << qPrintable(takenBackSaid);
+    EXPECT_TRUE(tillSetting(QStringLiteral("ComputerNoID")).isEmpty());
+}
+
+// A register that is a till already is never made another one by --till.
+TEST_F(ProgramsWithoutADisplay, TheTillOfARegisteredRegisterIsNotChangedByTill)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const auto [code, said] = runRegister({ QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--till"),
+        QStringLiteral("002") });
+    EXPECT_NE(code, 0) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("本机已注册为机器编号001,不能再注册为002"))) << qPrintable(said);
+    EXPECT_EQ(onServer(QStringLiteral("select MaxLogID from ComputerNo where ComputerNoID=2")), QStringLiteral("0"));
+    EXPECT_EQ(tillSetting(QStringLiteral("ComputerNoCode")), QStringLiteral("001"));
+}
+
+// --login takes only a shift the book has: one it lacks is refused as the login window
+// refuses a shift box with no choice, and nothing is sold; a one-digit code is the shift "0N".
+TEST_F(ProgramsWithoutADisplay, TheLoginTakesOnlyAShiftTheBookHas)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    struct Case
+    {
+        const char *shift;
+        bool known;
+        const char *classId;
+    };
+    for (const Case &c : { Case { "09", false, "" }, Case { "", false, "" }, Case { "2", true, "2" } }) {
+        SCOPED_TRACE(c.shift);
+        QProcess pos;
+        pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
+        pos.start(binary("TavorPos"),
+            { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
+                QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--start"), QStringLiteral("network"),
+                QStringLiteral("--login"), QStringLiteral("001:1111:") + QLatin1String(c.shift), QStringLiteral("--sell"),
+                QStringLiteral("6973112000302;50"), QStringLiteral("--screenshot"), picture });
+        ASSERT_TRUE(pos.waitForFinished(300000));
+        const QString said = QString::fromLocal8Bit(pos.readAllStandardError());
+        if (c.known) {
+            EXPECT_EQ(pos.exitCode(), 0) << qPrintable(said);
+            EXPECT_EQ(onServer(QStringLiteral("select classid from PosComputerBill")), QLatin1String(c.classId));
+        } else {
+            EXPECT_NE(pos.exitCode(), 0) << qPrintable(said);
+            EXPECT_TRUE(said.contains(QStringLiteral("班次不能为空"))) << qPrintable(said);
+            EXPECT_EQ(billsOnServer(), 0);
+        }
+    }
+}
+
 // Off line the register sells from the base data it downloaded, keeps the
 // bill, and hands it to the server at a later start on line.
 TEST_F(ProgramsWithoutADisplay, AStandaloneStartSellsWithTheServerStoppedAndALaterStartUploads)
@@ -197,6 +290,14 @@ TEST_F(ProgramsWithoutADisplay, AStandaloneStartSellsWithTheServerStoppedAndALat
         QStringLiteral("--upload") });
     ASSERT_EQ(uploaded, 0) << qPrintable(uploadSaid);
     EXPECT_TRUE(uploadSaid.contains(QStringLiteral("bills saved off line uploaded"))) << qPrintable(uploadSaid);
+    EXPECT_EQ(billsOnServer(), 1);
+
+    // Again, with nothing left to send: it says only that.
+    const auto [again, againSaid] = runRegister({ QStringLiteral("--start"), QStringLiteral("network"),
+        QStringLiteral("--upload") });
+    ASSERT_EQ(again, 0) << qPrintable(againSaid);
+    EXPECT_TRUE(againSaid.contains(QStringLiteral("本地没有数据！"))) << qPrintable(againSaid);
+    EXPECT_FALSE(againSaid.contains(QStringLiteral("uploaded"))) << qPrintable(againSaid);
     EXPECT_EQ(billsOnServer(), 1);
 }
 

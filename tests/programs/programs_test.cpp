@@ -134,7 +134,12 @@ INSTANTIATE_TEST_SUITE_P(Values, MisuseTest,
         MisuseCase { "SetupAliasWithAQuery", "TSCorvantaSetup",
             { "--home", "HOME", "--settings-root", "HOME/settings", "configure", "--sql-server", "tills",
                 "--alias", "tills=postgresql://db:5432?prefix=c_" },
-            "option --alias: a server address takes no query: postgresql://db:5432?prefix=c_" }),
+            "option --alias: a server address takes no query: postgresql://db:5432?prefix=c_" },
+        // Never the password of PGPASSWORD instead, unasked.
+        MisuseCase { "ReportHostPasswordVariableUnset", "quillonhost",
+            { "--home", "HOME", "--server", "db.shop.lan", "--user", "tavor_report", "--password-env",
+                "TAVOR_UNSET_PASSWORD_VARIABLE" },
+            "option --password-env: the environment variable TAVOR_UNSET_PASSWORD_VARIABLE is not set or empty" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 // "--name=VALUE" is "--name VALUE": the settings land in the folder given so.

@@ -102,9 +102,11 @@ protected:
         args.prepend(home.path());
         args.prepend(QStringLiteral("--home"));
         QProcess process;
+        // As a service starts it: no display and no platform named, the report list too.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         if (!serverName.isEmpty())
             args << QStringLiteral("--server") << serverName;
         else if (!isSQLite())

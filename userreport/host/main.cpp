@@ -81,12 +81,19 @@ int main(int argc, char **argv)
     platform::ignoreFileSizeSignal();
     if (const auto exitCode = platform::answerCommandLine(usage, argc, argv))
         return *exitCode;
-    QStringList raw;
-    for (int i = 1; i < argc; ++i)
-        raw << QString::fromLocal8Bit(argv[i]);
-    const bool printing = platform::CommandLine(usage, raw).isSet(option("--pdf"));
-    if (printing)
-        platform::chooseOffscreenWithoutDisplay();
+    {
+        QStringList raw;
+        for (int i = 1; i < argc; ++i)
+            raw << QString::fromLocal8Bit(argv[i]);
+        // An empty password would let the database driver take PGPASSWORD instead, unasked.
+        const platform::CommandLine given(usage, raw);
+        const QString variable = given.value(option("--password-env"));
+        if (given.isSet(option("--password-env")) && qEnvironmentVariableIsEmpty(qPrintable(variable)))
+            return platform::refuseCommandLine(usage,
+                QStringLiteral("option --password-env: the environment variable %1 is not set or empty").arg(variable));
+    }
+    // As the server and the register: without a display, the offscreen platform.
+    platform::chooseOffscreenWithoutDisplay();
 
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("quillonhost"));
@@ -98,6 +105,7 @@ int main(int argc, char **argv)
     if (line.isSet(option("--settings-root")))
         platform::setSettingsRoot(QDir(value("--settings-root")).absolutePath());
     corelink::UnitScope units;
+    const bool printing = line.isSet(option("--pdf"));
     const bool screenshot = line.isSet(option("--screenshot"));
     if (printing && value("--report").isEmpty())
         return platform::refuseCommandLine(usage, QStringLiteral("--pdf needs --report NAME"));

@@ -1,6 +1,6 @@
 // The cashier's register.
 //   TavorPos [--home DIR] [--settings-root DIR] [--server HOST[:PORT]] [--start network|standalone]
-//            [--download] [--upload] [--login CODE:PASSWORD:SHIFT] [--sell BASKET] [--screenshot FILE]
+//            [--till NUMBER] [--download] [--upload] [--login CODE:PASSWORD:SHIFT] [--sell BASKET] [--screenshot FILE]
 #include "pos/frontend/app/registerstart.h"
 
 #include "corelink/units.h"
@@ -14,7 +14,7 @@ namespace {
 const platform::ProgramUsage usage {
     QStringLiteral("TavorPos"),
     { QStringLiteral("[--home DIR] [--settings-root DIR] [--server HOST[:PORT]] [--start network|standalone] "
-                     "[--download] [--upload] [--login CODE:PASSWORD:SHIFT] [--sell BASKET] [--screenshot FILE]") },
+                     "[--till NUMBER] [--download] [--upload] [--login CODE:PASSWORD:SHIFT] [--sell BASKET] [--screenshot FILE]") },
     QStringLiteral("The cashier's register. Without a display, --login, --sell and --screenshot run a sale unattended."),
     {
         { QStringLiteral("--home"), QStringLiteral("DIR"), QStringLiteral("the register's folder (Set.ini, local database, Ticket.Rpt)") },
@@ -23,6 +23,9 @@ const platform::ProgramUsage usage {
             platform::checkHostAndPort },
         { QStringLiteral("--start"), QStringLiteral("network|standalone"), QStringLiteral("the start choice, without its page"),
             false, platform::checkOneOf({ QStringLiteral("network"), QStringLiteral("standalone") }) },
+        { QStringLiteral("--till"), QStringLiteral("NUMBER"),
+            QStringLiteral("registers this register as that till of the book, made by the back office, answering the "
+                           "registration box (once; a register that is another till already is refused)") },
         { QStringLiteral("--download"), {}, QStringLiteral("on line: downloads the base data from the server before the login") },
         { QStringLiteral("--upload"), {}, QStringLiteral("on line: uploads the bills saved off line after the login") },
         { QStringLiteral("--login"), QStringLiteral("CODE:PASSWORD:SHIFT"), QStringLiteral("logs in without the dialog") },

@@ -19,6 +19,7 @@
 #include "pos/data/computernoinfo.h"
 #include "pos/data/datatransfer.h"
 #include "pos/data/dtmdstartup.h"
+#include "pos/data/forms/computerno_frm.h"
 #include "pos/data/localchecks.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
@@ -102,6 +103,8 @@ public:
     {
         if (headless()) {
             logLine(QStringLiteral("no display for the dialog \"%1\"; ending").arg(dialog.windowTitle()));
+            if (dynamic_cast<posdata::TComputerNo_Frm *>(&dialog))
+                logLine(QStringLiteral("--till NUMBER registers this register as a till the back office made"));
             exitProcess(3);
         }
         return dialog.exec();
@@ -181,6 +184,7 @@ RegisterOptions parseRegisterOptions(const platform::CommandLine &line)
     o.sell = line.value(QStringLiteral("--sell"));
     o.startMode = line.value(QStringLiteral("--start"));
     o.server = line.value(QStringLiteral("--server"));
+    o.till = line.value(QStringLiteral("--till"));
     o.download = line.isSet(QStringLiteral("--download"));
     o.upload = line.isSet(QStringLiteral("--upload"));
     return o;
@@ -298,7 +302,7 @@ int runRegister(const RegisterOptions &options)
         setDisplayBaudRate(window.settings().baudRate);
 
         if (corelink::IsNetWork()) {
-            if (!posdata::EnsureMachineIdentity(module.DbServer)) {
+            if (!posdata::EnsureMachineIdentity(module.DbServer, options.till)) {
                 fail(QStringLiteral("没有机器信息，程序不能继续！"));
                 return 1;
             }
@@ -323,22 +327,11 @@ int runRegister(const RegisterOptions &options)
         auto sendLogin = [&client](const QString &name) { client.SendLoginMessage(name); };
         if (!options.login.isEmpty()) {
             const QStringList parts = options.login.split(QLatin1Char(':'));
-            // The shift's id as the shift table has it.
-            int classId = 0;
-            if (parts.size() == 3) {
-                platform::Query shift;
-                shift.setDatabaseName(posdata::bOnline ? posdata::dbServerAlias() : posdata::dbLocalAlias());
-                shift.setSQL(QStringLiteral("select ClassID from Class where ClassCode=:code"));
-                shift.ParamByName(QStringLiteral("code")).setAsString(NormalizeClassCode(parts.at(2)));
-                shift.Open();
-                if (!shift.IsEmpty())
-                    classId = shift.Fields(0)->AsInteger();
-            }
             CashierLogin login;
             login.setNetworkStatus = setNetwork;
             login.sendLoginMessage = sendLogin;
             if (parts.size() != 3
-                || login.confirm(parts.at(0), parts.at(1), classId, parts.at(2)) != LoginStep::LoggedIn) {
+                || login.confirm(parts.at(0), parts.at(1), parts.at(2)) != LoginStep::LoggedIn) {
                 logLine(QStringLiteral("login as given by --login failed"));
                 return 2;
             }
@@ -351,11 +344,14 @@ int runRegister(const RegisterOptions &options)
         }
 
         if (options.upload && posdata::bOnline) {
-            if (!posdata::UploadLocalData(module, &window)) {
+            int sent = 0;
+            if (!posdata::UploadLocalData(module, &window, &sent)) {
                 logLine(QStringLiteral("the bills saved off line were not all uploaded"));
                 return 1;
             }
-            logLine(QStringLiteral("bills saved off line uploaded"));
+            // With nothing waiting the upload has said so already.
+            if (sent > 0)
+                logLine(QStringLiteral("bills saved off line uploaded"));
         } else if (options.upload) {
             logLine(QStringLiteral("off line: nothing uploaded"));
         }

@@ -23,6 +23,8 @@ struct RegisterOptions
     QString sell;
     // "host[:port]": stored as the server to connect to, as the server choice stores it.
     QString server;
+    // The till number that answers the registration box (a till the back office made).
+    QString till;
     // The start choice without its page: "network" or "standalone".
     QString startMode;
     // On line: the base data from the server before the login (the download

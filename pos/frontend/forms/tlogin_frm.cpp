@@ -77,7 +77,7 @@ void TLogin_Frm::follow(LoginStep step)
 
 void TLogin_Frm::BitOkClick()
 {
-    follow(login.confirm(CECode->code(), CEPass->text(), DBLCClass->id(), DBLCClass->code()));
+    follow(login.confirm(CECode->code(), CEPass->text(), DBLCClass->code()));
 }
 
 bool TLogin_Frm::eventFilter(QObject *watched, QEvent *event)

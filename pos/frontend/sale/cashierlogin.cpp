@@ -6,6 +6,10 @@
 #include "pos/data/posglobals.h"
 
 #include "corelink/edition.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+
+#include <optional>
 
 namespace posfront {
 
@@ -13,6 +17,19 @@ namespace {
 
 const QString kTwinTill = QStringLiteral(
     "服务器上今天已有机号 %1 的单据不是本机收的，可能有两台收款机使用同一机号，请询问系统管理员！");
+
+// The id of the shift with this code in the mode's shift table; none when it has no such shift.
+std::optional<int> shiftId(const QString &classCode)
+{
+    platform::Query shift;
+    shift.setDatabaseName(posdata::bOnline ? posdata::dbServerAlias() : posdata::dbLocalAlias());
+    shift.setSQL(QStringLiteral("select ClassID from Class where ClassCode=:code"));
+    shift.ParamByName(QStringLiteral("code")).setAsString(classCode);
+    shift.Open();
+    if (shift.IsEmpty())
+        return std::nullopt;
+    return shift.Fields(0)->AsInteger();
+}
 
 } // namespace
 
@@ -61,7 +78,7 @@ LoginStep CashierLogin::passwordLeft(const QString &code, const QString &passwor
     return check(code, password);
 }
 
-LoginStep CashierLogin::confirm(const QString &code, const QString &password, int classId, const QString &classText)
+LoginStep CashierLogin::confirm(const QString &code, const QString &password, const QString &classText)
 {
     m_loggedIn = false;
     const LoginStep step = check(code, password);
@@ -71,7 +88,18 @@ LoginStep CashierLogin::confirm(const QString &code, const QString &password, in
         sendLoginMessage(CurrentOperator.OperatorName);
 
     const QString classCode = NormalizeClassCode(classText);
-    if (classCode.isEmpty()) {
+    std::optional<int> classId;
+    if (!classCode.isEmpty()) {
+        try {
+            classId = shiftId(classCode);
+        } catch (const std::exception &e) {
+            posdata::PosMessageBox(QString::fromUtf8(e.what()), 2);
+            return LoginStep::FocusClass;
+        }
+    }
+    // A shift the book does not have is no choice of the shift box: a bill
+    // must never be saved under a shift that is not there.
+    if (!classId) {
         posdata::PosMessageBox(QStringLiteral("班次不能为空"), 2);
         return LoginStep::FocusClass;
     }
@@ -84,7 +112,7 @@ LoginStep CashierLogin::confirm(const QString &code, const QString &password, in
             return part == posdata::BillCodePart::Shift ? LoginStep::FocusClass : LoginStep::FocusCode;
         }
     }
-    iClassID = classId;
+    iClassID = *classId;
     asClassCode = classCode;
     if (setNetworkStatus)
         setNetworkStatus(NetworkStatusText());

@@ -32,8 +32,9 @@ public:
     LoginStep passwordEntered(const QString &code);
     // Focus leaves the password field.
     LoginStep passwordLeft(const QString &code, const QString &password);
-    // OK, or Enter in the shift box.
-    LoginStep confirm(const QString &code, const QString &password, int classId, const QString &classText);
+    // OK, or Enter in the shift box. The shift is taken by its code, and only
+    // one the mode's shift table has.
+    LoginStep confirm(const QString &code, const QString &password, const QString &classText);
 
     bool loggedIn() const { return m_loggedIn; }
 

@@ -188,6 +188,32 @@ TEST_P(MachineIdentityTest, ANumberTakenBackClearsOnlyTheIdentityAndRegistersAga
     EXPECT_EQ(setIniValue(QStringLiteral("bNeedSelAccount")), QStringLiteral("false"));
 }
 
+// A till named in "Set.ini" by hand (its number only, as a first till's is set up) that was
+// never registered is told apart from one taken back; a number given beforehand answers the
+// registration box, once, and the dialog never shows.
+TEST_P(MachineIdentityTest, ATillNamedByHandIsRegisteredWithTheNumberGivenBeforehand)
+{
+    for (const auto &[key, value] : { std::pair { "ComputerNoID", "2" }, std::pair { "FilialeID", "1" },
+             std::pair { "StoreID", "1" }, std::pair { "ComputerNoCode", "002" } })
+        setIni(QString::fromLatin1(key), QString::fromLatin1(value));
+    typeNumbers({});
+
+    ASSERT_TRUE(posdata::EnsureMachineIdentity(server(), QStringLiteral(" 002 ")));
+
+    EXPECT_EQ(posdatatest::boxTexts(answers),
+        (QStringList { QStringLiteral("机器编号002还没有在服务器上注册,请注册本机!"), kNeedsRegistration }));
+    EXPECT_EQ(host.dialogs, 0);
+    EXPECT_EQ(maxLogId(2), 1);
+    EXPECT_EQ(setIniValue(QStringLiteral("ComputerNoName")), QStringLiteral("二号收银台"));
+
+    // A number that cannot be had is tried once: no dialog, no second ask.
+    posdata::ClearMachineIdentity();
+    answers.clear();
+    EXPECT_FALSE(posdata::EnsureMachineIdentity(server(), QStringLiteral("001")));
+    EXPECT_EQ(posdatatest::boxTexts(answers), (QStringList { kNeedsRegistration, kGiven, kFailed }));
+    EXPECT_EQ(host.dialogs, 0);
+}
+
 TEST_P(MachineIdentityTest, OffLineStartKeepsAStoredIdentityAndCannotRegister)
 {
     posdata::bOnline = false;

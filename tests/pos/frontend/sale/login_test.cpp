@@ -84,7 +84,7 @@ TEST_P(LoginTest, RightPasswordLogsInAndNumbersTheFirstBill)
     login.sendLoginMessage = [&](const QString &name) { sent << name; };
     login.setNetworkStatus = [&](const QString &text) { status = text; };
     EXPECT_EQ(login.passwordLeft(QStringLiteral("001"), QStringLiteral("1111")), LoginStep::Stay);
-    EXPECT_EQ(login.confirm(QStringLiteral("001"), QStringLiteral("1111"), 2, QStringLiteral("2")), LoginStep::LoggedIn);
+    EXPECT_EQ(login.confirm(QStringLiteral("001"), QStringLiteral("1111"), QStringLiteral("2")), LoginStep::LoggedIn);
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join('|').toStdString();
     EXPECT_EQ(posfront::CurrentOperator.OperatorName, QStringLiteral("张丽"));
     EXPECT_EQ(posfront::asClassCode, QStringLiteral("02"));
@@ -102,10 +102,10 @@ TEST_P(LoginTest, AWrongPasswordConfirmedWithOkCountsOnce)
     CashierLogin login;
     answers.setAutoConfirm(true);
     EXPECT_EQ(login.passwordLeft(QStringLiteral("001"), QStringLiteral("0000")), LoginStep::FocusPassword);
-    EXPECT_EQ(login.confirm(QStringLiteral("001"), QStringLiteral("0000"), 1, QStringLiteral("01")),
+    EXPECT_EQ(login.confirm(QStringLiteral("001"), QStringLiteral("0000"), QStringLiteral("01")),
         LoginStep::FocusPassword);
     EXPECT_EQ(posfront::iLoginTries, 1);
-    EXPECT_EQ(login.confirm(QStringLiteral("001"), QStringLiteral("1111"), 1, QStringLiteral("01")), LoginStep::LoggedIn);
+    EXPECT_EQ(login.confirm(QStringLiteral("001"), QStringLiteral("1111"), QStringLiteral("01")), LoginStep::LoggedIn);
     EXPECT_EQ(posfront::iLoginTries, 0);
     EXPECT_EQ(boxes().count(QStringLiteral("输入密码错误！")), 2);
 }
@@ -149,7 +149,7 @@ TEST_P(LoginTest, ADemandedChangeThatIsCancelledKeepsTheDialogOpen)
     EXPECT_FALSE(login.loggedIn());
     EXPECT_EQ(posfront::iLoginTries, 0);
     completes = true;
-    EXPECT_EQ(login.confirm(QStringLiteral("001"), QStringLiteral("1111"), 1, QStringLiteral("01")), LoginStep::LoggedIn);
+    EXPECT_EQ(login.confirm(QStringLiteral("001"), QStringLiteral("1111"), QStringLiteral("01")), LoginStep::LoggedIn);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(boxes().count(QStringLiteral("你必须更改密码！")), 2);
 }
@@ -159,8 +159,26 @@ TEST_P(LoginTest, EmptyCodeAndEmptyShiftAreRefused)
     CashierLogin login;
     answers.setAutoConfirm(true);
     EXPECT_EQ(login.passwordEntered(QStringLiteral(" ")), LoginStep::FocusCode);
-    EXPECT_EQ(login.confirm(QStringLiteral("001"), QStringLiteral("1111"), 0, QString()), LoginStep::FocusClass);
+    EXPECT_EQ(login.confirm(QStringLiteral("001"), QStringLiteral("1111"), QString()), LoginStep::FocusClass);
     EXPECT_EQ(boxes(), (QStringList { QStringLiteral("收银员编号不能为空"), QStringLiteral("班次不能为空") }));
+}
+
+// A shift the book does not have is no shift: before, the login took it and the bills were
+// saved under shift id 0.
+TEST_P(LoginTest, AShiftTheBookDoesNotHaveIsRefused)
+{
+    posfront::asClassCode.clear();
+    posdata::asBillCode.clear();
+    CashierLogin login;
+    answers.setAutoConfirm(true);
+    for (const QString &shift : { QStringLiteral("09"), QStringLiteral("9"), QStringLiteral("早班") }) {
+        SCOPED_TRACE(shift.toStdString());
+        answers.clear();
+        EXPECT_EQ(login.confirm(QStringLiteral("001"), QStringLiteral("1111"), shift), LoginStep::FocusClass);
+        EXPECT_EQ(boxes(), QStringList { QStringLiteral("班次不能为空") });
+        EXPECT_TRUE(posfront::asClassCode.isEmpty());
+        EXPECT_TRUE(posdata::asBillCode.isEmpty());
+    }
 }
 
 TEST_P(LoginTest, AnUnreachableServerFallsBackToTheLocalCopyAndSaysSo)
@@ -171,7 +189,7 @@ TEST_P(LoginTest, AnUnreachableServerFallsBackToTheLocalCopyAndSaysSo)
     QString status;
     login.setNetworkStatus = [&](const QString &text) { status = text; };
     answers.setAutoConfirm(true);
-    const LoginStep step = login.confirm(QStringLiteral("002"), QStringLiteral("2222"), 1, QStringLiteral("01"));
+    const LoginStep step = login.confirm(QStringLiteral("002"), QStringLiteral("2222"), QStringLiteral("01"));
     EXPECT_EQ(host.switchedOffline, 1);
     EXPECT_FALSE(posdata::bOnline);
     EXPECT_TRUE(posfront::bOperatorsFromLocalCopy);
