@@ -1,5 +1,6 @@
 #include "server/accountbooksdb.h"
 
+#include "corelink/bookindexes.h"
 #include "corelink/exclusivelock.h"
 #include "corelink/globals.h"
 #include "corelink/regsettings.h"
@@ -158,6 +159,35 @@ void AccountBooksDB::listSampleBook()
         { { QStringLiteral("GUID"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper() } });
 }
 
+void AccountBooksDB::bringBooksUpToDate()
+{
+    QStringList names;
+    {
+        QSqlQuery rows = m_db->run(QStringLiteral("select AccountBooksName from Accountbooks where DELFLAG <> 'T' "
+                                                  "or DELFLAG is null order by AccountBooksID"));
+        while (rows.next())
+            names << m_prefix + rows.value(0).toString();
+    }
+    const platform::Endpoint endpoint = m_db->endpoint();
+    for (const QString &name : std::as_const(names)) {
+        try {
+            if (!platform::Database::databaseExists(endpoint, name))
+                continue;
+            platform::Database book;
+            book.setEndpoint(endpoint);
+            book.Params().setValue(kDatabaseName, name);
+            book.Open();
+            const corelink::BookUpgrade done = corelink::bringBookUpToDate(book);
+            if (!done.created.isEmpty())
+                qCInfo(lcServer).noquote() << name << "brought up to date:" << done.created.join(QStringLiteral(", "));
+            for (const QString &why : done.failed)
+                qCWarning(lcServer).noquote() << name << "is not up to date:" << why;
+        } catch (const std::exception &e) {
+            qCWarning(lcServer).noquote() << name << "could not be brought up to date:" << errorText(e);
+        }
+    }
+}
+
 void AccountBooksDB::loadPrintStyles()
 {
     if (BeforePrintStyles)
@@ -243,6 +273,7 @@ bool AccountBooksDB::OpenAccountBooksDB()
         m_startTime = QDateTime::currentDateTime();
         LoginLog(*m_db).markAllInactive();
         corelink::ExclusiveLockStore(*m_db).clearAll();
+        bringBooksUpToDate();
     } catch (const std::exception &e) {
         m_db->Close();
         MessageBox(errorText(e), QStringLiteral("错误"), platform::MB_ICONERROR);

@@ -61,6 +61,9 @@ private:
     QString printStylesPendingFile() const;
     void markPrintStylesPending() const;
     void listSampleBook();
+    // Books made by an older schema get the indexes added since; what cannot be
+    // made is logged, and the book is used as it is.
+    void bringBooksUpToDate();
     void loadPrintStyles();
 
     std::unique_ptr<platform::Database> m_db;

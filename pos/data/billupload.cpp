@@ -5,6 +5,7 @@
 #include "pos/data/posglobals.h"
 #include "pos/data/sqlhelpers.h"
 
+#include "corelink/bookindexes.h"
 #include "corelink/dberrorhandler.h"
 #include "platform/db/field.h"
 #include "platform/db/rowstream.h"
@@ -416,6 +417,13 @@ void TBillUpload::numberCashRows()
 
 void TBillUpload::uploadCash()
 {
+    // A book made before the key gets it here; one whose movements already share
+    // an id cannot, and the upload says which rather than fail at every run.
+    if (readAll(m_local, QStringLiteral("select 1 from TurnoverCash limit 1")).isEmpty())
+        return;
+    const QString withoutKey = corelink::ensureCashKey(m_server);
+    if (!withoutKey.isEmpty())
+        throw platform::Exception(withoutKey);
     numberCashRows();
     // Streamed: only the ids stay, to delete exactly the rows sent once the server has them.
     QList<int> ids;

@@ -588,6 +588,11 @@ CREATE TABLE SaleDetailLine (
     Base_APrice      REAL
 );
 CREATE INDEX SaleDetailLine_Date ON SaleDetailLine (InvoiceDate);
+-- A figure filters one of these and a range of days.
+CREATE INDEX SaleDetailLine_Commodity ON SaleDetailLine (Commodity_Code, InvoiceDate);
+CREATE INDEX SaleDetailLine_Client ON SaleDetailLine (Client_Code, InvoiceDate);
+CREATE INDEX SaleDetailLine_Salesman ON SaleDetailLine (Exeman_Name, InvoiceDate);
+CREATE INDEX SaleDetailLine_Store ON SaleDetailLine (Store_Name, InvoiceDate);
 CREATE VIEW ViewSaleDetail AS
     SELECT InvoiceDate, BillSequenceName, Commodity_Code, Client_Code, Exeman_Name, Store_Name,
            CommodityAmt, Base_Qty, TaxAmt, Base_APrice
@@ -606,6 +611,8 @@ CREATE TABLE StockMovementLine (
     OutAmt           REAL
 );
 CREATE INDEX StockMovementLine_Date ON StockMovementLine (InvoiceDate);
+CREATE INDEX StockMovementLine_Commodity ON StockMovementLine (Commodity_Code, InvoiceDate);
+CREATE INDEX StockMovementLine_Store ON StockMovementLine (Store_Name, InvoiceDate);
 CREATE VIEW ViewInvInout AS
     SELECT InvoiceDate, BillSequenceName, Commodity_Code, Store_Name,
            Base_InQty, Base_OutQty, InAmt, OutAmt
@@ -626,6 +633,10 @@ CREATE TABLE PurchaseDetailLine (
     TaxAmt           REAL
 );
 CREATE INDEX PurchaseDetailLine_Date ON PurchaseDetailLine (InvoiceDate);
+CREATE INDEX PurchaseDetailLine_Commodity ON PurchaseDetailLine (Commodity_Code, InvoiceDate);
+CREATE INDEX PurchaseDetailLine_Vendor ON PurchaseDetailLine (Vendor_Code, InvoiceDate);
+CREATE INDEX PurchaseDetailLine_Salesman ON PurchaseDetailLine (Exeman_Name, InvoiceDate);
+CREATE INDEX PurchaseDetailLine_Store ON PurchaseDetailLine (Store_Name, InvoiceDate);
 CREATE VIEW PurchaseDeatilView AS
     SELECT InvoiceDate, BillSequenceName, Commodity_Code, Vendor_Code, Exeman_Name, Store_Name,
            CommodityAmt, Base_Qty, TaxAmt

@@ -1,11 +1,12 @@
 // The server's database chain on a new home: the sample book's print styles are
 // loaded on the first run, and a first run that failed on them is made good by
-// the next start rather than skipped.
+// the next start rather than skipped; a book made before the later indexes gets them.
 
 #include "serverfixture.h"
 
 #include "platform/db/dbtest_engines.h"
 
+#include "corelink/bookindexes.h"
 #include "corelink/regsettings.h"
 #include "platform/exception.h"
 #include "server/accountbooksdb.h"
@@ -91,6 +92,32 @@ TEST_P(FirstRunPrintStyles, AFailedLoadIsRetriedOnTheNextStartAndThenLeftAlone)
     writeLayout(QStringLiteral("12.Rpt"), "a later file");
     ASSERT_TRUE(start());
     EXPECT_EQ(storedLayout(-12), QByteArray("layout of the first run"));
+}
+
+// A book made before the later indexes gets them when the server starts; one whose cash
+// movements already share a number starts as well, without the cash key alone.
+TEST_P(FirstRunPrintStyles, AnOlderBookIsBroughtUpToDateAtTheStart)
+{
+    ASSERT_TRUE(start()) << boxTexts().join(u'\n').toStdString();
+    const auto book = home->open(QStringLiteral("Sample1"));
+    const auto makeOlder = [&] {
+        for (const corelink::BookIndex &ix : corelink::laterBookIndexes())
+            book->execSQL(QStringLiteral("drop index if exists %1").arg(ix.name));
+    };
+    makeOlder();
+    ASSERT_TRUE(start()) << boxTexts().join(u'\n').toStdString();
+    for (const corelink::BookIndex &ix : corelink::laterBookIndexes())
+        EXPECT_TRUE(corelink::hasIndex(*book, ix.name)) << ix.name.toStdString();
+
+    makeOlder();
+    for (int i = 0; i < 2; ++i)
+        book->execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, OperatorID, Operator) "
+                                     "values (12, :t, 5, 1, '张丽')"),
+            { { QStringLiteral("t"), QDateTime(QDate(2026, 5, 1), QTime(9, i)) } });
+    ASSERT_TRUE(start()) << boxTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.calls().isEmpty()) << boxTexts().join(u'\n').toStdString();
+    EXPECT_FALSE(corelink::hasIndex(*book, QStringLiteral("TurnoverCash_Numbered")));
+    EXPECT_TRUE(corelink::hasIndex(*book, QStringLiteral("SaleDetailLine_Commodity")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FirstRunPrintStyles, ::testing::ValuesIn(dbtest::engines()), dbtest::engineName);

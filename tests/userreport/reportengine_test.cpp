@@ -324,6 +324,7 @@ TEST_F(SalesReport, OutputRowsKeepTheirTemplateRowHeights)
     TemplateBuilder t;
     t.cell(1, 2, QStringLiteral("T"));
     t.cell(2, 2, QStringLiteral("{[单号]}")).cell(2, 3, QStringLiteral("{[金额]}"));
+    t.cell(3, 3, QStringLiteral("-"));
     t.cell(4, 2, QStringLiteral("S"));
     t.book().SetRowHeight(1, 600);
     t.book().SetRowHeight(2, 400);
@@ -337,8 +338,77 @@ TEST_F(SalesReport, OutputRowsKeepTheirTemplateRowHeights)
         heights << output.RowHeight(row);
     EXPECT_EQ(heights, expected);
     EXPECT_EQ(shown(output).mid(0, 8),
-        (QStringList{ QStringLiteral("T"), QStringLiteral("B1|10.5"), QString(), QStringLiteral("B2|20.25"), QString(),
-            QStringLiteral("B3|7"), QString(), QStringLiteral("S") }));
+        (QStringList{ QStringLiteral("T"), QStringLiteral("B1|10.5"), QStringLiteral("|-"), QStringLiteral("B2|20.25"),
+            QStringLiteral("|-"), QStringLiteral("B3|7"), QStringLiteral("|-"), QStringLiteral("S") }));
+}
+
+// The designer gives every band two rows: a second row that holds nothing takes no sheet
+// row, in every band, so a line costs one row; rows that hold something all print.
+TEST_F(SalesReport, ABandsRowsBelowItsLastUsedOneTakeNoSheetRow)
+{
+    addThreeSales();
+    const struct
+    {
+        const char *secondRow; // written into each band's second row, column 3
+        QStringList lines;
+    } cases[] = {
+        { "", { QStringLiteral("T|日报"), QStringLiteral("收银员:张三"), QStringLiteral("B1|10.5"), QStringLiteral("B2|20.25"),
+                  QStringLiteral("小计|30.75"), QStringLiteral("收银员:李四"), QStringLiteral("B3|7"),
+                  QStringLiteral("小计|7"), QStringLiteral("合计|37.75") } },
+        { "-", { QStringLiteral("T|日报"), QStringLiteral("|-"), QStringLiteral("收银员:张三"), QStringLiteral("|-"),
+                   QStringLiteral("B1|10.5"), QStringLiteral("|-"), QStringLiteral("B2|20.25"), QStringLiteral("|-"),
+                   QStringLiteral("小计|30.75"), QStringLiteral("|-"), QStringLiteral("收银员:李四"), QStringLiteral("|-"),
+                   QStringLiteral("B3|7"), QStringLiteral("|-"), QStringLiteral("小计|7"), QStringLiteral("|-"),
+                   QStringLiteral("合计|37.75"), QStringLiteral("|-") } },
+    };
+    for (const auto &c : cases) {
+        TemplateBuilder t;
+        t.cell(1, 2, QStringLiteral("T")).cell(1, 3, QStringLiteral("{报表名称()}"));
+        t.cell(3, 2, QStringLiteral("{'收银员:' + [收银员]}"));
+        t.cell(5, 2, QStringLiteral("{[单号]}")).cell(5, 3, QStringLiteral("{[金额]}"));
+        t.cell(7, 2, QStringLiteral("小计")).cell(7, 3, QStringLiteral("{SUM([金额])}"));
+        t.cell(9, 2, QStringLiteral("合计")).cell(9, 3, QStringLiteral("{SUM([金额])}"));
+        for (int row = 2; row <= 10; row += 2)
+            t.cell(row, 3, QString::fromUtf8(c.secondRow));
+        t.band(1, 2).band(5, 6).band(9, 10).band(3, 4, true, false, QStringLiteral("[收银员]")).band(7, 8);
+        ASSERT_TRUE(generate(t.build())) << report->failure().toStdString();
+        EXPECT_EQ(shown(output), c.lines) << c.secondRow;
+    }
+}
+
+// A result the sheet cannot hold is refused before a row is filled, saying how many
+// records there are, the sheet's limit and what to do; one row more and it prints.
+TEST_F(SalesReport, AResultTooLargeForTheSheetIsRefusedBeforeTheFill)
+{
+    addThreeSales();
+    addSale(QStringLiteral("李四"), QStringLiteral("B4"), 1.2345);
+    TemplateBuilder t;
+    t.cell(1, 2, QStringLiteral("T"));
+    t.cell(3, 2, QStringLiteral("{[单号]}")).cell(3, 3, QStringLiteral("{[金额]}"));
+    t.cell(5, 2, QStringLiteral("S"));
+    t.band(1, 2).band(3, 4).band(5, 6);
+    const ReportTemplate style = t.build();
+
+    ASSERT_TRUE(generate(style)) << report->failure().toStdString();
+    EXPECT_EQ(output.LastRow(), 6);
+    report->setSheetRowLimit(5);
+    answers.answerButton(platform::IDOK);
+    EXPECT_FALSE(report->Generate());
+    EXPECT_TRUE(report->refusedAsTooLarge());
+    EXPECT_EQ(report->failure(), reportTooLargeText(4, 5));
+    ASSERT_EQ(answers.calls().size(), 1);
+    EXPECT_EQ(answers.calls()[0].text, reportTooLargeText(4, 5));
+    // Nothing was filled: the output sheet the template run adds is empty.
+    ASSERT_EQ(output.NumSheets(), 2);
+    output.SetSheet(2);
+    EXPECT_TRUE(shown(output).join(QString()).isEmpty()) << shown(output).join(u'/').toStdString();
+    EXPECT_EQ(runner.rows.currentRow(), 0);
+    EXPECT_EQ(runner.rows.controlsDisabled(), 0);
+
+    report->setSheetRowLimit(6);
+    ASSERT_TRUE(report->Generate()) << report->failure().toStdString();
+    EXPECT_FALSE(report->refusedAsTooLarge());
+    EXPECT_EQ(shown(output).last(), QStringLiteral("S"));
 }
 
 // A formula that converts but does not read (a number with two points) fails

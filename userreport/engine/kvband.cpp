@@ -113,8 +113,8 @@ void TKvBand::Output(platform::TF1Book &book, int &row) const
             break;
         }
     }
-    const int height = LastRow - FirstRow;
-    book.CopyRangeEx(2, row, -1, row + height, -1, book.SS(), 1, FirstRow, -1, LastRow, -1);
+    const int height = outputRows() - 1;
+    book.CopyRangeEx(2, row, -1, row + height, -1, book.SS(), 1, FirstRow, -1, FirstRow + height, -1);
     if (!datesToFormat.empty()) {
         book.SetSheet(2);
         for (const auto &[cell, format] : datesToFormat) {
@@ -132,6 +132,13 @@ void TKvBand::Output(platform::TF1Book &book, int &row) const
         book.AddRowPageBreak(row);
         book.SetSheet(1);
     }
+}
+
+int TKvBand::outputRows() const
+{
+    if (!Printable)
+        return 0;
+    return (OutputLastRow > 0 ? OutputLastRow : LastRow) - FirstRow + 1;
 }
 
 TKvBand &TKvBand::owner()

@@ -48,6 +48,11 @@ public:
     int RecordCount = 0;
     std::vector<TExcelCell> Cells;
     TKvBand *MasterBand = nullptr;
+    // The last template row Output copies: LastRow, or above it when the rows
+    // below hold nothing (0 = LastRow).
+    int OutputLastRow = 0;
+    // Sheet rows one output of the band takes (none when it does not print).
+    int outputRows() const;
 
     // Each cell's value; a cell whose formula fails shows "发生错误" and the others go on.
     void Evaluate(const TKvEvalHandlers &handlers);

@@ -32,6 +32,7 @@ public:
     void next() override;
     void prior() override;
     bool eof() const override { return m_eof; }
+    int recordCount() const override { return rowCount(); }
     void disableControls() override { ++m_disabled; }
     void enableControls() override { --m_disabled; }
 

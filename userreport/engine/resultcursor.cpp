@@ -41,6 +41,7 @@ public:
     void next() override { m_ds.Next(); }
     void prior() override { m_ds.Prior(); }
     bool eof() const override { return m_ds.Eof(); }
+    int recordCount() const override { return m_ds.RecordCount(); }
     void disableControls() override { m_ds.DisableControls(); }
     void enableControls() override { m_ds.EnableControls(); }
 

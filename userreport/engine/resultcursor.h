@@ -36,6 +36,8 @@ public:
     virtual void next() = 0;
     virtual void prior() = 0;
     virtual bool eof() const = 0;
+    // The number of rows, or -1 when the cursor cannot tell without walking them.
+    virtual int recordCount() const { return -1; }
 
     // Controls showing the rows stay still while the engine walks them.
     virtual void disableControls() { }

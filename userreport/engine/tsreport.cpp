@@ -1,6 +1,7 @@
 #include "userreport/engine/tsreport.h"
 
 #include "platform/exception.h"
+#include "platform/sheet/cellref.h"
 #include "platform/sheet/f1book.h"
 #include "platform/text/strutils.h"
 #include "platform/ui/messagebox.h"
@@ -30,6 +31,26 @@ public:
     using Exception::Exception;
 };
 
+// A result the sheet cannot hold; its message is the user's.
+class EReportTooLarge : public platform::Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// The rows below the last one holding anything go: the designer gives every
+// band two rows, and a second row left empty would double the sheet's rows.
+int lastRowInUse(const platform::TF1Book &book, const TKvBand &band)
+{
+    const int lastCol = book.LastCol();
+    for (int row = band.LastRow; row > band.FirstRow; --row) {
+        for (int col = 2; col <= lastCol; ++col)
+            if (!book.TextRC(row, col).isEmpty())
+                return row;
+    }
+    return band.FirstRow;
+}
+
 // Group values of different kinds that do not compare simply differ.
 bool valuesDiffer(const FormulaValue &a, const FormulaValue &b)
 {
@@ -44,6 +65,14 @@ bool valuesDiffer(const FormulaValue &a, const FormulaValue &b)
 
 } // namespace
 
+QString reportTooLargeText(int records, int sheetRows)
+{
+    return QStringLiteral("报表共有%1条记录，超出了表格最多能容纳的%2行，无法生成。"
+                          "请缩小查询范围（如较短的日期区间），或改用按单据汇总的报表。")
+        .arg(records)
+        .arg(sheetRows);
+}
+
 TTSReport::TTSReport(TRepQuery &definition, ReportQueryRunner &runner, ReportTemplate style,
     platform::TF1Book &book, std::unique_ptr<TKvFunctionLibrary> library)
     : m_definition(definition)
@@ -54,6 +83,7 @@ TTSReport::TTSReport(TRepQuery &definition, ReportQueryRunner &runner, ReportTem
     , m_title(bkTitle, TitleName)
     , m_masterData(bkMasterData, MasterDataName)
     , m_summary(bkSummary, SummaryName)
+    , m_sheetRowLimit(platform::kMaxRow)
 {
     for (int i = 0; i < definition.Fields.count(); ++i)
         m_dictionary.Aliases.SetVariable(
@@ -94,6 +124,7 @@ bool TTSReport::Generate()
     if (m_window)
         m_window->setFilling(true);
     m_failure.clear();
+    m_tooLarge = false;
     bool controlsDisabled = false;
     try {
         reset();
@@ -101,6 +132,7 @@ bool TTSReport::Generate()
         if (!m_rows)
             throw ETemplateError(QStringLiteral("no result"));
         LoadTemplate();
+        checkSheetFits();
         int row = 1;
         if (m_title.Printable)
             evaluateAndOutput(m_title, row);
@@ -132,6 +164,7 @@ bool TTSReport::Generate()
         finishSheet();
     } catch (const std::exception &e) {
         m_failure = QString::fromUtf8(e.what());
+        m_tooLarge = dynamic_cast<const EReportTooLarge *>(&e) != nullptr;
         if (m_rows) {
             try {
                 m_rows->first();
@@ -142,7 +175,8 @@ bool TTSReport::Generate()
         }
         m_currentBand = nullptr;
         m_registering = false;
-        platform::MessageBox(ReportFailedText, QStringLiteral("系统信息"), platform::MB_ICONINFORMATION);
+        platform::MessageBox(m_tooLarge ? m_failure : ReportFailedText, QStringLiteral("系统信息"),
+            platform::MB_ICONINFORMATION);
         return false;
     }
     m_currentBand = nullptr;
@@ -162,6 +196,7 @@ void TTSReport::reset()
         band->Cells.clear();
         band->ClearAggregates();
         band->RecordCount = 0;
+        band->OutputLastRow = 0;
     }
 }
 
@@ -212,6 +247,7 @@ void TTSReport::LoadTemplate()
 void TTSReport::PrepareBand(TKvBand &band)
 {
     m_book.SetSheet(1);
+    band.OutputLastRow = lastRowInUse(m_book, band);
     const int lastCol = m_book.LastCol();
     const bool registers = band.Kind == bkSummary || band.Kind == bkGroupFooter;
     for (int row = band.FirstRow; row <= band.LastRow; ++row) {
@@ -305,7 +341,30 @@ void TTSReport::evaluate(TKvBand &band)
 void TTSReport::evaluateAndOutput(TKvBand &band, int &row)
 {
     evaluate(band);
+    // Group bands may still overrun a sheet the result's count fitted.
+    if (row - 1 + band.outputRows() > m_sheetRowLimit)
+        throw EReportTooLarge(reportTooLargeText(m_records, m_sheetRowLimit));
     band.Output(m_book, row);
+}
+
+void TTSReport::checkSheetFits()
+{
+    int records = m_rows->recordCount();
+    if (records < 0) {
+        // A cursor that cannot tell is walked once: cheap beside filling its rows.
+        records = 0;
+        for (m_rows->first(); !m_rows->eof(); m_rows->next())
+            ++records;
+        m_rows->first();
+    }
+    m_records = records;
+    qint64 rows = m_title.outputRows() + m_summary.outputRows() + qint64(records) * m_masterData.outputRows();
+    if (records > 0) {
+        for (const TKvGroup &g : m_groups)
+            rows += g.Header->outputRows() + g.Footer->outputRows();
+    }
+    if (rows > m_sheetRowLimit)
+        throw EReportTooLarge(reportTooLargeText(records, m_sheetRowLimit));
 }
 
 void TTSReport::finishSheet()
@@ -322,7 +381,7 @@ void TTSReport::finishSheet()
     m_book.SetSheet(1);
     m_book.DeleteRange(-1, 1, -1, 1, platform::F1ShiftCols);
     if (m_title.Printable) {
-        m_book.SetSelection(m_title.FirstRow, -1, m_title.LastRow, -1);
+        m_book.SetSelection(m_title.FirstRow, -1, m_title.FirstRow + m_title.outputRows() - 1, -1);
         m_book.SetPrintTitlesFromSelection();
     }
     m_book.SetSelection(1, 1, 1, 1);

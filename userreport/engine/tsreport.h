@@ -42,6 +42,9 @@ struct ReportTemplate
 // The message of a generation that failed.
 inline const QString ReportFailedText = QStringLiteral("创建报表时出错,请检查你的报表格式");
 
+// A report whose rows the sheet cannot hold: what the user is told, before any row is filled.
+QString reportTooLargeText(int records, int sheetRows);
+
 // The window an engine run fills and then shows: the report viewer.
 class ReportWindow
 {
@@ -75,6 +78,10 @@ public:
     ReportWindow *window() const { return m_window.get(); }
     // What made the last generation fail (for the log).
     const QString &failure() const { return m_failure; }
+    // The last generation was refused because the sheet cannot hold the result; failure() says so.
+    bool refusedAsTooLarge() const { return m_tooLarge; }
+    // The sheet's rows (its format's limit); lowered by tests to show a report too large for it.
+    void setSheetRowLimit(int rows) { m_sheetRowLimit = rows; }
 
     TKvFunctionLibrary &Library() { return *m_library; }
     TKvDataDictionary &Dictionary() { return m_dictionary; }
@@ -110,6 +117,8 @@ private:
     void FinishGroups(int &row);
     void evaluate(TKvBand &band);
     void evaluateAndOutput(TKvBand &band, int &row);
+    // Refuses a result whose bands cannot fit the sheet, before anything is filled.
+    void checkSheetFits();
     void finishSheet();
 
     // Dotted names the report's result does not hold, resolved once a
@@ -145,6 +154,9 @@ private:
     TKvBand *m_currentBand = nullptr;
     bool m_registering = false;
     QString m_failure;
+    int m_sheetRowLimit;
+    bool m_tooLarge = false;
+    int m_records = 0; // the result's, counted before the fill
 };
 
 } // namespace userreport

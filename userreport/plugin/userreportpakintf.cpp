@@ -1,5 +1,6 @@
 #include "userreport/plugin/userreportpakintf.h"
 
+#include "corelink/bookindexes.h"
 #include "corelink/interfaceregistry.h"
 #include "corelink/units.h"
 #include "platform/ui/messagebox.h"
@@ -7,6 +8,8 @@
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/plugin/storedreportlogin.h"
 #include "userreport/viewer/reportpreview.h"
+
+#include <QDebug>
 
 using namespace userreport;
 
@@ -37,12 +40,23 @@ QList<QPair<QString, QString>> reportValues(const QString &text)
     return values;
 }
 
+// The module's data on the host's book, made at the first call. A book made
+// before the figures' indexes gets them here when the login may make them.
+TdmPrintStyle &printStyleModule()
+{
+    if (!dmPrintStyle) {
+        dmPrintStyle = new TdmPrintStyle();
+        for (const QString &why : corelink::bringBookUpToDate(dmPrintStyle->database()).failed)
+            qWarning().noquote() << "the account book is not up to date:" << why;
+    }
+    return *dmPrintStyle;
+}
+
 qint32 PrintUserReportCall(const QString &, const QString &, corelink::TSParams *params)
 {
     if (!params)
         throw platform::Exception(PrintUserReportName + QStringLiteral(": 没有参数包"));
-    if (!dmPrintStyle)
-        dmPrintStyle = new TdmPrintStyle();
+    printStyleModule();
     dmPrintStyle->SetOperator(params->GetValue(QStringLiteral("Operator")).toString());
     dmPrintStyle->SetAccountBooksID(toInt(params->GetValue(QStringLiteral("iAccountBooksID"))));
     dmPrintStyle->setReportLogin(reportLoginFor(dmPrintStyle->database()));
@@ -111,10 +125,8 @@ void ShowUserReport(const QString &op, qint32 accountBooksId, bool canBrowse, bo
             platform::MB_OK | platform::MB_ICONWARNING);
         return;
     }
-    if (!dmPrintStyle) {
-        dmPrintStyle = new TdmPrintStyle();
-        dmPrintStyle->ViewType = viewType;
-    }
+    if (!dmPrintStyle)
+        printStyleModule().ViewType = viewType;
     dmPrintStyle->SetOperator(op);
     dmPrintStyle->SetAccountBooksID(accountBooksId);
     // Read at each call, so a login set up meanwhile is used from the next report on.

@@ -110,7 +110,7 @@ bool PreviewReport(TdmPrintStyle &dm, TRepQuery &definition, platform::DataSet &
 }
 
 int PrintReportToPdf(TdmPrintStyle &dm, const QString &reportName, const QList<QPair<QString, QString>> &values,
-    const QString &pdfFile)
+    const QString &pdfFile, int sheetRows)
 {
     KeptMessages kept;
     platform::DialogAnswererGuard noBoxes(&kept);
@@ -145,8 +145,11 @@ int PrintReportToPdf(TdmPrintStyle &dm, const QString &reportName, const QList<Q
     HeldRowsRunner runner(run.rows());
     platform::TF1Book book;
     TTSReport report(definition, runner, std::move(*style), book, reportFunctions(dm));
+    if (sheetRows > 0)
+        report.setSheetRowLimit(sheetRows);
     if (!report.Generate())
-        failPrint(ReportFailedText + QStringLiteral(": ") + report.failure(), kept);
+        failPrint(report.refusedAsTooLarge() ? report.failure() : ReportFailedText + QStringLiteral(": ") + report.failure(),
+            kept);
 
     // The shop's figures: the file is the owner's alone, and written whole or not at all.
     try {

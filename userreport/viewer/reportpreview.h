@@ -40,7 +40,8 @@ bool PreviewReport(TdmPrintStyle &dm, TRepQuery &definition, platform::DataSet &
 // fills it. Shows nothing: a missing report or parameter, a refused value, a
 // failed run, a report without print style or a failed fill raises
 // platform::Exception with the reason. Returns the number of pages printed.
+// `sheetRows` is the sheet's limit (lowered by tests to show a report too large for it).
 int PrintReportToPdf(TdmPrintStyle &dm, const QString &reportName, const QList<QPair<QString, QString>> &values,
-    const QString &pdfFile);
+    const QString &pdfFile, int sheetRows = 0);
 
 } // namespace userreport

@@ -10,6 +10,7 @@
 #include "pos/data/datatransfer.h"
 #include "pos/data/posglobals.h"
 
+#include "corelink/bookindexes.h"
 #include "corelink/currency.h"
 #include "platform/db/field.h"
 #include "platform/db/table.h"
@@ -471,6 +472,48 @@ TEST_P(UploadTest, TheServerRefusesANumberedMovementTwice)
         EXPECT_EQ(e.errorCode(), platform::DBIERR_KEYVIOL) << e.what();
     }
     EXPECT_EQ(onServer().cash, 3);
+}
+
+// A book made before the numbered-movement key: the upload makes the key and sends the cash.
+TEST_P(UploadTest, ABookWithoutTheCashKeyGetsItAndTakesTheCash)
+{
+    server().execSQL(QStringLiteral("drop index TurnoverCash_Numbered"));
+    addBill(1);
+    addCash(100.1234, 0, 1);
+    addCash(0, 20, 2);
+
+    ASSERT_TRUE(uploader()->UploadLocalData()) << qPrintable(posdatatest::boxTexts(answers).join(u'\n'));
+
+    EXPECT_EQ(onServer().bills, 1);
+    EXPECT_EQ(onServer().cash, 2);
+    EXPECT_EQ(countRows(local(), QStringLiteral("TurnoverCash")), 0);
+    EXPECT_TRUE(corelink::hasIndex(server(), QStringLiteral("TurnoverCash_Numbered")));
+}
+
+// Numbered movements already sharing an id keep the key away: the upload names them and
+// stops before the cash, every time, with the bills delivered and the cash kept.
+TEST_P(UploadTest, DuplicateNumberedCashOnTheServerStopsOnlyTheCashWithTheirIds)
+{
+    server().execSQL(QStringLiteral("drop index TurnoverCash_Numbered"));
+    const QString insert = QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, OperatorID, Operator) "
+                                          "values (40, :t, 1, 2, '王五')");
+    server().execSQL(insert, {{QStringLiteral("t"), kSold}});
+    server().execSQL(insert, {{QStringLiteral("t"), kSold.addSecs(1)}});
+    addBill(1);
+    addCash(100, 0, 1);
+
+    for (int run = 0; run < 2; ++run) {
+        answers.clear();
+        EXPECT_FALSE(uploader()->UploadLocalData());
+        const QStringList shown = posdatatest::boxTexts(answers);
+        ASSERT_EQ(shown.size(), 1) << run;
+        EXPECT_TRUE(shown.first().contains(QStringLiteral("id 40 (2 行)"))) << qPrintable(shown.first());
+        EXPECT_TRUE(shown.first().contains(QStringLiteral("出入款数据未提交"))) << qPrintable(shown.first());
+        EXPECT_EQ(onServer().bills, 1);
+        EXPECT_EQ(onServer().cash, 0);
+        EXPECT_EQ(countRows(local(), QStringLiteral("TurnoverCash")), 1);
+    }
+    EXPECT_FALSE(corelink::hasIndex(server(), QStringLiteral("TurnoverCash_Numbered")));
 }
 
 // The upload the sale window runs, with the register's locks.

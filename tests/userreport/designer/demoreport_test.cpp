@@ -10,6 +10,7 @@
 #include "tests/userreport/reportdbfixture.h"
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/definitions/reportstore.h"
+#include "userreport/engine/tsreport.h"
 #include "userreport/designer/frmdesignprintstyle.h"
 #include "userreport/viewer/reportpreview.h"
 
@@ -352,6 +353,77 @@ TEST_P(DemoReportTest, PrintRefusalsNameTheirReason)
         }
         EXPECT_FALSE(QFile::exists(pdf));
     }
+    EXPECT_TRUE(answers.calls().isEmpty()) << "nothing is shown";
+}
+
+// A month of bills too many for the sheet: each line takes one sheet row (the content
+// band's second row is empty), and a result the sheet cannot hold is refused before the
+// fill with what to do, not failed half-way. The sheet's limit is lowered to the test's size.
+TEST_P(DemoReportTest, EachLineTakesOneRowAndAReportTooLargeIsRefusedFirst)
+{
+    loadDemoReport();
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("月报.pdf"));
+    const QList<QPair<QString, QString>> april {
+        { QStringLiteral("开始日期"), QStringLiteral("4/1/2024") }, { QStringLiteral("结束日期"), QStringLiteral("4/30/2024") }
+    };
+    int lines = 0;
+    const auto addBill = [&](int bill, int count) {
+        const QString code = QStringLiteral("24041%1001010100%2").arg(bill % 10).arg(bill % 10);
+        exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                            "returntag, amount) values (:c, 1, '2024-04-1%1 09:00:00.000', 1, 1, 1, 0)")
+                 .arg(bill % 10),
+            { { QStringLiteral("c"), code } });
+        for (int i = 1; i <= count; ++i, ++lines)
+            exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice, "
+                                "amount) values (:c, :i, 1, 1, 1.2345, 1.2345)"),
+                { { QStringLiteral("c"), code }, { QStringLiteral("i"), i } });
+    };
+    // The smallest sheet the report prints into: it prints at every larger one.
+    const auto smallestSheet = [&] {
+        int low = 1, high = 400;
+        while (low < high) {
+            const int mid = (low + high) / 2;
+            try {
+                PrintReportToPdf(*dm, DemoReportName, april, pdf, mid);
+                high = mid;
+            } catch (const platform::Exception &) {
+                low = mid + 1;
+            }
+        }
+        return low;
+    };
+    addBill(1, 6);
+    addBill(2, 4);
+    const int rows = smallestSheet();
+    ASSERT_LT(rows, 400);
+    // Three more lines of a bill already there: three more rows.
+    exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice, amount) "
+                        "select bilLevelCode, itemno + 10, Commodityid, UnitQty, UnitPrice, amount "
+                        "from PosComputerBillDetail where bilLevelCode like '240411%' and itemno <= 3"));
+    lines += 3;
+    EXPECT_EQ(smallestSheet(), rows + 3);
+
+    const struct
+    {
+        int sheetRows;
+        const char *why;
+    } refused[] = { { rows + 2, "the groups overrun while filling" }, { lines, "fewer rows than records: before the fill" } };
+    for (const auto &c : refused) {
+        QFile::remove(pdf);
+        try {
+            PrintReportToPdf(*dm, DemoReportName, april, pdf, c.sheetRows);
+            ADD_FAILURE() << "printed into " << c.sheetRows << " rows: " << c.why;
+        } catch (const platform::Exception &e) {
+            EXPECT_EQ(e.message(), reportTooLargeText(lines, c.sheetRows)) << c.why;
+            for (const QString &part : { QString::number(lines) + QStringLiteral("条记录"), QString::number(c.sheetRows) + QStringLiteral("行"),
+                     QStringLiteral("缩小查询范围"), QStringLiteral("按单据汇总") })
+                EXPECT_TRUE(e.message().contains(part)) << e.message().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(pdf)) << c.why;
+    }
+    QFile::remove(pdf);
+    EXPECT_GE(PrintReportToPdf(*dm, DemoReportName, april, pdf), 1);
     EXPECT_TRUE(answers.calls().isEmpty()) << "nothing is shown";
 }
 

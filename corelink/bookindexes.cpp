@@ -1,0 +1,130 @@
+#include "corelink/bookindexes.h"
+
+#include "platform/db/database.h"
+#include "platform/exception.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace corelink {
+
+namespace {
+
+BookIndex index(const char *name, const char *table, const char *definition, bool unique = false)
+{
+    return BookIndex { QString::fromLatin1(name), QString::fromLatin1(table), QString::fromLatin1(definition), unique };
+}
+
+// The report figures filter one dimension and a range of days: with the day
+// second, a figure reads the rows of its code and days, not every row of the days.
+QList<BookIndex> makeLaterIndexes()
+{
+    return {
+        index("TurnoverCash_Numbered", "TurnoverCash", "(id) WHERE id <> 0", true),
+        index("SaleDetailLine_Commodity", "SaleDetailLine", "(Commodity_Code, InvoiceDate)"),
+        index("SaleDetailLine_Client", "SaleDetailLine", "(Client_Code, InvoiceDate)"),
+        index("SaleDetailLine_Salesman", "SaleDetailLine", "(Exeman_Name, InvoiceDate)"),
+        index("SaleDetailLine_Store", "SaleDetailLine", "(Store_Name, InvoiceDate)"),
+        index("StockMovementLine_Commodity", "StockMovementLine", "(Commodity_Code, InvoiceDate)"),
+        index("StockMovementLine_Store", "StockMovementLine", "(Store_Name, InvoiceDate)"),
+        index("PurchaseDetailLine_Commodity", "PurchaseDetailLine", "(Commodity_Code, InvoiceDate)"),
+        index("PurchaseDetailLine_Vendor", "PurchaseDetailLine", "(Vendor_Code, InvoiceDate)"),
+        index("PurchaseDetailLine_Salesman", "PurchaseDetailLine", "(Exeman_Name, InvoiceDate)"),
+        index("PurchaseDetailLine_Store", "PurchaseDetailLine", "(Store_Name, InvoiceDate)"),
+    };
+}
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *p = dynamic_cast<const platform::Exception *>(&e))
+        return p->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// Made where missing; `if not exists` as well, for a program that made it meanwhile.
+void create(platform::Database &db, const BookIndex &ix)
+{
+    if (!hasIndex(db, ix.name))
+        db.execSQL(ix.createStatement());
+}
+
+} // namespace
+
+QString BookIndex::createStatement() const
+{
+    return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 %4")
+        .arg(unique ? QStringLiteral("UNIQUE ") : QString(), name, table, definition);
+}
+
+const QList<BookIndex> &laterBookIndexes()
+{
+    static const QList<BookIndex> list = makeLaterIndexes();
+    return list;
+}
+
+const BookIndex &cashKeyIndex()
+{
+    return laterBookIndexes().first();
+}
+
+bool hasIndex(const platform::Database &db, const QString &name)
+{
+    const QString sql = db.engine() == platform::Engine::SQLite
+        ? QStringLiteral("select 1 from sqlite_master where type = 'index' and lower(name) = lower(:name)")
+        : QStringLiteral("select 1 from pg_indexes where schemaname = 'public' and indexname = lower(:name)");
+    QSqlQuery q = db.run(sql, { { QStringLiteral("name"), name } });
+    return q.next();
+}
+
+QStringList duplicateNumberedCash(const platform::Database &db)
+{
+    QSqlQuery q = db.run(QStringLiteral("select id, count(*) from TurnoverCash where id <> 0 group by id "
+                                        "having count(*) > 1 order by id limit 5"));
+    QStringList ids;
+    while (q.next())
+        ids << QStringLiteral("id %1 (%2 行)").arg(q.value(0).toLongLong()).arg(q.value(1).toLongLong());
+    return ids;
+}
+
+QString ensureCashKey(platform::Database &db)
+{
+    try {
+        if (hasIndex(db, cashKeyIndex().name))
+            return {};
+        const QStringList duplicates = duplicateNumberedCash(db);
+        if (!duplicates.isEmpty())
+            return QStringLiteral("服务器上的出入款编号有重复：%1。请先更正这些出入款，出入款数据未提交。")
+                .arg(duplicates.join(QStringLiteral("，")));
+        create(db, cashKeyIndex());
+        return {};
+    } catch (const std::exception &e) {
+        return QStringLiteral("服务器缺少出入款编号的唯一索引 %1，且无法建立：%2。出入款数据未提交。")
+            .arg(cashKeyIndex().name, errorText(e));
+    }
+}
+
+BookUpgrade bringBookUpToDate(platform::Database &db)
+{
+    BookUpgrade result;
+    for (const BookIndex &ix : laterBookIndexes()) {
+        try {
+            if (db.matchTableName(ix.table).isEmpty() || hasIndex(db, ix.name))
+                continue;
+            if (&ix == &cashKeyIndex()) {
+                const QString why = ensureCashKey(db);
+                if (!why.isEmpty()) {
+                    result.failed << why;
+                    continue;
+                }
+            } else {
+                create(db, ix);
+            }
+            result.created << ix.name;
+        } catch (const std::exception &e) {
+            result.failed << QStringLiteral("%1: %2").arg(ix.name, errorText(e));
+        }
+    }
+    return result;
+}
+
+} // namespace corelink

@@ -1,0 +1,56 @@
+#pragma once
+
+// Indexes the account book gained after books were first made. A book made
+// before one of them gets it when a program opens the book: the same list on
+// both engines, each index made only where it is missing.
+
+#include "corelink/corelink_export.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+class Database;
+}
+
+namespace corelink {
+
+struct CORELINK_EXPORT BookIndex
+{
+    QString name;
+    QString table;
+    // `create index ... on <table> <definition>`: the columns and any `where`.
+    QString definition;
+    bool unique = false;
+
+    QString createStatement() const;
+};
+
+// The cash upload's key: numbered movements (id other than 0) are unique.
+CORELINK_EXPORT const BookIndex &cashKeyIndex();
+// Every later index, the cash key first.
+CORELINK_EXPORT const QList<BookIndex> &laterBookIndexes();
+
+CORELINK_EXPORT bool hasIndex(const platform::Database &db, const QString &name);
+
+// Numbered cash movements sharing an id, as "id 7 (2 行)", lowest ids first, at most five.
+CORELINK_EXPORT QStringList duplicateNumberedCash(const platform::Database &db);
+
+// What stops the cash key from being made: duplicate numbered movements (named)
+// or the database's refusal. Empty when the key is there, made now if it was missing.
+CORELINK_EXPORT QString ensureCashKey(platform::Database &db);
+
+struct BookUpgrade
+{
+    QStringList created;
+    // One text per index that could not be made, saying why.
+    QStringList failed;
+};
+
+// Makes every later index the book lacks; a table the book does not have is
+// skipped. Never throws: a login without the right to make indexes (a register
+// on PostgreSQL) keeps working on the book as it is.
+CORELINK_EXPORT BookUpgrade bringBookUpToDate(platform::Database &db);
+
+} // namespace corelink
