@@ -1,0 +1,181 @@
+// A report of 1,000 rows that calls 商品销售金额(code, first of May, end of May) in
+// each row, over a book of 100,000 May sale lines (and April's besides): each call
+// must read its commodity's lines, not the month's. Measured against one statement
+// that sums the month by commodity, the month's lines read once. SQLite always;
+// PostgreSQL too when TAVOR_TEST_PG names a server.
+
+#include "bench/support/benchsupport.h"
+#include "platform/db/database.h"
+#include "platform/db/schemarunner.h"
+#include "tests/userreport/reportenginefixture.h"
+#include "userreport/business/businessbinding.h"
+#include "userreport/formula/functionlibrary.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QHash>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cmath>
+#include <memory>
+
+using namespace platform;
+using namespace userreport;
+
+namespace {
+
+const int kLines = benchsupport::scaled(100000);
+const int kRows = std::min(1000, benchsupport::scaled(1000));
+constexpr int kCommodities = 1000;
+const QDate kMay(2026, 5, 1);
+
+double days(QDate d)
+{
+    return double(QDate(1899, 12, 30).daysTo(d));
+}
+
+QString code(int i)
+{
+    return QStringLiteral("C%1").arg(i % kCommodities);
+}
+
+struct Book
+{
+    std::unique_ptr<QTemporaryDir> dir;
+    Endpoint endpoint;
+    QString name;
+    std::unique_ptr<Database> db;
+    QHash<QString, double> mayByCommodity; // the month summed by one statement
+};
+
+// Lines of May, one in five of April; amounts of four decimals.
+void fillLines(Database &db)
+{
+    db.StartTransaction();
+    QSqlQuery line(db.connection());
+    line.prepare(QStringLiteral("insert into SaleDetailLine (LineID, InvoiceDate, BillSequenceName, Commodity_Code, "
+                                "Client_Code, Exeman_Name, Store_Name, CommodityAmt, Base_Qty, TaxAmt, Base_APrice) "
+                                "values (?, ?, '零售单', ?, ?, ?, ?, ?, 1, 0, 1)"));
+    const int april = kLines / 5;
+    for (int i = 0; i < kLines + april; ++i) {
+        const QDate day = i < kLines ? kMay.addDays(i % 31) : kMay.addDays(-1 - i % 30);
+        line.addBindValue(i + 1);
+        line.addBindValue(day.startOfDay().addSecs(3600 * (8 + i % 12)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        line.addBindValue(code(i * 7));
+        line.addBindValue(QStringLiteral("K%1").arg(i % 50));
+        line.addBindValue(QStringLiteral("营业员%1").arg(i % 20));
+        line.addBindValue(QStringLiteral("门店%1").arg(i % 5));
+        line.addBindValue(double(1 + i % 97) + 0.1234);
+        if (!line.exec())
+            qFatal("a sale line was not written");
+    }
+    line.finish();
+    db.Commit();
+}
+
+std::unique_ptr<Book> makeBook(Engine engine)
+{
+    auto b = std::make_unique<Book>();
+    b->name = QStringLiteral("tavorbench_figures_%1").arg(QCoreApplication::applicationPid());
+    if (engine == Engine::SQLite) {
+        b->dir = std::make_unique<QTemporaryDir>();
+        b->endpoint.directory = b->dir->path();
+    } else {
+        b->endpoint = ServerResolver().resolve(qEnvironmentVariable("TAVOR_TEST_PG"));
+        Database::dropDatabase(b->endpoint, b->name);
+    }
+    SchemaRunner::createDatabase(b->endpoint, b->name, SchemaRunner::defaultRoot(), QStringLiteral("accountbook"));
+    b->db = std::make_unique<Database>();
+    b->db->setEndpoint(b->endpoint);
+    b->db->Params().setValue(QStringLiteral("DATABASE NAME"), b->name);
+    b->db->Open();
+    fillLines(*b->db);
+    b->db->execSQL(engine == Engine::SQLite ? QStringLiteral("analyze") : QStringLiteral("analyze SaleDetailLine"));
+    return b;
+}
+
+std::unique_ptr<Book> books[2];
+
+void dropBooks()
+{
+    if (Book *pg = books[1].get()) {
+        pg->db.reset();
+        Database::dropDatabase(pg->endpoint, pg->name);
+    }
+    for (auto &b : books)
+        b.reset();
+}
+
+Book &book(const benchmark::State &state)
+{
+    std::unique_ptr<Book> &slot = books[state.range(0) == 0 ? 0 : 1];
+    if (!slot) {
+        if (!books[0] && !books[1])
+            benchsupport::atExit(dropBooks);
+        slot = makeBook(state.range(0) == 0 ? Engine::SQLite : Engine::PostgreSQL);
+    }
+    return *slot;
+}
+
+// The month summed by commodity in one statement: what each row's figure must show.
+QHash<QString, double> monthByCommodity(const Database &db)
+{
+    QSqlQuery q = db.run(QStringLiteral("select Commodity_Code, sum(CommodityAmt) from SaleDetailLine "
+                                        "where InvoiceDate >= :a and InvoiceDate < :b group by Commodity_Code"),
+        { { QStringLiteral("a"), QVariant(kMay.startOfDay()) },
+            { QStringLiteral("b"), QVariant(kMay.addMonths(1).startOfDay()) } });
+    QHash<QString, double> sums;
+    while (q.next())
+        sums.insert(q.value(0).toString(), q.value(1).toDouble());
+    return sums;
+}
+
+void BM_MonthByCommodityOnce(benchmark::State &state)
+{
+    Book &b = book(state);
+    for (auto _ : state) {
+        b.mayByCommodity = monthByCommodity(*b.db);
+        if (!benchsupport::did(state, b.mayByCommodity.size() == std::min(kCommodities, kLines), "a commodity's month is missing"))
+            break;
+    }
+}
+BENCHMARK(BM_MonthByCommodityOnce)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
+
+void BM_FigurePerReportRow(benchmark::State &state)
+{
+    benchsupport::baseline(state, "BM_MonthByCommodityOnce");
+    Book &b = book(state);
+    if (b.mayByCommodity.isEmpty())
+        b.mayByCommodity = monthByCommodity(*b.db);
+    userreporttest::FixtureRunner runner({ { QStringLiteral("Field0"), ResultColumnType::Text } });
+    for (int i = 0; i < kRows; ++i)
+        runner.rows.appendRow({ FormulaValue(code(i)) });
+    TRepQuery definition = userreporttest::definitionWithOutputs({ QStringLiteral("编码") });
+    userreporttest::TemplateBuilder t;
+    t.cell(1, 2, QStringLiteral("五月销售"));
+    t.cell(2, 2, QStringLiteral("{[编码]}"));
+    t.cell(2, 3, QStringLiteral("{商品销售金额([编码], %1, %2, '')}").arg(days(kMay)).arg(days(kMay.addMonths(1).addDays(-1))));
+    t.cell(3, 2, QStringLiteral("合计"));
+    t.band(1, 1).band(2, 2).band(3, 3);
+    const ReportTemplate style = t.build();
+
+    for (auto _ : state) {
+        auto library = std::make_unique<TKvFunctionLibrary>();
+        library->AddFunction(304, QStringLiteral("商品销售金额"), QStringLiteral("销售管理"), {}, {});
+        library->setBusinessFunctions(business::makeBusinessBinding(*b.db));
+        platform::TF1Book sheet;
+        TTSReport report(definition, runner, style, sheet, std::move(library));
+        if (!benchsupport::did(state, report.Generate(), "the report was not made"))
+            break;
+        // Each row's figure is its commodity's month, to the cent of each line.
+        int right = 0;
+        for (int row = 2; row <= kRows + 1; ++row)
+            right += std::fabs(sheet.NumberRC(row, 2) - b.mayByCommodity.value(sheet.TextRC(row, 1))) < 0.005;
+        if (!benchsupport::did(state, right == kRows, "a row's figure is not its commodity's month"))
+            break;
+    }
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_FigurePerReportRow)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(1));
+
+} // namespace

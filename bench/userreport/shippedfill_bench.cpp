@@ -1,0 +1,253 @@
+// The shipped report's layout (销售单据报表: a group per bill, a line per row, the
+// totals) filled from 200,000 sale lines through the report engine, against the same
+// cells written straight into the sheet. Each fill runs in a process of its own, so
+// its peak resident memory is its own and not a heap earlier benchmarks grew: the
+// child reports the fill's time, the memory it added per line, the sheet's rows and a
+// hash of what the sheet shows (the same work before and after a change).
+
+#include "bench/support/benchsupport.h"
+#include "platform/db/database.h"
+#include "platform/db/schemarunner.h"
+#include "platform/sheet/f1book.h"
+#include "tests/userreport/reportenginefixture.h"
+#include "userreport/definitions/reportstore.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
+
+using namespace platform;
+using namespace userreport;
+
+namespace {
+
+const int kLines = benchsupport::scaled(200000);
+constexpr int kLinesPerBill = 5;
+const char *const ChildVariable = "TAVOR_BENCH_SHIPPED_FILL";
+const QString ReportName = QStringLiteral("销售单据报表");
+
+struct Shipped
+{
+    TRepQuery definition;
+    ReportTemplate style;
+};
+
+// The report as the demo book ships it.
+Shipped shippedReport()
+{
+    QTemporaryDir dir;
+    Endpoint endpoint;
+    endpoint.directory = dir.path();
+    const QString root = SchemaRunner::defaultRoot();
+    SchemaRunner::createDatabase(endpoint, QStringLiteral("shipped"), root, QStringLiteral("accountbook"));
+    Shipped s;
+    {
+        Database db;
+        db.setEndpoint(endpoint);
+        db.Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("shipped"));
+        db.Open();
+        for (const char *file : { "demo/accountbook.sql", "demo/accountbook-sqlite.sql" })
+            SchemaRunner::runScriptFile(db, QDir(root).filePath(QString::fromLatin1(file)));
+        QSqlQuery q = db.run(QStringLiteral("select Query_Id, ReportFile, PrintStyleFormat from MAKEREPORTSQL where Query_Name = :n"),
+            { { QStringLiteral("n"), ReportName } });
+        if (!q.next())
+            qFatal("the demo book has no 销售单据报表");
+        const int id = q.value(0).toInt();
+        s.style = { q.value(1).toByteArray(), q.value(2).toString() };
+        q.finish();
+        if (ReportStore(db).load(id, s.definition) != ReportStore::Load::Loaded)
+            qFatal("the shipped scheme does not load");
+    }
+    return s;
+}
+
+// The result rows the report's statement gives: 单号, 商品名称, 数量, 单价, 金额, 行号.
+void fillRows(MemoryResultCursor &rows, const TRepQuery &definition)
+{
+    if (definition.Fields.count() != 6)
+        qFatal("the shipped report's fields changed");
+    for (int i = 0; i < kLines; ++i) {
+        const int bill = i / kLinesPerBill;
+        const double qty = 1 + i % 4;
+        const double price = 0.5 + (i % 37) * 1.25;
+        rows.appendRow({ FormulaValue(QStringLiteral("24%1").arg(bill, 14, 10, QLatin1Char('0'))),
+            FormulaValue(QStringLiteral("商品%1 500ml").arg(i % 350)), FormulaValue(qty), FormulaValue(price),
+            FormulaValue(qty * price), FormulaValue(qint64(1 + i % kLinesPerBill)) });
+    }
+}
+
+std::vector<MemoryResultCursor::Column> columnsOf(const TRepQuery &definition)
+{
+    std::vector<MemoryResultCursor::Column> columns;
+    for (int i = 0; i < definition.Fields.count(); ++i)
+        columns.push_back({ QStringLiteral("Field%1").arg(i),
+            definition.Fields.item(i)->DataType == QStringLiteral("字符") ? ResultColumnType::Text : ResultColumnType::Other });
+    return columns;
+}
+
+// What the sheet shows, hashed row by row.
+QByteArray sheetHash(const TF1Book &book)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (int r = 1; r <= book.LastRow(); ++r) {
+        for (int c = 1; c <= book.LastCol(); ++c) {
+            hash.addData(book.TextRC(r, c).toUtf8());
+            hash.addData(QByteArrayView("\t"));
+        }
+        hash.addData(QByteArrayView("\n"));
+    }
+    return hash.result().left(6).toHex();
+}
+
+// The same cells without the engine: per line its values into one template row and a
+// row copy; per bill a header and a footer row.
+void rawFill(TF1Book &book, MemoryResultCursor &rows)
+{
+    book.InsertSheets(2, 1);
+    int out = 1;
+    QString bill;
+    double subtotal = 0;
+    const auto footer = [&] {
+        book.SetTextRC(2, 2, QStringLiteral("小计"));
+        book.SetNumberRC(2, 5, subtotal);
+        book.CopyRangeEx(2, out, -1, out, -1, book.SS(), 1, 2, -1, 2, -1);
+        ++out;
+    };
+    for (rows.first(); !rows.eof(); rows.next()) {
+        if (rows.value(0).toText() != bill) {
+            if (!bill.isEmpty())
+                footer();
+            bill = rows.value(0).toText();
+            subtotal = 0;
+            book.SetTextRC(3, 2, QStringLiteral("单号 ") + bill);
+            book.CopyRangeEx(2, out, -1, out, -1, book.SS(), 1, 3, -1, 3, -1);
+            ++out;
+        }
+        book.SetTextRC(1, 2, rows.value(1).toText());
+        for (int c = 2; c < 5; ++c)
+            book.SetNumberRC(1, 1 + c, rows.value(c).toDouble());
+        subtotal += rows.value(4).toDouble();
+        book.CopyRangeEx(2, out, -1, out, -1, book.SS(), 1, 1, -1, 1, -1);
+        ++out;
+    }
+    footer();
+    book.SetSheet(2);
+}
+
+// The child: one fill of `mode` ("engine" or "raw"), its figures on one line of stdout.
+void BM_ShippedFillChild(benchmark::State &state)
+{
+    const QByteArray mode = qgetenv(ChildVariable);
+    Shipped shipped = shippedReport();
+    userreporttest::FixtureRunner runner(columnsOf(shipped.definition));
+    fillRows(runner.rows, shipped.definition);
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = benchsupport::residentMiB();
+        benchsupport::resetPeakMemory();
+        QElapsedTimer timer;
+        timer.start();
+        TF1Book book;
+        bool made = true;
+        if (mode == "raw") {
+            rawFill(book, runner.rows);
+        } else {
+            TTSReport report(shipped.definition, runner, shipped.style, book);
+            made = report.Generate();
+            if (!made)
+                std::fprintf(stderr, "the report was not made: %s\n", qPrintable(report.failure()));
+        }
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        const double grown = benchsupport::peakResidentMiB() - before;
+        std::printf("SHIPPEDFILL %d %.6f %.3f %d %s\n", made ? 1 : 0, seconds, grown * 1024.0 / kLines, book.LastRow(),
+            sheetHash(book).constData());
+        std::fflush(stdout);
+    }
+}
+
+struct ChildFigures
+{
+    bool made = false;
+    double seconds = 0;
+    double kbPerLine = 0;
+    int rows = 0;
+    QByteArray hash;
+};
+
+ChildFigures runChild(const char *mode)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(ChildVariable), QString::fromLatin1(mode));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--benchmark_filter=^BM_ShippedFillChild/") });
+    ChildFigures f;
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return f;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 6 && parts[0] == "SHIPPEDFILL") {
+            f.made = parts[1] == "1";
+            f.seconds = parts[2].toDouble();
+            f.kbPerLine = parts[3].toDouble();
+            f.rows = parts[4].toInt();
+            f.hash = parts[5];
+        }
+    }
+    return f;
+}
+
+void measureChild(benchmark::State &state, const char *mode, int minimumRows)
+{
+    ChildFigures f;
+    for (auto _ : state) {
+        f = runChild(mode);
+        if (!benchsupport::did(state, f.made && f.rows >= minimumRows, "the fill did not give the sheet its rows"))
+            break;
+        state.SetIterationTime(f.seconds);
+    }
+    state.counters["KB/line"] = f.kbPerLine;
+    state.counters["sheet rows"] = f.rows;
+    state.counters["sheet hash"] = double(f.hash.toLongLong(nullptr, 16));
+}
+
+// Header and footer per bill, a row per line.
+const int kRawRows = kLines + 2 * (kLines / kLinesPerBill);
+
+void BM_ShippedLayoutRawFill(benchmark::State &state)
+{
+    measureChild(state, "raw", kRawRows);
+}
+
+void BM_ShippedLayoutFill(benchmark::State &state)
+{
+    benchsupport::baseline(state, "BM_ShippedLayoutRawFill");
+    measureChild(state, "engine", kLines);
+}
+
+// In the child only the child's benchmark exists.
+const bool registered = [] {
+    if (std::getenv(ChildVariable)) {
+        benchmark::RegisterBenchmark("BM_ShippedFillChild", BM_ShippedFillChild)->Iterations(1);
+        return true;
+    }
+    benchmark::RegisterBenchmark("BM_ShippedLayoutRawFill", BM_ShippedLayoutRawFill)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(benchsupport::iterations(2));
+    benchmark::RegisterBenchmark("BM_ShippedLayoutFill", BM_ShippedLayoutFill)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(benchsupport::iterations(2));
+    return true;
+}();
+
+} // namespace
