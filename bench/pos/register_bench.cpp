@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -59,6 +60,13 @@ void writeFile(const QString &path, const QByteArray &text)
         f.write(text);
 }
 
+int freeLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
 bool listening(int port)
 {
     QTcpSocket s;
@@ -79,8 +87,10 @@ void BM_RegisterStartToSaleWindow(benchmark::State &state)
         state.SkipWithError("no sqlite3 shell to make the demo book");
         return;
     }
-    const int port = 20000 + int(getpid() % 9000);
-    writeFile(home.filePath(QStringLiteral("Sets.ini")), QStringLiteral("[NetInfo]\nServerPort=%1\n").arg(port).toUtf8());
+    const int port = freeLoopbackPort();
+    // One server of several: another one running on this computer (a demo, a test) is no obstacle.
+    writeFile(home.filePath(QStringLiteral("Sets.ini")),
+        QStringLiteral("[NetInfo]\nServerPort=%1\nMultiServer=true\n").arg(port).toUtf8());
     writeFile(QDir(settings).filePath(QStringLiteral("Servers.ini")),
         QStringLiteral("[Servers]\n127.0.0.1=sqlite:%1\n").arg(data).toUtf8());
     writeFile(QDir(reg).filePath(QStringLiteral("Set.ini")),
@@ -93,10 +103,15 @@ void BM_RegisterStartToSaleWindow(benchmark::State &state)
     server.setProcessEnvironment(env);
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start(bin(QStringLiteral("TSCorvantaServer")), { QStringLiteral("--home"), home.path(), QStringLiteral("--settings-root"), settings });
+    server.waitForStarted();
     QElapsedTimer up;
     up.start();
-    while (!listening(port) && up.elapsed() < 30000)
+    while (!listening(port) && server.state() == QProcess::Running && up.elapsed() < 30000)
         QThread::msleep(50);
+    if (server.state() != QProcess::Running) {
+        state.SkipWithError("the server ended before it listened (its lines are above)");
+        return;
+    }
 
     const QStringList args { QStringLiteral("--home"), reg, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
         QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--login"),

@@ -4,6 +4,8 @@
 #include "platform/text/format.h"
 #include "platform/text/gbk.h"
 
+#include <cmath>
+
 using namespace platform;
 
 namespace {
@@ -42,7 +44,10 @@ void BM_FormatFloat(benchmark::State &state)
     const QString pattern = QStringLiteral("#,##0.00");
     double v = 1234567.891;
     for (auto _ : state) {
-        if (!benchsupport::did(state, FormatFloat(pattern, v).startsWith(QLatin1String("1,234,")), "the number was not formatted"))
+        // The very number formatted, to the cent, with its thousands grouped.
+        QString text = FormatFloat(pattern, v);
+        const bool grouped = text.size() >= 7 && text.at(text.size() - 7) == u',';
+        if (!benchsupport::did(state, grouped && std::abs(text.remove(u',').toDouble() - v) < 0.006, "the number was not formatted"))
             break;
         v += 0.01;
     }
