@@ -12,6 +12,7 @@
 #include "userreport/formula/functionlibrary.h"
 #include "userreport/formula/reportscope.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -419,6 +420,93 @@ TEST_P(BusinessFigures, FigureSumsAreExactMoney)
     FigureStatement none(QStringLiteral("InAmt"), QStringLiteral("s"), QStringLiteral("ViewInvInout"));
     none.equals(QStringLiteral("Store_Name"), QStringLiteral("没有"));
     EXPECT_EQ(none.sum(db()), corelink::Currency());
+}
+
+// A line of the large data set below: one opening amount of 500 billion,
+// then two-decimal and four-decimal amounts and weighed quantities in turn.
+// Added as doubles one after the other, the 1,000 lines come out 0.0037 short,
+// a cent off on the page.
+QString largeBookLine(int i)
+{
+    if (i == 0)
+        return QStringLiteral("500000000000.00");
+    switch (i % 3) {
+    case 0:
+        return QStringLiteral("0.%1").arg(i % 9 + 1, 2, 10, QLatin1Char('0'));
+    case 1:
+        return QStringLiteral("0.0") + QString::number(i % 9 + 1) + QStringLiteral("37");
+    default:
+        return QStringLiteral("0.") + QString::number(i % 5 + 1) + QStringLiteral("25");
+    }
+}
+
+// Inserts `count` rows of `row(i)` in statements of 250 rows.
+void insertRows(platform::Database &db, const QString &head, int count, const std::function<QString(int)> &row)
+{
+    for (int first = 0; first < count; first += 250) {
+        QStringList rows;
+        for (int i = first; i < std::min(count, first + 250); ++i)
+            rows << row(i);
+        db.execSQL(head + rows.join(QStringLiteral(", ")));
+    }
+}
+
+// Every ranged, monthly and yearly figure over a month of 1,000 lines is the
+// exact (decimal) sum on both engines, to the double nearest it.
+TEST_P(BusinessFigures, FiguresOverManyLinesAreTheExactSum)
+{
+    constexpr int Lines = 1000;
+    const QString exact = QStringLiteral("500000000139.3271"); // the decimal sum of the lines
+    corelink::Currency hand;
+    for (int i = 0; i < Lines; ++i)
+        hand += *corelink::Currency::tryFromDecimal(largeBookLine(i));
+    ASSERT_EQ(hand, *corelink::Currency::tryFromDecimal(exact));
+    const auto date = [](int i) { return QStringLiteral("'2027-06-%1 10:00:00.000'").arg(i % 28 + 1, 2, 10, QLatin1Char('0')); };
+    insertRows(db(), QStringLiteral("insert into SaleDetailLine values "), Lines, [&](int i) {
+        const QString v = largeBookLine(i);
+        return QStringLiteral("(%1, %2, '零售单', 'CX', 'KX', '周七', 'SX', %3, %3, %3, 1)").arg(1000 + i).arg(date(i), v);
+    });
+    insertRows(db(), QStringLiteral("insert into PurchaseDetailLine values "), Lines, [&](int i) {
+        const QString v = largeBookLine(i);
+        return QStringLiteral("(%1, %2, '进货单', 'CX', 'VX', '周七', 'SX', %3, %3, %3)").arg(1000 + i).arg(date(i), v);
+    });
+    insertRows(db(), QStringLiteral("insert into StockMovementLine values "), Lines, [&](int i) {
+        const QString v = largeBookLine(i);
+        return QStringLiteral("(%1, %2, '进货单', 'CX', 'SX', %3, 0, %3, 0)").arg(1000 + i).arg(date(i), v);
+    });
+    // Orders: one line a line of the set, quantity 1 at its price.
+    db().execSQL(QStringLiteral("insert into SalesOrder values (1000, 1, NULL, '2027-06-10 09:00:00.000')"));
+    QStringList centsLines;
+    corelink::Currency orderHand;
+    for (int i = 0; i < Lines; i += 3) {
+        centsLines << largeBookLine(i);
+        orderHand += *corelink::Currency::tryFromDecimal(largeBookLine(i));
+    }
+    insertRows(db(), QStringLiteral("insert into SalesOrderDetail values "), int(centsLines.size()), [&](int i) {
+        return QStringLiteral("(%1, 1000, 1, 1, 0, %2)").arg(1000 + i).arg(centsLines[i]);
+    });
+
+    const QString june = QStringLiteral("%1, %2").arg(day(2027, 6, 1), day(2027, 6, 30));
+    const auto ranged = [&](const char *code) { return QStringLiteral("'%1', %2, ''").arg(QString::fromUtf8(code), june); };
+    const std::vector<std::pair<int, QString>> figures = {
+        { 304, ranged("CX") }, { 305, ranged("CX") }, { 306, ranged("CX") }, { 312, ranged("KX") },
+        { 313, ranged("KX") }, { 314, ranged("KX") }, { 324, ranged("周七") }, { 325, ranged("周七") },
+        { 327, ranged("SX") }, { 328, ranged("SX") }, { 330, QStringLiteral("2027, 6") }, { 331, QStringLiteral("2027, 6") },
+        { 332, QStringLiteral("2027") }, { 333, QStringLiteral("2027") },
+        { 204, ranged("CX") }, { 205, ranged("CX") }, { 206, ranged("CX") }, { 211, ranged("VX") },
+        { 212, ranged("VX") }, { 221, ranged("周七") }, { 222, ranged("周七") }, { 223, ranged("SX") },
+        { 224, ranged("SX") }, { 225, QStringLiteral("2027, 6") }, { 226, QStringLiteral("2027, 6") },
+        { 227, QStringLiteral("2027") }, { 228, QStringLiteral("2027") },
+        { 401, QStringLiteral("'CX', 'SX', ") + day(2027, 6, 30) }, { 405, QStringLiteral("'CX', 'SX', ") + day(2027, 6, 30) },
+        { 402, QStringLiteral("'CX', 'SX', %1, ''").arg(june) }, { 406, QStringLiteral("'CX', 'SX', %1, ''").arg(june) },
+    };
+    for (const auto &[id, args] : figures)
+        EXPECT_EQ(call(id, args).toDouble(), exact.toDouble()) << id << " " << args.toStdString();
+    // Order lines, each already in cents.
+    for (const auto &[id, args] : std::vector<std::pair<int, QString>> {
+             { 308, QStringLiteral("'K1', ") + june }, { 320, QStringLiteral("'NULL', ") + june },
+             { 300, QStringLiteral("'20001', ") + june } })
+        EXPECT_EQ(call(id, args).toDouble(), orderHand.toDouble()) << id;
 }
 
 // Each stock figure: commodity C1 in store S2 moves; swapped, nothing matches.
