@@ -240,16 +240,16 @@ TEST_P(BusinessFigures, EveryBoundIdGivesTheHandComputedFigure)
         { 316, r(QStringLiteral("K1"), {}).section(QLatin1Char(','), 0, 2), 230 },
         { 316, QStringLiteral("'', %1, %2").arg(mar1, mar31), 342 },
         { 317, r(QStringLiteral("K1"), {}).section(QLatin1Char(','), 0, 2), 170 },
-        // A NULL FactAmount adds nothing to the open amount.
-        { 317, r(QStringLiteral("K2"), {}).section(QLatin1Char(','), 0, 2), 0 },
-        { 317, QStringLiteral("'K1', %1, %2").arg(mar1, mar31), 195 },
+        // A NULL FactAmount counts as nothing received: the whole amount is open.
+        { 317, r(QStringLiteral("K2"), {}).section(QLatin1Char(','), 0, 2), 12 },
+        { 317, QStringLiteral("'K1', %1, %2").arg(mar1, mar31), 255 },
         { 213, r(QStringLiteral("V1"), {}).section(QLatin1Char(','), 0, 2), 80 },
         { 214, r(QStringLiteral("V1"), {}).section(QLatin1Char(','), 0, 2), 50 },
-        // Balances: 900 - 300 + 20 + 230 + 45 at the start of the 5th; the end
-        // rolls back only the 6th on: 900 + 20 + 25. The entry of the 8th has
-        // no FactAmount and adds nothing.
-        { 318, QStringLiteral("'K1', ") + mar5pm, 895 },
-        { 319, QStringLiteral("'K1', ") + mar5, 945 },
+        // Balances: 900 - 300 + 20 + 230 + 45 + 60 at the start of the 5th; the
+        // end rolls back only the 6th on: 900 + 20 + 25 + 60. The entry of the
+        // 8th has no FactAmount: its whole 60 is open.
+        { 318, QStringLiteral("'K1', ") + mar5pm, 955 },
+        { 319, QStringLiteral("'K1', ") + mar5, 1005 },
         { 319, QStringLiteral("'全部', ") + mar5, 0 },
         { 215, QStringLiteral("'V1', ") + mar5, 540 },
         { 216, QStringLiteral("'V1', ") + mar5, 410 },
@@ -261,30 +261,51 @@ TEST_P(BusinessFigures, EveryBoundIdGivesTheHandComputedFigure)
     }
 }
 
-// On hand, a movement whose in or out side is NULL adds nothing; the in and
-// out sums still count the side they have.
-TEST_P(BusinessFigures, StockOnHandSkipsAMovementWithANullSide)
+// A side that is NULL counts as 0, so stock at the start plus what came in
+// less what went out is the stock at the end, and what is open is what is
+// receivable less what was received.
+TEST_P(BusinessFigures, ANullSideOfADifferenceCountsAsZero)
 {
     db().execSQL(QStringLiteral("delete from StockMovementLine"));
+    db().execSQL(QStringLiteral("delete from AccountReceivable"));
     platform::SchemaRunner::runScript(db(), QStringLiteral(R"(
 insert into StockMovementLine values
  (11, '2026-10-01 08:00:00.000', '进货单', 'C9', 'S9', 10, 0, 100, 0),
  (12, '2026-10-01 09:00:00.000', '销售单', 'C9', 'S9', 0, 3, 0, 30),
  (13, '2026-10-01 10:00:00.000', '销售单', 'C9', 'S9', NULL, 2, NULL, 20),
- (14, '2026-10-02 11:00:00.000', '销售单', 'C9', 'S9', NULL, 1, NULL, 10);
+ (14, '2026-10-02 11:00:00.000', '销售单', 'C9', 'S9', NULL, 1, NULL, 10),
+ (15, '2026-10-03 11:00:00.000', '销售单', 'C9', 'S9', NULL, 8, NULL, 80),
+ (16, '2026-10-03 12:00:00.000', '进货单', 'C9', 'S9', 3, NULL, 30, NULL);
+insert into AccountReceivable values
+ (11, 2, '2026-10-01 00:00:00.000', 82, 15, 0),
+ (12, 2, '2026-10-02 00:00:00.000', 27, NULL, 2),
+ (13, 2, '2026-10-02 00:00:00.000', NULL, 5, 2);
 )"));
-    const QString oct2 = day(2026, 10, 2), oct1 = day(2026, 10, 1);
+    const QString oct1 = day(2026, 10, 1), oct2 = day(2026, 10, 2), oct3 = day(2026, 10, 3);
+    const QString days = QStringLiteral("%1, %2, ''").arg(oct1, oct3);
     const std::vector<Figure> figures = {
-        { 400, QStringLiteral("'C9', 'S9', ") + oct2, 7 },
-        { 401, QStringLiteral("'C9', 'S9', ") + oct2, 7 },
-        { 404, QStringLiteral("'C9', 'S9', ") + oct2, 70 },
-        { 405, QStringLiteral("'C9', 'S9', ") + oct2, 70 },
-        { 403, QStringLiteral("'C9', 'S9', %1, %2, ''").arg(oct1, oct2), 6 },
-        { 407, QStringLiteral("'C9', 'S9', %1, %2, ''").arg(oct1, oct2), 60 },
-        { 402, QStringLiteral("'C9', 'S9', %1, %2, ''").arg(oct1, oct2), 10 },
+        { 400, QStringLiteral("'C9', 'S9', ") + oct2, 5 },
+        { 401, QStringLiteral("'C9', 'S9', ") + oct2, 4 },
+        { 401, QStringLiteral("'C9', 'S9', ") + oct3, -1 },
+        { 404, QStringLiteral("'C9', 'S9', ") + oct2, 50 },
+        { 405, QStringLiteral("'C9', 'S9', ") + oct3, -10 },
+        { 402, QStringLiteral("'C9', 'S9', ") + days, 13 },
+        { 403, QStringLiteral("'C9', 'S9', ") + days, 14 },
+        { 406, QStringLiteral("'C9', 'S9', ") + days, 130 },
+        { 407, QStringLiteral("'C9', 'S9', ") + days, 140 },
+        // 82 - 15, 27 - nothing, nothing - 5.
+        { 316, QStringLiteral("'K2', %1, %2").arg(oct1, oct3), 109 },
+        { 317, QStringLiteral("'K2', %1, %2").arg(oct1, oct1), 67 },
+        { 317, QStringLiteral("'K2', %1, %2").arg(oct1, oct3), 89 },
+        // 50, and the open entries of the 2nd on added back: 27 and -5.
+        { 318, QStringLiteral("'K2', ") + oct2, 72 },
     };
     for (const Figure &f : figures)
         EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();
+    // Start + in - out = end, in quantity and in amount.
+    const auto figure = [&](int id, const QString &args) { return call(id, QStringLiteral("'C9', 'S9', ") + args).toDouble(); };
+    EXPECT_DOUBLE_EQ(figure(400, oct1) + figure(402, days) - figure(403, days), figure(401, oct3));
+    EXPECT_DOUBLE_EQ(figure(404, oct1) + figure(406, days) - figure(407, days), figure(405, oct3));
 }
 
 // A time of day on a range bound changes nothing: every range figure takes
@@ -339,7 +360,7 @@ insert into SalesOrderDetail values (10, 10, 1, 5, 0, 10), (11, 11, 1, 2, 0, 7),
         // Receivables of K1: 200 at midnight and 30 at 10:00 on Mar 5, 40 on Mar 7.
         { 316, range(QStringLiteral("K1"), mar5at6, mar7), 270 },
         { 316, range(QStringLiteral("K1"), mar1, mar5at6), 230 },
-        { 317, range(QStringLiteral("K1"), mar5at6, mar31), 195 },
+        { 317, range(QStringLiteral("K1"), mar5at6, mar31), 255 },
     };
     for (const Figure &f : figures)
         EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();

@@ -30,8 +30,8 @@ const Side VendorSide { QStringLiteral("Vendor"), QStringLiteral("VendorID"), QS
     QStringLiteral("ISPP"), QStringLiteral("Recieved"), QStringLiteral("RecievedID"),
     QStringLiteral("PurchaseBackMaster"), QStringLiteral("PurchaseBackMasterId") };
 
-// Row by row, as the amounts are summed: an entry without FactAmount adds nothing.
-const QString OpenAmount = QStringLiteral("m.Amount - m.FactAmount");
+// Row by row, a side that is null counts as 0: open = receivable - received.
+const QString OpenAmount = QStringLiteral("coalesce(m.Amount, 0) - coalesce(m.FactAmount, 0)");
 
 QString joined(const Side &s, const QString &movements)
 {
