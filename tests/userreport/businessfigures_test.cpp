@@ -171,7 +171,8 @@ TEST_P(BusinessFigures, EveryBoundIdGivesTheHandComputedFigure)
         { 306, r(QStringLiteral("C2"), {}), 0 }, // NULL tax only
         // 61.25 + 30.63, each line taken to cents.
         { 307, QStringLiteral("'C1', %1, %2, ''").arg(mar1, mar6), 91.88 },
-        { 307, r(QStringLiteral("C1"), QStringLiteral("零售单,批发单")), 0 }, // one kind, unsplit
+        { 307, r(QStringLiteral("C1"), QStringLiteral("零售单,批发单")), 91.88 }, // a list, as the amounts take it
+        { 307, r(QStringLiteral("C1"), QStringLiteral("批发单")), 30.63 },
         { 315, QStringLiteral("'C1', %1, %2, ''").arg(mar1, mar6), 91.88 },
         { 312, r(QStringLiteral("K1"), {}), 130.25 },
         { 313, r(QStringLiteral("K2"), {}), 5 },
@@ -233,8 +234,8 @@ TEST_P(BusinessFigures, EveryBoundIdGivesTheHandComputedFigure)
         { 320, r(QStringLiteral("NULL"), {}).section(QLatin1Char(','), 0, 2), 3.75 },
         { 320, r(QStringLiteral("刘芳"), {}).section(QLatin1Char(','), 0, 2), 40 },
         { 321, r(QString(), {}).section(QLatin1Char(','), 0, 2), 13 },
-        { 322, QStringLiteral("'刘芳', ") + day(2026, 4, 2), 15 }, // the lower employee id of the name
-        { 323, QStringLiteral("'刘芳', ") + day(2026, 3, 2), 15 },
+        { 322, QStringLiteral("'刘芳', ") + day(2026, 4, 2), 27 }, // both employees of the name
+        { 323, QStringLiteral("'刘芳', ") + day(2026, 3, 2), 27 },
         { 323, QStringLiteral("'陈强', ") + day(2026, 3, 2), 0 },
         // Receivables and payables; the entry at 10:00 on the 5th counts.
         { 316, r(QStringLiteral("K1"), {}).section(QLatin1Char(','), 0, 2), 230 },
@@ -528,6 +529,41 @@ TEST_P(BusinessFigures, FiguresOverManyLinesAreTheExactSum)
              { 308, QStringLiteral("'K1', ") + june }, { 320, QStringLiteral("'NULL', ") + june },
              { 300, QStringLiteral("'20001', ") + june } })
         EXPECT_EQ(call(id, args).toDouble(), orderHand.toDouble()) << id;
+}
+
+// A bill-kind list reads alike in every figure, with ',' or the full-width
+// '，' between kinds, and a code that two rows hold (migrated catalogues)
+// counts both rows in every figure: orders, balances and details alike.
+TEST_P(BusinessFigures, FiguresTakeTheListsAndCodesTheyAreGiven)
+{
+    platform::SchemaRunner::runScript(db(), QStringLiteral(R"(
+insert into Commodity (CommodityID, Code, Name) values (77, '20001', '旧编码商品');
+insert into Client values (7, 'K2', '乙(旧)', 30, 5);
+insert into SalesOrder values (70, 7, NULL, '2026-03-03 00:00:00.000');
+insert into SalesOrderDetail values (70, 70, 77, 4, 1, 2);
+)"));
+    const QString mar1 = day(2026, 3, 1), mar5 = day(2026, 3, 5), mar31 = day(2026, 3, 31);
+    const auto r = [&](const QString &code, const QString &kinds) {
+        return QStringLiteral("'%1', %2, %3, '%4'").arg(code, mar1, mar5, kinds);
+    };
+    const std::vector<Figure> figures = {
+        { 304, r(QStringLiteral("C1"), QStringLiteral("零售单，批发单")), 150 },
+        { 307, r(QStringLiteral("C1"), QStringLiteral("零售单，批发单")), 91.88 },
+        { 329, r(QStringLiteral("S1"), QStringLiteral("零售单, 批发单")), 91.88 },
+        { 204, r(QStringLiteral("C1"), QStringLiteral("进货单，进货退货单")), 160 },
+        { 402, QStringLiteral("'C1', '', %1, %2, '进货单，调拨单'").arg(mar1, mar5), 14 },
+        // Commodity 20001 is ids 1 and 77: 25 + 3.75 ordered and 8 more.
+        { 300, QStringLiteral("'20001', %1, %2").arg(mar1, mar5), 36.75 },
+        { 301, QStringLiteral("'20001', %1, %2").arg(mar1, mar5), 12 },
+        { 303, QStringLiteral("'20001', ") + mar5, 24.75 },
+        { 311, QStringLiteral("'K2', ") + mar5, 9.75 },
+        // K2 is clients 2 and 7: 50 and 25 net.
+        { 319, QStringLiteral("'K2', ") + mar31, 75 },
+    };
+    for (const Figure &f : figures)
+        EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();
+    EXPECT_EQ(MakeQuotedInList(QStringLiteral("零售单，批发单,调拨单")),
+        (QStringList{ QStringLiteral("零售单"), QStringLiteral("批发单"), QStringLiteral("调拨单") }));
 }
 
 // Each stock figure: commodity C1 in store S2 moves; swapped, nothing matches.

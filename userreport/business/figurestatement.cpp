@@ -3,6 +3,7 @@
 #include "platform/text/strutils.h"
 #include "userreport/sql/reportfunctions.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -23,8 +24,10 @@ QStringList MakeQuotedInList(const QString &kinds)
 {
     QStringList list;
     QString rest = kinds;
+    // The full-width comma of a Chinese input method separates as well.
+    static const QRegularExpression Comma(QStringLiteral("[,\uFF0C]"));
     qsizetype comma;
-    while ((comma = rest.indexOf(QLatin1Char(','))) >= 0) {
+    while ((comma = rest.indexOf(Comma)) >= 0) {
         list << rest.left(comma);
         rest = platform::Trim(rest.mid(comma + 1));
     }
@@ -128,8 +131,6 @@ QString FigureStatement::sql(platform::Engine engine) const
     QString sql = QStringLiteral("select %1 as %2 from %3").arg(total.arg(m_sumExpression), m_column, m_source);
     if (!m_conditions.isEmpty())
         sql += QStringLiteral(" where ") + m_conditions.join(QStringLiteral(" and "));
-    if (!m_groupBy.isEmpty())
-        sql += QStringLiteral(" group by %1 order by %1").arg(m_groupBy);
     return sql;
 }
 
