@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <cmath>
 #include <compare>
+#include <limits>
 #include <optional>
 
 namespace corelink {
@@ -40,6 +41,54 @@ struct Currency
         if (!c)
             throw platform::EConvertError(QStringLiteral("金额超出范围: %1").arg(value, 0, 'g', 17));
         return *c;
+    }
+    // A decimal text ("-12.34567", "+3", ".5") read exactly, rounded to the
+    // nearest ten-thousandth, halves away from zero. None for anything else
+    // (exponents, blanks, separators) and for what 64 bits cannot hold.
+    static std::optional<Currency> tryFromDecimal(QStringView text)
+    {
+        qsizetype i = 0;
+        const bool negative = i < text.size() && text[i] == u'-';
+        if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+            ++i;
+        constexpr qint64 limit = std::numeric_limits<qint64>::max();
+        qint64 raw = 0;
+        int digits = 0;
+        int decimals = -1; // digits after the point; -1 before it
+        bool roundUp = false;
+        for (; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c == u'.' && decimals < 0) {
+                decimals = 0;
+                continue;
+            }
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            ++digits;
+            if (decimals >= 4) {
+                if (decimals++ == 4)
+                    roundUp = c >= u'5';
+                continue;
+            }
+            if (raw > (limit - 9) / 10)
+                return std::nullopt;
+            raw = raw * 10 + (c - u'0');
+            if (decimals >= 0)
+                ++decimals;
+        }
+        if (digits == 0)
+            return std::nullopt;
+        for (int k = decimals < 0 ? 0 : decimals; k < 4; ++k) {
+            if (raw > limit / 10)
+                return std::nullopt;
+            raw *= 10;
+        }
+        if (roundUp) {
+            if (raw == limit)
+                return std::nullopt;
+            ++raw;
+        }
+        return Currency { negative ? -raw : raw };
     }
     double toDouble() const { return double(raw) / Scale; }
 

@@ -171,7 +171,8 @@ TEST_P(BusinessFigures, EveryBoundIdGivesTheHandComputedFigure)
         { 306, r(QStringLiteral("C2"), {}), 0 }, // NULL tax only
         // 61.25 + 30.63, each line taken to cents.
         { 307, QStringLiteral("'C1', %1, %2, ''").arg(mar1, mar6), 91.88 },
-        { 307, r(QStringLiteral("C1"), QStringLiteral("零售单,批发单")), 0 }, // one kind, unsplit
+        { 307, r(QStringLiteral("C1"), QStringLiteral("零售单,批发单")), 91.88 }, // a list, as the amounts take it
+        { 307, r(QStringLiteral("C1"), QStringLiteral("批发单")), 30.63 },
         { 315, QStringLiteral("'C1', %1, %2, ''").arg(mar1, mar6), 91.88 },
         { 312, r(QStringLiteral("K1"), {}), 130.25 },
         { 313, r(QStringLiteral("K2"), {}), 5 },
@@ -233,23 +234,23 @@ TEST_P(BusinessFigures, EveryBoundIdGivesTheHandComputedFigure)
         { 320, r(QStringLiteral("NULL"), {}).section(QLatin1Char(','), 0, 2), 3.75 },
         { 320, r(QStringLiteral("刘芳"), {}).section(QLatin1Char(','), 0, 2), 40 },
         { 321, r(QString(), {}).section(QLatin1Char(','), 0, 2), 13 },
-        { 322, QStringLiteral("'刘芳', ") + day(2026, 4, 2), 15 }, // the lower employee id of the name
-        { 323, QStringLiteral("'刘芳', ") + day(2026, 3, 2), 15 },
+        { 322, QStringLiteral("'刘芳', ") + day(2026, 4, 2), 27 }, // both employees of the name
+        { 323, QStringLiteral("'刘芳', ") + day(2026, 3, 2), 27 },
         { 323, QStringLiteral("'陈强', ") + day(2026, 3, 2), 0 },
         // Receivables and payables; the entry at 10:00 on the 5th counts.
         { 316, r(QStringLiteral("K1"), {}).section(QLatin1Char(','), 0, 2), 230 },
         { 316, QStringLiteral("'', %1, %2").arg(mar1, mar31), 342 },
         { 317, r(QStringLiteral("K1"), {}).section(QLatin1Char(','), 0, 2), 170 },
-        // A NULL FactAmount adds nothing to the open amount.
-        { 317, r(QStringLiteral("K2"), {}).section(QLatin1Char(','), 0, 2), 0 },
-        { 317, QStringLiteral("'K1', %1, %2").arg(mar1, mar31), 195 },
+        // A NULL FactAmount counts as nothing received: the whole amount is open.
+        { 317, r(QStringLiteral("K2"), {}).section(QLatin1Char(','), 0, 2), 12 },
+        { 317, QStringLiteral("'K1', %1, %2").arg(mar1, mar31), 255 },
         { 213, r(QStringLiteral("V1"), {}).section(QLatin1Char(','), 0, 2), 80 },
         { 214, r(QStringLiteral("V1"), {}).section(QLatin1Char(','), 0, 2), 50 },
-        // Balances: 900 - 300 + 20 + 230 + 45 at the start of the 5th; the end
-        // rolls back only the 6th on: 900 + 20 + 25. The entry of the 8th has
-        // no FactAmount and adds nothing.
-        { 318, QStringLiteral("'K1', ") + mar5pm, 895 },
-        { 319, QStringLiteral("'K1', ") + mar5, 945 },
+        // Balances: 900 - 300 + 20 + 230 + 45 + 60 at the start of the 5th; the
+        // end rolls back only the 6th on: 900 + 20 + 25 + 60. The entry of the
+        // 8th has no FactAmount: its whole 60 is open.
+        { 318, QStringLiteral("'K1', ") + mar5pm, 955 },
+        { 319, QStringLiteral("'K1', ") + mar5, 1005 },
         { 319, QStringLiteral("'全部', ") + mar5, 0 },
         { 215, QStringLiteral("'V1', ") + mar5, 540 },
         { 216, QStringLiteral("'V1', ") + mar5, 410 },
@@ -261,30 +262,51 @@ TEST_P(BusinessFigures, EveryBoundIdGivesTheHandComputedFigure)
     }
 }
 
-// On hand, a movement whose in or out side is NULL adds nothing; the in and
-// out sums still count the side they have.
-TEST_P(BusinessFigures, StockOnHandSkipsAMovementWithANullSide)
+// A side that is NULL counts as 0, so stock at the start plus what came in
+// less what went out is the stock at the end, and what is open is what is
+// receivable less what was received.
+TEST_P(BusinessFigures, ANullSideOfADifferenceCountsAsZero)
 {
     db().execSQL(QStringLiteral("delete from StockMovementLine"));
+    db().execSQL(QStringLiteral("delete from AccountReceivable"));
     platform::SchemaRunner::runScript(db(), QStringLiteral(R"(
 insert into StockMovementLine values
  (11, '2026-10-01 08:00:00.000', '进货单', 'C9', 'S9', 10, 0, 100, 0),
  (12, '2026-10-01 09:00:00.000', '销售单', 'C9', 'S9', 0, 3, 0, 30),
  (13, '2026-10-01 10:00:00.000', '销售单', 'C9', 'S9', NULL, 2, NULL, 20),
- (14, '2026-10-02 11:00:00.000', '销售单', 'C9', 'S9', NULL, 1, NULL, 10);
+ (14, '2026-10-02 11:00:00.000', '销售单', 'C9', 'S9', NULL, 1, NULL, 10),
+ (15, '2026-10-03 11:00:00.000', '销售单', 'C9', 'S9', NULL, 8, NULL, 80),
+ (16, '2026-10-03 12:00:00.000', '进货单', 'C9', 'S9', 3, NULL, 30, NULL);
+insert into AccountReceivable values
+ (11, 2, '2026-10-01 00:00:00.000', 82, 15, 0),
+ (12, 2, '2026-10-02 00:00:00.000', 27, NULL, 2),
+ (13, 2, '2026-10-02 00:00:00.000', NULL, 5, 2);
 )"));
-    const QString oct2 = day(2026, 10, 2), oct1 = day(2026, 10, 1);
+    const QString oct1 = day(2026, 10, 1), oct2 = day(2026, 10, 2), oct3 = day(2026, 10, 3);
+    const QString days = QStringLiteral("%1, %2, ''").arg(oct1, oct3);
     const std::vector<Figure> figures = {
-        { 400, QStringLiteral("'C9', 'S9', ") + oct2, 7 },
-        { 401, QStringLiteral("'C9', 'S9', ") + oct2, 7 },
-        { 404, QStringLiteral("'C9', 'S9', ") + oct2, 70 },
-        { 405, QStringLiteral("'C9', 'S9', ") + oct2, 70 },
-        { 403, QStringLiteral("'C9', 'S9', %1, %2, ''").arg(oct1, oct2), 6 },
-        { 407, QStringLiteral("'C9', 'S9', %1, %2, ''").arg(oct1, oct2), 60 },
-        { 402, QStringLiteral("'C9', 'S9', %1, %2, ''").arg(oct1, oct2), 10 },
+        { 400, QStringLiteral("'C9', 'S9', ") + oct2, 5 },
+        { 401, QStringLiteral("'C9', 'S9', ") + oct2, 4 },
+        { 401, QStringLiteral("'C9', 'S9', ") + oct3, -1 },
+        { 404, QStringLiteral("'C9', 'S9', ") + oct2, 50 },
+        { 405, QStringLiteral("'C9', 'S9', ") + oct3, -10 },
+        { 402, QStringLiteral("'C9', 'S9', ") + days, 13 },
+        { 403, QStringLiteral("'C9', 'S9', ") + days, 14 },
+        { 406, QStringLiteral("'C9', 'S9', ") + days, 130 },
+        { 407, QStringLiteral("'C9', 'S9', ") + days, 140 },
+        // 82 - 15, 27 - nothing, nothing - 5.
+        { 316, QStringLiteral("'K2', %1, %2").arg(oct1, oct3), 109 },
+        { 317, QStringLiteral("'K2', %1, %2").arg(oct1, oct1), 67 },
+        { 317, QStringLiteral("'K2', %1, %2").arg(oct1, oct3), 89 },
+        // 50, and the open entries of the 2nd on added back: 27 and -5.
+        { 318, QStringLiteral("'K2', ") + oct2, 72 },
     };
     for (const Figure &f : figures)
         EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();
+    // Start + in - out = end, in quantity and in amount.
+    const auto figure = [&](int id, const QString &args) { return call(id, QStringLiteral("'C9', 'S9', ") + args).toDouble(); };
+    EXPECT_DOUBLE_EQ(figure(400, oct1) + figure(402, days) - figure(403, days), figure(401, oct3));
+    EXPECT_DOUBLE_EQ(figure(404, oct1) + figure(406, days) - figure(407, days), figure(405, oct3));
 }
 
 // A time of day on a range bound changes nothing: every range figure takes
@@ -339,7 +361,7 @@ insert into SalesOrderDetail values (10, 10, 1, 5, 0, 10), (11, 11, 1, 2, 0, 7),
         // Receivables of K1: 200 at midnight and 30 at 10:00 on Mar 5, 40 on Mar 7.
         { 316, range(QStringLiteral("K1"), mar5at6, mar7), 270 },
         { 316, range(QStringLiteral("K1"), mar1, mar5at6), 230 },
-        { 317, range(QStringLiteral("K1"), mar5at6, mar31), 195 },
+        { 317, range(QStringLiteral("K1"), mar5at6, mar31), 255 },
     };
     for (const Figure &f : figures)
         EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();
@@ -420,6 +442,128 @@ TEST_P(BusinessFigures, FigureSumsAreExactMoney)
     FigureStatement none(QStringLiteral("InAmt"), QStringLiteral("s"), QStringLiteral("ViewInvInout"));
     none.equals(QStringLiteral("Store_Name"), QStringLiteral("没有"));
     EXPECT_EQ(none.sum(db()), corelink::Currency());
+}
+
+// A line of the large data set below: one opening amount of 500 billion,
+// then two-decimal and four-decimal amounts and weighed quantities in turn.
+// Added as doubles one after the other, the 1,000 lines come out 0.0037 short,
+// a cent off on the page.
+QString largeBookLine(int i)
+{
+    if (i == 0)
+        return QStringLiteral("500000000000.00");
+    switch (i % 3) {
+    case 0:
+        return QStringLiteral("0.%1").arg(i % 9 + 1, 2, 10, QLatin1Char('0'));
+    case 1:
+        return QStringLiteral("0.0") + QString::number(i % 9 + 1) + QStringLiteral("37");
+    default:
+        return QStringLiteral("0.") + QString::number(i % 5 + 1) + QStringLiteral("25");
+    }
+}
+
+// Inserts `count` rows of `row(i)` in statements of 250 rows.
+void insertRows(platform::Database &db, const QString &head, int count, const std::function<QString(int)> &row)
+{
+    for (int first = 0; first < count; first += 250) {
+        QStringList rows;
+        for (int i = first; i < std::min(count, first + 250); ++i)
+            rows << row(i);
+        db.execSQL(head + rows.join(QStringLiteral(", ")));
+    }
+}
+
+// Every ranged, monthly and yearly figure over a month of 1,000 lines is the
+// exact (decimal) sum on both engines, to the double nearest it.
+TEST_P(BusinessFigures, FiguresOverManyLinesAreTheExactSum)
+{
+    constexpr int Lines = 1000;
+    const QString exact = QStringLiteral("500000000139.3271"); // the decimal sum of the lines
+    corelink::Currency hand;
+    for (int i = 0; i < Lines; ++i)
+        hand += *corelink::Currency::tryFromDecimal(largeBookLine(i));
+    ASSERT_EQ(hand, *corelink::Currency::tryFromDecimal(exact));
+    const auto date = [](int i) { return QStringLiteral("'2027-06-%1 10:00:00.000'").arg(i % 28 + 1, 2, 10, QLatin1Char('0')); };
+    insertRows(db(), QStringLiteral("insert into SaleDetailLine values "), Lines, [&](int i) {
+        const QString v = largeBookLine(i);
+        return QStringLiteral("(%1, %2, '零售单', 'CX', 'KX', '周七', 'SX', %3, %3, %3, 1)").arg(1000 + i).arg(date(i), v);
+    });
+    insertRows(db(), QStringLiteral("insert into PurchaseDetailLine values "), Lines, [&](int i) {
+        const QString v = largeBookLine(i);
+        return QStringLiteral("(%1, %2, '进货单', 'CX', 'VX', '周七', 'SX', %3, %3, %3)").arg(1000 + i).arg(date(i), v);
+    });
+    insertRows(db(), QStringLiteral("insert into StockMovementLine values "), Lines, [&](int i) {
+        const QString v = largeBookLine(i);
+        return QStringLiteral("(%1, %2, '进货单', 'CX', 'SX', %3, 0, %3, 0)").arg(1000 + i).arg(date(i), v);
+    });
+    // Orders: one line a line of the set, quantity 1 at its price.
+    db().execSQL(QStringLiteral("insert into SalesOrder values (1000, 1, NULL, '2027-06-10 09:00:00.000')"));
+    QStringList centsLines;
+    corelink::Currency orderHand;
+    for (int i = 0; i < Lines; i += 3) {
+        centsLines << largeBookLine(i);
+        orderHand += *corelink::Currency::tryFromDecimal(largeBookLine(i));
+    }
+    insertRows(db(), QStringLiteral("insert into SalesOrderDetail values "), int(centsLines.size()), [&](int i) {
+        return QStringLiteral("(%1, 1000, 1, 1, 0, %2)").arg(1000 + i).arg(centsLines[i]);
+    });
+
+    const QString june = QStringLiteral("%1, %2").arg(day(2027, 6, 1), day(2027, 6, 30));
+    const auto ranged = [&](const char *code) { return QStringLiteral("'%1', %2, ''").arg(QString::fromUtf8(code), june); };
+    const std::vector<std::pair<int, QString>> figures = {
+        { 304, ranged("CX") }, { 305, ranged("CX") }, { 306, ranged("CX") }, { 312, ranged("KX") },
+        { 313, ranged("KX") }, { 314, ranged("KX") }, { 324, ranged("周七") }, { 325, ranged("周七") },
+        { 327, ranged("SX") }, { 328, ranged("SX") }, { 330, QStringLiteral("2027, 6") }, { 331, QStringLiteral("2027, 6") },
+        { 332, QStringLiteral("2027") }, { 333, QStringLiteral("2027") },
+        { 204, ranged("CX") }, { 205, ranged("CX") }, { 206, ranged("CX") }, { 211, ranged("VX") },
+        { 212, ranged("VX") }, { 221, ranged("周七") }, { 222, ranged("周七") }, { 223, ranged("SX") },
+        { 224, ranged("SX") }, { 225, QStringLiteral("2027, 6") }, { 226, QStringLiteral("2027, 6") },
+        { 227, QStringLiteral("2027") }, { 228, QStringLiteral("2027") },
+        { 401, QStringLiteral("'CX', 'SX', ") + day(2027, 6, 30) }, { 405, QStringLiteral("'CX', 'SX', ") + day(2027, 6, 30) },
+        { 402, QStringLiteral("'CX', 'SX', %1, ''").arg(june) }, { 406, QStringLiteral("'CX', 'SX', %1, ''").arg(june) },
+    };
+    for (const auto &[id, args] : figures)
+        EXPECT_EQ(call(id, args).toDouble(), exact.toDouble()) << id << " " << args.toStdString();
+    // Order lines, each already in cents.
+    for (const auto &[id, args] : std::vector<std::pair<int, QString>> {
+             { 308, QStringLiteral("'K1', ") + june }, { 320, QStringLiteral("'NULL', ") + june },
+             { 300, QStringLiteral("'20001', ") + june } })
+        EXPECT_EQ(call(id, args).toDouble(), orderHand.toDouble()) << id;
+}
+
+// A bill-kind list reads alike in every figure, with ',' or the full-width
+// '，' between kinds, and a code that two rows hold (migrated catalogues)
+// counts both rows in every figure: orders, balances and details alike.
+TEST_P(BusinessFigures, FiguresTakeTheListsAndCodesTheyAreGiven)
+{
+    platform::SchemaRunner::runScript(db(), QStringLiteral(R"(
+insert into Commodity (CommodityID, Code, Name) values (77, '20001', '旧编码商品');
+insert into Client values (7, 'K2', '乙(旧)', 30, 5);
+insert into SalesOrder values (70, 7, NULL, '2026-03-03 00:00:00.000');
+insert into SalesOrderDetail values (70, 70, 77, 4, 1, 2);
+)"));
+    const QString mar1 = day(2026, 3, 1), mar5 = day(2026, 3, 5), mar31 = day(2026, 3, 31);
+    const auto r = [&](const QString &code, const QString &kinds) {
+        return QStringLiteral("'%1', %2, %3, '%4'").arg(code, mar1, mar5, kinds);
+    };
+    const std::vector<Figure> figures = {
+        { 304, r(QStringLiteral("C1"), QStringLiteral("零售单，批发单")), 150 },
+        { 307, r(QStringLiteral("C1"), QStringLiteral("零售单，批发单")), 91.88 },
+        { 329, r(QStringLiteral("S1"), QStringLiteral("零售单, 批发单")), 91.88 },
+        { 204, r(QStringLiteral("C1"), QStringLiteral("进货单，进货退货单")), 160 },
+        { 402, QStringLiteral("'C1', '', %1, %2, '进货单，调拨单'").arg(mar1, mar5), 14 },
+        // Commodity 20001 is ids 1 and 77: 25 + 3.75 ordered and 8 more.
+        { 300, QStringLiteral("'20001', %1, %2").arg(mar1, mar5), 36.75 },
+        { 301, QStringLiteral("'20001', %1, %2").arg(mar1, mar5), 12 },
+        { 303, QStringLiteral("'20001', ") + mar5, 24.75 },
+        { 311, QStringLiteral("'K2', ") + mar5, 9.75 },
+        // K2 is clients 2 and 7: 50 and 25 net.
+        { 319, QStringLiteral("'K2', ") + mar31, 75 },
+    };
+    for (const Figure &f : figures)
+        EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();
+    EXPECT_EQ(MakeQuotedInList(QStringLiteral("零售单，批发单,调拨单")),
+        (QStringList{ QStringLiteral("零售单"), QStringLiteral("批发单"), QStringLiteral("调拨单") }));
 }
 
 // Each stock figure: commodity C1 in store S2 moves; swapped, nothing matches.

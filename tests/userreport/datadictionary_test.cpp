@@ -61,10 +61,10 @@ TEST(DataDictionary, SecondUseComesFromTheCache)
     f.dictionary.Aliases.Clear();
     EXPECT_TRUE(f.dictionary.FindName(QStringLiteral("客户名称"), nullptr));
     f.rows.next();
-    // Nulls: empty text, false, 0 by the column's type.
+    // Nulls: empty text, false by the column's type; a number stays NULL.
     EXPECT_TRUE(f.dictionary.GetValue(QStringLiteral("客户名称")).sameAs(FormulaValue(QString())));
     EXPECT_TRUE(f.read(QStringLiteral("field2")).sameAs(FormulaValue(false)));
-    EXPECT_TRUE(f.read(QStringLiteral("field1")).sameAs(FormulaValue(0)));
+    EXPECT_TRUE(f.read(QStringLiteral("field1")).isNull());
 }
 
 TEST(DataDictionary, OutputNamedLikeAnotherColumnReadsItsOwnColumn)

@@ -223,6 +223,56 @@ TEST_P(ReportEngineDataTest, BillTimesAreDatesToFormulas)
             QStringLiteral("B2|2024-02-29 08:15|2024|7364|2024-2-29 8:15") }));
 }
 
+// A NULL number reaches the formulas as NULL through the result cursor of
+// either engine: totals skip it, formatting gives the empty text and its cell
+// stays empty, where a 0 would be a value (the MIN of 1 and 3 beside a NULL
+// would print 0). Groups: NULL first, NULL last, all NULL, negatives.
+TEST_P(ReportEngineDataTest, NullNumbersReachFormulasAsNull)
+{
+    const bool sqlite = db().engine() == platform::Engine::SQLite;
+    exec(QStringLiteral("create table NullTotals (id integer primary key, grp varchar(4), n %1)")
+             .arg(sqlite ? QStringLiteral("REAL") : QStringLiteral("numeric(19,4)")));
+    exec(QStringLiteral("insert into NullTotals values (1, 'A', NULL), (2, 'A', 1), (3, 'A', 3), (4, 'B', 2), "
+                        "(5, 'B', 5), (6, 'B', NULL), (7, 'C', NULL), (8, 'C', NULL), (9, 'D', -5), (10, 'D', NULL), "
+                        "(11, 'D', -2.5)"));
+    SqlRunner runner(db(), QStringLiteral("select grp as Field0, n as Field1 from NullTotals order by id"));
+    TRepQuery grouped = userreporttest::definitionWithOutputs({ QStringLiteral("组"), QStringLiteral("行号") });
+    userreporttest::TemplateBuilder t;
+    const QString totals[] = { QStringLiteral("{SUM([行号])}"), QStringLiteral("{AVG([行号])}"),
+        QStringLiteral("{MIN([行号])}"), QStringLiteral("{MAX([行号])}"), QStringLiteral("{COUNT([行号])}") };
+    t.cell(1, 2, QStringLiteral("T"));
+    t.cell(2, 2, QStringLiteral("{[行号]}")).cell(2, 3, QStringLiteral("{FORMATFLOAT('0.00',[行号])}"));
+    t.cell(2, 4, QStringLiteral("{[行号] * 2}"));
+    t.cell(3, 2, QStringLiteral("合计")).cell(4, 2, QStringLiteral("{[组]}")).cell(5, 2, QStringLiteral("{'小计' + [组]}"));
+    for (int i = 0; i < 5; ++i)
+        t.cell(3, 3 + i, totals[i]).cell(5, 3 + i, totals[i]);
+    t.band(1, 1).band(2, 2).band(3, 3).band(4, 4, false, false, QStringLiteral("[组]")).band(5, 5);
+    platform::TF1Book out;
+    platform::ScriptedAnswerer answers;
+    platform::DialogAnswererGuard guard(&answers);
+    TTSReport report(grouped, runner, t.build(), out, std::make_unique<TKvFunctionLibrary>());
+    ASSERT_TRUE(report.Generate()) << report.failure().toStdString();
+    QStringList lines;
+    for (int r = 1; r <= out.LastRow(); ++r) {
+        QStringList cells;
+        for (int c = 1; c <= out.LastCol(); ++c)
+            cells << out.TextRC(r, c);
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        lines << cells.join(QLatin1Char('|'));
+    }
+    // AVG divides by the rows of its band, COUNT counts them.
+    EXPECT_EQ(lines,
+        (QStringList{ QStringLiteral("T"), QString(), QStringLiteral("1|1.00|2"), QStringLiteral("3|3.00|6"),
+            QStringLiteral("小计A|4|1.333333333|1|3|3"), QStringLiteral("2|2.00|4"), QStringLiteral("5|5.00|10"), QString(),
+            QStringLiteral("小计B|7|2.333333333|2|5|3"), QString(), QString(), QStringLiteral("小计C|0|0|||2"),
+            QStringLiteral("-5|-5.00|-10"), QString(), QStringLiteral("-2.5|-2.50|-5"),
+            QStringLiteral("小计D|-7.5|-2.5|-5|-2.5|3"), QStringLiteral("合计|3.5|0.3181818182|-5|5|11") }));
+    // The NULL row's cells are empty, not a number shown blank.
+    EXPECT_EQ(out.TypeRC(2, 1), out.TypeRC(1, 5));
+    EXPECT_EQ(out.TypeRC(2, 3), out.TypeRC(1, 5));
+}
+
 TAVOR_ENGINE_TEST_SUITE(ReportEngineDataTest);
 
 } // namespace

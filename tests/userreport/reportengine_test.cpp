@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QStringList>
 
 using namespace userreport;
@@ -580,6 +582,40 @@ TEST(ReportTotals, SumAndAvgRoundNoAddend)
     // Amounts are added exactly: no drift of the binary fraction, however many.
     EXPECT_EQ(addAggregateValue(FormulaValue(0.1), FormulaValue(0.2)).toDouble(), 0.3);
     EXPECT_EQ(addAggregateValue(FormulaValue(3 * 1.1), FormulaValue(0.7)).toDouble(), 4.0);
+}
+
+// SUM and AVG keep one exact sum, as SQL's total does: an addend that is no
+// four-decimal amount does not turn the later amounts into a drifting double,
+// and an average is the double nearest the exact quotient.
+TEST(ReportTotals, SumAndAvgAreTheDoubleNearestTheExactFigure)
+{
+    const struct
+    {
+        std::function<double(int)> value;
+        int rows;
+        double sum;     // the decimal sum, as a double
+        double average; // the decimal quotient, as a double
+    } cases[] = {
+        { [](int) { return 0.7; }, 1001, 700.7, 0.7 },
+        { [](int i) { return i == 0 ? 57.123456 : 0.1; }, 10001, 1057.123456, 0.1057017754224577542245775422 },
+        { [](int i) { return i % 2 ? 1.234 * 12.3456 : 0.01; }, 2000, 15244.4704, 7.6222352 },
+        { [](int i) { return i % 3 == 2 ? -0.3 : 0.1 * (i % 3 + 1); }, 3000, 0, 0 },
+    };
+    for (const auto &c : cases) {
+        FixtureRunner values({ Col{ QStringLiteral("Field0"), ResultColumnType::Other } });
+        for (int i = 0; i < c.rows; ++i)
+            values.rows.appendRow({ FormulaValue(c.value(i)) });
+        TRepQuery oneValue = userreporttest::definitionWithOutputs({ QStringLiteral("值") });
+        TemplateBuilder t;
+        t.cell(2, 2, QStringLiteral("{[值]}"));
+        t.cell(3, 2, QStringLiteral("{SUM([值],,1)}")).cell(3, 3, QStringLiteral("{AVG([值],,1)}"));
+        t.band(1, 1).band(2, 2, false).band(3, 3);
+        platform::TF1Book sheet;
+        TTSReport run(oneValue, values, t.build(), sheet);
+        ASSERT_TRUE(run.Generate()) << run.failure().toStdString();
+        EXPECT_EQ(sheet.NumberRC(2, 1), c.sum) << c.rows;
+        EXPECT_EQ(sheet.NumberRC(2, 2), c.average) << c.rows;
+    }
 }
 
 // NULLs and blank texts in a totalled column count as nothing (MIN and MAX

@@ -121,6 +121,72 @@ TEST_P(ReportSqlEngineTest, TotalsInSqlAreExact)
     EXPECT_EQ(seen.size(), 2) << seen.join(u',').toStdString();
 }
 
+// A total of values that are no four-decimal amounts (weighed quantities at
+// four-decimal prices, a user field without ROUND) is the decimal sum on both
+// engines, read as the double nearest it; three lines of 0.1, 0.2 and -0.3
+// total 0 on both, so a filter on the total finds their bill on both.
+TEST_P(ReportSqlEngineTest, UnroundedTotalsAreOneExactFigureOnBothEngines)
+{
+    exec(QStringLiteral("delete from PosComputerBillDetail"));
+    exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice) "
+                        "values ('B1', 1, 1, 1, 0.1), ('B1', 2, 1, 1, 0.2), ('B1', 3, 1, 1, -0.3)"));
+    const char *const lines[][2] = { { "1.234", "12.3456" }, { "0.375", "3.3333" }, { "2.718", "0.0007" },
+        { "12.345", "99.9999" } };
+    QStringList values;
+    for (int i = 0; i < 400; ++i)
+        values << QStringLiteral("('B2', %1, 3, %2, %3)").arg(i + 1).arg(QLatin1String(lines[i % 4][0]), QLatin1String(lines[i % 4][1]));
+    exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice) values ")
+        + values.join(QStringLiteral(", ")));
+    TRepQuery byBill;
+    addSaleViews(byBill);
+    addField(byBill, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
+    addField(byBill, QStringLiteral("自定义字段"), QStringLiteral("[销售明细.数量]*[销售明细.单价]"), QStringLiteral("合计"),
+        QStringLiteral("金额"));
+    addField(byBill, QStringLiteral("自定义字段"), QStringLiteral("[销售明细.数量]*[销售明细.单价]"), QStringLiteral("平均"),
+        QStringLiteral("均额"));
+    addSortKey(byBill, QStringLiteral("查询结果"), QStringLiteral("单号"), QString(), QStringLiteral("升序"));
+    platform::Query result;
+    runner->open(result, generator->BuildQuerySQL(&byBill));
+    QStringList seen;
+    for (result.First(); !result.Eof(); result.Next()) {
+        const QString bill = result.Fields(0)->AsString();
+        seen << bill;
+        const double total = result.Fields(1)->AsFloat();
+        const double average = result.Fields(2)->AsFloat();
+        if (bill == QStringLiteral("B1")) {
+            EXPECT_EQ(total, 0.0);
+            EXPECT_EQ(average, 0.0);
+        } else if (bill == QStringLiteral("B2")) {
+            // 100 times 15.2344704 + 1.2499875 + 0.0019026 + 1234.4987655, exactly.
+            EXPECT_EQ(total, 125098.5126);
+            EXPECT_EQ(average, 312.7462815);
+        }
+    }
+    EXPECT_EQ(seen, (QStringList{ QStringLiteral("B1"), QStringLiteral("B2") }));
+    byBill.FilterText = QStringLiteral(" [查询结果.金额] = 0");
+    runner->open(result, generator->BuildQuerySQL(&byBill));
+    ASSERT_EQ(result.RecordCount(), 1);
+    EXPECT_EQ(result.Fields(0)->AsString(), QStringLiteral("B1"));
+}
+
+// A text that is no number adds 0 to a total on SQLite, 'nan' and 'inf' as
+// much as 'abc', as SQLite's own sum reads them: one such cell never blanks
+// its group's total.
+TEST_P(ReportSqlEngineTest, TextsThatAreNoNumbersAddZero)
+{
+    if (db().engine() != platform::Engine::SQLite)
+        GTEST_SKIP() << "PostgreSQL refuses to total a text";
+    platform::Query result;
+    runner->open(result, ReportStatement { QStringLiteral("select ExactSum(v), ExactAvg(v), sum(v) from (select 'nan' as v "
+                                                          "union all select 'inf' union all select '1.5' union all "
+                                                          "select 'abc' union all select '-Infinity' union all select NULL)"),
+                             {} });
+    ASSERT_EQ(result.RecordCount(), 1);
+    EXPECT_EQ(result.Fields(0)->AsFloat(), 1.5);
+    EXPECT_EQ(result.Fields(1)->AsFloat(), 0.3);
+    EXPECT_EQ(result.Fields(2)->AsFloat(), 1.5);
+}
+
 // A backslash in a LIKE pattern is a plain character on both engines, as on
 // the old server; an ESCAPE of the pattern's own still holds.
 TEST_P(ReportSqlEngineTest, LikePatternsMeanTheSameOnBothEngines)

@@ -3,8 +3,6 @@
 #include "corelink/currency.h"
 #include "userreport/business/figurestatement.h"
 
-#include <QSqlQuery>
-#include <QVariant>
 
 namespace userreport::business {
 
@@ -30,8 +28,8 @@ const Side VendorSide { QStringLiteral("Vendor"), QStringLiteral("VendorID"), QS
     QStringLiteral("ISPP"), QStringLiteral("Recieved"), QStringLiteral("RecievedID"),
     QStringLiteral("PurchaseBackMaster"), QStringLiteral("PurchaseBackMasterId") };
 
-// Row by row, as the amounts are summed: an entry without FactAmount adds nothing.
-const QString OpenAmount = QStringLiteral("m.Amount - m.FactAmount");
+// Row by row, a side that is null counts as 0: open = receivable - received.
+const QString OpenAmount = QStringLiteral("coalesce(m.Amount, 0) - coalesce(m.FactAmount, 0)");
 
 QString joined(const Side &s, const QString &movements)
 {
@@ -60,12 +58,11 @@ corelink::Currency laterSum(const platform::Database &db, const Side &s, const Q
 
 double balance(const platform::Database &db, const Side &s, const QString &code, QDate later)
 {
-    // Several parties may share a code: the lowest id's balance, every one's movements.
-    QSqlQuery q = db.run(QStringLiteral("select coalesce(Balance, 0) - coalesce(PrepayAmount, 0) from %1 "
-                                        "where Code = :code order by %2")
-                             .arg(s.party, s.id),
-        { { QStringLiteral("code"), code } });
-    corelink::Currency result = corelink::Currency::fromDouble(q.next() ? q.value(0).toDouble() : 0.0);
+    // Several parties may share a code (migrated books): every one's balance,
+    // as every one's movements count.
+    FigureStatement net(QStringLiteral("coalesce(Balance, 0) - coalesce(PrepayAmount, 0)"), QStringLiteral("s"), s.party);
+    net.equals(QStringLiteral("Code"), code);
+    corelink::Currency result = net.sum(db);
     const auto part = [&](const QString &movements, const QString &measure, const QString &condition) {
         return laterSum(db, s, movements, measure, condition, code, later);
     };

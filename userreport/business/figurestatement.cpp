@@ -1,7 +1,9 @@
 #include "userreport/business/figurestatement.h"
 
 #include "platform/text/strutils.h"
+#include "userreport/sql/reportfunctions.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -22,8 +24,10 @@ QStringList MakeQuotedInList(const QString &kinds)
 {
     QStringList list;
     QString rest = kinds;
+    // The full-width comma of a Chinese input method separates as well.
+    static const QRegularExpression Comma(QStringLiteral("[,\uFF0C]"));
     qsizetype comma;
-    while ((comma = rest.indexOf(QLatin1Char(','))) >= 0) {
+    while ((comma = rest.indexOf(Comma)) >= 0) {
         list << rest.left(comma);
         rest = platform::Trim(rest.mid(comma + 1));
     }
@@ -44,7 +48,9 @@ QString lineCents(const QString &product)
 
 FigureStatement::FigureStatement(
     const QString &sumExpression, const QString &column, const QString &source, const QString &dateColumn)
-    : m_select(QStringLiteral("select sum(%1) as %2 from %3").arg(sumExpression, column, source))
+    : m_sumExpression(sumExpression)
+    , m_column(column)
+    , m_source(source)
     , m_dateColumn(dateColumn)
 {
 }
@@ -115,22 +121,30 @@ void FigureStatement::salesman(const QString &column, const QString &name)
         equalsUnlessAll(column, name);
 }
 
-QString FigureStatement::sql() const
+QString FigureStatement::sql(platform::Engine engine) const
 {
-    QString sql = m_select;
+    // The exact sum's decimal text: PostgreSQL adds numerics (a double taken
+    // at 15 digits), SQLite the report's exact aggregate.
+    const QString total = engine == platform::Engine::PostgreSQL
+        ? QStringLiteral("CAST(sum(CAST((%1) AS numeric)) AS text)")
+        : QStringLiteral("ExactSumText(%1)");
+    QString sql = QStringLiteral("select %1 as %2 from %3").arg(total.arg(m_sumExpression), m_column, m_source);
     if (!m_conditions.isEmpty())
         sql += QStringLiteral(" where ") + m_conditions.join(QStringLiteral(" and "));
-    if (!m_groupBy.isEmpty())
-        sql += QStringLiteral(" group by %1 order by %1").arg(m_groupBy);
     return sql;
 }
 
 corelink::Currency FigureStatement::sum(const platform::Database &db) const
 {
-    QSqlQuery q = db.run(sql(), m_values);
+    registerReportFunctions();
+    QSqlQuery q = db.run(sql(db.engine()), m_values);
     if (!q.next() || q.value(0).isNull())
         return {};
-    return corelink::Currency::fromDouble(q.value(0).toDouble());
+    // Read as text, never through a double of the whole sum.
+    const QString text = q.value(0).toString();
+    if (const std::optional<corelink::Currency> c = corelink::Currency::tryFromDecimal(text))
+        return *c;
+    throw platform::EConvertError(QStringLiteral("金额超出范围: %1").arg(text));
 }
 
 } // namespace userreport::business

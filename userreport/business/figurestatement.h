@@ -19,8 +19,9 @@ bool isAllValue(const QString &code);
 // "空值", "<空值>" and "NULL" in any letter case: rows without a salesman.
 bool isEmptyValue(const QString &name);
 
-// Splits a comma-separated bill-kind list: the first kind as written, later
-// kinds trimmed; a trailing comma adds no kind; the empty text gives no kind.
+// Splits a comma-separated bill-kind list (',' or the full-width '，'): the
+// first kind as written, later kinds trimmed; a trailing comma adds no kind;
+// the empty text gives no kind.
 QStringList MakeQuotedInList(const QString &kinds);
 
 // The day a date argument names, its time of day dropped.
@@ -55,23 +56,22 @@ public:
     // Salesman: the empty values ask for a null `column`, the all values for nothing.
     void salesman(const QString &column, const QString &name);
 
-    // One sum per value of `column`, lowest first: the figure is the first.
-    void groupBy(const QString &column) { m_groupBy = column; }
-
-    QString sql() const;
+    QString sql(platform::Engine engine) const;
     const platform::BoundValues &values() const { return m_values; }
 
-    // Runs the statement; a null sum or no row gives 0. The figure is read as
-    // money, to four decimals. A database failure raises with the database's
-    // message, a sum money cannot hold with EConvertError.
+    // Runs the statement; a null sum or no row gives 0. The rows are summed
+    // exactly on both engines and the figure read as money from the exact
+    // sum's text, to four decimals. A database failure raises with the
+    // database's message, a sum money cannot hold with EConvertError.
     corelink::Currency sum(const platform::Database &db) const;
 
 private:
     QString marker();
 
-    QString m_select;
+    QString m_sumExpression;
+    QString m_column;
+    QString m_source;
     QString m_dateColumn;
-    QString m_groupBy;
     QStringList m_conditions;
     platform::BoundValues m_values;
 };

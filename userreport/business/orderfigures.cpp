@@ -34,25 +34,23 @@ double filtered(const platform::Database &db, const QString &orders, const QStri
     return s.sum(db).toDouble();
 }
 
-// A dimension of the per-id sales figures: its join, the column compared
-// literally with the code and the id the sums are grouped by.
+// A dimension of the sales figures that take their code literally: its join
+// and the column compared with the code. Every row holding the code counts,
+// as in the other figures, also where migrated catalogues hold a code twice.
 struct Grouped
 {
     QString join;
     QString codeColumn;
-    QString id;
 };
 
-const Grouped Commodities { ByCommodity, QStringLiteral("c.Code"), QStringLiteral("d.CommodityID") };
-const Grouped Clients { ByClient, QStringLiteral("c.Code"), QStringLiteral("o.ClientID") };
-const Grouped Salesmen { QStringLiteral(" join Employee c on c.EmployeeID = o.SellManID"), QStringLiteral("c.Name"),
-    QStringLiteral("c.EmployeeID") };
+const Grouped Commodities { ByCommodity, QStringLiteral("c.Code") };
+const Grouped Clients { ByClient, QStringLiteral("c.Code") };
+const Grouped Salesmen { QStringLiteral(" join Employee c on c.EmployeeID = o.SellManID"), QStringLiteral("c.Name") };
 
 FigureStatement grouped(const Grouped &g, const QString &measure, const QString &column, const QString &code)
 {
     FigureStatement s(measure, column, Sales + g.join, Date);
-    s.addCondition(QStringLiteral("%1 = :code").arg(g.codeColumn), { { QStringLiteral("code"), code } });
-    s.groupBy(g.id);
+    s.equals(g.codeColumn, code);
     return s;
 }
 

@@ -23,7 +23,9 @@ double cost(const platform::Database &db, const QString &dimColumn, const QStrin
     // Whole days like the amount, so a margin over the range matches.
     s.days(dayOf(r.from), dayOf(r.to));
     s.equalsUnlessAll(dimColumn, code);
-    s.equalsUnlessAll(QStringLiteral("BillSequenceName"), r.kinds);
+    // A list of kinds, as the amounts take it, so a margin compares like with like.
+    if (!isAllValue(r.kinds))
+        s.inKinds(MakeQuotedInList(r.kinds));
     return s.sum(db).toDouble();
 }
 

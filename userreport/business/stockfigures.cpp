@@ -7,9 +7,9 @@ namespace userreport::business {
 namespace {
 
 const QString Source = QStringLiteral("ViewInvInout");
-// Row by row: a movement whose in or out side is null adds nothing.
-const QString NetQty = QStringLiteral("Base_InQty - Base_OutQty");
-const QString NetAmt = QStringLiteral("InAmt - OutAmt");
+// Row by row, a side that is null counts as 0: start + in - out = end.
+const QString NetQty = QStringLiteral("coalesce(Base_InQty, 0) - coalesce(Base_OutQty, 0)");
+const QString NetAmt = QStringLiteral("coalesce(InAmt, 0) - coalesce(OutAmt, 0)");
 
 double stockOnHand(const platform::Database &db, const QString &measure, const QString &store,
     const QString &commodity, QDate before)

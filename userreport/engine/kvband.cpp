@@ -1,6 +1,5 @@
 #include "userreport/engine/kvband.h"
 
-#include "corelink/currency.h"
 #include "platform/exception.h"
 #include "platform/sheet/cellentry.h"
 #include "platform/sheet/f1book.h"
@@ -8,24 +7,30 @@
 #include "userreport/formula/builtinfunctions.h"
 #include "userreport/formula/exactsum.h"
 
-#include <cmath>
-#include <optional>
 
 namespace userreport {
 
 namespace {
 
-// The value as ten-thousandths when it is a four-decimal amount.
-std::optional<corelink::Currency> exactMoney(const FormulaValue &v)
+// A number added to an exact sum by its kind; a text by the number it holds
+// (EConvertError when it holds none).
+void addTo(ExactSum &sum, const FormulaValue &v)
 {
-    if (v.kind() == FormulaValue::Kind::Integer)
-        return corelink::Currency::tryFromDouble(double(v.toInteger()));
-    if (v.kind() != FormulaValue::Kind::Float)
-        return std::nullopt;
-    const std::optional<qint64> t = exactTenThousandths(v.toDouble());
-    if (!t)
-        return std::nullopt;
-    return corelink::Currency::fromRaw(*t);
+    const FormulaValue n = v.kind() == FormulaValue::Kind::Integer || v.kind() == FormulaValue::Kind::Float
+        ? v
+        : variantAdd(FormulaValue(0), v);
+    if (n.kind() == FormulaValue::Kind::Integer)
+        sum.add(n.toInteger());
+    else
+        sum.add(n.toDouble());
+}
+
+FormulaValue totalOf(const ExactSum &sum)
+{
+    const QVariant t = sum.total();
+    if (t.typeId() == QMetaType::LongLong)
+        return FormulaValue(qint64(t.toLongLong()));
+    return FormulaValue(t.toDouble());
 }
 
 bool isNothing(const FormulaValue &v)
@@ -37,13 +42,10 @@ bool isNothing(const FormulaValue &v)
 
 FormulaValue addAggregateValue(const FormulaValue &sum, const FormulaValue &value)
 {
-    if (sum.kind() == FormulaValue::Kind::Integer && value.kind() == FormulaValue::Kind::Integer)
-        return variantAdd(sum, value);
-    const std::optional<corelink::Currency> a = exactMoney(sum);
-    const std::optional<corelink::Currency> b = exactMoney(value);
-    if (a && b)
-        return FormulaValue((*a + *b).toDouble());
-    return variantAdd(sum, value);
+    ExactSum s;
+    addTo(s, sum);
+    addTo(s, value);
+    return totalOf(s);
 }
 
 TKvBand::TKvBand(int kind, const QString &name)
@@ -155,6 +157,7 @@ void TKvBand::AddAggregate(const QString &key, const FormulaValue &initial)
 {
     store().SetVariable(key, initial);
     owner().m_failed.remove(key);
+    owner().m_sums.remove(key);
 }
 
 FormulaValue TKvBand::GetAggregate(const QString &key) const
@@ -169,6 +172,10 @@ FormulaValue TKvBand::GetAggregate(const QString &key) const
         // Over no rows the average is 0, not a division by zero.
         if (RecordCount == 0)
             return FormulaValue(0);
+        // The double nearest the exact quotient: 1,001 times 0.7 averages 0.7.
+        const auto sum = owner().m_sums.constFind(key);
+        if (sum != owner().m_sums.constEnd() && !sum->isEmpty())
+            return FormulaValue(sum->quotient(RecordCount).toDouble());
         return FormulaValue(v.toDouble() / RecordCount);
     }
     return v;
@@ -178,6 +185,7 @@ void TKvBand::ClearAggregates()
 {
     Aggregates.Clear();
     m_entries.clear();
+    m_sums.clear();
 }
 
 const TKvBand::AggregateEntry &TKvBand::entryAt(const TKvVariables &list, int index, FormulaBinder *binder)
@@ -233,7 +241,7 @@ void TKvBand::AccumulateAggregates(const TKvEvalHandlers &handlers, FormulaBinde
             continue;
         }
         try {
-            fold(f, v, list.ValueAt(i));
+            fold(f, v, list.ValueAt(i), owner().m_sums[entry.key]);
         } catch (const platform::EConvertError &) {
             // The cells that read this total fail; the report goes on.
             m_failed.insert(entry.key, QStringLiteral("%1 的值不是数字: '%2'").arg(a, v.toText()));
@@ -241,14 +249,17 @@ void TKvBand::AccumulateAggregates(const TKvEvalHandlers &handlers, FormulaBinde
     }
 }
 
-void TKvBand::fold(int function, const FormulaValue &v, FormulaValue &acc)
+void TKvBand::fold(int function, const FormulaValue &v, FormulaValue &acc, ExactSum &sum)
 {
     switch (function) {
     case agAvg:
     case agSum: {
         // Nothing (empty, NULL, a blank text) adds nothing; AVG still counts the row.
-        const FormulaValue x = isNothing(v) ? FormulaValue(0) : v;
-        acc = acc.isEmpty() ? variantAdd(FormulaValue(0), x) : addAggregateValue(acc, x);
+        // One exact sum per total, as SQL's ExactSum adds: nothing is rounded first.
+        if (sum.isEmpty() && !acc.isEmpty() && !isNothing(acc))
+            addTo(sum, acc);
+        addTo(sum, isNothing(v) ? FormulaValue(0) : v);
+        acc = totalOf(sum);
         break;
     }
     case agCount:
@@ -284,6 +295,7 @@ void TKvBand::ResetAggregates()
         const QString id = aggregateKeyPart(key, 2);
         list.SetValue(i, aggregateInitialValue(id.isEmpty() ? 0 : id[0].unicode()));
         owner().m_failed.remove(key);
+        owner().m_sums.remove(key);
     }
     RecordCount = 0;
 }

@@ -7,6 +7,7 @@
 
 #include "userreport/formula/bandformat.h"
 #include "userreport/formula/evaluator.h"
+#include "userreport/formula/exactsum.h"
 #include "userreport/formula/formulavalue.h"
 #include "userreport/formula/kvvariables.h"
 #include "userreport/formula/reportscope.h"
@@ -83,7 +84,7 @@ private:
         bool foldedAlways = false; // third argument "1": folded even when the content is not printable
     };
     const AggregateEntry &entryAt(const TKvVariables &list, int index, FormulaBinder *binder);
-    static void fold(int function, const FormulaValue &value, FormulaValue &accumulator);
+    static void fold(int function, const FormulaValue &value, FormulaValue &accumulator, ExactSum &sum);
 
     TKvVariables &store();
     const TKvVariables &store() const;
@@ -95,6 +96,8 @@ private:
     // Totals that met a value that is no number, by key, with the reason;
     // reading one fails the cell (kept by the band that keeps the accumulators).
     QHash<QString, QString> m_failed;
+    // The exact sum behind each SUM and AVG, by key (kept like m_failed).
+    QHash<QString, ExactSum> m_sums;
 };
 
 struct TKvGroup
@@ -107,8 +110,8 @@ struct TKvGroup
     FormulaValue PreviousValue;
 };
 
-// SUM and AVG add money exactly: two four-decimal amounts (up to the rounding
-// of a double) are added as fixed point, anything else by the variant rules.
+// SUM and AVG add as SQL's exact total does (ExactSum): the result is the
+// double nearest the exact sum of the two.
 FormulaValue addAggregateValue(const FormulaValue &sum, const FormulaValue &value);
 
 } // namespace userreport

@@ -51,7 +51,9 @@ FormulaValue GetFieldValue(const ResultCursor &result, int column)
     case ResultColumnType::Boolean:
         return FormulaValue(false);
     default:
-        return FormulaValue(0);
+        // A number or a date stays NULL: totals skip it, formatting gives the
+        // empty text and the sheet an empty cell, where a 0 would be a value.
+        return FormulaValue::null();
     }
 }
 

@@ -50,7 +50,8 @@ private:
     std::map<QString, TKvCacheDataField, CaseInsensitiveLess> Cache;
 };
 
-// A null becomes the empty text in a text column, false in a logical one and 0 elsewhere.
+// A null becomes the empty text in a text column and false in a logical one;
+// a number or a date stays null.
 FormulaValue GetFieldValue(const ResultCursor &result, int column);
 // The text without one pair of surrounding double quotes (a text of just "" stays).
 QString Unquote(const QString &text);

@@ -88,10 +88,11 @@ TRepField *FindOutputField(const TRepQuery *query, const QString &outputName)
 
 AggregateWrap aggregateWrap(const QString &aggeRate, const ReportDialect &dialect)
 {
-    if (aggeRate == QStringLiteral("合计"))
-        return { QLatin1Char(' ') + dialect.functionName(QStringLiteral("Sum")) + QLatin1Char('('), QStringLiteral(") ") };
-    if (aggeRate == QStringLiteral("平均"))
-        return { QLatin1Char(' ') + dialect.functionName(QStringLiteral("AVG")) + QLatin1Char('('), QStringLiteral(") ") };
+    if (aggeRate == QStringLiteral("合计") || aggeRate == QStringLiteral("平均")) {
+        const QString name = dialect.functionName(aggeRate == QStringLiteral("合计") ? QStringLiteral("Sum") : QStringLiteral("AVG"));
+        return { QLatin1Char(' ') + name + QLatin1Char('(') + dialect.totalArgumentBefore(),
+            dialect.totalArgumentAfter() + QStringLiteral(") ") };
+    }
     if (aggeRate == QStringLiteral("计数"))
         return { QStringLiteral(" Count("), QStringLiteral(")") };
     if (aggeRate == QStringLiteral("最大"))

@@ -119,6 +119,10 @@ public:
             if (const std::optional<DatePart> part = datePart(a[0]))
                 return datePartOf(*part, a[1]);
         }
+        if ((n == QLatin1String("SUM") || n == QLatin1String("AVG")) && count == 1
+            && !a[0].trimmed().startsWith(QLatin1String("DISTINCT "), Qt::CaseInsensitive))
+            return functionName(name) + QLatin1Char('(') + totalArgumentBefore() + a[0] + totalArgumentAfter()
+                + QLatin1Char(')');
         return ReportDialect::functionCall(name, a);
     }
 
@@ -351,6 +355,11 @@ public:
         }
         return out;
     }
+
+    // A double column summed as double drifts (and 0.1 + 0.2 - 0.3 is no 0);
+    // the cast keeps 15 digits of each value, as SQLite's exact total does.
+    QString totalArgumentBefore() const override { return QStringLiteral("CAST(("); }
+    QString totalArgumentAfter() const override { return QStringLiteral(") AS NUMERIC)"); }
 
 protected:
     QString position(const QString &sought, const QString &text) const override

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <cmath>
 #include <mutex>
 
 namespace userreport {
@@ -50,8 +51,10 @@ QVariant datePart(const QVariantList &args, int (QDate::*part)() const)
 class ExactTotal : public platform::AggregateState
 {
 public:
-    explicit ExactTotal(bool average)
-        : m_average(average)
+    enum Result { Total, Average, Text };
+    explicit ExactTotal(Result result)
+        : m_average(result == Average)
+        , m_text(result == Text)
     {
     }
     void step(const QVariantList &args) override
@@ -67,25 +70,29 @@ public:
         default:
             if (v.isNull() || !v.isValid())
                 return;
+            const QString text = v.toString().trimmed();
             bool whole = false;
-            const qlonglong n = v.toString().trimmed().toLongLong(&whole);
+            const qlonglong n = text.toLongLong(&whole);
             if (whole) {
                 m_sum.add(qint64(n));
                 return;
             }
-            m_sum.add(v.toString().trimmed().toDouble());
+            // 'nan' and 'inf' are no numbers either: they add 0 like any other word.
+            bool number = false;
+            const double x = text.toDouble(&number);
+            m_sum.add(number && std::isfinite(x) ? x : 0.0);
         }
     }
     QVariant result() const override
     {
-        const QVariant total = m_sum.total();
-        if (!m_average || total.isNull())
-            return total;
-        return QVariant(total.toDouble() / double(m_sum.count()));
+        if (m_text)
+            return m_sum.isEmpty() ? QVariant() : QVariant(m_sum.text());
+        return m_average ? m_sum.quotient(m_sum.count()) : m_sum.total();
     }
 
 private:
     bool m_average;
+    bool m_text; // the exact decimal text, for figures read as money
     ExactSum m_sum;
 };
 
@@ -96,9 +103,11 @@ void registerReportFunctions()
     static std::once_flag once;
     std::call_once(once, [] {
         Database::registerAggregate(
-            QStringLiteral("ExactSum"), 1, [] { return std::make_unique<ExactTotal>(false); });
+            QStringLiteral("ExactSum"), 1, [] { return std::make_unique<ExactTotal>(ExactTotal::Total); });
         Database::registerAggregate(
-            QStringLiteral("ExactAvg"), 1, [] { return std::make_unique<ExactTotal>(true); });
+            QStringLiteral("ExactAvg"), 1, [] { return std::make_unique<ExactTotal>(ExactTotal::Average); });
+        Database::registerAggregate(
+            QStringLiteral("ExactSumText"), 1, [] { return std::make_unique<ExactTotal>(ExactTotal::Text); });
         Database::registerFunction(
             QStringLiteral("YEAR"), 1, [](const QVariantList &a) { return datePart(a, &QDate::year); });
         Database::registerFunction(
