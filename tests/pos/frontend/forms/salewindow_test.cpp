@@ -822,6 +822,45 @@ TEST_P(LostCommitAnswer, ABillTheServerNeverCommittedStaysOnScreenAndTheRegister
         1480, 0);
 }
 
+// The server answers that a card bill's transaction never committed: no card was charged, so
+// the card payment comes off the bill, and the cash the customer then pays is what it is saved with.
+TEST_P(LostCommitAnswer, ACardBillTheServerNeverCommittedIsPaidByTheNextTenderAlone)
+{
+    posfront::TMainfrm window;
+    open(window);
+    answerCardDialogWith(QStringLiteral("8800002"));
+    const auto balance = [this] {
+        return scalarInt(server(), QStringLiteral("select cast(StoreMoney * 100 as integer) from VIP where Code = '8800002'"));
+    };
+    const int before = balance();
+    posfront::BillStore &store = window.controller().store;
+    store.atServerCommit = dropBeforeCommit;
+    code = posdata::asBillCode;
+    scan(window, QStringLiteral("20002")); // 3.00
+    answers.answerText(QStringLiteral("1234"));
+    press(window.input_sale, Qt::Key_F4); // 储值卡
+    EXPECT_TRUE(boxes().contains(QStringLiteral("保存时与服务器的连接中断，经与服务器核对，本单没有保存到服务器。请按收款键重新结账。")))
+        << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes().contains(QStringLiteral("所付金额不够！还差 3.00 元。"))) << boxes().join(QLatin1Char('|')).toStdString();
+    const posfront::OpenBill &b = window.controller().bill;
+    ASSERT_TRUE(b.hasLines());
+    EXPECT_TRUE(b.payments.empty());
+    EXPECT_EQ(b.dPaid, Currency());
+    EXPECT_EQ(balance(), before);
+
+    // The customer pays cash instead.
+    store.atServerCommit = {};
+    answers.clear();
+    cash(window, QStringLiteral("3"));
+    EXPECT_FALSE(b.hasLines());
+    ASSERT_EQ(bills(server(), code), 1);
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from MoneyDetail where bilLevelCode = :c and Paytypeid = 4"), code), 0);
+    EXPECT_EQ(count(server(), QStringLiteral("select cast(sum(amount) * 100 as integer) from MoneyDetail where bilLevelCode = :c and Paytypeid = 1"),
+                  code),
+        300);
+    EXPECT_EQ(balance(), before);
+}
+
 // An error the server answered the COMMIT with is no lost answer: nothing to ask, the save
 // goes on as it would (a deadlock is tried again).
 TEST_P(LostCommitAnswer, AServerVerdictOnTheCommitNeedsNoAsking)
@@ -1073,8 +1112,8 @@ TEST_P(CutConnection, ACommitStillRunningWhenTheConnectionWentIsWaitedFor)
     EXPECT_EQ(bills(book(), code), 1);
 }
 
-// The COMMIT goes on after the cut and fails: nothing was charged, the register stays on line
-// and the pay key saves the bill, by card, once.
+// The COMMIT goes on after the cut and fails: nothing was charged, the register stays on line,
+// the card payment comes off the bill and the cash the customer pays instead saves it, once.
 TEST_P(CutConnection, ACommitThatFailsAfterTheCutLeavesTheBillToBeSavedOnce)
 {
     posfront::TMainfrm window;
@@ -1090,13 +1129,12 @@ TEST_P(CutConnection, ACommitThatFailsAfterTheCutLeavesTheBillToBeSavedOnce)
     EXPECT_TRUE(posdata::bOnline);
     const posfront::OpenBill &b = window.controller().bill;
     ASSERT_TRUE(b.hasLines());
-    ASSERT_EQ(b.payments.size(), 1u);
-    EXPECT_EQ(b.payments.front().PayTypeID, int(posfront::ptStoredValue));
+    EXPECT_TRUE(b.payments.empty());
     EXPECT_EQ(balance(), before);
     finishAsTold(window);
     EXPECT_FALSE(b.hasLines());
     expectPaidOnce(before);
-    EXPECT_EQ(payments(book(), posfront::ptStoredValue), 1);
+    EXPECT_EQ(payments(book(), posfront::ptStoredValue), 0);
 }
 
 // The server is gone after the cut: the card bill stays on screen, the window kept painting
