@@ -822,6 +822,36 @@ TEST_P(LostCommitAnswer, ABillTheServerNeverCommittedStaysOnScreenAndTheRegister
         1480, 0);
 }
 
+// The save is known to have failed after the bill was paid: the pay key takes no new money, and
+// an amount typed for it is not dropped without a word.
+TEST_P(LostCommitAnswer, AnAmountTypedForABillAlreadyPaidIsNotTakenAndTheCashierIsTold)
+{
+    const struct
+    {
+        QString typed;
+        QStringList told;
+    } cases[] = {
+        { QString(), {} },
+        { QStringLiteral("20"), { QStringLiteral("本单货款已收足，输入的金额 20 元没有收取！") } },
+        { QStringLiteral(" 5.5 "), { QStringLiteral("本单货款已收足，输入的金额 5.5 元没有收取！") } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        posfront::TMainfrm window;
+        open(window);
+        window.controller().store.atServerCommit = dropBeforeCommit;
+        sellAndPay(window);
+        ASSERT_TRUE(window.controller().bill.hasLines());
+        window.controller().store.atServerCommit = {};
+        answers.clear();
+        cash(window, c.typed);
+        EXPECT_EQ(boxes().filter(QStringLiteral("没有收取")), c.told);
+        EXPECT_FALSE(window.controller().bill.hasLines());
+        EXPECT_EQ(count(server(), QStringLiteral("select cast(sum(amount) * 100 as integer) from MoneyDetail where bilLevelCode = :c"), code),
+            1480);
+    }
+}
+
 // The server answers that a card bill's transaction never committed: no card was charged, so
 // the card payment comes off the bill, and the cash the customer then pays is what it is saved with.
 TEST_P(LostCommitAnswer, ACardBillTheServerNeverCommittedIsPaidByTheNextTenderAlone)
