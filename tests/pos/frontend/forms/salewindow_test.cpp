@@ -691,6 +691,8 @@ TEST_P(SaleWindowTest, ACardThatIsNoLongerValidAtTheSaveIsNotCharged)
         { 3, farAhead, QStringLiteral("该会员卡已挂失！") },
         { 4, farAhead, QStringLiteral("该会员卡已挂失并补办！") },
         { 1, longAgo, QStringLiteral("该会员卡已过期！") },
+        { 5, farAhead, QStringLiteral("该会员卡不能使用，储值卡付款已取消！") },
+        { 9, farAhead, QStringLiteral("该会员卡不能使用，储值卡付款已取消！") },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.box.toStdString());
