@@ -16,6 +16,33 @@ QString notValid(const QVariant &v, const char *what)
     return QStringLiteral("'%1' is not a valid %2 value").arg(v.toString(), QLatin1String(what));
 }
 
+// A field type as the cashier's message names it.
+QString kindName(TFieldType type)
+{
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftLargeint:
+    case ftAutoInc:
+        return QStringLiteral("整数");
+    case ftBoolean:
+        return QStringLiteral("逻辑值");
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+        return QStringLiteral("数值");
+    case ftDate:
+        return QStringLiteral("日期");
+    case ftTime:
+        return QStringLiteral("时间");
+    case ftDateTime:
+        return QStringLiteral("日期时间");
+    default:
+        return QStringLiteral("值");
+    }
+}
+
 // The stored form 'yyyy-MM-dd HH:mm:ss.zzz' read field by field: every row of a date-time
 // column carries it, and the general parser costs tens of microseconds a value. Invalid when
 // the text is not exactly that form or names no wall-clock time (a switch to summer time).
@@ -107,10 +134,12 @@ double roundTo(double v, int decimals)
 
 EFieldValueError::EFieldValueError(
     const QString &fieldName, TFieldType fieldType, const QString &value, const QString &reason)
-    : EConvertError(QStringLiteral("column %1: %2").arg(fieldName, reason))
+    // The people who read it are the shop's: the system's own words, the conversion's in reason().
+    : EConvertError(QStringLiteral("读数据库错误！字段 %1 的值“%2”不是有效的%3。").arg(fieldName, value, kindName(fieldType)))
     , m_fieldName(fieldName)
     , m_fieldType(fieldType)
     , m_value(value)
+    , m_reason(reason)
 {
 }
 

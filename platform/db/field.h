@@ -52,11 +52,14 @@ public:
     const QString &fieldName() const noexcept { return m_fieldName; }
     TFieldType fieldType() const noexcept { return m_fieldType; }
     const QString &value() const noexcept { return m_value; }
+    // The conversion's own account ("'x' is not a valid integer value").
+    const QString &reason() const noexcept { return m_reason; }
 
 private:
     QString m_fieldName;
     TFieldType m_fieldType;
     QString m_value;
+    QString m_reason;
 };
 
 // One column of a dataset. A field has no storage of its own: it reads and

@@ -14,9 +14,14 @@ QString currentTransaction(platform::Database &server)
 
 TransactionState transactionState(platform::Database &server, const QString &transaction)
 {
-    QSqlQuery q = server.run(QStringLiteral("select pg_xact_status(cast(cast(:xact as text) as xid8))"),
+    // pg_xact_status raises for an id not handed out yet; the asking's own new id is the
+    // server's next one, so an id at or past it was lost with the server's log.
+    QSqlQuery q = server.run(QStringLiteral("select case when cast(cast(:xact as text) as xid8) >= pg_current_xact_id() "
+                                            "then 'unissued' else pg_xact_status(cast(cast(:xact as text) as xid8)) end"),
                              {{QStringLiteral("xact"), transaction}});
     const QString state = q.next() ? q.value(0).toString() : QString();
+    if (state == QLatin1String("unissued"))
+        return TransactionState::Unissued;
     if (state == QLatin1String("committed"))
         return TransactionState::Committed;
     if (state == QLatin1String("aborted"))
@@ -24,6 +29,14 @@ TransactionState transactionState(platform::Database &server, const QString &tra
     if (state == QLatin1String("in progress"))
         return TransactionState::InProgress;
     return TransactionState::Unknown;
+}
+
+bool billWrittenBy(platform::Database &server, const QString &billCode, const QString &transaction)
+{
+    QSqlQuery q = server.run(QStringLiteral("select count(*) from PosComputerBill where bilLevelCode = :code "
+                                            "and WriterXact = cast(cast(:xact as text) as xid8)"),
+                             {{QStringLiteral("code"), billCode}, {QStringLiteral("xact"), transaction}});
+    return q.next() && q.value(0).toInt() > 0;
 }
 
 } // namespace posdata

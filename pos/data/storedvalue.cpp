@@ -6,6 +6,7 @@ namespace posdata {
 
 const QString kStoredValueShort = QStringLiteral("储值卡余额不足!");
 const QString kStoredValueOffline = QStringLiteral("单机模式下不能用储值卡!");
+const QString kStoredValueCardUnusable = QStringLiteral("该会员卡不能使用，储值卡付款已取消！");
 
 QDate CardDay(const QVariant &v)
 {
@@ -54,7 +55,7 @@ void BookStoredValuePayment(platform::Database &book, int vipId, corelink::Curre
     const std::optional<QString> refusal = CardRefusal(q.value(1), q.value(2), q.value(0).toInt(), when.date());
     q.finish();
     if (refusal)
-        throw StoredValueCardRefused(*refusal);
+        throw StoredValueCardRefused(refusal->isEmpty() ? kStoredValueCardUnusable : *refusal);
 }
 
 bool IsStoredValueRefusal(const platform::EDBEngineError &e)

@@ -30,8 +30,12 @@ QDate CardDay(const QVariant &v);
 // the cashier is shown (empty for an unknown state, which is refused silently).
 std::optional<QString> CardRefusal(const QVariant &validTo, const QVariant &built, int state, const QDate &today);
 
+// What it says when a card in a state it does not know is refused at the save: the payment
+// comes off the bill then, and the cashier must know why.
+extern const QString kStoredValueCardUnusable;
+
 // The book refused to charge a card that is not valid any more; the text is
-// CardRefusal's.
+// CardRefusal's, or kStoredValueCardUnusable for a state the register does not know.
 class StoredValueCardRefused : public platform::Exception
 {
 public:

@@ -272,13 +272,16 @@ std::optional<ServerCopy> askForBill(platform::Database &server, const QString &
     if (!transaction.isEmpty()) {
         switch (posdata::transactionState(server, transaction)) {
         case posdata::TransactionState::Committed:
-            return ServerCopy::Committed;
+            // After a crash the id may be another bill's: only the bill's own row, stamped with
+            // it, says this one committed (asked after the state, so a COMMIT that just ended shows).
+            return posdata::billWrittenBy(server, code, transaction) ? ServerCopy::Committed : ServerCopy::Absent;
         case posdata::TransactionState::Aborted:
+        case posdata::TransactionState::Unissued:
             return ServerCopy::Absent;
         case posdata::TransactionState::InProgress:
             return std::nullopt;
         case posdata::TransactionState::Unknown:
-            return ServerCopy::Unknown;
+            return posdata::billWrittenBy(server, code, transaction) ? ServerCopy::Committed : ServerCopy::Unknown;
         }
     }
     // SQLite: the failed commit has ended one way or the other, and its rows show which.

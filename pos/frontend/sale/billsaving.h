@@ -89,7 +89,8 @@ enum class ServerCopy { Committed, Absent, Unknown };
 
 // Asks the server, over a connection of its own, whether it holds the bill after the answer
 // to its COMMIT was lost: on PostgreSQL by the bill's transaction (noted before the COMMIT),
-// waiting while that COMMIT still runs; on SQLite by the bill's code, amount and time. Unknown
+// waiting while that COMMIT still runs, and by the bill's row stamped with it (a server that
+// crashed reuses the id); on SQLite by the bill's code, amount and time. Unknown
 // when no connection answers, the COMMIT does not end within the checks, or a different bill
 // has the code. The window keeps painting meanwhile; after a definite answer the sale's own
 // connection is opened afresh.

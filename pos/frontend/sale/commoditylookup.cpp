@@ -166,7 +166,8 @@ bool FetchCommodity(const QString &code, TCommodityInfo &info, bool returnMode, 
         // The line keeps its quantity to four decimals; the price follows it so that
         // the line amount stays the amount in the code.
         bill.dQuantity = qMax(FourDecimals(amount / p), 0.0001);
-        p = amount / bill.dQuantity;
+        const corelink::Currency inCode = corelink::Currency::fromDouble(amount);
+        p = PriceForLineAmount(bill.dQuantity, inCode).price.value_or(amount / bill.dQuantity);
     }
     info.Price = p;
     info.UnitPrice = p * info.UnitRate;

@@ -9,6 +9,7 @@
 #include "pos/frontend/sale/messagekinds.h"
 
 #include <cmath>
+#include <optional>
 
 namespace posfront {
 
@@ -18,6 +19,7 @@ using corelink::Currency;
 
 constexpr double Tiny = 0.000001;
 constexpr int NoSalesperson = -8888;
+const QString kNoSuchPrice = QStringLiteral("本行数量下单价只保留四位小数，%1得不到 %2，只能是 %3 或 %4！");
 
 QString label(int mode)
 {
@@ -89,24 +91,40 @@ bool DiscountEntry(SaleController &c, int mode)
         return false;
     }
     double price = value;
+    // The line amount the value asks for, and what the rest of the bill adds to it.
+    std::optional<Currency> lineAmount;
+    Currency others;
     if (mode == deLineAmount) {
         if (std::abs(l.UNITQTY) < Tiny) {
             posdata::PosMessageBox(QStringLiteral("该货品数量为零，不能优惠！"), Error);
             return false;
         }
-        price = value / l.UNITQTY;
+        lineAmount = Currency::fromDouble(value);
     } else if (mode == deAmountDue) {
         // The difference goes on the line's amount, so the lines add up to the value typed.
         if (std::trunc(l.QUANTITY) == 0 || std::abs(l.UNITQTY) < Tiny) {
             posdata::PosMessageBox(QStringLiteral("该货品数量不足一个，不能优惠金额！"), Error);
             return false;
         }
-        const Currency lineAmount = l.MoneySum() - (b.dAmountDue - Currency::fromDouble(value));
-        price = lineAmount.toDouble() / l.UNITQTY;
+        others = b.dAmountDue - l.MoneySum();
+        lineAmount = Currency::fromDouble(value) - others;
     }
+    if (lineAmount)
+        price = lineAmount->toDouble() / l.UNITQTY;
     if (price < 0) {
         posdata::PosMessageBox(QStringLiteral("优惠后单价不能小于零！"), Error);
         return false;
+    }
+    if (lineAmount) {
+        // The bill is saved with four-decimal prices: the amount due is what the saved lines give.
+        const LinePrice stored = PriceForLineAmount(l.UNITQTY, *lineAmount);
+        if (!stored.price) {
+            posdata::PosMessageBox(kNoSuchPrice.arg(name, FormatMoney(Currency::fromDouble(value)), FormatMoney(stored.below + others),
+                                       FormatMoney(stored.above + others)),
+                Error);
+            return false;
+        }
+        price = *stored.price;
     }
     const Currency before = l.MoneySum();
     l.UNITPRICE = price;

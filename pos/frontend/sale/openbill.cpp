@@ -16,6 +16,34 @@ double FourDecimals(double value)
     return std::round(value * 10000.0) / 10000.0;
 }
 
+LinePrice PriceForLineAmount(double qty, corelink::Currency amount)
+{
+    LinePrice found;
+    if (qty == 0)
+        return found;
+    const double nearest = FourDecimals(amount.toDouble() / qty);
+    bool haveBelow = false;
+    bool haveAbove = false;
+    // The nearest first; a neighbour only where rounding the line to the cent tips it.
+    for (const int step : { 0, -1, 1 }) {
+        const double price = FourDecimals(nearest + step * 0.0001);
+        const corelink::Currency at = LineAmount(qty, price);
+        if (at == amount) {
+            if (!found.price)
+                found.price = price;
+        } else if (at < amount) {
+            if (!haveBelow || at > found.below)
+                found.below = at;
+            haveBelow = true;
+        } else {
+            if (!haveAbove || at < found.above)
+                found.above = at;
+            haveAbove = true;
+        }
+    }
+    return found;
+}
+
 corelink::Currency SaleLine::MoneySum() const
 {
     return LineAmount(UNITQTY, UNITPRICE);

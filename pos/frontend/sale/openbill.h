@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 #include <vector>
 
 // The bill being rung up: its state, amounts and counters. Amounts are exact
@@ -117,6 +118,17 @@ corelink::Currency LineAmount(double qty, double price);
 
 // A quantity or price as the bill's columns and the line ticket keep it: four decimals.
 double FourDecimals(double value);
+
+// The four-decimal price at which `qty` comes to the line amount `amount`, the one nearest
+// amount ÷ qty; none when no such price exists (a large quantity moves the amount by more than
+// a cent for each step of the price), with the amounts next below and above that are possible.
+struct LinePrice
+{
+    std::optional<double> price;
+    corelink::Currency below;
+    corelink::Currency above;
+};
+LinePrice PriceForLineAmount(double qty, corelink::Currency amount);
 
 // An amount as the window shows it: two decimals (rounded half away from
 // zero), right-aligned in width characters like "%8.2f".

@@ -12,6 +12,7 @@
 #include "platform/ui/messagebox.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -242,6 +243,15 @@ void SaleController::FinishBill()
         if (covered(bill))
             FinishBill();
         else
+            TellShortfall(bill);
+        return;
+    }
+    if (saved == SaveResult::NotSaved
+        && std::any_of(bill.payments.begin(), bill.payments.end(), [](const PaymentRow &p) { return p.PayTypeID == ptStoredValue; })) {
+        // Known not saved, so no card was charged: its payment comes off the bill, and the next
+        // tender is what the customer pays.
+        takeBackStoredValue();
+        if (!covered(bill))
             TellShortfall(bill);
         return;
     }

@@ -24,6 +24,7 @@ namespace {
 const QString kSaleText = QStringLiteral("现在处于销售状态!");
 const QString kBadNumber = QStringLiteral("请输入正确的数字       ");
 const QString kNoBillCode = QStringLiteral("没有可用的单号，请更换班次或收银员后再收银！");
+const QString kNotTaken = QStringLiteral("本单货款已收足，输入的金额 %1 元没有收取！");
 const QString kSettleFirst = QStringLiteral("本单是否已保存到服务器尚未确认，请网络恢复后按收款键结账！");
 
 // What the cashier may still do while it is unknown whether the server holds the bill.
@@ -337,7 +338,10 @@ void SaleController::payment(int id, QString &text)
     }
     if (bill.saveUnconfirmed || paidInFull()) {
         // No new money: the bill is paid (its goods got cheaper since, or only its save is
-        // open); what was paid beyond the amount due goes back as change.
+        // open); what was paid beyond the amount due goes back as change. An amount typed
+        // for it is not taken, and the cashier hears so.
+        if (!text.trimmed().isEmpty())
+            posdata::PosMessageBox(kNotTaken.arg(text.trimmed()), Information);
         text.clear();
         bill.dChange = bill.dPaid - bill.dAmountDue;
         FinishBill();

@@ -68,7 +68,8 @@ int SaleController::AddSaleLine(const TCommodityInfo &info)
     l.UNITQTY = FourDecimals(bill.dQuantity);
     l.UNITRATE = info.UnitRate;
     l.QUANTITY = l.UNITQTY * info.UnitRate;
-    l.UNITPRICE = info.Price * bill.dBillDiscountRate * 0.01;
+    // As the bill is saved, so the amount due is what the saved lines give.
+    l.UNITPRICE = FourDecimals(info.Price * bill.dBillDiscountRate * 0.01);
     l.SPRICE = info.UnitRate != 0 ? l.UNITPRICE / info.UnitRate : l.UNITPRICE;
     l.DiscountOUNT = 0.01 * bill.dBillDiscountRate;
     l.BATCHCODE = info.BatchCode;

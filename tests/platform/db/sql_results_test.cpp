@@ -227,6 +227,11 @@ TEST_P(SqlResultsTest, AValueThatDoesNotFitItsColumnNamesColumnAndValue)
             EXPECT_EQ(e.fieldType(), c.type) << c.name;
             EXPECT_EQ(e.value(), QString::fromUtf8(c.value)) << c.name;
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.column))) << c.name << ": " << e.what();
+            // The cashier reads it: in the system's own words.
+            EXPECT_EQ(e.message(), QStringLiteral("读数据库错误！字段 %1 的值“%2”不是有效的%3。")
+                                       .arg(QString::fromUtf8(c.column), QString::fromUtf8(c.value),
+                                           c.type == ftInteger ? QStringLiteral("整数") : QStringLiteral("数值")))
+                << c.name;
         }
         EXPECT_FALSE(q.Active()) << c.name;
     }

@@ -13,8 +13,10 @@
 
 #include "pos/data/billcode.h"
 #include "pos/data/billupload.h"
+#include "pos/data/computernoinfo.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
+#include "pos/data/servertransaction.h"
 
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/tscharedit.h"
@@ -25,6 +27,7 @@
 #include "platform/settings/registry.h"
 #include "platform/ui/messagebox.h"
 #include "support/cutproxy.h"
+#include "support/throwawaycluster.h"
 
 #include <QApplication>
 #include <QFile>
@@ -39,6 +42,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <future>
 #include <memory>
 
 namespace {
@@ -687,6 +691,8 @@ TEST_P(SaleWindowTest, ACardThatIsNoLongerValidAtTheSaveIsNotCharged)
         { 3, farAhead, QStringLiteral("该会员卡已挂失！") },
         { 4, farAhead, QStringLiteral("该会员卡已挂失并补办！") },
         { 1, longAgo, QStringLiteral("该会员卡已过期！") },
+        { 5, farAhead, QStringLiteral("该会员卡不能使用，储值卡付款已取消！") },
+        { 9, farAhead, QStringLiteral("该会员卡不能使用，储值卡付款已取消！") },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.box.toStdString());
@@ -816,6 +822,75 @@ TEST_P(LostCommitAnswer, ABillTheServerNeverCommittedStaysOnScreenAndTheRegister
     EXPECT_NEAR(scalarInt(server(), QStringLiteral("select cast(sum(amount) * 100 as integer) from MoneyDetail where bilLevelCode = :c"),
                     { { QStringLiteral("c"), code } }),
         1480, 0);
+}
+
+// The save is known to have failed after the bill was paid: the pay key takes no new money, and
+// an amount typed for it is not dropped without a word.
+TEST_P(LostCommitAnswer, AnAmountTypedForABillAlreadyPaidIsNotTakenAndTheCashierIsTold)
+{
+    const struct
+    {
+        QString typed;
+        QStringList told;
+    } cases[] = {
+        { QString(), {} },
+        { QStringLiteral("20"), { QStringLiteral("本单货款已收足，输入的金额 20 元没有收取！") } },
+        { QStringLiteral(" 5.5 "), { QStringLiteral("本单货款已收足，输入的金额 5.5 元没有收取！") } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        posfront::TMainfrm window;
+        open(window);
+        window.controller().store.atServerCommit = dropBeforeCommit;
+        sellAndPay(window);
+        ASSERT_TRUE(window.controller().bill.hasLines());
+        window.controller().store.atServerCommit = {};
+        answers.clear();
+        cash(window, c.typed);
+        EXPECT_EQ(boxes().filter(QStringLiteral("没有收取")), c.told);
+        EXPECT_FALSE(window.controller().bill.hasLines());
+        EXPECT_EQ(count(server(), QStringLiteral("select cast(sum(amount) * 100 as integer) from MoneyDetail where bilLevelCode = :c"), code),
+            1480);
+    }
+}
+
+// The server answers that a card bill's transaction never committed: no card was charged, so
+// the card payment comes off the bill, and the cash the customer then pays is what it is saved with.
+TEST_P(LostCommitAnswer, ACardBillTheServerNeverCommittedIsPaidByTheNextTenderAlone)
+{
+    posfront::TMainfrm window;
+    open(window);
+    answerCardDialogWith(QStringLiteral("8800002"));
+    const auto balance = [this] {
+        return scalarInt(server(), QStringLiteral("select cast(StoreMoney * 100 as integer) from VIP where Code = '8800002'"));
+    };
+    const int before = balance();
+    posfront::BillStore &store = window.controller().store;
+    store.atServerCommit = dropBeforeCommit;
+    code = posdata::asBillCode;
+    scan(window, QStringLiteral("20002")); // 3.00
+    answers.answerText(QStringLiteral("1234"));
+    press(window.input_sale, Qt::Key_F4); // 储值卡
+    EXPECT_TRUE(boxes().contains(QStringLiteral("保存时与服务器的连接中断，经与服务器核对，本单没有保存到服务器。请按收款键重新结账。")))
+        << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes().contains(QStringLiteral("所付金额不够！还差 3.00 元。"))) << boxes().join(QLatin1Char('|')).toStdString();
+    const posfront::OpenBill &b = window.controller().bill;
+    ASSERT_TRUE(b.hasLines());
+    EXPECT_TRUE(b.payments.empty());
+    EXPECT_EQ(b.dPaid, Currency());
+    EXPECT_EQ(balance(), before);
+
+    // The customer pays cash instead.
+    store.atServerCommit = {};
+    answers.clear();
+    cash(window, QStringLiteral("3"));
+    EXPECT_FALSE(b.hasLines());
+    ASSERT_EQ(bills(server(), code), 1);
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from MoneyDetail where bilLevelCode = :c and Paytypeid = 4"), code), 0);
+    EXPECT_EQ(count(server(), QStringLiteral("select cast(sum(amount) * 100 as integer) from MoneyDetail where bilLevelCode = :c and Paytypeid = 1"),
+                  code),
+        300);
+    EXPECT_EQ(balance(), before);
 }
 
 // An error the server answered the COMMIT with is no lost answer: nothing to ask, the save
@@ -1069,8 +1144,8 @@ TEST_P(CutConnection, ACommitStillRunningWhenTheConnectionWentIsWaitedFor)
     EXPECT_EQ(bills(book(), code), 1);
 }
 
-// The COMMIT goes on after the cut and fails: nothing was charged, the register stays on line
-// and the pay key saves the bill, by card, once.
+// The COMMIT goes on after the cut and fails: nothing was charged, the register stays on line,
+// the card payment comes off the bill and the cash the customer pays instead saves it, once.
 TEST_P(CutConnection, ACommitThatFailsAfterTheCutLeavesTheBillToBeSavedOnce)
 {
     posfront::TMainfrm window;
@@ -1086,13 +1161,12 @@ TEST_P(CutConnection, ACommitThatFailsAfterTheCutLeavesTheBillToBeSavedOnce)
     EXPECT_TRUE(posdata::bOnline);
     const posfront::OpenBill &b = window.controller().bill;
     ASSERT_TRUE(b.hasLines());
-    ASSERT_EQ(b.payments.size(), 1u);
-    EXPECT_EQ(b.payments.front().PayTypeID, int(posfront::ptStoredValue));
+    EXPECT_TRUE(b.payments.empty());
     EXPECT_EQ(balance(), before);
     finishAsTold(window);
     EXPECT_FALSE(b.hasLines());
     expectPaidOnce(before);
-    EXPECT_EQ(payments(book(), posfront::ptStoredValue), 1);
+    EXPECT_EQ(payments(book(), posfront::ptStoredValue), 0);
 }
 
 // The server is gone after the cut: the card bill stays on screen, the window kept painting
@@ -1135,8 +1209,170 @@ TEST_P(CutConnection, WhileTheServerCannotBeReachedTheWindowPaintsAndTheBillWait
     EXPECT_EQ(payments(book(), posfront::ptStoredValue), 1);
 }
 
+// The book's server crashes (an immediate stop) while a deferred trigger holds the bill's
+// COMMIT, and starts again. What it had not written of its log is gone, the bill's transaction
+// with it, and it hands that transaction's id out again. The server is one of the test's own:
+// the shared test server must not crash under other tests.
+class ServerCrash : public LostCommitAnswer
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == platform::Engine::PostgreSQL && testsupport::ThrowawayCluster::installed())
+            cluster = std::make_unique<testsupport::ThrowawayCluster>();
+        // The register and its book on that server: the fixture reads the server from here.
+        const QByteArray shared = qgetenv("TAVOR_TEST_PG");
+        if (cluster && cluster->isRunning())
+            qputenv("TAVOR_TEST_PG", cluster->url().toUtf8());
+        LostCommitAnswer::SetUp();
+        qputenv("TAVOR_TEST_PG", shared);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        if (isSQLite())
+            GTEST_SKIP() << "a SQLite book has no server to crash";
+        if (!cluster)
+            GTEST_SKIP() << "no PostgreSQL programs here to run a server of the test's own";
+        ASSERT_TRUE(cluster->isRunning()) << cluster->problem().toStdString();
+    }
+    void TearDown() override
+    {
+        LostCommitAnswer::TearDown();
+        cluster.reset();
+    }
+
+    // This till's bills wait on the server at their COMMIT until it crashes.
+    void holdThisTillsCommits(bool on)
+    {
+        if (on) {
+            book().execSQL(QStringLiteral("create or replace function HoldCommitOfTill() returns trigger language plpgsql "
+                                          "as $$ begin perform pg_sleep(60); return null; end $$"));
+            book().execSQL(QStringLiteral("create constraint trigger HoldCommitOfTill after insert on PosComputerBill "
+                                          "deferrable initially deferred for each row when (NEW.ComputerNoid = %1) "
+                                          "execute function HoldCommitOfTill()")
+                               .arg(posdata::ComputerNoInfo.ComputerNoID));
+        } else {
+            book().execSQL(QStringLiteral("drop trigger HoldCommitOfTill on PosComputerBill"));
+        }
+    }
+    // Every connection of the register and the test went with the crash.
+    void reconnect()
+    {
+        for (platform::Database *db : { &module().DbServer, &module().DbDataSet, &module().DBLocal, &module().DbLocalTemp, &book() }) {
+            if (db->Connected()) {
+                db->Close();
+                db->Open();
+            }
+        }
+    }
+    // On a connection of the calling thread: once the COMMIT waits, the server crashes and restarts.
+    bool crashWhileTheCommitWaits(const platform::Endpoint &endpoint, const QString &database)
+    {
+        {
+            platform::Database watch;
+            watch.setEndpoint(endpoint);
+            watch.Params().setValue(QStringLiteral("DATABASE NAME"), database);
+            watch.Open();
+            QDeadlineTimer limit(30000);
+            while (!limit.hasExpired()
+                && scalarInt(watch, QStringLiteral("select count(*) from pg_stat_activity where wait_event = 'PgSleep'")) == 0)
+                QThread::msleep(20);
+        }
+        return cluster->crashAndRestart();
+    }
+    // Another till sells after the restart until its bills reach the id `transaction`: true when
+    // one of them was given that very id.
+    bool otherTillSellsUpTo(const platform::Endpoint &endpoint, const QString &database, const QString &transaction)
+    {
+        platform::Database other;
+        other.setEndpoint(endpoint);
+        other.Params().setValue(QStringLiteral("DATABASE NAME"), database);
+        other.Open();
+        for (int i = 0; i < 50; ++i) {
+            const QString otherCode = QStringLiteral("OTHERTILL%1").arg(otherBills.size(), 11, 10, QLatin1Char('0'));
+            addBill(other, otherCode, posdata::ComputerNoInfo.ComputerNoID + 1, 1, 1, QDate::currentDate());
+            otherBills << otherCode;
+            QSqlQuery q = other.run(QStringLiteral("select cast(WriterXact as text) from PosComputerBill where bilLevelCode = :c"),
+                { { QStringLiteral("c"), otherCode } });
+            const qulonglong id = q.next() ? q.value(0).toString().toULongLong() : 0;
+            if (id >= transaction.toULongLong())
+                return id == transaction.toULongLong();
+        }
+        return false;
+    }
+
+    std::unique_ptr<testsupport::ThrowawayCluster> cluster;
+    QStringList otherBills;
+};
+
+// Neither the bill's transaction id committed by another till's bill nor an id the server has
+// not handed out again says the bill was saved: it was not, the cashier is told so, and the pay
+// key saves it once.
+TEST_P(ServerCrash, ABillTheServerLostInACrashIsNeverReportedSaved)
+{
+    const struct
+    {
+        const char *what;
+        bool otherTillSells;
+    } cases[] = {
+        { "another till's bill is given the id", true },
+        { "the id is not handed out again before the asking", false },
+    };
+    const platform::Endpoint endpoint = server().endpoint();
+    const QString database = server().Params().Values(QStringLiteral("DATABASE NAME"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        posfront::TMainfrm window;
+        open(window);
+        posfront::BillStore &store = window.controller().store;
+        holdThisTillsCommits(true);
+        QString transaction;
+        std::future<bool> restarted;
+        store.atServerCommit = [&](platform::Database &db) {
+            transaction = posdata::currentTransaction(db);
+            restarted = std::async(std::launch::async, [&] { return crashWhileTheCommitWaits(endpoint, database); });
+        };
+        bool restartedInTime = false;
+        bool idGivenToOtherTill = false;
+        store.beforeCommitCheck = [&](int attempt) {
+            if (attempt != 1)
+                return;
+            restartedInTime = restarted.get();
+            if (c.otherTillSells)
+                idGivenToOtherTill = otherTillSellsUpTo(endpoint, database, transaction);
+        };
+        answers.clear();
+        sellAndPay(window);
+        ASSERT_TRUE(restartedInTime) << cluster->problem().toStdString();
+        // The crash did lose the bill's transaction: its id went to another bill.
+        EXPECT_EQ(idGivenToOtherTill, c.otherTillSells);
+        reconnect();
+        EXPECT_TRUE(boxes().contains(QStringLiteral("保存时与服务器的连接中断，经与服务器核对，本单没有保存到服务器。请按收款键重新结账。")))
+            << boxes().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(boxes().filter(QStringLiteral("已保存到服务器")).isEmpty()) << boxes().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(posdata::bOnline);
+        const posfront::OpenBill &b = window.controller().bill;
+        EXPECT_TRUE(b.hasLines());
+        EXPECT_EQ(bills(server(), code), 0);
+        EXPECT_EQ(bills(module().DBLocal, code), 0);
+
+        // The server is itself again: the pay key saves the bill, once, beside the other till's.
+        holdThisTillsCommits(false);
+        store.atServerCommit = {};
+        store.beforeCommitCheck = {};
+        cash(window);
+        EXPECT_FALSE(b.hasLines());
+        EXPECT_EQ(bills(server(), code), 1);
+        EXPECT_EQ(bills(module().DBLocal, code), 0);
+        EXPECT_EQ(count(server(), QStringLiteral("select cast(sum(amount) * 100 as integer) from MoneyDetail where bilLevelCode = :c"), code),
+            1480);
+        for (const QString &other : otherBills)
+            EXPECT_EQ(bills(server(), other), 1) << other.toStdString();
+    }
+}
+
 TAVOR_ENGINE_TEST_SUITE(SaleWindowTest);
 TAVOR_ENGINE_TEST_SUITE(LostCommitAnswer);
 TAVOR_ENGINE_TEST_SUITE(CutConnection);
+TAVOR_ENGINE_TEST_SUITE(ServerCrash);
 
 } // namespace

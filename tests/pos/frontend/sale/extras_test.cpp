@@ -507,10 +507,77 @@ TEST_P(Extras, DiscountEntriesOnTheCurrentLine)
             continue;
         }
         EXPECT_EQ(controller.bill.dAmountDue, yuan(c.due)) << c.typed;
-        const double expected = c.unitPrice != 0 ? c.unitPrice : p - (before.toDouble() - c.due) / 3;
+        // Saved with four decimals, the price has no more.
+        const double expected = c.unitPrice != 0 ? c.unitPrice : posfront::FourDecimals(p - (before.toDouble() - c.due) / 3);
         EXPECT_NEAR(l.UNITPRICE, expected, 1e-9) << c.typed;
         EXPECT_NEAR(l.DiscountOUNT, expected / p, 1e-9) << c.typed;
         EXPECT_EQ(supervisor.captions.last(), QStringLiteral("直接输入优惠金额"));
+    }
+}
+
+// The bill is saved with four-decimal prices: over a large quantity a discount typed as an amount
+// may need more digits than that. The amount due is what the saved lines give, and a value no
+// saved price gives is refused with the amounts that are possible. Saved, the header, the lines
+// and the payments agree.
+TEST_P(Extras, TheSavedLinesMakeTheBillWhateverTheQuantityAndTheDiscount)
+{
+    struct Case
+    {
+        const char *qty;
+        const char *code; // water 2.00, oil 69.90
+        const char *rate; // an item discount for the line, typed before it is scanned
+        int function; // an amount discount on the line, 0 for none
+        const char *typed;
+        double due; // 0: refused
+        const char *box;
+    };
+    const Case cases[] = {
+        { "1000", "20001", nullptr, posfront::fnDiscountAmount, "1000.01", 0,
+            "本行数量下单价只保留四位小数，优惠金额得不到 1000.01，只能是 1000.00 或 1000.10！" },
+        { "1000", "20001", nullptr, posfront::fnSingleBillDiscount, "1000.1", 1000.1, nullptr },
+        { "10000", "20001", nullptr, posfront::fnSingleBillDiscount, "12345.67", 0,
+            "本行数量下单价只保留四位小数，单品优惠得不到 12345.67，只能是 12345.00 或 12346.00！" },
+        { "10000", "20001", nullptr, posfront::fnDiscountAmount, "15000", 15000, nullptr },
+        { "150", "20001", nullptr, posfront::fnDiscountAmount, "200.01", 200.01, nullptr },
+        { "3", "20104", nullptr, posfront::fnDiscountAmount, "100", 100, nullptr },
+        { "2.5", "20104", nullptr, posfront::fnSingleBillDiscount, "100.01", 100.01, nullptr },
+        { "1000", "20001", nullptr, posfront::fnPriceDiscount, "1.37", 1370, nullptr },
+        // The oil's 69.90 at 33.33 % is 23.29767: the line is saved at 23.2977.
+        { "1000", "20104", "33.33", 0, nullptr, 23297.7, nullptr },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.qty) + " x " + c.code + " " + (c.typed ? c.typed : c.rate));
+        controller.NewBill();
+        const QString code = posdata::asBillCode;
+        if (c.rate)
+            key(posfront::fnItemDiscount, QString::fromLatin1(c.rate));
+        key(posfront::fnQuantity, QString::fromLatin1(c.qty));
+        scan(QString::fromLatin1(c.code));
+        ASSERT_EQ(controller.bill.lines.size(), 1u);
+        const Currency before = controller.bill.dAmountDue;
+        if (c.function) {
+            answers.answerText(QString::fromLatin1(c.typed));
+            key(c.function);
+        }
+        if (c.box) {
+            EXPECT_TRUE(boxes().contains(QString::fromUtf8(c.box))) << boxes().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(controller.bill.dAmountDue, before);
+            continue;
+        }
+        EXPECT_EQ(controller.bill.dAmountDue, yuan(c.due));
+        key(posfront::fnCashPayment);
+        ASSERT_FALSE(controller.bill.hasLines()) << boxes().join(QLatin1Char('|')).toStdString();
+
+        const auto sumOf = [this, &code](const QString &sql, bool perLine) {
+            Currency sum;
+            QSqlQuery q = server().run(sql, { { QStringLiteral("c"), code } });
+            while (q.next())
+                sum += perLine ? posfront::LineAmount(q.value(0).toDouble(), q.value(1).toDouble()) : Currency::fromDouble(q.value(0).toDouble());
+            return sum;
+        };
+        EXPECT_EQ(sumOf(QStringLiteral("select amount from PosComputerBill where bilLevelCode = :c"), false), yuan(c.due));
+        EXPECT_EQ(sumOf(QStringLiteral("select UnitQty, UnitPrice from PosComputerBillDetail where bilLevelCode = :c"), true), yuan(c.due));
+        EXPECT_EQ(sumOf(QStringLiteral("select amount from MoneyDetail where bilLevelCode = :c"), false), yuan(c.due));
     }
 }
 
