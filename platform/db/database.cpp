@@ -888,7 +888,7 @@ void Database::registerFunction(const QString &name, int argumentCount, const Sc
 {
     {
         QMutexLocker lock(&functionMutex());
-        functionRegistry()[name.toUpper()] = FunctionEntry{argumentCount, function};
+        functionRegistry()[name.toUpper()] = FunctionEntry{argumentCount, function, {}};
     }
     functionGeneration.fetchAndAddRelaxed(1);
 }

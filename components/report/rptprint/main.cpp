@@ -19,6 +19,11 @@
 
 namespace {
 
+// The table a data file may make: a small file of tabs alone would otherwise make a table of
+// millions of values (each row holds every field) and take the memory of the machine.
+constexpr qsizetype MaxDataFields = 256;
+constexpr qsizetype MaxDataValues = 200000;
+
 // Detail rows from a tab-separated file: the first line names the fields; a value \N is
 // NULL, an empty value the empty text.
 void loadRows(platform::MemDataSet &rows, const QString &path)
@@ -28,6 +33,13 @@ void loadRows(platform::MemDataSet &rows, const QString &path)
     if (lines.isEmpty())
         throw platform::Exception(QStringLiteral("数据文件是空的: ") + path);
     const QStringList names = lines.first().trimmed().split(u'\t');
+    if (names.size() > MaxDataFields || names.size() * (lines.size() - 1) > MaxDataValues)
+        throw platform::Exception(QStringLiteral("数据文件的表太大(%1 列 %2 行; 至多 %3 列, 共 %4 个值): %5")
+                                      .arg(names.size())
+                                      .arg(lines.size() - 1)
+                                      .arg(MaxDataFields)
+                                      .arg(MaxDataValues)
+                                      .arg(path));
     for (const QString &name : names)
         rows.addField(name, platform::ftString, 200);
     rows.CreateDataSet();

@@ -2,6 +2,7 @@
 #include "components/widgets/grid/moneydigits.h"
 #include "components/widgets/grid/moneytext.h"
 #include "platform/exception.h"
+#include "platform/text/drawingfonts.h"
 
 #include <QImage>
 #include <QPainter>
@@ -78,7 +79,9 @@ TEST(MoneyText, ExactSumsAndValueText)
 // The painted cells: a digit per cell, the red line between yuan and jiao, "#" on overflow.
 TEST(MoneyText, PaintedCells)
 {
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    // The face the system draws in (its own copy of the shipped sans face), not whatever
+    // font the machine happens to pick for a name: another font's digits fill other pixels.
+    QFont font(platform::drawingFamily(QStringLiteral("Arial"), false));
     font.setPointSize(9);
     const int w = moneyDigitWidth(font);
     ASSERT_EQ(w, 9);

@@ -210,4 +210,49 @@ TEST_F(RptPrintFilesTest, ReadsOnlyRegularFilesAsLayoutAndData)
     }
 }
 
+// A data file makes a table of bounded size, whatever its bytes: few bytes of tabs would
+// otherwise make millions of values (a 50 KB file took 1.3 GB). Within the bounds it prints.
+TEST_F(RptPrintFilesTest, ADataFileMakesATableOfBoundedSize)
+{
+    const QString tsv = dir.filePath(QStringLiteral("rows.tsv"));
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    const struct
+    {
+        const char *what;
+        int fields;
+        int rows;
+        bool printed;
+    } cases[] = {
+        { "257 fields", 257, 1, false },
+        { "200 fields of 1001 rows", 200, 1001, false },
+        { "200 fields of 1000 rows", 200, 1000, true },
+        { "4 fields of 10 rows", 4, 10, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(pdf);
+        {
+            QFile f(tsv);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            // The receipt's fields first, then as many more as the case has.
+            QByteArrayList names { "NAME", "UNITQTY", "UNITPRICE", "MoneySum" };
+            for (int i = 4; i < c.fields; ++i)
+                names << "F" + QByteArray::number(i);
+            f.write(names.join('\t') + "\n");
+            for (int i = 0; i < c.rows; ++i)
+                f.write("矿泉水\t2\t1.50\t3.00\n");
+        }
+        const PrintRun run = rptprint(pdfTo(pdf) + QStringList { QStringLiteral("--data"), tsv });
+        if (c.printed) {
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            EXPECT_TRUE(QFile::exists(pdf));
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(QStringLiteral("数据文件的表太大("))) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(tsv)) << run.err.toStdString();
+            EXPECT_FALSE(QFile::exists(pdf));
+        }
+    }
+}
+
 } // namespace
