@@ -127,6 +127,11 @@ bool ServerService::start()
         reg.WriteString(QStringLiteral("RemoteDBDir"), corelink::asMainDBDir);
 
     const ServerSettings settings;
+    // A settings file that does not read would leave the server on its defaults (another port).
+    if (const QString unreadable = settings.readError(); !unreadable.isEmpty()) {
+        platform::MessageBox(unreadable, QStringLiteral("错误"), platform::MB_ICONERROR);
+        return false;
+    }
     m_commands->setReplyValues({ corelink::asMainDBDir, ServerSettings::registerLogin() });
     QString why;
     if (!replyValuesUsable(&why)) {

@@ -32,6 +32,11 @@ ServerSettings::ServerSettings(const QString &folder)
     m_file = QDir(dir).filePath(QStringLiteral("Sets.ini"));
 }
 
+QString ServerSettings::readError() const
+{
+    return platform::IniFile(m_file).readError();
+}
+
 QString ServerSettings::multiServer() const
 {
     return platform::IniFile(m_file).ReadString(kSection, QStringLiteral("MultiServer"), QStringLiteral("false"));

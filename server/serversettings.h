@@ -25,6 +25,8 @@ public:
     explicit ServerSettings(const QString &folder = QString());
 
     QString fileName() const { return m_file; }
+    // Why "Sets.ini" cannot be read (naming it); empty when it can, or is missing.
+    QString readError() const;
 
     // "MultiServer", default "false"; only exactly "false" keeps one instance.
     QString multiServer() const;

@@ -19,6 +19,13 @@ namespace platform {
 namespace {
 
 const QByteArray s_bom("\xEF\xBB\xBF");
+const QByteArray s_bomUtf16Le("\xFF\xFE");
+const QByteArray s_bomUtf16Be("\xFE\xFF");
+
+bool isUtf16(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
+}
 
 std::optional<QString> decodeUtf8(const QByteArray &bytes)
 {
@@ -34,16 +41,6 @@ std::optional<QString> decodeGbk(const QByteArray &bytes)
     if (!isGbk(bytes))
         return std::nullopt;
     return fromGbk(bytes);
-}
-
-// The shared encoder puts '?' for what GBK cannot hold; a text that does not come back
-// unchanged would lose characters, so it is refused instead.
-std::optional<QByteArray> encodeGbk(const QString &text)
-{
-    QByteArray bytes = toGbk(text);
-    if (fromGbk(bytes) != text)
-        return std::nullopt;
-    return bytes;
 }
 
 bool isAscii(const QByteArray &bytes)
@@ -150,11 +147,27 @@ public:
         if (!content.exists)
             return true;
         QByteArray bytes = content.bytes;
+        const bool le = bytes.startsWith(s_bomUtf16Le);
+        if (le || bytes.startsWith(s_bomUtf16Be)) {
+            // Held as UTF-8 lines while read and changed, written back in UTF-16 with its mark.
+            doc->bom = true;
+            doc->encoding = le ? TextEncoding::Utf16Le : TextEncoding::Utf16Be;
+            QStringDecoder decoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                QStringConverter::Flag::Stateless);
+            const QString text = decoder.decode(bytes.mid(2));
+            if (decoder.hasError() || bytes.size() % 2 != 0) {
+                *why = QStringLiteral("it is marked as UTF-16 but is not valid UTF-16");
+                return false;
+            }
+            bytes = text.toUtf8();
+        }
         if (bytes.contains('\0')) {
             *why = QStringLiteral("it holds binary data, not text");
             return false;
         }
-        if (bytes.startsWith(s_bom)) {
+        if (isUtf16(doc->encoding)) {
+            // Decoded above.
+        } else if (bytes.startsWith(s_bom)) {
             doc->bom = true;
             doc->encoding = TextEncoding::Utf8;
             bytes.remove(0, s_bom.size());
@@ -186,7 +199,7 @@ public:
                 raw.chop(1);
             // Each line decodes on its own: a line end byte never occurs inside a GBK character.
             const std::optional<QString> text
-                = doc->encoding == TextEncoding::Utf8 ? decodeUtf8(raw) : decodeGbk(raw);
+                = doc->encoding == TextEncoding::Gbk ? decodeGbk(raw) : decodeUtf8(raw);
             doc->lines.push_back(classify(raw, text.value_or(QString::fromLatin1(raw))));
         }
         return true;
@@ -195,14 +208,18 @@ public:
     QByteArray serialise() const
     {
         QByteArray out;
-        if (bom)
+        if (bom && !isUtf16(encoding))
             out += s_bom;
         const QByteArray eol = crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
         for (const IniLine &line : lines) {
             out += line.raw;
             out += eol;
         }
-        return out;
+        if (!isUtf16(encoding))
+            return out;
+        const bool le = encoding == TextEncoding::Utf16Le;
+        QStringEncoder encoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);
+        return (le ? s_bomUtf16Le : s_bomUtf16Be) + QByteArray(encoder.encode(QString::fromUtf8(out)));
     }
 
     // Calls visit(index, line) for every line inside a section of that name.
@@ -251,15 +268,13 @@ public:
     IniLine makeLine(const QString &text, const QString &fileName) const
     {
         QByteArray raw;
-        if (encoding == TextEncoding::Utf8) {
+        if (encoding != TextEncoding::Gbk) {
             raw = text.toUtf8();
         } else {
-            const std::optional<QByteArray> gbk = encodeGbk(text);
-            if (!gbk)
-                throw EIniFileException(QStringLiteral(
-                    "Cannot write \"%1\" to '%2': the text has characters that GBK cannot hold")
-                                            .arg(text, fileName));
-            raw = *gbk;
+            // The shared encoder puts '?' for what GBK cannot hold: refused instead, by name.
+            if (const QString refusal = gbkRefusal(text, fileName); !refusal.isEmpty())
+                throw EIniFileException(QStringLiteral("Cannot write \"%1\" to '%2': %3").arg(text, fileName, refusal));
+            raw = toGbk(text);
         }
         return classify(raw, text);
     }

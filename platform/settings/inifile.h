@@ -15,7 +15,8 @@ public:
     using Exception::Exception;
 };
 
-enum class TextEncoding { Gbk, Utf8 };
+// UTF-16 files (as some editors save them) always carry their byte-order mark.
+enum class TextEncoding { Gbk, Utf8, Utf16Le, Utf16Be };
 
 // The old INI file class: sections and keys matched without regard to case, defaults on
 // reading, every write saved at once. A file name without a folder lies in the settings root

@@ -80,6 +80,11 @@ void TFSetDBUser::TryLogin(const QString &name, const QString &password)
         reject();
         return;
     }
+    // Checked before the login is tried: a login the registry cannot keep is never half stored.
+    if (const QString refusal = corelink::SqlLoginRefusal(name, password); !refusal.isEmpty()) {
+        platform::MessageBox(refusal, QStringLiteral("错误"), platform::MB_ICONWARNING);
+        return;
+    }
     m_db.Close();
     m_db.Params().setValue(QStringLiteral("USER NAME"), name);
     m_db.Params().setValue(QStringLiteral("PASSWORD"), password);

@@ -22,6 +22,8 @@
 #include "server/serversettings.h"
 
 #include <QDir>
+#include <QFile>
+#include <QStringEncoder>
 #include <QSignalSpy>
 #include <QSqlQuery>
 
@@ -439,6 +441,55 @@ TEST_P(ServerLinkTest, AStoppedServerSendsTheRegisterOffLine)
     EXPECT_EQ(host.statusTexts.last(), QStringLiteral("单机模式"));
     EXPECT_EQ(host.localSwitches, 1);
     EXPECT_FALSE(client->isConnected());
+}
+
+// Sets.ini as other programs save it: UTF-16 with its mark, either byte order, or UTF-8 with
+// one. The server listens on the port the file names. A file that does not read as text stops
+// the start with a message naming it, instead of a server on the default port.
+TEST_P(ServerLinkTest, SettingsSavedByOtherProgramsGiveTheConfiguredPort)
+{
+    const QString path = QDir(home->path()).filePath(QStringLiteral("Sets.ini"));
+    const QString text = QStringLiteral("; 服务器设置\r\n[NetInfo]\r\nServerPort=%1\r\nSQLServer=%2\r\n")
+                             .arg(home->port())
+                             .arg(home->serverName());
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+    } files[] = {
+        { "UTF-16 LE", QByteArray("\xFF\xFE") + QStringEncoder(QStringConverter::Utf16LE).encode(text) },
+        { "UTF-16 BE", QByteArray("\xFE\xFF") + QStringEncoder(QStringConverter::Utf16BE).encode(text) },
+        { "UTF-8 with its mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8() },
+    };
+    for (const auto &f : files) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(f.bytes);
+        file.close();
+        startServer();
+        EXPECT_EQ(service->listeningPort(), home->port()) << f.what;
+        // A change is written back in the file's own form.
+        server::ServerSettings().setSqlServerName(home->serverName());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().startsWith(f.bytes.left(2))) << f.what;
+        file.close();
+        EXPECT_EQ(server::ServerSettings().ReadServerPort(), home->port()) << f.what;
+        service.reset();
+        concourse.reset();
+    }
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray("[NetInfo]\0ServerPort=1\r\n", 24));
+    file.close();
+    answerer.answerButton(platform::IDOK);
+    service = std::make_unique<server::ServerService>();
+    service->accountBooks().setDatabasePrefix(home->prefix());
+    service->RequestServiceState(true);
+    EXPECT_FALSE(service->running());
+    EXPECT_EQ(service->listeningPort(), 0);
+    ASSERT_EQ(answerer.calls().size(), 1);
+    EXPECT_TRUE(answerer.calls()[0].text.contains(path)) << answerer.calls()[0].text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerLinkTest, testing::ValuesIn(dbtest::engines()), dbtest::engineName);

@@ -542,7 +542,11 @@ void TfrmDesignPrintStyle::mnuFileSaveAsClick()
     const QFileInfo info(QDir(TempDir()), chosen);
     const QString fileName = saveAsFileName(chosen, RepQuery.Name);
     currentFileName() = fileName;
-    if (m_storage->saveFilePair(info.absolutePath(), fileName) != PrintStyleStorage::SaveAsOutcome::Saved)
+    QString why;
+    const PrintStyleStorage::SaveAsOutcome saved = m_storage->saveFilePair(info.absolutePath(), fileName, &why);
+    if (saved == PrintStyleStorage::SaveAsOutcome::Refused)
+        platform::ShowMessage(why);
+    else if (saved != PrintStyleStorage::SaveAsOutcome::Saved)
         platform::ShowMessage(WriteRefusedText);
 }
 

@@ -6,6 +6,8 @@
 #include "userreport/definitions/kvrfile.h"
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/definitions/printstyleworkbook.h"
+#include "userreport/definitions/reportstore.h"
+#include "userreport/definitions/storedtext.h"
 #include "userreport/designer/bandlayout.h"
 
 #include <QDir>
@@ -134,7 +136,7 @@ void PrintStyleStorage::applyFilePair(PairContent &&content)
 
 QByteArray PrintStyleStorage::bandFileBytes(const QString &bandText)
 {
-    return platform::toGbk(bandText + QStringLiteral("\r\n"));
+    return storedGbk(bandText + QStringLiteral("\r\n"), QStringLiteral("报表的格式文件"));
 }
 
 PrintStyleStorage::SaveAsOutcome PrintStyleStorage::saveFilePair(
@@ -143,8 +145,14 @@ PrintStyleStorage::SaveAsOutcome PrintStyleStorage::saveFilePair(
     const QDir dir(folder);
     const QString workbookPath = dir.absoluteFilePath(fileName);
     try {
+        // Refused before anything is written, so neither file of the pair changes.
+        const QByteArray bandBytes = bandFileBytes(m_layout.BandText());
         m_book.WriteEx(workbookPath, FileWorkbookType);
-        SaveKvrFile(companionBandFile(workbookPath), bandFileBytes(m_layout.BandText()));
+        SaveKvrFile(companionBandFile(workbookPath), bandBytes);
+    } catch (const EReportRefused &e) {
+        if (why)
+            *why = e.message();
+        return SaveAsOutcome::Refused;
     } catch (const platform::Exception &e) {
         if (why)
             *why = e.message();

@@ -55,11 +55,13 @@ public:
     OpenOutcome readFilePair(const QString &workbookPath, PairContent &content, QString *why = nullptr) const;
     void applyFilePair(PairContent &&content);
 
-    enum class SaveAsOutcome { Saved, WriteFailed };
+    // Refused: the band text holds a character GBK cannot hold (why names it); nothing written.
+    enum class SaveAsOutcome { Saved, WriteFailed, Refused };
     // Writes `fileName` (".vts") and its ".txt" into `folder` (absolute).
     SaveAsOutcome saveFilePair(const QString &folder, const QString &fileName, QString *why = nullptr) const;
 
     // Band text as the ".txt" file holds it: CR LF after the last line too, GBK.
+    // Raises EReportRefused naming a character GBK cannot hold.
     static QByteArray bandFileBytes(const QString &bandText);
 
 private:

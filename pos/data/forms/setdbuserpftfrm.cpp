@@ -110,6 +110,11 @@ void TSetDBUserPFTFrm::TestLocalLogin(const QString &name, const QString &passwo
         reject();
         return;
     }
+    // Checked before the login is tried: a login the registry cannot keep is never half stored.
+    if (const QString refusal = corelink::SqlLoginRefusal(name, password); !refusal.isEmpty()) {
+        platform::MessageBox(refusal, QStringLiteral("错误"), platform::MB_ICONWARNING);
+        return;
+    }
     try {
         setDatabaseTarget(m_master, serverName, QStringLiteral("Master"), name, password);
         m_master.Open();

@@ -39,6 +39,7 @@ void TChange_FrmPwd::confirm()
         Edit1->selectAll();
         break;
     case PasswordChange::TooLong:
+    case PasswordChange::Unstorable:
     case PasswordChange::Mismatch:
         Edit2->setFocus();
         Edit2->selectAll();

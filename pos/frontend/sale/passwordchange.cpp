@@ -6,6 +6,7 @@
 
 #include "corelink/edition.h"
 #include "platform/db/database.h"
+#include "platform/text/gbk.h"
 
 namespace posfront {
 
@@ -79,6 +80,11 @@ PasswordChange ChangeOperatorPassword(
     if (newPassword.size() > MaxPasswordLength) {
         posdata::PosMessageBox(QStringLiteral("密码不能超过十位。"), 1);
         return PasswordChange::TooLong;
+    }
+    // Digested in GBK: a character it cannot hold would be stored as "?", and "??" would open it.
+    if (const QString refusal = platform::gbkRefusal(newPassword, QStringLiteral("新密码")); !refusal.isEmpty()) {
+        posdata::PosMessageBox(refusal, 1);
+        return PasswordChange::Unstorable;
     }
     if (confirmation != newPassword) {
         posdata::PosMessageBox(QStringLiteral("密码确认不正确,请重新输入密码"), 1);

@@ -16,6 +16,7 @@ enum class PasswordChange {
     Changed,
     WrongOld, // focus the old password
     TooLong, // focus the new password
+    Unstorable, // a character the digest's GBK bytes cannot hold; focus the new password
     Mismatch, // focus the new password
     NotStored, // both databases as they were
 };

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,8 +94,12 @@ TEST_F(IniFileTest, TextGbkCannotHoldIsRefusedAndTheFileKept)
     const QString name = path(QStringLiteral("Set.ini"));
     writeBytes(name, gbkSetIni());
     IniFile ini(name);
-    EXPECT_THROW(ini.WriteString(QStringLiteral("set"), QStringLiteral("Emoji"), QStringLiteral("笑😀")),
-        EIniFileException);
+    try {
+        ini.WriteString(QStringLiteral("set"), QStringLiteral("Emoji"), QStringLiteral("笑😀"));
+        ADD_FAILURE() << "written";
+    } catch (const EIniFileException &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("“😀”(U+1F600)"))) << e.message().toStdString();
+    }
     EXPECT_EQ(readBytes(name), gbkSetIni());
 }
 
@@ -253,6 +258,42 @@ TEST_F(IniFileTest, EraseAndDeleteKeepCommentsOfOtherSections)
     absent.EraseSection(QStringLiteral("set"));
     absent.DeleteKey(QStringLiteral("set"), QStringLiteral("a"));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("absent.ini"))));
+}
+
+// A file saved as UTF-16 by another program (with its byte-order mark, either order) reads
+// like any other and is written back in UTF-16, its mark, line ends and other lines kept.
+TEST_F(IniFileTest, Utf16FilesAreReadAndStayUtf16)
+{
+    const QString text = QStringLiteral("; 服务器设置\r\n[NetInfo]\r\nServerPort=9300\r\n名称=总店 한\r\n");
+    const struct
+    {
+        const char *what;
+        QByteArray mark;
+        QStringConverter::Encoding encoding;
+        TextEncoding expected;
+    } cases[] = {
+        { "little-endian", QByteArray("\xFF\xFE"), QStringConverter::Utf16LE, TextEncoding::Utf16Le },
+        { "big-endian", QByteArray("\xFE\xFF"), QStringConverter::Utf16BE, TextEncoding::Utf16Be },
+    };
+    for (const auto &c : cases) {
+        const QString name = path(QStringLiteral("Sets-%1.ini").arg(QLatin1String(c.what)));
+        const auto encode = [&](const QString &t) { return c.mark + QByteArray(QStringEncoder(c.encoding).encode(t)); };
+        writeBytes(name, encode(text));
+        IniFile ini(name);
+        EXPECT_TRUE(ini.readError().isEmpty()) << c.what << ": " << ini.readError().toStdString();
+        EXPECT_EQ(ini.encoding(), c.expected) << c.what;
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("NetInfo"), QStringLiteral("ServerPort"), 9191), 9300) << c.what;
+        EXPECT_EQ(ini.ReadString(QStringLiteral("NetInfo"), QStringLiteral("名称"), QString()), QStringLiteral("总店 한"));
+        ini.WriteInteger(QStringLiteral("NetInfo"), QStringLiteral("ServerPort"), 9400);
+        EXPECT_EQ(readBytes(name), encode(QStringLiteral("; 服务器设置\r\n[NetInfo]\r\nServerPort=9400\r\n名称=总店 한\r\n")))
+            << c.what;
+    }
+    // A mark followed by bytes that are no UTF-16 (an odd count) is refused, naming the file.
+    const QString odd = path(QStringLiteral("odd.ini"));
+    writeBytes(odd, QByteArray("\xFF\xFE[\0s\0]", 7));
+    IniFile damaged(odd);
+    EXPECT_EQ(damaged.ReadString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("def")), QStringLiteral("def"));
+    EXPECT_TRUE(damaged.readError().contains(odd)) << damaged.readError().toStdString();
 }
 
 TEST_F(IniFileTest, DamagedFileReadsAsDefaultsAndRefusesWrites)

@@ -392,6 +392,28 @@ TEST_P(PrintStyleDesign, SaveAsOntoAFullDeviceIsRefusedAndKeepsTheNode)
     EXPECT_TRUE(testsupport::isCharacterDevice(dir.filePath(QStringLiteral("a.txt")))) << "the node was replaced";
 }
 
+// The band file of the pair is GBK: a group condition it cannot hold is refused by name
+// before anything is written, so neither file of the pair appears.
+TEST_P(PrintStyleDesign, SaveAsRefusesWhatTheBandFileCannotHoldNamingIt)
+{
+    QTemporaryDir dir;
+    design([&](TfrmDesignPrintStyle &w) {
+        answers.answerText(QStringLiteral("[수량]"));
+        w.book().SetSelection(6, 3, 6, 3);
+        w.mnuGroupInsertClick();
+        ASSERT_EQ(w.edGroupCondition->text(), QStringLiteral("[수량]"));
+        const qsizetype before = answers.calls().size();
+        answers.answerButton(platform::IDOK);
+        w.chooseSaveFile = [&](const QString &) { return dir.filePath(QStringLiteral("a.vts")); };
+        w.mnuFileSaveAsClick();
+        ASSERT_EQ(answers.calls().size(), before + 1);
+        EXPECT_TRUE(answers.calls().last().text.contains(QStringLiteral("“수”(U+C218)")))
+            << answers.calls().last().text.toStdString();
+        answers.answerButton(platform::IDNO); // closing without keeping the change
+    });
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_P(PrintStyleDesign, FilePairTravelsThroughTheChosenFolder)
 {
     QTemporaryDir dir;

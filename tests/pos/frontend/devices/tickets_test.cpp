@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -184,6 +185,35 @@ TEST(LayoutTicket, PrintsTheBillToPdfAndEmptiesTheConditionalVariables)
                                                           QStringLiteral("-singlefile"), pdf,
                                                           QString::fromLocal8Bit(shots) + QStringLiteral("/layout-ticket") });
     }
+}
+
+// A weighed quantity shows its own decimals on the layout ticket, so quantity times price
+// gives the amount printed; a whole quantity keeps its two.
+TEST(LayoutTicket, AWeighedQuantityShowsItsOwnDecimals)
+{
+    OpenBill bill = demoBill();
+    SaleLine rice = bill.lines.front();
+    rice.SEQU = 2;
+    rice.CODE = QStringLiteral("30001");
+    rice.NAME = QStringLiteral("散装大米");
+    rice.UNITNAME = QStringLiteral("kg");
+    rice.UNITQTY = 0.375;
+    rice.UNITPRICE = 12.8;
+    bill.lines.push_back(rice);
+    QTemporaryDir dir;
+    report::TVantrelReportStyle engine;
+    QStringList messages;
+    engine.OnMessage = [&](const QString &t, const QString &) { messages << t; };
+    engine.setLayout(report::makeReceiptLayout());
+    const QString pdf = dir.filePath(QStringLiteral("ticket.pdf"));
+    engine.setPdfFileName(pdf);
+    PrintTicketReport(engine, nullptr, bill, QStringLiteral("20261214001002010042"), QStringLiteral("0.00"), false);
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join(QLatin1Char('\n')));
+    const QString text = pdfText(pdf);
+    const QRegularExpression riceLine(QStringLiteral("散装大米\\s+0\\.375\\s+12\\.80\\s+4\\.80"));
+    EXPECT_TRUE(text.contains(riceLine)) << qPrintable(text);
+    const QRegularExpression waterLine(QStringLiteral("\\s3\\.00\\s+2\\.00\\s+6\\.00"));
+    EXPECT_TRUE(text.contains(waterLine)) << qPrintable(text);
 }
 
 } // namespace

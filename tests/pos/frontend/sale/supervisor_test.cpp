@@ -96,6 +96,38 @@ TEST_P(GuardTest, PasswordChangeValidatesStoresAndTheLockUsesTheNewOne)
     EXPECT_EQ(lock.passwordEntered(QStringLiteral("1234567890")), posfront::ScreenLock::Step::Unlocked);
 }
 
+// A password is stored as the digest of its GBK bytes: one with a character GBK cannot hold
+// would be stored as the digest of "?"s, which "??" then opens. It is refused by name, and
+// the stored password stays.
+TEST_P(GuardTest, APasswordTheDigestCannotHoldIsRefusedNamingTheCharacter)
+{
+    logInAs(QStringLiteral("001"));
+    const QString before = posfront::CurrentOperator.Pass;
+    const struct
+    {
+        QString password;
+        QString named;
+    } cases[] = {
+        { QStringLiteral("😀😀"), QStringLiteral("“😀”(U+1F600)") },
+        { QStringLiteral("한😁"), QStringLiteral("“한”(U+D55C)") },
+        { QStringLiteral("12®"), QStringLiteral("“®”(U+00AE)") },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(posfront::ChangeOperatorPassword(posfront::CurrentOperator, QStringLiteral("1111"), c.password, c.password),
+            posfront::PasswordChange::Unstorable)
+            << c.password.toStdString();
+        ASSERT_FALSE(boxes().isEmpty());
+        EXPECT_TRUE(boxes().last().contains(c.named)) << boxes().last().toStdString();
+        EXPECT_EQ(posfront::CurrentOperator.Pass, before);
+        QSqlQuery server = book().run(QStringLiteral("select Pass from Operator where OperatorCode='001'"));
+        ASSERT_TRUE(server.next());
+        EXPECT_EQ(server.value(0).toString(), before);
+    }
+    EXPECT_EQ(posfront::ChangeOperatorPassword(posfront::CurrentOperator, QStringLiteral("1111"), QStringLiteral("??"),
+                  QStringLiteral("??")),
+        posfront::PasswordChange::Changed);
+}
+
 TEST_P(GuardTest, AFailedPasswordStoreLeavesBothDatabasesAsTheyWere)
 {
     logInAs(QStringLiteral("001"));
