@@ -13,6 +13,7 @@
 
 #include "pos/data/billcode.h"
 #include "pos/data/billupload.h"
+#include "pos/data/computernoinfo.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
 
@@ -745,6 +746,77 @@ TEST_P(SaleWindowTest, ACodeTheServerAlreadyHoldsIsReplacedByTheNextFreeOne)
     EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c"), code), 1);
     EXPECT_EQ(bills(module().DBLocal, free), 0);
     EXPECT_EQ(posdata::asBillCode, withSerial(serial + 3));
+}
+
+// Another home was set up with this till's number (registered as another till): its bills,
+// sent before or sent while this register sells, hold the codes this register would draw. Each
+// sale is saved once, on the server, past the till's largest code of the day; the register
+// stays on line, the cashier hears of both codes once, and the other home's bills stay as sent.
+TEST_P(SaleWindowTest, ASaleStaysOnLineWhileAnotherHomeWithTheTillNumberSendsItsBills)
+{
+    posfront::TMainfrm window;
+    open(window);
+    const int otherTill = posdata::ComputerNoInfo.ComputerNoID + 1;
+    const struct
+    {
+        const char *what;
+        int sentBefore;
+        bool sendingMeanwhile;
+    } cases[] = {
+        { "sent before", 30, false },
+        { "sending while this one saves", 3, true },
+    };
+    int otherBills = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        answers.clear();
+        answers.setAutoConfirm(true);
+        const QString code = posdata::asBillCode;
+        const QString prefix = code.left(16);
+        const auto withSerial = [&prefix](int serial) { return prefix + QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0')); };
+        int otherSerial = posdata::iBillSerial;
+        const auto sendOne = [&] {
+            addBill(server(), withSerial(otherSerial++), otherTill, posfront::iClassID,
+                posfront::CurrentOperator.OperatorID, QDate::currentDate());
+            ++otherBills;
+        };
+        for (int i = 0; i < c.sentBefore; ++i)
+            sendOne();
+        window.controller().store.beforeServerAttempt = [&](int) {
+            if (c.sendingMeanwhile)
+                sendOne();
+        };
+        scan(window, QStringLiteral("20002")); // 3.00
+        scan(window, QStringLiteral("30003")); // 11.80
+        cash(window, QStringLiteral("20"));
+        window.controller().store.beforeServerAttempt = nullptr;
+
+        const QString ours = QStringLiteral("select bilLevelCode from PosComputerBill where ComputerNoid = %1 and bilLevelCode like '%2%'")
+                                 .arg(posdata::ComputerNoInfo.ComputerNoID)
+                                 .arg(prefix);
+        QSqlQuery saved = server().run(ours);
+        ASSERT_TRUE(saved.next()) << boxes().join(QLatin1Char('|')).toStdString();
+        const QString savedCode = saved.value(0).toString();
+        EXPECT_FALSE(saved.next()) << "one bill of this till";
+        saved.finish();
+        EXPECT_TRUE(posdata::bOnline) << boxes().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(window.controller().bill.hasLines());
+        EXPECT_FALSE(boxes().contains(QStringLiteral("主键、单号、编码相同！")));
+        EXPECT_FALSE(boxes().contains(QStringLiteral("本单未保存!")));
+        EXPECT_EQ(boxes().filter(QStringLiteral("在服务器上已被使用")),
+            QStringList { QStringLiteral("单号 %1 在服务器上已被使用，本单改用单号 %2 保存。请检查是否有两台收款机使用同一机号！")
+                              .arg(code, savedCode) });
+        EXPECT_EQ(scalarInt(module().DBLocal, QStringLiteral("select count(*) from PosComputerBill")), 0);
+        // header = lines = payments
+        EXPECT_EQ(count(server(), QStringLiteral("select cast(round(amount * 100) as integer) from PosComputerBill where bilLevelCode = :c"), savedCode), 1480);
+        EXPECT_EQ(count(server(), QStringLiteral("select cast(round(sum(UnitQty * UnitPrice) * 100) as integer) from PosComputerBillDetail where bilLevelCode = :c"), savedCode), 1480);
+        EXPECT_EQ(count(server(), QStringLiteral("select cast(round(sum(amount) * 100) as integer) from MoneyDetail where bilLevelCode = :c"), savedCode), 1480);
+        // The other home's bills are as it sent them.
+        EXPECT_EQ(scalarInt(server(), QStringLiteral("select count(*) from PosComputerBill where ComputerNoid = %1 and amount = 3.5").arg(otherTill)), otherBills);
+        EXPECT_EQ(scalarInt(server(), QStringLiteral("select count(*) from PosComputerBillDetail d join PosComputerBill b on b.bilLevelCode = d.bilLevelCode "
+                                                     "where b.ComputerNoid = %1").arg(otherTill)), otherBills);
+        server().execSQL(QStringLiteral("delete from PosComputerBill where ComputerNoid = %1").arg(posdata::ComputerNoInfo.ComputerNoID));
+    }
 }
 
 // The answer to the bill's COMMIT is lost: the register asks the server for the bill by its
