@@ -34,6 +34,11 @@ const QString kInsertPayment = QStringLiteral(
 const QString kInsertCash = QStringLiteral(
     "  insert into TurnoverCash(id,InvoiceDate,incash,outcash,OperatorID,Operator)   values(:id,:InvoiceDate,"
     ":incash,:outcash,:OperatorID,:Operator)");
+const QString kRenumbered = QStringLiteral(
+    "单号 %1 在服务器上已被其他单据使用，本单改用单号 %2 提交。请检查是否有两台收款机使用同一机号！");
+const QString kNoCodeLeft = QStringLiteral(
+    "单号 %1 在服务器上已被其他单据使用，该班次收银员当天已没有可用的单号，本单留在本机，未提交。");
+constexpr int kRenumberTries = 5;
 // Needs the server's unique key on numbered movements (id other than 0).
 const QString kUnlessSent = QStringLiteral(" on conflict (id) where id<>0 do nothing");
 const QString kCashColumns = QStringLiteral("id,InvoiceDate,incash,outcash,OperatorID,Operator");
@@ -344,51 +349,57 @@ TBillUpload::Outcome TBillUpload::resolveConflict(const QString &code)
     rollBackBoth();
     setPosition(500);
     const QString current = code.trimmed();
-    if (const std::optional<BillStamp> there = serverBillStamp(m_server, current)) {
-        const QList<QSqlRecord> local = readAll(
-            m_local, QStringLiteral("select AMOUNT,BILLTIME from PosComputerBill where BILLEVELCODE=:BilLevelCode"),
-            {{QStringLiteral("BilLevelCode"), current}});
-        // Another upload sent it and removed it here since this one read it: delivered.
-        if (local.isEmpty()) {
-            ++m_billsFound;
-            return Outcome::Restart;
-        }
-        if (isSameBill(there->amount, there->time, value(local.first(), "AMOUNT", platform::ftFloat).toDouble(),
-                       value(local.first(), "BILLTIME", platform::ftDateTime).toDateTime())) {
-            deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode\nand returnTAG>0"),
-                             {{QStringLiteral("BilLevelCode"), current}});
-            ++m_billsFound;
-            return Outcome::Restart;
-        }
+    const std::optional<BillStamp> there = serverBillStamp(m_server, current);
+    if (!there) {
+        // The key violation was not the code's: a new code would not help.
+        m_progress.hidePanel();
+        PosMessageBox(QStringLiteral("数据提交出现错误！"), 2);
+        return Outcome::Failed;
     }
-    for (;;) {
-        const QString answer = PosInputBox(QStringLiteral("单号"),
-                                           QStringLiteral("单号重复,请在编辑框中输入你想更新的单号."), code)
-                                   .trimmed();
-        if (answer.isEmpty()) {
-            PosMessageBox(QStringLiteral("单号不能为空."), 0);
+    const QList<QSqlRecord> local = readAll(
+        m_local, QStringLiteral("select AMOUNT,BILLTIME from PosComputerBill where BILLEVELCODE=:BilLevelCode"),
+        {{QStringLiteral("BilLevelCode"), current}});
+    // Another upload sent it and removed it here since this one read it: delivered.
+    if (local.isEmpty()) {
+        ++m_billsFound;
+        return Outcome::Restart;
+    }
+    if (isSameBill(there->amount, there->time, value(local.first(), "AMOUNT", platform::ftFloat).toDouble(),
+                   value(local.first(), "BILLTIME", platform::ftDateTime).toDateTime())) {
+        deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode\nand returnTAG>0"),
+                         {{QStringLiteral("BilLevelCode"), current}});
+        ++m_billsFound;
+        return Outcome::Restart;
+    }
+    // Another bill holds the code (another register with this till number): the bill takes the
+    // next free serial of its day, shift and cashier, as a sale on line does, and the cashier
+    // is told both codes. Lines and payments follow the code (the local schema carries it over).
+    for (int tries = 0; tries < kRenumberTries; ++tries) {
+        const std::optional<QString> next = isUsableBillCode(current)
+            ? freeBillCodeUnder(&m_server, m_local, billCodePrefix(current))
+            : std::nullopt;
+        if (!next) {
             m_progress.hidePanel();
+            PosMessageBox(kNoCodeLeft.arg(current), 2);
             return Outcome::Failed;
-        }
-        if (!isUsableBillCode(answer)) {
-            PosMessageBox(QStringLiteral("单号格式不正确！"), 0);
-            continue;
         }
         try {
             m_local.StartTransaction();
-            // Lines and payments follow the bill's code (the local schema carries it over).
             m_local.execSQL(QStringLiteral("update PosComputerBill set bilLevelCode=:NewCode where bilLevelCode=:OldCode"),
-                            {{QStringLiteral("NewCode"), answer}, {QStringLiteral("OldCode"), current}});
+                            {{QStringLiteral("NewCode"), *next}, {QStringLiteral("OldCode"), current}});
             m_local.Commit();
+            PosMessageBox(kRenumbered.arg(current, *next), 1);
             return Outcome::Restart;
         } catch (const platform::EDBEngineError &e) {
             rollBackBoth();
-            if (e.errorCode() == platform::DBIERR_KEYVIOL)
-                PosMessageBox(QStringLiteral("该单号已经存在请改为其它单号!"), 0);
-        } catch (const std::exception &) {
-            rollBackBoth();
+            // A sale kept here meanwhile took the code: draw again.
+            if (e.errorCode() != platform::DBIERR_KEYVIOL)
+                throw;
         }
     }
+    m_progress.hidePanel();
+    PosMessageBox(kNoCodeLeft.arg(current), 2);
+    return Outcome::Failed;
 }
 
 void TBillUpload::numberCashRows()
