@@ -465,7 +465,10 @@ SaveResult SaveBill(const OpenBill &bill, const BillIdentity &identity, const Bi
             store.local->Commit();
             saved = true;
         } catch (const platform::EDBEngineError &e) {
-            corelink::EDBEngineErrorHandler(e, false);
+            if (posdata::IsLocalBookFull(e))
+                posdata::PosMessageBox(posdata::kLocalBookFull, Error);
+            else
+                corelink::EDBEngineErrorHandler(e, false);
             rollBack(store.local);
         } catch (const std::exception &) {
             posdata::PosMessageBox(QStringLiteral("写数据库错误"), Error);

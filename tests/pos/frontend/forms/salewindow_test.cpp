@@ -819,6 +819,78 @@ TEST_P(SaleWindowTest, ASaleStaysOnLineWhileAnotherHomeWithTheTillNumberSendsIts
     }
 }
 
+// The local book is full (here: its page limit is reached): the grid's copy of the lines
+// cannot be written. The cashier is told once what it is, every scan still sells from the bill
+// in memory, the off-line save says it failed and keeps the bill; once the book has room again
+// the grid shows every line and the bill is saved whole.
+TEST_P(SaleWindowTest, AFullLocalBookIsToldOnceAndLosesNoLine)
+{
+    if (GetParam() != platform::Engine::SQLite)
+        GTEST_SKIP() << "a page limit is SQLite's";
+    posfront::TMainfrm window;
+    open(window);
+    platform::Database &local = module().DBLocal;
+    local.execSQL(QStringLiteral("create table Filler (b blob)"));
+    local.execSQL(QStringLiteral("pragma max_page_count = %1").arg(scalarInt(local, QStringLiteral("pragma page_count")) + 8));
+    // Whatever room is left goes: the book is full.
+    const auto fillUp = [&local](const QString &statement) {
+        for (int i = 0; i < 5000; ++i) {
+            try {
+                local.execSQL(statement);
+            } catch (const platform::EDBEngineError &) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(fillUp(QStringLiteral("insert into Filler values (zeroblob(200))")));
+    answers.clear();
+    answers.setAutoConfirm(true);
+    const QString code = posdata::asBillCode;
+    const QString fullBook = QStringLiteral("本机数据库已满或磁盘空间不足，数据不能写入本机。请清理磁盘或通知系统管理员！");
+
+    for (int i = 0; i < 60; ++i)
+        scan(window, i % 2 ? QStringLiteral("20002") : QStringLiteral("30003")); // 3.00, 11.80
+    const posfront::OpenBill &b = window.controller().bill;
+    EXPECT_EQ(b.lines.size(), 60u);
+    EXPECT_EQ(b.dAmountDue, money(444));
+    EXPECT_EQ(boxes(), QStringList { fullBook }) << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(QLatin1Char('|')).toStdString();
+
+    // The server has gone meanwhile, and the book has filled up to its last page again.
+    // (A hung bill's lines take the room the bill's lines would have.)
+    posdata::bOnline = false;
+    addBill(local, QStringLiteral("FILLER"), posdata::ComputerNoInfo.ComputerNoID, 1, 1, QDate::currentDate(), -1);
+    ASSERT_TRUE(fillUp(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice) "
+                                      "values ('FILLER', 1, 1, 1, 1)")));
+    ASSERT_TRUE(fillUp(QStringLiteral("insert into Filler values (zeroblob(1))")));
+    cash(window, QStringLiteral("500"));
+    EXPECT_EQ(boxes().count(QStringLiteral("本单未保存!")), 1) << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(b.lines.size(), 60u);
+    EXPECT_EQ(bills(local, code), 0);
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(QLatin1Char('|')).toStdString();
+
+    // Room again, and the server back: the next line brings the grid back whole, and the bill
+    // is saved, once.
+    local.execSQL(QStringLiteral("drop table Filler"));
+    local.execSQL(QStringLiteral("delete from PosComputerBill where bilLevelCode = 'FILLER'"));
+    posdata::bOnline = true;
+    scan(window, QStringLiteral("20002"));
+    EXPECT_EQ(shownCodes(window).size(), 61) << boxes().join(QLatin1Char('|')).toStdString();
+    if (b.dPaid >= b.dAmountDue)
+        cash(window);
+    else
+        cash(window, QStringLiteral("500"));
+    EXPECT_FALSE(b.hasLines()) << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(bills(local, code), 0);
+    ASSERT_EQ(bills(server(), code), 1);
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c"), code), 61);
+    EXPECT_EQ(count(server(), QStringLiteral("select cast(round(amount * 100) as integer) from PosComputerBill where bilLevelCode = :c"), code), 44700);
+    EXPECT_EQ(count(server(), QStringLiteral("select cast(round(sum(UnitQty * UnitPrice) * 100) as integer) from PosComputerBillDetail where bilLevelCode = :c"), code), 44700);
+    EXPECT_EQ(count(server(), QStringLiteral("select cast(round(sum(amount) * 100) as integer) from MoneyDetail where bilLevelCode = :c"), code), 44700);
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(QLatin1Char('|')).toStdString();
+}
+
 // The answer to the bill's COMMIT is lost: the register asks the server for the bill by its
 // code before it says anything or keeps a local copy.
 class LostCommitAnswer : public SaleWindowTest
