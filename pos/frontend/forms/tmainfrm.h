@@ -170,6 +170,8 @@ private:
     bool m_closed = false;
     // The grid's copy of the lines could not be written: said once until a write succeeds.
     bool m_saleGridFailed = false;
+    // The code the line ticket's header was printed with (print mode 1), until its footer.
+    QString m_ticketHeaderCode;
     std::unique_ptr<RegisterDevices> m_devices;
     std::unique_ptr<report::TVantrelReportStyle> m_reportStyle;
 

@@ -249,6 +249,7 @@ void SaleController::FinishBill()
     }
     if (saved != SaveResult::Saved)
         return;
+    savedBillCode = posdata::asBillCode; // as SaveBill left it
     Currency cash;
     for (const PaymentRow &p : bill.payments)
         if (p.PayTypeID == ptCash)

@@ -22,6 +22,8 @@
 #include "platform/db/engineerror.h"
 #include "platform/db/field.h"
 #include "platform/db/table.h"
+#include "platform/devices/devicesettings.h"
+#include "platform/text/gbk.h"
 #include "platform/settings/inifile.h"
 #include "platform/settings/registry.h"
 #include "platform/ui/messagebox.h"
@@ -36,6 +38,7 @@
 #include <QDeadlineTimer>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -889,6 +892,48 @@ TEST_P(SaleWindowTest, AFullLocalBookIsToldOnceAndLosesNoLine)
     EXPECT_EQ(count(server(), QStringLiteral("select cast(round(sum(UnitQty * UnitPrice) * 100) as integer) from PosComputerBillDetail where bilLevelCode = :c"), code), 44700);
     EXPECT_EQ(count(server(), QStringLiteral("select cast(round(sum(amount) * 100) as integer) from MoneyDetail where bilLevelCode = :c"), code), 44700);
     EXPECT_TRUE(errors().isEmpty()) << errors().join(QLatin1Char('|')).toStdString();
+}
+
+// Line printing: the ticket's header goes out with the first line, under the code drawn then.
+// A bill saved under another code (the server held the first) names that code at its end.
+TEST_P(SaleWindowTest, ALineTicketNamesTheCodeItsBillWasSavedUnder)
+{
+    QTemporaryDir dir;
+    const QString port = dir.filePath(QStringLiteral("printer"));
+    {
+        QFile f(port);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    platform::setPortMap({ { QStringLiteral("LPT1"), port } });
+    {
+        platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+        reg.OpenKey(posfront::SystemSetKey(), true);
+        reg.WriteString(QStringLiteral("打印方式"), QStringLiteral("1"));
+        reg.WriteString(QStringLiteral("PrintLinkPort"), QStringLiteral("LPT1"));
+    }
+    posfront::TMainfrm window;
+    open(window);
+    for (const bool taken : { false, true }) {
+        SCOPED_TRACE(taken ? "code taken" : "code free");
+        QFile f(port);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.close();
+        const QString code = posdata::asBillCode;
+        if (taken)
+            addBill(server(), code, posdata::ComputerNoInfo.ComputerNoID + 1, posfront::iClassID, posfront::CurrentOperator.OperatorID,
+                QDate::currentDate());
+        scan(window, QStringLiteral("20002"));
+        cash(window, QStringLiteral("5"));
+        const QString saved = window.controller().savedBillCode;
+        EXPECT_EQ(saved == code, !taken);
+        ASSERT_EQ(bills(server(), saved), 1);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString ticket = platform::fromGbk(f.readAll());
+        EXPECT_TRUE(ticket.contains(QStringLiteral(" 单号:") + code.right(4))) << ticket.toStdString();
+        EXPECT_EQ(ticket.contains(QStringLiteral("本单单号:") + saved), taken) << ticket.toStdString();
+        EXPECT_FALSE(ticket.contains(QStringLiteral("本单单号:") + code)) << ticket.toStdString();
+    }
+    platform::reloadDeviceSettings();
 }
 
 // The answer to the bill's COMMIT is lost: the register asks the server for the bill by its
