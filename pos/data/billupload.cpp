@@ -330,13 +330,38 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
     return BillResult::Sent;
 }
 
-TBillUpload::BillResult TBillUpload::billOnServer(const QString &code, const QSqlRecord &bill)
+bool TBillUpload::sentBefore(const QString &code, const QSqlRecord &bill)
 {
     using namespace platform;
-    const std::optional<BillStamp> there = serverBillStamp(m_server, code);
-    if (!there
-        || !isSameBill(there->amount, there->time, value(bill, "AMOUNT", ftFloat).toDouble(),
-                       value(bill, "BILLTIME", ftDateTime).toDateTime()))
+    const BoundValues byCode = {{QStringLiteral("c"), code}};
+    const QList<QSqlRecord> there =
+        readAll(m_server, QStringLiteral("select ComputerNoid,Amount,BillTime from PosComputerBill where bilLevelCode=:c"), byCode);
+    if (there.isEmpty())
+        return false;
+    const QSqlRecord &head = there.first();
+    // Another till's bill may agree in code, amount and time to the millisecond: the till and the
+    // lines tell them apart.
+    if (value(head, "ComputerNoid", ftInteger) != value(bill, "COMPUTERNOID", ftInteger)
+        || !isSameBill(value(head, "Amount", ftFloat).toDouble(), value(head, "BillTime", ftDateTime).toDateTime(),
+                       value(bill, "AMOUNT", ftFloat).toDouble(), value(bill, "BILLTIME", ftDateTime).toDateTime()))
+        return false;
+    const auto lineKeys = [&byCode](platform::Database &db) {
+        QStringList keys;
+        for (const QSqlRecord &l : readAll(db, QStringLiteral("select itemno,Commodityid,UnitQty,UnitPrice from PosComputerBillDetail "
+                                                              "where bilLevelCode=:c"), byCode))
+            keys << QStringLiteral("%1|%2|%3|%4")
+                        .arg(l.value(0).toLongLong())
+                        .arg(l.value(1).toLongLong())
+                        .arg(QString::number(l.value(2).toDouble(), 'f', 4), QString::number(l.value(3).toDouble(), 'f', 4));
+        keys.sort();
+        return keys;
+    };
+    return lineKeys(m_server) == lineKeys(m_local);
+}
+
+TBillUpload::BillResult TBillUpload::billOnServer(const QString &code, const QSqlRecord &bill)
+{
+    if (!sentBefore(code, bill))
         return BillResult::Conflict;
     // Sent before (the local deletion never committed), or by another upload meanwhile.
     deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode and returnTAG>0"), {{QStringLiteral("BilLevelCode"), code}});
@@ -357,15 +382,14 @@ TBillUpload::Outcome TBillUpload::resolveConflict(const QString &code)
         return Outcome::Failed;
     }
     const QList<QSqlRecord> local = readAll(
-        m_local, QStringLiteral("select AMOUNT,BILLTIME from PosComputerBill where BILLEVELCODE=:BilLevelCode"),
+        m_local, QStringLiteral("select * from PosComputerBill where BILLEVELCODE=:BilLevelCode"),
         {{QStringLiteral("BilLevelCode"), current}});
     // Another upload sent it and removed it here since this one read it: delivered.
     if (local.isEmpty()) {
         ++m_billsFound;
         return Outcome::Restart;
     }
-    if (isSameBill(there->amount, there->time, value(local.first(), "AMOUNT", platform::ftFloat).toDouble(),
-                   value(local.first(), "BILLTIME", platform::ftDateTime).toDateTime())) {
+    if (sentBefore(current, local.first())) {
         deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode\nand returnTAG>0"),
                          {{QStringLiteral("BilLevelCode"), current}});
         ++m_billsFound;

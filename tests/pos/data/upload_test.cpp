@@ -224,22 +224,32 @@ struct ServerCopy
     const char *name;
     double amountDelta;
     int msDelta;
+    int till;
+    double linePrice; // of both lines; the local bill's are 0.625
     bool same;
 };
 
 TEST_P(UploadTest, ABillAlreadyOnTheServerIsRecognisedOnlyWhenItIsTheSame)
 {
-    for (const ServerCopy c : {ServerCopy{"identical", 0, 0, true}, ServerCopy{"amount rounded", 0.00004, 0, true},
-                               ServerCopy{"other amount", 0.01, 0, false}, ServerCopy{"one ms later", 0, 1, false}}) {
+    for (const ServerCopy c : {ServerCopy{"identical", 0, 0, 1, 0.625, true}, ServerCopy{"amount rounded", 0.00004, 0, 1, 0.625, true},
+                               ServerCopy{"other amount", 0.01, 0, 1, 0.625, false}, ServerCopy{"one ms later", 0, 1, 1, 0.625, false},
+                               ServerCopy{"another till's", 0, 0, 2, 0.625, false},
+                               ServerCopy{"other lines", 0, 0, 1, 0.5, false}}) {
         SCOPED_TRACE(c.name);
         local().execSQL(QStringLiteral("delete from PosComputerBill"));
         server().execSQL(QStringLiteral("delete from PosComputerBill where bilLevelCode like '2401150100101001%'"));
         addBill(1);
         server().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, "
-                                        "OperatorID, classid, returntag, amount) values (:c, 0, 1, :t, 1, 1, 1, :a)"),
+                                        "OperatorID, classid, returntag, amount) values (:c, 0, :n, :t, 1, 1, 1, :a)"),
                          {{QStringLiteral("c"), code(1)},
+                          {QStringLiteral("n"), c.till},
                           {QStringLiteral("t"), kSold.addMSecs(c.msDelta)},
                           {QStringLiteral("a"), 1.25 + c.amountDelta}});
+        for (int i = 1; i <= 2; ++i)
+            server().execSQL(QStringLiteral("insert into PosComputerBillDetail (billid, bilLevelCode, itemno, Commodityid, UnitID, "
+                                            "UnitQty, UnitPrice, amount, price, Discountount, BatchCode) values "
+                                            "(0, :c, :i, 1, 1, 1, :p, 1, :p, 1, 'B1')"),
+                             {{QStringLiteral("c"), code(1)}, {QStringLiteral("i"), i}, {QStringLiteral("p"), c.linePrice}});
         answers.clear();
 
         EXPECT_TRUE(uploader()->UploadLocalData());
@@ -247,7 +257,7 @@ TEST_P(UploadTest, ABillAlreadyOnTheServerIsRecognisedOnlyWhenItIsTheSame)
         EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 0);
         EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBillDetail")), 0);
         EXPECT_EQ(onServer().bills, c.same ? 1 : 2);
-        EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBillDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(1))), 0)
+        EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBillDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(1))), 2)
             << "never sent a second time, never mixed into the other bill";
         EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBillDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(2))),
                   c.same ? 0 : 2);
@@ -534,10 +544,18 @@ TEST_P(UploadTest, ABillAnotherUploadDeliveredMeanwhileCountsAsDelivered)
         // SQLite lets one writer in: the other upload's commit lands before this one's transaction.
         if (isSQLite())
             server().Rollback();
-        (isSQLite() ? server() : other)
-            .execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, OperatorID, "
-                                    "classid, returntag, amount, flag) values (:c, 0, 1, :t, 1, 1, 1, 1.25, 'F')"),
-                     {{QStringLiteral("c"), code(1)}, {QStringLiteral("t"), kSold}});
+        platform::Database &delivering = isSQLite() ? server() : other;
+        delivering.StartTransaction();
+        delivering.execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, OperatorID, "
+                                          "classid, returntag, amount, flag) values (:c, 0, 1, :t, 1, 1, 1, 1.25, 'F')"),
+                           {{QStringLiteral("c"), code(1)}, {QStringLiteral("t"), kSold}});
+        // With its lines, as an upload sends it.
+        for (int i = 1; i <= 2; ++i)
+            delivering.execSQL(QStringLiteral("insert into PosComputerBillDetail (billid, bilLevelCode, itemno, Commodityid, UnitID, "
+                                              "UnitQty, UnitPrice, amount, price, Discountount, BatchCode) values "
+                                              "(0, :c, :i, 1, 1, 1, 0.625, 1, 0.625, 1, 'B1')"),
+                               {{QStringLiteral("c"), code(1)}, {QStringLiteral("i"), i}});
+        delivering.Commit();
         local().execSQL(QStringLiteral("delete from PosComputerBill where bilLevelCode=:c"), {{QStringLiteral("c"), code(1)}});
         if (isSQLite())
             server().StartTransaction();
