@@ -270,7 +270,7 @@ bool AccountBooksDB::OpenAccountBooksDB()
         // a login must not cost every register a disk flush.
         m_db->execSQL(m_db->endpoint().isSQLite() ? QStringLiteral("PRAGMA synchronous = NORMAL")
                                                   : QStringLiteral("SET synchronous_commit = off"));
-        m_startTime = QDateTime::currentDateTime();
+        m_startTime = LoginLog(*m_db).databaseNow();
         LoginLog(*m_db).markAllInactive();
         corelink::ExclusiveLockStore(*m_db).clearAll();
         bringBooksUpToDate();

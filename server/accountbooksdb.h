@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
@@ -50,9 +51,9 @@ public:
     // The whole chain, run at every start of the service.
     bool OpenAccountBooksDB();
 
-    // When the index database was last opened: the active view of the login
-    // log shows the logins since then.
-    QDateTime startTime() const { return m_startTime; }
+    // When the index database was last opened, by the database's clock (LoginLog::databaseNow):
+    // the active view of the login log shows the logins it stamped since then.
+    QVariant startTime() const { return m_startTime; }
 
 private:
     bool createIfMissing(const QString &name, const QString &schema, bool *created,
@@ -68,7 +69,7 @@ private:
 
     std::unique_ptr<platform::Database> m_db;
     QString m_prefix;
-    QDateTime m_startTime;
+    QVariant m_startTime;
 };
 
 } // namespace server

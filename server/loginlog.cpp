@@ -58,26 +58,33 @@ QList<wire::AccountUserEntry> LoginLog::activeUsers(int accountId) const
     return users;
 }
 
-QList<LoginRow> LoginLog::rows(const QDateTime &since) const
+QVariant LoginLog::databaseNow() const
+{
+    // The same expression as the column's default, so the mark compares as DTime does.
+    QSqlQuery q = m_db.run(m_db.endpoint().isSQLite() ? QStringLiteral("select strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')")
+                                                      : QStringLiteral("select localtimestamp(3)"));
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QList<LoginRow> LoginLog::rows(const QVariant &since) const
 {
     platform::BoundValues params;
     QString where;
-    if (since.isValid()) {
-        // A login in the very second of the start belongs to this run too.
-        where = QStringLiteral("L.LoginTime >= :Since");
-        params.append({ QStringLiteral("Since"), wireTimeText(since) });
+    if (!since.isNull()) {
+        where = QStringLiteral("L.DTime >= :Since");
+        params.append({ QStringLiteral("Since"), since });
     }
     return select(where, params);
 }
 
-QList<LoginRow> LoginLog::changedRows(const QDateTime &since, qint64 afterLogId, const QDateTime &closedSince) const
+QList<LoginRow> LoginLog::changedRows(const QVariant &since, qint64 afterLogId, const QDateTime &closedSince) const
 {
     platform::BoundValues params { { QStringLiteral("After"), afterLogId },
         { QStringLiteral("Closed"), wireTimeText(closedSince) } };
     QString where = QStringLiteral("(L.LogID > :After or L.LogoutTime >= :Closed)");
-    if (since.isValid()) {
-        where += QStringLiteral(" and L.LoginTime >= :Since");
-        params.append({ QStringLiteral("Since"), wireTimeText(since) });
+    if (!since.isNull()) {
+        where += QStringLiteral(" and L.DTime >= :Since");
+        params.append({ QStringLiteral("Since"), since });
     }
     return select(where, params);
 }

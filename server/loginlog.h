@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 namespace server {
 
@@ -45,13 +46,16 @@ public:
     // Active logins of one account book, in log order.
     QList<wire::AccountUserEntry> activeUsers(int accountId) const;
 
-    // The rows of the log: all, or those logged in from `since` on (compared
-    // as the stored login-time text).
-    QList<LoginRow> rows(const QDateTime &since = QDateTime()) const;
+    // The database's own clock, as it stamps DTime: a mark for `rows` and `changedRows`.
+    QVariant databaseNow() const;
+    // The rows of the log: all (null `since`), or those the database stamped (DTime) from the
+    // mark `since` on. Not the login time a register sends: that is its own clock's, which
+    // may be behind the server's.
+    QList<LoginRow> rows(const QVariant &since = QVariant()) const;
     // What changed after a window took its rows: entries after `afterLogId`
     // and entries closed from `closedSince` on (to the second, so a few may
     // come again), with the same `since` filter.
-    QList<LoginRow> changedRows(const QDateTime &since, qint64 afterLogId, const QDateTime &closedSince) const;
+    QList<LoginRow> changedRows(const QVariant &since, qint64 afterLogId, const QDateTime &closedSince) const;
     // Empties the log.
     void clearAll();
 

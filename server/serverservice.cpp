@@ -204,9 +204,9 @@ void ServerService::setLogView(LogView view)
     emit logChanged();
 }
 
-QDateTime ServerService::logSince() const
+QVariant ServerService::logSince() const
 {
-    return m_view == LogView::Active ? m_books->startTime() : QDateTime();
+    return m_view == LogView::Active ? m_books->startTime() : QVariant();
 }
 
 QList<LoginRow> ServerService::logRows() const

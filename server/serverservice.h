@@ -88,7 +88,7 @@ private:
     bool replyValuesUsable(QString *why) const;
     void warnOnAdminLogin() const;
     void logWritten();
-    QDateTime logSince() const;
+    QVariant logSince() const;
 
     std::unique_ptr<AccountBooksDB> m_books;
     std::unique_ptr<RegisterServer> m_registers;

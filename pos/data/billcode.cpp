@@ -1,5 +1,6 @@
 #include "pos/data/billcode.h"
 
+#include "platform/db/database.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/db/storedproc.h"
@@ -9,6 +10,8 @@
 #include "pos/data/posglobals.h"
 
 #include <QHash>
+#include <QSqlQuery>
+#include <algorithm>
 
 namespace posdata {
 
@@ -375,6 +378,36 @@ void SaveMaxBillNo(int classId, int operatorId, int serial)
         .CreateParam(platform::ftInteger, QStringLiteral("@MaxNo"), platform::ptInput)
         .setAsInteger(serial);
     proc.ExecProc();
+}
+
+QString billCodePrefix(const QString &code)
+{
+    return code.left(BillCodeLength - 4);
+}
+
+int largestSerialUnder(platform::Database &db, const QString &prefix)
+{
+    // A range on the key: the index finds it, and a "_" or "%" in a code part means nothing.
+    QSqlQuery q = db.run(QStringLiteral("select max(bilLevelCode) from PosComputerBill where bilLevelCode between :Low and :High"),
+                         { { QStringLiteral("Low"), prefix + QStringLiteral("0000") },
+                           { QStringLiteral("High"), prefix + QStringLiteral("9999") } });
+    const QString code = q.next() ? q.value(0).toString() : QString();
+    q.finish();
+    bool digits = false;
+    const int serial = code.size() == BillCodeLength ? code.right(4).toInt(&digits) : 0;
+    return digits ? serial : 0;
+}
+
+std::optional<QString> freeBillCodeUnder(platform::Database *server, platform::Database &local, const QString &prefix,
+                                         int floor, int skip)
+{
+    int largest = std::max(floor, largestSerialUnder(local, prefix));
+    if (server)
+        largest = std::max(largest, largestSerialUnder(*server, prefix));
+    const int serial = largest + 1 + std::max(0, skip);
+    if (serial > MaxBillSerial)
+        return std::nullopt;
+    return prefix + PadBillCodePart(QString::number(serial), 4);
 }
 
 bool IsForeignBillCode(const QString &code)

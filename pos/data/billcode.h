@@ -2,6 +2,8 @@
 
 #include "platform/exception.h"
 
+#include <optional>
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -9,6 +11,10 @@
 
 // Bill numbers: the 20-character bill code (day, branch, register, shift,
 // cashier, four-digit serial), the serial counter and its local store.
+
+namespace platform {
+class Database;
+}
 
 namespace posdata {
 
@@ -102,6 +108,16 @@ bool TillSoldElsewhereToday();
 // local database, inside the caller's transaction; nothing while a loaded
 // bill is being saved. Errors propagate.
 void SaveMaxBillNo(int classId, int operatorId, int serial);
+// The first 16 characters of a code: its day, branch, till, shift and cashier.
+QString billCodePrefix(const QString &code);
+// The largest serial of the bills in `db` whose code begins with `prefix`, whichever register
+// wrote them (two homes may share a till number); 0 when there is none. Errors propagate.
+int largestSerialUnder(platform::Database &db, const QString &prefix);
+// The code `prefix` + the first serial past the largest either database holds under the prefix
+// (`server` may be null) and past `floor`, plus `skip` more; nullopt when no serial is left.
+std::optional<QString> freeBillCodeUnder(platform::Database *server, platform::Database &local, const QString &prefix,
+                                         int floor = 0, int skip = 0);
+
 // The code was not rung up by this register, shift and cashier today.
 bool IsForeignBillCode(const QString &code);
 

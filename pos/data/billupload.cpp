@@ -35,6 +35,11 @@ const QString kInsertPayment = QStringLiteral(
 const QString kInsertCash = QStringLiteral(
     "  insert into TurnoverCash(id,InvoiceDate,incash,outcash,OperatorID,Operator)   values(:id,:InvoiceDate,"
     ":incash,:outcash,:OperatorID,:Operator)");
+const QString kRenumbered = QStringLiteral(
+    "单号 %1 在服务器上已被其他单据使用，本单改用单号 %2 提交。请检查是否有两台收款机使用同一机号！");
+const QString kNoCodeLeft = QStringLiteral(
+    "单号 %1 在服务器上已被其他单据使用，该班次收银员当天已没有可用的单号，本单留在本机，未提交。");
+constexpr int kRenumberTries = 5;
 // Needs the server's unique key on numbered movements (id other than 0).
 const QString kUnlessSent = QStringLiteral(" on conflict (id) where id<>0 do nothing");
 const QString kCashColumns = QStringLiteral("id,InvoiceDate,incash,outcash,OperatorID,Operator");
@@ -326,13 +331,38 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
     return BillResult::Sent;
 }
 
-TBillUpload::BillResult TBillUpload::billOnServer(const QString &code, const QSqlRecord &bill)
+bool TBillUpload::sentBefore(const QString &code, const QSqlRecord &bill)
 {
     using namespace platform;
-    const std::optional<BillStamp> there = serverBillStamp(m_server, code);
-    if (!there
-        || !isSameBill(there->amount, there->time, value(bill, "AMOUNT", ftFloat).toDouble(),
-                       value(bill, "BILLTIME", ftDateTime).toDateTime()))
+    const BoundValues byCode = {{QStringLiteral("c"), code}};
+    const QList<QSqlRecord> there =
+        readAll(m_server, QStringLiteral("select ComputerNoid,Amount,BillTime from PosComputerBill where bilLevelCode=:c"), byCode);
+    if (there.isEmpty())
+        return false;
+    const QSqlRecord &head = there.first();
+    // Another till's bill may agree in code, amount and time to the millisecond: the till and the
+    // lines tell them apart.
+    if (value(head, "ComputerNoid", ftInteger) != value(bill, "COMPUTERNOID", ftInteger)
+        || !isSameBill(value(head, "Amount", ftFloat).toDouble(), value(head, "BillTime", ftDateTime).toDateTime(),
+                       value(bill, "AMOUNT", ftFloat).toDouble(), value(bill, "BILLTIME", ftDateTime).toDateTime()))
+        return false;
+    const auto lineKeys = [&byCode](platform::Database &db) {
+        QStringList keys;
+        for (const QSqlRecord &l : readAll(db, QStringLiteral("select itemno,Commodityid,UnitQty,UnitPrice from PosComputerBillDetail "
+                                                              "where bilLevelCode=:c"), byCode))
+            keys << QStringLiteral("%1|%2|%3|%4")
+                        .arg(l.value(0).toLongLong())
+                        .arg(l.value(1).toLongLong())
+                        .arg(QString::number(l.value(2).toDouble(), 'f', 4), QString::number(l.value(3).toDouble(), 'f', 4));
+        keys.sort();
+        return keys;
+    };
+    return lineKeys(m_server) == lineKeys(m_local);
+}
+
+TBillUpload::BillResult TBillUpload::billOnServer(const QString &code, const QSqlRecord &bill)
+{
+    if (!sentBefore(code, bill))
         return BillResult::Conflict;
     // Sent before (the local deletion never committed), or by another upload meanwhile.
     deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode and returnTAG>0"), {{QStringLiteral("BilLevelCode"), code}});
@@ -345,51 +375,56 @@ TBillUpload::Outcome TBillUpload::resolveConflict(const QString &code)
     rollBackBoth();
     setPosition(500);
     const QString current = code.trimmed();
-    if (const std::optional<BillStamp> there = serverBillStamp(m_server, current)) {
-        const QList<QSqlRecord> local = readAll(
-            m_local, QStringLiteral("select AMOUNT,BILLTIME from PosComputerBill where BILLEVELCODE=:BilLevelCode"),
-            {{QStringLiteral("BilLevelCode"), current}});
-        // Another upload sent it and removed it here since this one read it: delivered.
-        if (local.isEmpty()) {
-            ++m_billsFound;
-            return Outcome::Restart;
-        }
-        if (isSameBill(there->amount, there->time, value(local.first(), "AMOUNT", platform::ftFloat).toDouble(),
-                       value(local.first(), "BILLTIME", platform::ftDateTime).toDateTime())) {
-            deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode\nand returnTAG>0"),
-                             {{QStringLiteral("BilLevelCode"), current}});
-            ++m_billsFound;
-            return Outcome::Restart;
-        }
+    const std::optional<BillStamp> there = serverBillStamp(m_server, current);
+    if (!there) {
+        // The key violation was not the code's: a new code would not help.
+        m_progress.hidePanel();
+        PosMessageBox(QStringLiteral("数据提交出现错误！"), 2);
+        return Outcome::Failed;
     }
-    for (;;) {
-        const QString answer = PosInputBox(QStringLiteral("单号"),
-                                           QStringLiteral("单号重复,请在编辑框中输入你想更新的单号."), code)
-                                   .trimmed();
-        if (answer.isEmpty()) {
-            PosMessageBox(QStringLiteral("单号不能为空."), 0);
+    const QList<QSqlRecord> local = readAll(
+        m_local, QStringLiteral("select * from PosComputerBill where BILLEVELCODE=:BilLevelCode"),
+        {{QStringLiteral("BilLevelCode"), current}});
+    // Another upload sent it and removed it here since this one read it: delivered.
+    if (local.isEmpty()) {
+        ++m_billsFound;
+        return Outcome::Restart;
+    }
+    if (sentBefore(current, local.first())) {
+        deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode\nand returnTAG>0"),
+                         {{QStringLiteral("BilLevelCode"), current}});
+        ++m_billsFound;
+        return Outcome::Restart;
+    }
+    // Another bill holds the code (another register with this till number): the bill takes the
+    // next free serial of its day, shift and cashier, as a sale on line does, and the cashier
+    // is told both codes. Lines and payments follow the code (the local schema carries it over).
+    for (int tries = 0; tries < kRenumberTries; ++tries) {
+        const std::optional<QString> next = isUsableBillCode(current)
+            ? freeBillCodeUnder(&m_server, m_local, billCodePrefix(current))
+            : std::nullopt;
+        if (!next) {
             m_progress.hidePanel();
+            PosMessageBox(kNoCodeLeft.arg(current), 2);
             return Outcome::Failed;
-        }
-        if (!isUsableBillCode(answer)) {
-            PosMessageBox(QStringLiteral("单号格式不正确！"), 0);
-            continue;
         }
         try {
             m_local.StartTransaction();
-            // Lines and payments follow the bill's code (the local schema carries it over).
             m_local.execSQL(QStringLiteral("update PosComputerBill set bilLevelCode=:NewCode where bilLevelCode=:OldCode"),
-                            {{QStringLiteral("NewCode"), answer}, {QStringLiteral("OldCode"), current}});
+                            {{QStringLiteral("NewCode"), *next}, {QStringLiteral("OldCode"), current}});
             m_local.Commit();
+            PosMessageBox(kRenumbered.arg(current, *next), 1);
             return Outcome::Restart;
         } catch (const platform::EDBEngineError &e) {
             rollBackBoth();
-            if (e.errorCode() == platform::DBIERR_KEYVIOL)
-                PosMessageBox(QStringLiteral("该单号已经存在请改为其它单号!"), 0);
-        } catch (const std::exception &) {
-            rollBackBoth();
+            // A sale kept here meanwhile took the code: draw again.
+            if (e.errorCode() != platform::DBIERR_KEYVIOL)
+                throw;
         }
     }
+    m_progress.hidePanel();
+    PosMessageBox(kNoCodeLeft.arg(current), 2);
+    return Outcome::Failed;
 }
 
 void TBillUpload::numberCashRows()

@@ -13,8 +13,8 @@
 // Bill upload: sends the bills saved off line (with their lines and payments)
 // and the cash movements from the local database to the account book on the
 // server. A bill leaves the local database only after its server copy is
-// committed; a bill found on both sides is recognised by code, amount and time
-// and removed locally, never booked twice. A stored-value payment is copied
+// committed; a bill found on both sides is recognised by code, till, amount,
+// time and lines and removed locally, never booked twice. A stored-value payment is copied
 // like any other and charges no card: this register charges a card only with
 // a bill saved on the server, and older registers charged it at the swipe.
 
@@ -93,6 +93,9 @@ private:
     // The server refused the bill's code as taken: the same bill there (sent before) is
     // delivered and its local copy goes; any other is a conflict.
     BillResult billOnServer(const QString &code, const QSqlRecord &bill);
+    // The server's bill under the code is this local bill, sent before: same till, amount,
+    // time and lines.
+    bool sentBefore(const QString &code, const QSqlRecord &bill);
     Outcome resolveConflict(const QString &code);
     void uploadCash();
     void numberCashRows();

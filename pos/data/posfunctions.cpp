@@ -52,6 +52,19 @@ QString posCaption()
     return QStringLiteral("商场POS系统");
 }
 
+const QString kLocalBookFull = QStringLiteral("本机数据库已满或磁盘空间不足，数据不能写入本机。请清理磁盘或通知系统管理员！");
+
+bool IsLocalBookFull(const std::exception &e)
+{
+    // The engines' own words for it: SQLite's SQLITE_FULL, PostgreSQL's disk_full.
+    static const char *const full[] = { "database or disk is full", "No space left on device", "could not extend file" };
+    const QString text = QString::fromUtf8(e.what());
+    for (const char *words : full)
+        if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 int PosMessageBox(const QString &text, int kind)
 {
     unsigned flags = 0;

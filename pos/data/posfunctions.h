@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <exception>
 
 // The register's small shared functions: its message and input boxes, the
 // option reader, money rounding and the sales period.
@@ -10,6 +11,11 @@ namespace posdata {
 
 // Caption of every register box.
 QString posCaption();
+
+// The register's own database, or the disk under it, has no room for another row.
+bool IsLocalBookFull(const std::exception &e);
+// What the cashier is told then, instead of the engine's words.
+extern const QString kLocalBookFull;
 
 // kind 0 information, 1 warning, 2 error, 3 yes/no question. Returns the
 // button (1 OK, 6 yes, 7 no); any other kind shows nothing and gives -1.

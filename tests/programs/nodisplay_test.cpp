@@ -5,6 +5,8 @@
 #include "platform/db/schemarunner.h"
 #include "platform/settings/inifile.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -265,6 +267,33 @@ TEST_F(ProgramsWithoutADisplay, TheLoginTakesOnlyAShiftTheBookHas)
             EXPECT_EQ(billsOnServer(), 0);
         }
     }
+}
+
+// Another till registered with this till's number sold first under the code this run draws:
+// the run saves its bill under the next free code, logs and reprints that one (not the other
+// till's bill), and ends with 0.
+TEST_F(ProgramsWithoutADisplay, ASellRunNamesTheCodeItsBillWasSavedUnder)
+{
+    const QString prefix = QDate::currentDate().toString(QStringLiteral("yyMMdd")) + QStringLiteral("0100101001");
+    {
+        platform::Database book;
+        book.setEndpoint(books);
+        book.Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("TS8112_1_Sample1"));
+        book.Open();
+        book.execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, filialeid, StoreID, billtime, "
+                                    "OperatorID, classid, returntag, amount) values (:c, 0, 99, 1, 1, :t, 1, 1, 1, 7.25)"),
+            { { QStringLiteral("c"), prefix + QStringLiteral("0001") }, { QStringLiteral("t"), QDateTime::currentDateTime() } });
+        book.Close();
+    }
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const auto [code, said] = runRegister({ QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--sell"),
+        QStringLiteral("6973112000104*3,6973112000302;50") });
+    EXPECT_EQ(code, 0) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("saved bill %1 (server)").arg(prefix + QStringLiteral("0002")))) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("billevelcode=%1").arg(prefix + QStringLiteral("0002")), Qt::CaseInsensitive))
+        << qPrintable(said);
+    EXPECT_FALSE(said.contains(QStringLiteral("computernoid=99"), Qt::CaseInsensitive)) << qPrintable(said);
+    EXPECT_EQ(billsOnServer(), 2);
 }
 
 // Off line the register sells from the base data it downloaded, keeps the

@@ -156,6 +156,58 @@ TEST(VTServerForm, ABurstOfLoginsIsTakenInTurnsAndTheLogRefreshedAFewTimes)
     EXPECT_EQ(shownActive, 1);
 }
 
+// The operator's list shows the registers logged in since the service started, whatever their
+// own clocks say: a register whose clock is behind the server's (a minute and a half, or the
+// eight hours of a clock on UTC) is listed and can be disconnected; a login of an earlier run
+// whose register clock was ahead is not.
+TEST(VTServerForm, TheActiveListShowsRegistersWhoseClockIsBehind)
+{
+    ServerWindowHome window;
+    ServerHome &home = window.home;
+    platform::ScriptedAnswerer &answerer = window.answerer;
+    server::TVTServerForm form;
+    ASSERT_TRUE(form.service().running());
+    {
+        // An entry the database stamped long before this start.
+        auto db = home.open(QStringLiteral("DataConcourse"));
+        db->execSQL(QStringLiteral("insert into Login (ComputerNoUser,AccountUser,ComputerNoName,AccountID,LoginTime,IsActive,"
+                                   "ComputerNoIP,ConnectPort,DTime) values ('u','old','POS09',1,'2099-01-02 08:00:00','T','127.0.0.9',1,"
+                                   "'2000-01-02 08:00:00')"));
+    }
+    const QString fmt = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct
+    {
+        const char *address;
+        QString loginTime;
+    } registers[] = {
+        { "127.0.0.2", now.addSecs(-90).toString(fmt) },
+        { "127.0.0.3", now.addSecs(-8 * 3600).toString(fmt) },
+        { "127.0.0.4", now.toString(fmt) },
+    };
+    std::vector<std::unique_ptr<RawRegister>> connected;
+    for (const auto &r : registers) {
+        connected.push_back(std::make_unique<RawRegister>(QString::fromLatin1(r.address), home.port()));
+        connected.back()->sendText(QStringLiteral("1;1;%1;anna;u;POS%2;").arg(r.loginTime).arg(connected.size()));
+    }
+    ASSERT_TRUE(waitUntil([&] { return form.logData().RecordCount() >= 3; }));
+    QStringList shown;
+    for (const server::LoginRow &r : form.logData().rows())
+        shown << r.computerNoIP;
+    EXPECT_EQ(shown, (QStringList { QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"), QStringLiteral("127.0.0.4") }));
+    EXPECT_EQ(form.service().logRows().size(), 3);
+
+    // The register eight hours behind is the operator's to disconnect.
+    form.logData().setRecNo(2);
+    ASSERT_TRUE(form.selectedRow().has_value());
+    EXPECT_EQ(form.selectedRow()->computerNoIP, QStringLiteral("127.0.0.3"));
+    answerer.answerButton(platform::IDOK);
+    form.DisconnectUserClick();
+    ASSERT_TRUE(waitUntil([&] { return !connected.at(1)->connected(); }));
+    EXPECT_TRUE(connected.at(0)->connected());
+    EXPECT_TRUE(connected.at(2)->connected());
+}
+
 // The desktop's question at a logoff or shutdown, as the session manager puts it.
 class DesktopAsks : public server::SessionEndQuestion
 {

@@ -58,14 +58,17 @@ QStringList SellBasket(TMainfrm &window, const QString &basket, const std::funct
         text = codeQty.at(0);
         c.keyDown(platform::VK_RETURN, text);
     }
-    const QString code = posdata::asBillCode;
     QStringList log { QStringLiteral("basket: %1 lines, due %2").arg(c.bill.lines.size()).arg(FormatMoney(c.bill.dAmountDue)) };
     if (beforePaying)
         beforePaying();
     QString cash = parts.at(1).trimmed();
+    const QString drawn = posdata::asBillCode;
+    c.savedBillCode.clear();
     c.dispatch(fnCashPayment, cash);
-    if (posdata::asBillCode == code) {
-        log << QStringLiteral("the bill %1 was not saved").arg(code);
+    // The code the bill was saved under: the save draws another when the server holds this one.
+    const QString code = c.savedBillCode;
+    if (code.isEmpty()) {
+        log << QStringLiteral("the bill %1 was not saved").arg(drawn);
         return log;
     }
     const bool online = posdata::bOnline;

@@ -369,7 +369,6 @@ int runRegister(const RegisterOptions &options)
                     window.cashWindowPicture = cashPicture;
                     window.controller().useCustomerDisplay = false;
                     QStringList log;
-                    const QString billCode = posdata::asBillCode;
                     try {
                         log = SellBasket(window, options.sell, [&window, &options] {
                             QApplication::processEvents();
@@ -378,7 +377,8 @@ int runRegister(const RegisterOptions &options)
                     } catch (const std::exception &e) {
                         log << QStringLiteral("selling failed: %1").arg(QString::fromUtf8(e.what()));
                     }
-                    sold = log.size() > 2;
+                    const QString billCode = window.controller().savedBillCode;
+                    sold = !billCode.isEmpty();
                     if (sold) {
                         // The bill again, as the printer and the layout ticket give it, and the day's figures.
                         QString base = options.screenshot;

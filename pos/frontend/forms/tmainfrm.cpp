@@ -16,6 +16,7 @@
 #include "pos/frontend/sale/discountentry.h"
 #include "pos/frontend/devices/registerdevices.h"
 #include "pos/frontend/sale/hungbills.h"
+#include "pos/frontend/sale/messagekinds.h"
 #include "pos/frontend/sale/screenlock.h"
 #include "pos/frontend/sale/windowmessages.h"
 
@@ -474,6 +475,30 @@ void TMainfrm::showBill()
     labEmp->setText(b.employeeCode);
     if (!Table_FlatDBGrid->Active())
         return;
+    try {
+        fillSaleGrid(b);
+        m_saleGridFailed = false;
+    } catch (const std::exception &e) {
+        // The bill lives in memory and goes on; the grid's copy is rebuilt whole at the next
+        // change that can be written. A row that could not be written is no row.
+        try {
+            if (Table_FlatDBGrid->State() == platform::dsInsert || Table_FlatDBGrid->State() == platform::dsEdit)
+                Table_FlatDBGrid->Cancel();
+        } catch (const std::exception &) {
+        }
+        while (Table_FlatDBGrid->ControlsDisabled())
+            Table_FlatDBGrid->EnableControls();
+        if (!m_saleGridFailed) {
+            m_saleGridFailed = true;
+            posdata::PosMessageBox(posdata::IsLocalBookFull(e) ? posdata::kLocalBookFull
+                                                               : QStringLiteral("销售明细不能写入本机数据库，屏幕上的明细可能不全：") + QString::fromUtf8(e.what()),
+                                   Warning);
+        }
+    }
+}
+
+void TMainfrm::fillSaleGrid(const OpenBill &b)
+{
     // The grid shows the bill's lines through the local working table.
     Table_FlatDBGrid->DisableControls();
     Table_FlatDBGrid->EmptyTable();

@@ -152,6 +152,8 @@ private:
     void buildMenus();
     void buildBody();
     void showSaleColumns();
+    // Writes the bill's lines into the grid's working table; raises when the local database refuses.
+    void fillSaleGrid(const OpenBill &b);
     static void Table_FlatDBGridCalcFields(platform::DataSet &dataSet);
     static void Table_FlatDBGridDiscountOUNTGetText(const platform::Field &field, QString &text);
     bool FormCloseQuery();
@@ -166,6 +168,10 @@ private:
     std::unique_ptr<CommodityPicker> m_picker;
     RegisterSettings m_settings;
     bool m_closed = false;
+    // The grid's copy of the lines could not be written: said once until a write succeeds.
+    bool m_saleGridFailed = false;
+    // The code the line ticket's header was printed with (print mode 1), until its footer.
+    QString m_ticketHeaderCode;
     std::unique_ptr<RegisterDevices> m_devices;
     std::unique_ptr<report::TVantrelReportStyle> m_reportStyle;
 

@@ -97,7 +97,9 @@ void TMainfrm::printTicketHeader()
 {
     if (!m_devices)
         throw platform::Exception(QStringLiteral("打印机错误!"));
-    PrintTicketHeader(*m_devices, TicketHeaderFor(m_controller->bill, ticketContext()));
+    const TicketContext ctx = ticketContext();
+    PrintTicketHeader(*m_devices, TicketHeaderFor(m_controller->bill, ctx));
+    m_ticketHeaderCode = ctx.billCode;
 }
 
 void TMainfrm::printTicketItem(const QString &description, const QString &batch, double qty, double price)
@@ -108,7 +110,13 @@ void TMainfrm::printTicketItem(const QString &description, const QString &batch,
 
 bool TMainfrm::printTicketFooter()
 {
-    return m_devices && PrintTicketFooter(*m_devices, TicketFooterFor(m_controller->bill, ticketContext()));
+    const TicketContext ctx = ticketContext();
+    TicketFooterData footer = TicketFooterFor(m_controller->bill, ctx);
+    // The header went out with the first line; a bill renumbered at its save names its code here.
+    if (!m_ticketHeaderCode.isEmpty() && m_ticketHeaderCode != ctx.billCode)
+        footer.savedCode = ctx.billCode;
+    m_ticketHeaderCode.clear();
+    return m_devices && PrintTicketFooter(*m_devices, footer);
 }
 
 bool TMainfrm::printTicketLines()

@@ -36,6 +36,8 @@ const QString kUnknownCard = QStringLiteral(
 
 const QString kCodeTaken = QStringLiteral(
     "单号 %1 在服务器上已被使用，本单改用单号 %2 保存。请检查是否有两台收款机使用同一机号！");
+const QString kNoFreeCode = QStringLiteral(
+    "单号 %1 在服务器上已被使用，本班本收银员已没有可用的单号,请更换班次或收银员。请检查是否有两台收款机使用同一机号！");
 
 using corelink::Currency;
 
@@ -218,14 +220,19 @@ ServerSave saveOnServer(const OpenBill &bill, BillIdentity &who, const BillStore
                 posdata::PosMessageBox(posdata::kStoredValueShort, Error);
                 return ServerSave::CardRefused;
             }
-            if (e.errorCode() == platform::DBIERR_KEYVIOL && store.renumber && renumbered < RenumberAttempts
-                && codeTakenOnServer(store.server, who.billCode)) {
-                if (const std::optional<BillIdentity> next = store.renumber(who)) {
-                    ++renumbered;
-                    --attempt; // a new code is no retry after a deadlock
-                    who = *next;
-                    continue;
+            if (e.errorCode() == platform::DBIERR_KEYVIOL && codeTakenOnServer(store.server, who.billCode)) {
+                // The server only refuses the code and still answers: the register stays on line,
+                // and the bill is never kept locally under a code the server holds.
+                ++renumbered;
+                if (store.renumber && renumbered <= RenumberAttempts) {
+                    if (const std::optional<BillIdentity> next = store.renumber(who, renumbered)) {
+                        --attempt; // a new code is no retry after a deadlock
+                        who = *next;
+                        continue;
+                    }
                 }
+                posdata::PosMessageBox(kNoFreeCode.arg(who.billCode), Warning);
+                return ServerSave::NotSaved;
             }
             if (e.errorCode() == platform::DBIERR_DEADLOCK) {
                 if (attempt < ServerSaveAttempts) {
@@ -347,23 +354,26 @@ ServerCopy FindServerCopy(const OpenBill &bill, const BillIdentity &who, const B
     return found;
 }
 
-std::optional<BillIdentity> DrawFreeBillCode(const BillIdentity &taken)
+std::optional<BillIdentity> DrawFreeBillCode(const BillIdentity &taken, platform::Database *server,
+                                             platform::Database &local, int refused)
 {
+    std::optional<QString> code;
     try {
-        const int largest = std::max(posdata::GetMaxBillSerial(taken.classId, taken.operatorId), taken.serial);
-        if (largest >= posdata::MaxBillSerial)
-            return std::nullopt;
-        posdata::iBillSerial = largest + 1;
-        posdata::MakeBillCode();
+        const int known = std::max(posdata::GetMaxBillSerial(taken.classId, taken.operatorId), taken.serial);
+        const int skip = (1 << std::clamp(refused - 1, 0, 12)) - 1;
+        code = posdata::freeBillCodeUnder(server, local, posdata::billCodePrefix(taken.billCode), known, skip);
     } catch (const std::exception &) {
         return std::nullopt;
     }
+    if (!code)
+        return std::nullopt;
+    posdata::asBillCode = *code;
+    posdata::iBillSerial = code->right(4).toInt();
     // The bill is numbered afresh: its serial is stored like any new one.
     posdata::bBillLoaded = false;
     BillIdentity next = taken;
     next.billCode = posdata::asBillCode;
     next.serial = posdata::iBillSerial;
-    posdata::PosMessageBox(kCodeTaken.arg(taken.billCode, next.billCode), Warning);
     return next;
 }
 
@@ -458,13 +468,18 @@ SaveResult SaveBill(const OpenBill &bill, const BillIdentity &identity, const Bi
             store.local->Commit();
             saved = true;
         } catch (const platform::EDBEngineError &e) {
-            corelink::EDBEngineErrorHandler(e, false);
+            if (posdata::IsLocalBookFull(e))
+                posdata::PosMessageBox(posdata::kLocalBookFull, Error);
+            else
+                corelink::EDBEngineErrorHandler(e, false);
             rollBack(store.local);
         } catch (const std::exception &) {
             posdata::PosMessageBox(QStringLiteral("写数据库错误"), Error);
             rollBack(store.local);
         }
     }
+    if (saved && who.billCode != identity.billCode)
+        posdata::PosMessageBox(kCodeTaken.arg(identity.billCode, who.billCode), Warning);
     if (!saved)
         posdata::PosMessageBox(QStringLiteral("本单未保存!"), Warning);
     return saved ? SaveResult::Saved : SaveResult::NotSaved;

@@ -48,13 +48,15 @@ struct BillStore
     std::function<void(int attempt)> beforeCommitCheck;
     // The server holds another bill under the code (a second register with the same till
     // number, or a second program on one register): the code to save under instead, or
-    // nullopt when none can be drawn. Unset: the save fails as on any other error.
-    std::function<std::optional<BillIdentity>(const BillIdentity &taken)> renumber;
+    // nullopt when none can be drawn; `refused` counts the codes refused for this bill so far.
+    // Unset: none can be drawn. Either way the bill is never kept locally under such a code.
+    std::function<std::optional<BillIdentity>(const BillIdentity &taken, int refused)> renumber;
 };
 
 constexpr int ServerSaveAttempts = 5;
-// New codes drawn for one bill whose code the server already holds.
-constexpr int RenumberAttempts = 5;
+// New codes drawn for one bill whose code the server already holds; each draw after a refused
+// one skips further, so the serials run out long before.
+constexpr int RenumberAttempts = 20;
 constexpr int DeadlockPauseMs = 1000;
 // Look-ups of a bill whose COMMIT went unanswered (also while that COMMIT still runs), and the
 // pause between them.
@@ -63,10 +65,14 @@ constexpr int CommitCheckPauseMs = 1000;
 // No further look-up starts once this long has passed since the first.
 constexpr int CommitCheckLimitMs = 8000;
 
-// The next serial after the largest the server and this register know for the shift and
-// cashier, as the code of the bill on screen (asBillCode, iBillSerial); the cashier is told.
-// Nullopt when the serials are used up or no code can be made.
-std::optional<BillIdentity> DrawFreeBillCode(const BillIdentity &taken);
+// The next serial after the largest this register knows for the shift and cashier and the
+// largest either database holds under the taken code's day, branch, till, shift and cashier
+// (whichever register wrote it), as the code of the bill on screen (asBillCode, iBillSerial).
+// After `refused` codes were refused the draw skips 2^(refused-1)-1 serials more: another
+// register sending its bills under the same till number takes the next codes as they are drawn.
+// Nullopt when the serials are used up or the databases cannot be read.
+std::optional<BillIdentity> DrawFreeBillCode(const BillIdentity &taken, platform::Database *server,
+                                             platform::Database &local, int refused = 1);
 
 // Return tag of a bill: 1 sale, 2 return, -3 test; hung bills negative.
 int ReturnTag(int saleState, bool hung);

@@ -223,7 +223,9 @@ SaveResult SaleController::SaveBill(bool toLocal)
     if (store.renumber)
         return posfront::SaveBill(bill, identity(), store, toLocal, &bill.unconfirmedTransaction);
     BillStore s = store;
-    s.renumber = [](const BillIdentity &taken) { return DrawFreeBillCode(taken); };
+    s.renumber = [&s](const BillIdentity &taken, int refused) {
+        return s.local ? DrawFreeBillCode(taken, s.server, *s.local, refused) : std::nullopt;
+    };
     return posfront::SaveBill(bill, identity(), s, toLocal, &bill.unconfirmedTransaction);
 }
 
@@ -257,6 +259,7 @@ void SaleController::FinishBill()
     }
     if (saved != SaveResult::Saved)
         return;
+    savedBillCode = posdata::asBillCode; // as SaveBill left it
     Currency cash;
     for (const PaymentRow &p : bill.payments)
         if (p.PayTypeID == ptCash)

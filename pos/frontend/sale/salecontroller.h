@@ -116,6 +116,9 @@ public:
     // Where commodities are read and bills written.
     LookupContext lookup;
     BillStore store;
+    // The code the last bill finished here was saved under (a code the server already held is
+    // replaced at the save); empty until a bill is saved.
+    QString savedBillCode;
     // The drawer total and whether the customer display is used.
     corelink::Currency dSumMoney;
     bool useCustomerDisplay = false;

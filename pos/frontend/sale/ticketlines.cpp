@@ -37,6 +37,8 @@ QStringList TicketFooterLines(const TicketFooterData &d)
         lines << QStringLiteral("  找赎:") + TicketNumber(d.change);
     if (d.discountRate < 100)
         lines << QStringLiteral("折扣率: ") + TicketNumber(d.discountRate) + QLatin1Char('%');
+    if (!d.savedCode.isEmpty())
+        lines << QStringLiteral("本单单号:") + d.savedCode;
     lines << d.welcome;
     for (int i = 0; i < 5; ++i)
         lines << QString(18, QLatin1Char(' '));

@@ -27,6 +27,9 @@ struct TicketFooterData
     double change = 0;
     double discountRate = 100;
     QString welcome;
+    // The code the bill was saved under when it is not the one its header (printed with the
+    // first line) names; empty otherwise.
+    QString savedCode;
 };
 
 // "%8.2f".

@@ -219,81 +219,104 @@ TEST_P(UploadTest, NoLockOrNoServerMeansNoUpload)
 
 // The server already holds a bill under the code: the same bill (sent before,
 // local deletion lost) goes locally without a question; any other bill is
-// never taken for it.
+// never taken for it: the local bill goes under the next free code.
 struct ServerCopy
 {
     const char *name;
     double amountDelta;
     int msDelta;
+    int till;
+    double linePrice; // of both lines; the local bill's are 0.625
     bool same;
 };
 
 TEST_P(UploadTest, ABillAlreadyOnTheServerIsRecognisedOnlyWhenItIsTheSame)
 {
-    for (const ServerCopy c : {ServerCopy{"identical", 0, 0, true}, ServerCopy{"amount rounded", 0.00004, 0, true},
-                               ServerCopy{"other amount", 0.01, 0, false}, ServerCopy{"one ms later", 0, 1, false}}) {
+    for (const ServerCopy c : {ServerCopy{"identical", 0, 0, 1, 0.625, true}, ServerCopy{"amount rounded", 0.00004, 0, 1, 0.625, true},
+                               ServerCopy{"other amount", 0.01, 0, 1, 0.625, false}, ServerCopy{"one ms later", 0, 1, 1, 0.625, false},
+                               ServerCopy{"another till's", 0, 0, 2, 0.625, false},
+                               ServerCopy{"other lines", 0, 0, 1, 0.5, false}}) {
         SCOPED_TRACE(c.name);
         local().execSQL(QStringLiteral("delete from PosComputerBill"));
         server().execSQL(QStringLiteral("delete from PosComputerBill where bilLevelCode like '2401150100101001%'"));
         addBill(1);
         server().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, "
-                                        "OperatorID, classid, returntag, amount) values (:c, 0, 2, :t, 2, 2, 1, :a)"),
+                                        "OperatorID, classid, returntag, amount) values (:c, 0, :n, :t, 1, 1, 1, :a)"),
                          {{QStringLiteral("c"), code(1)},
+                          {QStringLiteral("n"), c.till},
                           {QStringLiteral("t"), kSold.addMSecs(c.msDelta)},
                           {QStringLiteral("a"), 1.25 + c.amountDelta}});
+        for (int i = 1; i <= 2; ++i)
+            server().execSQL(QStringLiteral("insert into PosComputerBillDetail (billid, bilLevelCode, itemno, Commodityid, UnitID, "
+                                            "UnitQty, UnitPrice, amount, price, Discountount, BatchCode) values "
+                                            "(0, :c, :i, 1, 1, 1, :p, 1, :p, 1, 'B1')"),
+                             {{QStringLiteral("c"), code(1)}, {QStringLiteral("i"), i}, {QStringLiteral("p"), c.linePrice}});
         answers.clear();
-        if (!c.same)
-            answers.answerText(QString()); // the cashier gives up
 
-        const bool ok = uploader()->UploadLocalData();
+        EXPECT_TRUE(uploader()->UploadLocalData());
 
-        EXPECT_EQ(ok, c.same);
-        EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), c.same ? 0 : 1);
-        EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBillDetail")), c.same ? 0 : 2);
-        EXPECT_EQ(onServer().bills, 1);
-        EXPECT_EQ(onServer().lines, 0); // never sent a second time
-        const bool asked = !answers.calls().isEmpty() && answers.calls().first().isInput();
-        EXPECT_EQ(asked, !c.same);
+        EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 0);
+        EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBillDetail")), 0);
+        EXPECT_EQ(onServer().bills, c.same ? 1 : 2);
+        EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBillDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(1))), 2)
+            << "never sent a second time, never mixed into the other bill";
+        EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBillDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(2))),
+                  c.same ? 0 : 2);
+        for (const platform::DialogRequest &r : answers.calls())
+            EXPECT_FALSE(r.isInput()) << qPrintable(r.text);
     }
 }
 
-TEST_P(UploadTest, ADifferentBillUnderTheSameCodeIsRenamedByTheCashier)
+// Another register with this till number sold under the code while this bill waited here:
+// the upload gives the bill the next serial past the largest either side holds for its day,
+// shift and cashier (whichever till wrote it), tells the cashier both codes, and asks nothing.
+TEST_P(UploadTest, ADifferentBillUnderTheSameCodeTakesTheNextFreeCode)
 {
     addBill(1);
     addBill(2);
-    server().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, OperatorID, "
-                                    "classid, returntag, amount) values (:c, 0, 2, :t, 2, 2, 1, 99)"),
-                     {{QStringLiteral("c"), code(1)}, {QStringLiteral("t"), kSold}});
-    answers.answerText(QStringLiteral("24011501001010010"))  // too short
-        .answerText(code(2))                                 // another local bill has it
-        .answerText(code(7));
+    for (const int serial : {1, 5})
+        server().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, OperatorID, "
+                                        "classid, returntag, amount) values (:c, 0, 2, :t, 2, 2, 1, 99)"),
+                         {{QStringLiteral("c"), code(serial)}, {QStringLiteral("t"), kSold}});
 
     ASSERT_TRUE(uploader()->UploadLocalData());
 
     QStringList shown;
     for (const platform::DialogRequest &r : answers.calls())
-        shown << (r.isInput() ? QStringLiteral("? ") + r.caption + QLatin1Char('|') + r.text + QLatin1Char('|') + r.value : r.text);
-    const QString question = QStringLiteral("? 单号|单号重复,请在编辑框中输入你想更新的单号.|") + code(1);
-    EXPECT_EQ(shown, (QStringList{question, QStringLiteral("单号格式不正确！"), question,
-                                  QStringLiteral("该单号已经存在请改为其它单号!"), question, QStringLiteral("数据已成功提交！")}));
-    EXPECT_EQ(scalar(server(), QStringLiteral("select amount from PosComputerBill where bilLevelCode=:c"), {{QStringLiteral("c"), code(1)}}).toDouble(), 99);
-    EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBillDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(7))), 2);
-    EXPECT_EQ(countRows(server(), QStringLiteral("MoneyDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(7))), 2);
-    EXPECT_EQ(onServer().bills, 3);
+        shown << (r.isInput() ? QStringLiteral("? ") + r.text : r.text);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("单号 %1 在服务器上已被其他单据使用，本单改用单号 %2 提交。请检查是否有两台收款机使用同一机号！")
+                                      .arg(code(1), code(6)),
+                                  QStringLiteral("数据已成功提交！")}));
+    for (const int serial : {1, 5})
+        EXPECT_EQ(scalar(server(), QStringLiteral("select amount from PosComputerBill where bilLevelCode=:c"), {{QStringLiteral("c"), code(serial)}}).toDouble(), 99);
+    EXPECT_EQ(scalar(server(), QStringLiteral("select amount from PosComputerBill where bilLevelCode=:c"), {{QStringLiteral("c"), code(6)}}).toDouble(), 1.25);
+    EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBillDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(6))), 2);
+    EXPECT_EQ(countRows(server(), QStringLiteral("MoneyDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(6))), 2);
+    EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBillDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(2))), 2);
+    EXPECT_EQ(onServer().bills, 4);
     EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 0);
+    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBillDetail")), 0);
+    EXPECT_EQ(countRows(local(), QStringLiteral("MoneyDetail")), 0);
 }
 
-TEST_P(UploadTest, GivingUpTheRenameKeepsTheBillWithItsLinesLocally)
+// No serial is left for the bill's day, shift and cashier: the bill stays here whole and the
+// upload stops, saying why, without a question.
+TEST_P(UploadTest, ABillWithoutAFreeCodeStaysLocalWithItsLinesAndPayments)
 {
     addBill(1);
-    server().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, OperatorID, "
-                                    "classid, returntag, amount) values (:c, 0, 2, :t, 2, 2, 1, 99)"),
-                     {{QStringLiteral("c"), code(1)}, {QStringLiteral("t"), kSold}});
-    answers.answerCancel();
+    for (const int serial : {1, 9999})
+        server().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, OperatorID, "
+                                        "classid, returntag, amount) values (:c, 0, 2, :t, 2, 2, 1, 99)"),
+                         {{QStringLiteral("c"), code(serial)}, {QStringLiteral("t"), kSold}});
 
     EXPECT_FALSE(uploader()->UploadLocalData());
 
-    EXPECT_EQ(answers.calls().last().text, QStringLiteral("单号不能为空."));
+    ASSERT_FALSE(answers.calls().isEmpty());
+    EXPECT_EQ(answers.calls().last().text,
+              QStringLiteral("单号 %1 在服务器上已被其他单据使用，该班次收银员当天已没有可用的单号，本单留在本机，未提交。").arg(code(1)));
+    for (const platform::DialogRequest &r : answers.calls())
+        EXPECT_FALSE(r.isInput()) << qPrintable(r.text);
+    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill"), QStringLiteral("bilLevelCode='%1'").arg(code(1))), 1);
     EXPECT_EQ(side(local(), QStringLiteral("1=1")).lines, 2);
     EXPECT_EQ(side(local(), QStringLiteral("1=1")).payments, 2);
     EXPECT_GT(progress.hidden, 0);
@@ -564,10 +587,18 @@ TEST_P(UploadTest, ABillAnotherUploadDeliveredMeanwhileCountsAsDelivered)
         // SQLite lets one writer in: the other upload's commit lands before this one's transaction.
         if (isSQLite())
             server().Rollback();
-        (isSQLite() ? server() : other)
-            .execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, OperatorID, "
-                                    "classid, returntag, amount, flag) values (:c, 0, 1, :t, 1, 1, 1, 1.25, 'F')"),
-                     {{QStringLiteral("c"), code(1)}, {QStringLiteral("t"), kSold}});
+        platform::Database &delivering = isSQLite() ? server() : other;
+        delivering.StartTransaction();
+        delivering.execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, OperatorID, "
+                                          "classid, returntag, amount, flag) values (:c, 0, 1, :t, 1, 1, 1, 1.25, 'F')"),
+                           {{QStringLiteral("c"), code(1)}, {QStringLiteral("t"), kSold}});
+        // With its lines, as an upload sends it.
+        for (int i = 1; i <= 2; ++i)
+            delivering.execSQL(QStringLiteral("insert into PosComputerBillDetail (billid, bilLevelCode, itemno, Commodityid, UnitID, "
+                                              "UnitQty, UnitPrice, amount, price, Discountount, BatchCode) values "
+                                              "(0, :c, :i, 1, 1, 1, 0.625, 1, 0.625, 1, 'B1')"),
+                               {{QStringLiteral("c"), code(1)}, {QStringLiteral("i"), i}});
+        delivering.Commit();
         local().execSQL(QStringLiteral("delete from PosComputerBill where bilLevelCode=:c"), {{QStringLiteral("c"), code(1)}});
         if (isSQLite())
             server().StartTransaction();

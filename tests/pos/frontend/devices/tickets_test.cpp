@@ -41,7 +41,7 @@ TEST(TicketLines, FooterShowsChangeAndRateOnlyWhenThereAreAny)
     };
     const Case cases[] = { { 0.00005, 100, false, false }, { 2.5, 90, true, true }, { -0.5, 99.99, true, true } };
     for (const Case &c : cases) {
-        TicketFooterData f { 3, 7.5, 10, c.change, c.rate, QStringLiteral("谢谢惠顾") };
+        TicketFooterData f { 3, 7.5, 10, c.change, c.rate, QStringLiteral("谢谢惠顾"), QString() };
         const QStringList lines = TicketFooterLines(f);
         EXPECT_EQ(lines.at(1), QStringLiteral("总数量:    3.00"));
         EXPECT_EQ(lines.at(2), QStringLiteral("应收款:    7.50 实收:   10.00"));

@@ -23,6 +23,8 @@
 #include "platform/db/engineerror.h"
 #include "platform/db/field.h"
 #include "platform/db/table.h"
+#include "platform/devices/devicesettings.h"
+#include "platform/text/gbk.h"
 #include "platform/settings/inifile.h"
 #include "platform/settings/registry.h"
 #include "platform/ui/messagebox.h"
@@ -38,6 +40,7 @@
 #include <QDeadlineTimer>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -751,6 +754,191 @@ TEST_P(SaleWindowTest, ACodeTheServerAlreadyHoldsIsReplacedByTheNextFreeOne)
     EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c"), code), 1);
     EXPECT_EQ(bills(module().DBLocal, free), 0);
     EXPECT_EQ(posdata::asBillCode, withSerial(serial + 3));
+}
+
+// Another home was set up with this till's number (registered as another till): its bills,
+// sent before or sent while this register sells, hold the codes this register would draw. Each
+// sale is saved once, on the server, past the till's largest code of the day; the register
+// stays on line, the cashier hears of both codes once, and the other home's bills stay as sent.
+TEST_P(SaleWindowTest, ASaleStaysOnLineWhileAnotherHomeWithTheTillNumberSendsItsBills)
+{
+    posfront::TMainfrm window;
+    open(window);
+    const int otherTill = posdata::ComputerNoInfo.ComputerNoID + 1;
+    const struct
+    {
+        const char *what;
+        int sentBefore;
+        bool sendingMeanwhile;
+    } cases[] = {
+        { "sent before", 30, false },
+        { "sending while this one saves", 3, true },
+    };
+    int otherBills = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        answers.clear();
+        answers.setAutoConfirm(true);
+        const QString code = posdata::asBillCode;
+        const QString prefix = code.left(16);
+        const auto withSerial = [&prefix](int serial) { return prefix + QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0')); };
+        int otherSerial = posdata::iBillSerial;
+        const auto sendOne = [&] {
+            addBill(server(), withSerial(otherSerial++), otherTill, posfront::iClassID,
+                posfront::CurrentOperator.OperatorID, QDate::currentDate());
+            ++otherBills;
+        };
+        for (int i = 0; i < c.sentBefore; ++i)
+            sendOne();
+        window.controller().store.beforeServerAttempt = [&](int) {
+            if (c.sendingMeanwhile)
+                sendOne();
+        };
+        scan(window, QStringLiteral("20002")); // 3.00
+        scan(window, QStringLiteral("30003")); // 11.80
+        cash(window, QStringLiteral("20"));
+        window.controller().store.beforeServerAttempt = nullptr;
+
+        const QString ours = QStringLiteral("select bilLevelCode from PosComputerBill where ComputerNoid = %1 and bilLevelCode like '%2%'")
+                                 .arg(posdata::ComputerNoInfo.ComputerNoID)
+                                 .arg(prefix);
+        QSqlQuery saved = server().run(ours);
+        ASSERT_TRUE(saved.next()) << boxes().join(QLatin1Char('|')).toStdString();
+        const QString savedCode = saved.value(0).toString();
+        EXPECT_FALSE(saved.next()) << "one bill of this till";
+        saved.finish();
+        EXPECT_TRUE(posdata::bOnline) << boxes().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(window.controller().bill.hasLines());
+        EXPECT_FALSE(boxes().contains(QStringLiteral("主键、单号、编码相同！")));
+        EXPECT_FALSE(boxes().contains(QStringLiteral("本单未保存!")));
+        EXPECT_EQ(boxes().filter(QStringLiteral("在服务器上已被使用")),
+            QStringList { QStringLiteral("单号 %1 在服务器上已被使用，本单改用单号 %2 保存。请检查是否有两台收款机使用同一机号！")
+                              .arg(code, savedCode) });
+        EXPECT_EQ(scalarInt(module().DBLocal, QStringLiteral("select count(*) from PosComputerBill")), 0);
+        // header = lines = payments
+        EXPECT_EQ(count(server(), QStringLiteral("select cast(round(amount * 100) as integer) from PosComputerBill where bilLevelCode = :c"), savedCode), 1480);
+        EXPECT_EQ(count(server(), QStringLiteral("select cast(round(sum(UnitQty * UnitPrice) * 100) as integer) from PosComputerBillDetail where bilLevelCode = :c"), savedCode), 1480);
+        EXPECT_EQ(count(server(), QStringLiteral("select cast(round(sum(amount) * 100) as integer) from MoneyDetail where bilLevelCode = :c"), savedCode), 1480);
+        // The other home's bills are as it sent them.
+        EXPECT_EQ(scalarInt(server(), QStringLiteral("select count(*) from PosComputerBill where ComputerNoid = %1 and amount = 3.5").arg(otherTill)), otherBills);
+        EXPECT_EQ(scalarInt(server(), QStringLiteral("select count(*) from PosComputerBillDetail d join PosComputerBill b on b.bilLevelCode = d.bilLevelCode "
+                                                     "where b.ComputerNoid = %1").arg(otherTill)), otherBills);
+        server().execSQL(QStringLiteral("delete from PosComputerBill where ComputerNoid = %1").arg(posdata::ComputerNoInfo.ComputerNoID));
+    }
+}
+
+// The local book is full (here: its page limit is reached): the grid's copy of the lines
+// cannot be written. The cashier is told once what it is, every scan still sells from the bill
+// in memory, the off-line save says it failed and keeps the bill; once the book has room again
+// the grid shows every line and the bill is saved whole.
+TEST_P(SaleWindowTest, AFullLocalBookIsToldOnceAndLosesNoLine)
+{
+    if (GetParam() != platform::Engine::SQLite)
+        GTEST_SKIP() << "a page limit is SQLite's";
+    posfront::TMainfrm window;
+    open(window);
+    platform::Database &local = module().DBLocal;
+    local.execSQL(QStringLiteral("create table Filler (b blob)"));
+    local.execSQL(QStringLiteral("pragma max_page_count = %1").arg(scalarInt(local, QStringLiteral("pragma page_count")) + 8));
+    // Whatever room is left goes: the book is full.
+    const auto fillUp = [&local](const QString &statement) {
+        for (int i = 0; i < 5000; ++i) {
+            try {
+                local.execSQL(statement);
+            } catch (const platform::EDBEngineError &) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(fillUp(QStringLiteral("insert into Filler values (zeroblob(200))")));
+    answers.clear();
+    answers.setAutoConfirm(true);
+    const QString code = posdata::asBillCode;
+    const QString fullBook = QStringLiteral("本机数据库已满或磁盘空间不足，数据不能写入本机。请清理磁盘或通知系统管理员！");
+
+    for (int i = 0; i < 60; ++i)
+        scan(window, i % 2 ? QStringLiteral("20002") : QStringLiteral("30003")); // 3.00, 11.80
+    const posfront::OpenBill &b = window.controller().bill;
+    EXPECT_EQ(b.lines.size(), 60u);
+    EXPECT_EQ(b.dAmountDue, money(444));
+    EXPECT_EQ(boxes(), QStringList { fullBook }) << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(QLatin1Char('|')).toStdString();
+
+    // The server has gone meanwhile, and the book has filled up to its last page again.
+    // (A hung bill's lines take the room the bill's lines would have.)
+    posdata::bOnline = false;
+    addBill(local, QStringLiteral("FILLER"), posdata::ComputerNoInfo.ComputerNoID, 1, 1, QDate::currentDate(), -1);
+    ASSERT_TRUE(fillUp(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice) "
+                                      "values ('FILLER', 1, 1, 1, 1)")));
+    ASSERT_TRUE(fillUp(QStringLiteral("insert into Filler values (zeroblob(1))")));
+    cash(window, QStringLiteral("500"));
+    EXPECT_EQ(boxes().count(QStringLiteral("本单未保存!")), 1) << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(b.lines.size(), 60u);
+    EXPECT_EQ(bills(local, code), 0);
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(QLatin1Char('|')).toStdString();
+
+    // Room again, and the server back: the next line brings the grid back whole, and the bill
+    // is saved, once.
+    local.execSQL(QStringLiteral("drop table Filler"));
+    local.execSQL(QStringLiteral("delete from PosComputerBill where bilLevelCode = 'FILLER'"));
+    posdata::bOnline = true;
+    scan(window, QStringLiteral("20002"));
+    EXPECT_EQ(shownCodes(window).size(), 61) << boxes().join(QLatin1Char('|')).toStdString();
+    if (b.dPaid >= b.dAmountDue)
+        cash(window);
+    else
+        cash(window, QStringLiteral("500"));
+    EXPECT_FALSE(b.hasLines()) << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(bills(local, code), 0);
+    ASSERT_EQ(bills(server(), code), 1);
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode = :c"), code), 61);
+    EXPECT_EQ(count(server(), QStringLiteral("select cast(round(amount * 100) as integer) from PosComputerBill where bilLevelCode = :c"), code), 44700);
+    EXPECT_EQ(count(server(), QStringLiteral("select cast(round(sum(UnitQty * UnitPrice) * 100) as integer) from PosComputerBillDetail where bilLevelCode = :c"), code), 44700);
+    EXPECT_EQ(count(server(), QStringLiteral("select cast(round(sum(amount) * 100) as integer) from MoneyDetail where bilLevelCode = :c"), code), 44700);
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(QLatin1Char('|')).toStdString();
+}
+
+// Line printing: the ticket's header goes out with the first line, under the code drawn then.
+// A bill saved under another code (the server held the first) names that code at its end.
+TEST_P(SaleWindowTest, ALineTicketNamesTheCodeItsBillWasSavedUnder)
+{
+    QTemporaryDir dir;
+    const QString port = dir.filePath(QStringLiteral("printer"));
+    {
+        QFile f(port);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    platform::setPortMap({ { QStringLiteral("LPT1"), port } });
+    {
+        platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+        reg.OpenKey(posfront::SystemSetKey(), true);
+        reg.WriteString(QStringLiteral("打印方式"), QStringLiteral("1"));
+        reg.WriteString(QStringLiteral("PrintLinkPort"), QStringLiteral("LPT1"));
+    }
+    posfront::TMainfrm window;
+    open(window);
+    for (const bool taken : { false, true }) {
+        SCOPED_TRACE(taken ? "code taken" : "code free");
+        QFile f(port);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.close();
+        const QString code = posdata::asBillCode;
+        if (taken)
+            addBill(server(), code, posdata::ComputerNoInfo.ComputerNoID + 1, posfront::iClassID, posfront::CurrentOperator.OperatorID,
+                QDate::currentDate());
+        scan(window, QStringLiteral("20002"));
+        cash(window, QStringLiteral("5"));
+        const QString saved = window.controller().savedBillCode;
+        EXPECT_EQ(saved == code, !taken);
+        ASSERT_EQ(bills(server(), saved), 1);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString ticket = platform::fromGbk(f.readAll());
+        EXPECT_TRUE(ticket.contains(QStringLiteral(" 单号:") + code.right(4))) << ticket.toStdString();
+        EXPECT_EQ(ticket.contains(QStringLiteral("本单单号:") + saved), taken) << ticket.toStdString();
+        EXPECT_FALSE(ticket.contains(QStringLiteral("本单单号:") + code)) << ticket.toStdString();
+    }
+    platform::reloadDeviceSettings();
 }
 
 // The answer to the bill's COMMIT is lost: the register asks the server for the bill by its

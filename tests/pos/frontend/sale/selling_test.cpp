@@ -461,8 +461,9 @@ TEST_P(Selling, AFailedSaveLeavesTheCardsBalanceAsItWas)
         {"bill refused after the card's movement was written",
          [this](const QString &code) {
              controller.store.beforeServerAttempt = nullptr;
-             // Another bill holds the code and no other code is to be had: the key violation stands.
-             controller.store.renumber = [](const posfront::BillIdentity &) { return std::optional<posfront::BillIdentity>(); };
+             // Another bill holds the code and no other code is to be had: the key violation stands,
+             // and the register, whose server only refused the code, stays on line.
+             controller.store.renumber = [](const posfront::BillIdentity &, int) { return std::optional<posfront::BillIdentity>(); };
              server().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, "
                                              "classid, returntag) values (:c, 9, :t, 1, 1, 1)"),
                               { { QStringLiteral("c"), code }, { QStringLiteral("t"), QDateTime::currentDateTime() } });
@@ -481,6 +482,21 @@ TEST_P(Selling, AFailedSaveLeavesTheCardsBalanceAsItWas)
         key(posfront::fnCashPayment); // the rest, 10.00
 
         EXPECT_EQ(cardBalance(server()), yuan(500));
+        if (QByteArray(c.what).startsWith("bill refused")) {
+            // Never kept locally under a code the server holds: the bill waits, not saved.
+            EXPECT_TRUE(posdata::bOnline);
+            EXPECT_EQ(scalarInt(server(), QStringLiteral("select count(*) from VipStoreMoney where VipID = 2")), 1);
+            EXPECT_EQ(count(server(), QStringLiteral("select count(*) from MoneyDetail where bilLevelCode = :c"), code), 0);
+            EXPECT_EQ(bills(module().DBLocal, code), 0);
+            EXPECT_TRUE(boxes().contains(QStringLiteral("本单未保存!"))) << boxes().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(controller.bill.hasLines());
+            controller.NewBill();
+            posdata::NextBillCode();
+            controller.store.renumber = nullptr;
+            answers.clear();
+            answers.setAutoConfirm(true);
+            continue;
+        }
         EXPECT_EQ(scalarInt(server(), QStringLiteral("select count(*) from VipStoreMoney where VipID = 2")), 1);
         EXPECT_EQ(count(server(), QStringLiteral("select count(*) from MoneyDetail where bilLevelCode = :c"), code), 0);
         EXPECT_EQ(bills(module().DBLocal, code), 0);
