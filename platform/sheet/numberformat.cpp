@@ -790,7 +790,7 @@ QString generalNumberText(double value)
     if (value == 0.0)
         return QStringLiteral("0");
     const double a = std::fabs(value);
-    if (a >= 1e11 || a < 1e-9) {
+    if (a >= 1e15 || a < 1e-9) {
         QString t = QString::number(value, 'E', 5);
         // 1.23450E+11 -> 1.2345E+11
         const qsizetype e = t.indexOf(u'E');
@@ -804,7 +804,9 @@ QString generalNumberText(double value)
             expDigits.remove(0, 1);
         return mant + u'E' + sign + expDigits;
     }
-    QString t = QString::number(value, 'f', std::max(0, 9 - int(std::floor(std::log10(a)))));
+    // Ten significant digits; money-sized values show every digit, to the 15 a double holds.
+    const int digits = a >= 1e11 ? 15 : 10;
+    QString t = QString::number(value, 'f', std::max(0, digits - 1 - int(std::floor(std::log10(a)))));
     if (t.contains(u'.')) {
         while (t.endsWith(u'0'))
             t.chop(1);

@@ -42,7 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
     FormatCodes, NumberCodes,
     testing::Values(
         NumberCase{"General", 1234.5678, "1234.5678"}, NumberCase{"General", -0.5, "-0.5"},
-        NumberCase{"General", 123456789012.0, "1.23457E+11"}, NumberCase{"General", 0, "0"},
+        NumberCase{"General", 0, "0"},
+        // Money-sized values show every digit; past the digits a double holds, the exponent.
+        NumberCase{"General", 123456789012.0, "123456789012"}, NumberCase{"General", -123456789012.0, "-123456789012"},
+        NumberCase{"General", 1234567890123.45, "1234567890123.45"},
+        NumberCase{"General", 1e15, "1E+15"},
         NumberCase{"#0.0000", 1234.5678, "1234.5678"}, NumberCase{"#0.0000", -1234.5678, "-1234.5678"},
         NumberCase{"######0", 1234.5678, "1235"}, NumberCase{"######0", -1234.5678, "-1235"},
         NumberCase{"######0.00", 1234.5678, "1234.57"}, NumberCase{"######0.00", -1234.5678, "-1234.57"},
