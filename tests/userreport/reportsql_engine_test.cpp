@@ -5,6 +5,7 @@
 #include "sqlfakes.h"
 #include "userreport/sql/reportsql.h"
 #include "userreport/wizard/sqlfunctioncatalogue.h"
+#include "userreport/wizard/viewcolumns.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,43 @@ TEST_P(ReportSqlEngineTest, FailedTestsShowTheirMessageAndTheDatabases)
     q.Fields[1]->AggeRate.clear();
     EXPECT_FALSE(ValidateHaving(*generator, *runner, &q, message));
     EXPECT_EQ(message, "统计结果过滤表达式有错,请检查!");
+}
+
+// A condition typed with the input method's full-width marks is refused at the
+// step, naming the mark and the one to write; inside a quoted text, a reference
+// or a parameter's name such marks are the user's own and pass.
+TEST_P(ReportSqlEngineTest, AFullWidthMarkIsNamedWithTheMarkToWrite)
+{
+    const struct
+    {
+        const char *where;
+        const char *mark;
+    } cases[] = {
+        { "[商品.名称] = ‘普通’", "表达式中的全角字符“‘”应改为半角的“'”" },
+        { "（[销售单.金额] > 0） 并且 [销售单.金额] < 100", "表达式中的全角字符“（”应改为半角的“(”" },
+        { "[销售单.金额] ＞ 0", "表达式中的全角字符“＞”应改为半角的“>”" },
+        { "[商品.名称] = “普通”", "表达式中的全角字符““”应改为半角的“\"”" },
+        { "[商品.名称] = '（普通）' 或者 [商品.名称] = '‘新’'", "" },
+    };
+    for (const auto &c : cases) {
+        q.WhereText = QString::fromUtf8(c.where);
+        QString message;
+        const bool passed = ValidateWhere(*generator, *runner, &q, message);
+        if (*c.mark) {
+            EXPECT_FALSE(passed) << c.where;
+            EXPECT_EQ(message, QStringLiteral("查询过滤表达式有错,请检查!\n") + QString::fromUtf8(c.mark)) << c.where;
+        } else {
+            EXPECT_TRUE(passed) << c.where << ": " << message.toStdString();
+        }
+    }
+    q.WhereText.clear();
+    q.FilterText = QStringLiteral(" [查询结果.金额合计] ＞ 100");
+    QString message;
+    EXPECT_FALSE(ValidateHaving(*generator, *runner, &q, message));
+    EXPECT_TRUE(message.endsWith(QStringLiteral("“＞”应改为半角的“>”"))) << message.toStdString();
+    q.Relations[0]->JoinOn = QStringLiteral("[销售明细.单号]＝[销售单.单号]");
+    EXPECT_FALSE(ValidateJoins(*generator, *runner, &q, message));
+    EXPECT_TRUE(message.endsWith(QStringLiteral("“＝”应改为半角的“=”"))) << message.toStdString();
 }
 
 TEST_P(ReportSqlEngineTest, ParameterValuesCannotChangeTheStatement)
