@@ -224,6 +224,32 @@ TEST_P(ReportSqlEngineTest, AFullWidthMarkIsNamedWithTheMarkToWrite)
     EXPECT_TRUE(message.endsWith(QStringLiteral("“＝”应改为半角的“=”"))) << message.toStdString();
 }
 
+// Names sort in one stated order on both engines, by code point, whatever the
+// server's collation (here a PostgreSQL column collated by pinyin, as a shop's
+// server may be set up).
+TEST_P(ReportSqlEngineTest, TextsSortByCodePointOnEveryEngine)
+{
+    exec(isSQLite() ? QStringLiteral("create table Names (Name TEXT, Qty INTEGER)")
+                    : QStringLiteral("create table Names (Name varchar(20) collate \"zh-x-icu\", Qty integer)"));
+    exec(QStringLiteral("insert into Names values ('阿胶', 1), ('北京', 2), ('中药', 3), ('b', 4), ('B', 5)"));
+    exec(QStringLiteral("insert into MAKEREPORTDATAVIEW (View_Id, View_Name, Type_ID, Visible) values ('Names', '名录', 99, 1)"));
+    exec(QStringLiteral("insert into MAKEREPORTSELECTFIELD (View_Id, CName, EName, Order_Id) values "
+                        "('Names', '名称', 'Name', 1), ('Names', '数量', 'Qty', 2)"));
+    TRepQuery names;
+    names.Name = QStringLiteral("名录");
+    TRepView *view = addView(names, QStringLiteral("名录"), QStringLiteral("Names"));
+    for (const TRepField &column : catalogueColumns(db(), *view))
+        addField(names, view->Alias, column.EName, QString(), column.CName)->DataType = column.DataType;
+    addSortKey(names, QStringLiteral("名录"), QStringLiteral("名称"), QStringLiteral("Name"), QStringLiteral("升序"));
+    platform::Query result;
+    sql->open(result, &names);
+    QStringList order;
+    for (result.First(); !result.Eof(); result.Next())
+        order << result.Fields(0)->AsString();
+    EXPECT_EQ(order, QStringList({ QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("中药"), QStringLiteral("北京"),
+                         QStringLiteral("阿胶") }));
+}
+
 TEST_P(ReportSqlEngineTest, ParameterValuesCannotChangeTheStatement)
 {
     const int before = commodities();
