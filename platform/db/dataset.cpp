@@ -303,7 +303,9 @@ void DataSet::appendLoadedRow(QVector<QVariant> &&values)
         try {
             row->rec.values[fi] = field.convert(values[i]);
         } catch (const EConvertError &e) {
-            throw EFieldValueError(field.FieldName(), field.DataType(), values[i].toString(), e.message());
+            if (!Field::keepsUnreadable(field.DataType(), values[i]))
+                throw EFieldValueError(field.FieldName(), field.DataType(), values[i].toString(), e.message());
+            row->rec.values[fi] = values[i];
         }
     }
     row->id = m_nextId++;

@@ -334,6 +334,8 @@ QDateTime Field::AsDateTime() const
     const QVariant v = value();
     if (isNullFieldValue(v))
         return {};
+    if (keepsUnreadable(m_dataType, v))
+        return convertValue(ftDateTime, v, m_fieldName).toDateTime();
     switch (m_dataType) {
     case ftDate:
         return QDateTime(v.toDate(), QTime(0, 0));
@@ -415,6 +417,9 @@ QString Field::formatValue(const QVariant &v, bool display) const
         return QStringLiteral("(DataSet)");
     if (isNullFieldValue(v))
         return {};
+    // A kept text that reads as no date shows as the book holds it.
+    if (keepsUnreadable(m_dataType, v))
+        return v.toString();
     const QString &numberFormat = (display || m_editFormat.isEmpty()) ? m_displayFormat : m_editFormat;
     switch (m_dataType) {
     case ftString:
@@ -462,6 +467,11 @@ QString Field::formatValue(const QVariant &v, bool display) const
     default:
         return v.toString();
     }
+}
+
+bool Field::keepsUnreadable(TFieldType type, const QVariant &v)
+{
+    return (type == ftDate || type == ftTime || type == ftDateTime) && v.typeId() == QMetaType::QString;
 }
 
 QVariant Field::convertValue(TFieldType type, const QVariant &v, const QString &fieldName)

@@ -166,6 +166,10 @@ public:
     // Engine values (date texts, 0/1, 'T'/'F') are accepted.
     static QVariant convertValue(TFieldType type, const QVariant &v, const QString &fieldName = {});
     virtual QVariant convert(const QVariant &v) const { return convertValue(m_dataType, v, m_fieldName); }
+    // A loaded text of a date, time or date-time column that reads as none stays
+    // that text (SQLite keeps what it was given): only what reads it as a date
+    // fails, not the whole result. Any other value that does not convert does.
+    static bool keepsUnreadable(TFieldType type, const QVariant &v);
 
     // Compares two canonical values of this field's type (null sorts first).
     int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive = false) const;

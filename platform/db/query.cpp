@@ -336,7 +336,8 @@ void Query::doOpen()
                 try {
                     v = loadedValue(types[i], canonical[i], v, rec.fieldName(i));
                 } catch (const EConvertError &e) {
-                    throw EFieldValueError(used.at(i), types[i], v.toString(), e.message());
+                    if (!Field::keepsUnreadable(types[i], v))
+                        throw EFieldValueError(used.at(i), types[i], v.toString(), e.message());
                 }
             }
             row[i] = std::move(v);

@@ -695,14 +695,15 @@ FormattedValue renderDateSection(const Section &sec, double serial)
             subDigits = std::max<int>(subDigits, int(t.text.size()));
         ampm |= t.kind == Tok::AmPm;
     }
-    // Round to the shown precision of seconds first, so 59.9999 s does not show as 60.
-    const double unit = 86400.0 * std::pow(10.0, subDigits);
-    const double totalUnits = std::round(serial * unit);
-    const long long days = (long long)std::floor(totalUnits / unit);
-    const long long dayUnits = (long long)(totalUnits - double(days) * unit);
-    const long long scale = (long long)std::llround(std::pow(10.0, subDigits));
-    const long long secsOfDay = dayUnits / scale;
-    const long long sub = dayUnits % scale;
+    // Times are kept to whole milliseconds: the serial is read to the nearest one,
+    // then cut to the shown precision, never rounded up, so 23:59:59.999 stays on
+    // its own day (and in its own second).
+    const long long totalMs = std::llround(serial * 86400000.0);
+    const long long days = totalMs / 86400000;
+    const long long msOfDay = totalMs % 86400000;
+    const long long secsOfDay = msOfDay / 1000;
+    const long long sub = subDigits <= 3 ? msOfDay % 1000 / (long long)std::llround(std::pow(10.0, 3 - subDigits))
+                                         : msOfDay % 1000 * (long long)std::llround(std::pow(10.0, subDigits - 3));
     const QDate date = QDate(1899, 12, 30).addDays(days);
     const int hour = int(secsOfDay / 3600), minute = int(secsOfDay / 60 % 60), second = int(secsOfDay % 60);
     const double totalSeconds = double(days) * 86400.0 + double(secsOfDay);
@@ -789,7 +790,7 @@ QString generalNumberText(double value)
     if (value == 0.0)
         return QStringLiteral("0");
     const double a = std::fabs(value);
-    if (a >= 1e11 || a < 1e-9) {
+    if (a >= 1e15 || a < 1e-9) {
         QString t = QString::number(value, 'E', 5);
         // 1.23450E+11 -> 1.2345E+11
         const qsizetype e = t.indexOf(u'E');
@@ -803,7 +804,9 @@ QString generalNumberText(double value)
             expDigits.remove(0, 1);
         return mant + u'E' + sign + expDigits;
     }
-    QString t = QString::number(value, 'f', std::max(0, 9 - int(std::floor(std::log10(a)))));
+    // Ten significant digits; money-sized values show every digit, to the 15 a double holds.
+    const int digits = a >= 1e11 ? 15 : 10;
+    QString t = QString::number(value, 'f', std::max(0, digits - 1 - int(std::floor(std::log10(a)))));
     if (t.contains(u'.')) {
         while (t.endsWith(u'0'))
             t.chop(1);

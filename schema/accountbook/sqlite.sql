@@ -1,6 +1,7 @@
 -- Account-book database (one per book), SQLite.
--- Money is REAL, dates are text 'yyyy-MM-dd', date-times text
--- 'yyyy-MM-dd HH:mm:ss.zzz'. SQLite holds no procedures: each procedure and
+-- Money is REAL; days are declared DATE and hold text 'yyyy-MM-dd', date-times
+-- are declared TIMESTAMP and hold text 'yyyy-MM-dd HH:mm:ss.zzz' (the declared
+-- type gives a column its kind, as PostgreSQL's does). SQLite holds no procedures: each procedure and
 -- function of the book is one C++ function registered with the database layer
 -- (docs/schema.md lists them with their exact semantics).
 
@@ -58,7 +59,7 @@ CREATE TABLE ComputerNo (
     StoreID      INTEGER NOT NULL DEFAULT 0,
     Enabled      TEXT NOT NULL DEFAULT 'T',
     MaxLogID     INTEGER NOT NULL DEFAULT 0,
-    exitdate     TEXT
+    exitdate     TIMESTAMP
 );
 CREATE UNIQUE INDEX ComputerNo_Code ON ComputerNo (Code);
 
@@ -198,8 +199,8 @@ CREATE TABLE DetailBillFluxion (
     StoreID           INTEGER NOT NULL,
     CommodityID       INTEGER NOT NULL,
     BatchCode         TEXT,
-    ValidDate         TEXT,
-    InvoiceDate       TEXT NOT NULL,
+    ValidDate         DATE,
+    InvoiceDate       TIMESTAMP NOT NULL,
     InOutFlag         INTEGER NOT NULL DEFAULT 1,
     InQty             REAL NOT NULL DEFAULT 0,
     RefQty            REAL NOT NULL DEFAULT 0,
@@ -228,16 +229,16 @@ CREATE TABLE VIP (
     ZIP              TEXT,
     PHONE            TEXT,
     VIPTYPE          INTEGER NOT NULL DEFAULT 2,
-    BUILDDATE        TEXT,
-    VALIDITYTO       TEXT,
-    LASTPURCHASEDATE TEXT,
+    BUILDDATE        TIMESTAMP,
+    VALIDITYTO       TIMESTAMP,
+    LASTPURCHASEDATE TIMESTAMP,
     ISVALIDIT        INTEGER NOT NULL DEFAULT 1,
     DiscountID       INTEGER,
     TotalAmount      REAL NOT NULL DEFAULT 0,
     Memo             TEXT,
     CitationBillID   INTEGER,
     IsUpComplete     INTEGER,
-    BirthDay         TEXT,
+    BirthDay         TIMESTAMP,
     StoreMoney       REAL NOT NULL DEFAULT 0,
     InitStoreMoney   REAL NOT NULL DEFAULT 0,
     VPassword        TEXT
@@ -249,7 +250,7 @@ CREATE TABLE VipDec (
     VipDecID    INTEGER PRIMARY KEY,
     VIPID       INTEGER NOT NULL,
     DecAmount   REAL NOT NULL DEFAULT 0,
-    InvoiceDate TEXT,
+    InvoiceDate TIMESTAMP,
     Memo        TEXT
 );
 CREATE INDEX VipDec_VIP ON VipDec (VIPID);
@@ -267,7 +268,7 @@ CREATE TABLE VipStoreMoney (
     VipStoreMoneyID INTEGER PRIMARY KEY AUTOINCREMENT,
     VipID           INTEGER NOT NULL,
     StoreAmount     REAL NOT NULL,
-    InvoiceDate     TEXT NOT NULL,
+    InvoiceDate     TIMESTAMP NOT NULL,
     Memo            TEXT
 );
 CREATE INDEX VipStoreMoney_VIP ON VipStoreMoney (VipID);
@@ -308,7 +309,7 @@ CREATE TABLE CommodityDiscountount (
     CommodityDiscountOuntID INTEGER PRIMARY KEY,
     Code                    TEXT,
     FilialeID               INTEGER,
-    InvoiceDate             TEXT,
+    InvoiceDate             TIMESTAMP,
     OperatorID              INTEGER,
     Operator                TEXT,
     RatiFierID              INTEGER,
@@ -324,13 +325,13 @@ CREATE TABLE CommodityDiscountountDetail (
     UnitID                  INTEGER,
     UnitPrice               REAL,
     Rate                    REAL,
-    StartDate               TEXT,
-    EndDate                 TEXT,
+    StartDate               TIMESTAMP,
+    EndDate                 TIMESTAMP,
     UseFlag                 INTEGER NOT NULL DEFAULT 1,
     CitationCount           INTEGER,
     SPRice                  REAL,
     BatchCode               TEXT,
-    ValidDate               TEXT,
+    ValidDate               TIMESTAMP,
     BatchNoCitationID       INTEGER,
     ReferItemNo             INTEGER,
     Quantity                REAL,
@@ -347,7 +348,7 @@ CREATE TABLE PosComputerBill (
     ComputerNoid INTEGER NOT NULL,
     filialeid    INTEGER,
     StoreID      INTEGER,
-    billtime     TEXT NOT NULL,
+    billtime     TIMESTAMP NOT NULL,
     OperatorID   INTEGER NOT NULL,
     classid      INTEGER NOT NULL,
     returntag    INTEGER NOT NULL,
@@ -397,7 +398,7 @@ CREATE INDEX MoneyDetail_Bill ON MoneyDetail (bilLevelCode);
 -- upload, and that id is its key here, so a movement sent twice is refused.
 CREATE TABLE TurnoverCash (
     id          INTEGER NOT NULL DEFAULT 0,
-    InvoiceDate TEXT NOT NULL,
+    InvoiceDate TIMESTAMP NOT NULL,
     incash      REAL,
     outcash     REAL,
     OperatorID  INTEGER NOT NULL,
@@ -409,7 +410,7 @@ CREATE UNIQUE INDEX TurnoverCash_Numbered ON TurnoverCash (id) WHERE id <> 0;
 -- One row per logged operation.
 CREATE TABLE OprateLog (
     LogID        INTEGER PRIMARY KEY AUTOINCREMENT,
-    LogTime      TEXT NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
+    LogTime      TIMESTAMP NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime')),
     TYPEID       TEXT,
     APPFORMNAME  TEXT,
     OPERATION    INTEGER,
@@ -440,7 +441,7 @@ SELECT bilLevelCode AS Code, billid AS BillID, ComputerNoid, classid AS ClassId,
 CREATE TABLE MAKEREPORTSQL (
     Query_Id         INTEGER PRIMARY KEY,
     Query_Name       TEXT NOT NULL,
-    Create_Date      TEXT,
+    Create_Date      TIMESTAMP,
     Owner            TEXT,
     PrintStyleData   BLOB,
     ReportFile       BLOB,
@@ -576,7 +577,7 @@ INSERT INTO MAKEREPORTDEFINDFUNTION (Function_Id, Function_Name, Class_Name, Syn
 -- names resolved); ViewSaleDetail is the view the figures query.
 CREATE TABLE SaleDetailLine (
     LineID           INTEGER PRIMARY KEY,
-    InvoiceDate      TEXT NOT NULL,
+    InvoiceDate      TIMESTAMP NOT NULL,
     BillSequenceName TEXT NOT NULL,
     Commodity_Code   TEXT,
     Client_Code      TEXT,
@@ -601,7 +602,7 @@ CREATE VIEW ViewSaleDetail AS
 -- Stock movements of bill lines into and out of stores, for the report figures.
 CREATE TABLE StockMovementLine (
     LineID           INTEGER PRIMARY KEY,
-    InvoiceDate      TEXT NOT NULL,
+    InvoiceDate      TIMESTAMP NOT NULL,
     BillSequenceName TEXT NOT NULL,
     Commodity_Code   TEXT,
     Store_Name       TEXT,
@@ -622,7 +623,7 @@ CREATE VIEW ViewInvInout AS
 -- name the report definitions use (PurchaseDeatilView).
 CREATE TABLE PurchaseDetailLine (
     LineID           INTEGER PRIMARY KEY,
-    InvoiceDate      TEXT NOT NULL,
+    InvoiceDate      TIMESTAMP NOT NULL,
     BillSequenceName TEXT NOT NULL,
     Commodity_Code   TEXT,
     Vendor_Code      TEXT,
@@ -663,7 +664,7 @@ CREATE TABLE SalesOrder (
     SalesOrderID INTEGER PRIMARY KEY,
     ClientID     INTEGER NOT NULL,
     SellManID    INTEGER,
-    InvoiceDate  TEXT NOT NULL
+    InvoiceDate  TIMESTAMP NOT NULL
 );
 CREATE TABLE SalesOrderDetail (
     SalesOrderDetailID INTEGER PRIMARY KEY,
@@ -680,7 +681,7 @@ CREATE TABLE PurchaseOrder (
     OrderID     INTEGER PRIMARY KEY,
     VendorID    INTEGER NOT NULL,
     SellManID   INTEGER,
-    InvoiceDate TEXT NOT NULL
+    InvoiceDate TIMESTAMP NOT NULL
 );
 CREATE TABLE PurchaseOrderDetail (
     PurchaseOrderDetailID INTEGER PRIMARY KEY,
@@ -696,7 +697,7 @@ CREATE INDEX PurchaseOrderDetail_Order ON PurchaseOrderDetail (OrderID);
 CREATE TABLE AccountReceivable (
     AccountReceivableID INTEGER PRIMARY KEY,
     ClientID            INTEGER NOT NULL,
-    InvoiceDate         TEXT NOT NULL,
+    InvoiceDate         TIMESTAMP NOT NULL,
     Amount              REAL,
     FactAmount          REAL,
     ISPC                INTEGER NOT NULL DEFAULT 0
@@ -704,7 +705,7 @@ CREATE TABLE AccountReceivable (
 CREATE TABLE Pay (
     PayID       INTEGER PRIMARY KEY,
     VendorID    INTEGER NOT NULL,
-    InvoiceDate TEXT NOT NULL,
+    InvoiceDate TIMESTAMP NOT NULL,
     Amount      REAL,
     FactAmount  REAL,
     ISPP        INTEGER NOT NULL DEFAULT 0
@@ -715,26 +716,26 @@ CREATE TABLE Pay (
 CREATE TABLE SaleInvoice (
     SaleInvoiceId INTEGER PRIMARY KEY,
     ClientID      INTEGER NOT NULL,
-    InvoiceDate   TEXT NOT NULL,
+    InvoiceDate   TIMESTAMP NOT NULL,
     TotalAmt      REAL
 );
 CREATE TABLE Return (
     ReturnId    INTEGER PRIMARY KEY,
     ClientID    INTEGER NOT NULL,
-    InvoiceDate TEXT NOT NULL,
+    InvoiceDate TIMESTAMP NOT NULL,
     TotalAmt    REAL,
     BackMoney   TEXT NOT NULL DEFAULT 'F'
 );
 CREATE TABLE Recieved (
     RecievedID  INTEGER PRIMARY KEY,
     VendorID    INTEGER NOT NULL,
-    InvoiceDate TEXT NOT NULL,
+    InvoiceDate TIMESTAMP NOT NULL,
     TotalAmt    REAL
 );
 CREATE TABLE PurchaseBackMaster (
     PurchaseBackMasterId INTEGER PRIMARY KEY,
     VendorID             INTEGER NOT NULL,
-    InvoiceDate          TEXT NOT NULL,
+    InvoiceDate          TIMESTAMP NOT NULL,
     TotalAmt             REAL,
     BackMoney            TEXT NOT NULL DEFAULT 'F'
 );

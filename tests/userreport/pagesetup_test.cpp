@@ -168,6 +168,26 @@ TEST_F(PageSetupDialog, ShowsTheSheetAndWritesItBackOnConfirm)
     EXPECT_TRUE(answerer.calls().isEmpty());
 }
 
+// OK without a change leaves the sheet as it was, unmodified (so closing the
+// designer asks nothing); one change marks it.
+TEST_F(PageSetupDialog, AnUnchangedConfirmLeavesTheSheetUnmodified)
+{
+    book.SetPrintGridLines(true);
+    book.SetPrintLeftMargin(1.0 / 3);
+    book.SetModified(false);
+    for (const bool change : { false, true }) {
+        TfrmUserRepPageSetup dialog(nullptr, &book, C);
+        dialog.FormShow();
+        dialog.show();
+        if (change)
+            dialog.CheckBox6->setChecked(!dialog.CheckBox6->isChecked());
+        dialog.BitBtn1->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << change;
+        EXPECT_EQ(book.Modified(), change);
+        EXPECT_NEAR(book.PrintLeftMargin(), 1.0 / 3, 1e-12) << change;
+    }
+}
+
 TEST_F(PageSetupDialog, FitToPageGreysTheScaleButStillWritesIt)
 {
     book.SetPrintScaleFitToPage(true);

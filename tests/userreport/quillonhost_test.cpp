@@ -5,6 +5,8 @@
 #include "corelink/regsettings.h"
 #include "platform/db/schemarunner.h"
 #include "platform/settings/inifile.h"
+#include "platform/sheet/f1book.h"
+#include "userreport/definitions/printstyleworkbook.h"
 #include "quillonmodule.h"
 #include "reportdbfixture.h"
 #include "support/pdftext.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -50,6 +53,13 @@ protected:
         const QDir demo(QDir(root).filePath(QStringLiteral("demo")));
         platform::SchemaRunner::createDatabase(shop, prefix + QStringLiteral("DataConcourse"), root,
             QStringLiteral("dataconcourse"));
+        {
+            platform::Database books;
+            books.setEndpoint(shop);
+            books.Params().setValue(QStringLiteral("DATABASE NAME"), prefix + QStringLiteral("DataConcourse"));
+            books.Open();
+            platform::SchemaRunner::runScriptFile(books, demo.filePath(QStringLiteral("dataconcourse.sql")));
+        }
         platform::SchemaRunner::createDatabase(shop, prefix + QStringLiteral("Sample1"), root, QStringLiteral("accountbook"));
         book = std::make_unique<platform::Database>();
         book->setEndpoint(shop);
@@ -200,6 +210,69 @@ TEST_P(QuillonHostTest, RefusesABadParameterAndMakesNoFile)
         EXPECT_TRUE(run.err.contains(c.reason)) << seen << ": " << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(pdf)) << seen;
     }
+}
+
+// The book's id is the one the directory lists under its name, so the company
+// name the report prints is the book's own; an id or a name the directory lacks
+// is refused, naming it, and no file is made.
+TEST_P(QuillonHostTest, TheBookIdIsTheDirectorysOwn)
+{
+    const auto login = storedLogin();
+    const QStringList day { QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") };
+    QSqlQuery q = book->run(QStringLiteral("select ReportFile from MAKEREPORTSQL where Query_Id = 1000"));
+    ASSERT_TRUE(q.next());
+    platform::TF1Book style;
+    userreport::loadPrintStyleWorkbook(style, q.value(0).toByteArray());
+    bool placed = false;
+    for (int r = 1; r <= style.LastRow() && !placed; ++r)
+        for (int c = 1; c <= style.LastCol() && !placed; ++c)
+            if (style.TextRC(r, c).contains(QStringLiteral("报表名称()"))) {
+                style.SetTextRC(r, c, QStringLiteral("{公司名称() + '/' + 报表名称()}"));
+                placed = true;
+            }
+    ASSERT_TRUE(placed);
+    book->execSQL(QStringLiteral("update MAKEREPORTSQL set ReportFile = :f where Query_Id = 1000"),
+        { { QStringLiteral("f"), style.SaveToBytes(platform::F1FileFormulaOne5) } });
+
+    Run run = print(day);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString text = testsupport::pdfText(pdf, true).normalized(QString::NormalizationForm_KC);
+    EXPECT_TRUE(text.contains(QStringLiteral("禾丰里超市有限公司/销售单据报表"))) << text.toStdString();
+    QFile::remove(pdf);
+
+    const struct
+    {
+        QStringList args;
+        const char *reason;
+    } refused[] = {
+        { { QStringLiteral("--book-id"), QStringLiteral("101") }, "账套目录中没有编号为 101 的账套" },
+        { { QStringLiteral("--book-id"), QStringLiteral("x1") }, "账套目录中没有编号为 x1 的账套" },
+    };
+    for (const auto &c : refused) {
+        QStringList args { QStringLiteral("--report"), QStringLiteral("销售单据报表"), QStringLiteral("--pdf"), pdf };
+        run = host(args + c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.reason;
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.reason))) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf)) << c.reason;
+    }
+    run = host({ QStringLiteral("--book-id"), QStringLiteral("1"), QStringLiteral("--report"),
+        QStringLiteral("销售单据报表"), QStringLiteral("--pdf"), pdf, QStringLiteral("--param"), day[0],
+        QStringLiteral("--param"), day[1] });
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QFile::remove(pdf);
+
+    // The book is there, but the directory lists it under another name.
+    {
+        platform::Database books;
+        books.setEndpoint(shop);
+        books.Params().setValue(QStringLiteral("DATABASE NAME"), prefix + QStringLiteral("DataConcourse"));
+        books.Open();
+        books.execSQL(QStringLiteral("update Accountbooks set AccountBooksName = 'Sample9' where AccountBooksID = 1"));
+    }
+    run = print(day);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("账套目录中没有账套 Sample1"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 // Bill codes are texts of 20 digits in a shop's book: the demo report prints

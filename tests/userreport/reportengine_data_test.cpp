@@ -9,6 +9,7 @@
 #include "userreport/definitions/printstyledm.h"
 #include "userreport/engine/tsreport.h"
 #include "userreport/formula/functionlibrary.h"
+#include "userreport/wizard/viewcolumns.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,66 @@ TEST_P(ReportEngineDataTest, NullNumbersReachFormulasAsNull)
     // The NULL row's cells are empty, not a number shown blank.
     EXPECT_EQ(out.TypeRC(2, 1), out.TypeRC(1, 5));
     EXPECT_EQ(out.TypeRC(2, 3), out.TypeRC(1, 5));
+}
+
+// A column is of the kind its view column is declared, whatever its values look
+// like: bill codes that look like days stay texts, a time the register wrote in
+// another form is a time all the same, grouped and compared with the others, and
+// (on SQLite, which keeps times as text) a time that reads as none fails only the
+// cells that read it as a time.
+TEST_P(ReportEngineDataTest, AColumnIsOfItsDeclaredKindNotOfItsValues)
+{
+    exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                        "returntag, amount) values ('2025-06-30', 1, '2024-06-05 09:00:00.000', 1, 1, 1, 10), "
+                        "('2025-07-01', 1, '2024/06/05 10:00:00', 1, 1, 1, 20), "
+                        "('2025-07-02', 1, '2024-06-06 08:00:00.000', 1, 1, 1, 30)"));
+    if (isSQLite())
+        exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                            "returntag, amount) values ('2025-07-03', 1, '2024-06-31 08:00', 1, 1, 1, 40)"));
+    TRepQuery q;
+    q.Name = QStringLiteral("批号");
+    TRepView *bills = userreporttest::addView(q, QStringLiteral("销售单"), QStringLiteral("PosComputerBill"));
+    // Typed as the output-field step types them, from the catalogue's view columns.
+    for (const TRepField &column : catalogueColumns(db(), *bills))
+        if (column.EName == QStringLiteral("bilLevelCode") || column.EName == QStringLiteral("billtime"))
+            userreporttest::addField(q, bills->Alias, column.EName, QString(),
+                column.EName == QStringLiteral("billtime") ? QStringLiteral("时间") : QStringLiteral("批号"))
+                ->DataType = column.DataType;
+    ASSERT_EQ(q.Fields.count(), 2);
+    EXPECT_EQ(q.Fields[1]->DataType, QStringLiteral("日期"));
+    userreporttest::addSortKey(q, QStringLiteral("销售单"), QStringLiteral("批号"), QStringLiteral("bilLevelCode"), QStringLiteral("升序"));
+
+    userreporttest::TemplateBuilder t;
+    t.cell(2, 2, QStringLiteral("{'日 ' + FORMATDATETIME('yyyy-mm-dd', [时间])}"));
+    t.cell(3, 2, QStringLiteral("{[批号] + '批'}")).cell(3, 3, QStringLiteral("{FORMATDATETIME('hh:nn', [时间])}"));
+    t.cell(3, 4, QStringLiteral("{INT([时间] - STRTODATE('2024-06-05'))}"));
+    t.band(1, 1).band(3, 3).band(5, 5)
+        .band(2, 2, true, false, QStringLiteral("FORMATDATETIME('yyyy-mm-dd', [时间])")).band(4, 4);
+
+    userreporttest::RecordingMessages messages;
+    ReportSql sql(db(), messages);
+    ReportSqlQueryRunner runner(sql);
+    platform::TF1Book out;
+    TTSReport report(q, runner, t.build(), out);
+    platform::ScriptedAnswerer answers;
+    answers.setOnUnexpected([](const QString &what) { ADD_FAILURE() << what.toStdString(); });
+    platform::DialogAnswererGuard guard(&answers);
+    ASSERT_TRUE(report.Generate()) << report.failure().toStdString();
+    QStringList lines;
+    for (int r = 1; r <= out.LastRow(); ++r) {
+        QStringList cells;
+        for (int c = 1; c <= 3; ++c)
+            cells << out.TextRC(r, c);
+        if (cells.join(QString()).isEmpty())
+            continue; // the empty title, footers and summary
+        lines << cells.join(u'|');
+    }
+    QStringList expected { QStringLiteral("日 2024-06-05||"), QStringLiteral("2025-06-30批|09:00|0"),
+        QStringLiteral("2025-07-01批|10:00|0"), QStringLiteral("日 2024-06-06||"),
+        QStringLiteral("2025-07-02批|08:00|1") };
+    if (isSQLite())
+        expected << QStringLiteral("发生错误||") << QStringLiteral("2025-07-03批|发生错误|发生错误");
+    EXPECT_EQ(lines, expected);
 }
 
 TAVOR_ENGINE_TEST_SUITE(ReportEngineDataTest);

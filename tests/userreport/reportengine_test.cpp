@@ -547,6 +547,35 @@ TEST_F(SalesReport, BoundCellsReadEveryRowsOwnValues)
 
 // SUM and AVG add four-decimal amounts exactly and everything else as it is:
 // an addend with more decimals is never rounded first.
+// Whatever an output name holds besides brackets, a reference to it reads its
+// column, in a cell and inside a total's call.
+TEST(ReportNames, AReferenceReadsItsColumnWhateverTheNameHolds)
+{
+    const QStringList names { QStringLiteral("a'b"), QStringLiteral("数量,件"), QStringLiteral("金额(元"),
+        QStringLiteral("单\"价") };
+    FixtureRunner runner({ Col { QStringLiteral("Field0"), ResultColumnType::Text },
+        Col { QStringLiteral("Field1"), ResultColumnType::Other }, Col { QStringLiteral("Field2"), ResultColumnType::Other },
+        Col { QStringLiteral("Field3"), ResultColumnType::Other } });
+    runner.rows.appendRow({ FormulaValue(QStringLiteral("x")), FormulaValue(2), FormulaValue(1.5), FormulaValue(3) });
+    runner.rows.appendRow({ FormulaValue(QStringLiteral("y")), FormulaValue(3), FormulaValue(2.25), FormulaValue(4) });
+    TRepQuery definition = userreporttest::definitionWithOutputs(names);
+    TemplateBuilder t;
+    t.cell(1, 2, QStringLiteral("T"));
+    for (int i = 0; i < names.size(); ++i) {
+        t.cell(2, 2 + i, QLatin1String("{[") + names[i] + QLatin1String("]}"));
+        t.cell(3, 2 + i, (i == 0 ? QLatin1String("{COUNT([") : QLatin1String("{SUM([")) + names[i] + QLatin1String("])}"));
+    }
+    t.band(1, 1).band(2, 2).band(3, 3);
+    platform::TF1Book out;
+    TTSReport report(definition, runner, t.build(), out);
+    platform::ScriptedAnswerer answers;
+    platform::DialogAnswererGuard guard(&answers);
+    ASSERT_TRUE(report.Generate()) << report.failure().toStdString();
+    EXPECT_EQ(shown(out),
+        (QStringList { QStringLiteral("T"), QStringLiteral("x|2|1.5|3"), QStringLiteral("y|3|2.25|4"),
+            QStringLiteral("2|5|3.75|7") }));
+}
+
 TEST(ReportTotals, SumAndAvgRoundNoAddend)
 {
     const struct

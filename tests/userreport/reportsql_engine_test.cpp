@@ -5,6 +5,7 @@
 #include "sqlfakes.h"
 #include "userreport/sql/reportsql.h"
 #include "userreport/wizard/sqlfunctioncatalogue.h"
+#include "userreport/wizard/viewcolumns.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,69 @@ TEST_P(ReportSqlEngineTest, FailedTestsShowTheirMessageAndTheDatabases)
     q.Fields[1]->AggeRate.clear();
     EXPECT_FALSE(ValidateHaving(*generator, *runner, &q, message));
     EXPECT_EQ(message, "统计结果过滤表达式有错,请检查!");
+}
+
+// A condition typed with the input method's full-width marks is refused at the
+// step, naming the mark and the one to write; inside a quoted text, a reference
+// or a parameter's name such marks are the user's own and pass.
+TEST_P(ReportSqlEngineTest, AFullWidthMarkIsNamedWithTheMarkToWrite)
+{
+    const struct
+    {
+        const char *where;
+        const char *mark;
+    } cases[] = {
+        { "[商品.名称] = ‘普通’", "表达式中的全角字符“‘”应改为半角的“'”" },
+        { "（[销售单.金额] > 0） 并且 [销售单.金额] < 100", "表达式中的全角字符“（”应改为半角的“(”" },
+        { "[销售单.金额] ＞ 0", "表达式中的全角字符“＞”应改为半角的“>”" },
+        { "[商品.名称] = “普通”", "表达式中的全角字符““”应改为半角的“\"”" },
+        { "[商品.名称] = '（普通）' 或者 [商品.名称] = '‘新’'", "" },
+    };
+    for (const auto &c : cases) {
+        q.WhereText = QString::fromUtf8(c.where);
+        QString message;
+        const bool passed = ValidateWhere(*generator, *runner, &q, message);
+        if (*c.mark) {
+            EXPECT_FALSE(passed) << c.where;
+            EXPECT_EQ(message, QStringLiteral("查询过滤表达式有错,请检查!\n") + QString::fromUtf8(c.mark)) << c.where;
+        } else {
+            EXPECT_TRUE(passed) << c.where << ": " << message.toStdString();
+        }
+    }
+    q.WhereText.clear();
+    q.FilterText = QStringLiteral(" [查询结果.金额合计] ＞ 100");
+    QString message;
+    EXPECT_FALSE(ValidateHaving(*generator, *runner, &q, message));
+    EXPECT_TRUE(message.endsWith(QStringLiteral("“＞”应改为半角的“>”"))) << message.toStdString();
+    q.Relations[0]->JoinOn = QStringLiteral("[销售明细.单号]＝[销售单.单号]");
+    EXPECT_FALSE(ValidateJoins(*generator, *runner, &q, message));
+    EXPECT_TRUE(message.endsWith(QStringLiteral("“＝”应改为半角的“=”"))) << message.toStdString();
+}
+
+// Names sort in one stated order on both engines, by code point, whatever the
+// server's collation (here a PostgreSQL column collated by pinyin, as a shop's
+// server may be set up).
+TEST_P(ReportSqlEngineTest, TextsSortByCodePointOnEveryEngine)
+{
+    exec(isSQLite() ? QStringLiteral("create table Names (Name TEXT, Qty INTEGER)")
+                    : QStringLiteral("create table Names (Name varchar(20) collate \"zh-x-icu\", Qty integer)"));
+    exec(QStringLiteral("insert into Names values ('阿胶', 1), ('北京', 2), ('中药', 3), ('b', 4), ('B', 5)"));
+    exec(QStringLiteral("insert into MAKEREPORTDATAVIEW (View_Id, View_Name, Type_ID, Visible) values ('Names', '名录', 99, 1)"));
+    exec(QStringLiteral("insert into MAKEREPORTSELECTFIELD (View_Id, CName, EName, Order_Id) values "
+                        "('Names', '名称', 'Name', 1), ('Names', '数量', 'Qty', 2)"));
+    TRepQuery names;
+    names.Name = QStringLiteral("名录");
+    TRepView *view = addView(names, QStringLiteral("名录"), QStringLiteral("Names"));
+    for (const TRepField &column : catalogueColumns(db(), *view))
+        addField(names, view->Alias, column.EName, QString(), column.CName)->DataType = column.DataType;
+    addSortKey(names, QStringLiteral("名录"), QStringLiteral("名称"), QStringLiteral("Name"), QStringLiteral("升序"));
+    platform::Query result;
+    sql->open(result, &names);
+    QStringList order;
+    for (result.First(); !result.Eof(); result.Next())
+        order << result.Fields(0)->AsString();
+    EXPECT_EQ(order, QStringList({ QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("中药"), QStringLiteral("北京"),
+                         QStringLiteral("阿胶") }));
 }
 
 TEST_P(ReportSqlEngineTest, ParameterValuesCannotChangeTheStatement)

@@ -307,6 +307,62 @@ TEST_P(WizardEditsTest, OutputFieldsSortedByATitleEditTheHighlightedRow)
     EXPECT_TRUE(q.FilterText.isEmpty());
 }
 
+// An output name no reference can read is refused where it is typed, naming
+// the character: in the grid, in the user field's dialog, and at Next for one a
+// stored report brings along. A quote is no bracket: [票'号] reads its column.
+TEST_P(WizardEditsTest, AnOutputNameNoReferenceCanReadIsRefusedAtTheEdit)
+{
+    TRepQuery q;
+    q.Name = text("报表");
+    chooseViews(q, { text("销售明细") });
+    TfrmSelFields step(dm->database());
+    step.start(q);
+    addColumns(step, text("销售明细"), { text("单号") });
+    GridHand hand(step.FlatDBGrid1);
+    for (const char *typed : { "票]号", "票[号" }) {
+        answerer.answerButton(platform::IDOK);
+        hand.clickCell(3, 0);
+        hand.type(text(typed));
+        ASSERT_EQ(answerer.calls().size(), 1) << typed;
+        EXPECT_TRUE(answerer.calls()[0].text.contains(text(typed).mid(1, 1))) << answerer.calls()[0].text.toStdString();
+        EXPECT_EQ(step.rows().row(0).OutputName, text("单号")) << typed;
+        answerer.clear();
+        pressKey(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    hand.clickCell(3, 0);
+    hand.type(text("票'号"));
+    EXPECT_EQ(step.rows().row(0).OutputName, text("票'号"));
+
+    DialogScript script;
+    script.then<TfrmAddUserField>([this](TfrmAddUserField &d) {
+        d.edtEName->setText(text("[销售明细.数量] * 2"));
+        d.edtOutputName->setText(text("双倍]"));
+        answerer.answerButton(platform::IDOK);
+        d.btnOK->click();
+        EXPECT_EQ(answerer.calls().size(), 1);
+        EXPECT_FALSE(d.result() == QDialog::Accepted);
+        answerer.clear();
+        d.edtOutputName->setText(text("双倍"));
+        d.btnOK->click();
+        return d.result();
+    });
+    step.sbAddUserField->click();
+    ASSERT_EQ(step.rows().count(), 2);
+    EXPECT_EQ(step.rows().row(1).OutputName, text("双倍"));
+    step.btnNext->click();
+    ASSERT_EQ(step.NextStep, 4);
+    EXPECT_EQ(q.Fields[0]->OutputName, text("票'号"));
+
+    // A stored name with a bracket is changed before the step is left.
+    q.Fields[1]->OutputName = text("双]倍");
+    step.start(q);
+    answerer.answerButton(platform::IDOK);
+    step.btnNext->click();
+    EXPECT_EQ(step.NextStep, 0);
+    ASSERT_EQ(answerer.calls().size(), 1);
+    EXPECT_TRUE(answerer.calls()[0].text.contains(text("“]”"))) << answerer.calls()[0].text.toStdString();
+}
+
 // Step 5 likewise: the direction, the move and the removal take the
 // highlighted key, and the keys are stored in the order shown.
 TEST_P(WizardEditsTest, SortKeysSortedByATitleEditTheHighlightedRow)

@@ -79,6 +79,8 @@ PageSetupSettings readPageSetup(const platform::TF1Book &book)
 void writePageSetup(platform::TF1Book &book, const PageSetupSettings &settings)
 {
     const PageSetupSettings before = readPageSetup(book);
+    if (settings == before)
+        return;
     try {
         applyPageSetup(book, settings);
     } catch (...) {

@@ -40,11 +40,13 @@ struct PageSetupSettings
     double rightMargin = 0;
     double topMargin = 0;
     double bottomMargin = 0;
+    bool operator==(const PageSetupSettings &) const = default;
 };
 
 PageSetupSettings readPageSetup(const platform::TF1Book &book);
 // Writes all settings or, when the sheet refuses one, none (the earlier ones
-// are put back before the error goes on).
+// are put back before the error goes on). Settings the sheet has already
+// leave it untouched, so it is not marked modified.
 void writePageSetup(platform::TF1Book &book, const PageSetupSettings &settings);
 
 // The ranges the sheet accepts.

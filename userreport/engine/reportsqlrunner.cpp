@@ -15,8 +15,8 @@ ReportSqlQueryRunner::~ReportSqlQueryRunner() = default;
 std::unique_ptr<ResultCursor> ReportSqlQueryRunner::open(TRepQuery &definition)
 {
     m_sql.open(m_query, &definition);
-    // Held as the result window holds them: SQLite's date texts as dates.
-    m_rows.load(m_query, m_sql.runner().database().engine() == platform::Engine::SQLite);
+    // Held as the result window holds them, each column of its declared kind.
+    m_rows.load(m_query, &definition);
     m_query.Close();
     return dataSetCursor(m_rows);
 }

@@ -288,7 +288,7 @@ void TTSReport::PrepareBand(TKvBand &band)
 void TTSReport::StartGroups(int &row)
 {
     for (TKvGroup &g : m_groups) {
-        g.CurrentValue = g.ConditionProgram.evaluate(m_handlers);
+        g.CurrentValue = groupKey(g);
         g.PreviousValue = g.CurrentValue;
         evaluateAndOutput(*g.Header, row);
     }
@@ -297,7 +297,18 @@ void TTSReport::StartGroups(int &row)
 void TTSReport::EvaluateGroups()
 {
     for (TKvGroup &g : m_groups)
-        g.CurrentValue = g.ConditionProgram.evaluate(m_handlers);
+        g.CurrentValue = groupKey(g);
+}
+
+// A row whose key cannot be read (a time the book holds in no form of a time)
+// heads a group of its own, whose cells fail as its own cells do; the run goes on.
+FormulaValue TTSReport::groupKey(TKvGroup &group)
+{
+    try {
+        return group.ConditionProgram.evaluate(m_handlers);
+    } catch (const platform::EConvertError &) {
+        return FormulaValue(CellErrorText);
+    }
 }
 
 void TTSReport::HandleGroupBreak(int &row)

@@ -113,6 +113,7 @@ private:
     void PrepareBand(TKvBand &band);
     void StartGroups(int &row);
     void EvaluateGroups();
+    FormulaValue groupKey(TKvGroup &group);
     void HandleGroupBreak(int &row);
     void FinishGroups(int &row);
     void evaluate(TKvBand &band);

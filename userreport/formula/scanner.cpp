@@ -79,9 +79,10 @@ QString GetBracketed(const QString &text, int &start, int &pos)
     bool inDouble = false;
     for (; pos < n; ++pos) {
         const QChar c = text[pos];
-        if (c == QLatin1Char('\'') && !inDouble) {
+        // Inside a reference a quote is a character of the name ([a'b]).
+        if (c == QLatin1Char('\'') && !inDouble && depth == 0) {
             inSingle = !inSingle;
-        } else if (c == QLatin1Char('"') && !inSingle) {
+        } else if (c == QLatin1Char('"') && !inSingle && depth == 0) {
             inDouble = !inDouble;
         } else if (!inSingle && !inDouble) {
             if (c == QLatin1Char('[')) {
@@ -115,7 +116,13 @@ FormulaArgs SplitArgs(const QString &text, int &pos)
         }
         if (inQuotes)
             continue;
-        if (c == QLatin1Char('(')) {
+        if (c == QLatin1Char('[')) {
+            // A reference is one argument whatever its name holds: COUNT([a'b]), SUM([a,b]).
+            int start = i;
+            int end = i;
+            GetBracketed(text, start, end);
+            i = end;
+        } else if (c == QLatin1Char('(')) {
             ++depth;
         } else if (c == QLatin1Char(')')) {
             if (--depth == 0) {

@@ -19,9 +19,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QLibrary>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -47,7 +49,8 @@ const platform::ProgramUsage usage {
         { option("--user"), QStringLiteral("NAME"), QStringLiteral("database login (PostgreSQL)") },
         { option("--password-env"), QStringLiteral("VAR"), QStringLiteral("environment variable holding the database password") },
         { option("--operator"), QStringLiteral("NAME"), QStringLiteral("operator name (default DBA)") },
-        { option("--book-id"), QStringLiteral("N"), QStringLiteral("account book id (default 101)") },
+        { option("--book-id"), QStringLiteral("N"),
+            QStringLiteral("account book id in the directory (default: the id the directory lists for the book)") },
         { option("--rights"), QStringLiteral("LIST"), QStringLiteral("any of browse,add,edit,delete (default all)") },
         { option("--product"), QStringLiteral("NAME"), QStringLiteral("product name (chooses the extra view type)") },
         { option("--module"), QStringLiteral("PATH"), QStringLiteral("path of libQuillon.so (default ../lib beside the program)") },
@@ -72,6 +75,27 @@ int fail(const QString &text)
 {
     std::fprintf(stderr, "quillonhost: %s\n", qPrintable(text));
     return 1;
+}
+
+// The book's id in the directory: the one given, when the directory lists it,
+// else the one listed under the book's name, so the reports' company and book
+// names are the book's own. Raises naming what the directory lacks.
+int directoryBookId(platform::Database &books, const QString &book, const std::optional<QString> &given)
+{
+    if (given) {
+        bool ok = false;
+        const int id = given->toInt(&ok);
+        QSqlQuery q = books.run(QStringLiteral("select count(*) from Accountbooks where AccountBooksID = :id"),
+            { { QStringLiteral("id"), id } });
+        if (!ok || !q.next() || q.value(0).toInt() == 0)
+            throw platform::Exception(QStringLiteral("账套目录中没有编号为 %1 的账套").arg(*given));
+        return id;
+    }
+    QSqlQuery q = books.run(QStringLiteral("select AccountBooksID from Accountbooks where AccountBooksName = :name"),
+        { { QStringLiteral("name"), book } });
+    if (!q.next())
+        throw platform::Exception(QStringLiteral("账套目录中没有账套 %1 (用 --book-id 指定编号)").arg(book));
+    return q.value(0).toInt();
 }
 
 } // namespace
@@ -119,10 +143,14 @@ int main(int argc, char **argv)
     const QString user = value("--user");
     platform::Database startup(QStringLiteral("StartupDB"));
     platform::Database books(QStringLiteral("AccountBooksDB"));
+    int bookId = 0;
     try {
         const QString prefix = value("--prefix", corelink::GetDBPrefix());
-        openDatabase(startup, server, prefix + value("--book", QStringLiteral("Sample1")), home, user, password);
+        const QString book = value("--book", QStringLiteral("Sample1"));
+        openDatabase(startup, server, prefix + book, home, user, password);
         openDatabase(books, server, prefix + QStringLiteral("DataConcourse"), home, user, password);
+        bookId = directoryBookId(books, book,
+            line.isSet(option("--book-id")) ? std::optional<QString>(value("--book-id")) : std::nullopt);
     } catch (const platform::Exception &e) {
         return fail(e.message());
     }
@@ -139,7 +167,7 @@ int main(int argc, char **argv)
     int rc = 0;
     corelink::TSParams params;
     params.AddValue(QStringLiteral("Operator"), value("--operator", QStringLiteral("DBA")));
-    params.AddValue(QStringLiteral("iAccountBooksID"), value("--book-id", QStringLiteral("101")).toInt());
+    params.AddValue(QStringLiteral("iAccountBooksID"), bookId);
     QString call = QStringLiteral("SHOWUSERREPORT");
     if (printing) {
         call = QStringLiteral("PRINTUSERREPORT");

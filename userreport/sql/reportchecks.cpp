@@ -29,6 +29,44 @@ bool runTest(StatementRunner &runner, const QString &sql, const QString &failure
     return true;
 }
 
+// A full-width mark typed by the input method where the expression needs its
+// ASCII one (outside a quoted text, a [reference] and a "parameter name"):
+// the step names it and the mark to write instead, before the engine's own
+// message would only say that the statement does not read.
+QString fullWidthMark(const QString &expression)
+{
+    static const std::pair<char16_t, char16_t> marks[] = { { u'‘', u'\'' }, { u'’', u'\'' }, { u'“', u'"' },
+        { u'”', u'"' }, { u'（', u'(' }, { u'）', u')' }, { u'【', u'[' }, { u'】', u']' }, { u'，', u',' },
+        { u'＝', u'=' }, { u'＞', u'>' }, { u'＜', u'<' }, { u'；', u';' }, { u'＋', u'+' }, { u'－', u'-' },
+        { u'＊', u'*' }, { u'／', u'/' }, { u'％', u'%' } };
+    QChar closing;
+    for (const QChar c : expression) {
+        if (!closing.isNull()) {
+            if (c == closing)
+                closing = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"')
+            closing = c;
+        else if (c == u'[')
+            closing = u']';
+        for (const auto &[wide, ascii] : marks)
+            if (c == wide)
+                return QStringLiteral("表达式中的全角字符“%1”应改为半角的“%2”").arg(c, QChar(ascii));
+    }
+    return QString();
+}
+
+// The step's message and the mark to change when a text holds one.
+bool marksReadable(const QString &expression, const QString &failure, QString &Message)
+{
+    const QString mark = fullWidthMark(expression);
+    if (mark.isEmpty())
+        return true;
+    Message = failure + QLatin1Char('\n') + mark;
+    return false;
+}
+
 } // namespace
 
 bool ValidateJoins(SqlGenerator &generator, StatementRunner &runner, TRepQuery *query, QString &Message)
@@ -40,15 +78,21 @@ bool ValidateJoins(SqlGenerator &generator, StatementRunner &runner, TRepQuery *
         Message = e.message();
         return false;
     }
-    return runTest(runner, sql, QStringLiteral("联接条件格式有错,请检查!"), Message);
+    const QString failure = QStringLiteral("联接条件格式有错,请检查!");
+    for (int i = 0; i < query->Relations.count(); ++i)
+        if (!marksReadable(query->Relations[i]->JoinOn, failure, Message))
+            return false;
+    return runTest(runner, sql, failure, Message);
 }
 
 bool ValidateWhere(SqlGenerator &generator, StatementRunner &runner, TRepQuery *query, QString &Message)
 {
     if (isBlankText(query->WhereText))
         return true;
-    return runTest(
-        runner, generator.WhereTestSQL(query), QStringLiteral("查询过滤表达式有错,请检查!"), Message);
+    const QString failure = QStringLiteral("查询过滤表达式有错,请检查!");
+    if (!marksReadable(query->WhereText, failure, Message))
+        return false;
+    return runTest(runner, generator.WhereTestSQL(query), failure, Message);
 }
 
 bool ValidateHaving(SqlGenerator &generator, StatementRunner &runner, TRepQuery *query, QString &Message)
@@ -56,6 +100,8 @@ bool ValidateHaving(SqlGenerator &generator, StatementRunner &runner, TRepQuery 
     if (isBlankText(query->FilterText))
         return true;
     const QString failure = QStringLiteral("统计结果过滤表达式有错,请检查!");
+    if (!marksReadable(query->FilterText, failure, Message))
+        return false;
     QString sql;
     try {
         // Without a total the statement has no HAVING, so the filter would never apply.

@@ -328,6 +328,11 @@ protected:
 class PostgresDialect : public EngineDialect
 {
 public:
+    QString textColumn(const QString &expression) const override
+    {
+        return expression + QStringLiteral(" COLLATE \"C\"");
+    }
+
     // A backslash in a LIKE pattern escapes on PostgreSQL and is a plain
     // character on SQLite (and the old server): every LIKE without an ESCAPE
     // of its own gets ESCAPE '', so '%\%' finds C:\temp on both.

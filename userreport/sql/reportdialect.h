@@ -45,6 +45,10 @@ public:
 
     // The statement as the engine is to run it, after it has been built.
     virtual QString finishStatement(const QString &sql) const { return sql; }
+
+    // A text column of the select list, compared and sorted by code point on
+    // every engine (SQLite's own order), not by the server's collation.
+    virtual QString textColumn(const QString &expression) const { return expression; }
 };
 
 } // namespace userreport

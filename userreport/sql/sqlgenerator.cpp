@@ -178,6 +178,9 @@ QString SqlGenerator::BuildSelectList(TRepQuery *query, QString &GroupByList, bo
         if (f->View_Alias != UserFieldAlias) {
             const int v = query->Views.indexOf(f->View_Alias);
             e = (v >= 0 ? query->Views[v]->SqlAlias : QString()) + QLatin1Char('.') + f->EName;
+            // The column's declared kind: a user field's type is only the user's word for it.
+            if (f->DataType == QStringLiteral("字符") || f->DataType == QStringLiteral("备注"))
+                e = dialect().textColumn(e);
         } else {
             e = m_translator.TranslateExpression(query, f->EName, UseValues);
         }

@@ -34,6 +34,18 @@ QString leftGbkBytes(const QString &text, int bytes)
     return out;
 }
 
+QString OutputNameRefusal(const QString &name)
+{
+    for (const QChar c : name) {
+        if (c == u'[' || c == u']')
+            return QStringLiteral("输出字段名“%1”中不能有“%2”,请换一个字符!").arg(name, c);
+        if (c.unicode() < 0x20)
+            return QStringLiteral("输出字段名中不能有控制字符(U+%1)!")
+                .arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return QString();
+}
+
 QString OutputFieldRows::uniqueName(const QString &caption, const QString &suffix, int except) const
 {
     auto taken = [&](const QString &name) {
@@ -157,6 +169,14 @@ QString OutputFieldRows::FindDuplicateNames() const
         if (counts.value(name.toLower()) > 1)
             out += QLatin1Char('"') + name + QStringLiteral("\" ");
     return out;
+}
+
+int OutputFieldRows::FindUnusableName() const
+{
+    for (int i = 0; i < count(); ++i)
+        if (!OutputNameRefusal(m_rows[size_t(i)].OutputName).isEmpty())
+            return i;
+    return -1;
 }
 
 bool OutputFieldRows::UserFieldsAggregated(int *firstOffending) const

@@ -18,6 +18,11 @@ constexpr int OutputNameBytes = 40;
 // The longest start of `text` that fits in `bytes` GBK bytes, never half a character.
 QString leftGbkBytes(const QString &text, int bytes);
 
+// Why an output name cannot be used, naming the character: a reference [name]
+// ends at the first "]" (and a "[" opens another), and the stored line cannot
+// carry a control character. Empty for a usable name.
+QString OutputNameRefusal(const QString &name);
+
 struct OutputRow
 {
     QString View_Alias;
@@ -60,6 +65,8 @@ public:
     // The repeated output names, letter case ignored, as '"name" ' each in the
     // order first met; empty when none repeats.
     QString FindDuplicateNames() const;
+    // The first row whose output name is refused (OutputNameRefusal), or -1.
+    int FindUnusableName() const;
     // False (and the row) when something is totalled and a user field is not.
     bool UserFieldsAggregated(int *firstOffending = nullptr) const;
     // Replaces the definition's output fields; an unaggregated definition loses its filter on totals.

@@ -43,7 +43,7 @@ bool QueryResultRun::run(QString &message)
     bool ok = true;
     try {
         m_sql.open(m_resultQry, &m_query);
-        m_cdsResult.load(m_resultQry, m_sql.runner().database().engine() == platform::Engine::SQLite);
+        m_cdsResult.load(m_resultQry, &m_query);
     } catch (const EReportDataError &e) {
         // The book's data is at fault: the message names the column and the value.
         m_cdsResult.Close();

@@ -1,9 +1,9 @@
 #include "userreport/wizard/resultrows.h"
 
 #include "platform/db/field.h"
+#include "userreport/definitions/repquery.h"
 
 #include <QVector>
-#include <optional>
 
 namespace userreport {
 
@@ -14,59 +14,24 @@ bool isText(platform::TFieldType type)
     return type == platform::ftString || type == platform::ftMemo;
 }
 
-bool isDigits(QStringView text)
+// Output field `index` is declared a date; a count of dates is a number.
+bool declaredDate(const TRepQuery *declared, int index)
 {
-    for (const QChar c : text)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
+    if (!declared || index >= declared->Fields.count())
+        return false;
+    const TRepField &f = *declared->Fields[index];
+    return f.DataType == QStringLiteral("日期") && f.AggeRate != QStringLiteral("计数");
 }
 
-} // namespace
-
-std::optional<QDateTime> storedDateTime(const QString &text)
+QVariant asDate(const QVariant &v, const QString &fieldName)
 {
-    const qsizetype n = text.size();
-    if (n != 10 && n != 19 && n != 23)
-        return std::nullopt;
-    const QStringView t(text);
-    if (t[4] != u'-' || t[7] != u'-' || !isDigits(t.mid(0, 4)) || !isDigits(t.mid(5, 2)) || !isDigits(t.mid(8, 2)))
-        return std::nullopt;
-    const QDate day(t.mid(0, 4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
-    if (!day.isValid())
-        return std::nullopt;
-    if (n == 10)
-        return QDateTime(day, QTime(0, 0));
-    if (t[10] != u' ' || t[13] != u':' || t[16] != u':' || !isDigits(t.mid(11, 2)) || !isDigits(t.mid(14, 2))
-        || !isDigits(t.mid(17, 2)))
-        return std::nullopt;
-    int ms = 0;
-    if (n == 23) {
-        if (t[19] != u'.' || !isDigits(t.mid(20, 3)))
-            return std::nullopt;
-        ms = t.mid(20, 3).toInt();
+    if (v.isNull())
+        return v;
+    try {
+        return platform::Field::convertValue(platform::ftDateTime, v, fieldName);
+    } catch (const platform::EConvertError &) {
+        return v;
     }
-    const QTime time(t.mid(11, 2).toInt(), t.mid(14, 2).toInt(), t.mid(17, 2).toInt(), ms);
-    if (!time.isValid())
-        return std::nullopt;
-    return QDateTime(day, time);
-}
-
-namespace {
-
-// At least one value, and every value a date in the stored form.
-bool holdsStoredDates(const platform::DataSet &source, int column, int count)
-{
-    bool any = false;
-    for (int r = 0; r < count; ++r) {
-        const QVariant &v = source.rowValues(r).value(column);
-        if (v.isNull())
-            continue;
-        if (!storedDateTime(v.toString()))
-            return false;
-        any = true;
-    }
-    return any;
 }
 
 } // namespace
@@ -76,19 +41,21 @@ ResultRows::ResultRows()
     setReadOnly(true);
 }
 
-void ResultRows::load(const platform::DataSet &source, bool storedDates)
+void ResultRows::load(const platform::DataSet &source, const TRepQuery *declared)
 {
     Close();
     setSort(QString());
     m_source = &source;
-    m_storedDates = storedDates;
+    m_declared = declared;
     try {
         Open();
     } catch (...) {
         m_source = nullptr;
+        m_declared = nullptr;
         throw;
     }
     m_source = nullptr;
+    m_declared = nullptr;
 }
 
 void ResultRows::doOpen()
@@ -99,13 +66,15 @@ void ResultRows::doOpen()
         throw platform::EDatabaseError(QStringLiteral("Cannot copy rows from a closed dataset"));
     const int count = m_source->viewRowCount();
     QVector<int> columns; // source index of each field defined here, in order
-    QVector<bool> dates;  // text columns held as dates
+    QVector<bool> dates;  // text columns declared dates
+    QStringList names;
     for (const platform::Field *f : m_source->fieldList())
         if (f->FieldKind() == platform::fkData) {
-            const bool date = m_storedDates && isText(f->DataType()) && holdsStoredDates(*m_source, f->Index(), count);
+            const bool date = isText(f->DataType()) && declaredDate(m_declared, int(columns.size()));
             defineField(f->FieldName(), date ? platform::ftDateTime : f->DataType(), date ? 0 : f->Size());
             columns << f->Index();
             dates << date;
+            names << f->FieldName();
         }
     // The source's values are already of the fields' types: no conversion but the dates.
     for (int r = 0; r < count; ++r) {
@@ -114,7 +83,7 @@ void ResultRows::doOpen()
         values.reserve(columns.size());
         for (int i = 0; i < columns.size(); ++i) {
             const QVariant &v = src.value(columns[i]);
-            values << (dates[i] && !v.isNull() ? QVariant(*storedDateTime(v.toString())) : v);
+            values << (dates[i] ? asDate(v, names[i]) : v);
         }
         appendRowValues(std::move(values));
     }

@@ -6,13 +6,9 @@
 
 #include "platform/db/memdataset.h"
 
-#include <QDateTime>
-#include <optional>
-
 namespace userreport {
 
-// A date in SQLite's stored form, or none.
-std::optional<QDateTime> storedDateTime(const QString &text);
+class TRepQuery;
 
 class ResultRows : public platform::MemDataSet
 {
@@ -22,17 +18,19 @@ public:
     // Closes, then opens on the fields and rows of the open `source` in the
     // order it holds them. Any sort is dropped: it belongs to the rows before
     // (and may name a field the new result lacks). `source` may close afterwards.
-    // With `storedDates` (SQLite, which keeps dates as text), a text column all
-    // of whose values are dates in the stored form ('yyyy-MM-dd', optionally
-    // followed by ' HH:mm:ss' and '.zzz') is held as a date column.
-    void load(const platform::DataSet &source, bool storedDates = false);
+    // A column is of the kind its output field of `declared` says, never of the
+    // kind its values look like: a text column of an output field typed "日期"
+    // (a computed column on SQLite, where dates are text) is a date column, and
+    // a value in it that reads as no date stays the text it is, so only what
+    // reads it as a date fails.
+    void load(const platform::DataSet &source, const TRepQuery *declared = nullptr);
 
 protected:
     void doOpen() override;
 
 private:
     const platform::DataSet *m_source = nullptr;
-    bool m_storedDates = false;
+    const TRepQuery *m_declared = nullptr;
 };
 
 } // namespace userreport

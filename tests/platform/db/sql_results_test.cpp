@@ -237,6 +237,49 @@ TEST_P(SqlResultsTest, AValueThatDoesNotFitItsColumnNamesColumnAndValue)
     }
 }
 
+// A column is of its declared kind whatever its values look like: a batch code
+// that looks like a day stays text, a time in another form reads as a time, and on
+// SQLite (which keeps times as text) a time that reads as none stays the text the
+// book holds, failing only what reads it as a time, not the whole result.
+TEST_P(SqlResultsTest, AColumnIsOfItsDeclaredKindWhateverItsValues)
+{
+    exec("create table Batch (Code varchar(20), BatchNo varchar(20), MadeOn date, At timestamp(3))");
+    exec("insert into Batch values ('A', '2025-06-30', '2024-06-05', '2024-06-05 10:00:00.000'), "
+         "('B', '2025-07-01', '2024-06-06', '2024/06/05 10:00:00')");
+    if (isSQLite())
+        exec("insert into Batch values ('C', '2025-07-02', '2024-02-30', 'gestern 10:00')");
+    Query q(&db());
+    q.setSQL("select Code, BatchNo, MadeOn, At from Batch order by Code");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("BatchNo")->DataType(), ftString);
+    EXPECT_EQ(q.FieldByName("MadeOn")->DataType(), ftDate);
+    EXPECT_EQ(q.FieldByName("At")->DataType(), ftDateTime);
+    const struct
+    {
+        const char *code;
+        QVariant batch;
+        QDate madeOn;
+        QDateTime at;
+    } rows[] = {
+        { "A", QStringLiteral("2025-06-30"), QDate(2024, 6, 5), QDateTime(QDate(2024, 6, 5), QTime(10, 0)) },
+        { "B", QStringLiteral("2025-07-01"), QDate(2024, 6, 6), QDateTime(QDate(2024, 6, 5), QTime(10, 0)) },
+    };
+    for (const auto &r : rows) {
+        ASSERT_TRUE(q.Locate("Code", QString::fromUtf8(r.code), {})) << r.code;
+        EXPECT_EQ(q.FieldByName("BatchNo")->Value(), r.batch) << r.code;
+        EXPECT_EQ(q.FieldByName("BatchNo")->Value().typeId(), QMetaType::QString) << r.code;
+        EXPECT_EQ(q.FieldByName("MadeOn")->AsDateTime().date(), r.madeOn) << r.code;
+        EXPECT_EQ(q.FieldByName("At")->AsDateTime(), r.at) << r.code;
+    }
+    if (isSQLite()) {
+        ASSERT_TRUE(q.Locate("Code", QStringLiteral("C"), {}));
+        EXPECT_EQ(q.FieldByName("MadeOn")->AsString(), QStringLiteral("2024-02-30"));
+        EXPECT_EQ(q.FieldByName("At")->AsString(), QStringLiteral("gestern 10:00"));
+        EXPECT_THROW(q.FieldByName("MadeOn")->AsDateTime(), EConvertError);
+        EXPECT_THROW(q.FieldByName("At")->AsDateTime(), EConvertError);
+    }
+}
+
 // A stream ends at the select's last row, batch boundaries or not, or throws: a commit
 // meanwhile keeps its rows coming; a rollback that took them is an error, never a short end.
 TEST_P(SqlResultsTest, AStreamEndsAtItsLastRowOrSaysWhyNot)

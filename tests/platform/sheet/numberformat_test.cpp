@@ -42,7 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
     FormatCodes, NumberCodes,
     testing::Values(
         NumberCase{"General", 1234.5678, "1234.5678"}, NumberCase{"General", -0.5, "-0.5"},
-        NumberCase{"General", 123456789012.0, "1.23457E+11"}, NumberCase{"General", 0, "0"},
+        NumberCase{"General", 0, "0"},
+        // Money-sized values show every digit; past the digits a double holds, the exponent.
+        NumberCase{"General", 123456789012.0, "123456789012"}, NumberCase{"General", -123456789012.0, "-123456789012"},
+        NumberCase{"General", 1234567890123.45, "1234567890123.45"},
+        NumberCase{"General", 1e15, "1E+15"},
         NumberCase{"#0.0000", 1234.5678, "1234.5678"}, NumberCase{"#0.0000", -1234.5678, "-1234.5678"},
         NumberCase{"######0", 1234.5678, "1235"}, NumberCase{"######0", -1234.5678, "-1235"},
         NumberCase{"######0.00", 1234.5678, "1234.57"}, NumberCase{"######0.00", -1234.5678, "-1234.57"},
@@ -115,9 +119,40 @@ TEST(NumberFormat, ElapsedHoursAndTenthsOfSeconds)
     EXPECT_EQ(formatNumber("[h]:mm:ss", 1.5).text, "36:00:00");
     const double t = (12 * 3600 + 60 + 15.3) / 86400.0;
     EXPECT_EQ(formatNumber("mm:ss.0", t).text, "01:15.3");
-    // 59.96 seconds shown to tenths carries into the next minute instead of showing 60.
-    EXPECT_EQ(formatNumber("h:mm:ss", (59.6) / 86400.0).text, "0:01:00");
+    // A time is cut to the shown precision, never rounded up into the next second.
+    EXPECT_EQ(formatNumber("h:mm:ss", (59.6) / 86400.0).text, "0:00:59");
     EXPECT_EQ(formatNumber("h:mm 上午/下午", 0.25).text, "6:00 上午");
+}
+
+// A time is shown on its own day and in its own second: cut to the shown
+// precision, never rounded into the next one (a bill at the year's last
+// millisecond stays in December).
+TEST(NumberFormat, ATimeIsCutToTheShownPrecision)
+{
+    const struct
+    {
+        int ms;
+        const char *code;
+        const char *text;
+    } cases[] = {
+        { 999, "yyyy-mm-dd", "2024-12-31" },
+        { 999, "yyyy-m-d h:mm", "2024-12-31 23:59" },
+        { 999, "h:mm:ss", "23:59:59" },
+        { 999, "hh:mm:ss.00", "23:59:59.99" },
+        { 999, "hh:mm:ss.000", "23:59:59.999" },
+        { 500, "yyyy-mm-dd hh:mm:ss", "2024-12-31 23:59:59" },
+        { 500, "ss.0", "59.5" },
+        { 499, "yyyy-mm-dd hh:mm:ss", "2024-12-31 23:59:59" },
+        { 499, "ss.00", "59.49" },
+    };
+    for (const auto &c : cases) {
+        const double serial = dateTimeToSerial(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, c.ms)));
+        EXPECT_EQ(formatNumber(QString::fromUtf8(c.code), serial).text, QString::fromUtf8(c.text))
+            << c.code << " ." << c.ms;
+    }
+    // Read to the nearest millisecond first: a serial a hair below a whole second is that second.
+    EXPECT_EQ(formatNumber("hh:mm:ss", dateTimeToSerial(QDateTime(QDate(2024, 6, 5), QTime(10, 0))) - 1e-12).text,
+        "10:00:00");
 }
 
 TEST(NumberFormat, DatesOutsideTheCalendarShowHashes)

@@ -1,6 +1,8 @@
 #include "userreport/wizard/forms/frmadduserfield.h"
 
 #include "components/widgets/comboboxl.h"
+#include "platform/ui/messagebox.h"
+#include "userreport/wizard/outputfieldrows.h"
 #include "userreport/viewer/modalrun.h"
 
 #include <QGridLayout>
@@ -46,7 +48,13 @@ TfrmAddUserField::TfrmAddUserField(QWidget *parent)
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     grid->addLayout(buttons, 3, 0, 1, 2);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnOK, &QPushButton::clicked, this, [this] {
+        const QString refusal = OutputNameRefusal(edtOutputName->text());
+        if (refusal.isEmpty())
+            accept();
+        else
+            platform::MessageBox(refusal, QStringLiteral("系统信息"), platform::MB_ICONINFORMATION | platform::MB_OK);
+    });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(sbExpr, &QToolButton::clicked, this, &TfrmAddUserField::sbExprClick);
 }

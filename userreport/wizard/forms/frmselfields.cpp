@@ -4,6 +4,7 @@
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/grid/gxcolumn.h"
 #include "platform/db/datasource.h"
+#include "platform/exception.h"
 #include "platform/ui/messagebox.h"
 #include "userreport/wizard/forms/frmadduserfield.h"
 #include "userreport/wizard/forms/wizardform.h"
@@ -60,6 +61,13 @@ TfrmSelFields::TfrmSelFields(platform::Database &db, QWidget *parent)
         m_armed = false;
         cdsFields.FieldByName(QStringLiteral("OutputName"))->setAsString(m_rows.row(row).OutputName);
         m_armed = true;
+    };
+    cdsFields.FieldByName(QStringLiteral("OutputName"))->OnValidate = [this](platform::Field &f) {
+        if (!m_armed)
+            return;
+        const QString refusal = OutputNameRefusal(f.AsString());
+        if (!refusal.isEmpty())
+            throw platform::Exception(refusal);
     };
     cdsFields.FieldByName(QStringLiteral("OutputName"))->OnChange = [this](platform::Field &f) {
         if (m_armed)
@@ -298,6 +306,18 @@ void TfrmSelFields::sbMoveDownClick()
     showRows(m_rows.moveDown(takeShownOrder(true)));
 }
 
+// A name no reference can read (one a stored report brings along) is changed
+// before the step is left.
+bool TfrmSelFields::namesUsable()
+{
+    const int unusable = m_rows.FindUnusableName();
+    if (unusable < 0)
+        return true;
+    highlightRowKey(cdsFields, unusable);
+    info(OutputNameRefusal(m_rows.row(unusable).OutputName));
+    return false;
+}
+
 void TfrmSelFields::btnNextClick()
 {
     takeShownOrder(false);
@@ -311,6 +331,8 @@ void TfrmSelFields::btnNextClick()
             + QStringLiteral("\r\n  请修改输出字段名！"));
         return;
     }
+    if (!namesUsable())
+        return;
     int offending = -1;
     if (!m_rows.UserFieldsAggregated(&offending)) {
         highlightRowKey(cdsFields, offending);
@@ -330,6 +352,8 @@ void TfrmSelFields::btnPriorClick()
         info(QStringLiteral("以下输出字段名重复:    \r\n") + duplicates);
         return;
     }
+    if (!namesUsable())
+        return;
     NextStep = m_query->Views.count() == 1 ? 1 : 2;
     m_rows.StoreOutputFields(*m_query);
     accept();

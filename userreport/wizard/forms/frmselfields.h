@@ -58,6 +58,7 @@ public:
 
 private:
     void showRows(int current);
+    bool namesUsable();
     void addNode(QTreeWidgetItem *node);
     int currentRow() const;
     // Puts the rows into the order the grid shows (dropping its sort when
