@@ -79,10 +79,12 @@ QString GetBracketed(const QString &text, int &start, int &pos)
     bool inDouble = false;
     for (; pos < n; ++pos) {
         const QChar c = text[pos];
-        // Inside a reference a quote is a character of the name ([a'b]).
-        if (c == QLatin1Char('\'') && !inDouble && depth == 0) {
+        // A quote in a name is a character of it ([a'b]); in an index within
+        // it ([a['x']]) it quotes a text again.
+        const bool quotes = depth != 1;
+        if (c == QLatin1Char('\'') && !inDouble && quotes) {
             inSingle = !inSingle;
-        } else if (c == QLatin1Char('"') && !inSingle && depth == 0) {
+        } else if (c == QLatin1Char('"') && !inSingle && quotes) {
             inDouble = !inDouble;
         } else if (!inSingle && !inDouble) {
             if (c == QLatin1Char('[')) {
