@@ -162,27 +162,42 @@ QString pdfText(const QString &pdf)
     return testsupport::pdfText(pdf, true).normalized(QString::NormalizationForm_KC);
 }
 
-TEST(LayoutTicket, PrintsTheBillToPdfAndEmptiesTheConditionalVariables)
+// The factory layout ticket of a bill, printed to a PDF through the register's call.
+struct LayoutTicketJob
 {
     QTemporaryDir dir;
     report::TVantrelReportStyle engine;
     QStringList messages;
-    engine.OnMessage = [&](const QString &t, const QString &) { messages << t; };
-    engine.setLayout(report::makeReceiptLayout());
-    const QString pdf = dir.filePath(QStringLiteral("ticket.pdf"));
-    engine.setPdfFileName(pdf);
-    PrintTicketReport(engine, nullptr, demoBill(), QStringLiteral("20261214001002010042"), QStringLiteral("0.00"), false);
-    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join(QLatin1Char('\n')));
-    ASSERT_TRUE(QFile::exists(pdf));
-    const QString text = pdfText(pdf);
+    QString pdf = dir.filePath(QStringLiteral("ticket.pdf"));
+
+    LayoutTicketJob()
+    {
+        engine.OnMessage = [this](const QString &t, const QString &) { messages << t; };
+        engine.setLayout(report::makeReceiptLayout());
+        engine.setPdfFileName(pdf);
+    }
+    // The PDF's text; no message may have come.
+    QString print(const OpenBill &bill)
+    {
+        PrintTicketReport(engine, nullptr, bill, QStringLiteral("20261214001002010042"), QStringLiteral("0.00"), false);
+        EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join(QLatin1Char('\n')));
+        EXPECT_TRUE(QFile::exists(pdf));
+        return pdfText(pdf);
+    }
+};
+
+TEST(LayoutTicket, PrintsTheBillToPdfAndEmptiesTheConditionalVariables)
+{
+    LayoutTicketJob job;
+    const QString text = job.print(demoBill());
     for (const char *expected : { "天然矿泉水", "0042", "6.00" })
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << qPrintable(text);
-    EXPECT_EQ(engine.GetVarValue(QStringLiteral("VarBack")), QString());
-    EXPECT_EQ(engine.GetVarValue(QStringLiteral("VarBack_cash")), QString());
-    EXPECT_EQ(engine.GetDataSource(), nullptr) << "the engine's own source is back";
+    EXPECT_EQ(job.engine.GetVarValue(QStringLiteral("VarBack")), QString());
+    EXPECT_EQ(job.engine.GetVarValue(QStringLiteral("VarBack_cash")), QString());
+    EXPECT_EQ(job.engine.GetDataSource(), nullptr) << "the engine's own source is back";
     if (const QByteArray shots = qgetenv("TAVOR_SCREENSHOT_DIR"); !shots.isEmpty()) {
         QProcess::execute(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
-                                                          QStringLiteral("-singlefile"), pdf,
+                                                          QStringLiteral("-singlefile"), job.pdf,
                                                           QString::fromLocal8Bit(shots) + QStringLiteral("/layout-ticket") });
     }
 }
@@ -200,16 +215,8 @@ TEST(LayoutTicket, AWeighedQuantityShowsItsOwnDecimals)
     rice.UNITQTY = 0.375;
     rice.UNITPRICE = 12.8;
     bill.lines.push_back(rice);
-    QTemporaryDir dir;
-    report::TVantrelReportStyle engine;
-    QStringList messages;
-    engine.OnMessage = [&](const QString &t, const QString &) { messages << t; };
-    engine.setLayout(report::makeReceiptLayout());
-    const QString pdf = dir.filePath(QStringLiteral("ticket.pdf"));
-    engine.setPdfFileName(pdf);
-    PrintTicketReport(engine, nullptr, bill, QStringLiteral("20261214001002010042"), QStringLiteral("0.00"), false);
-    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join(QLatin1Char('\n')));
-    const QString text = pdfText(pdf);
+    LayoutTicketJob job;
+    const QString text = job.print(bill);
     const QRegularExpression riceLine(QStringLiteral("散装大米\\s+0\\.375\\s+12\\.80\\s+4\\.80"));
     EXPECT_TRUE(text.contains(riceLine)) << qPrintable(text);
     const QRegularExpression waterLine(QStringLiteral("\\s3\\.00\\s+2\\.00\\s+6\\.00"));
