@@ -12,6 +12,7 @@
 #include "userreport/formula/functionlibrary.h"
 #include "userreport/formula/reportscope.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QSqlQuery>
