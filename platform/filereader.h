@@ -14,11 +14,14 @@ namespace platform {
 class EFileReadError : public Exception
 {
 public:
-    EFileReadError(const QString &path, const QString &reason);
+    enum class Kind { Missing, NotRegular, TooLarge, Unreadable };
+    EFileReadError(const QString &path, Kind kind, const QString &reason);
+    Kind kind() const { return m_kind; }
     // Why, without the file's name.
     const QString &reason() const { return m_reason; }
 
 private:
+    Kind m_kind;
     QString m_reason;
 };
 

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include "bench/support/benchsupport.h"
@@ -167,17 +168,13 @@ void scanToLine(benchmark::State &state, bool queryOnly)
         if (queryOnly) {
             const posdata::SqlCall call = posdata::FetchCommmodityDataCall(engine, code, QStringLiteral("F"), QDate::currentDate());
             QSqlQuery q = posdata::runSqlCall(*local.db, call);
-            if (!q.next()) {
-                state.SkipWithError("the catalogue query found no commodity");
+            if (!benchsupport::did(state, q.next(), "the catalogue query found no commodity"))
                 break;
-            }
         } else {
             const double before = scannedUnits(controller.bill);
             controller.EnterCommodity(code);
-            if (scannedUnits(controller.bill) != before + 1) {
-                state.SkipWithError("a scan added no line");
+            if (!benchsupport::did(state, scannedUnits(controller.bill) == before + 1, "a scan added no line"))
                 break;
-            }
         }
         us.push_back(double(clock.nsecsElapsed()) / 1000.0);
         if (controller.bill.lines.size() >= 90) {
@@ -202,6 +199,15 @@ void BM_ScanToLine(benchmark::State &state)
 }
 BENCHMARK(BM_CatalogueQuery)->Apply(enginesAndStatistics)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(3000));
 BENCHMARK(BM_ScanToLine)->Apply(enginesAndStatistics)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(3000));
+
+// Rows of a bill in a table of the account book, -1 when they cannot be counted.
+int bookRows(platform::Database &book, const char *table, const QString &billCode)
+{
+    QSqlQuery q(book.connection());
+    q.prepare(QStringLiteral("select count(*) from %1 where bilLevelCode = ?").arg(QLatin1String(table)));
+    q.addBindValue(billCode);
+    return q.exec() && q.next() ? q.value(0).toInt() : -1;
+}
 
 void BM_SaveBill20Lines(benchmark::State &state)
 {
@@ -241,10 +247,15 @@ void BM_SaveBill20Lines(benchmark::State &state)
         const posfront::SaveResult saved = posfront::SaveBill(bill, who, store, false);
         us.push_back(double(clock.nsecsElapsed()) / 1000.0);
         // A failed server save goes off line and saves locally: that is not the work named.
-        if (saved != posfront::SaveResult::Saved || !posdata::bOnline) {
-            state.SkipWithError("the bill was not saved on the account book");
+        if (!benchsupport::did(state, saved == posfront::SaveResult::Saved && posdata::bOnline,
+                "the bill was not saved on the account book"))
             break;
-        }
+        // The book holds the bill once, with its 20 lines and its payment.
+        if (!benchsupport::did(state, bookRows(*server.db, "PosComputerBill", who.billCode) == 1
+                    && bookRows(*server.db, "PosComputerBillDetail", who.billCode) == 20
+                    && bookRows(*server.db, "MoneyDetail", who.billCode) == 1,
+                "the account book does not hold the bill with its 20 lines and payment"))
+            break;
     }
     report(state, us);
 }

@@ -1,7 +1,8 @@
 // Base-data download of 50,000 commodities with 100,000 units into the local
 // SQLite database, beside a plain prepared-insert copy of the same rows in one
-// transaction; the download's peak memory at 100,000 and 1,000,000 catalogue rows;
-// and the upload of 2,000 off-line bills of 5 lines each.
+// transaction; the download's peak memory at 100,000 and 1,000,000 catalogue rows,
+// each measured in a process of its own; and the upload of 2,000 off-line bills of 5
+// lines each.
 // Arg 0: the account book on SQLite; arg 1: on PostgreSQL (when TAVOR_TEST_PG is set).
 
 #include "pos/data/basedatadownload.h"
@@ -16,6 +17,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -129,6 +134,19 @@ void fillCatalogue(Database &book, qint64 commodities, int unitsPerCommodity)
     book.Commit();
 }
 
+// Rows of a table, -1 when it cannot be read.
+int rowCount(Database &db, const char *table)
+{
+    QSqlQuery q(db.connection());
+    return q.exec(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))) && q.next() ? q.value(0).toInt() : -1;
+}
+
+// Whether the local database holds the catalogue: its commodities and all their units.
+bool catalogueArrived(Database &local, qint64 commodities, int unitsPerCommodity)
+{
+    return rowCount(local, "Commodity") == commodities && rowCount(local, "CommodityUnit") == commodities * unitsPerCommodity;
+}
+
 Engine engineOf(const benchmark::State &state)
 {
     return state.range(0) == 0 ? Engine::SQLite : Engine::PostgreSQL;
@@ -153,8 +171,13 @@ void BM_DownloadBaseData(benchmark::State &state)
     for (auto _ : state) {
         posdata::TBaseDataDownload download(*f.book.db, *f.local.db);
         download.AccType = 2;
-        if (!download.DownloadBaseData(false))
-            state.SkipWithError("download failed");
+        if (!benchsupport::did(state, download.DownloadBaseData(false), "download failed"))
+            break;
+        state.PauseTiming();
+        const bool arrived = catalogueArrived(*f.local.db, kCommodities, kUnitsPerCommodity);
+        state.ResumeTiming();
+        if (!benchsupport::did(state, arrived, "the local database does not hold every commodity and unit"))
+            break;
     }
     state.SetItemsProcessed(state.iterations() * kCommodities * (1 + kUnitsPerCommodity));
 }
@@ -186,12 +209,14 @@ void BM_PlainPreparedCopy(benchmark::State &state)
             QSqlQuery insert(local);
             insert.prepare(copy.second);
             const int columns = source.record().count();
-            while (source.next()) {
+            bool inserted = true;
+            while (inserted && source.next()) {
                 for (int i = 0; i < columns; ++i)
                     insert.bindValue(i, source.value(i));
-                if (!insert.exec())
-                    state.SkipWithError("insert failed");
+                inserted = insert.exec();
             }
+            if (!benchsupport::did(state, inserted, "insert failed"))
+                break;
         }
         local.commit();
     }
@@ -201,31 +226,83 @@ void BM_PlainPreparedCopy(benchmark::State &state)
 // The download's memory as the catalogue grows: `rows` catalogue rows (as many units as
 // commodities). peak_MiB is the most the process held above what it held before the download;
 // read a batch at a time, the source keeps it about the same at both sizes, where a result
-// read whole grew with the catalogue. Arg 1: catalogue rows.
+// read whole grew with the catalogue. The download runs in a process of its own (this program
+// again, running BM_DownloadInOwnProcess): in this one the heap earlier benchmarks grew would
+// hold it, and the figure would be theirs. Arg 1: catalogue rows.
 void BM_DownloadPeakMemory(benchmark::State &state)
 {
     const qint64 rows = state.range(1);
     Fixture &f = catalogue(engineOf(state), rows / 2, 1);
     double peak = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        const double before = benchsupport::residentMiB();
-        benchsupport::resetPeakMemory();
-        state.ResumeTiming();
-        // From the server, as the register runs it: the source read inside its transaction.
-        posdata::TBaseDataDownload download(*f.book.db, *f.local.db);
-        download.AccType = 2;
-        download.IsComputerEnabled = [] { return true; };
-        if (!download.DownloadBaseData(true))
-            state.SkipWithError("download failed");
-        state.PauseTiming();
-        peak = std::max(peak, benchsupport::peakResidentMiB() - before);
-        state.ResumeTiming();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVOR_BENCH_DOWNLOAD_INTO"),
+            QStringList({ QString::number(state.range(0)), f.book.endpoint.directory, f.book.name, f.local.endpoint.directory })
+                .join(u'\n'));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--benchmark_filter=^BM_DownloadInOwnProcess(/|$)"), QStringLiteral("--benchmark_format=json") });
+        const bool ran = child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        const QJsonArray runs = QJsonDocument::fromJson(child.readAllStandardOutput()).object().value(QStringLiteral("benchmarks")).toArray();
+        const QJsonObject run = runs.isEmpty() ? QJsonObject() : runs.first().toObject();
+        if (!benchsupport::did(state, ran && !run.isEmpty(), "the download process failed"))
+            break;
+        // The figure is the download's when the child downloaded the whole catalogue and held more for it.
+        const bool whole = run.value(QStringLiteral("commodities")).toDouble() == double(rows / 2)
+            && run.value(QStringLiteral("units")).toDouble() == double(rows / 2);
+        const double childPeak = run.value(QStringLiteral("peak_MiB")).toDouble();
+        if (!benchsupport::did(state, whole && childPeak > 0, "the download process did not download the catalogue"))
+            break;
+        peak = std::max(peak, childPeak);
     }
     state.counters["rows"] = double(rows);
     state.counters["peak_MiB"] = peak;
     state.SetItemsProcessed(state.iterations() * rows);
 }
+
+// The download alone, in the process BM_DownloadPeakMemory starts: TAVOR_BENCH_DOWNLOAD_INTO
+// holds the engine (0, 1), the book's directory and name and the local database's directory.
+void BM_DownloadInOwnProcess(benchmark::State &state)
+{
+    const QStringList where = qEnvironmentVariable("TAVOR_BENCH_DOWNLOAD_INTO").split(u'\n');
+    if (!benchsupport::did(state, where.size() == 4, "TAVOR_BENCH_DOWNLOAD_INTO is not engine, book directory, name, local directory"))
+        return;
+    Endpoint bookAt;
+    if (where[0] == QStringLiteral("1"))
+        bookAt = ServerResolver().resolve(qEnvironmentVariable("TAVOR_TEST_PG"));
+    bookAt.directory = where[1];
+    Database book;
+    book.setEndpoint(bookAt);
+    book.Params().setValue(QStringLiteral("DATABASE NAME"), where[2]);
+    book.Open();
+    Endpoint localAt;
+    localAt.directory = where[3];
+    Database local;
+    local.setEndpoint(localAt);
+    local.Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("TavorPos"));
+    local.Open();
+    double peak = 0;
+    for (auto _ : state) {
+        const double before = benchsupport::residentMiB();
+        benchsupport::resetPeakMemory();
+        // From the server, as the register runs it: the source read inside its transaction.
+        posdata::TBaseDataDownload download(book, local);
+        download.AccType = 2;
+        download.IsComputerEnabled = [] { return true; };
+        if (!benchsupport::did(state, download.DownloadBaseData(true), "download failed"))
+            break;
+        peak = std::max(peak, benchsupport::peakResidentMiB() - before);
+    }
+    state.counters["peak_MiB"] = peak;
+    state.counters["commodities"] = rowCount(local, "Commodity");
+    state.counters["units"] = rowCount(local, "CommodityUnit");
+}
+
+// Only in the process BM_DownloadPeakMemory starts.
+[[maybe_unused]] const auto *downloadInOwnProcess = qEnvironmentVariableIsEmpty("TAVOR_BENCH_DOWNLOAD_INTO")
+    ? nullptr
+    : benchmark::RegisterBenchmark("BM_DownloadInOwnProcess", BM_DownloadInOwnProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void addOfflineBills(Database &local)
 {
@@ -262,16 +339,11 @@ void BM_UploadLocalData(benchmark::State &state)
         upload.FilialeID = 1;
         upload.StoreID = 1;
         upload.LockAccountBook = [] { return true; };
-        if (!upload.UploadLocalData() || upload.billsSent() != kBills) {
-            state.SkipWithError("upload failed");
+        if (!benchsupport::did(state, upload.UploadLocalData() && upload.billsSent() == kBills, "upload failed"))
             break;
-        }
         state.PauseTiming();
         // Every bill, line and payment is on the server and none is left on the register.
-        const auto count = [](Database &db, const char *table) {
-            QSqlQuery q(db.connection());
-            return q.exec(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))) && q.next() ? q.value(0).toInt() : -1;
-        };
+        const auto count = rowCount;
         const bool arrived = count(*f.book.db, "PosComputerBill") == kBills
             && count(*f.book.db, "PosComputerBillDetail") == kBills * kLinesPerBill
             && count(*f.book.db, "MoneyDetail") == kBills && count(*f.local.db, "PosComputerBill") == 0

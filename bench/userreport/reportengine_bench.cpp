@@ -13,6 +13,10 @@
 #include <QApplication>
 #include <QCryptographicHash>
 
+#include <cmath>
+#include <functional>
+#include <vector>
+
 using namespace userreport;
 
 namespace {
@@ -28,6 +32,17 @@ std::vector<MemoryResultCursor::Column> columns()
         { QStringLiteral("Field4"), ResultColumnType::Other } };
 }
 
+// Quantity and price of result row i.
+double quantity(int i)
+{
+    return double(1 + i % 7);
+}
+
+double price(int i)
+{
+    return 0.25 * (1 + i % 40);
+}
+
 // Rows sorted by store and kind, as the report's ORDER BY gives them.
 void fill(MemoryResultCursor &rows, int count)
 {
@@ -35,9 +50,43 @@ void fill(MemoryResultCursor &rows, int count)
         const int store = i * Stores / count;
         const int kind = (i * Stores * Kinds / count) % Kinds;
         rows.appendRow({ FormulaValue(QStringLiteral("门店%1").arg(store)), FormulaValue(QStringLiteral("类别%1").arg(kind)),
-            FormulaValue(QStringLiteral("商品%1").arg(i)), FormulaValue(double(1 + i % 7)),
-            FormulaValue(0.25 * (1 + i % 40)) });
+            FormulaValue(QStringLiteral("商品%1").arg(i)), FormulaValue(quantity(i)), FormulaValue(price(i)) });
     }
+}
+
+// The result row a sheet row shows (-1 for a title, header or footer).
+using RowOf = std::function<int(const platform::TF1Book &book, int row)>;
+
+// Whether the sheet shows every result row once, with the quantity, price and amount of
+// that row in columns 2 to 4, and the quantities of all rows in the total (the template's
+// second column is the sheet's first).
+bool everyRowFilled(const platform::TF1Book &book, int count, const RowOf &rowOf)
+{
+    std::vector<bool> seen(size_t(count), false);
+    int found = 0;
+    double total = 0;
+    bool totalShown = false;
+    for (int r = 1; r <= book.LastRow(); ++r) {
+        if (book.TextRC(r, 1) == QStringLiteral("合计")) {
+            totalShown = true;
+            total = book.NumberRC(r, 2);
+            continue;
+        }
+        const int i = rowOf(book, r);
+        if (i < 0)
+            continue;
+        if (i >= count || seen[size_t(i)])
+            return false;
+        seen[size_t(i)] = true;
+        ++found;
+        if (book.NumberRC(r, 2) != quantity(i) || book.NumberRC(r, 3) != price(i)
+            || std::abs(book.NumberRC(r, 4) - quantity(i) * price(i)) > 1e-9)
+            return false;
+    }
+    double quantities = 0;
+    for (int i = 0; i < count; ++i)
+        quantities += quantity(i);
+    return found == count && totalShown && total == quantities;
 }
 
 const QStringList rowFormulas = {
@@ -70,8 +119,9 @@ ReportTemplate reportTemplate()
     return t.build();
 }
 
-// Fills `count` generated rows through the report engine with `style`, once per iteration.
-void fillThroughEngine(benchmark::State &state, const ReportTemplate &style)
+// Fills `count` generated rows through the report engine with `style`, once per iteration;
+// `rowOf` finds the result rows in the sheet.
+void fillThroughEngine(benchmark::State &state, const ReportTemplate &style, const RowOf &rowOf)
 {
     benchsupport::baseline(state, "BM_RawSheetFill");
     const int count = int(state.range(0));
@@ -89,15 +139,15 @@ void fillThroughEngine(benchmark::State &state, const ReportTemplate &style)
     for (auto _ : state) {
         platform::TF1Book book;
         TTSReport report(definition, runner, style, book);
-        if (!report.Generate()) {
-            state.SkipWithError(report.failure().toUtf8().constData());
-            break;
-        }
-        if (!benchsupport::did(state, book.LastRow() >= count, "the sheet holds fewer rows than the result"))
+        const bool generated = report.Generate();
+        if (!benchsupport::did(state, generated, report.failure().toUtf8().constData()))
             break;
         state.PauseTiming();
+        const bool filled = everyRowFilled(book, count, rowOf);
         sheet = book.SaveToBytes(platform::F1FileFormulaOne);
         state.ResumeTiming();
+        if (!benchsupport::did(state, filled, "the sheet does not show each result row's values once"))
+            break;
     }
     // A change that makes the engine faster must leave what it writes as it was: compare this
     // figure between builds (exact in --benchmark_format=json).
@@ -108,7 +158,11 @@ void fillThroughEngine(benchmark::State &state, const ReportTemplate &style)
 
 void BM_ReportEngineFill(benchmark::State &state)
 {
-    fillThroughEngine(state, reportTemplate());
+    // Column 1 names the goods of the row: 商品<i>.
+    fillThroughEngine(state, reportTemplate(), [](const platform::TF1Book &book, int row) {
+        const QString name = book.TextRC(row, 1);
+        return name.startsWith(QStringLiteral("商品")) ? name.mid(2).toInt() : -1;
+    });
     // 20 content cells and two group conditions per row.
     state.counters["evaluations/s"] = benchmark::Counter(
         double(state.range(0)) * (Formulas + 2) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -162,7 +216,13 @@ ReportTemplate dottedTemplate()
 void BM_ReportEngineDottedFill(benchmark::State &state)
 {
     ShopWindow shop;
-    fillThroughEngine(state, dottedTemplate());
+    // Column 1 names the shop, column 17 the goods and the shop: 商品<i>@康宁药房.
+    fillThroughEngine(state, dottedTemplate(), [](const platform::TF1Book &book, int row) {
+        const QString goods = book.TextRC(row, 17);
+        return book.TextRC(row, 1) == QStringLiteral("康宁药房") && goods.endsWith(QStringLiteral("@康宁药房"))
+            ? goods.section(u'@', 0, 0).mid(2).toInt()
+            : -1;
+    });
 }
 
 // The same rows written straight into the sheet: 20 entries and one row copy per result row.

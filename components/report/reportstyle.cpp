@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numeric>
 
 namespace report {
 
@@ -89,8 +90,7 @@ QString valueAsText(const platform::Field &field)
     }
 }
 
-// The detail dataset's filter, order position and controls are put back
-// however the preparation ends.
+// The detail dataset's position and controls are put back however the preparation ends.
 class DetailDatasetGuard
 {
 public:
@@ -99,10 +99,6 @@ public:
     {
         if (!m_dataSet)
             return;
-        m_filter = m_dataSet->Filter();
-        m_filtered = m_dataSet->Filtered();
-        m_options = m_dataSet->FilterOptions();
-        m_onFilter = m_dataSet->OnFilterRecord;
         if (!m_dataSet->IsEmpty())
             m_bookmark = m_dataSet->Bookmark();
         m_dataSet->DisableControls();
@@ -112,51 +108,19 @@ public:
         if (!m_dataSet)
             return;
         try {
-            if (m_changedFilter) {
-                m_dataSet->setFiltered(false);
-                m_dataSet->OnFilterRecord = m_onFilter;
-                m_dataSet->setFilterOptions(m_options);
-                m_dataSet->setFilter(m_filter);
-                m_dataSet->setFiltered(m_filtered);
-            }
             if (!m_bookmark.isEmpty() && m_dataSet->BookmarkValid(m_bookmark))
                 m_dataSet->setBookmark(m_bookmark);
         } catch (...) {
-            // The filter was valid when saved; nothing better to do in a destructor.
+            // The row was there when saved; nothing better to do in a destructor.
         }
         m_dataSet->EnableControls();
     }
-    // Only the rows whose fields hold exactly these values, within the dataset's own
-    // filter when that is on. Values are compared as values, not as filter texts: a NULL
-    // matches only NULL, an empty text only an empty text, a time keeps its milliseconds.
-    void selectRows(const QList<const platform::Field *> &fields, const QVariantList &values)
-    {
-        m_changedFilter = true;
-        m_dataSet->setFiltered(false);
-        m_dataSet->setFilterOptions(m_options);
-        m_dataSet->setFilter(m_filtered ? m_filter : QString());
-        auto own = m_filtered ? m_onFilter : nullptr;
-        m_dataSet->OnFilterRecord = [own, fields, values](platform::DataSet &dataSet, bool &accept) {
-            if (own) {
-                own(dataSet, accept);
-                if (!accept)
-                    return;
-            }
-            for (qsizetype i = 0; i < fields.size() && accept; ++i)
-                accept = fields[i]->compareValues(fields[i]->Value(), values[i]) == 0;
-        };
-        m_dataSet->setFiltered(true);
-        m_dataSet->First();
-    }
+    DetailDatasetGuard(const DetailDatasetGuard &) = delete;
+    DetailDatasetGuard &operator=(const DetailDatasetGuard &) = delete;
 
 private:
     platform::DataSet *m_dataSet;
-    QString m_filter;
-    bool m_filtered = false;
-    platform::TFilterOptions m_options;
-    std::function<void(platform::DataSet &, bool &)> m_onFilter;
     platform::TBookmarkStr m_bookmark;
-    bool m_changedFilter = false;
 };
 
 } // namespace
@@ -369,8 +333,7 @@ QList<QPair<QString, QString>> TVantrelReportStyle::masterLink() const
 
 bool TVantrelReportStyle::detailAtEnd() const
 {
-    platform::DataSet *detail = DatasetByName(QStringLiteral("D"));
-    return !detail || detail->Eof();
+    return atEnd(DatasetByName(QStringLiteral("D")));
 }
 
 QString TVantrelReportStyle::substituteFormula(const QString &expression)
@@ -388,7 +351,7 @@ QString TVantrelReportStyle::substituteFormula(const QString &expression)
             out += piece;
         } else {
             platform::DataSet *dataSet = DatasetByName(piece.startsWith(u'D') ? QStringLiteral("D") : QStringLiteral("M"));
-            if (dataSet && !dataSet->Eof()) {
+            if (dataSet && !atEnd(dataSet)) {
                 const platform::Field *field = dataSet->FieldByName(piece.mid(2).trimmed());
                 double value = 0;
                 if (!field->IsNull()) {
@@ -545,14 +508,13 @@ void TVantrelReportStyle::fillCell(const TReportCell &c, TReportCell &n, const T
         text = GetVarValue(c.SourceName);
         if (c.SourceKind == '^') {
             // Before any dataset was read the detail's own end decides.
-            const bool atEnd = m_lastRead ? m_lastRead->Eof() : detailAtEnd();
-            if (!atEnd)
+            if (!(m_lastRead ? atEnd(m_lastRead) : detailAtEnd()))
                 text.clear();
         }
     } else if (c.SourceKind == 'D' || c.SourceKind == 'M') {
         platform::DataSet *dataSet = DatasetByName(QString(QChar(c.SourceKind)));
         m_lastRead = dataSet;
-        if (dataSet && dataSet->Active() && !dataSet->Eof())
+        if (dataSet && dataSet->Active() && !atEnd(dataSet))
             text = fieldText(c, n, dataSet);
     } else if (c.SourceKind == '&') {
         if (!onlyForVar)
@@ -696,15 +658,32 @@ void TVantrelReportStyle::outputPageFooter()
     UpdatePrintLines();
 }
 
-void TVantrelReportStyle::PreparePrint(bool billMode)
+// Where one preparation is: the group and block being printed and what is pending on the page.
+struct TVantrelReportStyle::Pass
 {
-    const int lineCount = int(m_layout.lines.size());
-    platform::DataSet *detail = DatasetByName(QStringLiteral("D"));
-    platform::DataSet *master = DatasetByName(QStringLiteral("M"));
+    bool billMode = false;
+    bool masterGrouping = false;
+    int group = 0;
+    int groups = 0;
+    int dataLine = 1; // rows of a table
+    int pageLimit = 0; // the lowest a line may reach on a page
+    bool pageHeaderPending = true;
+    // A data part ended because the page is full: the pass ends with a page break.
+    bool pageFull = false;
+    // The block of layout lines being printed (a page-break line starts a block of its own).
+    int blockStart = 0;
+    int blockEnd = 0;
+    bool groupHeaderPending = true;
+    GroupState state = GroupState::GroupStart;
+    int resume = 0; // the row a part that ended with rows left goes on from
 
-    // Accumulators of the footer bands.
+    bool lastGroup() const { return group == groups - 1; }
+};
+
+void TVantrelReportStyle::collectSums()
+{
     m_sums.clear();
-    for (int l = lineCount - 1; l >= 0; --l) {
+    for (int l = int(m_layout.lines.size()) - 1; l >= 0; --l) {
         const TReportLine &line = *m_layout.lines[size_t(l)];
         if (!bandIn(line.BandProPerty, QStringLiteral("启下页表尾组尾页尾总结承上页")))
             continue;
@@ -716,7 +695,10 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
                 m_sums.append({ expression, accumulatorBand(line.BandProPerty), {} });
         }
     }
+}
 
+void TVantrelReportStyle::startPages()
+{
     m_page.version = PageFileVersion;
     m_page.pageWidth = m_layout.pageWidth;
     m_page.pageHeight = m_layout.pageHeight;
@@ -734,7 +716,92 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
     clearPage();
     m_footerOnPage = false;
     m_blockStart = 0;
-    m_blockEnd = lineCount;
+    m_blockEnd = int(m_layout.lines.size());
+    m_tableNum = 1;
+    m_pageCounter = 0;
+    m_rowCount = 0;
+    m_tableOnPage = 1;
+    m_lastRead = nullptr;
+    m_carried.clear();
+}
+
+TVantrelReportStyle::Grouping TVantrelReportStyle::grouping() const
+{
+    // The fields of the first group header: a master field groups by the master's records.
+    Grouping g;
+    for (const auto &line : m_layout.lines) {
+        if (line->BandProPerty != BandGroupHeader)
+            continue;
+        for (const TReportCell *cell : std::as_const(line->Cells)) {
+            if (!cell->isBracketed())
+                continue;
+            if (cell->SourceKind == 'M') {
+                g.byMaster = true;
+                g.detailFields.clear();
+                break;
+            }
+            if (cell->SourceKind == 'D')
+                g.detailFields.append(GetFieldName(cell->SourceName).isEmpty()
+                        ? cell->SourceName
+                        : GetFieldName(cell->SourceName));
+        }
+        break;
+    }
+    return g;
+}
+
+QList<QPair<int, int>> TVantrelReportStyle::layoutBlocks() const
+{
+    // A page-break line starts a block of its own: each block prints the rows from the first.
+    const int lineCount = int(m_layout.lines.size());
+    QList<QPair<int, int>> blocks;
+    for (int L = 0; L < lineCount; ++L)
+        if (L == 0 || m_layout.lines[size_t(L)]->BandProPerty == BandPageBreak)
+            blocks.append({ L, lineCount });
+    for (qsizetype b = 0; b + 1 < blocks.size(); ++b)
+        blocks[b].second = blocks[b + 1].first;
+    if (blocks.isEmpty())
+        blocks.append({ 0, 0 });
+    return blocks;
+}
+
+QList<QVector<int>> TVantrelReportStyle::detailGroups(platform::DataSet *detail, platform::DataSet *master)
+{
+    const Grouping g = grouping();
+    if (g.byMaster) {
+        // The detail rows of a master record are those whose key fields hold the master's key values.
+        if (!master || !master->Active())
+            return {};
+        QList<const platform::Field *> detailKeys;
+        QList<const platform::Field *> masterKeys;
+        for (const auto &[detailName, masterName] : masterLink()) {
+            detailKeys.append(detail->FieldByName(detailName));
+            masterKeys.append(master->FieldByName(masterName));
+        }
+        const RowGroups rows(*detail, detailKeys);
+        QList<QVector<int>> groups;
+        for (master->First(); !master->Eof(); master->Next()) {
+            QVariantList keys;
+            for (const platform::Field *key : std::as_const(masterKeys))
+                keys.append(key->Value());
+            groups.append(rows.rowsHolding(keys));
+        }
+        master->First();
+        return groups;
+    }
+    if (!g.detailFields.isEmpty())
+        return RowGroups(*detail, { detail->FieldByName(g.detailFields.first()) }).inOrderOfAppearance();
+    QVector<int> all(detail->RecordCount());
+    std::iota(all.begin(), all.end(), 0);
+    return { all };
+}
+
+void TVantrelReportStyle::PreparePrint(bool billMode)
+{
+    platform::DataSet *detail = DatasetByName(QStringLiteral("D"));
+    platform::DataSet *master = DatasetByName(QStringLiteral("M"));
+    collectSums();
+    startPages();
 
     const bool detailUsable = detail && detail->Active();
     DetailDatasetGuard guard(detailUsable ? detail : nullptr);
@@ -746,315 +813,264 @@ void TVantrelReportStyle::PreparePrint(bool billMode)
         binding.first->First();
     }
 
-    m_tableNum = 1;
-    m_pageCounter = 0;
-    m_rowCount = 0;
-    m_tableOnPage = 1;
-    m_lastRead = nullptr;
-    m_carried.clear();
-
-    // Group fields from the first group header.
-    bool masterGrouping = false;
-    QStringList groupFields;
-    for (const auto &line : m_layout.lines) {
-        if (line->BandProPerty != BandGroupHeader)
-            continue;
-        for (const TReportCell *cell : std::as_const(line->Cells)) {
-            if (!cell->isBracketed())
-                continue;
-            if (cell->SourceKind == 'M') {
-                masterGrouping = true;
-                break;
-            }
-            if (cell->SourceKind == 'D')
-                groupFields.append(GetFieldName(cell->SourceName).isEmpty() ? cell->SourceName
-                                                                             : GetFieldName(cell->SourceName));
-        }
-        break;
+    Pass pass;
+    pass.billMode = billMode;
+    pass.masterGrouping = grouping().byMaster;
+    pass.dataLine = dataLineRows();
+    pass.pageLimit = m_layout.pageHeight - m_layout.bottomMargin;
+    QList<QVector<int>> groups;
+    if (pass.masterGrouping && masterLink().isEmpty()) {
+        message(
+            QStringLiteral("主从数据没有关联字段 (MasterFields), 不能按主表分组"), QStringLiteral("警告"));
+        clearPage();
+        return;
     }
-    const bool detailGrouping = !masterGrouping && !groupFields.isEmpty();
-    const platform::Field *groupField = nullptr;
-    QVariantList groupValues;
-    // Master grouping: the detail rows of a master record are those whose key fields hold
-    // the master's key values.
-    QList<const platform::Field *> detailKeys;
-    QList<const platform::Field *> masterKeys;
-    int groups = 1;
-    if (masterGrouping) {
-        groups = 0;
-        const QList<QPair<QString, QString>> link = masterLink();
-        if (link.isEmpty()) {
-            message(QStringLiteral("主从数据没有关联字段 (MasterFields), 不能按主表分组"),
-                QStringLiteral("警告"));
-            clearPage();
-            return;
-        }
-        if (master && master->Active()) {
-            for (const auto &[detailName, masterName] : link) {
-                if (detailUsable)
-                    detailKeys.append(detail->FieldByName(detailName));
-                masterKeys.append(master->FieldByName(masterName));
-            }
-            master->First();
-            while (!master->Eof()) {
-                ++groups;
-                master->Next();
-            }
-            master->First();
-        }
-    } else if (detailGrouping) {
-        // A missing detail dataset is reported below, before anything walks it.
-        if (detailUsable) {
-            groupField = detail->FieldByName(groupFields.first());
-            for (detail->First(); !detail->Eof(); detail->Next()) {
-                const QVariant value = groupField->Value();
-                const bool known = std::any_of(groupValues.cbegin(), groupValues.cend(),
-                    [&](const QVariant &v) { return groupField->compareValues(v, value) == 0; });
-                if (!known)
-                    groupValues.append(value);
-            }
-            groups = int(groupValues.size());
-        }
-    }
-
-    bool pageHeaderPending = true;
-    // A data part ended because the page is full: the pass ends with a page break.
-    bool pageFull = false;
-    const int dataLine = dataLineRows();
-    const int pageLimit = m_layout.pageHeight - m_layout.bottomMargin;
-
-    // A page-break line starts a block of its own: each block prints the rows from the first.
-    QList<QPair<int, int>> blocks;
-    for (int L = 0; L < lineCount; ++L)
-        if (L == 0 || m_layout.lines[size_t(L)]->BandProPerty == BandPageBreak)
-            blocks.append({ L, lineCount });
-    for (qsizetype b = 0; b + 1 < blocks.size(); ++b)
-        blocks[b].second = blocks[b + 1].first;
-    if (blocks.isEmpty())
-        blocks.append({ 0, 0 });
-
-    if (!detailUsable) {
+    if (detailUsable)
+        groups = detailGroups(detail, master);
+    else
         message(QStringLiteral("数据集没有设置或没有打开！"), QStringLiteral("警告"));
-        groups = 0;
-    }
-    for (int g = 0; g < groups; ++g) {
-        if (masterGrouping) {
-            QVariantList keys;
-            for (const platform::Field *key : std::as_const(masterKeys))
-                keys.append(key->Value());
-            guard.selectRows(detailKeys, keys);
+
+    pass.groups = int(groups.size());
+    const QList<QPair<int, int>> blocks = layoutBlocks();
+    // However the preparation ends, the detail dataset's end is its own again.
+    const std::unique_ptr<DetailRows, void (*)(DetailRows *)> walking(
+        &m_detailRows, [](DetailRows *rows) { rows->clear(); });
+    for (pass.group = 0; pass.group < pass.groups; ++pass.group) {
+        m_detailRows.select(detail, std::move(groups[pass.group]));
+        m_groupTableCount = (m_detailRows.count() + pass.dataLine - 1) / pass.dataLine;
+        for (const auto &[blockStart, blockEnd] : blocks) {
+            pass.blockStart = blockStart;
+            pass.blockEnd = blockEnd;
+            printBlock(pass);
         }
-        if (detailGrouping)
-            guard.selectRows({ groupField }, { groupValues[g] });
-        const int records = detail->RecordCount();
-        m_groupTableCount = (records + dataLine - 1) / dataLine;
-
-        for (const auto &[blockStart, blockEnd] : std::as_const(blocks)) {
-            bool groupHeaderPending = true;
-            GroupState state = GroupState::GroupStart;
-            int resume = 0;
-            // The page footer of the block being printed closes its pages.
-            m_blockStart = blockStart;
-            m_blockEnd = blockEnd;
-            m_groupTableNum = 1;
-            // The rows are summed once, in the first block.
-            m_pageBreakLineSeen = blockStart > 0;
-            detail->First();
-
-            // Each pass over the layout outputs at least one data row; a layout that cannot
-            // place one is stopped instead of running forever.
-            const qint64 maxPasses = 4 * qint64(records) + 16;
-            qint64 passes = 0;
-            int L = blockStart;
-            while (L < blockEnd) {
-                const TReportLine &line = *m_layout.lines[size_t(L)];
-                const QString &band = line.BandProPerty;
-                const bool last = L == blockEnd - 1;
-                bool suppress = false;
-                m_currentBandLine = L;
-                if (last) {
-                    ++m_tableNum;
-                    ++m_groupTableNum;
-                }
-                const bool skipped = line.hasOwnedCell()
-                    || (band == BandData && L > 0 && m_layout.lines[size_t(L - 1)]->BandProPerty == BandData);
-
-                if (!skipped) {
-                    const bool atEnd = detail->Eof();
-                    // The last group is known in both passes; the table total only in the second.
-                    const bool lastGroupDone = g == groups - 1 && atEnd;
-                    if (band == BandTitle) {
-                        suppress = m_pageCounter > 0 || m_tableOnPage > 1;
-                    } else if (band == BandGroupHeader || band == BandPageHeader) {
-                        bool &pending = band == BandGroupHeader ? groupHeaderPending : pageHeaderPending;
-                        if (pending) {
-                            int next = -1;
-                            for (int j = L + 1; j < blockEnd; ++j) {
-                                const QString &b = m_layout.lines[size_t(j)]->BandProPerty;
-                                if (b == BandData || b == band) {
-                                    next = j;
-                                    break;
-                                }
-                            }
-                            if (next < 0 || m_layout.lines[size_t(next)]->BandProPerty == BandData
-                                || next == blockEnd - 1)
-                                pending = false;
-                        } else {
-                            suppress = true;
-                        }
-                    } else if (band == BandPageBreak) {
-                        // It opens its block once, not again where the block goes on after a page.
-                        suppress = state != GroupState::GroupStart;
-                    } else if (band == BandBroughtForward) {
-                        suppress = m_pageCounter == 0 && m_tableOnPage == 1;
-                    } else if (band == BandGroupFooter) {
-                        suppress = state == GroupState::AlsoData;
-                    } else if (band == BandCarriedForward) {
-                        suppress = masterGrouping ? lastGroupDone : atEnd;
-                    } else if (band == BandPageFooter) {
-                        // A page gets its footer when it is closed (closePage), as its last lines.
-                        suppress = true;
-                    } else if (band == BandSummary) {
-                        suppress = !lastGroupDone;
-                    }
-
-                    // Data lines repeat once per detail record.
-                    bool isDataLine = false;
-                    int repeat = 1;
-                    for (int j = L; j < blockEnd && band == BandData; ++j) {
-                        const TReportLine &probe = *m_layout.lines[size_t(j)];
-                        if (probe.BandProPerty != BandData)
-                            break;
-                        for (const TReportCell *cell : std::as_const(probe.Cells))
-                            if (cell->isBracketed() && cell->SourceKind == 'D')
-                                isDataLine = true;
-                        if (isDataLine) {
-                            repeat = qMax(1, detail->RecordCount());
-                            break;
-                        }
-                    }
-
-                    bool blank = false;
-                    int rows = 0;
-                    int r = isDataLine && state != GroupState::GroupStart ? resume : 0;
-                    const bool keepRowsOnPage = isDataLine && !billMode;
-                    while (r <= repeat - 1) {
-                        const size_t pageLinesBefore = m_page.lines.size();
-                        const QList<Accumulator> sumsBefore = keepRowsOnPage ? m_sums : QList<Accumulator>();
-                        if (isDataLine) {
-                            ++rows;
-                            ++m_rowCount;
-                        }
-                        if (suppress && line.BandPrintProPerty != QStringLiteral("Var")) {
-                            suppress = false;
-                        } else {
-                            outputBlock(L, blank, suppress);
-                        }
-                        UpdatePrintLines();
-
-                        // A row that leaves no room for the lines that must follow it on this
-                        // page goes to the next page; the first row of a part always stays.
-                        if (keepRowsOnPage && rows > 1 && !m_page.lines.empty()) {
-                            const bool atEnd = blank || r == repeat - 1;
-                            const int room
-                                = roomAfterData(L, blockEnd, atEnd, masterGrouping, g == groups - 1);
-                            if (m_page.lines.back()->LineRect.bottom + room > pageLimit) {
-                                dropPageLines(pageLinesBefore);
-                                m_sums = sumsBefore;
-                                --rows;
-                                --m_rowCount;
-                                if (!blank) {
-                                    resume = r;
-                                    state = GroupState::AlsoData;
-                                }
-                                pageFull = true;
-                                break;
-                            }
-                        }
-
-                        if (r == repeat - 1 && rows != dataLine && isDataLine && m_layout.NewTable) {
-                            r = r - dataLine + rows;
-                            blank = true;
-                        }
-
-                        const int bottom = m_page.lines.empty() ? 0 : m_page.lines.back()->LineRect.bottom;
-                        int need = bottom;
-                        int rest = 0;
-                        for (int j = blockStart; j < blockEnd; ++j) {
-                            const TReportLine *other = m_layout.lines[size_t(j)].get();
-                            const QString &b = other->BandProPerty;
-                            if (b == BandTitle || (b == BandGroupHeader && !groupHeaderPending)
-                                || b == BandPageHeader
-                                || (masterGrouping && b == BandCarriedForward
-                                    && detail->RecNo() == detail->RecordCount())
-                                || b == BandSummary || (b == BandGroupFooter && r < repeat - 1))
-                                continue;
-                            if (bandIn(b, QStringLiteral("启下页组尾总结")))
-                                need += other->GetLineHeight();
-                            rest += other->GetLineHeight();
-                        }
-
-                        if (isDataLine && (pageLimit < need || dataLine <= rows)) {
-                            if (pageLimit < need && !billMode)
-                                pageFull = true;
-                            if (r < repeat - 1 && !blank) {
-                                resume = r + 1;
-                                state = GroupState::AlsoData;
-                            }
-                            if (!detail->Eof())
-                                detail->Next();
-                            break;
-                        }
-                        if ((last || band == BandPageBreak) && !billMode && bottom > pageLimit - rest) {
-                            const bool rowsLeft = r < repeat - 1 && !blank;
-                            if (rowsLeft) {
-                                resume = r + 1;
-                                state = GroupState::AlsoData;
-                            }
-                            pageHeaderPending = true;
-                            m_tableOnPage = 0;
-                            pageFull = false;
-                            closePage();
-                            // The rows left go on in the next pass, after the new page's headers,
-                            // not also here.
-                            if (rowsLeft && isDataLine) {
-                                if (!detail->Eof())
-                                    detail->Next();
-                                break;
-                            }
-                        }
-                        if (isDataLine && !detail->Eof())
-                            detail->Next();
-                        ++r;
-                    }
-                }
-
-                if (last && (m_layout.TablePerPage <= m_tableOnPage || pageFull)) {
-                    pageHeaderPending = true;
-                    m_tableOnPage = 0;
-                    pageFull = false;
-                    closePage();
-                }
-                if (last)
-                    ++m_tableOnPage;
-                if (state == GroupState::AlsoData && last) {
-                    if (++passes > maxPasses) {
-                        message(QStringLiteral("报表格式无法排完数据, 已停止"), QStringLiteral("警告"));
-                        break;
-                    }
-                    L = blockStart;
-                    state = GroupState::ReStart;
-                } else {
-                    ++L;
-                }
-            }
-        }
-        if (masterGrouping && master && master->Active() && !master->Eof())
+        if (pass.masterGrouping && master && master->Active() && !master->Eof())
             master->Next();
     }
 
     closePage();
     m_currentBandLine = -1;
+}
+
+void TVantrelReportStyle::printBlock(Pass &pass)
+{
+    pass.groupHeaderPending = true;
+    pass.state = GroupState::GroupStart;
+    pass.resume = 0;
+    // The page footer of the block being printed closes its pages.
+    m_blockStart = pass.blockStart;
+    m_blockEnd = pass.blockEnd;
+    m_groupTableNum = 1;
+    // The rows are summed once, in the first block.
+    m_pageBreakLineSeen = pass.blockStart > 0;
+    m_detailRows.first();
+
+    // Each pass over the layout outputs at least one data row; a layout that cannot
+    // place one is stopped instead of running forever.
+    const qint64 maxPasses = 4 * qint64(m_detailRows.count()) + 16;
+    qint64 passes = 0;
+    int L = pass.blockStart;
+    while (L < pass.blockEnd) {
+        const TReportLine &line = *m_layout.lines[size_t(L)];
+        const QString &band = line.BandProPerty;
+        const bool last = L == pass.blockEnd - 1;
+        m_currentBandLine = L;
+        if (last) {
+            ++m_tableNum;
+            ++m_groupTableNum;
+        }
+        // Merged lines print with their owner, and a run of data lines with its first.
+        const bool skipped = line.hasOwnedCell()
+            || (band == BandData && L > 0 && m_layout.lines[size_t(L - 1)]->BandProPerty == BandData);
+        if (!skipped)
+            printLine(pass, L, bandSuppressed(pass, L));
+
+        if (last && (m_layout.TablePerPage <= m_tableOnPage || pass.pageFull)) {
+            pass.pageHeaderPending = true;
+            m_tableOnPage = 0;
+            pass.pageFull = false;
+            closePage();
+        }
+        if (last)
+            ++m_tableOnPage;
+        if (pass.state == GroupState::AlsoData && last) {
+            if (++passes > maxPasses) {
+                message(QStringLiteral("报表格式无法排完数据, 已停止"), QStringLiteral("警告"));
+                break;
+            }
+            L = pass.blockStart;
+            pass.state = GroupState::ReStart;
+        } else {
+            ++L;
+        }
+    }
+}
+
+bool TVantrelReportStyle::bandSuppressed(Pass &pass, int L)
+{
+    const QString &band = m_layout.lines[size_t(L)]->BandProPerty;
+    const bool atEnd = m_detailRows.atEnd();
+    // The last group is known in both passes; the table total only in the second.
+    const bool lastGroupDone = pass.lastGroup() && atEnd;
+    if (band == BandTitle)
+        return m_pageCounter > 0 || m_tableOnPage > 1;
+    if (band == BandGroupHeader || band == BandPageHeader) {
+        bool &pending = band == BandGroupHeader ? pass.groupHeaderPending : pass.pageHeaderPending;
+        if (!pending)
+            return true;
+        int next = -1;
+        for (int j = L + 1; j < pass.blockEnd; ++j) {
+            const QString &b = m_layout.lines[size_t(j)]->BandProPerty;
+            if (b == BandData || b == band) {
+                next = j;
+                break;
+            }
+        }
+        if (next < 0 || m_layout.lines[size_t(next)]->BandProPerty == BandData || next == pass.blockEnd - 1)
+            pending = false;
+        return false;
+    }
+    if (band == BandPageBreak) // it opens its block once, not again where the block goes on after a page
+        return pass.state != GroupState::GroupStart;
+    if (band == BandBroughtForward)
+        return m_pageCounter == 0 && m_tableOnPage == 1;
+    if (band == BandGroupFooter)
+        return pass.state == GroupState::AlsoData;
+    if (band == BandCarriedForward)
+        return pass.masterGrouping ? lastGroupDone : atEnd;
+    if (band == BandPageFooter) // a page gets its footer when it is closed (closePage), as its last lines
+        return true;
+    if (band == BandSummary)
+        return !lastGroupDone;
+    return false;
+}
+
+bool TVantrelReportStyle::printsDetailRows(int L, int blockEnd) const
+{
+    // A run of data lines repeats once per detail row when one of them shows a detail field.
+    for (int j = L; j < blockEnd; ++j) {
+        const TReportLine &probe = *m_layout.lines[size_t(j)];
+        if (probe.BandProPerty != BandData)
+            return false;
+        for (const TReportCell *cell : std::as_const(probe.Cells))
+            if (cell->isBracketed() && cell->SourceKind == 'D')
+                return true;
+    }
+    return false;
+}
+
+QPair<int, int> TVantrelReportStyle::roomForFooters(const Pass &pass, bool rowsFollow) const
+{
+    // What the footers of this part need below its rows, and what all lines but the
+    // openers of a page, a table or a group take.
+    int need = 0;
+    int rest = 0;
+    for (int j = pass.blockStart; j < pass.blockEnd; ++j) {
+        const TReportLine *other = m_layout.lines[size_t(j)].get();
+        const QString &b = other->BandProPerty;
+        if (b == BandTitle || (b == BandGroupHeader && !pass.groupHeaderPending) || b == BandPageHeader
+            || (pass.masterGrouping && b == BandCarriedForward
+                && m_detailRows.recNo() == m_detailRows.count())
+            || b == BandSummary || (b == BandGroupFooter && rowsFollow))
+            continue;
+        if (bandIn(b, QStringLiteral("启下页组尾总结")))
+            need += other->GetLineHeight();
+        rest += other->GetLineHeight();
+    }
+    return { need, rest };
+}
+
+void TVantrelReportStyle::printLine(Pass &pass, int L, bool suppress)
+{
+    const TReportLine &line = *m_layout.lines[size_t(L)];
+    const QString &band = line.BandProPerty;
+    const bool last = L == pass.blockEnd - 1;
+    const bool isDataLine = band == BandData && printsDetailRows(L, pass.blockEnd);
+    const int repeat = isDataLine ? qMax(1, m_detailRows.count()) : 1;
+    const int dataLine = pass.dataLine;
+
+    bool blank = false;
+    int rows = 0;
+    int r = isDataLine && pass.state != GroupState::GroupStart ? pass.resume : 0;
+    const bool keepRowsOnPage = isDataLine && !pass.billMode;
+    while (r <= repeat - 1) {
+        const size_t pageLinesBefore = m_page.lines.size();
+        const QList<Accumulator> sumsBefore = keepRowsOnPage ? m_sums : QList<Accumulator>();
+        if (isDataLine) {
+            ++rows;
+            ++m_rowCount;
+        }
+        if (suppress && line.BandPrintProPerty != QStringLiteral("Var"))
+            suppress = false;
+        else
+            outputBlock(L, blank, suppress);
+        UpdatePrintLines();
+
+        // A row that leaves no room for the lines that must follow it on this
+        // page goes to the next page; the first row of a part always stays.
+        if (keepRowsOnPage && rows > 1 && !m_page.lines.empty()) {
+            const bool atEnd = blank || r == repeat - 1;
+            const int room = roomAfterData(L, pass.blockEnd, atEnd, pass.masterGrouping, pass.lastGroup());
+            if (m_page.lines.back()->LineRect.bottom + room > pass.pageLimit) {
+                dropPageLines(pageLinesBefore);
+                m_sums = sumsBefore;
+                --rows;
+                --m_rowCount;
+                if (!blank) {
+                    pass.resume = r;
+                    pass.state = GroupState::AlsoData;
+                }
+                pass.pageFull = true;
+                return;
+            }
+        }
+
+        if (r == repeat - 1 && rows != dataLine && isDataLine && m_layout.NewTable) {
+            r = r - dataLine + rows;
+            blank = true;
+        }
+
+        const int bottom = m_page.lines.empty() ? 0 : m_page.lines.back()->LineRect.bottom;
+        const auto [footers, rest] = roomForFooters(pass, r < repeat - 1);
+        const int need = bottom + footers;
+
+        if (isDataLine && (pass.pageLimit < need || dataLine <= rows)) {
+            if (pass.pageLimit < need && !pass.billMode)
+                pass.pageFull = true;
+            if (r < repeat - 1 && !blank) {
+                pass.resume = r + 1;
+                pass.state = GroupState::AlsoData;
+            }
+            m_detailRows.next();
+            return;
+        }
+        if ((last || band == BandPageBreak) && !pass.billMode && bottom > pass.pageLimit - rest) {
+            const bool rowsLeft = r < repeat - 1 && !blank;
+            if (rowsLeft) {
+                pass.resume = r + 1;
+                pass.state = GroupState::AlsoData;
+            }
+            pass.pageHeaderPending = true;
+            m_tableOnPage = 0;
+            pass.pageFull = false;
+            closePage();
+            // The rows left go on in the next pass, after the new page's headers, not also here.
+            if (rowsLeft && isDataLine) {
+                m_detailRows.next();
+                return;
+            }
+        }
+        if (isDataLine)
+            m_detailRows.next();
+        ++r;
+    }
+}
+
+bool TVantrelReportStyle::atEnd(const platform::DataSet *dataSet) const
+{
+    // While a preparation walks the detail rows, those of the group being printed are all there is.
+    if (dataSet && dataSet == m_detailRows.dataSet())
+        return m_detailRows.atEnd();
+    return !dataSet || dataSet->Eof();
 }
 
 QString TVantrelReportStyle::tempFilePath(int pageNumber) const

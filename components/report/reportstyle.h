@@ -6,12 +6,14 @@
 // page files in its own temporary directory, deleted when the job ends.
 
 #include "components/report/calculator.h"
+#include "components/report/detailrows.h"
 #include "components/report/layoutfile.h"
 #include "corelink/currency.h"
 
 #include <QHash>
 #include <QPageLayout>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -144,9 +146,37 @@ private:
         corelink::Currency value;
     };
     enum class GroupState { GroupStart, AlsoData, ReStart };
+    // What the first group header groups by: the master's records, or detail fields.
+    struct Grouping
+    {
+        bool byMaster = false;
+        QStringList detailFields;
+    };
+    // Where one preparation is (reportstyle.cpp).
+    struct Pass;
 
     void message(const QString &text, const QString &caption);
     PrintStatus printJob(bool billMode);
+    // Preparation: the sums of the footer bands, the page set up and the counters at 0.
+    void collectSums();
+    void startPages();
+    Grouping grouping() const;
+    // The detail rows (positions in the dataset) of each group, in printing order; one group
+    // of all rows without grouping.
+    QList<QVector<int>> detailGroups(platform::DataSet *detail, platform::DataSet *master);
+    // The blocks of layout lines (first, end) that each print every row of a group.
+    QList<QPair<int, int>> layoutBlocks() const;
+    // One block of the layout for the rows of the current group, passed again while rows are left.
+    void printBlock(Pass &pass);
+    // Whether the band rules keep layout line L out of the page at this point.
+    bool bandSuppressed(Pass &pass, int L);
+    // Layout line L (and its merged and following data lines), once or once per detail row.
+    void printLine(Pass &pass, int L, bool suppress);
+    bool printsDetailRows(int L, int blockEnd) const;
+    // (height the footers of a part need below it, height of all but the opening lines)
+    QPair<int, int> roomForFooters(const Pass &pass, bool rowsFollow) const;
+    // A dataset's end; the detail's, while preparing, is the end of the current group's rows.
+    bool atEnd(const platform::DataSet *dataSet) const;
     void afterLoad();
     // Reports every bar-code cell too narrow for its symbol.
     void checkBarCodeCells();
@@ -208,6 +238,7 @@ private:
     int m_blockStart = 0; // the lines of the block being printed
     int m_blockEnd = 0;
     platform::DataSet *m_lastRead = nullptr;
+    DetailRows m_detailRows;
 };
 
 // Deletes every file in the folder that matches the mask (wildcards as QDir takes them).

@@ -702,8 +702,17 @@ void Database::restoreDurability(QSqlDatabase &db) const
         if (ThreadConnection *tc = threadConnection())
             std::swap(level, tc->synchronousAfter);
     }
-    if (level >= 0)
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = %1").arg(level));
+    if (level < 0)
+        return;
+    QSqlQuery restore(db);
+    if (restore.exec(QStringLiteral("PRAGMA synchronous = %1").arg(level)))
+        return;
+    // Left at the lowered level, later commits on this connection could be lost at a power cut:
+    // it is closed instead, and the next statement opens one at the full level.
+    qWarning("%s: cannot restore PRAGMA synchronous = %d (%s); the connection is closed", qUtf8Printable(m_sessionName),
+        level, qUtf8Printable(restore.lastError().text()));
+    restore = QSqlQuery();
+    db.close();
 }
 
 void Database::Commit()

@@ -63,6 +63,28 @@ int quotedEnd(const QString &s, int open, QChar quote)
     return n;
 }
 
+int tokenEnd(const QString &s, int i)
+{
+    const int skipped = skipNonCode(s, i);
+    if (skipped != i)
+        return skipped;
+    const int n = s.size();
+    const auto isWord = [](QChar c) {
+        return isIdentChar(c) || c == QLatin1Char('.') || c == QLatin1Char(':') || c == QLatin1Char('$');
+    };
+    const QChar c = s.at(i);
+    if (isWord(c) || c.isSpace()) {
+        const bool word = isWord(c);
+        int j = i + 1;
+        while (j < n && (word ? isWord(s.at(j)) : s.at(j).isSpace()))
+            ++j;
+        return j;
+    }
+    if (c == QLatin1Char('|') && i + 1 < n && s.at(i + 1) == QLatin1Char('|'))
+        return i + 2;
+    return i + 1;
+}
+
 QString replaceMarkers(const QString &sql, int (*skip)(const QString &, int),
     const std::function<QString(const QString &name)> &marker)
 {

@@ -17,6 +17,10 @@ int dollarTagLength(const QString &s, int i);
 int skipNonCode(const QString &s, int i);
 // End of the quoted text or name whose opening `quote` is at `open` (a doubled quote stays inside).
 int quotedEnd(const QString &s, int open, QChar quote);
+// End of the token starting at i: what skipNonCode passes over, a run of blanks, a word (a
+// name, a number, a qualified name, a cast or a $n parameter: letters, digits and "_.:$"),
+// "||", or one other character.
+int tokenEnd(const QString &s, int i);
 
 // Rewrites each `:name` marker (not a `::` cast) outside what `skip` passes over
 // (a skipNonCode of one engine or another): `marker` gets the name and answers

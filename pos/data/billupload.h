@@ -49,9 +49,7 @@ public:
     // The register's current branch and store; every uploaded bill carries them.
     int FilialeID = -1;
     int StoreID = -1;
-    // A file in the register's home that one upload holds while it runs, so two
-    // uploads of one local database (a second process, or the upload key pressed
-    // again while the window breathes between bills) never overlap. Empty: none.
+    // The file one upload holds while it runs (see homelocks.h). Empty: none.
     QString LockFile;
     // Takes the account book's share lock, telling the user when it cannot.
     // Unset counts as refused.

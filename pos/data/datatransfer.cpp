@@ -7,6 +7,7 @@
 #include "pos/data/computernoinfo.h"
 #include "pos/data/forms/downloadbaseinfofrm.h"
 #include "pos/data/dtmdstartup.h"
+#include "pos/data/homelocks.h"
 #include "pos/data/localchecks.h"
 #include "pos/data/posglobals.h"
 #include "pos/data/poshost.h"
@@ -62,7 +63,7 @@ bool UploadLocalData(TDtMdStartUp &module, TransferProgress *progress, int *sent
     TBillUpload upload(module.DbServer, module.DBLocal, *display);
     upload.FilialeID = ComputerNoInfo.FilialeID;
     upload.StoreID = ComputerNoInfo.StoreID;
-    upload.LockFile = exeDir() + QStringLiteral("TavorPos.upload.lock");
+    upload.LockFile = uploadLockFile(exeDir());
     upload.LockAccountBook = [&module] {
         return LockAccountBook(module.DbDataSet, QStringLiteral("ACCSHARE"), true, true);
     };

@@ -43,18 +43,20 @@ TEST(FileReaderTest, RefusesWhatIsNoRegularFileOfBoundedSize)
     f.close();
     const QString linkToZero = dir.filePath(QStringLiteral("zero.rpt"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), linkToZero));
+    using Kind = platform::EFileReadError::Kind;
     struct Case
     {
         QString path;
         const char *reason;
+        Kind kind;
     };
     const QList<Case> cases = {
-        { fifo, "不是普通文件" }, // a named pipe without a writer: no wait
-        { QStringLiteral("/dev/zero"), "不是普通文件" }, // a device without end
-        { linkToZero, "不是普通文件" },
-        { dir.path(), "是一个目录" },
-        { big, "文件太大" },
-        { dir.filePath(QStringLiteral("missing")), "No such file" },
+        { fifo, "不是普通文件", Kind::NotRegular }, // a named pipe without a writer: no wait
+        { QStringLiteral("/dev/zero"), "不是普通文件", Kind::NotRegular }, // a device without end
+        { linkToZero, "不是普通文件", Kind::NotRegular },
+        { dir.path(), "是一个目录", Kind::NotRegular },
+        { big, "文件太大", Kind::TooLarge },
+        { dir.filePath(QStringLiteral("missing")), "No such file", Kind::Missing },
     };
     for (const Case &c : cases) {
         try {
@@ -62,6 +64,7 @@ TEST(FileReaderTest, RefusesWhatIsNoRegularFileOfBoundedSize)
             ADD_FAILURE() << qPrintable(c.path) << " was read";
         } catch (const platform::EFileReadError &e) {
             EXPECT_TRUE(e.reason().contains(QString::fromUtf8(c.reason))) << qPrintable(e.message());
+            EXPECT_EQ(e.kind(), c.kind) << qPrintable(e.message());
             EXPECT_TRUE(e.message().startsWith(c.path + QStringLiteral(": "))) << qPrintable(e.message());
         }
     }

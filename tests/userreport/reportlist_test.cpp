@@ -191,6 +191,7 @@ TEST_P(ReportListTest, BadImportFilesAddNoRow)
     form->actImportExecute();
     ASSERT_EQ(answerer.calls().size(), 2);
     EXPECT_EQ(answerer.calls()[0].text, "文件不存在!");
+    EXPECT_EQ(answerer.calls()[0].flags, platform::MB_ICONWARNING);
     EXPECT_EQ(answerer.calls()[1].text, "文件格式错误!");
     EXPECT_EQ(answerer.calls()[1].flags, platform::MB_OK);
     EXPECT_EQ(rowCount(), 1);
@@ -212,6 +213,7 @@ TEST_P(ReportListTest, BadImportFilesAddNoRow)
         QString text;
     } cases[] = {
         { huge, QStringLiteral("文件太大(超过64MB),不是报表方案文件!") },
+        { dir.path(), QStringLiteral("文件无法读取: 是一个目录") },
         { other, QStringLiteral("本账套没有报表用到的数据视图 ViewOfAnotherBook,不能导入!") },
     };
     for (const auto &c : cases) {

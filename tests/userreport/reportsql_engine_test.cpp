@@ -3,6 +3,7 @@
 #include "platform/exception.h"
 #include "reportdbfixture.h"
 #include "sqlfakes.h"
+#include "userreport/sql/reportdialect.h"
 #include "userreport/sql/reportsql.h"
 #include "userreport/wizard/sqlfunctioncatalogue.h"
 #include "userreport/wizard/viewcolumns.h"
@@ -211,6 +212,41 @@ TEST_P(ReportSqlEngineTest, LikePatternsMeanTheSameOnBothEngines)
         q.WhereText = QLatin1Char(' ') + QString::fromUtf8(c.where);
         EXPECT_EQ(rows(), c.rows) << c.where;
     }
+}
+
+// A dollar-quoted body is text: a LIKE written in it is no operator and gets no ESCAPE.
+TEST_P(ReportSqlEngineTest, LikeInADollarQuotedBodyStaysText)
+{
+    if (GetParam() != platform::Engine::PostgreSQL)
+        GTEST_SKIP() << "dollar quotes are PostgreSQL's";
+    exec(QStringLiteral("update Commodity set Name = :name where CommodityID = 1"),
+        { { QStringLiteral("name"), QStringLiteral("C:\\temp\\药 100%") } });
+    q.FilterText.clear();
+    q.WhereText = QStringLiteral(" [商品.名称] || ' like x' = $$C:\\temp\\药 100% like x$$ 并且 [商品.名称] like '%\\%'");
+    EXPECT_EQ(rows(), QStringList({ QStringLiteral("C:\\temp\\药 100%=1100") }));
+}
+
+// Where the PostgreSQL dialect finds a LIKE to give ESCAPE '': in code only, never in a text,
+// a name, a comment or a dollar-quoted body, and not where the LIKE has an ESCAPE of its own.
+TEST(ReportDialectTest, LikeGetsAnEscapeOnlyWhereItIsCode)
+{
+    const ReportDialect &pg = ReportDialect::forEngine(platform::Engine::PostgreSQL);
+    const struct
+    {
+        const char *sql;
+        const char *finished;
+    } cases[] = {
+        { "select 1 where n like '%\\%'", "select 1 where n like '%\\%' ESCAPE ''" },
+        { "select $$a like b$$ as t", "select $$a like b$$ as t" },
+        { "select $f$x LIKE 'y'$f$ where n LIKE 'p%' || $$q like r$$",
+            "select $f$x LIKE 'y'$f$ where n LIKE 'p%' || $$q like r$$ ESCAPE ''" },
+        { "select 1 where n like $1 and m like 'x' escape '!'",
+            "select 1 where n like $1 ESCAPE '' and m like 'x' escape '!'" },
+        { "select 1 -- like\nwhere \"like\" like 'like'", "select 1 -- like\nwhere \"like\" like 'like' ESCAPE ''" },
+        { "select 1 where n::text like upper(m) || '%'", "select 1 where n::text like upper(m) || '%' ESCAPE ''" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pg.finishStatement(QString::fromUtf8(c.sql)).toStdString(), c.finished) << c.sql;
 }
 
 TEST_P(ReportSqlEngineTest, GroupPutInFrontKeepsAllItsRows)

@@ -1,5 +1,7 @@
 #include "userreport/definitions/kvrfile.h"
 
+#include "platform/filereader.h"
+
 #include "platform/filewriter.h"
 #include "platform/text/gbk.h"
 #include "userreport/definitions/schemeblob.h"
@@ -117,20 +119,28 @@ KvrReport ReadKvr(const QByteArray &file)
     return r;
 }
 
+EKvrFileMissing::EKvrFileMissing()
+    : EKvrFormat(QStringLiteral("文件不存在!"))
+{
+}
+
 QByteArray LoadKvrFile(const QString &path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile())
-        throw EKvrFormat(QStringLiteral("文件不存在!"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EKvrFormat(QStringLiteral("文件无法读取: ") + file.errorString());
-    const QString tooLarge = QStringLiteral("文件太大(超过%1MB),不是报表方案文件!").arg(MaxKvrFileBytes / (1024 * 1024));
-    if (file.size() > MaxKvrFileBytes)
-        throw EKvrFormat(tooLarge);
-    QByteArray bytes = file.read(MaxKvrFileBytes + 1);
-    if (bytes.size() > MaxKvrFileBytes)
-        throw EKvrFormat(tooLarge);
-    return bytes;
+    try {
+        return platform::readRegularFile(path, MaxKvrFileBytes);
+    } catch (const platform::EFileReadError &e) {
+        switch (e.kind()) {
+        case platform::EFileReadError::Kind::Missing:
+            throw EKvrFileMissing();
+        case platform::EFileReadError::Kind::TooLarge:
+            throw EKvrFormat(
+                QStringLiteral("文件太大(超过%1MB),不是报表方案文件!").arg(MaxKvrFileBytes / (1024 * 1024)));
+        case platform::EFileReadError::Kind::NotRegular:
+        case platform::EFileReadError::Kind::Unreadable:
+            break;
+        }
+        throw EKvrFormat(QStringLiteral("文件无法读取: ") + e.reason());
+    }
 }
 
 void SaveKvrFile(const QString &path, const QByteArray &bytes)

@@ -27,6 +27,13 @@ public:
     using Exception::Exception;
 };
 
+// The file named is not there ("文件不存在!").
+class EKvrFileMissing : public EKvrFormat
+{
+public:
+    EKvrFileMissing();
+};
+
 // Version-2 file of one report.
 QByteArray WriteKvr(const KvrReport &report);
 // Reads a version-1 or version-2 file; a version-1 scheme comes back as a
@@ -35,8 +42,8 @@ KvrReport ReadKvr(const QByteArray &file);
 
 // Largest exchange file read; anything bigger is refused before it is read.
 constexpr qint64 MaxKvrFileBytes = 64 * 1024 * 1024;
-// The file's bytes; throws EKvrFormat saying why when it is missing, cannot be
-// read or is too big.
+// The bytes of the regular file at `path`; throws EKvrFileMissing when there is none,
+// EKvrFormat saying why when it cannot be read (a directory, a device) or is too big.
 QByteArray LoadKvrFile(const QString &path);
 // Writes the file whole or not at all (a device is written in place), readable
 // by its owner only; throws platform::EFileWriteError, the old file kept.

@@ -234,17 +234,17 @@ void TKvBand::AccumulateAggregates(const TKvEvalHandlers &handlers, FormulaBinde
         }
         if (!Printable && !entry.foldedAlways)
             continue;
-        if (m_failed.contains(entry.key))
+        if (owner().m_failed.contains(entry.key))
             continue;
         if (f != agCount && !lastFailure.isEmpty()) {
-            m_failed.insert(entry.key, lastFailure);
+            owner().m_failed.insert(entry.key, lastFailure);
             continue;
         }
         try {
             fold(f, v, list.ValueAt(i), owner().m_sums[entry.key]);
         } catch (const platform::EConvertError &) {
             // The cells that read this total fail; the report goes on.
-            m_failed.insert(entry.key, QStringLiteral("%1 的值不是数字: '%2'").arg(a, v.toText()));
+            owner().m_failed.insert(entry.key, QStringLiteral("%1 的值不是数字: '%2'").arg(a, v.toText()));
         }
     }
 }

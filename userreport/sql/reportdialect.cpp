@@ -1,5 +1,7 @@
 #include "userreport/sql/reportdialect.h"
 
+#include "platform/db/sqlscan.h"
+
 #include <optional>
 
 namespace userreport {
@@ -143,50 +145,6 @@ protected:
     virtual QString datePartOf(DatePart part, const QString &date) const = 0;
 };
 
-// The end of the SQL token at `i` (a quoted text or name, a comment, a word, a
-// blank run or one other character).
-qsizetype likeTokenEnd(const QString &sql, qsizetype i)
-{
-    const qsizetype n = sql.size();
-    const QChar c = sql.at(i);
-    if (c == u'\'' || c == u'"') {
-        qsizetype j = i + 1;
-        while (j < n) {
-            if (sql.at(j) == c) {
-                if (j + 1 < n && sql.at(j + 1) == c) {
-                    j += 2;
-                    continue;
-                }
-                return j + 1;
-            }
-            ++j;
-        }
-        return n;
-    }
-    if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
-        qsizetype j = i;
-        while (j < n && sql.at(j) != u'\n' && sql.at(j) != u'\r')
-            ++j;
-        return j;
-    }
-    if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
-        const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
-        return end < 0 ? n : end + 2;
-    }
-    const auto isWord = [](QChar w) { return w.isLetterOrNumber() || w == u'_' || w == u'.' || w == u':'; };
-    const auto isBlank = [](QChar w) { return w.isSpace(); };
-    if (isWord(c) || isBlank(c)) {
-        const bool word = isWord(c);
-        qsizetype j = i + 1;
-        while (j < n && (word ? isWord(sql.at(j)) : isBlank(sql.at(j))))
-            ++j;
-        return j;
-    }
-    if (c == u'|' && i + 1 < n && sql.at(i + 1) == u'|')
-        return i + 2;
-    return i + 1;
-}
-
 // Where the operand after LIKE that starts at `i` ends: terms (texts, words,
 // calls, parenthesised groups) joined by the operators that bind tighter than LIKE.
 qsizetype likeOperandEnd(const QString &sql, qsizetype i)
@@ -200,7 +158,7 @@ qsizetype likeOperandEnd(const QString &sql, qsizetype i)
     const auto groupEnd = [&](qsizetype k) {
         int depth = 0;
         while (k < n) {
-            const qsizetype e = likeTokenEnd(sql, k);
+            const qsizetype e = platform::sqlscan::tokenEnd(sql, k);
             if (sql.at(k) == u'(')
                 ++depth;
             else if (sql.at(k) == u')' && --depth == 0)
@@ -221,7 +179,7 @@ qsizetype likeOperandEnd(const QString &sql, qsizetype i)
         if (sql.at(k) == u'(') {
             k = groupEnd(k);
         } else {
-            k = likeTokenEnd(sql, k);
+            k = platform::sqlscan::tokenEnd(sql, k);
             const qsizetype after = skipBlanks(k);
             if (after < n && sql.at(after) == u'(')
                 k = groupEnd(after);
@@ -229,7 +187,7 @@ qsizetype likeOperandEnd(const QString &sql, qsizetype i)
         const qsizetype op = skipBlanks(k);
         if (op >= n)
             return k;
-        const qsizetype opEnd = likeTokenEnd(sql, op);
+        const qsizetype opEnd = platform::sqlscan::tokenEnd(sql, op);
         const QStringView o = QStringView(sql).mid(op, opEnd - op);
         if (o != u"||" && o != u"+" && o != u"-" && o != u"*" && o != u"/" && o != u"%")
             return k;
@@ -342,7 +300,7 @@ public:
         const qsizetype n = sql.size();
         qsizetype i = 0;
         while (i < n) {
-            const qsizetype end = likeTokenEnd(sql, i);
+            const qsizetype end = platform::sqlscan::tokenEnd(sql, i);
             const QStringView token = QStringView(sql).mid(i, end - i);
             out += token;
             i = end;
@@ -354,7 +312,7 @@ public:
             qsizetype next = i;
             while (next < n && sql.at(next).isSpace())
                 ++next;
-            const qsizetype wordEnd = next < n ? likeTokenEnd(sql, next) : n;
+            const qsizetype wordEnd = next < n ? platform::sqlscan::tokenEnd(sql, next) : n;
             if (QStringView(sql).mid(next, wordEnd - next).compare(QLatin1String("ESCAPE"), Qt::CaseInsensitive) != 0)
                 out += QStringLiteral(" ESCAPE ''");
         }

@@ -1,5 +1,4 @@
 #include "pos/frontend/app/registerstart.h"
-#include "pos/frontend/app/homelock.h"
 #include "pos/frontend/app/demobasket.h"
 #include "pos/frontend/app/demoreprint.h"
 #include "platform/commandline.h"
@@ -20,6 +19,7 @@
 #include "pos/data/datatransfer.h"
 #include "pos/data/dtmdstartup.h"
 #include "pos/data/forms/computerno_frm.h"
+#include "pos/data/homelocks.h"
 #include "pos/data/localchecks.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
@@ -28,6 +28,7 @@
 #include "corelink/edition.h"
 #include "platform/db/query.h"
 #include "corelink/globals.h"
+#include "platform/filelock.h"
 #include "platform/settings/paths.h"
 #include "platform/settings/registry.h"
 #include "platform/ui/application.h"
@@ -210,16 +211,16 @@ int runRegister(const RegisterOptions &options)
         answerGuard = std::make_unique<platform::DialogAnswererGuard>(&answerer);
 
     // Before anything is opened: a second program on this home would sell under the first one's codes.
-    HomeLock homeLock(platform::programHome());
+    platform::FileLock homeLock(posdata::programLockFile(platform::programHome()));
     QString lockError;
-    switch (homeLock.take(&lockError)) {
-    case HomeLock::State::Taken:
+    switch (homeLock.tryLock(&lockError)) {
+    case platform::FileLock::Result::Taken:
         break;
-    case HomeLock::State::HeldByAnother:
+    case platform::FileLock::Result::HeldElsewhere:
         logLine(QStringLiteral("another TavorPos runs on %1").arg(platform::programHome()));
         fail(QStringLiteral("本收款机的收款程序已在运行，不能再启动一个！"));
         return 1;
-    case HomeLock::State::Failed:
+    case platform::FileLock::Result::Failed:
         logLine(QStringLiteral("cannot lock the register home: %1").arg(lockError));
         fail(QStringLiteral("不能锁定收款机目录，程序不能继续！"));
         return 1;

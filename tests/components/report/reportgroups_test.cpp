@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -129,21 +130,25 @@ TEST(ReportGroupsTest, EveryRowPrintsInTheGroupOfItsOwnValue)
 TEST(ReportGroupsTest, GroupsStayWithinTheDatasetsOwnFilter)
 {
     GroupedAmounts rows(platform::ftString,
-        { { QStringLiteral("x"), 1 }, { QVariant(), 2 }, { QStringLiteral("x"), 300 }, { QVariant(), 400 } });
+        { { QStringLiteral("x"), 1 }, { QVariant(), 2 }, { QStringLiteral("x"), 300 }, { QVariant(), 400 },
+            { QStringLiteral("x"), 5 } });
     rows.data.setFilter(QStringLiteral("AMOUNT < 100"));
-    bool ownHandlerRan = false;
-    rows.data.OnFilterRecord = [&](platform::DataSet &, bool &accept) {
-        ownHandlerRan = true;
-        accept = true;
+    // The dataset's own handler drops a row the expression keeps.
+    rows.data.OnFilterRecord = [](platform::DataSet &d, bool &accept) {
+        accept = d.FieldByName(QStringLiteral("NAME"))->AsString() != QStringLiteral("r5");
     };
     rows.data.setFiltered(true);
-    ownHandlerRan = false;
     GroupJob job;
+    // Nothing the caller set is swapped while the groups print: the rows stay the dataset's.
+    QSet<int> rowsSeen;
+    job.engine.SetCellProperty = [&](TVantrelReportStyle &) {
+        rowsSeen.insert(rows.data.Filter() == QStringLiteral("AMOUNT < 100") ? rows.data.RecordCount() : -1);
+    };
     const QStringList all = flat(job.run(groupSumLayout(), &rows.source));
+    EXPECT_EQ(rowsSeen, QSet<int>({ 2 }));
     EXPECT_EQ(all.filter(QRegularExpression(QStringLiteral("^r"))), QStringList({ "r1|1", "r2|2" }))
         << shown(all);
     EXPECT_EQ(all.count(QStringLiteral("总计|3.00")), 1) << shown(all);
-    EXPECT_TRUE(ownHandlerRan);
     EXPECT_TRUE(rows.data.Filtered());
     EXPECT_EQ(rows.data.Filter(), QStringLiteral("AMOUNT < 100"));
     EXPECT_TRUE(bool(rows.data.OnFilterRecord));

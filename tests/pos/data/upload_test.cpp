@@ -17,6 +17,9 @@
 
 #include <QThread>
 
+#include <atomic>
+#include <memory>
+
 using namespace transfertest;
 using posdata::TBillUpload;
 
@@ -612,6 +615,58 @@ TEST_P(UploadTest, ABillAnotherUploadDeliveredMeanwhileCountsAsDelivered)
     EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBill"), QStringLiteral("bilLevelCode='%1'").arg(code(1))), 1);
     EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBillDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(2))), 2);
     EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 0);
+}
+
+// Another connection to the register's local database (another thread or program) writes a
+// line of a bill between the upload's reading the bill and its sending it: the line waits for
+// the upload's local transaction, so it is never deleted with a bill that went without it.
+// (What becomes of a line written to a bill already sent is the purge's business.)
+TEST_P(UploadTest, ALineWrittenWhileItsBillGoesIsNeverDeletedUnsent)
+{
+    // Open fault: on PostgreSQL the bill's read-and-delete transaction (read committed) lets
+    // another connection's line in before the send, and the deletion takes it along unsent.
+    if (!isSQLite())
+        GTEST_SKIP() << "another connection's line still lands before the send on PostgreSQL";
+    addBill(1);
+    const platform::Endpoint localAt = local().endpoint();
+    const QString localName = local().Params().Values(QStringLiteral("DATABASE NAME"));
+    std::atomic<int> written { 0 }; // 1: the line was written, -1: it was refused
+    std::unique_ptr<QThread> writer;
+    bool landedBeforeSend = false;
+    auto u = uploader();
+    u->BeforeServerStatement = [&](int n) {
+        if (n != 1)
+            return;
+        writer.reset(QThread::create([&] {
+            platform::Database other;
+            other.setEndpoint(localAt);
+            other.Params().setValue(QStringLiteral("DATABASE NAME"), localName);
+            other.Params().setValue(QStringLiteral("LOCK TIMEOUT"), QStringLiteral("20000"));
+            try {
+                other.Open();
+                other.execSQL(QStringLiteral("insert into PosComputerBillDetail (billid, bilLevelCode, itemno, Commodityid, "
+                                             "UnitID, UnitQty, UnitPrice, amount, price, Discountount, BatchCode) values "
+                                             "(0, :c, 3, 1, 1, 1, 0.5, 1, 0.5, 1, 'B2')"),
+                              {{QStringLiteral("c"), code(1)}});
+                written = 1;
+            } catch (const std::exception &) {
+                written = -1;
+            }
+        }));
+        writer->start();
+        // Time for the line to land, were nothing holding it back.
+        for (int i = 0; i < 50 && written == 0; ++i)
+            QThread::msleep(10);
+        landedBeforeSend = written == 1;
+    };
+
+    ASSERT_TRUE(u->UploadLocalData()) << boxes(answers).value(0).first.toStdString();
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->wait(30000));
+
+    // The line waited for the bill's local transaction: it was not there to be deleted unsent.
+    EXPECT_FALSE(landedBeforeSend);
+    EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBillDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(1))), 2);
 }
 
 // The server restarts while bills go (it clears the lock table when it starts):

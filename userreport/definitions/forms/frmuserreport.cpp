@@ -243,13 +243,12 @@ void TfrmUserReport::actImportExecute()
     const QString path = chooseImportFile();
     if (path.isEmpty())
         return;
-    if (!QFileInfo(path).isFile()) {
-        platform::MessageBox(QStringLiteral("文件不存在!"), QStringLiteral("提示"), platform::MB_ICONWARNING);
-        return;
-    }
     int id = 0;
     try {
         id = m_dm.reports().importReport(ReadKvr(LoadKvrFile(path)), m_dm.GetOperator(), QDate::currentDate());
+    } catch (const EKvrFileMissing &e) {
+        platform::MessageBox(e.message(), QStringLiteral("提示"), platform::MB_ICONWARNING);
+        return;
     } catch (const platform::Exception &e) {
         // What is wrong: the file, its format, or what this book lacks.
         platform::MessageBox(e.message(), QStringLiteral("提示"), platform::MB_OK);
