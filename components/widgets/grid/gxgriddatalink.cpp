@@ -296,12 +296,16 @@ std::optional<qint64> TGXCalcDataLink::bufferValue() const
 void TGXCalcDataLink::add(Totals &t, std::optional<qint64> v) const
 {
     const qint64 x = v.value_or(0);
-    if (t.count == 0) {
-        t.max = x;
-        t.min = x;
-    } else {
-        t.max = std::max(t.max, x);
-        t.min = std::min(t.min, x);
+    // A NULL is no value to the extremes, as SQL's MAX and MIN skip it.
+    if (v) {
+        if (t.valued == 0) {
+            t.max = x;
+            t.min = x;
+        } else {
+            t.max = std::max(t.max, x);
+            t.min = std::min(t.min, x);
+        }
+        ++t.valued;
     }
     t.sum = currencyAdd(corelink::Currency::fromRaw(t.sum), corelink::Currency::fromRaw(x)).raw;
     ++t.count;
@@ -312,6 +316,9 @@ void TGXCalcDataLink::remove(Totals &t, std::optional<qint64> v, bool &needFull)
     const qint64 x = v.value_or(0);
     t.sum = currencySub(corelink::Currency::fromRaw(t.sum), corelink::Currency::fromRaw(x)).raw;
     --t.count;
+    if (!v)
+        return;
+    --t.valued;
     // Taking away an extreme needs the others to find the next one.
     const TGXCalcType type = m_column->CalcType;
     if ((type == ctMax && x == t.max) || (type == ctMin && x == t.min))
@@ -328,9 +335,9 @@ corelink::Currency TGXCalcDataLink::result(const Totals &t) const
     case ctCount:
         return corelink::Currency::fromRaw(t.count * corelink::Currency::Scale);
     case ctMax:
-        return corelink::Currency::fromRaw(t.count ? t.max : 0);
+        return corelink::Currency::fromRaw(t.valued ? t.max : 0);
     case ctMin:
-        return corelink::Currency::fromRaw(t.count ? t.min : 0);
+        return corelink::Currency::fromRaw(t.valued ? t.min : 0);
     case ctNone:
         break;
     }

@@ -88,6 +88,7 @@ private:
     {
         qint64 sum = 0; // raw currency units
         qint64 count = 0;
+        qint64 valued = 0; // records with a value: max and min skip NULL
         qint64 max = 0;
         qint64 min = 0;
     };

@@ -93,6 +93,42 @@ TEST(GridFooter, AverageDividesByTheRecordsSummed)
     EXPECT_EQ(f.qty->calcDataLink()->count(), 5);
 }
 
+// A NULL is no value to MAX and MIN (as SQL skips it), whether it is
+// posted, being edited or inserted: -5, -3 and NULL have their max at -3.
+TEST(GridFooter, MaxAndMinSkipNull)
+{
+    const struct
+    {
+        TGXCalcType type;
+        double first;
+        double second;
+        const char *expected;
+    } cases[] = {
+        { ctMax, -5, -3, "-3" },
+        { ctMin, 2, 5, "2" },
+    };
+    for (const auto &c : cases) {
+        FooterForm f(3, c.type);
+        f.data.setRecNo(1);
+        f.setQty(c.first);
+        f.data.Post();
+        f.data.setRecNo(2);
+        f.setQty(c.second);
+        f.data.Post();
+        f.data.setRecNo(3);
+        f.data.Edit();
+        f.data.FieldByName(QStringLiteral("QTY"))->Clear();
+        EXPECT_EQ(f.value(), FooterForm::money(c.expected)) << c.expected << " while edited";
+        f.data.Post();
+        EXPECT_EQ(f.value(), FooterForm::money(c.expected)) << c.expected << " posted";
+        f.qty->calcDataLink()->SetCalcValue();
+        EXPECT_EQ(f.value(), FooterForm::money(c.expected)) << c.expected << " recomputed";
+        f.data.Append();
+        EXPECT_EQ(f.value(), FooterForm::money(c.expected)) << c.expected << " inserting";
+        f.data.Cancel();
+    }
+}
+
 TEST(GridFooter, MaxAndMinFindTheNextExtremeWhenOneGoes)
 {
     FooterForm f(5, ctMax); // max 7.5 in record 5
