@@ -40,6 +40,10 @@ public:
     // Part of a text, 1-based, like the old SUBSTRING; works on non-text values too.
     QString substr(const QString &expression, const QString &start, const QString &length) const;
 
+    // Appended to a select whose rows no other connection may change, or reference from a new
+    // row, until this transaction ends. Empty on SQLite, whose write transaction locks the file.
+    QString forUpdate() const { return m_engine == EDBEngineError::Engine::SQLite ? QString() : QStringLiteral(" for update"); }
+
 private:
     EDBEngineError::Engine m_engine;
 };

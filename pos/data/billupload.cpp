@@ -7,6 +7,7 @@
 
 #include "corelink/bookindexes.h"
 #include "corelink/dberrorhandler.h"
+#include "platform/db/dialect.h"
 #include "platform/db/field.h"
 #include "platform/db/rowstream.h"
 #include "platform/db/writebatch.h"
@@ -259,9 +260,12 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
     // One local transaction from reading the bill to deleting it: nothing changes the bill in
     // between, and the local database is locked once a bill. Its commit is the deletion's.
     m_local.StartTransaction(Database::Durability::MayBeLost);
-    // Read as it is now: it may have been hung or removed since the list was read.
-    const QList<QSqlRecord> headers = readAll(
-        m_local, QStringLiteral("select * from PosComputerBill where BILLEVELCODE=:BilLevelCode and returnTAG>0"), byCode);
+    // Read as it is now: it may have been hung or removed since the list was read. Locked, so
+    // that a line another connection adds to it waits for the deletion instead of going with it.
+    const QList<QSqlRecord> headers = readAll(m_local,
+        QStringLiteral("select * from PosComputerBill where BILLEVELCODE=:BilLevelCode and returnTAG>0")
+            + Dialect(m_local.engine()).forUpdate(),
+        byCode);
     if (headers.isEmpty()) {
         m_local.Rollback();
         return BillResult::Gone;

@@ -623,10 +623,6 @@ TEST_P(UploadTest, ABillAnotherUploadDeliveredMeanwhileCountsAsDelivered)
 // (What becomes of a line written to a bill already sent is the purge's business.)
 TEST_P(UploadTest, ALineWrittenWhileItsBillGoesIsNeverDeletedUnsent)
 {
-    // Open fault: on PostgreSQL the bill's read-and-delete transaction (read committed) lets
-    // another connection's line in before the send, and the deletion takes it along unsent.
-    if (!isSQLite())
-        GTEST_SKIP() << "another connection's line still lands before the send on PostgreSQL";
     addBill(1);
     const platform::Endpoint localAt = local().endpoint();
     const QString localName = local().Params().Values(QStringLiteral("DATABASE NAME"));
