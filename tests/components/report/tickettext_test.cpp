@@ -19,7 +19,7 @@ struct ProgramRun
     QString err;
 };
 
-ProgramRun rptprint(const QStringList &args)
+ProgramRun ticketRptprint(const QStringList &args)
 {
     QProcess process;
     process.start(QStringLiteral(RPTPRINT_PATH), args);
@@ -46,7 +46,7 @@ TEST(TicketText, TheFactoryTicketPrintsEveryCharacterOfEveryName)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString layout = dir.filePath(QStringLiteral("Ticket.Rpt"));
-    const ProgramRun made = rptprint({ QStringLiteral("--write-receipt"), layout });
+    const ProgramRun made = ticketRptprint({ QStringLiteral("--write-receipt"), layout });
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
 
     // Sixty characters of a pharmacy's name for one item: nine lines in the name column.
@@ -71,7 +71,7 @@ TEST(TicketText, TheFactoryTicketPrintsEveryCharacterOfEveryName)
     file.close();
 
     const QString pdf = dir.filePath(QStringLiteral("ticket.pdf"));
-    const ProgramRun printed = rptprint({ layout, QStringLiteral("--pdf"), pdf, QStringLiteral("--data"), data });
+    const ProgramRun printed = ticketRptprint({ layout, QStringLiteral("--pdf"), pdf, QStringLiteral("--data"), data });
     ASSERT_EQ(printed.exitCode, 0) << printed.err.toStdString();
 
     // The name column holds nothing else, so each name reads back in one piece, its lines in order.
