@@ -43,7 +43,13 @@ bool ThrowawayCluster::installed()
 ThrowawayCluster::ThrowawayCluster()
 {
     QString out;
-    if (!runClusterScript(QStringLiteral("pg_start && printf '%s\\n%s\\n' \"$PG_URL\" \"$PG_DIR\""), QString(), &out, &m_problem))
+    // WAL stays in the server's buffers until a commit writes it: the WAL writer and the background
+    // writer would otherwise write it within 200 ms, and a crash test on a busy machine would lose
+    // nothing.
+    if (!runClusterScript(QStringLiteral("pg_start && psql \"$PG_URL/postgres\" -qAt -c \"alter system set wal_writer_delay = '10s'\" "
+                                         "-c \"alter system set bgwriter_lru_maxpages = 0\" -c \"select pg_reload_conf()\" >/dev/null "
+                                         "&& printf '%s\\n%s\\n' \"$PG_URL\" \"$PG_DIR\""),
+            QString(), &out, &m_problem))
         return;
     const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (lines.size() != 2) {
