@@ -21,6 +21,8 @@ class RowGroups
 {
 public:
     RowGroups(const platform::DataSet &dataSet, const QList<const platform::Field *> &fields);
+    // Keeps the dataset by reference: never a temporary.
+    RowGroups(platform::DataSet &&, const QList<const platform::Field *> &) = delete;
 
     // The groups in the order of their first rows; the rows of each in dataset order.
     const QList<QVector<int>> &inOrderOfAppearance() const { return m_groups; }
