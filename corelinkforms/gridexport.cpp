@@ -1,6 +1,7 @@
 #include "corelinkforms/gridexport.h"
 
 #include "components/widgets/grid/flatdbgrid.h"
+#include "components/widgets/grid/gxgriddatalink.h"
 #include "components/widgets/grid/tscustomdbgrid.h"
 #include "corelink/globals.h"
 #include "platform/db/controlsdisabled.h"
@@ -214,7 +215,12 @@ bool FillGridSheet(TF1Book &book, TTsCustomDBGrid &grid, const QString &title, c
         for (int k = 0; k < width; ++k) {
             if (columns[k]->CalcType == ctNone || !columns[k]->ShowCalcValue())
                 continue;
-            book.SetNumberRC(tableEnd, k + 1, columns[k]->CalcValue().toDouble());
+            const std::optional<corelink::Currency> total = columns[k]->CalcValue();
+            if (!total) {
+                book.SetTextRC(tableEnd, k + 1, widgets::FooterTooLargeText);
+                continue;
+            }
+            book.SetNumberRC(tableEnd, k + 1, total->toDouble());
             book.SetSelection(tableEnd, k + 1, tableEnd, k + 1);
             book.SetNumberFormat(ExportNumberFormat(columns[k]->GetField()));
         }

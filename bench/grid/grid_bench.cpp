@@ -207,8 +207,8 @@ void BM_MoneyGridKeystroke(benchmark::State &state)
     platform::Field *field = rows.FieldByName(QStringLiteral("PRICE"));
     const int edited = rows.RecNo();
     const double original = field->AsFloat();
-    const corelink::Currency footerBefore = price->CalcValue();
-    corelink::Currency footer;
+    const corelink::Currency footerBefore = price->CalcValue().value();
+    std::optional<corelink::Currency> footer;
     for (auto _ : state) {
         // A digit opens the money editor on the cell, Enter writes it and moves to the next
         // row, the record is posted, the footer is read and the grid repainted.

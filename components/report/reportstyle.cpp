@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -43,20 +44,10 @@ bool bandIn(const QString &band, const QString &list)
     return !band.isEmpty() && list.contains(band);
 }
 
-QString currencyText(corelink::Currency value)
+// A total as the calculator reads it: 0 over no rows.
+QString totalText(const corelink::ExactSum &sum)
 {
-    const qint64 raw = value.raw;
-    const bool negative = raw < 0;
-    const quint64 magnitude = negative ? quint64(-(raw + 1)) + 1 : quint64(raw);
-    QString text = QString::number(magnitude / 10000);
-    quint64 fraction = magnitude % 10000;
-    if (fraction != 0) {
-        QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
-        while (digits.endsWith(u'0'))
-            digits.chop(1);
-        text += u'.' + digits;
-    }
-    return negative ? u'-' + text : text;
+    return sum.isEmpty() ? QStringLiteral("0") : sum.text();
 }
 
 bool isNumericType(platform::TFieldType type)
@@ -336,7 +327,7 @@ bool TVantrelReportStyle::detailAtEnd() const
     return atEnd(DatasetByName(QStringLiteral("D")));
 }
 
-QString TVantrelReportStyle::substituteFormula(const QString &expression)
+QString TVantrelReportStyle::substituteFormula(const QString &expression, QString *unreadable)
 {
     static const QString cuts = QStringLiteral("+-*/()");
     QString out;
@@ -359,9 +350,12 @@ QString TVantrelReportStyle::substituteFormula(const QString &expression)
                         value = field->AsFloat();
                     } catch (const platform::Exception &) {
                         value = 0;
+                        if (unreadable && unreadable->isEmpty())
+                            *unreadable = corelink::notANumberText(piece.trimmed(), field->AsString());
                     }
                 }
-                out += currencyText(corelink::Currency::fromDouble(value));
+                // Every digit the value has: what a total adds is not rounded first.
+                out += QString::number(value, 'g', QLocale::FloatingPointShortest);
             }
         }
         piece.clear();
@@ -380,16 +374,19 @@ QString TVantrelReportStyle::substituteFormula(const QString &expression)
 
 void TVantrelReportStyle::addToSums()
 {
+    // A row left out would make a wrong figure: the total names the value instead.
     for (Accumulator &a : m_sums) {
-        const QString text = substituteFormula(a.expression);
-        if (text.isEmpty())
+        if (!a.failure.isEmpty())
+            continue;
+        const QString text = substituteFormula(a.expression, &a.failure);
+        if (!a.failure.isEmpty() || text.isEmpty())
             continue;
         m_calc.ParseString = text;
         m_calc.Parse();
         if (m_calc.ParseFailed())
-            continue;
-        const double value = std::round(double(m_calc.ParseValue()) * 10000.0) / 10000.0;
-        a.value.raw += corelink::Currency::fromDouble(value).raw;
+            a.failure = corelink::notANumberText(a.expression, text);
+        else
+            a.value.add(double(m_calc.ParseValue()));
     }
 }
 
@@ -399,14 +396,19 @@ QString TVantrelReportStyle::computedText(const TReportCell &source, const TRepo
     QString text;
     const bool dataBand = m_currentBandLine >= 0 && m_currentBandLine < int(m_layout.lines.size())
         && m_layout.lines[size_t(m_currentBandLine)]->BandProPerty == BandData;
+    const Accumulator *total = nullptr;
     if (dataBand) {
         text = substituteFormula(expression);
     } else if (sourceLine.BandProPerty == BandBroughtForward && m_carried.contains(expression)) {
         // Brought forward: what the carried-forward line of the page before showed.
-        text = currencyText(m_carried.value(expression));
-    } else if (const Accumulator *a = findAccumulator(expression, accumulatorBand(sourceLine.BandProPerty))) {
-        text = currencyText(a->value);
+        total = &m_carried[expression];
+    } else {
+        total = findAccumulator(expression, accumulatorBand(sourceLine.BandProPerty));
     }
+    if (total && !total->failure.isEmpty())
+        return total->failure;
+    if (total)
+        text = totalText(total->value);
     if (text.isEmpty())
         return QString();
     m_calc.ParseString = text;
@@ -581,8 +583,9 @@ void TVantrelReportStyle::outputBlock(int L, bool blank, bool onlyForVar)
             if (a.band != band)
                 continue;
             if (band == BandCarriedForward)
-                m_carried.insert(a.expression, a.value);
+                m_carried.insert(a.expression, a);
             a.value = {};
+            a.failure.clear();
         }
     }
 }

@@ -8,7 +8,7 @@
 #include "components/report/calculator.h"
 #include "components/report/detailrows.h"
 #include "components/report/layoutfile.h"
-#include "corelink/currency.h"
+#include "corelink/exactsum.h"
 
 #include <QHash>
 #include <QPageLayout>
@@ -143,7 +143,9 @@ private:
     {
         QString expression;
         QString band;
-        corelink::Currency value;
+        corelink::ExactSum value;
+        // Set when a row's value could not be added: the total shows it instead of a figure.
+        QString failure;
     };
     enum class GroupState { GroupStart, AlsoData, ReStart };
     // What the first group header groups by: the master's records, or detail fields.
@@ -196,7 +198,9 @@ private:
     void fillCell(const TReportCell &source, TReportCell &cell, const TReportLine &sourceLine, bool blank,
         bool onlyForVar);
     QString fieldText(const TReportCell &source, TReportCell &cell, platform::DataSet *dataSet);
-    QString substituteFormula(const QString &expression);
+    // The expression with each field written as its value. A field whose value is no
+    // number counts 0; `unreadable`, when given, gets the first such field and value.
+    QString substituteFormula(const QString &expression, QString *unreadable = nullptr);
     QString computedText(const TReportCell &source, const TReportLine &sourceLine);
     void addToSums();
     static QString sumExpression(const QString &sourceName);
@@ -223,7 +227,7 @@ private:
     TVantrelCalcula m_calc;
     QList<Accumulator> m_sums;
     // What each sum of the carried-forward line last showed, for the brought-forward line.
-    QHash<QString, corelink::Currency> m_carried;
+    QHash<QString, Accumulator> m_carried;
     int m_tableNum = 0;
     int m_tableCount = 0;
     int m_groupTableNum = 0;

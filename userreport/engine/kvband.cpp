@@ -1,11 +1,11 @@
 #include "userreport/engine/kvband.h"
 
+#include "corelink/exactsum.h"
 #include "platform/exception.h"
 #include "platform/sheet/cellentry.h"
 #include "platform/sheet/f1book.h"
 #include "platform/text/strutils.h"
 #include "userreport/formula/builtinfunctions.h"
-#include "userreport/formula/exactsum.h"
 
 
 namespace userreport {
@@ -14,7 +14,7 @@ namespace {
 
 // A number added to an exact sum by its kind; a text by the number it holds
 // (EConvertError when it holds none).
-void addTo(ExactSum &sum, const FormulaValue &v)
+void addTo(corelink::ExactSum &sum, const FormulaValue &v)
 {
     const FormulaValue n = v.kind() == FormulaValue::Kind::Integer || v.kind() == FormulaValue::Kind::Float
         ? v
@@ -25,7 +25,7 @@ void addTo(ExactSum &sum, const FormulaValue &v)
         sum.add(n.toDouble());
 }
 
-FormulaValue totalOf(const ExactSum &sum)
+FormulaValue totalOf(const corelink::ExactSum &sum)
 {
     const QVariant t = sum.total();
     if (t.typeId() == QMetaType::LongLong)
@@ -42,7 +42,7 @@ bool isNothing(const FormulaValue &v)
 
 FormulaValue addAggregateValue(const FormulaValue &sum, const FormulaValue &value)
 {
-    ExactSum s;
+    corelink::ExactSum s;
     addTo(s, sum);
     addTo(s, value);
     return totalOf(s);
@@ -244,12 +244,12 @@ void TKvBand::AccumulateAggregates(const TKvEvalHandlers &handlers, FormulaBinde
             fold(f, v, list.ValueAt(i), owner().m_sums[entry.key]);
         } catch (const platform::EConvertError &) {
             // The cells that read this total fail; the report goes on.
-            owner().m_failed.insert(entry.key, QStringLiteral("%1 的值不是数字: '%2'").arg(a, v.toText()));
+            owner().m_failed.insert(entry.key, corelink::notANumberText(a, v.toText()));
         }
     }
 }
 
-void TKvBand::fold(int function, const FormulaValue &v, FormulaValue &acc, ExactSum &sum)
+void TKvBand::fold(int function, const FormulaValue &v, FormulaValue &acc, corelink::ExactSum &sum)
 {
     switch (function) {
     case agAvg:

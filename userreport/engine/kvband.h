@@ -5,9 +5,9 @@
 // (headers, footers). Aggregate accumulators live in the content band,
 // whichever band registered them.
 
+#include "corelink/exactsum.h"
 #include "userreport/formula/bandformat.h"
 #include "userreport/formula/evaluator.h"
-#include "userreport/formula/exactsum.h"
 #include "userreport/formula/formulavalue.h"
 #include "userreport/formula/kvvariables.h"
 #include "userreport/formula/reportscope.h"
@@ -84,7 +84,7 @@ private:
         bool foldedAlways = false; // third argument "1": folded even when the content is not printable
     };
     const AggregateEntry &entryAt(const TKvVariables &list, int index, FormulaBinder *binder);
-    static void fold(int function, const FormulaValue &value, FormulaValue &accumulator, ExactSum &sum);
+    static void fold(int function, const FormulaValue &value, FormulaValue &accumulator, corelink::ExactSum &sum);
 
     TKvVariables &store();
     const TKvVariables &store() const;
@@ -97,7 +97,7 @@ private:
     // reading one fails the cell (kept by the band that keeps the accumulators).
     QHash<QString, QString> m_failed;
     // The exact sum behind each SUM and AVG, by key (kept like m_failed).
-    QHash<QString, ExactSum> m_sums;
+    QHash<QString, corelink::ExactSum> m_sums;
 };
 
 struct TKvGroup

@@ -1,7 +1,7 @@
 #include "userreport/sql/reportfunctions.h"
 
+#include "corelink/exactsum.h"
 #include "platform/db/database.h"
-#include "userreport/formula/exactsum.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -93,7 +93,7 @@ public:
 private:
     bool m_average;
     bool m_text; // the exact decimal text, for figures read as money
-    ExactSum m_sum;
+    corelink::ExactSum m_sum;
 };
 
 } // namespace

@@ -770,7 +770,7 @@ int indexOfIgnoreCase(const QStringList &list, const QString &text)
     return -1;
 }
 
-corelink::Currency TGXColumn::CalcValue() const
+std::optional<corelink::Currency> TGXColumn::CalcValue() const
 {
     return m_showCalcValue ? m_calcLink->value() : corelink::Currency {};
 }

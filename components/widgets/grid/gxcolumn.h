@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -244,7 +245,8 @@ public:
     int Tag = 0;
 
     // The footer value (none without a calculation or a bound dataset).
-    corelink::Currency CalcValue() const;
+    // None when the total is beyond what money holds.
+    std::optional<corelink::Currency> CalcValue() const;
     TGXCalcDataLink *calcDataLink() const { return m_calcLink.get(); }
 
     // Auto-fit bookkeeping (the grid's layout pass).

@@ -7,6 +7,8 @@
 #include "components/widgets/grid/moneytext.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace widgets {
 
@@ -257,7 +259,17 @@ bool TGXCalcDataLink::applyPending()
     return true;
 }
 
-std::optional<qint64> TGXCalcDataLink::storedValue(int row) const
+// NaN is no value; a value money cannot hold is kept as such, never dropped.
+std::optional<TGXCalcDataLink::Amount> TGXCalcDataLink::amountOf(double value)
+{
+    if (std::isnan(value))
+        return std::nullopt;
+    if (const std::optional<corelink::Currency> money = currencyFromDouble(value))
+        return Amount { money->raw, false };
+    return Amount { 0, true };
+}
+
+std::optional<TGXCalcDataLink::Amount> TGXCalcDataLink::storedValue(int row) const
 {
     platform::DataSet *ds = dataSet();
     platform::Field *field = m_column->GetField();
@@ -270,13 +282,10 @@ std::optional<qint64> TGXCalcDataLink::storedValue(int row) const
     const double d = v.toDouble(&ok);
     if (!ok)
         return std::nullopt;
-    const std::optional<corelink::Currency> money = currencyFromDouble(d);
-    if (!money)
-        return std::nullopt;
-    return money->raw;
+    return amountOf(d);
 }
 
-std::optional<qint64> TGXCalcDataLink::bufferValue() const
+std::optional<TGXCalcDataLink::Amount> TGXCalcDataLink::bufferValue() const
 {
     platform::DataSet *ds = dataSet();
     platform::Field *field = m_column->GetField();
@@ -284,18 +293,21 @@ std::optional<qint64> TGXCalcDataLink::bufferValue() const
         return std::nullopt;
     const int saved = ds->readRow();
     ds->setReadRow(-1);
-    std::optional<qint64> result;
-    if (!field->IsNull()) {
-        if (const std::optional<corelink::Currency> money = currencyFromDouble(field->AsFloat()))
-            result = money->raw;
-    }
+    std::optional<Amount> result;
+    if (!field->IsNull())
+        result = amountOf(field->AsFloat());
     ds->setReadRow(saved);
     return result;
 }
 
-void TGXCalcDataLink::add(Totals &t, std::optional<qint64> v) const
+void TGXCalcDataLink::add(Totals &t, std::optional<Amount> v) const
 {
-    const qint64 x = v.value_or(0);
+    ++t.count;
+    if (v && v->beyond) {
+        ++t.beyond;
+        return;
+    }
+    const qint64 x = v ? v->raw : 0;
     // A NULL is no value to the extremes, as SQL's MAX and MIN skip it.
     if (v) {
         if (t.valued == 0) {
@@ -307,15 +319,18 @@ void TGXCalcDataLink::add(Totals &t, std::optional<qint64> v) const
         }
         ++t.valued;
     }
-    t.sum = currencyAdd(corelink::Currency::fromRaw(t.sum), corelink::Currency::fromRaw(x)).raw;
-    ++t.count;
+    t.sum += x;
 }
 
-void TGXCalcDataLink::remove(Totals &t, std::optional<qint64> v, bool &needFull) const
+void TGXCalcDataLink::remove(Totals &t, std::optional<Amount> v, bool &needFull) const
 {
-    const qint64 x = v.value_or(0);
-    t.sum = currencySub(corelink::Currency::fromRaw(t.sum), corelink::Currency::fromRaw(x)).raw;
     --t.count;
+    if (v && v->beyond) {
+        --t.beyond;
+        return;
+    }
+    const qint64 x = v ? v->raw : 0;
+    t.sum -= x;
     if (!v)
         return;
     --t.valued;
@@ -325,13 +340,25 @@ void TGXCalcDataLink::remove(Totals &t, std::optional<qint64> v, bool &needFull)
         needFull = true;
 }
 
-corelink::Currency TGXCalcDataLink::result(const Totals &t) const
+std::optional<corelink::Currency> TGXCalcDataLink::result(const Totals &t) const
 {
-    switch (m_column->CalcType) {
+    const TGXCalcType type = m_column->CalcType;
+    if (t.beyond > 0 && type != ctCount)
+        return std::nullopt;
+    switch (type) {
     case ctSum:
-        return corelink::Currency::fromRaw(t.sum);
-    case ctAveg:
-        return currencyDiv(corelink::Currency::fromRaw(t.sum), t.count);
+        if (t.sum > std::numeric_limits<qint64>::max() || t.sum < std::numeric_limits<qint64>::min())
+            return std::nullopt;
+        return corelink::Currency::fromRaw(qint64(t.sum));
+    case ctAveg: {
+        // An average of amounts is one; halves away from zero.
+        if (t.count <= 0)
+            return corelink::Currency {};
+        const __int128 q = t.sum / t.count;
+        const __int128 r = t.sum % t.count;
+        const bool up = 2 * (r < 0 ? -r : r) >= t.count;
+        return corelink::Currency::fromRaw(qint64(up ? (t.sum < 0 ? q - 1 : q + 1) : q));
+    }
     case ctCount:
         return corelink::Currency::fromRaw(t.count * corelink::Currency::Scale);
     case ctMax:
@@ -341,13 +368,13 @@ corelink::Currency TGXCalcDataLink::result(const Totals &t) const
     case ctNone:
         break;
     }
-    return {};
+    return corelink::Currency {};
 }
 
-corelink::Currency TGXCalcDataLink::value() const
+std::optional<corelink::Currency> TGXCalcDataLink::value() const
 {
     if (!m_valid || m_column->CalcType == ctNone)
-        return {};
+        return corelink::Currency {};
     platform::DataSet *ds = dataSet();
     if (!m_pending || !ds || (ds->State() != platform::dsEdit && ds->State() != platform::dsInsert))
         return result(m_totals);

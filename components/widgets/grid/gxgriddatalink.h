@@ -56,6 +56,9 @@ private:
     bool m_sparseMap = false;
 };
 
+// What a footer shows for a total beyond what money holds.
+inline const QString FooterTooLargeText = QStringLiteral("合计过大");
+
 // One per column: the footer value over all records of the dataset. A full pass over the
 // rows runs only when the rows change wholesale (open, refresh, filter, delete); an edit or
 // insert is folded in when it is posted, and the value shown while a record is being
@@ -66,8 +69,9 @@ public:
     explicit TGXCalcDataLink(TGXColumn *column);
     // Recomputes over every record.
     void SetCalcValue();
-    // The footer value now (the record being edited counted with its buffer).
-    corelink::Currency value() const;
+    // The footer value now (the record being edited counted with its buffer); none when
+    // it is beyond what money holds.
+    std::optional<corelink::Currency> value() const;
     // Records the value counts (the average's divisor), the edited record included.
     qint64 count() const;
     // Full passes over the rows so far (for tests and the benchmark).
@@ -84,22 +88,30 @@ protected:
     void UpdateData() override;
 
 private:
+    // A record's value: raw currency units, or one beyond what money holds.
+    struct Amount
+    {
+        qint64 raw = 0;
+        bool beyond = false;
+    };
     struct Totals
     {
-        qint64 sum = 0; // raw currency units
+        __int128 sum = 0; // raw currency units: no sum of amounts overflows it
         qint64 count = 0;
-        qint64 valued = 0; // records with a value: max and min skip NULL
+        qint64 valued = 0; // records with an amount: max and min skip NULL
+        qint64 beyond = 0; // records with a value beyond what money holds
         qint64 max = 0;
         qint64 min = 0;
     };
     void beginPending();
     bool applyPending();
-    // The stored (posted) value of a row, as raw currency units; none for null.
-    std::optional<qint64> storedValue(int row) const;
-    std::optional<qint64> bufferValue() const;
-    void add(Totals &t, std::optional<qint64> v) const;
-    void remove(Totals &t, std::optional<qint64> v, bool &needFull) const;
-    corelink::Currency result(const Totals &t) const;
+    static std::optional<Amount> amountOf(double value);
+    // The stored (posted) value of a row; none for null.
+    std::optional<Amount> storedValue(int row) const;
+    std::optional<Amount> bufferValue() const;
+    void add(Totals &t, std::optional<Amount> v) const;
+    void remove(Totals &t, std::optional<Amount> v, bool &needFull) const;
+    std::optional<corelink::Currency> result(const Totals &t) const;
     // The totals of every posted row but the one being edited (its old value may have been
     // the extreme, so the next one has to be found among the others).
     const Totals &totalsWithoutPending() const;
@@ -111,7 +123,7 @@ private:
     // An edit or insert in progress: the record's posted value and the row count before it.
     bool m_pending = false;
     bool m_pendingInsert = false;
-    std::optional<qint64> m_pendingOld;
+    std::optional<Amount> m_pendingOld;
     int m_pendingBase = 0;
     platform::TBookmarkStr m_pendingBookmark;
     // totalsWithoutPending(), found once per edit.

@@ -570,15 +570,17 @@ QString TTsCustomDBGrid::footerValueText(TGXColumn *column) const
 {
     if (!column || !column->ShowCalcValue() || column->CalcType == ctNone)
         return {};
-    const corelink::Currency value = column->CalcValue();
+    const std::optional<corelink::Currency> value = column->CalcValue();
+    if (!value)
+        return FooterTooLargeText;
     Field *field = column->GetField();
     if (field && !field->DisplayFormat().isEmpty())
-        return platform::FormatFloat(field->DisplayFormat(), value.toDouble());
+        return platform::FormatFloat(field->DisplayFormat(), value->toDouble());
     if (field
         && (field->DataType() == platform::ftFloat || field->DataType() == platform::ftCurrency
             || field->DataType() == platform::ftBCD))
-        return moneyValueText(value);
-    return platform::FloatToStr(value.toDouble());
+        return moneyValueText(*value);
+    return platform::FloatToStr(value->toDouble());
 }
 
 void TTsCustomDBGrid::drawFooterCell(QPainter &p, int dataCol, int row, QRect rect, TGridDrawState state, int margin)

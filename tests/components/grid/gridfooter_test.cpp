@@ -22,7 +22,7 @@ struct FooterForm : GridForm<>
         grid->SetFooterRowCount(1);
         grid->SetShowCalcRow(true);
     }
-    Currency value() const { return qty->CalcValue(); }
+    std::optional<Currency> value() const { return qty->CalcValue(); }
     // A key as the keyboard sends it: to the editor while it shows, else to the grid.
     void typeKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString &text)
     {
@@ -215,4 +215,57 @@ TEST(GridFooter, FooterTextAndParams)
     };
     f.grid->grab();
     EXPECT_GE(calls, 1);
+}
+
+// Sums beyond what money holds: the footer says so (never 0.00), and the Post
+// that saved the record does not raise; when the sum fits again it shows.
+TEST(GridFooter, SumBeyondTheMoneyTypeSaysSoAndPostsStillSave)
+{
+    FooterForm f(3); // 1.5, 3, 4.5
+    QStringList painted;
+    f.grid->OnGetFooterParams = [&](TTsCustomDBGrid &, int, int, TGXColumn *column, QFont &, TColor &, TAlignment &,
+                                    TGridDrawState, QString &text) {
+        if (column == f.qty)
+            painted.append(text);
+    };
+    auto shown = [&] {
+        painted.clear();
+        f.grid->grab();
+        EXPECT_FALSE(painted.isEmpty());
+        return painted.isEmpty() ? QString() : painted.last();
+    };
+    const struct
+    {
+        int recNo;
+        double qty;
+        const char *footer;
+    } steps[] = {
+        { 1, 500000000000000, "500000000000007.50" },
+        { 2, 500000000000000, "合计过大" }, // 1,000,000,000,000,004.5
+        { 3, 800000000000000, "合计过大" },
+        { 2, -500000000000000, "800000000000000.00" },
+        { 3, 4.5, "4.50" },
+        { 3, 1e16, "合计过大" }, // one amount beyond what money holds
+        { 3, 4.5, "4.50" },
+    };
+    for (const auto &s : steps) {
+        f.data.setRecNo(s.recNo);
+        f.setQty(s.qty);
+        EXPECT_EQ(f.grid->footerValueText(f.qty), QString::fromUtf8(s.footer)) << s.qty << " while edited";
+        EXPECT_NO_THROW(f.data.Post()) << s.qty;
+        EXPECT_EQ(f.data.State(), platform::dsBrowse);
+        EXPECT_DOUBLE_EQ(f.data.FieldByName(QStringLiteral("QTY"))->AsFloat(), s.qty);
+        EXPECT_EQ(f.grid->footerValueText(f.qty), QString::fromUtf8(s.footer)) << s.qty << " posted";
+        EXPECT_EQ(shown(), QString::fromUtf8(s.footer)) << s.qty << " painted";
+    }
+    // A full pass over the rows gives the same.
+    f.data.setRecNo(2);
+    f.setQty(900000000000000);
+    f.data.Post();
+    f.qty->calcDataLink()->SetCalcValue();
+    EXPECT_EQ(shown(), QStringLiteral("合计过大"));
+    // The average of amounts that fit always fits: 1,400,000,000,000,004.5 / 3.
+    f.qty->CalcType = ctAveg;
+    f.qty->calcDataLink()->SetCalcValue();
+    EXPECT_EQ(shown(), QStringLiteral("466666666666668.17"));
 }

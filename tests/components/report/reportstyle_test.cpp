@@ -109,6 +109,73 @@ TEST(ReportStyleTest, TableFooterSumsEachTablePartAndRestarts)
     EXPECT_EQ(e.engine.groupTableCount(), 3);
 }
 
+// One amount column of the given type; a null QVariant is a NULL.
+class AmountRows
+{
+public:
+    AmountRows(platform::TFieldType type, const QVariantList &amounts)
+    {
+        data.addField(QStringLiteral("NAME"), platform::ftString, 20);
+        data.addField(QStringLiteral("AMOUNT"), type, type == platform::ftString ? 20 : 0);
+        data.CreateDataSet();
+        for (qsizetype i = 0; i < amounts.size(); ++i)
+            data.AppendRecord({ QStringLiteral("r%1").arg(i + 1), amounts[i] });
+        data.First();
+    }
+    platform::MemDataSet data;
+    platform::DataSource source { &data };
+};
+
+// A total adds every row as it stands, nothing rounded first, also beyond what
+// a four-decimal amount holds.
+TEST(ReportStyleTest, SumsAddEveryRowExactly)
+{
+    const struct
+    {
+        const char *name;
+        QVariantList amounts;
+        const char *format;
+        const char *expected;
+    } cases[] = {
+        { "1,000 weighed lines", QVariantList(1000, 57.123456), "0.000", "57123.456" },
+        { "the same in two decimals", QVariantList(1000, 57.123456), "", "57123.46" },
+        { "half ten-thousandths and a NULL", { 0.00005, 0.00005, QVariant(), 0.00005 }, "0.00000", "0.00015" },
+        { "tenths that cancel", { 0.1, 0.2, -0.3 }, "0.0000", "0.0000" },
+        { "beyond the money type", { 465000000000000.0, 465000000000000.0 }, "", "930000000000000.00" },
+    };
+    for (const auto &c : cases) {
+        AmountRows rows(platform::ftFloat, c.amounts);
+        Engine e;
+        LayoutBuilder b = page();
+        CellSpec total = sumCell(QStringLiteral("求和(D.AMOUNT)"), 200);
+        total.displayFormat = QString::fromLatin1(c.format);
+        b.line(QStringLiteral("内容"), { fieldCell(QStringLiteral("D.NAME"), 100) });
+        b.line(QStringLiteral("总结"), { total });
+        const auto pages = e.run(b.take(), &rows.source);
+        ASSERT_FALSE(pages.isEmpty()) << c.name;
+        EXPECT_EQ(pages.last().last(), QString::fromLatin1(c.expected)) << c.name;
+    }
+}
+
+// A row whose value the total cannot read fails that total, naming the value,
+// until the total restarts; the other totals go on.
+TEST(ReportStyleTest, ASumOverAValueItCannotReadFailsNamingIt)
+{
+    AmountRows rows(platform::ftString,
+        { QStringLiteral("1.00"), QStringLiteral("2.00"), QStringLiteral("1,234.50"), QStringLiteral("3.00"), QVariant(),
+            QStringLiteral("4.00") });
+    Engine e;
+    LayoutBuilder b = page();
+    b.dataLine(3).tablePerPage(100);
+    b.line(QStringLiteral("内容"), { fieldCell(QStringLiteral("D.NAME"), 100) });
+    b.line(QStringLiteral("表尾"), { sumCell(QStringLiteral("求和(D.AMOUNT)"), 300) });
+    b.line(QStringLiteral("总结"), { sumCell(QStringLiteral("求和(D.AMOUNT)"), 300) });
+    const auto pages = e.run(b.take(), &rows.source);
+    ASSERT_EQ(pages.size(), 1);
+    const QString failed = QStringLiteral("D.AMOUNT 的值不是数字: '1,234.50'");
+    EXPECT_EQ(pages[0], QStringList({ "r1", "r2", "r3", failed, "r4", "r5", "r6", "7.00", failed }));
+}
+
 TEST(ReportStyleTest, NewTableFillsTheLastPartWithBlankRows)
 {
     SaleRows rows({ { "", "a", 1, 1 }, { "", "b", 1, 1 }, { "", "c", 1, 1 }, { "", "d", 1, 1 }, { "", "e", 1, 1 } });

@@ -1,10 +1,10 @@
-#include "userreport/formula/exactsum.h"
+#include "corelink/exactsum.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-using namespace userreport;
+using namespace corelink;
 
 namespace {
 

@@ -7,17 +7,19 @@
 // So a total is the same figure on both engines, read back as the double
 // nearest the exact sum, or as its exact decimal text.
 
+#include "corelink/corelink_export.h"
+
 #include <QString>
 #include <QVariant>
 
 #include <optional>
 
-namespace userreport {
+namespace corelink {
 
 // The value in ten-thousandths when it is one, up to the rounding of a double.
-std::optional<qint64> exactTenThousandths(double value);
+CORELINK_EXPORT std::optional<qint64> exactTenThousandths(double value);
 
-class ExactSum
+class CORELINK_EXPORT ExactSum
 {
 public:
     void add(qint64 value);
@@ -43,4 +45,8 @@ private:
     qint64 m_count = 0;
 };
 
-} // namespace userreport
+// Why a total fails over a value it cannot add: what holds the value (a field,
+// an expression) and the value's text.
+CORELINK_EXPORT QString notANumberText(const QString &what, const QString &value);
+
+} // namespace corelink

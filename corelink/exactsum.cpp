@@ -1,11 +1,11 @@
-#include "userreport/formula/exactsum.h"
+#include "corelink/exactsum.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 
-namespace userreport {
+namespace corelink {
 
 namespace {
 
@@ -193,4 +193,9 @@ QVariant ExactSum::quotient(qint64 divisor) const
     return QVariant(dividedText(text(), divisor).toDouble());
 }
 
-} // namespace userreport
+QString notANumberText(const QString &what, const QString &value)
+{
+    return QStringLiteral("%1 的值不是数字: '%2'").arg(what, value);
+}
+
+} // namespace corelink
