@@ -157,7 +157,7 @@ double headerAmount(const OpenBill &bill)
 // cashier is told. A definite answer came over a fresh connection, so the register stays on line.
 ServerSave settleLostAnswer(const OpenBill &bill, const BillIdentity &who, const BillStore &store, const QString &transaction)
 {
-    switch (FindServerCopy(bill, who, store, transaction)) {
+    switch (findServerCopy(bill, who, store, transaction)) {
     case ServerCopy::Committed:
         posdata::PosMessageBox(kAnswerLost + kOnServer, Information);
         return ServerSave::Saved;
@@ -301,7 +301,7 @@ std::optional<ServerCopy> askForBill(platform::Database &server, const QString &
 
 } // namespace
 
-ServerCopy FindServerCopy(const OpenBill &bill, const BillIdentity &who, const BillStore &store, const QString &transaction)
+ServerCopy findServerCopy(const OpenBill &bill, const BillIdentity &who, const BillStore &store, const QString &transaction)
 {
     if (!store.server)
         return ServerCopy::Unknown;
@@ -355,7 +355,7 @@ ServerCopy FindServerCopy(const OpenBill &bill, const BillIdentity &who, const B
     return found;
 }
 
-std::optional<BillIdentity> DrawFreeBillCode(const BillIdentity &taken, platform::Database *server,
+std::optional<BillIdentity> drawFreeBillCode(const BillIdentity &taken, platform::Database *server,
                                              platform::Database &local, int refused)
 {
     std::optional<QString> code;
@@ -405,7 +405,7 @@ SaveResult SaveBill(const OpenBill &bill, const BillIdentity &identity, const Bi
     const bool paidByCard = !toLocal && paidByStoredValue(bill);
     if (bill.saveUnconfirmed && !toLocal) {
         // The last save may have reached the server: it is asked before the bill is written again.
-        switch (FindServerCopy(bill, who, store, bill.unconfirmedTransaction)) {
+        switch (findServerCopy(bill, who, store, bill.unconfirmedTransaction)) {
         case ServerCopy::Committed:
             posdata::PosMessageBox(kOnServer, Information);
             storeSerial(who);
