@@ -29,6 +29,8 @@ public:
     TemporaryBook &operator=(const TemporaryBook &) = delete;
 
     platform::Database &db() const { return *m_db; }
+    const platform::Endpoint &endpoint() const { return m_endpoint; }
+    const QString &name() const { return m_name; }
 
 private:
     QTemporaryDir m_dir;
@@ -47,9 +49,9 @@ public:
     using Make = std::unique_ptr<Fixture> (*)(platform::Engine);
     explicit PerEngine(Make make) : m_make(make) {}
 
-    Fixture &get(const benchmark::State &state)
+    Fixture &get(const benchmark::State &state) { return get(engineOf(state)); }
+    Fixture &get(platform::Engine engine)
     {
-        const platform::Engine engine = engineOf(state);
         std::unique_ptr<Fixture> &slot = m_fixtures[engine == platform::Engine::SQLite ? 0 : 1];
         if (!slot) {
             if (!m_fixtures[0] && !m_fixtures[1])
