@@ -4,14 +4,13 @@
 // Each layer benchmark names its raw loop as its baseline.
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/temporarybook.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -25,35 +24,14 @@ const int kAppend = benchsupport::scaled(10000);
 const char *const kSchema = "create table Item (ItemID integer primary key, Code varchar(20) not null, "
                             "Name varchar(40), Price real, Stamp timestamp)";
 
-struct Bench
+std::unique_ptr<benchsupport::TemporaryBook> makeBench(Engine engine)
 {
-    std::unique_ptr<QTemporaryDir> dir;
-    Endpoint endpoint;
-    QString name;
-    std::unique_ptr<Database> db;
-};
-
-Bench makeBench(Engine engine)
-{
-    Bench b;
-    b.name = QStringLiteral("tavorbench_%1").arg(QCoreApplication::applicationPid());
-    if (engine == Engine::SQLite) {
-        b.dir = std::make_unique<QTemporaryDir>();
-        b.endpoint.directory = b.dir->path();
-    } else {
-        b.endpoint = ServerResolver().resolve(qEnvironmentVariable("TAVOR_TEST_PG"));
-        Database::dropDatabase(b.endpoint, b.name);
-    }
-    Database::createDatabase(b.endpoint, b.name);
-    b.db = std::make_unique<Database>();
-    b.db->setEndpoint(b.endpoint);
-    b.db->Params().setValue(QStringLiteral("DATABASE NAME"), b.name);
-    b.db->Open();
-    b.db->execSQL(QString::fromLatin1(kSchema));
-    b.db->execSQL(QStringLiteral("create table Target (ItemID integer primary key, Code varchar(20) not null, "
-                                 "Name varchar(40), Price real, Stamp timestamp)"));
-    b.db->StartTransaction();
-    QSqlQuery q(b.db->connection());
+    auto b = std::make_unique<benchsupport::TemporaryBook>(engine, QStringLiteral("tavorbench"));
+    b->db().execSQL(QString::fromLatin1(kSchema));
+    b->db().execSQL(QStringLiteral("create table Target (ItemID integer primary key, Code varchar(20) not null, "
+                                   "Name varchar(40), Price real, Stamp timestamp)"));
+    b->db().StartTransaction();
+    QSqlQuery q(b->db().connection());
     q.prepare(QStringLiteral("insert into Item values (?, ?, ?, ?, ?)"));
     const QString stamp = QStringLiteral("2024-03-01 10:00:00.000");
     for (int i = 0; i < kRows; ++i) {
@@ -65,42 +43,15 @@ Bench makeBench(Engine engine)
         q.exec();
     }
     q.finish();
-    b.db->Commit();
+    b->db().Commit();
     return b;
 }
 
-// Closed by the exit hook while Qt's SQL layer still exists; the PostgreSQL database goes with the run.
-std::unique_ptr<Bench> benches[2];
-
-void dropBenches()
-{
-    if (Bench *pg = benches[1].get()) {
-        pg->db.reset();
-        Database::dropDatabase(pg->endpoint, pg->name);
-    }
-    for (auto &b : benches)
-        b.reset();
-}
-
-Bench &bench(Engine engine)
-{
-    std::unique_ptr<Bench> &slot = benches[engine == Engine::SQLite ? 0 : 1];
-    if (!slot) {
-        if (!benches[0] && !benches[1])
-            benchsupport::atExit(dropBenches);
-        slot = std::make_unique<Bench>(makeBench(engine));
-    }
-    return *slot;
-}
-
-Engine engineOf(const benchmark::State &state)
-{
-    return state.range(0) == 0 ? Engine::SQLite : Engine::PostgreSQL;
-}
+benchsupport::PerEngine<benchsupport::TemporaryBook> benches(makeBench);
 
 void BM_RawOpenWalk(benchmark::State &state)
 {
-    Database &db = *bench(engineOf(state)).db;
+    Database &db = benches.get(state).db();
     for (auto _ : state) {
         QSqlQuery q(db.connection());
         q.setForwardOnly(true);
@@ -134,7 +85,7 @@ void BM_RawOpenWalk(benchmark::State &state)
 void BM_QueryOpenWalk(benchmark::State &state)
 {
     benchsupport::baseline(state, "BM_RawOpenWalk");
-    Database &db = *bench(engineOf(state)).db;
+    Database &db = benches.get(state).db();
     for (auto _ : state) {
         Query q(&db);
         q.setSQL(QStringLiteral("select ItemID, Code, Name, Price, Stamp from Item"));
@@ -155,7 +106,7 @@ void BM_QueryOpenWalk(benchmark::State &state)
 void BM_QueryLocate(benchmark::State &state)
 {
     benchsupport::baseline(state, "BM_RawLocate");
-    Database &db = *bench(engineOf(state)).db;
+    Database &db = benches.get(state).db();
     Query q(&db);
     q.setSQL(QStringLiteral("select ItemID, Code, Name, Price, Stamp from Item order by ItemID"));
     q.Open();
@@ -169,7 +120,7 @@ void BM_QueryLocate(benchmark::State &state)
 
 void BM_RawLocate(benchmark::State &state)
 {
-    Database &db = *bench(engineOf(state)).db;
+    Database &db = benches.get(state).db();
     const QString key = QStringLiteral("C%1").arg(kRows - 1);
     for (auto _ : state) {
         QSqlQuery q(db.connection());
@@ -204,7 +155,7 @@ bool appendedAll(benchmark::State &state, Database &db)
 
 void BM_RawAppend(benchmark::State &state)
 {
-    Database &db = *bench(engineOf(state)).db;
+    Database &db = benches.get(state).db();
     const QDateTime stamp(QDate(2024, 3, 1), QTime(10, 0));
     for (auto _ : state) {
         state.PauseTiming();
@@ -231,7 +182,7 @@ void BM_RawAppend(benchmark::State &state)
 void BM_TableAppend(benchmark::State &state)
 {
     benchsupport::baseline(state, "BM_RawAppend");
-    Database &db = *bench(engineOf(state)).db;
+    Database &db = benches.get(state).db();
     const QDateTime stamp(QDate(2024, 3, 1), QTime(10, 0));
     for (auto _ : state) {
         state.PauseTiming();

@@ -13,15 +13,12 @@
 
 #include "corelink/units.h"
 #include "platform/db/database.h"
-#include "platform/db/schemarunner.h"
-#include "platform/db/serverresolver.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <algorithm>
 #include "bench/support/benchsupport.h"
+#include "bench/support/temporarybook.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -44,40 +41,13 @@ public:
     std::optional<int> functionForKey(int) override { return std::nullopt; }
 };
 
-// A database of a schema on SQLite in a temporary directory or on the
-// PostgreSQL server of TAVOR_TEST_PG, dropped at the end.
-struct BenchDatabase
+// The account book or the register's own database, of its schema.
+std::unique_ptr<benchsupport::TemporaryBook> saleDatabase(platform::Engine engine, const QString &alias,
+                                                          const QString &schema)
 {
-    BenchDatabase(platform::Engine engine, const QString &alias, const QString &schema)
-    {
-        if (engine == platform::Engine::PostgreSQL) {
-            endpoint = platform::ServerResolver().resolve(qEnvironmentVariable("TAVOR_TEST_PG"));
-            name = QStringLiteral("bench_sale_%1_%2").arg(schema).arg(QCoreApplication::applicationPid());
-            if (platform::Database::databaseExists(endpoint, name))
-                platform::Database::dropDatabase(endpoint, name);
-        } else {
-            endpoint.directory = dir.path();
-            name = schema;
-        }
-        platform::SchemaRunner::createDatabase(endpoint, name, platform::SchemaRunner::defaultRoot(), schema);
-        db = std::make_unique<platform::Database>(alias);
-        db->setEndpoint(endpoint);
-        db->Params().setValue(QStringLiteral("DATABASE NAME"), name);
-        db->Open();
-    }
-    ~BenchDatabase()
-    {
-        db->Close();
-        db.reset();
-        if (!endpoint.isSQLite())
-            platform::Database::dropDatabase(endpoint, name);
-    }
-
-    QTemporaryDir dir;
-    platform::Endpoint endpoint;
-    QString name;
-    std::unique_ptr<platform::Database> db;
-};
+    const QString name = QStringLiteral("bench_sale_%1").arg(schema);
+    return std::make_unique<benchsupport::TemporaryBook>(engine, name, schema, alias);
+}
 
 QString commodityCode(int i)
 {
@@ -114,11 +84,6 @@ void report(benchmark::State &state, std::vector<double> &us)
     state.counters["p99_us"] = us[std::min(us.size() - 1, size_t(double(us.size()) * 0.99))];
 }
 
-platform::Engine engineOf(benchmark::State &state)
-{
-    return state.range(0) == 1 ? platform::Engine::PostgreSQL : platform::Engine::SQLite;
-}
-
 // Each engine, with the catalogue as a bulk load leaves it (analysed 0) and
 // after ANALYZE (analysed 1).
 void enginesAndStatistics(benchmark::internal::Benchmark *b)
@@ -143,18 +108,18 @@ double scannedUnits(const posfront::OpenBill &bill)
 
 void scanToLine(benchmark::State &state, bool queryOnly)
 {
-    const platform::Engine engine = engineOf(state);
+    const platform::Engine engine = benchsupport::engineOf(state);
     corelink::UnitScope units;
     posdata::registerLocalProcedures();
-    BenchDatabase local(engine, posdata::dbLocalAlias(), QStringLiteral("tavorpos"));
-    fillCatalogue(*local.db);
+    const auto local = saleDatabase(engine, posdata::dbLocalAlias(), QStringLiteral("tavorpos"));
+    fillCatalogue(local->db());
     if (state.range(1) == 1)
-        local.db->execSQL(QStringLiteral("ANALYZE"));
+        local->db().execSQL(QStringLiteral("ANALYZE"));
     posdata::bOnline = false;
     QuietHost host;
     NoKeys keys;
     posfront::SaleController controller(host, keys);
-    controller.lookup.local = local.db.get();
+    controller.lookup.local = &local->db();
     // A register sells under a bill code; without one every scan is refused before the look-up.
     const QString savedCode = posdata::asBillCode;
     posdata::asBillCode = QStringLiteral("00100100120261215001");
@@ -167,7 +132,7 @@ void scanToLine(benchmark::State &state, bool queryOnly)
         clock.start();
         if (queryOnly) {
             const posdata::SqlCall call = posdata::FetchCommmodityDataCall(engine, code, QStringLiteral("F"), QDate::currentDate());
-            QSqlQuery q = posdata::runSqlCall(*local.db, call);
+            QSqlQuery q = posdata::runSqlCall(local->db(), call);
             if (!benchsupport::did(state, q.next(), "the catalogue query found no commodity"))
                 break;
         } else {
@@ -211,11 +176,11 @@ int bookRows(platform::Database &book, const char *table, const QString &billCod
 
 void BM_SaveBill20Lines(benchmark::State &state)
 {
-    const platform::Engine engine = engineOf(state);
+    const platform::Engine engine = benchsupport::engineOf(state);
     corelink::UnitScope units;
     posdata::registerLocalProcedures();
-    BenchDatabase server(engine, posdata::dbServerAlias(), QStringLiteral("accountbook"));
-    BenchDatabase local(engine, posdata::dbLocalAlias(), QStringLiteral("tavorpos"));
+    const auto server = saleDatabase(engine, posdata::dbServerAlias(), QStringLiteral("accountbook"));
+    const auto local = saleDatabase(engine, posdata::dbLocalAlias(), QStringLiteral("tavorpos"));
     posdata::bOnline = true;
     posfront::OpenBill bill;
     bill.dtBillTime = QDateTime::currentDateTime();
@@ -233,8 +198,8 @@ void BM_SaveBill20Lines(benchmark::State &state)
     }
     bill.payments.push_back({ 1, posfront::ptCash, QString(), bill.dAmountDue, 0 });
     posfront::BillStore store;
-    store.server = server.db.get();
-    store.local = local.db.get();
+    store.server = &server->db();
+    store.local = &local->db();
     posfront::BillIdentity who { QString(), 1, 1, 1, 1, 1, 0 };
     std::vector<double> us;
     QElapsedTimer clock;
@@ -251,9 +216,9 @@ void BM_SaveBill20Lines(benchmark::State &state)
                 "the bill was not saved on the account book"))
             break;
         // The book holds the bill once, with its 20 lines and its payment.
-        if (!benchsupport::did(state, bookRows(*server.db, "PosComputerBill", who.billCode) == 1
-                    && bookRows(*server.db, "PosComputerBillDetail", who.billCode) == 20
-                    && bookRows(*server.db, "MoneyDetail", who.billCode) == 1,
+        if (!benchsupport::did(state, bookRows(server->db(), "PosComputerBill", who.billCode) == 1
+                    && bookRows(server->db(), "PosComputerBillDetail", who.billCode) == 20
+                    && bookRows(server->db(), "MoneyDetail", who.billCode) == 1,
                 "the account book does not hold the bill with its 20 lines and payment"))
             break;
     }

@@ -10,19 +10,17 @@
 #include "pos/data/posglobals.h"
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/temporarybook.h"
 #include "platform/db/database.h"
-#include "platform/db/schemarunner.h"
 #include "platform/db/serverresolver.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
@@ -36,78 +34,21 @@ constexpr int kUnitsPerCommodity = 2;
 const int kBills = benchsupport::scaled(2000);
 constexpr int kLinesPerBill = 5;
 
-struct Side
-{
-    Endpoint endpoint;
-    QString name;
-    std::unique_ptr<Database> db;
-};
-
+// The register's local database and the account book it downloads from and uploads to.
 struct Fixture
 {
-    std::unique_ptr<QTemporaryDir> dir;
-    Side book;
-    Side local;
+    explicit Fixture(Engine engine)
+        : local(Engine::SQLite, QStringLiteral("TavorPos"), QStringLiteral("tavorpos"))
+        , book(engine, QStringLiteral("tavorbench_book"), QStringLiteral("accountbook"))
+    {
+    }
+
+    benchsupport::TemporaryBook local;
+    benchsupport::TemporaryBook book;
     QPair<qint64, int> catalogue; // commodities, units of each
 };
 
-QString schemaRoot()
-{
-    return SchemaRunner::defaultRoot();
-}
-
-void openSide(Side &s, const QString &schema)
-{
-    if (!s.endpoint.isSQLite())
-        Database::dropDatabase(s.endpoint, s.name);
-    SchemaRunner::createDatabase(s.endpoint, s.name, schemaRoot(), schema);
-    s.db = std::make_unique<Database>();
-    s.db->setEndpoint(s.endpoint);
-    s.db->Params().setValue(QStringLiteral("DATABASE NAME"), s.name);
-    s.db->Open();
-}
-
-// Closed by the exit hook while Qt's SQL layer still exists; the PostgreSQL book goes with the run.
-std::unique_ptr<Fixture> fixtures[2];
-
-void dropFixtures()
-{
-    if (Fixture *pg = fixtures[1].get(); pg && pg->book.db) {
-        const Endpoint ep = pg->book.endpoint;
-        const QString name = pg->book.name;
-        pg->book.db.reset();
-        Database::dropDatabase(ep, name);
-    }
-    for (auto &f : fixtures)
-        f.reset();
-}
-
-Fixture &fixture(Engine engine)
-{
-    std::unique_ptr<Fixture> &slot = fixtures[engine == Engine::SQLite ? 0 : 1];
-    if (slot)
-        return *slot;
-    if (!fixtures[0] && !fixtures[1])
-        benchsupport::atExit(dropFixtures);
-    slot = std::make_unique<Fixture>();
-    Fixture &f = *slot;
-    f.dir = std::make_unique<QTemporaryDir>();
-    f.local.endpoint.engine = Engine::SQLite;
-    f.local.endpoint.directory = f.dir->filePath(QStringLiteral("local"));
-    QDir().mkpath(f.local.endpoint.directory);
-    f.local.name = QStringLiteral("TavorPos");
-    openSide(f.local, QStringLiteral("tavorpos"));
-    if (engine == Engine::SQLite) {
-        f.book.endpoint.engine = Engine::SQLite;
-        f.book.endpoint.directory = f.dir->filePath(QStringLiteral("book"));
-        QDir().mkpath(f.book.endpoint.directory);
-    } else {
-        f.book.endpoint = ServerResolver().resolve(qEnvironmentVariable("TAVOR_TEST_PG"));
-    }
-    f.book.name = QStringLiteral("tavorbench_book_%1").arg(QCoreApplication::applicationPid());
-    openSide(f.book, QStringLiteral("accountbook"));
-    return f;
-}
+benchsupport::PerEngine<Fixture> fixtures([](Engine engine) { return std::make_unique<Fixture>(engine); });
 
 // `commodities` commodities of `unitsPerCommodity` units each, made by the engine itself.
 void fillCatalogue(Database &book, qint64 commodities, int unitsPerCommodity)
@@ -147,18 +88,13 @@ bool catalogueArrived(Database &local, qint64 commodities, int unitsPerCommodity
     return rowCount(local, "Commodity") == commodities && rowCount(local, "CommodityUnit") == commodities * unitsPerCommodity;
 }
 
-Engine engineOf(const benchmark::State &state)
-{
-    return state.range(0) == 0 ? Engine::SQLite : Engine::PostgreSQL;
-}
-
 // The book's catalogue as a benchmark wants it, refilled when another left it otherwise.
 Fixture &catalogue(Engine engine, qint64 commodities = kCommodities, int unitsPerCommodity = kUnitsPerCommodity)
 {
-    Fixture &f = fixture(engine);
+    Fixture &f = fixtures.get(engine);
     const QPair<qint64, int> wanted(commodities, unitsPerCommodity);
     if (f.catalogue != wanted) {
-        fillCatalogue(*f.book.db, commodities, unitsPerCommodity);
+        fillCatalogue(f.book.db(), commodities, unitsPerCommodity);
         f.catalogue = wanted;
     }
     return f;
@@ -167,14 +103,14 @@ Fixture &catalogue(Engine engine, qint64 commodities = kCommodities, int unitsPe
 void BM_DownloadBaseData(benchmark::State &state)
 {
     benchsupport::baseline(state, "BM_PlainPreparedCopy");
-    Fixture &f = catalogue(engineOf(state));
+    Fixture &f = catalogue(benchsupport::engineOf(state));
     for (auto _ : state) {
-        posdata::TBaseDataDownload download(*f.book.db, *f.local.db);
+        posdata::TBaseDataDownload download(f.book.db(), f.local.db());
         download.AccType = 2;
         if (!benchsupport::did(state, download.DownloadBaseData(false), "download failed"))
             break;
         state.PauseTiming();
-        const bool arrived = catalogueArrived(*f.local.db, kCommodities, kUnitsPerCommodity);
+        const bool arrived = catalogueArrived(f.local.db(), kCommodities, kUnitsPerCommodity);
         state.ResumeTiming();
         if (!benchsupport::did(state, arrived, "the local database does not hold every commodity and unit"))
             break;
@@ -186,7 +122,7 @@ void BM_DownloadBaseData(benchmark::State &state)
 // insert each, raw values, one local transaction.
 void BM_PlainPreparedCopy(benchmark::State &state)
 {
-    Fixture &f = catalogue(engineOf(state));
+    Fixture &f = catalogue(benchsupport::engineOf(state));
     const QList<QPair<QString, QString>> copies = {
         {QStringLiteral("select CommodityID,Code,Abbreviation,name,kind,Closed,CostMeansTypeID,Factory,Spec,StorePlace,"
                         "PYASSIST from commodity"),
@@ -196,8 +132,8 @@ void BM_PlainPreparedCopy(benchmark::State &state)
          QStringLiteral("insert into CommodityUnit (UnitID,CommodityID,UnitName,SPrice,BarCode,Rate,WeightCode,VipPrice) "
                         "values (?,?,?,?,?,?,?,?)")}};
     for (auto _ : state) {
-        QSqlDatabase local = f.local.db->connection();
-        QSqlDatabase book = f.book.db->connection();
+        QSqlDatabase local = f.local.db().connection();
+        QSqlDatabase book = f.book.db().connection();
         local.transaction();
         QSqlQuery(local).exec(QStringLiteral("delete from CommodityUnit"));
         QSqlQuery(local).exec(QStringLiteral("delete from Commodity"));
@@ -232,13 +168,13 @@ void BM_PlainPreparedCopy(benchmark::State &state)
 void BM_DownloadPeakMemory(benchmark::State &state)
 {
     const qint64 rows = state.range(1);
-    Fixture &f = catalogue(engineOf(state), rows / 2, 1);
+    Fixture &f = catalogue(benchsupport::engineOf(state), rows / 2, 1);
     double peak = 0;
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAVOR_BENCH_DOWNLOAD_INTO"),
-            QStringList({ QString::number(state.range(0)), f.book.endpoint.directory, f.book.name, f.local.endpoint.directory })
+            QStringList({ QString::number(state.range(0)), f.book.endpoint().directory, f.book.name(), f.local.endpoint().directory })
                 .join(u'\n'));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
@@ -328,14 +264,14 @@ void addOfflineBills(Database &local)
 
 void BM_UploadLocalData(benchmark::State &state)
 {
-    Fixture &f = fixture(engineOf(state));
+    Fixture &f = fixtures.get(state);
     posdata::bOnline = true;
     for (auto _ : state) {
         state.PauseTiming();
-        f.book.db->execSQL(QStringLiteral("delete from PosComputerBill"));
-        addOfflineBills(*f.local.db);
+        f.book.db().execSQL(QStringLiteral("delete from PosComputerBill"));
+        addOfflineBills(f.local.db());
         state.ResumeTiming();
-        posdata::TBillUpload upload(*f.book.db, *f.local.db);
+        posdata::TBillUpload upload(f.book.db(), f.local.db());
         upload.FilialeID = 1;
         upload.StoreID = 1;
         upload.LockAccountBook = [] { return true; };
@@ -344,10 +280,10 @@ void BM_UploadLocalData(benchmark::State &state)
         state.PauseTiming();
         // Every bill, line and payment is on the server and none is left on the register.
         const auto count = rowCount;
-        const bool arrived = count(*f.book.db, "PosComputerBill") == kBills
-            && count(*f.book.db, "PosComputerBillDetail") == kBills * kLinesPerBill
-            && count(*f.book.db, "MoneyDetail") == kBills && count(*f.local.db, "PosComputerBill") == 0
-            && count(*f.local.db, "PosComputerBillDetail") == 0;
+        const bool arrived = count(f.book.db(), "PosComputerBill") == kBills
+            && count(f.book.db(), "PosComputerBillDetail") == kBills * kLinesPerBill
+            && count(f.book.db(), "MoneyDetail") == kBills && count(f.local.db(), "PosComputerBill") == 0
+            && count(f.local.db(), "PosComputerBillDetail") == 0;
         state.ResumeTiming();
         if (!benchsupport::did(state, arrived, "the server does not hold every bill, line and payment once"))
             break;

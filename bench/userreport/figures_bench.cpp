@@ -5,17 +5,15 @@
 // PostgreSQL too when TAVOR_TEST_PG names a server.
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/temporarybook.h"
 #include "platform/db/database.h"
-#include "platform/db/schemarunner.h"
 #include "tests/userreport/reportenginefixture.h"
 #include "userreport/business/businessbinding.h"
 #include "userreport/formula/functionlibrary.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QHash>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <cmath>
 #include <memory>
 
@@ -41,10 +39,14 @@ QString code(int i)
 
 struct Book
 {
-    std::unique_ptr<QTemporaryDir> dir;
-    Endpoint endpoint;
-    QString name;
-    std::unique_ptr<Database> db;
+    explicit Book(Engine engine)
+        : book(engine, QStringLiteral("tavorbench_figures"), QStringLiteral("accountbook"))
+        , db(&book.db())
+    {
+    }
+
+    benchsupport::TemporaryBook book;
+    Database *db;
     QHash<QString, double> mayByCommodity; // the month summed by one statement
 };
 
@@ -75,46 +77,17 @@ void fillLines(Database &db)
 
 std::unique_ptr<Book> makeBook(Engine engine)
 {
-    auto b = std::make_unique<Book>();
-    b->name = QStringLiteral("tavorbench_figures_%1").arg(QCoreApplication::applicationPid());
-    if (engine == Engine::SQLite) {
-        b->dir = std::make_unique<QTemporaryDir>();
-        b->endpoint.directory = b->dir->path();
-    } else {
-        b->endpoint = ServerResolver().resolve(qEnvironmentVariable("TAVOR_TEST_PG"));
-        Database::dropDatabase(b->endpoint, b->name);
-    }
-    SchemaRunner::createDatabase(b->endpoint, b->name, SchemaRunner::defaultRoot(), QStringLiteral("accountbook"));
-    b->db = std::make_unique<Database>();
-    b->db->setEndpoint(b->endpoint);
-    b->db->Params().setValue(QStringLiteral("DATABASE NAME"), b->name);
-    b->db->Open();
+    auto b = std::make_unique<Book>(engine);
     fillLines(*b->db);
     b->db->execSQL(engine == Engine::SQLite ? QStringLiteral("analyze") : QStringLiteral("analyze SaleDetailLine"));
     return b;
 }
 
-std::unique_ptr<Book> books[2];
-
-void dropBooks()
-{
-    if (Book *pg = books[1].get()) {
-        pg->db.reset();
-        Database::dropDatabase(pg->endpoint, pg->name);
-    }
-    for (auto &b : books)
-        b.reset();
-}
+benchsupport::PerEngine<Book> books(makeBook);
 
 Book &book(const benchmark::State &state)
 {
-    std::unique_ptr<Book> &slot = books[state.range(0) == 0 ? 0 : 1];
-    if (!slot) {
-        if (!books[0] && !books[1])
-            benchsupport::atExit(dropBooks);
-        slot = makeBook(state.range(0) == 0 ? Engine::SQLite : Engine::PostgreSQL);
-    }
-    return *slot;
+    return books.get(state);
 }
 
 // The month summed by commodity in one statement: what each row's figure must show.

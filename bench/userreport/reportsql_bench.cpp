@@ -5,6 +5,7 @@
 // SQLite always; PostgreSQL too when TAVOR_TEST_PG names a server.
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/temporarybook.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/schemarunner.h"
@@ -14,10 +15,8 @@
 #include "userreport/sql/reportrunner.h"
 #include "userreport/sql/sqlgenerator.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <memory>
 
 using namespace platform;
@@ -40,10 +39,14 @@ const char *const kHandWritten
 
 struct Bench
 {
-    std::unique_ptr<QTemporaryDir> dir;
-    Endpoint endpoint;
-    QString name;
-    std::unique_ptr<Database> db;
+    explicit Bench(Engine engine)
+        : book(engine, QStringLiteral("tavorbench_report"), QStringLiteral("accountbook"))
+        , db(&book.db())
+    {
+    }
+
+    benchsupport::TemporaryBook book;
+    Database *db;
     std::unique_ptr<DatabaseColumnCatalogue> catalogue;
     std::unique_ptr<ReportStatementRunner> runner;
     RecordingMessages messages;
@@ -108,22 +111,9 @@ void fillSales(Database &db)
 
 std::unique_ptr<Bench> makeBench(Engine engine)
 {
-    auto b = std::make_unique<Bench>();
-    b->name = QStringLiteral("tavorbench_report_%1").arg(QCoreApplication::applicationPid());
-    if (engine == Engine::SQLite) {
-        b->dir = std::make_unique<QTemporaryDir>();
-        b->endpoint.directory = b->dir->path();
-    } else {
-        b->endpoint = ServerResolver().resolve(qEnvironmentVariable("TAVOR_TEST_PG"));
-        Database::dropDatabase(b->endpoint, b->name);
-    }
-    const QString root = SchemaRunner::defaultRoot();
-    SchemaRunner::createDatabase(b->endpoint, b->name, root, QStringLiteral("accountbook"));
-    b->db = std::make_unique<Database>();
-    b->db->setEndpoint(b->endpoint);
-    b->db->Params().setValue(QStringLiteral("DATABASE NAME"), b->name);
-    b->db->Open();
-    SchemaRunner::runScriptFile(*b->db, QDir(root).filePath(QStringLiteral("demo/accountbook.sql")));
+    auto b = std::make_unique<Bench>(engine);
+    const QString demo = QDir(SchemaRunner::defaultRoot()).filePath(QStringLiteral("demo/accountbook.sql"));
+    SchemaRunner::runScriptFile(*b->db, demo);
     fillSales(*b->db);
     b->catalogue = std::make_unique<DatabaseColumnCatalogue>(*b->db);
     b->runner = std::make_unique<ReportStatementRunner>(*b->db);
@@ -132,36 +122,18 @@ std::unique_ptr<Bench> makeBench(Engine engine)
     return b;
 }
 
-std::unique_ptr<Bench> benches[2];
-
-void dropBenches()
-{
-    if (Bench *pg = benches[1].get()) {
-        pg->runner.reset();
-        pg->db.reset();
-        Database::dropDatabase(pg->endpoint, pg->name);
-    }
-    for (auto &b : benches)
-        b.reset();
-}
+benchsupport::PerEngine<Bench> benches(makeBench);
 
 Bench &bench(const benchmark::State &state)
 {
-    const Engine engine = state.range(0) == 0 ? Engine::SQLite : Engine::PostgreSQL;
-    std::unique_ptr<Bench> &slot = benches[engine == Engine::SQLite ? 0 : 1];
-    if (!slot) {
-        if (!benches[0] && !benches[1])
-            benchsupport::atExit(dropBenches);
-        slot = makeBench(engine);
-    }
-    return *slot;
+    return benches.get(state);
 }
 
 void BM_HandWrittenQuery(benchmark::State &state)
 {
     Bench &b = bench(state);
     for (auto _ : state) {
-        Query q(b.db.get());
+        Query q(b.db);
         q.setSQL(QString::fromLatin1(kHandWritten));
         q.ParamByName(QStringLiteral("since")).setValue(QDate(2024, 1, 1));
         q.Open();

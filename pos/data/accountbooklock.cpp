@@ -59,7 +59,7 @@ bool LockAccountBook(platform::Database &concourse, const QString &mode, bool ta
     }
 }
 
-bool ConfirmAccountBookShare(platform::Database &concourse)
+bool confirmAccountBookShare(platform::Database &concourse)
 {
     try {
         const QString computer = currentComputerNoIP();

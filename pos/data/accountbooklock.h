@@ -37,6 +37,6 @@ bool LockAccountBook(platform::Database &concourse, const QString &mode, bool ta
 // iAccountBooksID holds ACCSHARE. A row that went (the server clears the lock
 // table when it starts) is taken again, with the warnings shown, and refused
 // while another holder has the book exclusively. True when the lock holds.
-bool ConfirmAccountBookShare(platform::Database &concourse);
+bool confirmAccountBookShare(platform::Database &concourse);
 
 } // namespace posdata

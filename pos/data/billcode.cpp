@@ -311,7 +311,7 @@ int GetMaxBillSerial(int classId, int operatorId)
     return maximum;
 }
 
-bool TillSoldElsewhereToday()
+bool tillSoldElsewhereToday()
 {
     if (!bOnline)
         return false;

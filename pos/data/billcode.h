@@ -103,7 +103,7 @@ int GetMaxBillSerial(int classId, int operatorId);
 // On line: the server holds bills of this till for today with a serial above any this
 // register rang up or stored for the same shift and cashier, so another register uses the same
 // till number. Database errors propagate.
-bool TillSoldElsewhereToday();
+bool tillSoldElsewhereToday();
 // Stores the serial as the last one of (dtBusinessDate, shift, cashier) in the
 // local database, inside the caller's transaction; nothing while a loaded
 // bill is being saved. Errors propagate.

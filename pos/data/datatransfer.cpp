@@ -67,7 +67,7 @@ bool UploadLocalData(TDtMdStartUp &module, TransferProgress *progress, int *sent
     upload.LockAccountBook = [&module] {
         return LockAccountBook(module.DbDataSet, QStringLiteral("ACCSHARE"), true, true);
     };
-    upload.ConfirmAccountBookLock = [&module] { return ConfirmAccountBookShare(module.DbDataSet); };
+    upload.ConfirmAccountBookLock = [&module] { return confirmAccountBookShare(module.DbDataSet); };
     const bool done = upload.UploadLocalData();
     if (sent)
         *sent = upload.billsSent() + upload.billsFoundOnServer() + upload.cashRowsSent();

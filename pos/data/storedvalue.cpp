@@ -8,7 +8,7 @@ const QString kStoredValueShort = QStringLiteral("储值卡余额不足!");
 const QString kStoredValueOffline = QStringLiteral("单机模式下不能用储值卡!");
 const QString kStoredValueCardUnusable = QStringLiteral("该会员卡不能使用，储值卡付款已取消！");
 
-QDate CardDay(const QVariant &v)
+QDate cardDay(const QVariant &v)
 {
     if (v.isNull())
         return {};
@@ -17,10 +17,10 @@ QDate CardDay(const QVariant &v)
     return v.toDate();
 }
 
-std::optional<QString> CardRefusal(const QVariant &validTo, const QVariant &built, int state, const QDate &today)
+std::optional<QString> cardRefusal(const QVariant &validTo, const QVariant &built, int state, const QDate &today)
 {
-    const QDate to = CardDay(validTo);
-    const QDate from = CardDay(built);
+    const QDate to = cardDay(validTo);
+    const QDate from = cardDay(built);
     if (to.isValid() && to < today)
         return QStringLiteral("该会员卡已过期！");
     if (from.isValid() && from > today)
@@ -52,7 +52,7 @@ void BookStoredValuePayment(platform::Database &book, int vipId, corelink::Curre
     QSqlQuery q = book.run(QStringLiteral("select ISVALIDIT, VALIDITYTO, BUILDDATE from VIP where VIPID = :v"), card);
     if (!q.next())
         return; // the book refuses a movement for no card itself
-    const std::optional<QString> refusal = CardRefusal(q.value(1), q.value(2), q.value(0).toInt(), when.date());
+    const std::optional<QString> refusal = cardRefusal(q.value(1), q.value(2), q.value(0).toInt(), when.date());
     q.finish();
     if (refusal)
         throw StoredValueCardRefused(refusal->isEmpty() ? kStoredValueCardUnusable : *refusal);

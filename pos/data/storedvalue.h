@@ -23,19 +23,19 @@ extern const QString kStoredValueShort;
 extern const QString kStoredValueOffline;
 
 // The day of a card's date column as either engine returns it (NULL: none).
-QDate CardDay(const QVariant &v);
+QDate cardDay(const QVariant &v);
 
 // A card that is not valid on a day: expired, not yet issued, stopped, lost, or
 // in a state the register does not know. Nullopt for a valid card, else the text
 // the cashier is shown (empty for an unknown state, which is refused silently).
-std::optional<QString> CardRefusal(const QVariant &validTo, const QVariant &built, int state, const QDate &today);
+std::optional<QString> cardRefusal(const QVariant &validTo, const QVariant &built, int state, const QDate &today);
 
 // What it says when a card in a state it does not know is refused at the save: the payment
 // comes off the bill then, and the cashier must know why.
 extern const QString kStoredValueCardUnusable;
 
 // The book refused to charge a card that is not valid any more; the text is
-// CardRefusal's, or kStoredValueCardUnusable for a state the register does not know.
+// cardRefusal's, or kStoredValueCardUnusable for a state the register does not know.
 class StoredValueCardRefused : public platform::Exception
 {
 public:

@@ -7,13 +7,14 @@
 #include "pos/data/posfunctions.h"
 #include "pos/data/poshost.h"
 #include "pos/data/posglobals.h"
-#include "pos/data/servertransaction.h"
+#include "pos/data/billwriter.h"
 #include "pos/data/storedvalue.h"
 
 #include "corelink/dberrorhandler.h"
 #include "corelink/edition.h"
 #include "platform/db/database.h"
 #include "platform/db/engineerror.h"
+#include "platform/db/transactionstate.h"
 #include "platform/ui/runaside.h"
 
 #include <QDeadlineTimer>
@@ -156,7 +157,7 @@ double headerAmount(const OpenBill &bill)
 // cashier is told. A definite answer came over a fresh connection, so the register stays on line.
 ServerSave settleLostAnswer(const OpenBill &bill, const BillIdentity &who, const BillStore &store, const QString &transaction)
 {
-    switch (FindServerCopy(bill, who, store, transaction)) {
+    switch (findServerCopy(bill, who, store, transaction)) {
     case ServerCopy::Committed:
         posdata::PosMessageBox(kAnswerLost + kOnServer, Information);
         return ServerSave::Saved;
@@ -204,7 +205,7 @@ ServerSave saveOnServer(const OpenBill &bill, BillIdentity &who, const BillStore
             writeBill(*store.server, bill, who, Target::Server, false);
             // Noted before the COMMIT: its outcome is asked of the transaction, not of rows a
             // COMMIT still running has not made visible yet.
-            transaction = posdata::currentTransaction(*store.server);
+            transaction = platform::currentTransaction(*store.server);
             // From here on a failure may have come after the server committed.
             commitSent = true;
             if (store.atServerCommit)
@@ -277,17 +278,17 @@ std::optional<ServerCopy> askForBill(platform::Database &server, const QString &
                                      const QDateTime &time, const QString &transaction)
 {
     if (!transaction.isEmpty()) {
-        switch (posdata::transactionState(server, transaction)) {
-        case posdata::TransactionState::Committed:
+        switch (platform::transactionState(server, transaction)) {
+        case platform::TransactionState::Committed:
             // After a crash the id may be another bill's: only the bill's own row, stamped with
             // it, says this one committed (asked after the state, so a COMMIT that just ended shows).
             return posdata::billWrittenBy(server, code, transaction) ? ServerCopy::Committed : ServerCopy::Absent;
-        case posdata::TransactionState::Aborted:
-        case posdata::TransactionState::Unissued:
+        case platform::TransactionState::Aborted:
+        case platform::TransactionState::Unissued:
             return ServerCopy::Absent;
-        case posdata::TransactionState::InProgress:
+        case platform::TransactionState::InProgress:
             return std::nullopt;
-        case posdata::TransactionState::Unknown:
+        case platform::TransactionState::Unknown:
             return posdata::billWrittenBy(server, code, transaction) ? ServerCopy::Committed : ServerCopy::Unknown;
         }
     }
@@ -300,7 +301,7 @@ std::optional<ServerCopy> askForBill(platform::Database &server, const QString &
 
 } // namespace
 
-ServerCopy FindServerCopy(const OpenBill &bill, const BillIdentity &who, const BillStore &store, const QString &transaction)
+ServerCopy findServerCopy(const OpenBill &bill, const BillIdentity &who, const BillStore &store, const QString &transaction)
 {
     if (!store.server)
         return ServerCopy::Unknown;
@@ -354,7 +355,7 @@ ServerCopy FindServerCopy(const OpenBill &bill, const BillIdentity &who, const B
     return found;
 }
 
-std::optional<BillIdentity> DrawFreeBillCode(const BillIdentity &taken, platform::Database *server,
+std::optional<BillIdentity> drawFreeBillCode(const BillIdentity &taken, platform::Database *server,
                                              platform::Database &local, int refused)
 {
     std::optional<QString> code;
@@ -404,7 +405,7 @@ SaveResult SaveBill(const OpenBill &bill, const BillIdentity &identity, const Bi
     const bool paidByCard = !toLocal && paidByStoredValue(bill);
     if (bill.saveUnconfirmed && !toLocal) {
         // The last save may have reached the server: it is asked before the bill is written again.
-        switch (FindServerCopy(bill, who, store, bill.unconfirmedTransaction)) {
+        switch (findServerCopy(bill, who, store, bill.unconfirmedTransaction)) {
         case ServerCopy::Committed:
             posdata::PosMessageBox(kOnServer, Information);
             storeSerial(who);

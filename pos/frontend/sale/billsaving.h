@@ -71,7 +71,7 @@ constexpr int CommitCheckLimitMs = 8000;
 // After `refused` codes were refused the draw skips 2^(refused-1)-1 serials more: another
 // register sending its bills under the same till number takes the next codes as they are drawn.
 // Nullopt when the serials are used up or the databases cannot be read.
-std::optional<BillIdentity> DrawFreeBillCode(const BillIdentity &taken, platform::Database *server,
+std::optional<BillIdentity> drawFreeBillCode(const BillIdentity &taken, platform::Database *server,
                                              platform::Database &local, int refused = 1);
 
 // Return tag of a bill: 1 sale, 2 return, -3 test; hung bills negative.
@@ -100,7 +100,7 @@ enum class ServerCopy { Committed, Absent, Unknown };
 // when no connection answers, the COMMIT does not end within the checks, or a different bill
 // has the code. The window keeps painting meanwhile; after a definite answer the sale's own
 // connection is opened afresh.
-ServerCopy FindServerCopy(const OpenBill &bill, const BillIdentity &who, const BillStore &store,
+ServerCopy findServerCopy(const OpenBill &bill, const BillIdentity &who, const BillStore &store,
                           const QString &transaction);
 
 // Saves the bill (toLocal: always locally, as a hung bill). A server failure

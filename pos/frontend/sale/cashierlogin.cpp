@@ -139,7 +139,7 @@ void CashierLogin::warnOfTwinTill()
 {
     bool twin = false;
     try {
-        twin = posdata::TillSoldElsewhereToday();
+        twin = posdata::tillSoldElsewhereToday();
     } catch (const std::exception &) {
         return; // only a warning: a failed look-up stops no login
     }

@@ -136,7 +136,7 @@ void printRecalledLines(SaleController &c)
 
 ExtrasHost::~ExtrasHost() = default;
 
-QString GoneCommodityName(int commodityId)
+QString goneCommodityName(int commodityId)
 {
     return QStringLiteral("已删除的货品(ID:%1)").arg(commodityId);
 }
@@ -236,7 +236,7 @@ bool LoadBill(SaleController &c, const QString &code, bool fromServer, bool hung
             const QVariant rate = r.value(QStringLiteral("Rate"));
             l.UNITRATE = rate.isNull() ? storedUnitRate(l) : rate.toDouble();
             if (r.value(QStringLiteral("Code")).isNull())
-                l.NAME = GoneCommodityName(l.COMMODITYID);
+                l.NAME = goneCommodityName(l.COMMODITYID);
             l.BATCHCODE = r.value(QStringLiteral("BatchCode")).toString();
             l.Spec = r.value(QStringLiteral("Spec")).toString();
             l.Factory = r.value(QStringLiteral("Factory")).toString();

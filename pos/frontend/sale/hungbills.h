@@ -27,7 +27,7 @@ void QueryAndReprint(SaleController &c);
 // owes the sum of its lines.
 bool LoadBill(SaleController &c, const QString &code, bool fromServer, bool hung);
 // The name a stored line shows when its commodity is no longer in the catalogue.
-QString GoneCommodityName(int commodityId);
+QString goneCommodityName(int commodityId);
 // The bill number dialog: empty when nothing was typed, cut to 20 characters.
 QString AskBillNumber(const QString &title);
 

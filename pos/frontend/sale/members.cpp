@@ -114,8 +114,8 @@ bool SaleController::LookUpMember(const QString &card, const QString &name, TVIP
     }
     const QSqlRecord &r = rows.members.at(chosen);
     const QDate today = posdata::billNumberHost().now().date();
-    const QDate validTo = posdata::CardDay(r.value(QStringLiteral("VALIDITYTO")));
-    const std::optional<QString> refusal = posdata::CardRefusal(r.value(QStringLiteral("VALIDITYTO")),
+    const QDate validTo = posdata::cardDay(r.value(QStringLiteral("VALIDITYTO")));
+    const std::optional<QString> refusal = posdata::cardRefusal(r.value(QStringLiteral("VALIDITYTO")),
         r.value(QStringLiteral("BUILDDATE")), r.value(QStringLiteral("ISVALIDIT")).toInt(), today);
     if (refusal) {
         if (!refusal->isEmpty())

@@ -224,7 +224,7 @@ SaveResult SaleController::SaveBill(bool toLocal)
         return posfront::SaveBill(bill, identity(), store, toLocal, &bill.unconfirmedTransaction);
     BillStore s = store;
     s.renumber = [&s](const BillIdentity &taken, int refused) {
-        return s.local ? DrawFreeBillCode(taken, s.server, *s.local, refused) : std::nullopt;
+        return s.local ? drawFreeBillCode(taken, s.server, *s.local, refused) : std::nullopt;
     };
     return posfront::SaveBill(bill, identity(), s, toLocal, &bill.unconfirmedTransaction);
 }

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
+#include <QSqlDriver>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 using namespace platform;
@@ -87,6 +89,46 @@ TEST_P(EngineDatabaseTest, ALazyTransactionLeavesLaterCommitsDurable)
     db().StartTransaction();
     EXPECT_EQ(scalar(setting).toString(), durable);
     db().Rollback();
+}
+
+// From now on this SQLite connection refuses to change its synchronous level, as an engine
+// that cannot set a PRAGMA would.
+void refuseSynchronousLevelChanges(const QSqlDatabase &connection)
+{
+    const QVariant handle = connection.driver()->handle();
+    ASSERT_STREQ(handle.typeName(), "sqlite3*");
+    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3_set_authorizer(
+        db,
+        [](void *, int action, const char *name, const char *value, const char *, const char *) {
+            const bool setsLevel = action == SQLITE_PRAGMA && value && sqlite3_stricmp(name, "synchronous") == 0;
+            return setsLevel ? SQLITE_DENY : SQLITE_OK;
+        },
+        nullptr);
+}
+
+// A level that cannot be set back must not stay lowered for the sales after it: the connection
+// goes, and the next statement runs on a new one at the full level.
+TEST_P(EngineDatabaseTest, ALazyTransactionWhoseLevelCannotBeRestoredLeavesNoLazyConnection)
+{
+    if (!isSQLite())
+        GTEST_SKIP() << "PostgreSQL's lowered level ends with its transaction";
+    const QString setting = QStringLiteral("PRAGMA synchronous");
+    const QString durable = scalar(setting).toString();
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit);
+        db().StartTransaction(Database::Durability::MayBeLost);
+        exec("insert into Store (StoreID, Name) values (:id, 'North')", {{QStringLiteral("id"), commit ? 1 : 2}});
+        ASSERT_NE(scalar(setting).toString(), durable);
+        refuseSynchronousLevelChanges(db().connection());
+        if (commit)
+            db().Commit();
+        else
+            db().Rollback();
+        EXPECT_FALSE(db().InTransaction());
+        EXPECT_EQ(scalar(setting).toString(), durable);
+        EXPECT_EQ(scalar("select count(*) from Store").toInt(), 1);
+    }
 }
 
 TEST_P(EngineDatabaseTest, EachThreadUsesItsOwnConnection)

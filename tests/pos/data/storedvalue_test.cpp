@@ -253,7 +253,7 @@ TEST(CardStanding, ExpiredNotYetValidStoppedLostOrUnknownIsRefused)
         {"unknown state", none, none, 5, QString()},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(posdata::CardRefusal(c.validTo, c.built, c.state, today), c.refusal) << c.what;
+        EXPECT_EQ(posdata::cardRefusal(c.validTo, c.built, c.state, today), c.refusal) << c.what;
 }
 
 } // namespace

@@ -16,13 +16,13 @@
 #include "pos/data/computernoinfo.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
-#include "pos/data/servertransaction.h"
 
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/tscharedit.h"
 #include "platform/db/engineerror.h"
 #include "platform/db/field.h"
 #include "platform/db/table.h"
+#include "platform/db/transactionstate.h"
 #include "platform/devices/devicesettings.h"
 #include "platform/text/gbk.h"
 #include "platform/settings/inifile.h"
@@ -1516,7 +1516,7 @@ TEST_P(ServerCrash, ABillTheServerLostInACrashIsNeverReportedSaved)
         QString transaction;
         std::future<bool> restarted;
         store.atServerCommit = [&](platform::Database &db) {
-            transaction = posdata::currentTransaction(db);
+            transaction = platform::currentTransaction(db);
             restarted = std::async(std::launch::async, [&] { return crashWhileTheCommitWaits(endpoint, database); });
         };
         bool restartedInTime = false;

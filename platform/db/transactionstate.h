@@ -8,17 +8,17 @@
 // finishes a COMMIT whatever became of its client, so rows not yet visible to
 // another session say nothing: the transaction itself is asked, by its id. An id
 // says nothing alone either: a server that crashed before the COMMIT reached its
-// log hands the same id to its next transaction, so only the transaction's own
-// row, stamped with the id, shows the COMMIT came through.
+// log hands the same id to its next transaction, so only a row the transaction
+// stamped with its id shows the COMMIT came through.
 
-namespace posdata {
+namespace platform {
 
 // The id of the transaction open on this thread's connection, as text; empty
 // on SQLite, whose commit ends with the call that made it. Raises the
 // database's error when it cannot be read.
-QString currentTransaction(platform::Database &server);
+QString currentTransaction(Database &db);
 
-// Committed says that some transaction with the id committed, not which: see billWrittenBy.
+// Committed says that some transaction with the id committed, not which: ask a row it stamped.
 // Unissued: the server has not handed the id out (again) since it lost it in a crash, so that
 // transaction never committed.
 enum class TransactionState { Committed, Aborted, InProgress, Unknown, Unissued };
@@ -26,10 +26,6 @@ enum class TransactionState { Committed, Aborted, InProgress, Unknown, Unissued 
 // What became of a transaction noted by currentTransaction, asked over any
 // connection to the same database. Unknown when the server cannot tell (an id
 // it no longer keeps). Raises the database's error when the server cannot be read.
-TransactionState transactionState(platform::Database &server, const QString &transaction);
+TransactionState transactionState(Database &db, const QString &transaction);
 
-// Whether the server's bill with this code was written by that transaction (the id its
-// header is stamped with). Raises the database's error when the server cannot be read.
-bool billWrittenBy(platform::Database &server, const QString &billCode, const QString &transaction);
-
-} // namespace posdata
+} // namespace platform
