@@ -142,7 +142,7 @@ void printRows(benchmark::internal::Benchmark *b)
 // The pages the grouped report of 20 groups takes (a table a page): two and more a group.
 int expectedPages(int rows)
 {
-    static const std::map<int, int> pages = { { 1000, 40 }, { 2000, 60 }, { 5000, 160 }, { 10000, 281 } };
+    static const std::map<int, int> pages = { { 1000, 40 }, { 2000, 60 }, { 5000, 160 }, { 10000, 300 } };
     const auto at = pages.find(rows);
     return at == pages.end() ? -1 : at->second;
 }
