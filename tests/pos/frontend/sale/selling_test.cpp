@@ -264,7 +264,10 @@ TEST_P(Selling, ABillIsStoredAlikeOnBothEngines)
     EXPECT_EQ(l.value(1).toDouble(), 8.7998);
     EXPECT_EQ(l.value(2).toDouble(), 1.4023);
     EXPECT_EQ(l.value(3).toDouble(), 1.4023);
-    QSqlQuery h = row(server(), QStringLiteral("select amount, cast(billtime as text) from PosComputerBill where bilLevelCode = :c"), code);
+    // PostgreSQL's text of a timestamp drops trailing zeros of the fraction (".7"): ask for milliseconds.
+    const QString time = server().engine() == platform::EDBEngineError::Engine::SQLite ? QStringLiteral("billtime")
+                                                                                   : QStringLiteral("to_char(billtime, 'YYYY-MM-DD HH24:MI:SS.MS')");
+    QSqlQuery h = row(server(), QStringLiteral("select amount, %1 from PosComputerBill where bilLevelCode = :c").arg(time), code);
     EXPECT_EQ(h.value(0).toDouble(), 12.34);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$")).match(h.value(1).toString()).hasMatch())
         << h.value(1).toString().toStdString();
