@@ -96,8 +96,11 @@ std::vector<MemoryResultCursor::Column> columnsOf(const TRepQuery &definition)
 QByteArray sheetHash(const TF1Book &book)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (int r = 1; r <= book.LastRow(); ++r) {
-        for (int c = 1; c <= book.LastCol(); ++c) {
+    // The extent once: LastCol() reads every row.
+    const int lastRow = book.LastRow();
+    const int lastCol = book.LastCol();
+    for (int r = 1; r <= lastRow; ++r) {
+        for (int c = 1; c <= lastCol; ++c) {
             hash.addData(book.TextRC(r, c).toUtf8());
             hash.addData(QByteArrayView("\t"));
         }
