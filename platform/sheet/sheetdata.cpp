@@ -40,6 +40,15 @@ Cell &Sheet::ensure(int row, int col)
     return r[size_t(col - 1)];
 }
 
+void Sheet::reserveRow(int row, int cols)
+{
+    if (int(rows.size()) < row)
+        rows.resize(size_t(row));
+    auto &r = rows[size_t(row - 1)];
+    if (r.capacity() < size_t(cols))
+        r.reserve(size_t(cols));
+}
+
 int Sheet::lastRow() const
 {
     for (int r = int(rows.size()); r >= 1; --r)

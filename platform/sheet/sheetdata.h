@@ -86,6 +86,9 @@ public:
         return col <= int(r.size()) ? &r[size_t(col - 1)] : nullptr;
     }
     Cell &ensure(int row, int col);
+    // Room for cols cells in the row, exactly, when it has less: a copy that knows a row's
+    // width gives it no more than that.
+    void reserveRow(int row, int cols);
 
     int rowHeight(int row) const { return rowHeights.value(row, defaultRowHeight); }
     int colWidth(int col) const { return colWidths.value(col, defaultColWidth); }
