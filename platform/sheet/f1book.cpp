@@ -826,7 +826,7 @@ namespace {
 
 // Rows or columns first..last fitted to what `measure` finds (an empty line goes back to the
 // default), or all back to the default.
-void fitLines(QMap<int, int> &sizes, int first, int last, bool setDefaults, const std::function<int(int)> &measure)
+void fitLines(LineSizes &sizes, int first, int last, bool setDefaults, const std::function<int(int)> &measure)
 {
     for (int line = first; line <= last; ++line) {
         const int best = setDefaults ? 0 : measure(line);

@@ -230,6 +230,35 @@ TEST(F1Book, CopiedRowsAreTheSourceAsItWasWhereverItComesFrom)
     EXPECT_TRUE(b.styleAt(5, 1).bold);
 }
 
+TEST(F1Book, RowHeightsSetInAnyOrderKeepTheirRows)
+{
+    TF1Book b;
+    b.SetEntryRC(12, 1, "x");
+    for (const auto &[row, twips] : {std::pair{10, 400}, {3, 500}, {7, 0}, {3, 600}, {1, kDefaultRowHeight}})
+        b.SetRowHeight(row, twips);
+    const auto heights = [&b] {
+        QList<int> out;
+        for (int r = 1; r <= 12; ++r)
+            out << b.RowHeight(r);
+        return out;
+    };
+    const int d = kDefaultRowHeight;
+    EXPECT_EQ(heights(), QList<int>({d, d, 600, d, d, d, 0, d, d, 400, d, d}));
+    b.InsertRange(5, -1, 6, -1, F1ShiftRows);
+    EXPECT_EQ(heights(), QList<int>({d, d, 600, d, d, d, d, d, 0, d, d, 400}));
+    b.DeleteRange(8, -1, 9, -1, F1ShiftRows);
+    EXPECT_EQ(heights(), QList<int>({d, d, 600, d, d, d, d, d, d, 400, d, d}));
+    // A copied row of the default height drops the entry the target row had.
+    b.CopyRangeEx(1, 3, -1, 3, -1, b.SS(), 1, 2, -1, 2, -1);
+    EXPECT_EQ(b.RowHeight(3), d);
+
+    TF1Book reread;
+    reread.LoadFromBytes(b.SaveToBytes(F1FileFormulaOne5));
+    EXPECT_TRUE(reread.workbook().sheets == b.workbook().sheets);
+    EXPECT_EQ(reread.RowHeight(10), 400);
+    EXPECT_EQ(reread.RowHeight(1), d);
+}
+
 TEST(F1Book, ModifiedFollowsContentNotSelection)
 {
     TF1Book b;
