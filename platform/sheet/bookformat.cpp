@@ -59,12 +59,12 @@ void writePrint(QCborStreamWriter &w, const PrintSettings &p)
     w.endArray();
 }
 
-void writeSizes(QCborStreamWriter &w, const QMap<int, int> &m)
+void writeSizes(QCborStreamWriter &w, const LineSizes &m)
 {
     w.startArray(quint64(m.size()) * 2);
-    for (auto it = m.cbegin(); it != m.cend(); ++it) {
-        w.append(qint64(it.key()));
-        w.append(qint64(it.value()));
+    for (const LineSizes::Entry &e : m) {
+        w.append(qint64(e.line));
+        w.append(qint64(e.size));
     }
     w.endArray();
 }
@@ -257,11 +257,11 @@ PrintSettings printFromCbor(const QCborArray &a)
     return p;
 }
 
-QMap<int, int> mapFromCbor(const QCborArray &a, int maxKey, int maxValue)
+LineSizes mapFromCbor(const QCborArray &a, int maxKey, int maxValue)
 {
     if (a.size() % 2)
         bad("sizes");
-    QMap<int, int> m;
+    LineSizes m;
     for (qsizetype i = 0; i < a.size(); i += 2) {
         const QCborValue k = a.at(i), v = a.at(i + 1);
         if (!k.isInteger() || !v.isInteger() || k.toInteger() < 1 || k.toInteger() > maxKey

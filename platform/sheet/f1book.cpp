@@ -398,42 +398,61 @@ void TF1Book::CopyRangeEx(int dstSheet, int r1, int c1, int r2, int c2, const TF
         used.EndRow = std::min(used.EndRow, std::max(used.StartRow, from.lastRow()));
         used.EndCol = std::min(used.EndCol, std::max(used.StartCol, from.lastCol()));
     }
-    // Take a copy first: source and target may be the same sheet.
-    // Sized up front: a report copies a band this way for every result row.
+    ::platform::Sheet &to = m_book.sheets[size_t(di)];
+    const int height = used.EndRow - used.StartRow + 1;
+    const int width = used.EndCol - used.StartCol + 1;
+    // Within one sheet source and target may overlap: then a copy first. A report copies a
+    // band from its template sheet for every result row, and that goes straight across.
     std::vector<std::vector<Cell>> block;
-    block.reserve(size_t(used.EndRow - used.StartRow + 1));
-    for (int row = used.StartRow; row <= used.EndRow; ++row) {
-        std::vector<Cell> line;
-        line.reserve(size_t(used.EndCol - used.StartCol + 1));
-        for (int col = used.StartCol; col <= used.EndCol; ++col) {
-            const Cell *c = from.find(row, col);
-            Cell cell = c ? *c : Cell();
-            if (src != this)
-                cell.style = m_book.styles.intern(src->m_book.styles.at(cell.style));
-            line.push_back(std::move(cell));
+    const bool sameSheet = &from == &to;
+    if (sameSheet) {
+        block.reserve(size_t(height));
+        for (int row = used.StartRow; row <= used.EndRow; ++row) {
+            std::vector<Cell> line;
+            line.reserve(size_t(width));
+            for (int col = used.StartCol; col <= used.EndCol; ++col) {
+                const Cell *c = from.find(row, col);
+                line.push_back(c ? *c : Cell());
+            }
+            block.push_back(std::move(line));
         }
-        block.push_back(std::move(line));
     }
-    QMap<int, int> heights;
+    const auto source = [&](int dr, int dc) -> const Cell * {
+        return sameSheet ? &block[size_t(dr)][size_t(dc)] : from.find(used.StartRow + dr, used.StartCol + dc);
+    };
+    std::vector<int> heights;
     const bool wholeRows = srcRange.wholeRows() || (srcRange.StartCol == 1 && used.EndCol >= from.lastCol());
     if (wholeRows)
         for (int row = used.StartRow; row <= used.EndRow; ++row)
-            heights.insert(row - used.StartRow, from.rowHeight(row));
-    ::platform::Sheet &to = m_book.sheets[size_t(di)];
-    for (size_t dr = 0; dr < block.size(); ++dr) {
-        const int row = dst.StartRow + int(dr);
+            heights.push_back(from.rowHeight(row));
+    int written = 0;
+    for (int dr = 0; dr < height; ++dr) {
+        const int row = dst.StartRow + dr;
         if (row > kMaxRow)
             break;
-        for (size_t dc = 0; dc < block[dr].size(); ++dc) {
-            const int col = dst.StartCol + int(dc);
-            if (col > kMaxCol)
-                break;
-            if (block[dr][dc].isBlank() && !to.find(row, col))
+        ++written;
+        // The row's last cell written, so that a new row takes just the room it needs.
+        const int cols = std::min(width, kMaxCol - dst.StartCol + 1);
+        int last = 0;
+        for (int dc = cols - 1; dc >= 0 && last == 0; --dc) {
+            const Cell *c = source(dr, dc);
+            if ((c && !c->isBlank()) || to.find(row, dst.StartCol + dc))
+                last = dst.StartCol + dc;
+        }
+        if (last > 0)
+            to.reserveRow(row, last);
+        for (int dc = 0; dc < cols; ++dc) {
+            const int col = dst.StartCol + dc;
+            const Cell *c = source(dr, dc);
+            if ((!c || c->isBlank()) && !to.find(row, col))
                 continue;
-            to.ensure(row, col) = std::move(block[dr][dc]);
+            Cell &target = to.ensure(row, col);
+            target = c ? *c : Cell();
+            if (src != this)
+                target.style = m_book.styles.intern(src->m_book.styles.at(target.style));
         }
         if (wholeRows) {
-            const int h = heights.value(int(dr));
+            const int h = heights[size_t(dr)];
             if (h == to.defaultRowHeight)
                 to.rowHeights.remove(row);
             else
@@ -441,7 +460,7 @@ void TF1Book::CopyRangeEx(int dstSheet, int r1, int c1, int r2, int c2, const TF
         }
     }
     // Only the rows written: trimming the whole sheet made filling a report row by row quadratic.
-    to.trimRows(dst.StartRow, dst.StartRow + int(block.size()) - 1);
+    to.trimRows(dst.StartRow, dst.StartRow + written - 1);
     changed();
 }
 
@@ -807,7 +826,7 @@ namespace {
 
 // Rows or columns first..last fitted to what `measure` finds (an empty line goes back to the
 // default), or all back to the default.
-void fitLines(QMap<int, int> &sizes, int first, int last, bool setDefaults, const std::function<int(int)> &measure)
+void fitLines(LineSizes &sizes, int first, int last, bool setDefaults, const std::function<int(int)> &measure)
 {
     for (int line = first; line <= last; ++line) {
         const int best = setDefaults ? 0 : measure(line);

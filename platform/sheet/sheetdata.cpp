@@ -4,26 +4,52 @@
 
 namespace platform {
 
-namespace {
-
-// Shifts the keys of a size map at or after `from` by `delta`, dropping those that fall
-// into a deleted span [from, from - delta).
-QMap<int, int> shiftKeys(const QMap<int, int> &map, int from, int delta)
+std::vector<LineSizes::Entry>::const_iterator LineSizes::find(int line) const
 {
-    QMap<int, int> out;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        int key = it.key();
-        if (key >= from) {
-            if (delta < 0 && key < from - delta)
-                continue;
-            key += delta;
-        }
-        out.insert(key, it.value());
-    }
-    return out;
+    return std::lower_bound(m_entries.cbegin(), m_entries.cend(), line,
+                            [](const Entry &e, int l) { return e.line < l; });
 }
 
-} // namespace
+int LineSizes::value(int line, int fallback) const
+{
+    const auto it = find(line);
+    return it != m_entries.cend() && it->line == line ? it->size : fallback;
+}
+
+void LineSizes::insert(int line, int size)
+{
+    if (m_entries.empty() || m_entries.back().line < line) {
+        m_entries.push_back({line, size});
+        return;
+    }
+    const auto it = m_entries.begin() + (find(line) - m_entries.cbegin());
+    if (it->line == line)
+        it->size = size;
+    else
+        m_entries.insert(it, {line, size});
+}
+
+void LineSizes::remove(int line)
+{
+    const auto it = find(line);
+    if (it != m_entries.cend() && it->line == line)
+        m_entries.erase(it);
+}
+
+void LineSizes::shift(int from, int delta)
+{
+    std::vector<Entry> out;
+    out.reserve(m_entries.size());
+    for (Entry e : m_entries) {
+        if (e.line >= from) {
+            if (delta < 0 && e.line < from - delta)
+                continue;
+            e.line += delta;
+        }
+        out.push_back(e);
+    }
+    m_entries = std::move(out);
+}
 
 Cell &Sheet::ensure(int row, int col)
 {
@@ -38,6 +64,15 @@ Cell &Sheet::ensure(int row, int col)
         r.resize(size_t(col));
     }
     return r[size_t(col - 1)];
+}
+
+void Sheet::reserveRow(int row, int cols)
+{
+    if (int(rows.size()) < row)
+        rows.resize(size_t(row));
+    auto &r = rows[size_t(row - 1)];
+    if (r.capacity() < size_t(cols))
+        r.reserve(size_t(cols));
 }
 
 int Sheet::lastRow() const
@@ -83,7 +118,7 @@ void Sheet::insertRows(int row, int count)
         return;
     if (row <= int(rows.size()))
         rows.insert(rows.begin() + (row - 1), size_t(count), std::vector<Cell>());
-    rowHeights = shiftKeys(rowHeights, row, count);
+    rowHeights.shift(row, count);
     for (int &b : rowPageBreaks)
         if (b >= row)
             b += count;
@@ -97,7 +132,7 @@ void Sheet::deleteRows(int row, int count)
         const int end = std::min<int>(int(rows.size()), row - 1 + count);
         rows.erase(rows.begin() + (row - 1), rows.begin() + end);
     }
-    rowHeights = shiftKeys(rowHeights, row, -count);
+    rowHeights.shift(row, -count);
     QVector<int> breaks;
     for (int b : rowPageBreaks) {
         if (b >= row && b < row + count)
@@ -114,7 +149,7 @@ void Sheet::insertCols(int col, int count)
     for (auto &r : rows)
         if (col <= int(r.size()))
             r.insert(r.begin() + (col - 1), size_t(count), Cell());
-    colWidths = shiftKeys(colWidths, col, count);
+    colWidths.shift(col, count);
 }
 
 void Sheet::deleteCols(int col, int count)
@@ -127,7 +162,7 @@ void Sheet::deleteCols(int col, int count)
         const int end = std::min<int>(int(r.size()), col - 1 + count);
         r.erase(r.begin() + (col - 1), r.begin() + end);
     }
-    colWidths = shiftKeys(colWidths, col, -count);
+    colWidths.shift(col, -count);
 }
 
 void Sheet::insertCellsRight(const F1RangeRef &range)

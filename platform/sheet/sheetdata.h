@@ -56,6 +56,37 @@ struct PrintSettings
     bool operator==(const PrintSettings &) const = default;
 };
 
+// The sizes of rows or columns that differ from the default, by line number. Pairs in
+// line order rather than a map node each: a filled report gives most of its rows a
+// height, in order, so an entry costs 8 bytes and an append.
+class LineSizes
+{
+public:
+    struct Entry
+    {
+        int line;
+        int size;
+        bool operator==(const Entry &) const = default;
+    };
+
+    int value(int line, int fallback) const;
+    void insert(int line, int size);
+    void remove(int line);
+    bool isEmpty() const { return m_entries.empty(); }
+    int size() const { return int(m_entries.size()); }
+    int lastLine() const { return m_entries.empty() ? 0 : m_entries.back().line; }
+    // Lines at or after `from` move by `delta`; those in a deleted span [from, from - delta) go.
+    void shift(int from, int delta);
+
+    std::vector<Entry>::const_iterator begin() const { return m_entries.cbegin(); }
+    std::vector<Entry>::const_iterator end() const { return m_entries.cend(); }
+    bool operator==(const LineSizes &) const = default;
+
+private:
+    std::vector<Entry>::const_iterator find(int line) const;
+    std::vector<Entry> m_entries; // ascending by line
+};
+
 constexpr int kDefaultRowHeight = 270;  // twips
 constexpr int kDefaultColWidth = 1152;  // twips
 
@@ -64,8 +95,8 @@ class Sheet
 public:
     QString name;
     std::vector<std::vector<Cell>> rows; // rows[r - 1][c - 1]; shorter rows are blank beyond
-    QMap<int, int> rowHeights;           // rows whose height differs from the default
-    QMap<int, int> colWidths;
+    LineSizes rowHeights; // rows whose height differs from the default
+    LineSizes colWidths;
     int defaultRowHeight = kDefaultRowHeight;
     int defaultColWidth = kDefaultColWidth;
     QVector<F1RangeRef> selection{F1RangeRef{}};
@@ -86,6 +117,9 @@ public:
         return col <= int(r.size()) ? &r[size_t(col - 1)] : nullptr;
     }
     Cell &ensure(int row, int col);
+    // Room for cols cells in the row, exactly, when it has less: a copy that knows a row's
+    // width gives it no more than that.
+    void reserveRow(int row, int cols);
 
     int rowHeight(int row) const { return rowHeights.value(row, defaultRowHeight); }
     int colWidth(int col) const { return colWidths.value(col, defaultColWidth); }

@@ -157,13 +157,13 @@ void writeSheet(lxw_workbook *wb, lxw_worksheet *ws, const Workbook &book, const
     const int lastCol = s.lastCol();
     int widthCols = lastCol;
     if (!s.colWidths.isEmpty())
-        widthCols = std::max(widthCols, s.colWidths.lastKey());
+        widthCols = std::max(widthCols, s.colWidths.lastLine());
     for (int c = 1; c <= widthCols; ++c)
         check(worksheet_set_column(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), widthChars(s.colWidth(c)), nullptr));
     worksheet_set_default_row(ws, s.defaultRowHeight / 20.0, LXW_FALSE);
     // Rows are given their style-free height; a row format would override cell formats.
-    for (auto it = s.rowHeights.cbegin(); it != s.rowHeights.cend(); ++it)
-        check(worksheet_set_row(ws, lxw_row_t(it.key() - 1), it.value() / 20.0, nullptr));
+    for (const LineSizes::Entry &e : s.rowHeights)
+        check(worksheet_set_row(ws, lxw_row_t(e.line - 1), e.size / 20.0, nullptr));
     for (size_t r = 0; r < s.rows.size(); ++r) {
         const auto &row = s.rows[r];
         for (size_t c = 0; c < row.size(); ++c) {

@@ -704,7 +704,9 @@ TEST(ContentBand, AccumulatorsFollowTheirKeysWhenTheListChanges)
     content.AddAggregate(aggregateKey(QStringLiteral("Summary"), agSum, QStringLiteral("2"), QString()), FormulaValue(0));
     content.AccumulateAggregates(constantsOnly);
     content.AccumulateAggregates(constantsOnly);
-    EXPECT_TRUE(content.Aggregates.GetValue(0).sameAs(FormulaValue(4.0))) << content.Aggregates.GetValue(0).toText().toStdString();
+    // A total is read through the band: its exact sum makes it when asked.
+    const FormulaValue total = content.GetAggregate(content.Aggregates.GetName(0));
+    EXPECT_TRUE(total.sameAs(FormulaValue(4.0))) << total.toText().toStdString();
     content.Aggregates.Clear();
     content.AddAggregate(aggregateKey(QStringLiteral("Summary"), agMax, QStringLiteral("7"), QString()), FormulaValue());
     content.AccumulateAggregates(constantsOnly);

@@ -166,18 +166,23 @@ FormulaValue TKvBand::GetAggregate(const QString &key) const
     if (failed != owner().m_failed.constEnd())
         throw platform::EConvertError(failed.value());
     const FormulaValue v = store().GetVariable(key);
-    if (aggregateKeyPart(key, 2) == QString(QChar(agAvg))) {
-        if (v.isNull())
+    const QString function = aggregateKeyPart(key, 2);
+    const auto sum = owner().m_sums.constFind(key);
+    const bool summed = sum != owner().m_sums.constEnd() && !sum->isEmpty();
+    if (function == QString(QChar(agAvg))) {
+        if (!summed && v.isNull())
             return v;
         // Over no rows the average is 0, not a division by zero.
         if (RecordCount == 0)
             return FormulaValue(0);
         // The double nearest the exact quotient: 1,001 times 0.7 averages 0.7.
-        const auto sum = owner().m_sums.constFind(key);
-        if (sum != owner().m_sums.constEnd() && !sum->isEmpty())
+        if (summed)
             return FormulaValue(sum->quotient(RecordCount).toDouble());
         return FormulaValue(v.toDouble() / RecordCount);
     }
+    // A total is read from its exact sum when asked for, not made on every row.
+    if (function == QString(QChar(agSum)) && summed)
+        return totalOf(*sum);
     return v;
 }
 
@@ -256,10 +261,10 @@ void TKvBand::fold(int function, const FormulaValue &v, FormulaValue &acc, corel
     case agSum: {
         // Nothing (empty, NULL, a blank text) adds nothing; AVG still counts the row.
         // One exact sum per total, as SQL's ExactSum adds: nothing is rounded first.
+        // The accumulator keeps its initial value; GetAggregate reads the sum.
         if (sum.isEmpty() && !acc.isEmpty() && !isNothing(acc))
             addTo(sum, acc);
         addTo(sum, isNothing(v) ? FormulaValue(0) : v);
-        acc = totalOf(sum);
         break;
     }
     case agCount:

@@ -188,6 +188,77 @@ TEST(F1Book, ReportEngineSheetSteps)
     EXPECT_EQ(b.PrintTitles(), "");
 }
 
+TEST(F1Book, CopiedRowsAreTheSourceAsItWasWhereverItComesFrom)
+{
+    // Within a sheet, overlapping: each row lands as it was before the copy began.
+    TF1Book b;
+    for (int r = 1; r <= 3; ++r)
+        b.SetEntryRC(r, 1, QStringLiteral("行%1").arg(r));
+    b.SetRowHeight(2, 600);
+    b.CopyRangeEx(1, 2, -1, 4, -1, b.SS(), 1, 1, -1, 3, -1);
+    EXPECT_EQ(b.TextRC(2, 1), "行1");
+    EXPECT_EQ(b.TextRC(3, 1), "行2");
+    EXPECT_EQ(b.TextRC(4, 1), "行3");
+    EXPECT_EQ(b.RowHeight(2), kDefaultRowHeight);
+    EXPECT_EQ(b.RowHeight(3), 600);
+
+    // Across sheets a narrower row over a wider one: the cells the source leaves blank
+    // are cleared, those beyond it stay, and the row holds no more cells than it shows.
+    b.InsertSheets(2, 1);
+    b.SetSheet(2);
+    for (int c = 1; c <= 6; ++c)
+        b.SetEntryRC(1, c, QStringLiteral("旧%1").arg(c));
+    b.SetSheet(1);
+    b.SetEntryRC(7, 1, "0.0001");
+    b.SetEntryRC(7, 3, "'007");
+    b.CopyRangeEx(2, 1, 1, 1, 4, b.SS(), 1, 7, 1, 7, 4);
+    b.SetSheet(2);
+    EXPECT_EQ(b.NumberRC(1, 1), 0.0001);
+    EXPECT_EQ(b.TextRC(1, 2), "");
+    EXPECT_EQ(b.TextRC(1, 3), "007");
+    EXPECT_EQ(b.TextRC(1, 5), "旧5");
+    b.CopyRangeEx(2, 2, -1, 2, -1, b.SS(), 1, 7, -1, 7, -1);
+    EXPECT_EQ(b.workbook().sheets[1].rows[1].capacity(), 3u);
+
+    // From another book: the style comes across by what it is.
+    TF1Book other;
+    other.SetEntryRC(1, 1, "加粗");
+    other.SetSelection(1, 1, 1, 1);
+    other.SetFontBold(true);
+    b.CopyRangeEx(2, 5, 1, 5, 1, other.SS(), 1, 1, 1, 1, 1);
+    EXPECT_EQ(b.TextRC(5, 1), "加粗");
+    EXPECT_TRUE(b.styleAt(5, 1).bold);
+}
+
+TEST(F1Book, RowHeightsSetInAnyOrderKeepTheirRows)
+{
+    TF1Book b;
+    b.SetEntryRC(12, 1, "x");
+    for (const auto &[row, twips] : {std::pair{10, 400}, {3, 500}, {7, 0}, {3, 600}, {1, kDefaultRowHeight}})
+        b.SetRowHeight(row, twips);
+    const auto heights = [&b] {
+        QList<int> out;
+        for (int r = 1; r <= 12; ++r)
+            out << b.RowHeight(r);
+        return out;
+    };
+    const int d = kDefaultRowHeight;
+    EXPECT_EQ(heights(), QList<int>({d, d, 600, d, d, d, 0, d, d, 400, d, d}));
+    b.InsertRange(5, -1, 6, -1, F1ShiftRows);
+    EXPECT_EQ(heights(), QList<int>({d, d, 600, d, d, d, d, d, 0, d, d, 400}));
+    b.DeleteRange(8, -1, 9, -1, F1ShiftRows);
+    EXPECT_EQ(heights(), QList<int>({d, d, 600, d, d, d, d, d, d, 400, d, d}));
+    // A copied row of the default height drops the entry the target row had.
+    b.CopyRangeEx(1, 3, -1, 3, -1, b.SS(), 1, 2, -1, 2, -1);
+    EXPECT_EQ(b.RowHeight(3), d);
+
+    TF1Book reread;
+    reread.LoadFromBytes(b.SaveToBytes(F1FileFormulaOne5));
+    EXPECT_TRUE(reread.workbook().sheets == b.workbook().sheets);
+    EXPECT_EQ(reread.RowHeight(10), 400);
+    EXPECT_EQ(reread.RowHeight(1), d);
+}
+
 TEST(F1Book, ModifiedFollowsContentNotSelection)
 {
     TF1Book b;
