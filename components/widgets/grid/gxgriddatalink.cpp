@@ -350,15 +350,9 @@ std::optional<corelink::Currency> TGXCalcDataLink::result(const Totals &t) const
         if (t.sum > std::numeric_limits<qint64>::max() || t.sum < std::numeric_limits<qint64>::min())
             return std::nullopt;
         return corelink::Currency::fromRaw(qint64(t.sum));
-    case ctAveg: {
-        // An average of amounts is one; halves away from zero.
-        if (t.count <= 0)
-            return corelink::Currency {};
-        const __int128 q = t.sum / t.count;
-        const __int128 r = t.sum % t.count;
-        const bool up = 2 * (r < 0 ? -r : r) >= t.count;
-        return corelink::Currency::fromRaw(qint64(up ? (t.sum < 0 ? q - 1 : q + 1) : q));
-    }
+    case ctAveg:
+        // An average of amounts is one.
+        return currencyMean(t.sum, t.count);
     case ctCount:
         return corelink::Currency::fromRaw(t.count * corelink::Currency::Scale);
     case ctMax:

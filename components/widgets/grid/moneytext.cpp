@@ -25,14 +25,14 @@ std::optional<Currency> currencyFromDouble(double value)
 
 namespace {
 
-// raw / d rounded halves away from zero (d > 0).
-qint64 divRound(qint64 raw, qint64 d)
+// raw / d rounded halves away from zero (d > 0); the caller knows the quotient fits.
+qint64 divRound(__int128 raw, qint64 d)
 {
-    const qint64 q = raw / d;
-    const qint64 r = raw % d;
+    const __int128 q = raw / d;
+    const __int128 r = raw % d;
     if (2 * (r < 0 ? -r : r) >= d)
-        return raw < 0 ? q - 1 : q + 1;
-    return q;
+        return qint64(raw < 0 ? q - 1 : q + 1);
+    return qint64(q);
 }
 
 } // namespace
@@ -93,9 +93,14 @@ Currency currencySub(Currency a, Currency b)
 
 Currency currencyDiv(Currency a, qint64 divisor)
 {
-    if (divisor <= 0)
+    return currencyMean(a.raw, divisor);
+}
+
+Currency currencyMean(__int128 rawSum, qint64 count)
+{
+    if (count <= 0)
         return Currency {};
-    return Currency::fromRaw(divRound(a.raw, divisor));
+    return Currency::fromRaw(divRound(rawSum, count));
 }
 
 std::optional<QString> moneyCellText(const QString &text, int colCount)

@@ -32,6 +32,8 @@ QString moneyValueText(corelink::Currency value);
 corelink::Currency currencyAdd(corelink::Currency a, corelink::Currency b);
 corelink::Currency currencySub(corelink::Currency a, corelink::Currency b);
 corelink::Currency currencyDiv(corelink::Currency a, qint64 divisor);
+// The mean of amounts whose sum (raw units) may be beyond one amount; halves away from zero.
+corelink::Currency currencyMean(__int128 rawSum, qint64 count);
 
 // Draws a money digit text into colCount cells right-aligned in rect. One cell is the font's
 // point size wide. A text with more digits than cells shows "#" in every cell rather than
