@@ -41,12 +41,10 @@ struct Book
 {
     explicit Book(Engine engine)
         : book(engine, QStringLiteral("tavorbench_figures"), QStringLiteral("accountbook"))
-        , db(&book.db())
     {
     }
 
     benchsupport::TemporaryBook book;
-    Database *db;
     QHash<QString, double> mayByCommodity; // the month summed by one statement
 };
 
@@ -78,8 +76,8 @@ void fillLines(Database &db)
 std::unique_ptr<Book> makeBook(Engine engine)
 {
     auto b = std::make_unique<Book>(engine);
-    fillLines(*b->db);
-    b->db->execSQL(engine == Engine::SQLite ? QStringLiteral("analyze") : QStringLiteral("analyze SaleDetailLine"));
+    fillLines(b->book.db());
+    b->book.db().execSQL(engine == Engine::SQLite ? QStringLiteral("analyze") : QStringLiteral("analyze SaleDetailLine"));
     return b;
 }
 
@@ -107,7 +105,7 @@ void BM_MonthByCommodityOnce(benchmark::State &state)
 {
     Book &b = book(state);
     for (auto _ : state) {
-        b.mayByCommodity = monthByCommodity(*b.db);
+        b.mayByCommodity = monthByCommodity(b.book.db());
         if (!benchsupport::did(state, b.mayByCommodity.size() == std::min(kCommodities, kLines), "a commodity's month is missing"))
             break;
     }
@@ -119,7 +117,7 @@ void BM_FigurePerReportRow(benchmark::State &state)
     benchsupport::baseline(state, "BM_MonthByCommodityOnce");
     Book &b = book(state);
     if (b.mayByCommodity.isEmpty())
-        b.mayByCommodity = monthByCommodity(*b.db);
+        b.mayByCommodity = monthByCommodity(b.book.db());
     userreporttest::FixtureRunner runner({ { QStringLiteral("Field0"), ResultColumnType::Text } });
     for (int i = 0; i < kRows; ++i)
         runner.rows.appendRow({ FormulaValue(code(i)) });
@@ -135,7 +133,7 @@ void BM_FigurePerReportRow(benchmark::State &state)
     for (auto _ : state) {
         auto library = std::make_unique<TKvFunctionLibrary>();
         library->AddFunction(304, QStringLiteral("商品销售金额"), QStringLiteral("销售管理"), {}, {});
-        library->setBusinessFunctions(business::makeBusinessBinding(*b.db));
+        library->setBusinessFunctions(business::makeBusinessBinding(b.book.db()));
         platform::TF1Book sheet;
         TTSReport report(definition, runner, style, sheet, std::move(library));
         if (!benchsupport::did(state, report.Generate(), "the report was not made"))

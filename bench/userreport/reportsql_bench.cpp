@@ -41,12 +41,10 @@ struct Bench
 {
     explicit Bench(Engine engine)
         : book(engine, QStringLiteral("tavorbench_report"), QStringLiteral("accountbook"))
-        , db(&book.db())
     {
     }
 
     benchsupport::TemporaryBook book;
-    Database *db;
     std::unique_ptr<DatabaseColumnCatalogue> catalogue;
     std::unique_ptr<ReportStatementRunner> runner;
     RecordingMessages messages;
@@ -113,10 +111,10 @@ std::unique_ptr<Bench> makeBench(Engine engine)
 {
     auto b = std::make_unique<Bench>(engine);
     const QString demo = QDir(SchemaRunner::defaultRoot()).filePath(QStringLiteral("demo/accountbook.sql"));
-    SchemaRunner::runScriptFile(*b->db, demo);
-    fillSales(*b->db);
-    b->catalogue = std::make_unique<DatabaseColumnCatalogue>(*b->db);
-    b->runner = std::make_unique<ReportStatementRunner>(*b->db);
+    SchemaRunner::runScriptFile(b->book.db(), demo);
+    fillSales(b->book.db());
+    b->catalogue = std::make_unique<DatabaseColumnCatalogue>(b->book.db());
+    b->runner = std::make_unique<ReportStatementRunner>(b->book.db());
     b->generator = std::make_unique<SqlGenerator>(*b->catalogue, b->messages, b->runner->dialect());
     defineReport(b->report);
     return b;
@@ -133,7 +131,7 @@ void BM_HandWrittenQuery(benchmark::State &state)
 {
     Bench &b = bench(state);
     for (auto _ : state) {
-        Query q(b.db);
+        Query q(&b.book.db());
         q.setSQL(QString::fromLatin1(kHandWritten));
         q.ParamByName(QStringLiteral("since")).setValue(QDate(2024, 1, 1));
         q.Open();
