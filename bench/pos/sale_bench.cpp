@@ -89,12 +89,7 @@ void report(benchmark::State &state, std::vector<double> &us)
 void enginesAndStatistics(benchmark::internal::Benchmark *b)
 {
     b->ArgNames({ "engine", "analysed" });
-    for (int engine : { 0, 1 }) {
-        if (engine == 1 && qEnvironmentVariableIsEmpty("TAVOR_TEST_PG"))
-            continue;
-        for (int analysed : { 0, 1 })
-            b->Args({ engine, analysed });
-    }
+    benchsupport::enginesAndSizes(b, { 0, 1 });
 }
 
 // Units on the bill: a scan adds a line or one more of a line's commodity.
