@@ -22,9 +22,6 @@ QByteArray encodeMessage(const QString &text)
         throw EWireError(
             EWireError::Reason::NulInText, QStringLiteral("A message to send holds a NUL character."));
     }
-    // The other side reads GBK: what it cannot hold would arrive as "?".
-    if (const QString refusal = platform::gbkRefusal(text, QStringLiteral("要发送的消息")); !refusal.isEmpty())
-        throw EWireError(EWireError::Reason::NotGbk, refusal);
     QByteArray bytes = platform::toGbk(text);
     bytes.append('\0');
     return bytes;

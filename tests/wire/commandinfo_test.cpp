@@ -108,8 +108,6 @@ TEST(Commandinfo, MalformedMessagesAreRejectedWithTheirReason)
             Reason::FieldTooLong },
         { "NUL inside a text to send", sendable,
             QStringLiteral("4;ToAll;pc;u;a") + QChar(0) + QStringLiteral("b"), Reason::NulInText },
-        // Before, sent as "?" without a word.
-        { "a character GBK cannot hold in a text to send", sendable, QStringLiteral("4;ToAll;pc;u;苹果 🍎 5"), Reason::NotGbk },
     };
     for (const auto &c : cases) {
         try {
