@@ -138,6 +138,11 @@ BookUpgrade bringBookUpToDate(platform::Database &db)
         try {
             if (db.matchTableName(ix.table).isEmpty() || hasIndex(db, ix.name))
                 continue;
+            // SQLite locks the whole file: the next index would only wait as long again.
+            if (!result.waiting.isEmpty() && db.engine() == platform::Engine::SQLite) {
+                result.waiting << ix.name;
+                continue;
+            }
             if (&ix == &cashKeyIndex()) {
                 const QString why = makeCashKey(db);
                 if (!why.isEmpty()) {

@@ -141,7 +141,7 @@ TEST_P(FirstRunPrintStyles, AnOlderBookDoesNotHoldTheStartBehindATillsOpenTransa
     clock.start();
     // Before, on PostgreSQL, this did not return while the till's transaction stayed open.
     ASSERT_TRUE(start()) << boxTexts().join(u'\n').toStdString();
-    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_LT(clock.elapsed(), 15000);
     EXPECT_FALSE(corelink::hasIndex(*book, QStringLiteral("TurnoverCash_Numbered")));
     till->Rollback();
 
