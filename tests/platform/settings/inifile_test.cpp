@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -448,7 +449,10 @@ TEST_F(IniFileTest, EveryGbkCharacterWrittenAloneReadsBackAsWritten)
 {
     const QStringList characters = everyGbkCharacter();
     ASSERT_GT(characters.size(), 20000);
-    const QString name = path(QStringLiteral("One.ini"));
+    // Some twenty thousand saves: in memory where the machine has such a folder, where a save's
+    // flush to the disk costs nothing.
+    QTemporaryDir memory(QStringLiteral("/dev/shm/tavor-inifile-XXXXXX"));
+    const QString name = memory.isValid() ? memory.filePath(QStringLiteral("One.ini")) : path(QStringLiteral("One.ini"));
     QStringList wrong;
     for (const QString &c : characters) {
         QFile::remove(name);
