@@ -1,6 +1,7 @@
 #include "corelink/bookindexes.h"
 
 #include "platform/db/database.h"
+#include "platform/db/engineerror.h"
 #include "platform/exception.h"
 
 #include <QSqlQuery>
@@ -41,19 +42,34 @@ QString errorText(const std::exception &e)
     return QString::fromLocal8Bit(e.what());
 }
 
-// Made where missing; `if not exists` as well, for a program that made it meanwhile.
+// Another connection's lock outlived the connection's lock time-out (a till's open
+// transaction): the index is made at a later try, not waited for.
+bool waitedOnALock(const std::exception &e)
+{
+    const auto *engine = dynamic_cast<const platform::EDBEngineError *>(&e);
+    return engine && engine->errorCode() == platform::DBIERR_DEADLOCK;
+}
+
+// Made where missing; `if not exists` as well, for a program that made it meanwhile. On
+// PostgreSQL without blocking the tills' writes to the table, and an index such a build
+// left unfinished (invalid) is dropped first.
 void create(platform::Database &db, const BookIndex &ix)
 {
-    if (!hasIndex(db, ix.name))
-        db.execSQL(ix.createStatement());
+    if (hasIndex(db, ix.name))
+        return;
+    const bool postgres = db.engine() == platform::Engine::PostgreSQL;
+    if (postgres)
+        db.execSQL(QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS %1").arg(ix.name));
+    db.execSQL(ix.createStatement(postgres));
 }
 
 } // namespace
 
-QString BookIndex::createStatement() const
+QString BookIndex::createStatement(bool concurrently) const
 {
-    return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 %4")
-        .arg(unique ? QStringLiteral("UNIQUE ") : QString(), name, table, definition);
+    return QStringLiteral("CREATE %1INDEX %2IF NOT EXISTS %3 ON %4 %5")
+        .arg(unique ? QStringLiteral("UNIQUE ") : QString(), concurrently ? QStringLiteral("CONCURRENTLY ") : QString(),
+            name, table, definition);
 }
 
 const QList<BookIndex> &laterBookIndexes()
@@ -71,7 +87,9 @@ bool hasIndex(const platform::Database &db, const QString &name)
 {
     const QString sql = db.engine() == platform::Engine::SQLite
         ? QStringLiteral("select 1 from sqlite_master where type = 'index' and lower(name) = lower(:name)")
-        : QStringLiteral("select 1 from pg_indexes where schemaname = 'public' and indexname = lower(:name)");
+        // An index a concurrent build left unfinished is not there.
+        : QStringLiteral("select 1 from pg_index i join pg_class c on c.oid = i.indexrelid join pg_namespace n on "
+                         "n.oid = c.relnamespace where n.nspname = 'public' and c.relname = lower(:name) and i.indisvalid");
     QSqlQuery q = db.run(sql, { { QStringLiteral("name"), name } });
     return q.next();
 }
@@ -86,17 +104,27 @@ QStringList duplicateNumberedCash(const platform::Database &db)
     return ids;
 }
 
+namespace {
+
+// Duplicate numbered movements, named; empty once the key is there. Throws the database's refusal.
+QString makeCashKey(platform::Database &db)
+{
+    if (hasIndex(db, cashKeyIndex().name))
+        return {};
+    const QStringList duplicates = duplicateNumberedCash(db);
+    if (!duplicates.isEmpty())
+        return QStringLiteral("服务器上的出入款编号有重复：%1。请先更正这些出入款，出入款数据未提交。")
+            .arg(duplicates.join(QStringLiteral("，")));
+    create(db, cashKeyIndex());
+    return {};
+}
+
+} // namespace
+
 QString ensureCashKey(platform::Database &db)
 {
     try {
-        if (hasIndex(db, cashKeyIndex().name))
-            return {};
-        const QStringList duplicates = duplicateNumberedCash(db);
-        if (!duplicates.isEmpty())
-            return QStringLiteral("服务器上的出入款编号有重复：%1。请先更正这些出入款，出入款数据未提交。")
-                .arg(duplicates.join(QStringLiteral("，")));
-        create(db, cashKeyIndex());
-        return {};
+        return makeCashKey(db);
     } catch (const std::exception &e) {
         return QStringLiteral("服务器缺少出入款编号的唯一索引 %1，且无法建立：%2。出入款数据未提交。")
             .arg(cashKeyIndex().name, errorText(e));
@@ -110,8 +138,13 @@ BookUpgrade bringBookUpToDate(platform::Database &db)
         try {
             if (db.matchTableName(ix.table).isEmpty() || hasIndex(db, ix.name))
                 continue;
+            // SQLite locks the whole file: the next index would only wait as long again.
+            if (!result.waiting.isEmpty() && db.engine() == platform::Engine::SQLite) {
+                result.waiting << ix.name;
+                continue;
+            }
             if (&ix == &cashKeyIndex()) {
-                const QString why = ensureCashKey(db);
+                const QString why = makeCashKey(db);
                 if (!why.isEmpty()) {
                     result.failed << why;
                     continue;
@@ -121,7 +154,13 @@ BookUpgrade bringBookUpToDate(platform::Database &db)
             }
             result.created << ix.name;
         } catch (const std::exception &e) {
-            result.failed << QStringLiteral("%1: %2").arg(ix.name, errorText(e));
+            if (waitedOnALock(e))
+                result.waiting << ix.name;
+            else if (&ix == &cashKeyIndex())
+                result.failed << QStringLiteral("服务器缺少出入款编号的唯一索引 %1，且无法建立：%2。出入款数据未提交。")
+                                     .arg(ix.name, errorText(e));
+            else
+                result.failed << QStringLiteral("%1: %2").arg(ix.name, errorText(e));
         }
     }
     return result;

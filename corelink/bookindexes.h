@@ -24,7 +24,8 @@ struct CORELINK_EXPORT BookIndex
     QString definition;
     bool unique = false;
 
-    QString createStatement() const;
+    // CONCURRENTLY (PostgreSQL only) does not keep the table's writers waiting.
+    QString createStatement(bool concurrently = false) const;
 };
 
 // The cash upload's key: numbered movements (id other than 0) are unique.
@@ -46,10 +47,13 @@ struct BookUpgrade
     QStringList created;
     // One text per index that could not be made, saying why.
     QStringList failed;
+    // Indexes that waited on another connection's lock past the lock time-out: try again later.
+    QStringList waiting;
 };
 
 // Makes every later index the book lacks; a table the book does not have is
-// skipped. Never throws: a login without the right to make indexes (a register
+// skipped. It waits on another connection's lock no longer than the database's lock
+// time-out (the index is then listed as waiting). Never throws: a login without the right to make indexes (a register
 // on PostgreSQL) keeps working on the book as it is.
 CORELINK_EXPORT BookUpgrade bringBookUpToDate(platform::Database &db);
 

@@ -23,6 +23,18 @@ QString describe(const std::exception &e)
     return QString::fromLocal8Bit(e.what());
 }
 
+// The log's columns are narrow; a longer text is cut to its column, never the row lost
+// (PostgreSQL refuses the row, SQLite kept it whole). A pair of UTF-16 halves stays whole.
+QString fitColumn(const QString &text, qsizetype width)
+{
+    if (text.size() <= width)
+        return text;
+    qsizetype end = width;
+    if (text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end);
+}
+
 } // namespace
 
 bool WriteLog(
@@ -37,15 +49,15 @@ bool WriteLog(
                                 ":OPERATION, :RESULTION, :COMPUTERNAME, "
                                 ":COMPUTERIP, :COMPUTERUSER,  :PORTNO, :LOGUSERNAME, :BILLEVELCODE )"));
         q.ParamByName(QStringLiteral("TYPEID")).setAsString(QString(typeCode));
-        q.ParamByName(QStringLiteral("APPFORMNAME")).setAsString(formName);
+        q.ParamByName(QStringLiteral("APPFORMNAME")).setAsString(fitColumn(formName, 100));
         q.ParamByName(QStringLiteral("OPERATION")).setAsInteger(operation);
         q.ParamByName(QStringLiteral("RESULTION")).setAsString(QString(resultCode));
-        q.ParamByName(QStringLiteral("COMPUTERNAME")).setAsString(LocalComputerName);
-        q.ParamByName(QStringLiteral("COMPUTERIP")).setAsString(LocalComputerIP);
-        q.ParamByName(QStringLiteral("COMPUTERUSER")).setAsString(LocalUserName);
+        q.ParamByName(QStringLiteral("COMPUTERNAME")).setAsString(fitColumn(LocalComputerName, 64));
+        q.ParamByName(QStringLiteral("COMPUTERIP")).setAsString(fitColumn(LocalComputerIP, 40));
+        q.ParamByName(QStringLiteral("COMPUTERUSER")).setAsString(fitColumn(LocalUserName, 64));
         q.ParamByName(QStringLiteral("PORTNO")).setAsInteger(LocalPort);
-        q.ParamByName(QStringLiteral("LOGUSERNAME")).setAsString(asUserName);
-        q.ParamByName(QStringLiteral("BILLEVELCODE")).setAsString(billLevelCode);
+        q.ParamByName(QStringLiteral("LOGUSERNAME")).setAsString(fitColumn(asUserName, 40));
+        q.ParamByName(QStringLiteral("BILLEVELCODE")).setAsString(fitColumn(billLevelCode, 40));
         q.ExecSQL();
         return true;
     } catch (const std::exception &e) {

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QUuid>
 
 namespace server {
@@ -159,6 +160,26 @@ void AccountBooksDB::listSampleBook()
         { { QStringLiteral("GUID"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper() } });
 }
 
+// How long the start waits on another connection's lock for an index, and when it tries again.
+constexpr int kUpToDateLockWaitMs = 2000;
+constexpr int kUpToDateRetryMs = 60000;
+
+void AccountBooksDB::retryBooksUpToDateLater()
+{
+    if (!m_upToDateRetry) {
+        m_upToDateRetry = std::make_unique<QTimer>();
+        m_upToDateRetry->setSingleShot(true);
+        QObject::connect(m_upToDateRetry.get(), &QTimer::timeout, [this] {
+            try {
+                bringBooksUpToDate();
+            } catch (const std::exception &e) {
+                qCWarning(lcServer).noquote() << "the account books could not be brought up to date:" << errorText(e);
+            }
+        });
+    }
+    m_upToDateRetry->start(kUpToDateRetryMs);
+}
+
 void AccountBooksDB::bringBooksUpToDate()
 {
     QStringList names;
@@ -169,6 +190,7 @@ void AccountBooksDB::bringBooksUpToDate()
             names << m_prefix + rows.value(0).toString();
     }
     const platform::Endpoint endpoint = m_db->endpoint();
+    bool retryLater = false;
     for (const QString &name : std::as_const(names)) {
         try {
             if (!platform::Database::databaseExists(endpoint, name))
@@ -176,16 +198,25 @@ void AccountBooksDB::bringBooksUpToDate()
             platform::Database book;
             book.setEndpoint(endpoint);
             book.Params().setValue(kDatabaseName, name);
+            book.Params().setValue(QStringLiteral("LOCK TIMEOUT"), QString::number(kUpToDateLockWaitMs));
             book.Open();
             const corelink::BookUpgrade done = corelink::bringBookUpToDate(book);
             if (!done.created.isEmpty())
                 qCInfo(lcServer).noquote() << name << "brought up to date:" << done.created.join(QStringLiteral(", "));
             for (const QString &why : done.failed)
                 qCWarning(lcServer).noquote() << name << "is not up to date:" << why;
+            if (!done.waiting.isEmpty()) {
+                qCWarning(lcServer).noquote() << name << "is not up to date:" << done.waiting.join(QStringLiteral(", "))
+                                              << "waited on another connection's lock (a register's open transaction);"
+                                              << "tried again in" << kUpToDateRetryMs / 1000 << "s";
+                retryLater = true;
+            }
         } catch (const std::exception &e) {
             qCWarning(lcServer).noquote() << name << "could not be brought up to date:" << errorText(e);
         }
     }
+    if (retryLater)
+        retryBooksUpToDateLater();
 }
 
 void AccountBooksDB::loadPrintStyles()

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
+
 namespace platform {
 class Database;
 }
@@ -63,13 +65,17 @@ private:
     void markPrintStylesPending() const;
     void listSampleBook();
     // Books made by an older schema get the indexes added since; what cannot be
-    // made is logged, and the book is used as it is.
+    // made is logged, and the book is used as it is. An index held up by another
+    // connection's lock (a register's open transaction) is not waited for: it is
+    // tried again a while later, while the server serves.
     void bringBooksUpToDate();
+    void retryBooksUpToDateLater();
     void loadPrintStyles();
 
     std::unique_ptr<platform::Database> m_db;
     QString m_prefix;
     QVariant m_startTime;
+    std::unique_ptr<QTimer> m_upToDateRetry;
 };
 
 } // namespace server

@@ -35,6 +35,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <sys/resource.h>
@@ -161,9 +162,12 @@ int main(int argc, char **argv)
     // their journals, Temp/, BackUp/, the maintenance package's files).
     ::umask(077);
     const bool signalsCaught = installSignalPipe();
-    platform::chooseOffscreenWithoutDisplay();
+    const QByteArray display = qgetenv("DISPLAY");
+    platform::fallBackToOffscreen();
     platform::Application app(argc, argv);
     app.setApplicationName(QStringLiteral("TSCorvantaServer"));
+    if (!display.isEmpty() && !platform::hasDisplay() && qgetenv("QT_QPA_PLATFORM").endsWith(";offscreen"))
+        std::fprintf(stderr, "TSCorvantaServer: the display %s does not answer: serving without windows\n", display.constData());
     app.setQuitOnLastWindowClosed(false);
 
     bool stopAsked = false;

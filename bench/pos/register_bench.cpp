@@ -99,6 +99,7 @@ void BM_RegisterStartToSaleWindow(benchmark::State &state)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("TAVOR_SCHEMA_DIR"), kRoot + QStringLiteral("/schema"));
+    env.insert(QStringLiteral("TAVOR_BENCH_CASHIER_PASSWORD"), QStringLiteral("1111"));
     QProcess server;
     server.setProcessEnvironment(env);
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -115,7 +116,7 @@ void BM_RegisterStartToSaleWindow(benchmark::State &state)
 
     const QStringList args { QStringLiteral("--home"), reg, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
         QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--login"),
-        QStringLiteral("001:1111:01"), QStringLiteral("--screenshot"), home.filePath(QStringLiteral("sale.png")) };
+        QStringLiteral("001:01"), QStringLiteral("--password-env"), QStringLiteral("TAVOR_BENCH_CASHIER_PASSWORD"), QStringLiteral("--screenshot"), home.filePath(QStringLiteral("sale.png")) };
     for (auto _ : state) {
         QProcess pos;
         pos.setProcessEnvironment(env);

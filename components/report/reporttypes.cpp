@@ -1,5 +1,6 @@
 #include "components/report/reporttypes.h"
 
+#include "platform/exception.h"
 #include "platform/text/gbk.h"
 
 #include <QtEndian>
@@ -63,6 +64,9 @@ QString LogFont::face() const
 
 void LogFont::setFace(const QString &face)
 {
+    // Stored in GBK: a face it cannot hold would be saved as "?", another face.
+    if (const QString refusal = platform::gbkRefusal(face, QStringLiteral("字体名称")); !refusal.isEmpty())
+        throw platform::Exception(refusal);
     faceName = platform::toGbk(face).left(31);
     faceName.append(QByteArray(32 - faceName.size(), '\0'));
 }

@@ -54,6 +54,7 @@ struct LogFont
     static LogFont fromBytes(const QByteArray &bytes); // exactly Size bytes
     QByteArray toBytes() const;
     QString face() const;
+    // Throws platform::Exception naming a character GBK cannot hold.
     void setFace(const QString &face);
     friend bool operator==(const LogFont &, const LogFont &) = default;
 };

@@ -613,8 +613,9 @@ void Database::setUpConnection(QSqlDatabase &db) const
         exec(kSessionSettings.arg(ReadOnly ? QLatin1String("on") : QLatin1String("off")));
         exec(QStringLiteral("SET datestyle TO ISO, YMD"));
         exec(QStringLiteral("SET client_min_messages TO WARNING"));
-        // 0 waits as long as the server lets it, like the old engine.
-        exec(QStringLiteral("SET lock_timeout = %1").arg(lockTimeout(0)));
+        // As long as SQLite's busy wait: a lock another connection keeps (a till hung mid-save)
+        // ends in the lock message, not in a window that never answers.
+        exec(QStringLiteral("SET lock_timeout = %1").arg(lockTimeout(kBusyTimeoutMs)));
     }
 }
 

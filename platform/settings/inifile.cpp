@@ -21,6 +21,9 @@ namespace {
 const QByteArray s_bom("\xEF\xBB\xBF");
 const QByteArray s_bomUtf16Le("\xFF\xFE");
 const QByteArray s_bomUtf16Be("\xFE\xFF");
+// First line of a GBK file whose bytes happen to be valid UTF-8 as well ("值" is d6 b5):
+// without it such a file would read back as UTF-8, another text. A comment to every reader.
+const QByteArray s_gbkMarker("; encoding: GBK");
 
 bool isUtf16(TextEncoding encoding)
 {
@@ -41,6 +44,18 @@ std::optional<QString> decodeGbk(const QByteArray &bytes)
     if (!isGbk(bytes))
         return std::nullopt;
     return fromGbk(bytes);
+}
+
+// Half of a UTF-16 pair without its other half: no UTF encoding can hold it.
+bool hasLoneSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
 }
 
 bool isAscii(const QByteArray &bytes)
@@ -159,6 +174,10 @@ public:
                 *why = QStringLiteral("it is marked as UTF-16 but is not valid UTF-16");
                 return false;
             }
+            if (hasLoneSurrogate(text)) {
+                *why = QStringLiteral("it holds half of a UTF-16 character pair without the other half");
+                return false;
+            }
             bytes = text.toUtf8();
         }
         if (bytes.contains('\0')) {
@@ -167,6 +186,8 @@ public:
         }
         if (isUtf16(doc->encoding)) {
             // Decoded above.
+        } else if (startsWithGbkMarker(bytes) && decodeGbk(bytes)) {
+            doc->encoding = TextEncoding::Gbk;
         } else if (bytes.startsWith(s_bom)) {
             doc->bom = true;
             doc->encoding = TextEncoding::Utf8;
@@ -205,6 +226,11 @@ public:
         return true;
     }
 
+    static bool startsWithGbkMarker(const QByteArray &bytes)
+    {
+        return bytes.startsWith(s_gbkMarker + '\n') || bytes.startsWith(s_gbkMarker + "\r\n");
+    }
+
     QByteArray serialise() const
     {
         QByteArray out;
@@ -215,6 +241,9 @@ public:
             out += line.raw;
             out += eol;
         }
+        // Read back as written: GBK bytes a reader would take for UTF-8 get the marker.
+        if (encoding == TextEncoding::Gbk && !isAscii(out) && !startsWithGbkMarker(out) && decodeUtf8(out))
+            out.prepend(s_gbkMarker + eol);
         if (!isUtf16(encoding))
             return out;
         const bool le = encoding == TextEncoding::Utf16Le;
@@ -268,6 +297,9 @@ public:
     IniLine makeLine(const QString &text, const QString &fileName) const
     {
         QByteArray raw;
+        if (hasLoneSurrogate(text))
+            throw EIniFileException(QStringLiteral("Cannot write \"%1\" to '%2': it holds half of a UTF-16 character pair")
+                                        .arg(text, fileName));
         if (encoding != TextEncoding::Gbk) {
             raw = text.toUtf8();
         } else {

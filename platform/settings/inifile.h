@@ -25,6 +25,8 @@ enum class TextEncoding { Gbk, Utf8, Utf16Le, Utf16Be };
 // A file is read as UTF-8 when it is valid UTF-8 (with or without a byte-order mark), else
 // as GBK, and written back in the encoding it was read in; a file that is plain ASCII or
 // new gets Options::newFileEncoding (GBK unless asked otherwise, as the old programs wrote).
+// A GBK file written here whose bytes would pass for UTF-8 starts with the comment line
+// "; encoding: GBK", so that every value reads back as written; a file starting so is GBK.
 // Comments and lines it does not understand survive a rewrite unchanged.
 //
 // A file that cannot be read, or is neither UTF-8 nor GBK, reads as empty (every read gives

@@ -19,6 +19,9 @@ namespace platform {
 
 namespace {
 
+// Far beyond any settings file; a bigger one is a mistake that would cost the reader its memory.
+constexpr qint64 kMaxSettingsBytes = qint64(16) << 20;
+
 QString systemError(int err)
 {
     return QString::fromLocal8Bit(std::strerror(err));
@@ -103,7 +106,8 @@ bool SettingsFile::read(Content *content, QString *error) const
 {
     *content = Content();
     const QByteArray name = QFile::encodeName(m_path);
-    FdGuard fd(::open(name.constData(), O_RDONLY | O_CLOEXEC));
+    // Not blocking: a pipe put at a settings path would hold the reader (a program's start) for ever.
+    FdGuard fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         if (errno == ENOENT)
             return true;
@@ -115,9 +119,25 @@ bool SettingsFile::read(Content *content, QString *error) const
         *error = QStringLiteral("Cannot read the settings file '%1': it is a directory").arg(m_path);
         return false;
     }
+    if (!S_ISREG(st.st_mode)) {
+        *error = QStringLiteral("Cannot read the settings file '%1': it is no plain file (a pipe or a device)").arg(m_path);
+        return false;
+    }
+    if (st.st_size > kMaxSettingsBytes) {
+        *error = QStringLiteral("Cannot read the settings file '%1': it is larger than %2 MiB, more than settings ever are")
+                     .arg(m_path)
+                     .arg(kMaxSettingsBytes >> 20);
+        return false;
+    }
     QByteArray bytes;
     char buffer[16384];
     for (;;) {
+        if (bytes.size() > kMaxSettingsBytes) {
+            *error = QStringLiteral("Cannot read the settings file '%1': it grew past %2 MiB while read")
+                         .arg(m_path)
+                         .arg(kMaxSettingsBytes >> 20);
+            return false;
+        }
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR)

@@ -35,6 +35,9 @@ bool displayConfigured();
 // configured, so a program started without one (by a service manager) runs
 // instead of aborting in Qt's platform plugin.
 void chooseOffscreenWithoutDisplay();
+// The same for a program that serves without windows: a display that is configured but
+// does not answer (a stale DISPLAY) gives the offscreen platform too, not an abort.
+void fallBackToOffscreen();
 
 using ModalRunner = std::function<int(QWidget &window)>;
 // Installs the runner for tests; an empty one restores real windows.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 #include <zlib.h>
 
@@ -231,6 +232,12 @@ bool TTSZip::packTo(const QString &output)
     if (!openOutput(out))
         return fail(out.errorString());
 
+    // The header holds GBK: a name it cannot hold would be stored as "?", another book's name.
+    for (const auto &[what, text] : { std::pair { QStringLiteral("账套编号"), AccountCode },
+             std::pair { QStringLiteral("账套名称"), AccountName } }) {
+        if (const QString refusal = platform::gbkRefusal(text, what); !refusal.isEmpty())
+            return fail(refusal);
+    }
     QByteArray header(HeaderSize, '\0');
     header[0] = static_cast<char>(kSignature.size());
     header.replace(1, kSignature.size(), kSignature);

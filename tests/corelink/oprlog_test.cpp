@@ -134,6 +134,20 @@ TEST_P(WriteLogTest, WritesOneRowWithThisComputersIdentity)
     EXPECT_FALSE(q.next());
 }
 
+// A caption or a bill code longer than its column is cut to it on both engines; before, PostgreSQL
+// refused the row and the operation went unlogged.
+TEST_P(WriteLogTest, ATextLongerThanItsColumnIsCutNotLost)
+{
+    auto startup = openAnother(QStringLiteral("StartupDB"));
+    const QString caption = QStringLiteral("单据").repeated(60);
+    const QString code = QStringLiteral("2605010100101001").repeated(4);
+    EXPECT_TRUE(WriteLog(QLatin1Char('T'), 200, QLatin1Char('T'), caption, code));
+    QSqlQuery q = db().run(QStringLiteral("select APPFORMNAME, BILLEVELCODE from OprateLog"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), caption.left(100));
+    EXPECT_EQ(q.value(1).toString(), code.left(40));
+}
+
 TEST_P(WriteLogTest, AFailedWriteIsReportedNotThrown)
 {
     // No start-up database at all.

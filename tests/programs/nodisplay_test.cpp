@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -29,15 +30,21 @@ QString binary(const char *program)
     return QDir(QStringLiteral(TAVOR_BIN_DIR)).filePath(QString::fromLatin1(program));
 }
 
-// The environment of a service: whatever this one has, less every hint of a display.
+// The environment of a service: whatever this one has, less every hint of a
+// display, and the demo cashier's password for --password-env.
 QProcessEnvironment serviceEnvironment(const QString &runtimeDir)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    env.insert(QStringLiteral("TAVOR_TEST_CASHIER_PASSWORD"), QStringLiteral("1111"));
     return env;
 }
+
+// Cashier 001 on shift 01, the password from the environment.
+const QStringList cashierLogin { QStringLiteral("--login"), QStringLiteral("001:01"), QStringLiteral("--password-env"),
+    QStringLiteral("TAVOR_TEST_CASHIER_PASSWORD") };
 
 void writeOwnerOnly(const QString &path, const QByteArray &bytes)
 {
@@ -93,9 +100,13 @@ protected:
             stopServer();
     }
 
-    void startServer()
+    // With `display`, DISPLAY names that display (one nobody answers on, say).
+    void startServer(const QString &display = {})
     {
-        server.setProcessEnvironment(serviceEnvironment(runtime.path()));
+        QProcessEnvironment env = serviceEnvironment(runtime.path());
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
+        server.setProcessEnvironment(env);
         server.start(binary("TSCorvantaServer"), { QStringLiteral("--home"), home, QStringLiteral("--settings-root"), settings });
         ASSERT_TRUE(server.waitForStarted());
         serverSaid.clear();
@@ -122,16 +133,23 @@ protected:
     // once its picture is saved; its exit code, what it said on stderr.
     std::pair<int, QString> runRegister(const QStringList &options)
     {
+        return runTill(cashierLogin + QStringList { QStringLiteral("--screenshot"), picture } + options);
+    }
+
+    // Till 001 against this shop's server with only these options; -1 when it did not end in time.
+    std::pair<int, QString> runTill(const QStringList &options, int waitMs = 300000, const QString &folder = {})
+    {
         QProcess pos;
         pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
+        if (!folder.isEmpty())
+            pos.setWorkingDirectory(folder);
         pos.start(binary("TavorPos"),
             QStringList { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
-                QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--login"), QStringLiteral("001:1111:01"),
-                QStringLiteral("--screenshot"), picture }
+                QStringLiteral("127.0.0.1:%1").arg(port) }
                 + options);
         if (!pos.waitForStarted())
             return { -1, QStringLiteral("did not start") };
-        const bool ended = pos.waitForFinished(300000);
+        const bool ended = pos.waitForFinished(waitMs);
         const QString said = QString::fromLocal8Bit(pos.readAllStandardError());
         if (!ended || pos.exitStatus() != QProcess::NormalExit) {
             pos.kill();
@@ -254,7 +272,8 @@ TEST_F(ProgramsWithoutADisplay, TheLoginTakesOnlyAShiftTheBookHas)
         pos.start(binary("TavorPos"),
             { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
                 QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--start"), QStringLiteral("network"),
-                QStringLiteral("--login"), QStringLiteral("001:1111:") + QLatin1String(c.shift), QStringLiteral("--sell"),
+                QStringLiteral("--login"), QStringLiteral("001:") + QLatin1String(c.shift), QStringLiteral("--password-env"),
+                QStringLiteral("TAVOR_TEST_CASHIER_PASSWORD"), QStringLiteral("--sell"),
                 QStringLiteral("6973112000302;50"), QStringLiteral("--screenshot"), picture });
         ASSERT_TRUE(pos.waitForFinished(300000));
         const QString said = QString::fromLocal8Bit(pos.readAllStandardError());
@@ -339,6 +358,153 @@ TEST_F(ProgramsWithoutADisplay, ANetworkStartWithTheServerStoppedEndsWithTheReas
     EXPECT_TRUE(said.contains(QStringLiteral("服务器没有启动，或者端口号不正确！"))) << qPrintable(said);
 }
 
+// A DISPLAY left over from a session that ended does not abort the server (before: "could not
+// connect to display", exit 134): it serves without windows and says why.
+TEST_F(ProgramsWithoutADisplay, AStaleDisplayDoesNotAbortTheServer)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer(QStringLiteral(":87")));
+    EXPECT_TRUE(serverSaid.contains(QStringLiteral("the display :87 does not answer"))) << qPrintable(serverSaid);
+}
+
+// Each unattended option does its own job and the run ends once they are done: a sale
+// without a picture saves its bill and ends with 0, leaving no picture anywhere. Before,
+// it sold nothing and never ended.
+TEST_F(ProgramsWithoutADisplay, ASaleWithoutAScreenshotEndsWithTheBillSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const auto [code, said] = runTill(cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("network"),
+        QStringLiteral("--sell"), QStringLiteral("6973112000104*3,6973112000302;50") }, 120000);
+    EXPECT_EQ(code, 0) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("saved bill "))) << qPrintable(said);
+    EXPECT_EQ(billsOnServer(), 1);
+    EXPECT_TRUE(QDir(till).entryList({ QStringLiteral("*.png"), QStringLiteral("*.pdf") }).isEmpty());
+}
+
+// A basket the cash does not cover is not sold: the run says why and ends non-zero, though
+// its picture was saved (before: "could not save FILE").
+TEST_F(ProgramsWithoutADisplay, ABasketNotSoldSaysWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const auto [code, said] = runRegister({ QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--sell"),
+        QStringLiteral("6973112000104*3,6973112000302;1") });
+    EXPECT_NE(code, 0) << qPrintable(said);
+    EXPECT_NE(code, -1) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("the basket was not sold: the cash paid, 1.00, does not cover the amount due")))
+        << qPrintable(said);
+    EXPECT_FALSE(said.contains(QStringLiteral("could not save"))) << qPrintable(said);
+    EXPECT_EQ(billsOnServer(), 0);
+}
+
+// A relative --screenshot lies in the folder the register was started from, with the
+// files it names beside it; the register's home gets none of them.
+TEST_F(ProgramsWithoutADisplay, ARelativeScreenshotLandsInTheCurrentFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const QString here = shop.filePath(QStringLiteral("here.d"));
+    ASSERT_TRUE(QDir().mkpath(here));
+    // The password from an owner-only file, as a service manager's credentials give it.
+    const QString secret = shop.filePath(QStringLiteral("cashier.pw"));
+    ASSERT_NO_FATAL_FAILURE(writeOwnerOnly(secret, "1111\n"));
+    const auto [code, said] = runTill(QStringList { QStringLiteral("--login"), QStringLiteral("001:01"), QStringLiteral("--password-file"),
+        secret, QStringLiteral("--start"), QStringLiteral("network"),
+        QStringLiteral("--sell"), QStringLiteral("6973112000104*3,6973112000302;50"), QStringLiteral("--screenshot"),
+        QStringLiteral("sale.png") }, 300000, here);
+    EXPECT_EQ(code, 0) << qPrintable(said);
+    for (const char *name : { "sale.png", "sale-cash.png", "sale-ticket.txt", "sale-ticket.pdf" }) {
+        EXPECT_TRUE(QFile::exists(here + QLatin1Char('/') + QLatin1String(name))) << name << qPrintable(said);
+        EXPECT_FALSE(QFile::exists(till + QLatin1Char('/') + QLatin1String(name))) << name;
+    }
+    EXPECT_TRUE(said.contains(QStringLiteral("screenshot: %1/sale.png").arg(here))) << qPrintable(said);
+}
+
+// Given no job, a logged-in register stays up and says so; meanwhile no other user can read
+// the cashier's password in its process list (the command line), which the README's recipe
+// for a service manager put there before.
+TEST_F(ProgramsWithoutADisplay, ALoginAloneStaysUpWithoutItsPasswordOnTheCommandLine)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    QProcess pos;
+    pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
+    pos.start(binary("TavorPos"),
+        QStringList { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
+            QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--start"), QStringLiteral("network") }
+            + cashierLogin);
+    ASSERT_TRUE(pos.waitForStarted());
+    QString said;
+    const QDeadlineTimer up(180000);
+    while (!said.contains(QStringLiteral("stays up")) && pos.state() == QProcess::Running && !up.hasExpired()) {
+        pos.waitForReadyRead(200);
+        said += QString::fromLocal8Bit(pos.readAllStandardError());
+    }
+    EXPECT_TRUE(said.contains(QStringLiteral("the register stays up until it is stopped"))) << qPrintable(said);
+    EXPECT_EQ(pos.state(), QProcess::Running) << qPrintable(said);
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pos.processId()));
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    const QByteArray args = cmdline.readAll();
+    EXPECT_TRUE(args.contains("001:01")) << args.constData();
+    EXPECT_FALSE(args.contains("1111")) << args.constData();
+    // The environment, which holds it, is the owner's alone.
+    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/environ").arg(pos.processId())).permissions()
+            & (QFile::ReadGroup | QFile::ReadOther),
+        QFile::Permissions());
+    pos.terminate();
+    EXPECT_TRUE(pos.waitForFinished(60000));
+}
+
+// The password is refused on the command line, as is a password without --login, a variable
+// that is not set and a password file other users can read; nothing starts.
+TEST(RegisterLoginOptions, APasswordIsTakenOnlyFromAVariableOrAnOwnerOnlyFile)
+{
+    QTemporaryDir shop;
+    QTemporaryDir runtime;
+    const QString open = shop.filePath(QStringLiteral("open.txt"));
+    ASSERT_NO_FATAL_FAILURE(writeOwnerOnly(open, "1111\n"));
+    QFile(open).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    struct Case
+    {
+        QStringList options;
+        const char *fault;
+    };
+    const QList<Case> cases {
+        { { QStringLiteral("--login"), QStringLiteral("001:1111:01") }, "the password does not go on the command line" },
+        { { QStringLiteral("--login"), QStringLiteral("001:01") }, "option --login needs the cashier's password" },
+        { { QStringLiteral("--password-env"), QStringLiteral("TAVOR_TEST_CASHIER_PASSWORD") }, "without --login" },
+        { { QStringLiteral("--login"), QStringLiteral("001:01"), QStringLiteral("--password-env"), QStringLiteral("TAVOR_UNSET_VARIABLE") },
+            "the environment variable TAVOR_UNSET_VARIABLE is not set" },
+        { { QStringLiteral("--login"), QStringLiteral("001:01"), QStringLiteral("--password-file"), open }, "other users can read" },
+        { { QStringLiteral("--login"), QStringLiteral("001:01"), QStringLiteral("--password-file"), QStringLiteral("/dev/zero") },
+            "is not a file" },
+        { { QStringLiteral("--sell"), QStringLiteral("6973112000302") }, "is not CODE[*QTY],...;CASH" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options.join(u' ').toStdString());
+        QProcess pos;
+        pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
+        pos.start(binary("TavorPos"), QStringList { QStringLiteral("--home"), shop.path() } + c.options);
+        ASSERT_TRUE(pos.waitForFinished(60000));
+        const QString said = QString::fromLocal8Bit(pos.readAllStandardError());
+        EXPECT_EQ(pos.exitCode(), 2) << qPrintable(said);
+        EXPECT_TRUE(said.contains(QLatin1String(c.fault))) << qPrintable(said);
+    }
+}
+
+// A --home that is no folder is said so, not taken for a server that does not answer, and
+// nothing is made there.
+TEST(RegisterHome, AHomeThatIsNoFolderIsNamed)
+{
+    QTemporaryDir shop;
+    QTemporaryDir runtime;
+    const QString missing = shop.filePath(QStringLiteral("no-such-register"));
+    QProcess pos;
+    pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
+    pos.start(binary("TavorPos"), { QStringLiteral("--home"), missing, QStringLiteral("--server"), QStringLiteral("127.0.0.1:9") });
+    ASSERT_TRUE(pos.waitForFinished(120000));
+    const QString said = QString::fromLocal8Bit(pos.readAllStandardError());
+    EXPECT_NE(pos.exitCode(), 0) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("the register's home %1 (--home) is no folder").arg(missing))) << qPrintable(said);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
 // A register program already runs on this home (here: the test holds its lock): a second one
 // ends at once, before it connects or opens anything, and says why.
 TEST(RegisterHomeLock, ASecondRegisterOnOneHomeIsRefusedAtStart)
@@ -358,8 +524,9 @@ TEST(RegisterHomeLock, ASecondRegisterOnOneHomeIsRefusedAtStart)
     QProcess pos;
     pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
     pos.start(binary("TavorPos"),
-        { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
-            QStringLiteral("127.0.0.1:%1").arg(freeLoopbackPort()), QStringLiteral("--login"), QStringLiteral("001:1111:01") });
+        QStringList { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
+            QStringLiteral("127.0.0.1:%1").arg(freeLoopbackPort()) }
+            + cashierLogin);
     ASSERT_TRUE(pos.waitForStarted());
     const bool ended = pos.waitForFinished(120000);
     const QString posSaid = QString::fromLocal8Bit(pos.readAllStandardError());

@@ -139,7 +139,15 @@ INSTANTIATE_TEST_SUITE_P(Values, MisuseTest,
         MisuseCase { "ReportHostPasswordVariableUnset", "quillonhost",
             { "--home", "HOME", "--server", "db.shop.lan", "--user", "tavor_report", "--password-env",
                 "TAVOR_UNSET_PASSWORD_VARIABLE" },
-            "option --password-env: the environment variable TAVOR_UNSET_PASSWORD_VARIABLE is not set or empty" }),
+            "option --password-env: the environment variable TAVOR_UNSET_PASSWORD_VARIABLE is not set or empty" },
+        // Before, taken as no right at all.
+        MisuseCase { "ReportHostUnknownRight", "quillonhost", { "--home", "HOME", "--rights", "browse,admin" },
+            "option --rights: admin is no right (browse, add, edit, delete)" },
+        MisuseCase { "RegisterPasswordOnTheCommandLine", "TavorPos", { "--home", "HOME", "--login", "001:1111:01" },
+            "option --login: the password does not go on the command line, where other users can read it: give "
+            "--login CODE:SHIFT and the password through --password-env VAR or --password-file FILE" },
+        MisuseCase { "RegisterBasketWithoutCash", "TavorPos", { "--home", "HOME", "--sell", "6973112000302*2" },
+            "option --sell: 6973112000302*2 is not CODE[*QTY],...;CASH (the codes, then ';' and the cash paid)" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 // "--name=VALUE" is "--name VALUE": the settings land in the folder given so.

@@ -12,7 +12,9 @@
 #include "server/accountbooksdb.h"
 #include "server/serverpublic.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 
@@ -118,6 +120,34 @@ TEST_P(FirstRunPrintStyles, AnOlderBookIsBroughtUpToDateAtTheStart)
     EXPECT_TRUE(boxes.calls().isEmpty()) << boxTexts().join(u'\n').toStdString();
     EXPECT_FALSE(corelink::hasIndex(*book, QStringLiteral("TurnoverCash_Numbered")));
     EXPECT_TRUE(corelink::hasIndex(*book, QStringLiteral("SaleDetailLine_Commodity")));
+}
+
+// A till's open transaction on the cash table (a till hung mid-save keeps it for hours) does not
+// hold up the start on a book made before the later indexes: the cash key waits for a later
+// try and the start goes on within seconds; the key is made once the till's transaction ended.
+TEST_P(FirstRunPrintStyles, AnOlderBookDoesNotHoldTheStartBehindATillsOpenTransaction)
+{
+    ASSERT_TRUE(start()) << boxTexts().join(u'\n').toStdString();
+    const auto book = home->open(QStringLiteral("Sample1"));
+    for (const corelink::BookIndex &ix : corelink::laterBookIndexes())
+        book->execSQL(QStringLiteral("drop index if exists %1").arg(ix.name));
+
+    const auto till = home->open(QStringLiteral("Sample1"));
+    till->StartTransaction();
+    till->execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, OperatorID, Operator) "
+                                 "values (13, :t, 5, 1, '张丽')"),
+        { { QStringLiteral("t"), QDateTime(QDate(2026, 5, 1), QTime(9, 0)) } });
+    QElapsedTimer clock;
+    clock.start();
+    // Before, on PostgreSQL, this did not return while the till's transaction stayed open.
+    ASSERT_TRUE(start()) << boxTexts().join(u'\n').toStdString();
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_FALSE(corelink::hasIndex(*book, QStringLiteral("TurnoverCash_Numbered")));
+    till->Rollback();
+
+    ASSERT_TRUE(start()) << boxTexts().join(u'\n').toStdString();
+    for (const corelink::BookIndex &ix : corelink::laterBookIndexes())
+        EXPECT_TRUE(corelink::hasIndex(*book, ix.name)) << ix.name.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FirstRunPrintStyles, ::testing::ValuesIn(dbtest::engines()), dbtest::engineName);

@@ -258,6 +258,12 @@ TEST_F(ArchiveTest, AnotherProductVersionOrTheSameNameWritesNothing)
     EXPECT_FALSE(server::TTSZip().Zip(path(QStringLiteral("none.db")), path(QStringLiteral("c.kva")), QStringLiteral("9.21"),
         QString(), QString()));
     EXPECT_EQ(lastMessage(), QStringLiteral("源文件不存在。"));
+
+    // An account name the GBK header cannot hold is refused (before, written as "?").
+    EXPECT_FALSE(server::TTSZip().Zip(path(QStringLiteral("in.db")), path(QStringLiteral("d.kva")), QStringLiteral("9.21"),
+        QStringLiteral("01"), QStringLiteral("咖啡店🍎")));
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("账套名称中的字符"))) << lastMessage().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("d.kva"))));
 }
 
 TEST_F(ArchiveTest, APartSizeOutOfRangeIsRefusedBeforeAnythingIsWritten)

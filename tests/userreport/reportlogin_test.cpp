@@ -113,6 +113,21 @@ TEST_P(ReportLoginTest, TheReportConnectionIsReadOnlyFromTheStart)
     EXPECT_EQ(setting.value(0).toString(), QStringLiteral("on"));
 }
 
+// A report's text holds nothing past its statement: an advisory lock it took (where the
+// set-up could not refuse it) is gone once the statement ran, so the report definitions'
+// save and the other sessions do not wait behind an open report.
+TEST_P(ReportLoginTest, AReportStatementLeavesNoAdvisoryLockBehind)
+{
+    if (isSQLite())
+        GTEST_SKIP() << "SQLite has no advisory locks";
+    sql = std::make_unique<ReportSql>(db(), messages, ReportLogin { role, password });
+    EXPECT_EQ(reportScalar(QStringLiteral("select count(pg_advisory_lock(hashtext('MAKEREPORTSQL'))) as A")).toInt(), 1);
+    EXPECT_EQ(reportScalar(QStringLiteral("select count(pg_advisory_lock_shared(g)) as A from generate_series(1, 50) g")).toInt(), 50);
+    EXPECT_TRUE(scalar(QStringLiteral("select pg_try_advisory_lock(hashtext('MAKEREPORTSQL'))")).toBool());
+    EXPECT_TRUE(scalar(QStringLiteral("select pg_try_advisory_lock(7)")).toBool());
+    scalar(QStringLiteral("select pg_advisory_unlock_all()"));
+}
+
 TEST_P(ReportLoginTest, WithoutBothPartsTheHostsLoginIsUsed)
 {
     if (isSQLite())

@@ -51,7 +51,14 @@ const platform::ProgramUsage usage {
         { option("--operator"), QStringLiteral("NAME"), QStringLiteral("operator name (default DBA)") },
         { option("--book-id"), QStringLiteral("N"),
             QStringLiteral("account book id in the directory (default: the id the directory lists for the book)") },
-        { option("--rights"), QStringLiteral("LIST"), QStringLiteral("any of browse,add,edit,delete (default all)") },
+        { option("--rights"), QStringLiteral("LIST"), QStringLiteral("any of browse,add,edit,delete (default all)"), false,
+            [](const QString &value) {
+                const QStringList known { QStringLiteral("browse"), QStringLiteral("add"), QStringLiteral("edit"), QStringLiteral("delete") };
+                for (const QString &right : value.split(QLatin1Char(',')))
+                    if (!known.contains(right))
+                        return QStringLiteral("%1 is no right (browse, add, edit, delete)").arg(right);
+                return QString();
+            } },
         { option("--product"), QStringLiteral("NAME"), QStringLiteral("product name (chooses the extra view type)") },
         { option("--module"), QStringLiteral("PATH"), QStringLiteral("path of libQuillon.so (default ../lib beside the program)") },
         { option("--screenshot"), QStringLiteral("FILE"), QStringLiteral("saves the report list as PNG and closes it") },
@@ -149,6 +156,9 @@ int main(int argc, char **argv)
         const QString book = value("--book", QStringLiteral("Sample1"));
         openDatabase(startup, server, prefix + book, home, user, password);
         openDatabase(books, server, prefix + QStringLiteral("DataConcourse"), home, user, password);
+        // Without --settings-root the user's own settings may lead elsewhere than meant: say where.
+        std::fprintf(stderr, "quillonhost: account book %s on %s\n", qPrintable(prefix + book),
+            qPrintable(startup.endpoint().describe()));
         bookId = directoryBookId(books, book,
             line.isSet(option("--book-id")) ? std::optional<QString>(value("--book-id")) : std::nullopt);
     } catch (const platform::Exception &e) {

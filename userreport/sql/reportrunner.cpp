@@ -55,9 +55,21 @@ template<typename Fn> void ReportStatementRunner::readOnly(Fn &&fn)
         fn();
     } catch (...) {
         m_db->Rollback();
+        try {
+            leaveNothingBehind();
+        } catch (const std::exception &) {
+            // The statement's own fault is the one to report.
+        }
         throw;
     }
     m_db->Rollback();
+    leaveNothingBehind();
+}
+
+void ReportStatementRunner::leaveNothingBehind()
+{
+    // A session's advisory locks outlive the rollback; a report's text keeps none of them.
+    m_db->execSQL(QStringLiteral("SELECT pg_advisory_unlock_all()"));
 }
 
 void ReportStatementRunner::check(const ReportStatement &statement)

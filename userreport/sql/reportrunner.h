@@ -49,6 +49,8 @@ public:
 
 private:
     template<typename Fn> void readOnly(Fn &&fn);
+    // PostgreSQL: what a statement could keep in the session past its transaction is released.
+    void leaveNothingBehind();
 
     std::unique_ptr<platform::Database> m_db;
 };

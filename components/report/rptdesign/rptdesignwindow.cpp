@@ -5,6 +5,7 @@
 #include "components/report/reportstyle.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memdataset.h"
+#include "platform/text/gbk.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
 
@@ -88,8 +89,14 @@ RptDesignWindow::RptDesignWindow(QWidget *parent)
             return;
         bool ok = false;
         const QFont font = QFontDialog::getFont(&ok, QFont(current->face()), this);
-        if (ok)
-            edit([&](ReportSheet &s) { s.SetCellFont(toLogFont(font, *current)); });
+        if (!ok)
+            return;
+        // The layout file keeps the face in GBK.
+        if (const QString refusal = platform::gbkRefusal(font.family(), QStringLiteral("字体名称")); !refusal.isEmpty()) {
+            platform::MessageBox(refusal, Caption, platform::MB_OK | platform::MB_ICONWARNING);
+            return;
+        }
+        edit([&](ReportSheet &s) { s.SetCellFont(toLogFont(font, *current)); });
     });
     addAction(format, QStringLiteral("数据来源"), [this] {
         if (sheet().selection().isEmpty())

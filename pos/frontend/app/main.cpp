@@ -1,6 +1,8 @@
 // The cashier's register.
 //   TavorPos [--home DIR] [--settings-root DIR] [--server HOST[:PORT]] [--start network|standalone]
-//            [--till NUMBER] [--download] [--upload] [--login CODE:PASSWORD:SHIFT] [--sell BASKET] [--screenshot FILE]
+//            [--till NUMBER] [--download] [--upload] [--login CODE:SHIFT (--password-env VAR | --password-file FILE)]
+//            [--sell BASKET] [--screenshot FILE]
+#include "pos/frontend/app/loginpassword.h"
 #include "pos/frontend/app/registerstart.h"
 
 #include "corelink/units.h"
@@ -14,8 +16,11 @@ namespace {
 const platform::ProgramUsage usage {
     QStringLiteral("TavorPos"),
     { QStringLiteral("[--home DIR] [--settings-root DIR] [--server HOST[:PORT]] [--start network|standalone] "
-                     "[--till NUMBER] [--download] [--upload] [--login CODE:PASSWORD:SHIFT] [--sell BASKET] [--screenshot FILE]") },
-    QStringLiteral("The cashier's register. Without a display, --login, --sell and --screenshot run a sale unattended."),
+                     "[--till NUMBER] [--download] [--upload] [--login CODE:SHIFT (--password-env VAR | --password-file FILE)] "
+                     "[--sell BASKET] [--screenshot FILE]") },
+    QStringLiteral("The cashier's register. --download, --upload, --sell and --screenshot each do their job unattended, "
+                   "and the run then ends with the status of what they did; given none of them, the register stays up "
+                   "(after --login, logged in) until it is stopped."),
     {
         { QStringLiteral("--home"), QStringLiteral("DIR"), QStringLiteral("the register's folder (Set.ini, local database, Ticket.Rpt)") },
         { QStringLiteral("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings (default ~/.config/Vantrel)") },
@@ -28,9 +33,19 @@ const platform::ProgramUsage usage {
                            "registration box (once; a register that is another till already is refused)") },
         { QStringLiteral("--download"), {}, QStringLiteral("on line: downloads the base data from the server before the login") },
         { QStringLiteral("--upload"), {}, QStringLiteral("on line: uploads the bills saved off line after the login") },
-        { QStringLiteral("--login"), QStringLiteral("CODE:PASSWORD:SHIFT"), QStringLiteral("logs in without the dialog") },
-        { QStringLiteral("--sell"), QStringLiteral("BASKET"), QStringLiteral("sells \"CODE[*QTY],...;CASH\" before the picture (no display)") },
-        { QStringLiteral("--screenshot"), QStringLiteral("FILE"), QStringLiteral("saves a picture of the sale window once ready, then ends") },
+        { QStringLiteral("--login"), QStringLiteral("CODE:SHIFT"),
+            QStringLiteral("logs in without the dialog, with the password of --password-env or --password-file"), false,
+            posfront::checkLoginValue },
+        { QStringLiteral("--password-env"), QStringLiteral("VAR"), QStringLiteral("environment variable holding the cashier's password") },
+        { QStringLiteral("--password-file"), QStringLiteral("FILE"),
+            QStringLiteral("file holding the cashier's password on its first line, readable by its owner only") },
+        { QStringLiteral("--sell"), QStringLiteral("BASKET"),
+            QStringLiteral("sells \"CODE[*QTY],...;CASH\" after the login and logs the saved bill (no display)"), false,
+            posfront::checkBasketValue },
+        { QStringLiteral("--screenshot"), QStringLiteral("FILE"),
+            QStringLiteral("saves a picture of the sale window once ready (a relative FILE lies in the current folder); "
+                           "with --sell also FILE-cash.png (the cash window), FILE-ticket.txt (the printer's bytes) and "
+                           "FILE-ticket.pdf (the layout ticket), FILE's extension replaced") },
     },
     true,
 };
@@ -42,10 +57,30 @@ int main(int argc, char **argv)
     platform::ignoreFileSizeSignal();
     if (const auto exitCode = platform::answerCommandLine(usage, argc, argv))
         return *exitCode;
+    QString password;
+    {
+        QStringList raw;
+        for (int i = 1; i < argc; ++i)
+            raw << QString::fromLocal8Bit(argv[i]);
+        const platform::CommandLine given(usage, raw);
+        const QString variable = given.value(QStringLiteral("--password-env"));
+        const QString file = given.value(QStringLiteral("--password-file"));
+        QString fault;
+        if (given.isSet(QStringLiteral("--login"))) {
+            const std::optional<QString> read = posfront::readLoginPassword(variable, file, &fault);
+            if (!read)
+                return platform::refuseCommandLine(usage, fault);
+            password = *read;
+        } else if (!variable.isEmpty() || !file.isEmpty()) {
+            return platform::refuseCommandLine(usage, QStringLiteral("a password is given without --login CODE:SHIFT"));
+        }
+    }
     platform::chooseOffscreenWithoutDisplay();
     platform::Application app(argc, argv);
     app.setApplicationName(QStringLiteral("TavorPos"));
     app.setApplicationDisplayName(QStringLiteral("商场POS系统"));
     corelink::UnitScope units;
-    return posfront::runRegister(posfront::parseRegisterOptions(platform::CommandLine(usage, app.arguments().mid(1))));
+    posfront::RegisterOptions options = posfront::parseRegisterOptions(platform::CommandLine(usage, app.arguments().mid(1)));
+    options.password = password;
+    return posfront::runRegister(options);
 }

@@ -39,8 +39,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 namespace posfront {
 
@@ -106,6 +108,8 @@ public:
             logLine(QStringLiteral("no display for the dialog \"%1\"; ending").arg(dialog.windowTitle()));
             if (dynamic_cast<posdata::TComputerNo_Frm *>(&dialog))
                 logLine(QStringLiteral("--till NUMBER registers this register as a till the back office made"));
+            if (dynamic_cast<TLogin_Frm *>(&dialog))
+                logLine(QStringLiteral("--login CODE:SHIFT with --password-env VAR or --password-file FILE logs in without it"));
             exitProcess(3);
         }
         return dialog.exec();
@@ -173,7 +177,79 @@ void fail(const QString &text)
     posdata::PosMessageBox(text, 2);
 }
 
+bool unattendedJobs(const RegisterOptions &options)
+{
+    return options.download || options.upload || !options.sell.isEmpty() || !options.screenshot.isEmpty();
+}
+
+// "DIR/sale.png" -> "DIR/sale<suffix>.png", or "DIR/sale<suffix><extension>" when another is given.
+QString besidePicture(const QString &picture, const QString &suffix, const QString &extension = {})
+{
+    const QString own = QFileInfo(picture).suffix();
+    const QString stem = own.isEmpty() ? picture : picture.left(picture.size() - own.size() - 1);
+    return stem + suffix + (!extension.isEmpty() ? extension : own.isEmpty() ? QString() : QLatin1Char('.') + own);
+}
+
+// Why a basket was not sold, as far as the bill shows it.
+QString unsoldReason(TMainfrm &window)
+{
+    const OpenBill &bill = window.controller().bill;
+    if (!bill.hasLines())
+        return QStringLiteral("no line was scanned");
+    if (bill.dPaid < bill.dAmountDue)
+        return QStringLiteral("the cash paid, %1, does not cover the amount due, %2")
+            .arg(FormatMoney(bill.dPaid), FormatMoney(bill.dAmountDue));
+    return QStringLiteral("the register did not save the bill (see above)");
+}
+
+// Sells the basket of --sell and logs the saved bill; with --screenshot, the
+// pictures and the reprints beside it. False when nothing was sold or a picture was not saved.
+bool sellUnattended(TMainfrm &window, const RegisterOptions &options)
+{
+    const bool pictures = !options.screenshot.isEmpty();
+    window.cashWindowUnattended = true;
+    if (pictures)
+        window.cashWindowPicture = besidePicture(options.screenshot, QStringLiteral("-cash"));
+    window.controller().useCustomerDisplay = false;
+    QStringList log;
+    bool pictureSaved = true;
+    std::function<void()> beforePaying;
+    if (pictures)
+        beforePaying = [&window, &options, &log, &pictureSaved] {
+            QApplication::processEvents();
+            pictureSaved = window.grab().save(options.screenshot);
+            log << (pictureSaved ? QStringLiteral("screenshot: %1").arg(options.screenshot)
+                                 : QStringLiteral("could not save %1").arg(options.screenshot));
+        };
+    try {
+        log << SellBasket(window, options.sell, beforePaying);
+    } catch (const std::exception &e) {
+        log << QStringLiteral("selling failed: %1").arg(QString::fromUtf8(e.what()));
+    }
+    const QString billCode = window.controller().savedBillCode;
+    if (billCode.isEmpty()) {
+        log << QStringLiteral("the basket was not sold: %1").arg(unsoldReason(window));
+    } else {
+        // The bill again, as the printer and the layout ticket give it, and the day's figures.
+        if (pictures)
+            log << ReprintForDemo(window, billCode, besidePicture(options.screenshot, QStringLiteral("-ticket"), QStringLiteral(".txt")),
+                besidePicture(options.screenshot, QStringLiteral("-ticket"), QStringLiteral(".pdf")));
+        log << DayReportForDemo(window);
+    }
+    for (const QString &line : log)
+        logLine(line);
+    return !billCode.isEmpty() && pictureSaved;
+}
+
 } // namespace
+
+QString checkBasketValue(const QString &value)
+{
+    const QStringList parts = value.split(u';');
+    if (parts.size() != 2 || parts.at(0).trimmed().isEmpty() || parts.at(1).trimmed().isEmpty())
+        return QStringLiteral("%1 is not CODE[*QTY],...;CASH (the codes, then ';' and the cash paid)").arg(value);
+    return {};
+}
 
 RegisterOptions parseRegisterOptions(const platform::CommandLine &line)
 {
@@ -181,7 +257,8 @@ RegisterOptions parseRegisterOptions(const platform::CommandLine &line)
     o.home = line.value(QStringLiteral("--home"));
     o.settingsRoot = line.value(QStringLiteral("--settings-root"));
     o.login = line.value(QStringLiteral("--login"));
-    o.screenshot = line.value(QStringLiteral("--screenshot"));
+    if (const QString shot = line.value(QStringLiteral("--screenshot")); !shot.isEmpty())
+        o.screenshot = QFileInfo(shot).absoluteFilePath();
     o.sell = line.value(QStringLiteral("--sell"));
     o.startMode = line.value(QStringLiteral("--start"));
     o.server = line.value(QStringLiteral("--server"));
@@ -195,6 +272,17 @@ int runRegister(const RegisterOptions &options)
 {
     QElapsedTimer clock;
     clock.start();
+    HeadlessAnswerer answerer;
+    std::unique_ptr<platform::DialogAnswererGuard> answerGuard;
+    if (headless())
+        answerGuard = std::make_unique<platform::DialogAnswererGuard>(&answerer);
+
+    // A mistyped home is no connection fault: said as what it is, before anything is made.
+    if (!options.home.isEmpty() && !QFileInfo(options.home).isDir()) {
+        logLine(QStringLiteral("the register's home %1 (--home) is no folder").arg(QDir(options.home).absolutePath()));
+        fail(QStringLiteral("收款机目录 %1 不存在！").arg(options.home));
+        return 1;
+    }
     if (!options.home.isEmpty())
         platform::setProgramHome(QDir(options.home).absolutePath());
     if (!options.settingsRoot.isEmpty())
@@ -204,11 +292,6 @@ int runRegister(const RegisterOptions &options)
     corelink::asCurrDirectory = platform::programHome();
     QDir::setCurrent(platform::programHome());
     posdata::dtBusinessDate = QDate::currentDate();
-
-    HeadlessAnswerer answerer;
-    std::unique_ptr<platform::DialogAnswererGuard> answerGuard;
-    if (headless())
-        answerGuard = std::make_unique<platform::DialogAnswererGuard>(&answerer);
 
     // Before anything is opened: a second program on this home would sell under the first one's codes.
     platform::FileLock homeLock(posdata::programLockFile(platform::programHome()));
@@ -245,6 +328,8 @@ int runRegister(const RegisterOptions &options)
     posdata::setComputerNoIPSource([&client] { return client.localAddress(); });
 
     int code = 0;
+    // An asked job that could not be done (off line): the run says so and does not end with 0.
+    bool skipped = false;
     try {
         if (corelink::IsNetWork()) {
             if (!options.server.isEmpty()) {
@@ -313,6 +398,9 @@ int runRegister(const RegisterOptions &options)
                     return 1;
                 }
                 logLine(QStringLiteral("base data downloaded"));
+            } else if (options.download && !posdata::bOnline) {
+                logLine(QStringLiteral("off line: the base data were not downloaded (--download needs the server)"));
+                skipped = true;
             } else if (posdata::bOnline && !headless()) {
                 posdata::OfferBaseDataDownload(module, &window);
             }
@@ -331,8 +419,7 @@ int runRegister(const RegisterOptions &options)
             CashierLogin login;
             login.setNetworkStatus = setNetwork;
             login.sendLoginMessage = sendLogin;
-            if (parts.size() != 3
-                || login.confirm(parts.at(0), parts.at(1), parts.at(2)) != LoginStep::LoggedIn) {
+            if (parts.size() != 2 || login.confirm(parts.at(0), options.password, parts.at(1)) != LoginStep::LoggedIn) {
                 logLine(QStringLiteral("login as given by --login failed"));
                 return 2;
             }
@@ -355,48 +442,34 @@ int runRegister(const RegisterOptions &options)
                 logLine(QStringLiteral("bills saved off line uploaded"));
         } else if (options.upload) {
             logLine(QStringLiteral("off line: nothing uploaded"));
+            skipped = true;
         }
 
         window.FinishStartUp();
         window.show();
         logLine(QStringLiteral("sale window ready after %1 ms").arg(clock.elapsed()));
-        if (!options.screenshot.isEmpty()) {
-            QTimer::singleShot(0, &window, [&window, &options] {
+        if (!unattendedJobs(options)) {
+            logLine(QStringLiteral("no unattended job given (--download, --upload, --sell, --screenshot): the register stays "
+                                   "up until it is stopped"));
+        } else {
+            QTimer::singleShot(0, &window, [&window, &options, skipped] {
                 QApplication::processEvents();
-                bool sold = true;
-                if (!options.sell.isEmpty()) {
-                    QString cashPicture = options.screenshot;
-                    cashPicture.insert(cashPicture.lastIndexOf(QLatin1Char('.')) < 0 ? cashPicture.size() : cashPicture.lastIndexOf(QLatin1Char('.')), QStringLiteral("-cash"));
-                    window.cashWindowPicture = cashPicture;
-                    window.controller().useCustomerDisplay = false;
-                    QStringList log;
-                    try {
-                        log = SellBasket(window, options.sell, [&window, &options] {
-                            QApplication::processEvents();
-                            window.grab().save(options.screenshot);
-                        });
-                    } catch (const std::exception &e) {
-                        log << QStringLiteral("selling failed: %1").arg(QString::fromUtf8(e.what()));
+                int status = skipped ? 1 : 0;
+                if (!options.sell.isEmpty() && !sellUnattended(window, options))
+                    status = 4;
+                if (!options.screenshot.isEmpty() && options.sell.isEmpty()) {
+                    QApplication::processEvents();
+                    if (window.grab().save(options.screenshot)) {
+                        logLine(QStringLiteral("screenshot: %1").arg(options.screenshot));
+                    } else {
+                        logLine(QStringLiteral("could not save %1").arg(options.screenshot));
+                        status = 4;
                     }
-                    const QString billCode = window.controller().savedBillCode;
-                    sold = !billCode.isEmpty();
-                    if (sold) {
-                        // The bill again, as the printer and the layout ticket give it, and the day's figures.
-                        QString base = options.screenshot;
-                        base.truncate(base.lastIndexOf(QLatin1Char('.')) < 0 ? base.size() : base.lastIndexOf(QLatin1Char('.')));
-                        log << ReprintForDemo(window, billCode, base + QStringLiteral("-ticket.txt"), base + QStringLiteral("-ticket.pdf"));
-                        log << DayReportForDemo(window);
-                    }
-                    for (const QString &line : log)
-                        logLine(line);
                 }
-                QApplication::processEvents();
-                const bool saved = sold && (options.sell.isEmpty() ? window.grab().save(options.screenshot) : true);
-                logLine(saved ? QStringLiteral("screenshot: %1").arg(options.screenshot)
-                              : QStringLiteral("could not save %1").arg(options.screenshot));
+                logLine(QStringLiteral("unattended run done, ending with %1").arg(status));
                 window.askBeforeClosing = false;
                 window.close();
-                QApplication::exit(saved ? 0 : 4);
+                QApplication::exit(status);
             });
         }
         code = QApplication::exec();

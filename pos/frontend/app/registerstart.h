@@ -15,9 +15,10 @@ struct RegisterOptions
 {
     QString home;
     QString settingsRoot;
-    // "code:password:shift": logs in without the dialog (a run without a display).
+    // "code:shift": logs in without the dialog, with `password` (never from the command line).
     QString login;
-    // Saves a picture of the sale window there once it is ready, then ends.
+    QString password;
+    // Saves a picture of the sale window there once it is ready (an absolute path).
     QString screenshot;
     // Headless: a basket to sell before the picture ("CODE[*QTY],...;CASH").
     QString sell;
@@ -34,7 +35,10 @@ struct RegisterOptions
     bool upload = false;
 };
 
+// Relative paths are taken against the current folder, before the run moves to the home.
 RegisterOptions parseRegisterOptions(const platform::CommandLine &line);
+// What is wrong with a --sell value ("CODE[*QTY],...;CASH"), empty when fine.
+QString checkBasketValue(const QString &value);
 
 // Runs the register until it ends; the process exit code.
 int runRegister(const RegisterOptions &options);

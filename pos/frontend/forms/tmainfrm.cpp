@@ -597,7 +597,9 @@ void TMainfrm::focusInput()
 void TMainfrm::cashWindow(int mode)
 {
     TCash_Frm form(m_controller->bill, mode, this);
-    if (!cashWindowPicture.isEmpty()) {
+    if (cashWindowUnattended) {
+        if (cashWindowPicture.isEmpty())
+            return;
         form.adjustSize();
         const bool saved = form.grab().save(cashWindowPicture);
         qInfo().noquote() << (saved ? QStringLiteral("cash window: %1") : QStringLiteral("could not save %1")).arg(cashWindowPicture);

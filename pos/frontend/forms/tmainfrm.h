@@ -122,7 +122,9 @@ public:
     // A menu item with a handler of its own.
     void menuCommand(int command);
 
-    // When set, the cash window is not shown modally but pictured into this file.
+    // When set (a sale nobody watches), the cash window is not shown modally, only
+    // pictured into cashWindowPicture when that names a file.
+    bool cashWindowUnattended = false;
     QString cashWindowPicture;
 
     // TransferProgress: the message panel.

@@ -1,5 +1,6 @@
 #include "components/report/reportline.h"
 #include "components/report/textmetrics.h"
+#include "platform/exception.h"
 
 #include <gtest/gtest.h>
 
@@ -139,3 +140,12 @@ TEST(ReportLineTest, HeightsAndRectangles)
 }
 
 } // namespace
+
+// A face GBK cannot hold is refused by name, the cell's face kept (before, stored as "?").
+TEST(ReportCellTest, AFontFaceGbkCannotHoldIsRefused)
+{
+    report::LogFont font;
+    font.setFace(QStringLiteral("黑体"));
+    EXPECT_THROW(font.setFace(QStringLiteral("Noto 🍎 Sans")), platform::Exception);
+    EXPECT_EQ(font.face(), QStringLiteral("黑体"));
+}

@@ -3,6 +3,7 @@
 #include "platform/db/engineerror.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -88,6 +89,35 @@ TEST_P(EngineErrorTest, WriterBlockedByAnotherTransactionGetsDeadlockCode)
     // The first writer is unharmed and commits.
     db().Commit();
     EXPECT_EQ(scalar("select Name from Commodity where CommodityID = 1").toString(), "Locked");
+}
+
+// Without a time-out of its own a connection waits on another's lock as long on both engines,
+// five seconds, and then gets the lock message (before, PostgreSQL waited for ever).
+TEST_P(EngineErrorTest, AWriterWaitsOnAnotherTransactionsLockAsLongOnBothEngines)
+{
+    db().StartTransaction();
+    exec("update Commodity set Name = 'Locked' where CommodityID = 1");
+
+    auto other = std::make_unique<Database>();
+    other->setEndpoint(endpoint());
+    other->Params().setValue("DATABASE NAME", databaseName());
+    other->Open();
+    if (!isSQLite())
+        other->execSQL("set statement_timeout = 30000"); // a failing test ends
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        other->StartTransaction();
+        other->execSQL("update Commodity set Name = 'Other' where CommodityID = 1");
+        other->Commit();
+        FAIL() << "the second writer was not stopped";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.errorCode(), DBIERR_DEADLOCK) << e.message().toStdString();
+    }
+    EXPECT_GE(clock.elapsed(), 4000);
+    EXPECT_LT(clock.elapsed(), 25000);
+    other->Rollback();
+    db().Commit();
 }
 
 TEST_P(EngineErrorTest, ClosedDatabaseGivesEngineErrorNotCrash)

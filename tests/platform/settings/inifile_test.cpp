@@ -1,9 +1,12 @@
 #include "platform/settings/inifile.h"
 #include "settingstest.h"
 
+#include "platform/text/gbk.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -415,3 +418,126 @@ TEST_F(IniFileTest, TwoProgramsWritingDifferentKeysLoseNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Every character GBK holds, each as its two bytes decode.
+QStringList everyGbkCharacter()
+{
+    QStringList all;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            const QByteArray bytes = QByteArray(1, char(lead)) + char(trail);
+            if (!platform::isGbk(bytes))
+                continue;
+            const QString text = platform::fromGbk(bytes);
+            if (text.size() == 1 && platform::gbkRefusal(text, QString()).isEmpty() && platform::toGbk(text) == bytes)
+                all << text;
+        }
+    }
+    return all;
+}
+
+} // namespace
+
+// A value the programs write into a GBK file reads back as written, whatever its characters:
+// before, a file whose only GBK text happened to be valid UTF-8 as well ("值" is d6 b5)
+// read back as UTF-8, another text. Files others wrote read as before.
+TEST_F(IniFileTest, EveryGbkCharacterWrittenAloneReadsBackAsWritten)
+{
+    const QStringList characters = everyGbkCharacter();
+    ASSERT_GT(characters.size(), 20000);
+    // Some twenty thousand saves: in memory where the machine has such a folder, where a save's
+    // flush to the disk costs nothing.
+    QTemporaryDir memory(QStringLiteral("/dev/shm/tavor-inifile-XXXXXX"));
+    const QString name = memory.isValid() ? memory.filePath(QStringLiteral("One.ini")) : path(QStringLiteral("One.ini"));
+    QStringList wrong;
+    for (const QString &c : characters) {
+        QFile::remove(name);
+        IniFile(name).WriteString(QStringLiteral("set"), QStringLiteral("v"), c);
+        const QString back = IniFile(name).ReadString(QStringLiteral("set"), QStringLiteral("v"), {});
+        if (back != c)
+            wrong << c + QStringLiteral(" -> ") + back;
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << characters.size() << ": "
+                                 << wrong.mid(0, 10).join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(IniFileTest, ShortMixedValuesReadBackAsWrittenInGbkAndUtf8Files)
+{
+    const QStringList values { QStringLiteral("值"), QStringLiteral("值1"), QStringLiteral("a值"), QStringLiteral("值值"),
+        QStringLiteral("ab值c"), QStringLiteral("商场"), QStringLiteral("欢迎光临XX市场"), QStringLiteral("1.50元"),
+        QStringLiteral("ֵ"), QStringLiteral("Ω²"), QStringLiteral("é") };
+    for (const TextEncoding encoding : { TextEncoding::Gbk, TextEncoding::Utf8 }) {
+        for (const QString &value : values) {
+            SCOPED_TRACE(value.toStdString() + (encoding == TextEncoding::Gbk ? " GBK" : " UTF-8"));
+            const QString name = path(QStringLiteral("Mixed.ini"));
+            QFile::remove(name);
+            IniFile::Options options;
+            options.newFileEncoding = encoding;
+            try {
+                IniFile(name, options).WriteString(QStringLiteral("set"), QStringLiteral("v"), value);
+            } catch (const EIniFileException &) {
+                // GBK cannot hold it: refused, as elsewhere.
+                EXPECT_EQ(encoding, TextEncoding::Gbk);
+                EXPECT_FALSE(platform::gbkRefusal(value, QString()).isEmpty());
+                continue;
+            }
+            IniFile back(name);
+            EXPECT_EQ(back.ReadString(QStringLiteral("set"), QStringLiteral("v"), {}), value);
+            EXPECT_EQ(back.encoding(), encoding);
+            // Written again, nothing is doubled.
+            back.WriteString(QStringLiteral("set"), QStringLiteral("w"), QStringLiteral("x"));
+            EXPECT_EQ(IniFile(name).ReadString(QStringLiteral("set"), QStringLiteral("v"), {}), value);
+            EXPECT_LE(readBytes(name).count("; encoding: GBK"), encoding == TextEncoding::Gbk ? 1 : 0);
+        }
+    }
+    // Another program's UTF-8 file with the same bytes as GBK "值" reads as it did: UTF-8.
+    const QString other = path(QStringLiteral("Other.ini"));
+    writeBytes(other, "[set]\nv=\xD6\xB5\n");
+    EXPECT_EQ(IniFile(other).ReadString(QStringLiteral("set"), QStringLiteral("v"), {}), QStringLiteral("ֵ"));
+}
+
+// What is no settings file is refused by name, at once, and nothing is written over it: a pipe at
+// the path (before, the reader waited for a writer for ever), a file far beyond any settings (before,
+// read whole into memory), and a UTF-16 file holding half a character pair (before, read as "?").
+TEST_F(IniFileTest, APipeAHugeFileAndAHalfCharacterPairAreRefusedByName)
+{
+    const QString pipe = path(QStringLiteral("pipe.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString huge = path(QStringLiteral("huge.ini"));
+    writeBytes(huge, "[set]\nk=v\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(huge).constData(), 17 << 20), 0);
+    const QString half = path(QStringLiteral("half.ini"));
+    QByteArray utf16("\xFF\xFE", 2);
+    for (const char16_t unit : u"[set]\nk=a\xD800z\n")
+        if (unit != 0)
+            utf16.append(char(unit & 0xFF)).append(char(unit >> 8));
+    writeBytes(half, utf16);
+    struct Case
+    {
+        QString name;
+        const char *why;
+    };
+    for (const Case &c : { Case { pipe, "no plain file" }, Case { huge, "larger than 16 MiB" },
+             Case { half, "half of a UTF-16 character pair" } }) {
+        SCOPED_TRACE(c.why);
+        IniFile ini(c.name);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("set"), QStringLiteral("k"), QStringLiteral("def")), QStringLiteral("def"));
+        EXPECT_TRUE(ini.readError().contains(QLatin1String(c.why))) << ini.readError().toStdString();
+        EXPECT_THROW(ini.WriteString(QStringLiteral("set"), QStringLiteral("n"), QStringLiteral("1")), EIniFileException);
+    }
+    EXPECT_EQ(readBytes(half), utf16);
+
+    // Nor is half a pair written, in any encoding.
+    for (const TextEncoding encoding : { TextEncoding::Gbk, TextEncoding::Utf8 }) {
+        IniFile::Options options;
+        options.newFileEncoding = encoding;
+        const QString name = path(QStringLiteral("new.ini"));
+        EXPECT_THROW(IniFile(name, options).WriteString(QStringLiteral("set"), QStringLiteral("k"), QString(QChar(0xDC00))),
+            EIniFileException);
+        EXPECT_FALSE(QFile::exists(name));
+    }
+}

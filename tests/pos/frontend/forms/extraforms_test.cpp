@@ -100,6 +100,7 @@ protected:
         window.LoadPrintSettings();
         window.FinishStartUp();
         window.askBeforeClosing = false;
+        window.cashWindowUnattended = true;
         window.cashWindowPicture = QDir(posdata::exeDir()).filePath(QStringLiteral("cash.png"));
         window.controller().store.lockAccountBook = [] { return true; }; // the share lock is the data layer's test
         cashierHost.onNewBill = [&window] { window.controller().NewBill(); };

@@ -1,0 +1,63 @@
+#include "pos/frontend/app/loginpassword.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace posfront {
+
+QString checkLoginValue(const QString &value)
+{
+    const qsizetype parts = value.split(u':').size();
+    if (parts == 2)
+        return {};
+    if (parts > 2)
+        return QStringLiteral("the password does not go on the command line, where other users can read it: give "
+                              "--login CODE:SHIFT and the password through --password-env VAR or --password-file FILE");
+    return QStringLiteral("%1 is not CODE:SHIFT").arg(value);
+}
+
+std::optional<QString> readLoginPassword(const QString &variable, const QString &file, QString *fault)
+{
+    if (!variable.isEmpty() && !file.isEmpty()) {
+        *fault = QStringLiteral("option --login: give the password through --password-env or --password-file, not both");
+        return std::nullopt;
+    }
+    if (!variable.isEmpty()) {
+        const QByteArray name = variable.toLocal8Bit();
+        if (!qEnvironmentVariableIsSet(name.constData())) {
+            *fault = QStringLiteral("option --password-env: the environment variable %1 is not set").arg(variable);
+            return std::nullopt;
+        }
+        const QString password = qEnvironmentVariable(name.constData());
+        qunsetenv(name.constData());
+        return password;
+    }
+    if (file.isEmpty()) {
+        *fault = QStringLiteral("option --login needs the cashier's password: --password-env VAR or --password-file FILE");
+        return std::nullopt;
+    }
+    const QFileInfo info(file);
+    // A pipe or a device would block the start, or never end.
+    if (!info.isFile()) {
+        *fault = QStringLiteral("option --password-file: %1 is not a file").arg(file);
+        return std::nullopt;
+    }
+    if (info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)) {
+        *fault = QStringLiteral("option --password-file: other users can read or change %1 (chmod 600 it)").arg(file);
+        return std::nullopt;
+    }
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *fault = QStringLiteral("option --password-file: cannot read %1: %2").arg(file, in.errorString());
+        return std::nullopt;
+    }
+    // The first line; an editor's line end is no part of the password.
+    QByteArray bytes = in.read(4096);
+    if (const qsizetype end = bytes.indexOf('\n'); end >= 0)
+        bytes.truncate(end);
+    if (bytes.endsWith('\r'))
+        bytes.chop(1);
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace posfront
