@@ -924,8 +924,9 @@ QVariant Database::bindableValue(Engine engine, const QVariant &value)
     // blank and local wall-clock time, so text compares and sorts right.
     switch (value.typeId()) {
     case QMetaType::QDateTime: {
+        // The reading itself, also one Qt calls invalid because the local zone skips it.
         const QDateTime dt = value.toDateTime();
-        return dt.isValid() ? QVariant(storedDateTimeText(dt.date(), dt.time())) : QVariant();
+        return dt.date().isValid() ? QVariant(storedDateTimeText(dt.date(), dt.time())) : QVariant();
     }
     case QMetaType::QDate: {
         const QDate d = value.toDate();
