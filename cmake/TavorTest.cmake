@@ -1,4 +1,4 @@
-# tavor_add_test(<name> SOURCES ... [LIBS ...] [MODULE <module>])
+# tavor_add_test(<name> SOURCES ... [LIBS ...] [MODULE <module>] [TIME_ZONES <zone> ...])
 # Tests are linked into one executable per module, `tests_<module>` in bin/ (the module is
 # the first folder under tests/): linking and compiling the shared fixtures once per module
 # instead of once per area is most of a clean build's time saved. <name> is an object
@@ -12,13 +12,16 @@
 # Test files keep their fixtures and helpers in an anonymous namespace: a module's test
 # files share one program, and two classes of one name would silently share inline code.
 #
+# TIME_ZONES registers the module's suites once per zone (`<module>@<zone>:<Suite>`, run with
+# TZ=<zone>), for behaviour that must not change with the machine's zone.
+#
 # The shared test main sets the environment (headless platform, source directory, leak
 # suppressions), so a test binary behaves the same under ctest and when run by hand.
 include(GoogleTest)
 set(TAVOR_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TavorTestSuites.cmake)
 
 function(tavor_add_test name)
-    cmake_parse_arguments(T "" "MODULE" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "" "MODULE" "SOURCES;LIBS;TIME_ZONES" ${ARGN})
     if(NOT T_MODULE)
         file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
         string(REGEX REPLACE "/.*" "" T_MODULE "${rel}")
@@ -40,6 +43,9 @@ function(tavor_add_test name)
     target_link_libraries(${name} PUBLIC ${T_LIBS} tavor_testmain GTest::gtest GTest::gmock)
     set_property(GLOBAL APPEND PROPERTY TAVOR_TEST_MODULES ${T_MODULE})
     set_property(GLOBAL APPEND PROPERTY TAVOR_TEST_PARTS_${T_MODULE} ${name})
+    if(T_TIME_ZONES)
+        set_property(GLOBAL APPEND PROPERTY TAVOR_TEST_ZONES_${T_MODULE} ${T_TIME_ZONES})
+    endif()
 endfunction()
 
 # Called once after every tests/ folder is read: one executable per module.
@@ -53,21 +59,34 @@ function(tavor_link_test_modules)
         add_executable(${exe})
         target_link_libraries(${exe} PRIVATE ${parts})
         set_target_properties(${exe} PROPERTIES LINKER_LANGUAGE CXX AUTOMOC OFF)
-        tavor_add_test_suites(${exe} PREFIX ${module} LABELS ${module})
+        get_property(zones GLOBAL PROPERTY TAVOR_TEST_ZONES_${module})
+        if(zones)
+            list(REMOVE_DUPLICATES zones)
+            foreach(zone ${zones})
+                string(MAKE_C_IDENTIFIER "${zone}" tag)
+                tavor_add_test_suites(${exe} PREFIX ${module}@${zone} LABELS ${module} ENVIRONMENT TZ=${zone}
+                    FILES ${exe}_${tag})
+            endforeach()
+        else()
+            tavor_add_test_suites(${exe} PREFIX ${module} LABELS ${module})
+        endif()
     endforeach()
 endfunction()
 
-# tavor_add_test_suites(<executable> [PREFIX p] [LABELS ...] [ENVIRONMENT ...])
+# tavor_add_test_suites(<executable> [PREFIX p] [FILES stem] [LABELS ...] [ENVIRONMENT ...])
 # Registers one ctest test per GoogleTest suite of <executable>; the suites are listed when
 # ctest starts (the executable is run once with --gtest_list_tests, again only after it
 # is rebuilt).
 function(tavor_add_test_suites exe)
-    cmake_parse_arguments(S "" "PREFIX" "LABELS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(S "" "PREFIX;FILES" "LABELS;ENVIRONMENT" ${ARGN})
     if(NOT S_PREFIX)
         set(S_PREFIX ${exe})
     endif()
-    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites_include.cmake)
-    set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
+    if(NOT S_FILES)
+        set(S_FILES ${exe})
+    endif()
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${S_FILES}_suites_include.cmake)
+    set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${S_FILES}_suites.cmake)
     file(GENERATE OUTPUT ${include_file} CONTENT
 "include([==[${TAVOR_TEST_SUITES_SCRIPT}]==])
 tavor_discover_test_suites(

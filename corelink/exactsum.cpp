@@ -123,6 +123,13 @@ void ExactSum::add(double value)
 {
     ++m_count;
     m_fraction = true;
+    // The common case first: the double nearest a four-decimal amount, which the
+    // correctly rounded quotient gives back exactly.
+    const double scaled = std::nearbyint(value * Scale);
+    if (std::fabs(scaled) <= 9.0e15 && scaled / Scale == value) {
+        m_fixed += qint64(scaled);
+        return;
+    }
     if (const std::optional<qint64> t = exactTenThousandths(value)) {
         m_fixed += *t;
         return;

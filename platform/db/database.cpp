@@ -177,27 +177,38 @@ void destroyScalar(void *p)
     delete static_cast<ScalarFunction *>(p);
 }
 
-// The group's state lives behind a pointer in SQLite's per-group memory.
-AggregateState **aggregateSlot(sqlite3_context *ctx, bool make)
+// One group's state, with the list its rows' values are handed over in: kept from
+// row to row, so a sum over many rows allocates nothing per row.
+struct AggregateGroup
 {
-    return static_cast<AggregateState **>(sqlite3_aggregate_context(ctx, make ? int(sizeof(AggregateState *)) : 0));
+    std::unique_ptr<AggregateState> state;
+    QVariantList args;
+};
+
+// The group lives behind a pointer in SQLite's per-group memory.
+AggregateGroup **aggregateSlot(sqlite3_context *ctx, bool make)
+{
+    return static_cast<AggregateGroup **>(sqlite3_aggregate_context(ctx, make ? int(sizeof(AggregateGroup *)) : 0));
 }
 
 void stepAggregate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    AggregateState **slot = aggregateSlot(ctx, true);
+    AggregateGroup **slot = aggregateSlot(ctx, true);
     if (!slot) {
         sqlite3_result_error_nomem(ctx);
         return;
     }
     try {
-        if (!*slot)
-            *slot = (*static_cast<AggregateFactory *>(sqlite3_user_data(ctx)))().release();
-        QVariantList args;
-        args.reserve(argc);
+        if (!*slot) {
+            auto group = std::make_unique<AggregateGroup>();
+            group->state = (*static_cast<AggregateFactory *>(sqlite3_user_data(ctx)))();
+            *slot = group.release();
+        }
+        QVariantList &args = (*slot)->args;
+        args.resize(argc);
         for (int i = 0; i < argc; ++i)
-            args << fromSqliteValue(argv[i]);
-        (*slot)->step(args);
+            args[i] = fromSqliteValue(argv[i]);
+        (*slot)->state->step(args);
     } catch (...) {
         failWith(ctx, std::current_exception());
     }
@@ -205,13 +216,13 @@ void stepAggregate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 void finishAggregate(sqlite3_context *ctx)
 {
-    AggregateState **slot = aggregateSlot(ctx, false);
-    std::unique_ptr<AggregateState> state(slot ? *slot : nullptr);
+    AggregateGroup **slot = aggregateSlot(ctx, false);
+    std::unique_ptr<AggregateGroup> group(slot ? *slot : nullptr);
     if (slot)
         *slot = nullptr;
     try {
-        if (!state)
-            state = (*static_cast<AggregateFactory *>(sqlite3_user_data(ctx)))();
+        std::unique_ptr<AggregateState> state = group ? std::move(group->state)
+                                                      : (*static_cast<AggregateFactory *>(sqlite3_user_data(ctx)))();
         setSqliteResult(ctx, state->result());
     } catch (...) {
         failWith(ctx, std::current_exception());
@@ -925,8 +936,9 @@ QVariant Database::bindableValue(Engine engine, const QVariant &value)
     // blank and local wall-clock time, so text compares and sorts right.
     switch (value.typeId()) {
     case QMetaType::QDateTime: {
+        // The reading itself, also one Qt calls invalid because the local zone skips it.
         const QDateTime dt = value.toDateTime();
-        return dt.isValid() ? QVariant(storedDateTimeText(dt.date(), dt.time())) : QVariant();
+        return dt.date().isValid() ? QVariant(storedDateTimeText(dt.date(), dt.time())) : QVariant();
     }
     case QMetaType::QDate: {
         const QDate d = value.toDate();

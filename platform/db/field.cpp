@@ -3,6 +3,7 @@
 #include "platform/db/dataset.h"
 #include "platform/text/datetimeformat.h"
 #include "platform/text/floatformat.h"
+#include "platform/text/wallclock.h"
 
 #include <QLocale>
 #include <cmath>
@@ -45,7 +46,7 @@ QString kindName(TFieldType type)
 
 // The stored form 'yyyy-MM-dd HH:mm:ss.zzz' read field by field: every row of a date-time
 // column carries it, and the general parser costs tens of microseconds a value. Invalid when
-// the text is not exactly that form or names no wall-clock time (a switch to summer time).
+// the text is not exactly that form; a reading the local zone skips is still that reading.
 QDateTime storedFormDateTime(const QString &s)
 {
     static constexpr char form[] = "dddd-dd-dd dd:dd:dd.ddd";
@@ -69,8 +70,7 @@ QDateTime storedFormDateTime(const QString &s)
     const QTime time(fields[3], fields[4], fields[5], fields[6]);
     if (!date.isValid() || !time.isValid())
         return {};
-    const QDateTime dt(date, time);
-    return dt.isValid() && dt.date() == date && dt.time() == time ? dt : QDateTime();
+    return wallClock(date, time);
 }
 
 QDateTime parseDateTime(const QString &text)
@@ -78,13 +78,25 @@ QDateTime parseDateTime(const QString &text)
     const QString s = text.trimmed();
     if (const QDateTime stored = storedFormDateTime(s); stored.isValid())
         return stored;
-    static const char *const forms[] = { "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
-        "yyyy-MM-dd'T'HH:mm:ss.zzz", "yyyy-MM-dd'T'HH:mm:ss", "yyyy-MM-dd", "yyyy/MM/dd HH:mm:ss",
-        "yyyy/MM/dd", "yyyy-M-d H:m:s", "yyyy-M-d" };
-    for (const char *form : forms) {
-        QDateTime dt = QDateTime::fromString(s, QLatin1String(form));
-        if (dt.isValid())
-            return dt;
+    // Date and time read apart: a reading inside a summer-time gap is no local time.
+    struct Form
+    {
+        const char *date;
+        char separator; // 0: a date alone
+        const char *time;
+    };
+    static constexpr Form forms[] = { { "yyyy-MM-dd", ' ', "HH:mm:ss.zzz" }, { "yyyy-MM-dd", ' ', "HH:mm:ss" },
+        { "yyyy-MM-dd", ' ', "HH:mm" }, { "yyyy-MM-dd", 'T', "HH:mm:ss.zzz" }, { "yyyy-MM-dd", 'T', "HH:mm:ss" },
+        { "yyyy-MM-dd", 0, nullptr }, { "yyyy/MM/dd", ' ', "HH:mm:ss" }, { "yyyy/MM/dd", 0, nullptr },
+        { "yyyy-M-d", ' ', "H:m:s" }, { "yyyy-M-d", 0, nullptr } };
+    for (const Form &form : forms) {
+        const qsizetype at = form.separator ? s.indexOf(QLatin1Char(form.separator)) : s.size();
+        if (at < 0)
+            continue;
+        const QDate d = QDate::fromString(s.left(at), QLatin1String(form.date));
+        const QTime t = form.separator ? QTime::fromString(s.mid(at + 1), QLatin1String(form.time)) : QTime(0, 0);
+        if (d.isValid() && t.isValid())
+            return wallClock(d, t);
     }
     // Engine forms with a zone or more fractional digits.
     QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
@@ -687,10 +699,8 @@ int Field::compareValues(const QVariant &a, const QVariant &b, bool caseInsensit
         const QTime x = a.toTime(), y = b.toTime();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    case ftDateTime: {
-        const QDateTime x = a.toDateTime(), y = b.toDateTime();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
+    case ftDateTime:
+        return compareWallClock(a.toDateTime(), b.toDateTime());
     default: {
         const QByteArray x = a.toByteArray(), y = b.toByteArray();
         return x < y ? -1 : (x > y ? 1 : 0);

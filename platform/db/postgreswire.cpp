@@ -1,6 +1,7 @@
 #include "platform/db/postgreswire.h"
 
 #include "platform/db/database.h"
+#include "platform/text/wallclock.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -16,6 +17,23 @@
 namespace platform {
 
 namespace {
+
+// A timestamp without a zone is a wall-clock reading, kept as read even where the local
+// zone skips it; one with a zone is an instant, shown in local time.
+QDateTime postgresTimestamp(const QString &text)
+{
+    // Past the seconds only a zone has a sign or a 'Z'.
+    for (qsizetype i = 19; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'+' || c == u'-' || c == u'Z')
+            return QDateTime::fromString(text, Qt::ISODateWithMs).toLocalTime();
+    }
+    const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+    const QTime time = text.size() > 11 ? QTime::fromString(text.mid(11), Qt::ISODateWithMs) : QTime(0, 0);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return wallClock(date, time);
+}
 
 // Type oids of the server's catalogue that the driver tells apart.
 enum : Oid {
@@ -161,7 +179,7 @@ QVariant PostgresRows::data(int column)
     case QMetaType::QTime:
         return QTime::fromString(QString::fromLatin1(value), Qt::ISODate);
     case QMetaType::QDateTime:
-        return QDateTime::fromString(QString::fromLatin1(value), Qt::ISODate).toLocalTime();
+        return postgresTimestamp(QString::fromLatin1(value));
     case QMetaType::QByteArray: {
         size_t length = 0;
         unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(value), &length);

@@ -1,6 +1,7 @@
 #include "platform/db/query.h"
 
 #include "platform/db/singlestatement.h"
+#include "platform/text/wallclock.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -145,7 +146,7 @@ bool parseStoredDateTime(const QString &s, QDateTime *dt)
     if (!parseStoredDate(s, &d))
         return false;
     if (s.size() == 10) {
-        *dt = d.startOfDay();
+        *dt = wallClock(d);
         return true;
     }
     if (s.size() < 19 || (s.at(10) != QLatin1Char(' ') && s.at(10) != QLatin1Char('T')) || s.at(13) != QLatin1Char(':'))
@@ -159,7 +160,7 @@ bool parseStoredDateTime(const QString &s, QDateTime *dt)
     const QTime t(digits(s, 11, 2, &ok), digits(s, 14, 2, &ok), digits(s, 17, 2, &ok), ms);
     if (!ok || !t.isValid())
         return false;
-    *dt = QDateTime(d, t);
+    *dt = wallClock(d, t);
     return true;
 }
 
@@ -191,6 +192,12 @@ QVariant loadedValue(TFieldType type, int canonical, const QVariant &v, const QS
             QDateTime dt;
             if (parseStoredDateTime(v.toString(), &dt))
                 return QVariant(dt);
+        }
+        // The driver's local time for a reading the local zone skips: invalid, but it holds the reading.
+        if (have == QMetaType::QDateTime) {
+            const QDateTime dt = v.toDateTime();
+            if (!dt.isValid() && dt.date().isValid() && dt.time().isValid())
+                return QVariant(wallClock(dt.date(), dt.time()));
         }
         break;
     default:
@@ -332,7 +339,9 @@ void Query::doOpen()
             QVariant v = q.value(i);
             if (v.isNull())
                 continue;
-            if (v.typeId() != canonical[i]) {
+            const bool skippedReading = canonical[i] == QMetaType::QDateTime && v.typeId() == QMetaType::QDateTime
+                && !v.toDateTime().isValid();
+            if (v.typeId() != canonical[i] || skippedReading) {
                 try {
                     v = loadedValue(types[i], canonical[i], v, rec.fieldName(i));
                 } catch (const EConvertError &e) {

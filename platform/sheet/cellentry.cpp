@@ -1,5 +1,7 @@
 #include "platform/sheet/cellentry.h"
 
+#include "platform/text/wallclock.h"
+
 #include <charconv>
 
 namespace platform {
@@ -232,7 +234,7 @@ ParsedEntry parseEntry(const QString &text, bool allowFormulas)
         const QTime tm = when.hasTime ? QTime(when.hour, when.minute, when.second) : QTime(0, 0);
         if (d.isValid() && tm.isValid()) {
             e.cell.kind = CellKind::Number;
-            e.cell.number = dateTimeToSerial(QDateTime(d, tm));
+            e.cell.number = dateTimeToSerial(wallClock(d, tm));
             e.impliedFormat = when.hasTime ? QStringLiteral("yyyy-m-d h:mm") : QStringLiteral("yyyy-m-d");
             return e;
         }

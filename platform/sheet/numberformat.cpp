@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/text/floatformat.h"
+#include "platform/text/wallclock.h"
 
 namespace platform {
 
@@ -827,11 +828,12 @@ double dateTimeToSerial(const QDateTime &value)
     return dateToSerial(value.date()) + double(t.msecsSinceStartOfDay()) / 86400000.0;
 }
 
+// The sheet counts a serial's time forward from its floor, also below day zero.
 QDateTime serialToDateTime(double serial)
 {
-    const double days = std::floor(serial);
-    const qint64 ms = std::llround((serial - days) * 86400000.0);
-    return QDateTime(QDate(1899, 12, 30).addDays(qint64(days)), QTime(0, 0)).addMSecs(ms);
+    const qint64 totalMs = std::llround(serial * 86400000.0);
+    const qint64 days = totalMs >= 0 ? totalMs / 86400000 : -((-totalMs + 86399999) / 86400000);
+    return wallClock(QDate(1899, 12, 30).addDays(days), QTime::fromMSecsSinceStartOfDay(int(totalMs - days * 86400000)));
 }
 
 bool isDateFormat(const QString &code)

@@ -1,6 +1,7 @@
 #include "platform/text/datetimeformat.h"
 
 #include "platform/exception.h"
+#include "platform/text/wallclock.h"
 
 namespace platform {
 
@@ -393,17 +394,17 @@ QString FormatDateTime(const QString &format, const QDateTime &value)
 
 QString FormatDateTime(const QString &format, const QDate &value)
 {
-    return FormatDateTime(format, QDateTime(value, QTime(0, 0)), formatSettings());
+    return FormatDateTime(format, wallClock(value), formatSettings());
 }
 
 QString DateToStr(const QDate &value, const TFormatSettings &settings)
 {
-    return FormatDateTime(QStringLiteral("ddddd"), QDateTime(value, QTime(0, 0)), settings);
+    return FormatDateTime(QStringLiteral("ddddd"), wallClock(value), settings);
 }
 
 QString TimeToStr(const QTime &value, const TFormatSettings &settings)
 {
-    return FormatDateTime(QStringLiteral("tt"), QDateTime(kZeroDate, value), settings);
+    return FormatDateTime(QStringLiteral("tt"), wallClock(kZeroDate, value), settings);
 }
 
 QString DateTimeToStr(const QDateTime &value, const TFormatSettings &settings)
@@ -461,7 +462,7 @@ bool TryStrToDateTime(const QString &text, QDateTime &value, const TFormatSettin
             return false;
         d = kZeroDate;
     }
-    value = QDateTime(d, t);
+    value = wallClock(d, t);
     return true;
 }
 

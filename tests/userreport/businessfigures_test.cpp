@@ -1,6 +1,7 @@
 #include "corelink/currency.h"
 #include "platform/db/database.h"
 #include "tests/userreport/reportdbfixture.h"
+#include "tests/userreport/reportenginefixture.h"
 #include "userreport/business/businessbinding.h"
 #include "userreport/business/figurestatement.h"
 #include "userreport/business/salefigures.h"
@@ -85,7 +86,8 @@ class Scope : public ReportScope
 {
 public:
     explicit Scope(TKvFunctionLibrary &library,
-        std::function<void(const QString &, FormulaValue &)> variables = {})
+        std::function<void(const QString &, FormulaValue &)> variables = {}, FigureMemo *memo = nullptr)
+        : m_memo(memo)
     {
         m_handlers.OnGetVariable = std::move(variables);
         m_handlers.OnGetFunction = [this, &library](const QString &name, const FormulaArgs &args, FormulaValue &v) {
@@ -103,9 +105,11 @@ public:
     QString reportOwner() const override { return {}; }
     double reportDate() const override { return 0; }
     FormulaValue parameterValue(const QString &) const override { return FormulaValue(QStringLiteral("参数未找到")); }
+    FigureMemo *figureMemo() override { return m_memo; }
 
 private:
     TKvEvalHandlers m_handlers;
+    FigureMemo *m_memo;
 };
 
 class BusinessFigures : public userreporttest::ReportDbTest
@@ -595,6 +599,64 @@ TEST_P(BusinessFigures, CodesAndKindsHoldingSqlAreValues)
     EXPECT_EQ(StockInQty(db(), QString(), QString(), all.from, all.to, QStringLiteral("进货单') or ('1'='1")), 0.0);
     // The tables are still there and whole.
     EXPECT_EQ(StockQtyAtEnd(db(), QString(), QString(), at(2026, 12, 31)), 15.0);
+}
+
+// Within one print a figure asked with the same arguments is read from the book
+// once; other arguments are other figures, and the next print reads afresh.
+TEST_P(BusinessFigures, APrintReadsEachFigureOnce)
+{
+    const QString march = QStringLiteral("%1, %2").arg(day(2026, 3, 1), day(2026, 3, 31));
+    const QString all = QStringLiteral("F304('C1', %1, '')").arg(march);
+    const QString retail = QStringLiteral("F304('C1', %1, '零售单')").arg(march);
+    FigureMemo memo;
+    Scope print(library, {}, &memo);
+    const double allBefore = Calc(print.handlers(), all).toDouble();
+    ASSERT_EQ(allBefore, 150);
+    db().execSQL(QStringLiteral("insert into SaleDetailLine values "
+                                "(90, '2026-03-15 10:00:00.000', '零售单', 'C1', 'K1', '张三', 'S1', 1000.0001, 1, 0, 6)"));
+    EXPECT_EQ(Calc(print.handlers(), all).toDouble(), allBefore);
+    EXPECT_EQ(Calc(print.handlers(), retail).toDouble(), 1100.0001);
+    EXPECT_EQ(memo.size(), 2);
+
+    FigureMemo nextMemo;
+    Scope next(library, {}, &nextMemo);
+    EXPECT_EQ(Calc(next.handlers(), all).toDouble(), 1150.0001);
+    // Outside a print nothing is kept.
+    EXPECT_EQ(call(304, QStringLiteral("'C1', %1, ''").arg(march)).toDouble(), 1150.0001);
+}
+
+// The engine keeps a print's figures for that print alone: generating the
+// report again shows what the book holds then.
+TEST_P(BusinessFigures, EachGenerationOfAReportReadsTheBookAfresh)
+{
+    userreporttest::FixtureRunner runner({ { QStringLiteral("Field0"), ResultColumnType::Text } });
+    for (const char *code : { "C1", "C1", "C2", "C1" })
+        runner.rows.appendRow({ FormulaValue(QString::fromLatin1(code)) });
+    TRepQuery definition = userreporttest::definitionWithOutputs({ QStringLiteral("编码") });
+    userreporttest::TemplateBuilder t;
+    t.cell(1, 2, QStringLiteral("三月"));
+    t.cell(2, 2, QStringLiteral("{[编码]}"));
+    t.cell(2, 3, QStringLiteral("{F304([编码], %1, %2, '')}").arg(day(2026, 3, 1), day(2026, 3, 31)));
+    t.cell(3, 2, QStringLiteral("合计"));
+    t.band(1, 1).band(2, 2).band(3, 3);
+    auto reportLibrary = std::make_unique<TKvFunctionLibrary>();
+    reportLibrary->AddFunction(304, QStringLiteral("F304"), {}, {}, {});
+    reportLibrary->setBusinessFunctions(makeBusinessBinding(db()));
+    platform::TF1Book sheet;
+    TTSReport report(definition, runner, t.build(), sheet, std::move(reportLibrary));
+    const auto column = [&] {
+        QStringList shown;
+        for (int row = 2; row <= 5; ++row)
+            shown << sheet.TextRC(row, 1) + QLatin1Char('=') + QString::number(sheet.NumberRC(row, 2), 'f', 4);
+        return shown.join(u' ');
+    };
+    ASSERT_TRUE(report.Generate()) << report.failure().toStdString();
+    EXPECT_EQ(column(), QStringLiteral("C1=150.0000 C1=150.0000 C2=30.2500 C1=150.0000"));
+    EXPECT_EQ(report.figureMemo()->size(), 0) << "the figures outlived their print";
+    db().execSQL(QStringLiteral("insert into SaleDetailLine values "
+                                "(90, '2026-03-15 10:00:00.000', '零售单', 'C1', 'K1', '张三', 'S1', 1000.0001, 1, 0, 6)"));
+    ASSERT_TRUE(report.Generate()) << report.failure().toStdString();
+    EXPECT_EQ(column(), QStringLiteral("C1=1150.0001 C1=1150.0001 C2=30.2500 C1=1150.0001"));
 }
 
 TEST_P(BusinessFigures, DatabaseFailureRaisesWithItsMessage)

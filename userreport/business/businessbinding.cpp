@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <array>
+#include <functional>
 
 namespace userreport::business {
 
@@ -30,6 +31,20 @@ public:
     QDateTime date(int k) const { return m_values[size_t(k)].toDateTime(); }
     int integer(int k) const { return int(m_values[size_t(k)].toInteger()); }
 
+    // The id and the values as evaluated (kind and content): one figure of one print.
+    QString memoKey(int id) const
+    {
+        QString key = QString::number(id);
+        for (const FormulaValue &v : m_values) {
+            // Kind and length first, so no text can pass for a boundary.
+            const QString content = v.isText() ? v.toText()
+                : v.isNumeric()                ? QString::number(v.toDouble(), 'g', 17)
+                                               : QString();
+            key += QStringLiteral("|%1:%2:").arg(int(v.kind())).arg(content.size()) + content;
+        }
+        return key;
+    }
+
 private:
     std::array<FormulaValue, 5> m_values;
 };
@@ -39,29 +54,31 @@ using Moved = double (*)(
     const platform::Database &, const QString &, const QString &, const QDateTime &, const QDateTime &, const QString &);
 using Ranged = double (*)(const platform::Database &, const QString &, const FigureRange &);
 
-// A1 commodity, A2 store, A3 date.
-double onHand(OnHand f, const platform::Database &db, const FormulaArgs &args, ReportScope &scope)
+// A figure: how many arguments it evaluates and what it asks of the book with them.
+struct FigureCall
 {
-    const Evaluated a(args, scope, 3);
-    const QString commodity = a.text(0);
-    const QString store = a.text(1);
-    return f(db, store, commodity, a.date(2));
+    int arguments = 0;
+    std::function<double(const platform::Database &, const Evaluated &)> ask;
+};
+
+// A1 commodity, A2 store, A3 date.
+FigureCall onHand(OnHand f)
+{
+    return { 3, [f](const platform::Database &db, const Evaluated &a) {
+                const QString commodity = a.text(0);
+                const QString store = a.text(1);
+                return f(db, store, commodity, a.date(2));
+            } };
 }
 
 // A1 commodity, A2 store, A3 from, A4 to, A5 kinds.
-double moved(Moved f, const platform::Database &db, const FormulaArgs &args, ReportScope &scope)
+FigureCall moved(Moved f)
 {
-    const Evaluated a(args, scope, 5);
-    const QString commodity = a.text(0);
-    const QString store = a.text(1);
-    return f(db, store, commodity, a.date(2), a.date(3), a.text(4));
-}
-
-// A1 code, A2 from, A3 to, A4 kinds (or one kind).
-double ranged(Ranged f, const platform::Database &db, const FormulaArgs &args, ReportScope &scope)
-{
-    const Evaluated a(args, scope, 4);
-    return f(db, a.text(0), FigureRange { a.date(1), a.date(2), a.text(3) });
+    return { 5, [f](const platform::Database &db, const Evaluated &a) {
+                const QString commodity = a.text(0);
+                const QString store = a.text(1);
+                return f(db, store, commodity, a.date(2), a.date(3), a.text(4));
+            } };
 }
 
 // A code and two days, or a code and one day.
@@ -137,49 +154,63 @@ Ranged rangedFigure(int id)
     }
 }
 
-std::optional<double> figure(const platform::Database &db, int id, const FormulaArgs &args, ReportScope &scope)
+std::optional<FigureCall> figureCall(int id)
 {
-    if (Ranged f = rangedFigure(id))
-        return ranged(f, db, args, scope);
-    if (OrderRangeFigure f = orderRange(id)) {
-        const Evaluated a(args, scope, 3);
-        return f(db, a.text(0), a.date(1), a.date(2));
-    }
-    if (OrderDayFigure f = orderDay(id)) {
-        const Evaluated a(args, scope, 2);
-        return f(db, a.text(0), a.date(1));
-    }
+    if (Ranged f = rangedFigure(id)) // A1 code, A2 from, A3 to, A4 kinds (or one kind)
+        return FigureCall { 4, [f](const platform::Database &db, const Evaluated &a) {
+                               return f(db, a.text(0), FigureRange { a.date(1), a.date(2), a.text(3) });
+                           } };
+    if (OrderRangeFigure f = orderRange(id))
+        return FigureCall { 3, [f](const platform::Database &db, const Evaluated &a) {
+                               return f(db, a.text(0), a.date(1), a.date(2));
+                           } };
+    if (OrderDayFigure f = orderDay(id))
+        return FigureCall { 2, [f](const platform::Database &db, const Evaluated &a) { return f(db, a.text(0), a.date(1)); } };
+    using Month = double (*)(const platform::Database &, int, int);
+    using Year = double (*)(const platform::Database &, int);
+    const auto month = [](Month f) {
+        return FigureCall { 2, [f](const platform::Database &db, const Evaluated &a) {
+                               return f(db, a.integer(0), a.integer(1));
+                           } };
+    };
+    const auto year = [](Year f) {
+        return FigureCall { 1, [f](const platform::Database &db, const Evaluated &a) { return f(db, a.integer(0)); } };
+    };
     switch (id) {
-    case 225:
-    case 226: {
-        const Evaluated a(args, scope, 2);
-        return (id == 225 ? PurchaseAmtByMonth : PurchaseTaxAmtByMonth)(db, a.integer(0), a.integer(1));
-    }
-    case 227:
-    case 228: {
-        const Evaluated a(args, scope, 1);
-        return (id == 227 ? PurchaseAmtByYear : PurchaseTaxAmtByYear)(db, a.integer(0));
-    }
-    case 330:
-    case 331: {
-        const Evaluated a(args, scope, 2);
-        return (id == 330 ? SaleAmtByMonth : SaleTaxAmtByMonth)(db, a.integer(0), a.integer(1));
-    }
-    case 332:
-    case 333: {
-        const Evaluated a(args, scope, 1);
-        return (id == 332 ? SaleAmtByYear : SaleTaxAmtByYear)(db, a.integer(0));
-    }
-    case 400: return onHand(StockQtyAtStart, db, args, scope);
-    case 401: return onHand(StockQtyAtEnd, db, args, scope);
-    case 402: return moved(StockInQty, db, args, scope);
-    case 403: return moved(StockOutQty, db, args, scope);
-    case 404: return onHand(StockAmtAtStart, db, args, scope);
-    case 405: return onHand(StockAmtAtEnd, db, args, scope);
-    case 406: return moved(StockInAmt, db, args, scope);
-    case 407: return moved(StockOutAmt, db, args, scope);
+    case 225: return month(PurchaseAmtByMonth);
+    case 226: return month(PurchaseTaxAmtByMonth);
+    case 227: return year(PurchaseAmtByYear);
+    case 228: return year(PurchaseTaxAmtByYear);
+    case 330: return month(SaleAmtByMonth);
+    case 331: return month(SaleTaxAmtByMonth);
+    case 332: return year(SaleAmtByYear);
+    case 333: return year(SaleTaxAmtByYear);
+    case 400: return onHand(StockQtyAtStart);
+    case 401: return onHand(StockQtyAtEnd);
+    case 402: return moved(StockInQty);
+    case 403: return moved(StockOutQty);
+    case 404: return onHand(StockAmtAtStart);
+    case 405: return onHand(StockAmtAtEnd);
+    case 406: return moved(StockInAmt);
+    case 407: return moved(StockOutAmt);
     default: return std::nullopt;
     }
+}
+
+// Evaluates the figure's arguments, then asks the book unless this print already did.
+FormulaValue figure(const platform::Database &db, int id, const FigureCall &call, const FormulaArgs &args, ReportScope &scope)
+{
+    const Evaluated a(args, scope, call.arguments);
+    FigureMemo *memo = scope.figureMemo();
+    const QString key = memo ? a.memoKey(id) : QString();
+    if (memo) {
+        if (std::optional<FormulaValue> kept = memo->find(key))
+            return *kept;
+    }
+    const FormulaValue value(call.ask(db, a));
+    if (memo)
+        memo->keep(key, value);
+    return value;
 }
 
 // The firm's particulars: the first row of AccountState; no row or a null gives "".
@@ -218,8 +249,8 @@ BusinessFunctionBinding makeBusinessBinding(const platform::Database &db, Accoun
             return FormulaValue(*fact);
         if (std::optional<QString> fact = accountStateFact(db, id))
             return FormulaValue(*fact);
-        if (std::optional<double> v = figure(db, id, args, scope))
-            return FormulaValue(*v);
+        if (std::optional<FigureCall> call = figureCall(id))
+            return figure(db, id, *call, args, scope);
         return std::nullopt;
     };
 }

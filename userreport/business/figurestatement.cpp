@@ -1,6 +1,7 @@
 #include "userreport/business/figurestatement.h"
 
 #include "platform/text/strutils.h"
+#include "platform/text/wallclock.h"
 #include "userreport/sql/reportfunctions.h"
 
 #include <QRegularExpression>
@@ -88,9 +89,9 @@ void FigureStatement::days(QDate first, QDate last)
 {
     // Before the next day's start, so rows later on the last day count.
     const QString a = marker();
-    m_values.append({ a, QVariant(first.startOfDay()) });
+    m_values.append({ a, QVariant(platform::wallClock(first)) });
     const QString b = marker();
-    m_values.append({ b, QVariant(last.addDays(1).startOfDay()) });
+    m_values.append({ b, QVariant(platform::wallClock(last.addDays(1))) });
     m_conditions << QStringLiteral("%1 >= :%2 and %1 < :%3").arg(m_dateColumn, a, b);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/db/engineerror.h"
 #include "platform/text/gbk.h"
+#include "platform/text/wallclock.h"
 #include "userreport/definitions/schemeblob.h"
 #include "userreport/definitions/storedtext.h"
 
@@ -23,7 +24,7 @@ QDateTime storedDateTime(const QVariant &value)
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime();
     if (value.typeId() == QMetaType::QDate)
-        return value.toDate().startOfDay();
+        return platform::wallClock(value.toDate());
     const QString text = value.toString();
     for (const char *format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
         const QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(format));
@@ -31,13 +32,6 @@ QDateTime storedDateTime(const QVariant &value)
             return dt;
     }
     return {};
-}
-
-double daysSince1899(const QDateTime &dt)
-{
-    if (!dt.isValid())
-        return 0;
-    return double(QDate(1899, 12, 30).daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
 QVariant nullableBytes(const std::optional<QByteArray> &bytes)
@@ -134,7 +128,7 @@ ReportStore::Load ReportStore::load(int id, TRepQuery &query) const
     TRepQuery loaded;
     loaded.Name = q.value(0).toString();
     loaded.Owner = q.value(1).toString();
-    loaded.CreateDate = daysSince1899(storedDateTime(q.value(2)));
+    loaded.CreateDate = platform::wallClockToDays(storedDateTime(q.value(2)));
     if (LoadSchemeBlob(q.value(3).toByteArray(), loaded) != SchemeRead::Loaded)
         return Load::Damaged;
     query = std::move(loaded);
@@ -157,7 +151,7 @@ int ReportStore::insertRow(const std::function<QString()> &name, const QString &
             // inserts of reports wait for each other, so two never take one name.
             if (m_db.engine() == platform::Engine::PostgreSQL)
                 m_db.run(QStringLiteral("select pg_advisory_xact_lock(hashtext('MAKEREPORTSQL'))"), {});
-            const BoundValues values { { QStringLiteral("name"), name() }, { QStringLiteral("created"), today.startOfDay() },
+            const BoundValues values { { QStringLiteral("name"), name() }, { QStringLiteral("created"), platform::wallClock(today) },
                 { QStringLiteral("owner"), owner }, { QStringLiteral("data"), scheme },
                 { QStringLiteral("file"), nullableBytes(workbook) }, { QStringLiteral("format"), nullableText(layout) } };
             QSqlQuery q = m_db.run(sql, values);
@@ -192,14 +186,14 @@ int ReportStore::save(TRepQuery &query, int id, const QString &newName, const QS
     } else {
         const int rows = m_db.execSQL(QStringLiteral("update MAKEREPORTSQL set Query_Name = :name, Create_Date = :created, "
                                                      "Owner = :owner, PrintStyleData = :data where Query_Id = :id"),
-            { { QStringLiteral("name"), name }, { QStringLiteral("created"), today.startOfDay() },
+            { { QStringLiteral("name"), name }, { QStringLiteral("created"), platform::wallClock(today) },
                 { QStringLiteral("owner"), owner }, { QStringLiteral("data"), blob }, { QStringLiteral("id"), id } });
         if (rows != 1)
             throw EReportRefused(QStringLiteral("报表已被其他用户删除，不能保存!"));
     }
     query.Name = name;
     query.Owner = owner;
-    query.CreateDate = daysSince1899(today.startOfDay());
+    query.CreateDate = platform::wallClockToDays(platform::wallClock(today));
     return id;
 }
 

@@ -125,6 +125,13 @@ bool TTSReport::Generate()
         m_window->setFilling(true);
     m_failure.clear();
     m_tooLarge = false;
+    // The figures belong to this generation: the next one reads the book afresh.
+    struct DropFigures
+    {
+        FigureMemo &memo;
+        ~DropFigures() { memo.clear(); }
+    } dropFigures{ m_figures };
+    m_figures.clear();
     bool controlsDisabled = false;
     try {
         reset();

@@ -102,6 +102,7 @@ public:
     QString reportOwner() const override;
     double reportDate() const override;
     FormulaValue parameterValue(const QString &name) const override;
+    FigureMemo *figureMemo() override { return &m_figures; }
 
 private:
     // FormulaBinder: the result's columns and the library's functions, once a generation.
@@ -152,6 +153,7 @@ private:
     std::vector<TKvGroup> m_groups;
 
     TKvEvalHandlers m_handlers;
+    FigureMemo m_figures; // one generation's business figures
     TKvBand *m_currentBand = nullptr;
     bool m_registering = false;
     QString m_failure;

@@ -5,6 +5,7 @@
 #include "platform/text/floatformat.h"
 #include "platform/text/gbk.h"
 #include "platform/text/strutils.h"
+#include "platform/text/wallclock.h"
 #include "userreport/formula/evaluator.h"
 #include "userreport/formula/reportscope.h"
 
@@ -297,7 +298,7 @@ void callWithArguments(
         result = FormulaValue(a.date(0).date().month());
         return;
     case 43:
-        result = FormulaValue::date(QDateTime(platform::StrToDate(a.text(0)), QTime(0, 0)));
+        result = FormulaValue::date(platform::wallClockToDays(platform::StrToDate(a.text(0))));
         return;
     case 44:
         result = FormulaValue::date(double(platform::StrToTime(a.text(0)).msecsSinceStartOfDay()) / 86400000.0);

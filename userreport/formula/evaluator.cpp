@@ -4,6 +4,7 @@
 #include "platform/text/datetimeformat.h"
 #include "platform/text/gbk.h"
 #include "platform/text/strutils.h"
+#include "platform/text/wallclock.h"
 #include "userreport/formula/formulaerror.h"
 #include "userreport/formula/postfix.h"
 #include "userreport/formula/recenttexts.h"
@@ -382,7 +383,7 @@ void CompiledFormula::call(const Step &step, const TKvEvalHandlers &handlers, Fo
         break;
     }
     case OwnStrToDate:
-        slot = FormulaValue::date(QDateTime(platform::StrToDate(p[0]->evaluate(handlers).toText()), QTime(0, 0)));
+        slot = FormulaValue::date(platform::wallClockToDays(platform::StrToDate(p[0]->evaluate(handlers).toText())));
         break;
     case OwnStrToTime: {
         const QTime t = platform::StrToTime(p[0]->evaluate(handlers).toText());

@@ -4,6 +4,7 @@
 #include "platform/text/conversion.h"
 #include "platform/text/datetimeformat.h"
 #include "platform/text/floatformat.h"
+#include "platform/text/wallclock.h"
 
 #include <QVariant>
 #include <cmath>
@@ -12,12 +13,6 @@
 namespace userreport {
 
 namespace {
-
-const QDateTime &dayZero()
-{
-    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
-    return zero;
-}
 
 [[noreturn]] void cannotConvert(const FormulaValue &value, const char *target)
 {
@@ -126,7 +121,7 @@ FormulaValue FormulaValue::date(double days)
 
 FormulaValue FormulaValue::date(const QDateTime &value)
 {
-    return date(dateTimeToDays(value));
+    return date(platform::wallClockToDays(value));
 }
 
 bool FormulaValue::isNumeric() const
@@ -147,7 +142,7 @@ QString FormulaValue::toText() const
     case Kind::Float:
         return platform::FloatToStr(m_float);
     case Kind::Date:
-        return platform::DateTimeToStr(daysToDateTime(m_float));
+        return platform::DateTimeToStr(platform::daysToWallClock(m_float));
     case Kind::Text:
         return m_text;
     }
@@ -212,7 +207,7 @@ double FormulaValue::toDate() const
     if (m_kind == Kind::Text) {
         QDateTime dt;
         if (platform::TryStrToDateTime(m_text, dt, platform::formatSettings()))
-            return dateTimeToDays(dt);
+            return platform::wallClockToDays(dt);
         cannotConvert(*this, "Date");
     }
     return toDouble();
@@ -220,7 +215,7 @@ double FormulaValue::toDate() const
 
 QDateTime FormulaValue::toDateTime() const
 {
-    return daysToDateTime(toDate());
+    return platform::daysToWallClock(toDate());
 }
 
 bool FormulaValue::sameAs(const FormulaValue &o) const
@@ -326,7 +321,7 @@ FormulaValue formulaValueFromVariant(const QVariant &v)
     case QMetaType::Float:
         return FormulaValue(v.toDouble());
     case QMetaType::QDate:
-        return FormulaValue::date(QDateTime(v.toDate(), QTime(0, 0)));
+        return FormulaValue::date(platform::wallClockToDays(v.toDate()));
     case QMetaType::QDateTime:
         return FormulaValue::date(v.toDateTime());
     case QMetaType::QTime:
@@ -372,28 +367,6 @@ double formulaTextToDouble(const QString &text)
     if (!platform::TryStrToFloat(t, d, fixed))
         throw platform::EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return d;
-}
-
-double dateTimeToDays(const QDateTime &value)
-{
-    if (!value.isValid())
-        return 0;
-    const double day = double(dayZero().date().daysTo(value.date()));
-    const double time = double(value.time().msecsSinceStartOfDay()) / 86400000.0;
-    // Before day zero the time still counts forward into the day, as the old date type had it.
-    return day >= 0 ? day + time : day - time;
-}
-
-QDateTime daysToDateTime(double days)
-{
-    // The days of 0001-01-01 and 9999-12-31: a number outside names no date.
-    if (!(days >= -693593.0 && days < 2958466.0))
-        throw platform::EConvertError(QStringLiteral("%1 is not a valid date").arg(days));
-    const double whole = std::trunc(days);
-    const double frac = std::fabs(days - whole);
-    const qint64 ms = qint64(std::llround(frac * 86400000.0));
-    QDateTime dt = dayZero().addDays(qint64(whole));
-    return dt.addMSecs(std::min<qint64>(ms, 86399999));
 }
 
 } // namespace userreport

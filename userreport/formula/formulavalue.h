@@ -40,7 +40,7 @@ public:
     qint64 toInteger() const; // numbers rounded half to even, as the old runtime did
     bool toBoolean() const;
     double toDate() const; // days since 1899-12-30
-    QDateTime toDateTime() const;
+    QDateTime toDateTime() const; // the wall-clock reading (platform/text/wallclock.h)
 
     // Exact equality of kind and content (tests, caches).
     bool sameAs(const FormulaValue &other) const;
@@ -70,9 +70,5 @@ FormulaValue formulaValueFromVariant(const QVariant &value);
 // Text to number with "." or "," as decimal point (a comma only as the sole
 // separator and not before exactly three digits); raises EConvertError.
 double formulaTextToDouble(const QString &text);
-
-// Days since 1899-12-30 and back; days outside 0001-01-01..9999-12-31 raise EConvertError.
-double dateTimeToDays(const QDateTime &value);
-QDateTime daysToDateTime(double days);
 
 } // namespace userreport

@@ -5,6 +5,7 @@
 // prepared or evaluated with its aggregates, and the report's own facts.
 
 #include "userreport/formula/evaluator.h"
+#include "userreport/formula/figurememo.h"
 #include "userreport/formula/formulavalue.h"
 
 namespace userreport {
@@ -32,6 +33,9 @@ public:
     virtual double reportDate() const = 0;
     // "参数未找到" when the report has no parameter of that name.
     virtual FormulaValue parameterValue(const QString &name) const = 0;
+
+    // The figures this print has computed; null outside a print (nothing is kept).
+    virtual FigureMemo *figureMemo() { return nullptr; }
 };
 
 } // namespace userreport

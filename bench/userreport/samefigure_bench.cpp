@@ -1,0 +1,149 @@
+// A share-of-total report: 1,000 rows, each showing beside its own amount the month's
+// sale amount of one commodity, 商品销售金额('S1', first of May, end of May, ''), over a
+// book holding 100,000 May lines of that commodity (and other commodities and April
+// besides). Every row asks the same figure with the same arguments. Measured against
+// the same report with the figure in the summary alone. SQLite always; PostgreSQL too
+// when TAVOR_TEST_PG names a server.
+
+#include "bench/support/benchsupport.h"
+#include "bench/support/temporarybook.h"
+#include "platform/db/database.h"
+#include "tests/userreport/reportenginefixture.h"
+#include "userreport/business/businessbinding.h"
+#include "userreport/formula/functionlibrary.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <cmath>
+#include <memory>
+
+using namespace platform;
+using namespace userreport;
+
+namespace {
+
+const int kLines = benchsupport::scaled(100000);
+const int kRows = std::min(1000, benchsupport::scaled(1000));
+const QDate kMay(2026, 5, 1);
+
+double days(QDate d)
+{
+    return double(QDate(1899, 12, 30).daysTo(d));
+}
+
+// Line i's amount in ten-thousandths: four decimals, as the book keeps them.
+qint64 amountOf(int i)
+{
+    return qint64(1 + i % 97) * 10000 + 1234 + i % 7;
+}
+
+QString decimal(qint64 tenThousandths)
+{
+    return QStringLiteral("%1.%2").arg(tenThousandths / 10000).arg(tenThousandths % 10000, 4, 10, QLatin1Char('0'));
+}
+
+struct Book
+{
+    explicit Book(Engine engine)
+        : book(engine, QStringLiteral("tavorbench_samefigure"), QStringLiteral("accountbook"))
+    {
+    }
+
+    benchsupport::TemporaryBook book;
+    qint64 mayOfS1 = 0; // summed here as the lines were written, in ten-thousandths
+};
+
+// The month's lines of S1; one line in four of another commodity, and April's lines.
+std::unique_ptr<Book> makeBook(Engine engine)
+{
+    auto b = std::make_unique<Book>(engine);
+    Database &db = b->book.db();
+    db.StartTransaction();
+    QSqlQuery line(db.connection());
+    line.prepare(QStringLiteral("insert into SaleDetailLine (LineID, InvoiceDate, BillSequenceName, Commodity_Code, "
+                                "Client_Code, Exeman_Name, Store_Name, CommodityAmt, Base_Qty, TaxAmt, Base_APrice) "
+                                "values (?, ?, '零售单', ?, 'K1', '营业员', '门店', ?, 1, 0, 1)"));
+    const int others = kLines / 4;
+    const int april = kLines / 5;
+    for (int i = 0; i < kLines + others + april; ++i) {
+        const bool may = i < kLines + others;
+        const QDate day = may ? kMay.addDays(i % 31) : kMay.addDays(-1 - i % 30);
+        const QString code = i < kLines || !may ? QStringLiteral("S1") : QStringLiteral("S%1").arg(2 + i % 9);
+        line.addBindValue(i + 1);
+        line.addBindValue(QStringLiteral("%1 %2:15:30.000").arg(day.toString(Qt::ISODate)).arg(8 + i % 12, 2, 10, QLatin1Char('0')));
+        line.addBindValue(code);
+        line.addBindValue(decimal(amountOf(i)).toDouble());
+        if (!line.exec())
+            qFatal("a sale line was not written");
+        if (may && code == QLatin1String("S1"))
+            b->mayOfS1 += amountOf(i);
+    }
+    line.finish();
+    db.Commit();
+    db.execSQL(engine == Engine::SQLite ? QStringLiteral("analyze") : QStringLiteral("analyze SaleDetailLine"));
+    return b;
+}
+
+benchsupport::PerEngine<Book> books(makeBook);
+
+// Rows 1..kRows, each with its own amount; the month's figure in every row or in the summary.
+void runReport(benchmark::State &state, bool figureInEveryRow)
+{
+    Book &b = books.get(state);
+    userreporttest::FixtureRunner runner({ { QStringLiteral("Field0"), ResultColumnType::Other } });
+    for (int i = 0; i < kRows; ++i)
+        runner.rows.appendRow({ FormulaValue(double(i + 1)) });
+    TRepQuery definition = userreporttest::definitionWithOutputs({ QStringLiteral("金额") });
+    const QString figure = QStringLiteral("商品销售金额('S1', %1, %2, '')").arg(days(kMay)).arg(days(kMay.addMonths(1).addDays(-1)));
+    userreporttest::TemplateBuilder t;
+    t.cell(1, 2, QStringLiteral("五月占比"));
+    t.cell(2, 2, QStringLiteral("{[金额]}"));
+    if (figureInEveryRow)
+        t.cell(2, 3, QLatin1Char('{') + figure + QLatin1Char('}'));
+    t.cell(3, 2, QStringLiteral("合计"));
+    t.cell(3, 3, QLatin1Char('{') + figure + QLatin1Char('}'));
+    t.band(1, 1).band(2, 2).band(3, 3);
+    const ReportTemplate style = t.build();
+
+    for (auto _ : state) {
+        auto library = std::make_unique<TKvFunctionLibrary>();
+        library->AddFunction(304, QStringLiteral("商品销售金额"), QStringLiteral("销售管理"), {}, {});
+        library->setBusinessFunctions(business::makeBusinessBinding(b.book.db()));
+        platform::TF1Book sheet;
+        TTSReport report(definition, runner, style, sheet, std::move(library));
+        if (!benchsupport::did(state, report.Generate(), "the report was not made"))
+            break;
+        // Every row and the summary show the month as the lines were written.
+        int right = 0;
+        for (int row = 2; row <= kRows + 1; ++row) {
+            const bool own = sheet.NumberRC(row, 1) == row - 1;
+            const bool month = !figureInEveryRow || std::llround(sheet.NumberRC(row, 2) * 10000) == b.mayOfS1;
+            right += own && month;
+        }
+        if (!benchsupport::did(state, right == kRows, "a row does not show its amount and the month's figure"))
+            break;
+        if (!benchsupport::did(state, std::llround(sheet.NumberRC(kRows + 2, 2) * 10000) == b.mayOfS1,
+                "the summary does not show the month's figure"))
+            break;
+    }
+    state.counters["rows"] = kRows;
+    state.counters["lines"] = kLines;
+}
+
+void BM_MonthFigureInSummaryOnly(benchmark::State &state)
+{
+    runReport(state, false);
+}
+BENCHMARK(BM_MonthFigureInSummaryOnly)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
+
+void BM_SameMonthFigureOnEveryRow(benchmark::State &state)
+{
+    benchsupport::baseline(state, "BM_MonthFigureInSummaryOnly");
+    runReport(state, true);
+}
+BENCHMARK(BM_SameMonthFigureOnEveryRow)
+    ->Apply(benchsupport::engines)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(1));
+
+} // namespace
