@@ -501,6 +501,30 @@ TEST_P(SaleWindowTest, TheCardMessageTellsWhatTheSaveWillTake)
     EXPECT_TRUE(window.controller().bill.payments.empty());
 }
 
+// Through the window, a line whose exact amount is a hair below half a cent (1.6001 x 9.99 =
+// 15.984999) is charged, shown and saved at what its stored quantity and price give: 15.98.
+TEST_P(SaleWindowTest, TheWindowChargesWhatTheStoredLineGives)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    posfront::TMainfrm window;
+    open(window);
+    const QString code = posdata::asBillCode;
+    window.input_sale->setText(QStringLiteral("1.6001"));
+    QTest::keyClick(window.input_sale, Qt::Key_I, Qt::ControlModifier); // 数量
+    scan(window, QStringLiteral("20002"));
+    answers.answerText(QStringLiteral("9.99"));
+    QTest::keyClick(window.input_sale, Qt::Key_K, Qt::ControlModifier); // 单价优惠
+    EXPECT_EQ(window.controller().bill.dAmountDue, money(15.98));
+    cash(window, QStringLiteral("20"));
+    ASSERT_EQ(bills(server(), code), 1);
+    for (const char *sql : { "select cast(round(amount * 100) as integer) from PosComputerBill where bilLevelCode = :c",
+             "select cast(round(round(cast(UnitQty * UnitPrice as numeric), 2) * 100) as integer) from PosComputerBillDetail "
+             "where bilLevelCode = :c",
+             "select cast(round(sum(amount) * 100) as integer) from MoneyDetail where bilLevelCode = :c" })
+        EXPECT_EQ(count(server(), QString::fromLatin1(sql), code), 1598) << sql;
+}
+
 // "找零:" is what has been paid less what is due, after every line and every payment.
 TEST_P(SaleWindowTest, TheChangeBoxFollowsEveryLineAndPayment)
 {
