@@ -264,8 +264,11 @@ void SaleController::FinishBill()
     for (const PaymentRow &p : bill.payments)
         if (p.PayTypeID == ptCash)
             cash += p.Amount;
-    dSumMoney += bill.iSaleState == ssReturn ? -cash : cash;
-    m_host.saveSumMoney(dSumMoney);
+    // The drawer figure counts what the day report counts: a test bill moves no money.
+    if (bill.iSaleState != ssTest) {
+        dSumMoney += bill.iSaleState == ssReturn ? -cash : cash;
+        m_host.saveSumMoney(dSumMoney);
+    }
     bool printed = true;
     if (iPrintMode == 1) {
         bill.iPrintedLines = 0;

@@ -25,6 +25,7 @@ const QString kSaleText = QStringLiteral("现在处于销售状态!");
 const QString kBadNumber = QStringLiteral("请输入正确的数字       ");
 const QString kNoBillCode = QStringLiteral("没有可用的单号，请更换班次或收银员后再收银！");
 const QString kNotTaken = QStringLiteral("本单货款已收足，输入的金额 %1 元没有收取！");
+const QString kNoCardInTestState = QStringLiteral("测试状态不能用储值卡支付!");
 const QString kSettleFirst = QStringLiteral("本单是否已保存到服务器尚未确认，请网络恢复后按收款键结账！");
 
 // What the cashier may still do while it is unknown whether the server holds the bill.
@@ -334,6 +335,11 @@ void SaleController::payment(int id, QString &text)
             : id == fnChequePayment                  ? QStringLiteral("退货不能用支票支付!")
                                                      : QStringLiteral("退货不能用信用卡支付!");
         posdata::PosMessageBox(why, Error);
+        return;
+    }
+    // A test bill is kept out of every figure, so it must take no real money off a card.
+    if (bill.iSaleState == ssTest && id == fnStoredValueCard) {
+        posdata::PosMessageBox(kNoCardInTestState, Error);
         return;
     }
     if (bill.saveUnconfirmed || paidInFull()) {

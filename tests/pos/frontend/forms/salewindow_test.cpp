@@ -9,6 +9,7 @@
 #include "pos/frontend/forms/tsethotkey_frm.h"
 #include "pos/frontend/forms/tselvipfrm.h"
 #include "pos/frontend/forms/tsetsystem_frm.h"
+#include "pos/frontend/sale/dayreport.h"
 #include "pos/frontend/sale/registersettings.h"
 
 #include "pos/data/billcode.h"
@@ -31,6 +32,7 @@
 #include "support/cutproxy.h"
 #include "support/throwawaycluster.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -499,6 +501,56 @@ TEST_P(SaleWindowTest, TheCardMessageTellsWhatTheSaveWillTake)
     EXPECT_EQ(bills(server(), code), 0);
     EXPECT_EQ(balance(), before);
     EXPECT_TRUE(window.controller().bill.payments.empty());
+}
+
+// A bill rung up in the test state moves no money: the stored-value card is refused and keeps
+// its balance, and a cash test bill leaves the drawer figure and the day report's cash alike.
+TEST_P(SaleWindowTest, ATestBillTakesNothingOffACardAndCountsInNoFigure)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    posfront::TMainfrm window;
+    open(window);
+    answerCardDialogWith(QStringLiteral("8800002"));
+    const auto balance = [this] {
+        return scalarInt(server(), QStringLiteral("select cast(StoreMoney * 100 as integer) from VIP where Code = '8800002'"));
+    };
+    const auto movements = [this] { return scalarInt(server(), QStringLiteral("select count(*) from VipStoreMoney")); };
+    const auto dayCash = [this] {
+        return posfront::ComputeDayReport(&server(), &module().DBLocal, posfront::CurrentOperator.OperatorID, QDate::currentDate())
+            .figures[posfront::dfCash];
+    };
+    const int before = balance();
+    const int moved = movements();
+    const std::optional<Currency> cashBefore = dayCash();
+    ASSERT_TRUE(cashBefore);
+    posfront::SaleController &c = window.controller();
+    const Currency drawer = c.dSumMoney;
+
+    QAction *test = nullptr;
+    for (QAction *a : window.findChildren<QAction *>())
+        if (a->text() == QStringLiteral("测试商品"))
+            test = a;
+    ASSERT_TRUE(test);
+    test->trigger();
+    ASSERT_EQ(c.bill.iSaleState, posfront::ssTest);
+    const QString code = posdata::asBillCode;
+    scan(window, QStringLiteral("20002")); // 3.00
+    answers.answerText(QStringLiteral("1234"));
+    press(window.input_sale, Qt::Key_F4); // 储值卡
+    EXPECT_TRUE(boxes().contains(QStringLiteral("测试状态不能用储值卡支付!"))) << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(c.bill.payments.empty());
+    EXPECT_EQ(bills(server(), code), 0);
+    cash(window, QStringLiteral("5"));
+    EXPECT_FALSE(c.bill.hasLines());
+
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBill where bilLevelCode = :c and returntag = -3"), code), 1);
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from MoneyDetail where bilLevelCode = :c and Paytypeid = 1"), code), 1);
+    EXPECT_EQ(balance(), before);
+    EXPECT_EQ(movements(), moved);
+    EXPECT_EQ(c.dSumMoney, drawer);
+    EXPECT_EQ(dayCash(), cashBefore);
+    EXPECT_EQ(c.bill.iSaleState, posfront::ssSale);
 }
 
 // Through the window, a line whose exact amount is a hair below half a cent (1.6001 x 9.99 =
