@@ -47,6 +47,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -551,6 +552,104 @@ TEST_P(SaleWindowTest, ATestBillTakesNothingOffACardAndCountsInNoFigure)
     EXPECT_EQ(c.dSumMoney, drawer);
     EXPECT_EQ(dayCash(), cashBefore);
     EXPECT_EQ(c.bill.iSaleState, posfront::ssSale);
+}
+
+// Every positive amount is a payment: a cent beside any other tender, or a card's last cent
+// paying a bill of a cent, is saved with the bill, and header, lines and payments agree.
+TEST_P(SaleWindowTest, ACentBesideAnyOtherTenderIsSaved)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    posfront::TMainfrm window;
+    open(window);
+    answerCardDialogWith(QStringLiteral("8800002"));
+    const auto balance = [this] {
+        return scalarInt(server(), QStringLiteral("select cast(round(StoreMoney * 100) as integer) from VIP where Code = '8800002'"));
+    };
+    const auto payByCard = [this](posfront::TMainfrm &w) {
+        answers.answerText(QStringLiteral("1234"));
+        press(w.input_sale, Qt::Key_F4); // 储值卡: what is due, at most what the card holds
+    };
+    const auto payByCreditCard = [this](posfront::TMainfrm &w) {
+        answers.answerText(QStringLiteral("6222020200112233"));
+        QTest::keyClick(w.input_sale, Qt::Key_B, Qt::ControlModifier); // 信用卡: the rest
+    };
+    const auto payByCheque = [this](posfront::TMainfrm &w) {
+        answers.answerText(QStringLiteral("ZP-0001"));
+        QTest::keyClick(w.input_sale, Qt::Key_C, Qt::ControlModifier); // 支票收款: the rest
+    };
+    const struct
+    {
+        const char *what;
+        int cardCents; // what the card holds before
+        const char *price; // the ice tea's 3.00 cut to this
+        std::function<void(posfront::TMainfrm &)> pay;
+        QList<QPair<int, int>> payments; // pay type, cents
+    } cases[] = {
+        { "a card's last 7.77 and a cent of cash", 777, "7.78",
+            [&](posfront::TMainfrm &w) {
+                payByCard(w);
+                cash(w, QStringLiteral("0.01"));
+            },
+            { { 4, 777 }, { 1, 1 } } },
+        { "cash and a cent by credit card", 1000, nullptr,
+            [&](posfront::TMainfrm &w) {
+                cash(w, QStringLiteral("2.99"));
+                payByCreditCard(w);
+            },
+            { { 1, 299 }, { 3, 1 } } },
+        { "a cent of cash and a cheque", 1000, nullptr,
+            [&](posfront::TMainfrm &w) {
+                cash(w, QStringLiteral("0.01"));
+                payByCheque(w);
+            },
+            { { 1, 1 }, { 2, 299 } } },
+        { "a card's last cent and cash", 1, nullptr,
+            [&](posfront::TMainfrm &w) {
+                payByCard(w);
+                cash(w);
+            },
+            { { 4, 1 }, { 1, 299 } } },
+        { "a card holding a cent pays a bill of a cent", 1, "0.01", [&](posfront::TMainfrm &w) { payByCard(w); }, { { 4, 1 } } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        answers.clear();
+        server().execSQL(QStringLiteral("update VIP set StoreMoney = :m where Code = '8800002'"),
+            { { QStringLiteral("m"), c.cardCents / 100.0 } });
+        const QString code = posdata::asBillCode;
+        scan(window, QStringLiteral("20002")); // 3.00
+        if (c.price) {
+            answers.answerText(QString::fromLatin1(c.price));
+            QTest::keyClick(window.input_sale, Qt::Key_K, Qt::ControlModifier); // 单价优惠
+        }
+        c.pay(window);
+        EXPECT_FALSE(boxes().contains(QStringLiteral("收款保存错误，已收款被置0，请重新录入收款记录！")))
+            << boxes().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(window.controller().bill.hasLines()) << boxes().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(bills(server(), code), 1);
+
+        QList<QPair<int, int>> saved;
+        int paid = 0;
+        QSqlQuery rows = server().run(
+            QStringLiteral("select Paytypeid, cast(round(amount * 100) as integer) from MoneyDetail where bilLevelCode = :c order by ItemNO"),
+            { { QStringLiteral("c"), code } });
+        while (rows.next()) {
+            saved << qMakePair(rows.value(0).toInt(), rows.value(1).toInt());
+            paid += rows.value(1).toInt();
+        }
+        EXPECT_EQ(saved, c.payments);
+        EXPECT_EQ(count(server(), QStringLiteral("select cast(round(amount * 100) as integer) from PosComputerBill where bilLevelCode = :c"), code),
+            paid);
+        EXPECT_EQ(count(server(), QStringLiteral("select cast(round(sum(UnitQty * UnitPrice) * 100) as integer) from PosComputerBillDetail "
+                                                 "where bilLevelCode = :c"),
+                      code),
+            paid);
+        int byCard = 0;
+        for (const auto &[type, cents] : c.payments)
+            byCard += type == 4 ? cents : 0;
+        EXPECT_EQ(balance(), c.cardCents - byCard);
+    }
 }
 
 // Through the window, a line whose exact amount is a hair below half a cent (1.6001 x 9.99 =
