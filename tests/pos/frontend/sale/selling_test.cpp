@@ -229,6 +229,22 @@ TEST_P(Selling, WeighedAmountCodeGivesTheQuantityAndKeepsTheAmount)
     EXPECT_EQ(controller.bill.lines.size(), 2u);
 }
 
+// A weighed label of no weight, or of no amount, sells nothing: it is refused by its code,
+// not sold as a line of nothing nor asked about a price.
+TEST_P(Selling, AWeighedLabelOfNothingIsRefusedByName)
+{
+    for (const bool carriesAmount : { true, false }) {
+        SCOPED_TRACE(carriesAmount ? "amount" : "weight");
+        posdata::bWeightIsAmount = carriesAmount;
+        answers.clear();
+        scan(QStringLiteral("2810001000005"));
+        EXPECT_EQ(boxes(), QStringList { carriesAmount ? QStringLiteral("称重标签2810001000005的金额为0，不能销售！")
+                                                       : QStringLiteral("称重标签2810001000005的重量为0，不能销售！") });
+        EXPECT_TRUE(controller.bill.lines.empty());
+        EXPECT_EQ(controller.bill.dAmountDue, Currency());
+    }
+}
+
 TEST_P(Selling, EveryLineKeepsItsQuantityToFourDecimalsAndAWeighedLineItsAmount)
 {
     struct Case
