@@ -311,20 +311,23 @@ void SaleController::billDiscount(QString &text)
     }
 }
 
-void SaleController::quantity(const QString &text)
+QString SaleController::quantity(const QString &text)
 {
-    const QString wrong = QStringLiteral("请在输入框内正确的数量，然后按数量键!");
     bool ok = false;
     // The line keeps four decimals: what rounds to nothing there is no quantity.
     const double q = FourDecimals(text.trimmed().toDouble(&ok));
     bill.dQuantity = 1;
+    QString refusal;
     if (!ok || q == 0 || q > 10000)
-        posdata::PosMessageBox(wrong, Information);
+        refusal = QStringLiteral("请在输入框内正确的数量，然后按数量键!");
     else if (q < -0.00001)
-        posdata::PosMessageBox(QStringLiteral("数量不能为负！"), Information);
+        refusal = QStringLiteral("数量不能为负！");
     else
         bill.dQuantity = q;
+    if (!refusal.isEmpty())
+        posdata::PosMessageBox(refusal, Information);
     m_host.showBill();
+    return refusal;
 }
 
 void SaleController::payment(int id, QString &text)
