@@ -283,8 +283,10 @@ TEST_F(ProgramsWithoutADisplay, TheLoginTakesOnlyAShiftTheBookHas)
         const char *shift;
         bool known;
         const char *classId;
+        const char *refusal;
     };
-    for (const Case &c : { Case { "09", false, "" }, Case { "", false, "" }, Case { "2", true, "2" } }) {
+    for (const Case &c : { Case { "09", false, "", "班次“09”不存在" }, Case { "", false, "", "班次不能为空" },
+             Case { "2", true, "2", "" } }) {
         SCOPED_TRACE(c.shift);
         QProcess pos;
         pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
@@ -300,7 +302,7 @@ TEST_F(ProgramsWithoutADisplay, TheLoginTakesOnlyAShiftTheBookHas)
             EXPECT_EQ(onServer(QStringLiteral("select classid from PosComputerBill")), QLatin1String(c.classId));
         } else {
             EXPECT_NE(pos.exitCode(), 0) << qPrintable(said);
-            EXPECT_TRUE(said.contains(QStringLiteral("班次不能为空"))) << qPrintable(said);
+            EXPECT_TRUE(said.contains(QString::fromUtf8(c.refusal))) << qPrintable(said);
             EXPECT_EQ(billsOnServer(), 0);
         }
     }
