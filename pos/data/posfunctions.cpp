@@ -4,15 +4,13 @@
 #include "pos/data/poshost.h"
 #include "pos/data/forms/posinputdialog.h"
 
+#include "corelink/currency.h"
 #include "platform/db/query.h"
 #include "platform/settings/inifile.h"
 #include "platform/text/conversion.h"
-#include "platform/text/floatformat.h"
 #include "platform/text/strutils.h"
 #include "platform/ui/dialoganswerer.h"
 #include "platform/ui/messagebox.h"
-
-#include <cmath>
 
 namespace posdata {
 
@@ -129,13 +127,10 @@ QString GetAccountOption(const QString &optionName)
 
 double RoundMoney(double amount)
 {
-    // The small addition makes 2.675 (held as 2.67499...) round up; it is added
-    // to the magnitude so a return rounds exactly as the sale it reverses.
-    const double rounded = platform::StrToFloat(platform::FormatFloat(QStringLiteral("0.##"),
-                                                                      std::fabs(amount) + 0.000001));
-    if (rounded == 0.0)
-        return 0.0;
-    return amount < 0 ? -rounded : rounded;
+    // Taken at four decimals as every stored amount is, so 2.675 (held as 2.67499...)
+    // is the 2.6750 it stands for; a line's product is rounded by LineAmount instead.
+    const double rounded = corelink::Currency::fromDouble(amount).rounded(2).toDouble();
+    return rounded == 0.0 ? 0.0 : rounded;
 }
 
 bool ReadPosPeriod(int &year, int &month)

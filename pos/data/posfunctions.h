@@ -32,8 +32,8 @@ QString PosPasswordBox(const QString &caption, const QString &prompt, const QStr
 void GetAccountOption(const QString &optionName, QString &value);
 QString GetAccountOption(const QString &optionName);
 
-// Rounds to at most two decimals, halves away from zero, the same for a
-// negative amount as for its positive one.
+// An amount at four decimals, rounded to two, halves away from zero, the same
+// for a negative amount as for its positive one.
 double RoundMoney(double amount);
 
 // The sales period: AccountState on the server while on line, "Set.ini" off line.

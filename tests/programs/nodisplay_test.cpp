@@ -203,6 +203,43 @@ TEST_F(ProgramsWithoutADisplay, TheServerServesAndTheRegisterSellsOffscreen)
     EXPECT_EQ(billsOnServer(), 1);
 }
 
+// A basket step the register refuses (a quantity that is none, a code it sells nothing for)
+// ends the run with the reason and a status that is not 0: nothing is sold in its place,
+// on the server or kept locally for a later upload.
+TEST_F(ProgramsWithoutADisplay, ARefusedBasketStepSellsNothingAndEndsWithItsReason)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const struct
+    {
+        const char *basket;
+        QStringList said;
+    } cases[] = {
+        { "6973112000104*-3;50", { QStringLiteral("refused 6973112000104*-3: 数量不能为负！") } },
+        { "6973112000104*0;50", { QStringLiteral("refused 6973112000104*0: 请在输入框内正确的数量，然后按数量键!") } },
+        { "6973112000104*abc;50", { QStringLiteral("refused 6973112000104*abc: 请在输入框内正确的数量，然后按数量键!") } },
+        { "6973112000302,6973112000104*-1;50", { QStringLiteral("refused 6973112000104*-1: 数量不能为负！") } },
+        // A label of nothing and a code the catalogue lacks are refused by a box or a window that
+        // needs a person: the run ends there.
+        { "6973112000302,2810001000005;50", { QStringLiteral("称重标签2810001000005的金额为0，不能销售！") } },
+        { "6973112000302,0000000000000;50", { QStringLiteral("no display for the dialog \"货品信息\"") } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.basket);
+        const auto [code, said] = runRegister({ QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--sell"),
+            QString::fromUtf8(c.basket) });
+        EXPECT_NE(code, 0) << qPrintable(said);
+        for (const QString &reason : c.said)
+            EXPECT_TRUE(said.contains(reason)) << qPrintable(reason) << "\n" << qPrintable(said);
+        EXPECT_FALSE(said.contains(QStringLiteral("saved bill"))) << qPrintable(said);
+        EXPECT_EQ(billsOnServer(), 0);
+        EXPECT_EQ(onServer(QStringLiteral("select count(*) from PosComputerBillDetail")), QStringLiteral("0"));
+    }
+    const auto [uploaded, uploadSaid] = runRegister({ QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--upload") });
+    EXPECT_EQ(uploaded, 0) << qPrintable(uploadSaid);
+    EXPECT_TRUE(uploadSaid.contains(QStringLiteral("本地没有数据！"))) << qPrintable(uploadSaid);
+    EXPECT_EQ(billsOnServer(), 0);
+}
+
 // A second till the back office made (002, free) is registered by a run without a display
 // given its number, whether the register's Set.ini names the till by hand, as a first till's
 // does, or holds nothing; the till then sells. Named by hand but never registered, the till
@@ -264,8 +301,10 @@ TEST_F(ProgramsWithoutADisplay, TheLoginTakesOnlyAShiftTheBookHas)
         const char *shift;
         bool known;
         const char *classId;
+        const char *refusal;
     };
-    for (const Case &c : { Case { "09", false, "" }, Case { "", false, "" }, Case { "2", true, "2" } }) {
+    for (const Case &c : { Case { "09", false, "", "班次“09”不存在" }, Case { "", false, "", "班次不能为空" },
+             Case { "2", true, "2", "" } }) {
         SCOPED_TRACE(c.shift);
         QProcess pos;
         pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
@@ -282,7 +321,7 @@ TEST_F(ProgramsWithoutADisplay, TheLoginTakesOnlyAShiftTheBookHas)
             EXPECT_EQ(onServer(QStringLiteral("select classid from PosComputerBill")), QLatin1String(c.classId));
         } else {
             EXPECT_NE(pos.exitCode(), 0) << qPrintable(said);
-            EXPECT_TRUE(said.contains(QStringLiteral("班次不能为空"))) << qPrintable(said);
+            EXPECT_TRUE(said.contains(QString::fromUtf8(c.refusal))) << qPrintable(said);
             EXPECT_EQ(billsOnServer(), 0);
         }
     }

@@ -48,15 +48,22 @@ QStringList SellBasket(TMainfrm &window, const QString &basket, const std::funct
     if (parts.size() != 2 || parts.at(0).trimmed().isEmpty())
         return {};
     SaleController &c = window.controller();
+    // A step the register refuses ends the basket unpaid: nothing is sold in its place.
+    const auto refused = [](const QString &item, const QString &why) {
+        return QStringList { QStringLiteral("refused %1: %2; the bill %3 was not sold").arg(item.trimmed(), why, posdata::asBillCode) };
+    };
     for (const QString &item : parts.at(0).split(QLatin1Char(','))) {
         const QStringList codeQty = item.trimmed().split(QLatin1Char('*'));
-        QString text;
         if (codeQty.size() == 2) {
-            text = codeQty.at(1);
-            c.dispatch(fnQuantity, text);
+            const QString why = c.quantity(codeQty.at(1));
+            if (!why.isEmpty())
+                return refused(item, why);
         }
-        text = codeQty.at(0);
+        const std::size_t before = c.bill.lines.size();
+        QString text = codeQty.at(0);
         c.keyDown(platform::VK_RETURN, text);
+        if (c.bill.lines.size() == before)
+            return refused(item, QStringLiteral("no line was added"));
     }
     QStringList log { QStringLiteral("basket: %1 lines, due %2").arg(c.bill.lines.size()).arg(FormatMoney(c.bill.dAmountDue)) };
     if (beforePaying)

@@ -10,7 +10,7 @@ class TMainfrm;
 
 // A basket sold through the sale window's keys without a person: "CODE[*QTY],...;CASH".
 // Returns the log lines: the saved bill's header, lines and payments, or why
-// it was not sold. An empty result means the basket text was not understood.
+// it was not sold (a quantity or code the register refused leaves the bill unpaid). An empty result means the basket text was not understood.
 QStringList SellBasket(TMainfrm &window, const QString &basket, const std::function<void()> &beforePaying);
 
 } // namespace posfront

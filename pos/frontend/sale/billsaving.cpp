@@ -116,6 +116,8 @@ void writeBill(platform::Database &db, const OpenBill &bill, const BillIdentity 
 // per card, cards in id order so two registers lock them in the same order.
 void bookStoredValue(platform::Database &server, const OpenBill &bill)
 {
+    if (bill.iSaleState == ssTest)
+        return; // no figure counts a test bill, so no card pays for it
     const QDateTime now = QDateTime::currentDateTime();
     for (const auto &[vipId, amount] : StoredValueByCard(bill).asKeyValueRange()) {
         if (amount > Currency())

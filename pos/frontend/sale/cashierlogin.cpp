@@ -100,7 +100,7 @@ LoginStep CashierLogin::confirm(const QString &code, const QString &password, co
     // A shift the book does not have is no choice of the shift box: a bill
     // must never be saved under a shift that is not there.
     if (!classId) {
-        posdata::PosMessageBox(QStringLiteral("班次不能为空"), 2);
+        posdata::PosMessageBox(classCode.isEmpty() ? QStringLiteral("班次不能为空") : QStringLiteral("班次“%1”不存在").arg(classCode), 2);
         return LoginStep::FocusClass;
     }
     for (auto [part, text] : { std::pair { posdata::BillCodePart::Shift, classCode },

@@ -97,6 +97,12 @@ bool FetchCommodity(const QString &code, TCommodityInfo &info, bool returnMode, 
     }
     double amount = 0;
     const bool carriesAmount = w.weighed && posdata::bWeightIsAmount;
+    // A label that weighs or charges nothing sells nothing.
+    if (w.weighed && w.value == 0) {
+        posdata::PosMessageBox((carriesAmount ? QStringLiteral("称重标签%1的金额为0，不能销售！") : QStringLiteral("称重标签%1的重量为0，不能销售！")).arg(code),
+            Error);
+        return false;
+    }
     if (carriesAmount)
         amount = w.value * 0.01;
     else if (w.weighed)

@@ -113,7 +113,8 @@ struct OpenBill
     bool hasLines() const { return iLineCount > 0; }
 };
 
-// A line's amount: quantity times price, each line rounded alone to the cent.
+// A line's amount: the exact product of its four-decimal quantity and price, each line
+// rounded alone to the cent, halves away from zero.
 corelink::Currency LineAmount(double qty, double price);
 
 // A quantity or price as the bill's columns and the line ticket keep it: four decimals.

@@ -167,19 +167,20 @@ bool SaleController::SavePayments()
         lineSum += l.MoneySum();
     Currency paySum;
     bool allCash = true;
-    bool small = false;
+    // A row that takes nothing is no payment; any positive amount is, a cent included.
+    bool noPayment = false;
     for (const PaymentRow &p : bill.payments) {
         paySum += p.Amount;
         allCash = allCash && p.PayTypeID <= ptCash;
-        small = small || p.Amount <= Currency::fromRaw(100);
+        noPayment = noPayment || p.Amount <= Currency();
     }
     if (bill.iSaleState == ssReturn)
         paySum = -paySum;
-    if (sameToTheCent(paySum, lineSum) && sameToTheCent(lineSum, bill.dAmountDue) && !small)
+    if (sameToTheCent(paySum, lineSum) && sameToTheCent(lineSum, bill.dAmountDue) && !noPayment)
         return true;
     if (!sameToTheCent(lineSum, bill.dAmountDue))
         bill.dAmountDue = lineSum;
-    if (sameToTheCent(paySum, lineSum) && !small)
+    if (sameToTheCent(paySum, lineSum) && !noPayment)
         return true;
     if (allCash) {
         bill.payments.clear();
@@ -264,8 +265,11 @@ void SaleController::FinishBill()
     for (const PaymentRow &p : bill.payments)
         if (p.PayTypeID == ptCash)
             cash += p.Amount;
-    dSumMoney += bill.iSaleState == ssReturn ? -cash : cash;
-    m_host.saveSumMoney(dSumMoney);
+    // The drawer figure counts what the day report counts: a test bill moves no money.
+    if (bill.iSaleState != ssTest) {
+        dSumMoney += bill.iSaleState == ssReturn ? -cash : cash;
+        m_host.saveSumMoney(dSumMoney);
+    }
     bool printed = true;
     if (iPrintMode == 1) {
         bill.iPrintedLines = 0;

@@ -25,6 +25,7 @@ const QString kSaleText = QStringLiteral("现在处于销售状态!");
 const QString kBadNumber = QStringLiteral("请输入正确的数字       ");
 const QString kNoBillCode = QStringLiteral("没有可用的单号，请更换班次或收银员后再收银！");
 const QString kNotTaken = QStringLiteral("本单货款已收足，输入的金额 %1 元没有收取！");
+const QString kNoCardInTestState = QStringLiteral("测试状态不能用储值卡支付!");
 const QString kSettleFirst = QStringLiteral("本单是否已保存到服务器尚未确认，请网络恢复后按收款键结账！");
 
 // What the cashier may still do while it is unknown whether the server holds the bill.
@@ -310,20 +311,23 @@ void SaleController::billDiscount(QString &text)
     }
 }
 
-void SaleController::quantity(const QString &text)
+QString SaleController::quantity(const QString &text)
 {
-    const QString wrong = QStringLiteral("请在输入框内正确的数量，然后按数量键!");
     bool ok = false;
     // The line keeps four decimals: what rounds to nothing there is no quantity.
     const double q = FourDecimals(text.trimmed().toDouble(&ok));
     bill.dQuantity = 1;
+    QString refusal;
     if (!ok || q == 0 || q > 10000)
-        posdata::PosMessageBox(wrong, Information);
+        refusal = QStringLiteral("请在输入框内正确的数量，然后按数量键!");
     else if (q < -0.00001)
-        posdata::PosMessageBox(QStringLiteral("数量不能为负！"), Information);
+        refusal = QStringLiteral("数量不能为负！");
     else
         bill.dQuantity = q;
+    if (!refusal.isEmpty())
+        posdata::PosMessageBox(refusal, Information);
     m_host.showBill();
+    return refusal;
 }
 
 void SaleController::payment(int id, QString &text)
@@ -334,6 +338,11 @@ void SaleController::payment(int id, QString &text)
             : id == fnChequePayment                  ? QStringLiteral("退货不能用支票支付!")
                                                      : QStringLiteral("退货不能用信用卡支付!");
         posdata::PosMessageBox(why, Error);
+        return;
+    }
+    // A test bill is kept out of every figure, so it must take no real money off a card.
+    if (bill.iSaleState == ssTest && id == fnStoredValueCard) {
+        posdata::PosMessageBox(kNoCardInTestState, Error);
         return;
     }
     if (bill.saveUnconfirmed || paidInFull()) {

@@ -101,6 +101,9 @@ public:
     void menuClick(int functionId, QString &text);
     // Runs a function id with the input line.
     void dispatch(int functionId, QString &text);
+    // The quantity key: the next line's quantity, or why the text is none (told the
+    // cashier as well; the next line then sells one).
+    QString quantity(const QString &text);
 
     // Resets the window for a new bill.
     void NewBill();
@@ -154,7 +157,6 @@ private:
     std::optional<double> discountRate(const QString &text, const QString &outOfRange, int outOfRangeKind);
     void itemDiscount(QString &text);
     void billDiscount(QString &text);
-    void quantity(const QString &text);
     void clearBill();
     void returnMode();
     void lock();

@@ -9,6 +9,7 @@
 #include "pos/frontend/forms/tsethotkey_frm.h"
 #include "pos/frontend/forms/tselvipfrm.h"
 #include "pos/frontend/forms/tsetsystem_frm.h"
+#include "pos/frontend/sale/dayreport.h"
 #include "pos/frontend/sale/registersettings.h"
 
 #include "pos/data/billcode.h"
@@ -31,6 +32,7 @@
 #include "support/cutproxy.h"
 #include "support/throwawaycluster.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -45,6 +47,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -499,6 +502,178 @@ TEST_P(SaleWindowTest, TheCardMessageTellsWhatTheSaveWillTake)
     EXPECT_EQ(bills(server(), code), 0);
     EXPECT_EQ(balance(), before);
     EXPECT_TRUE(window.controller().bill.payments.empty());
+}
+
+// A bill rung up in the test state moves no money: the stored-value card is refused and keeps
+// its balance, and a cash test bill leaves the drawer figure and the day report's cash alike.
+TEST_P(SaleWindowTest, ATestBillTakesNothingOffACardAndCountsInNoFigure)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    posfront::TMainfrm window;
+    open(window);
+    answerCardDialogWith(QStringLiteral("8800002"));
+    const auto balance = [this] {
+        return scalarInt(server(), QStringLiteral("select cast(StoreMoney * 100 as integer) from VIP where Code = '8800002'"));
+    };
+    const auto movements = [this] { return scalarInt(server(), QStringLiteral("select count(*) from VipStoreMoney")); };
+    const auto dayCash = [this] {
+        return posfront::ComputeDayReport(&server(), &module().DBLocal, posfront::CurrentOperator.OperatorID, QDate::currentDate())
+            .figures[posfront::dfCash];
+    };
+    const int before = balance();
+    const int moved = movements();
+    const std::optional<Currency> cashBefore = dayCash();
+    ASSERT_TRUE(cashBefore);
+    posfront::SaleController &c = window.controller();
+    const Currency drawer = c.dSumMoney;
+
+    QAction *test = nullptr;
+    for (QAction *a : window.findChildren<QAction *>())
+        if (a->text() == QStringLiteral("测试商品"))
+            test = a;
+    ASSERT_TRUE(test);
+    test->trigger();
+    ASSERT_EQ(c.bill.iSaleState, posfront::ssTest);
+    const QString code = posdata::asBillCode;
+    scan(window, QStringLiteral("20002")); // 3.00
+    answers.answerText(QStringLiteral("1234"));
+    press(window.input_sale, Qt::Key_F4); // 储值卡
+    EXPECT_TRUE(boxes().contains(QStringLiteral("测试状态不能用储值卡支付!"))) << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(c.bill.payments.empty());
+    EXPECT_EQ(bills(server(), code), 0);
+    cash(window, QStringLiteral("5"));
+    EXPECT_FALSE(c.bill.hasLines());
+
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from PosComputerBill where bilLevelCode = :c and returntag = -3"), code), 1);
+    EXPECT_EQ(count(server(), QStringLiteral("select count(*) from MoneyDetail where bilLevelCode = :c and Paytypeid = 1"), code), 1);
+    EXPECT_EQ(balance(), before);
+    EXPECT_EQ(movements(), moved);
+    EXPECT_EQ(c.dSumMoney, drawer);
+    EXPECT_EQ(dayCash(), cashBefore);
+    EXPECT_EQ(c.bill.iSaleState, posfront::ssSale);
+}
+
+// Every positive amount is a payment: a cent beside any other tender, or a card's last cent
+// paying a bill of a cent, is saved with the bill, and header, lines and payments agree.
+TEST_P(SaleWindowTest, ACentBesideAnyOtherTenderIsSaved)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    posfront::TMainfrm window;
+    open(window);
+    answerCardDialogWith(QStringLiteral("8800002"));
+    const auto balance = [this] {
+        return scalarInt(server(), QStringLiteral("select cast(round(StoreMoney * 100) as integer) from VIP where Code = '8800002'"));
+    };
+    const auto payByCard = [this](posfront::TMainfrm &w) {
+        answers.answerText(QStringLiteral("1234"));
+        press(w.input_sale, Qt::Key_F4); // 储值卡: what is due, at most what the card holds
+    };
+    const auto payByCreditCard = [this](posfront::TMainfrm &w) {
+        answers.answerText(QStringLiteral("6222020200112233"));
+        QTest::keyClick(w.input_sale, Qt::Key_B, Qt::ControlModifier); // 信用卡: the rest
+    };
+    const auto payByCheque = [this](posfront::TMainfrm &w) {
+        answers.answerText(QStringLiteral("ZP-0001"));
+        QTest::keyClick(w.input_sale, Qt::Key_C, Qt::ControlModifier); // 支票收款: the rest
+    };
+    const struct
+    {
+        const char *what;
+        int cardCents; // what the card holds before
+        const char *price; // the ice tea's 3.00 cut to this
+        std::function<void(posfront::TMainfrm &)> pay;
+        QList<QPair<int, int>> payments; // pay type, cents
+    } cases[] = {
+        { "a card's last 7.77 and a cent of cash", 777, "7.78",
+            [&](posfront::TMainfrm &w) {
+                payByCard(w);
+                cash(w, QStringLiteral("0.01"));
+            },
+            { { 4, 777 }, { 1, 1 } } },
+        { "cash and a cent by credit card", 1000, nullptr,
+            [&](posfront::TMainfrm &w) {
+                cash(w, QStringLiteral("2.99"));
+                payByCreditCard(w);
+            },
+            { { 1, 299 }, { 3, 1 } } },
+        { "a cent of cash and a cheque", 1000, nullptr,
+            [&](posfront::TMainfrm &w) {
+                cash(w, QStringLiteral("0.01"));
+                payByCheque(w);
+            },
+            { { 1, 1 }, { 2, 299 } } },
+        { "a card's last cent and cash", 1, nullptr,
+            [&](posfront::TMainfrm &w) {
+                payByCard(w);
+                cash(w);
+            },
+            { { 4, 1 }, { 1, 299 } } },
+        { "a card holding a cent pays a bill of a cent", 1, "0.01", [&](posfront::TMainfrm &w) { payByCard(w); }, { { 4, 1 } } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        answers.clear();
+        server().execSQL(QStringLiteral("update VIP set StoreMoney = :m where Code = '8800002'"),
+            { { QStringLiteral("m"), c.cardCents / 100.0 } });
+        const QString code = posdata::asBillCode;
+        scan(window, QStringLiteral("20002")); // 3.00
+        if (c.price) {
+            answers.answerText(QString::fromLatin1(c.price));
+            QTest::keyClick(window.input_sale, Qt::Key_K, Qt::ControlModifier); // 单价优惠
+        }
+        c.pay(window);
+        EXPECT_FALSE(boxes().contains(QStringLiteral("收款保存错误，已收款被置0，请重新录入收款记录！")))
+            << boxes().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(window.controller().bill.hasLines()) << boxes().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(bills(server(), code), 1);
+
+        QList<QPair<int, int>> saved;
+        int paid = 0;
+        QSqlQuery rows = server().run(
+            QStringLiteral("select Paytypeid, cast(round(amount * 100) as integer) from MoneyDetail where bilLevelCode = :c order by ItemNO"),
+            { { QStringLiteral("c"), code } });
+        while (rows.next()) {
+            saved << qMakePair(rows.value(0).toInt(), rows.value(1).toInt());
+            paid += rows.value(1).toInt();
+        }
+        EXPECT_EQ(saved, c.payments);
+        EXPECT_EQ(count(server(), QStringLiteral("select cast(round(amount * 100) as integer) from PosComputerBill where bilLevelCode = :c"), code),
+            paid);
+        EXPECT_EQ(count(server(), QStringLiteral("select cast(round(sum(UnitQty * UnitPrice) * 100) as integer) from PosComputerBillDetail "
+                                                 "where bilLevelCode = :c"),
+                      code),
+            paid);
+        int byCard = 0;
+        for (const auto &[type, cents] : c.payments)
+            byCard += type == 4 ? cents : 0;
+        EXPECT_EQ(balance(), c.cardCents - byCard);
+    }
+}
+
+// Through the window, a line whose exact amount is a hair below half a cent (1.6001 x 9.99 =
+// 15.984999) is charged, shown and saved at what its stored quantity and price give: 15.98.
+TEST_P(SaleWindowTest, TheWindowChargesWhatTheStoredLineGives)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    posfront::TMainfrm window;
+    open(window);
+    const QString code = posdata::asBillCode;
+    window.input_sale->setText(QStringLiteral("1.6001"));
+    QTest::keyClick(window.input_sale, Qt::Key_I, Qt::ControlModifier); // 数量
+    scan(window, QStringLiteral("20002"));
+    answers.answerText(QStringLiteral("9.99"));
+    QTest::keyClick(window.input_sale, Qt::Key_K, Qt::ControlModifier); // 单价优惠
+    EXPECT_EQ(window.controller().bill.dAmountDue, money(15.98));
+    cash(window, QStringLiteral("20"));
+    ASSERT_EQ(bills(server(), code), 1);
+    for (const char *sql : { "select cast(round(amount * 100) as integer) from PosComputerBill where bilLevelCode = :c",
+             "select cast(round(round(cast(UnitQty * UnitPrice as numeric), 2) * 100) as integer) from PosComputerBillDetail "
+             "where bilLevelCode = :c",
+             "select cast(round(sum(amount) * 100) as integer) from MoneyDetail where bilLevelCode = :c" })
+        EXPECT_EQ(count(server(), QString::fromLatin1(sql), code), 1598) << sql;
 }
 
 // "找零:" is what has been paid less what is due, after every line and every payment.

@@ -581,6 +581,65 @@ TEST_P(Extras, TheSavedLinesMakeTheBillWhateverTheQuantityAndTheDiscount)
     }
 }
 
+// A line whose exact amount lies a hair below half a cent (15.984999 for 1.6001 x 9.99) is
+// charged what its stored quantity and price give, to the cent as each engine's round() gives
+// it, never the cent above: the bill, the lines and the payments agree.
+TEST_P(Extras, ALineIsChargedWhatItsStoredQuantityAndPriceGive)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    struct Case
+    {
+        const char *qty;
+        const char *code; // toothpaste 11.80, oil 69.90, ice tea 3.00
+        const char *rate; // an item discount, typed before the line is scanned
+        const char *price; // a price cut, typed after
+        double exact; // quantity x stored price
+        double charged;
+    };
+    const Case cases[] = {
+        { "1.6001", "20002", nullptr, "9.99", 15.984999, 15.98 },
+        { "0.5501", "20002", nullptr, "4.99", 2.744999, 2.74 },
+        { "0.7001", "20002", nullptr, "19.99", 13.994999, 13.99 },
+        { "0.3758", "20104", "95", nullptr, 24.954999, 24.95 },
+        { "0.2526", "20104", "33.33", nullptr, 5.88499902, 5.88 },
+        { "0.1203", "30003", "87", nullptr, 1.2349998, 1.23 },
+        { "0.3659", "20002", "87", nullptr, 0.954999, 0.95 },
+        // Exactly half a cent goes up.
+        { "0.5", "20002", nullptr, "0.01", 0.005, 0.01 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.qty) + " x " + c.code + " " + (c.rate ? c.rate : c.price));
+        controller.NewBill();
+        const QString code = posdata::asBillCode;
+        if (c.rate)
+            key(posfront::fnItemDiscount, QString::fromLatin1(c.rate));
+        key(posfront::fnQuantity, QString::fromLatin1(c.qty));
+        scan(QString::fromLatin1(c.code));
+        ASSERT_EQ(controller.bill.lines.size(), 1u);
+        if (c.price) {
+            answers.answerText(QString::fromLatin1(c.price));
+            key(posfront::fnPriceDiscount);
+        }
+        const posfront::SaleLine &l = controller.bill.lines[0];
+        EXPECT_NEAR(l.UNITQTY * l.UNITPRICE, c.exact, 1e-9);
+        EXPECT_EQ(controller.bill.dAmountDue, yuan(c.charged));
+        key(posfront::fnCashPayment);
+        ASSERT_FALSE(controller.bill.hasLines()) << boxes().join(QLatin1Char('|')).toStdString();
+
+        const auto cents = [this, &code](const QString &sql) {
+            QSqlQuery q = server().run(sql, { { QStringLiteral("c"), code } });
+            EXPECT_TRUE(q.next()) << sql.toStdString();
+            return qRound64(q.value(0).toDouble() * 100);
+        };
+        const qint64 charged = qRound64(c.charged * 100);
+        EXPECT_EQ(cents(QStringLiteral("select round(cast(UnitQty * UnitPrice as numeric), 2) from PosComputerBillDetail where bilLevelCode = :c")),
+            charged);
+        EXPECT_EQ(cents(QStringLiteral("select amount from PosComputerBill where bilLevelCode = :c")), charged);
+        EXPECT_EQ(cents(QStringLiteral("select sum(amount) from MoneyDetail where bilLevelCode = :c")), charged);
+    }
+}
+
 TEST_P(Extras, ADiscountNeverMakesAPriceNegativeAndZeroPricesAreRefused)
 {
     scan(QStringLiteral("20104"));

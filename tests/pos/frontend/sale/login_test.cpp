@@ -163,19 +163,28 @@ TEST_P(LoginTest, EmptyCodeAndEmptyShiftAreRefused)
     EXPECT_EQ(boxes(), (QStringList { QStringLiteral("收银员编号不能为空"), QStringLiteral("班次不能为空") }));
 }
 
-// A shift the book does not have is no shift: before, the login took it and the bills were
-// saved under shift id 0.
+// A shift the book does not have is no shift, and the cashier is told it does not exist
+// (not that the box is empty): before, the login took it and the bills were saved under shift id 0.
 TEST_P(LoginTest, AShiftTheBookDoesNotHaveIsRefused)
 {
     posfront::asClassCode.clear();
     posdata::asBillCode.clear();
     CashierLogin login;
     answers.setAutoConfirm(true);
-    for (const QString &shift : { QStringLiteral("09"), QStringLiteral("9"), QStringLiteral("早班") }) {
+    const struct
+    {
+        QString typed;
+        QString box;
+    } cases[] = {
+        { QStringLiteral("09"), QStringLiteral("班次“09”不存在") },
+        { QStringLiteral("9"), QStringLiteral("班次“09”不存在") },
+        { QStringLiteral("早班"), QStringLiteral("班次“早班”不存在") },
+    };
+    for (const auto &[shift, box] : cases) {
         SCOPED_TRACE(shift.toStdString());
         answers.clear();
         EXPECT_EQ(login.confirm(QStringLiteral("001"), QStringLiteral("1111"), shift), LoginStep::FocusClass);
-        EXPECT_EQ(boxes(), QStringList { QStringLiteral("班次不能为空") });
+        EXPECT_EQ(boxes(), QStringList { box });
         EXPECT_TRUE(posfront::asClassCode.isEmpty());
         EXPECT_TRUE(posdata::asBillCode.isEmpty());
     }

@@ -55,6 +55,30 @@ TEST(WeighedCode, OnlyThirteenCharactersWithThePrefixAreWeighed)
     }
 }
 
+// The exact product of the four-decimal quantity and price, to the cent, halves away from zero:
+// a product a hair below half a cent stays below, whatever its binary product rounds to.
+TEST(LineAmount, TheExactProductIsRoundedHalfAwayFromZeroWithoutTolerance)
+{
+    const struct
+    {
+        double qty, price, cents;
+    } cases[] = {
+        { 1.6001, 9.99, 1598 },         // 15.984999
+        { 1.713, 11.223, 1922 },        // 19.224999
+        { 0.2526, 23.2977, 588 },       // 5.88499902
+        { 0.1203, 10.266, 123 },        // 1.2349998
+        { -1.6001, 9.99, -1598 },
+        { 0.5, 0.01, 1 },               // exactly half a cent
+        { -0.5, 0.01, -1 },
+        { 2.675, 1, 268 },              // held as 2.67499..., stored as 2.6750
+        { 0.0001, 0.0001, 0 },
+        { 10000, 99999.9999, 99999999900 },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(posfront::LineAmount(c.qty, c.price), Currency::fromRaw(qint64(c.cents) * 100)) << c.qty << " x " << c.price;
+    EXPECT_THROW(posfront::LineAmount(1e9, 1e9), platform::EConvertError);
+}
+
 TEST(ApplicablePrice, DiscountPriceForAllMemberPriceForMembersNotOfTypeOne)
 {
     struct Case
@@ -203,6 +227,22 @@ TEST_P(Selling, WeighedAmountCodeGivesTheQuantityAndKeepsTheAmount)
     scan(QStringLiteral("nothing-here"));
     EXPECT_EQ(picker.notFound_, 1);
     EXPECT_EQ(controller.bill.lines.size(), 2u);
+}
+
+// A weighed label of no weight, or of no amount, sells nothing: it is refused by its code,
+// not sold as a line of nothing nor asked about a price.
+TEST_P(Selling, AWeighedLabelOfNothingIsRefusedByName)
+{
+    for (const bool carriesAmount : { true, false }) {
+        SCOPED_TRACE(carriesAmount ? "amount" : "weight");
+        posdata::bWeightIsAmount = carriesAmount;
+        answers.clear();
+        scan(QStringLiteral("2810001000005"));
+        EXPECT_EQ(boxes(), QStringList { carriesAmount ? QStringLiteral("称重标签2810001000005的金额为0，不能销售！")
+                                                       : QStringLiteral("称重标签2810001000005的重量为0，不能销售！") });
+        EXPECT_TRUE(controller.bill.lines.empty());
+        EXPECT_EQ(controller.bill.dAmountDue, Currency());
+    }
 }
 
 TEST_P(Selling, EveryLineKeepsItsQuantityToFourDecimalsAndAWeighedLineItsAmount)
