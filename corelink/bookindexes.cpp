@@ -31,7 +31,24 @@ QList<BookIndex> makeLaterIndexes()
         index("PurchaseDetailLine_Vendor", "PurchaseDetailLine", "(Vendor_Code, InvoiceDate)"),
         index("PurchaseDetailLine_Salesman", "PurchaseDetailLine", "(Exeman_Name, InvoiceDate)"),
         index("PurchaseDetailLine_Store", "PurchaseDetailLine", "(Store_Name, InvoiceDate)"),
+        // After its column (laterColumns).
+        index("PosComputerBill_Uid", "PosComputerBill", "(BillUid)", true),
     };
+}
+
+// Made before any later index, which may be on them.
+QList<BookColumn> makeLaterColumns()
+{
+    return {
+        BookColumn { QStringLiteral("PosComputerBill"), QStringLiteral("BillUid"), QStringLiteral("TEXT"),
+                     QStringLiteral("varchar(36)") },
+    };
+}
+
+const QList<BookColumn> &laterColumns()
+{
+    static const QList<BookColumn> list = makeLaterColumns();
+    return list;
 }
 
 QString errorText(const std::exception &e)
@@ -54,6 +71,44 @@ QString BookIndex::createStatement() const
 {
     return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 %4")
         .arg(unique ? QStringLiteral("UNIQUE ") : QString(), name, table, definition);
+}
+
+QString BookColumn::addStatement(const platform::Database &db) const
+{
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+        .arg(table, name, db.engine() == platform::Engine::SQLite ? sqliteType : postgresType);
+}
+
+const BookColumn &billUidColumn()
+{
+    return laterColumns().first();
+}
+
+const BookIndex &billUidIndex()
+{
+    return laterBookIndexes().last();
+}
+
+bool hasColumn(const platform::Database &db, const BookColumn &column)
+{
+    const QString sql = db.engine() == platform::Engine::SQLite
+        ? QStringLiteral("select 1 from pragma_table_info(:t) where lower(name) = lower(:c)")
+        : QStringLiteral("select 1 from pg_attribute where attrelid = to_regclass(:t) and attname = lower(:c) "
+                         "and attnum > 0 and not attisdropped");
+    QSqlQuery q = db.run(sql, { { QStringLiteral("t"), column.table }, { QStringLiteral("c"), column.name } });
+    return q.next();
+}
+
+QString ensureBillUid(platform::Database &db)
+{
+    try {
+        if (!hasColumn(db, billUidColumn()))
+            db.execSQL(billUidColumn().addStatement(db));
+        create(db, billUidIndex());
+        return {};
+    } catch (const std::exception &e) {
+        return QStringLiteral("%1.%2: %3").arg(billUidColumn().table, billUidColumn().name, errorText(e));
+    }
 }
 
 const QList<BookIndex> &laterBookIndexes()
@@ -106,6 +161,16 @@ QString ensureCashKey(platform::Database &db)
 BookUpgrade bringBookUpToDate(platform::Database &db)
 {
     BookUpgrade result;
+    for (const BookColumn &column : laterColumns()) {
+        try {
+            if (db.matchTableName(column.table).isEmpty() || hasColumn(db, column))
+                continue;
+            db.execSQL(column.addStatement(db));
+            result.created << column.table + QLatin1Char('.') + column.name;
+        } catch (const std::exception &e) {
+            result.failed << QStringLiteral("%1.%2: %3").arg(column.table, column.name, errorText(e));
+        }
+    }
     for (const BookIndex &ix : laterBookIndexes()) {
         try {
             if (db.matchTableName(ix.table).isEmpty() || hasIndex(db, ix.name))

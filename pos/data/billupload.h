@@ -13,8 +13,9 @@
 // Bill upload: sends the bills saved off line (with their lines and payments)
 // and the cash movements from the local database to the account book on the
 // server. A bill leaves the local database only after its server copy is
-// committed; a bill found on both sides is recognised by code, till, amount,
-// time and lines and removed locally, never booked twice. A stored-value payment is copied
+// committed; a bill found on both sides is recognised by the identity it was
+// made with (an older bill without one: by code, till, amount, time and lines)
+// and removed locally, never booked twice. A stored-value payment is copied
 // like any other and charges no card: this register charges a card only with
 // a bill saved on the server, and older registers charged it at the swipe.
 
@@ -91,8 +92,8 @@ private:
     // The server refused the bill's code as taken: the same bill there (sent before) is
     // delivered and its local copy goes; any other is a conflict.
     BillResult billOnServer(const QString &code, const QSqlRecord &bill);
-    // The server's bill under the code is this local bill, sent before: same till, amount,
-    // time and lines.
+    // The server holds this local bill, sent before: the bill with its identity; for a bill
+    // without one, the bill under its code with the same till, amount, time and lines.
     bool sentBefore(const QString &code, const QSqlRecord &bill);
     Outcome resolveConflict(const QString &code);
     void uploadCash();
@@ -123,6 +124,8 @@ private:
     int m_billsSent = 0;
     int m_billsFound = 0;
     int m_cashSent = 0;
+    // The book keeps the bills' identities.
+    bool m_serverUid = false;
 };
 
 } // namespace posdata
