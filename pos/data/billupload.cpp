@@ -162,6 +162,7 @@ bool TBillUpload::UploadLocalData()
     m_statements = 0;
     m_position = 0;
     m_billsSent = m_billsFound = m_cashSent = 0;
+    m_skipped.clear();
     platform::FileLock oneUpload(LockFile);
     if (!LockFile.isEmpty()) {
         QString why;
@@ -188,7 +189,8 @@ bool TBillUpload::UploadLocalData()
             continue;
         case Outcome::Done:
             purgeOldBills();
-            return true;
+            // A bill left here has been named with its reason.
+            return m_skipped.isEmpty();
         case Outcome::NothingToDo:
             return true;
         case Outcome::Failed:
@@ -236,6 +238,11 @@ TBillUpload::Outcome TBillUpload::runOnce()
             more = page.size() >= std::max(1, BillsPerPage);
             for (const QString &code : page) {
                 // No transaction is open here: whatever the window does now cannot reach a half-sent bill.
+                // Skipped for a reason already told: it stays here, the rest go.
+                if (m_skipped.contains(code)) {
+                    setPosition(m_position + 1);
+                    continue;
+                }
                 m_progress.processEvents(true);
                 // The lock row may have gone meanwhile (a server restart clears them all): no
                 // bill is written while the back office could hold the book exclusively.
@@ -275,7 +282,8 @@ TBillUpload::Outcome TBillUpload::runOnce()
         return Outcome::Failed;
     }
     m_progress.hidePanel();
-    PosMessageBox(QStringLiteral("数据已成功提交！"), 0);
+    if (m_skipped.isEmpty())
+        PosMessageBox(QStringLiteral("数据已成功提交！"), 0);
     return Outcome::Done;
 }
 
@@ -469,11 +477,8 @@ TBillUpload::Outcome TBillUpload::resolveConflict(const QString &code)
         const std::optional<QString> next = isUsableBillCode(current)
             ? freeBillCodeUnder(&m_server, m_local, billCodePrefix(current))
             : std::nullopt;
-        if (!next) {
-            m_progress.hidePanel();
-            PosMessageBox(kNoCodeLeft.arg(current), 2);
-            return Outcome::Failed;
-        }
+        if (!next)
+            return skipBill(current);
         try {
             m_local.StartTransaction();
             m_local.execSQL(QStringLiteral("update PosComputerBill set bilLevelCode=:NewCode where bilLevelCode=:OldCode"),
@@ -488,9 +493,15 @@ TBillUpload::Outcome TBillUpload::resolveConflict(const QString &code)
                 throw;
         }
     }
-    m_progress.hidePanel();
-    PosMessageBox(kNoCodeLeft.arg(current), 2);
-    return Outcome::Failed;
+    return skipBill(current);
+}
+
+TBillUpload::Outcome TBillUpload::skipBill(const QString &code)
+{
+    // One bill without a code holds back no other: the upload goes on without it.
+    m_skipped.insert(code);
+    PosMessageBox(kNoCodeLeft.arg(code), 2);
+    return Outcome::Restart;
 }
 
 void TBillUpload::numberCashRows()

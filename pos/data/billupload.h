@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QSqlRecord>
 #include <QString>
 #include <functional>
@@ -72,7 +73,8 @@ public:
     int BillsPerPage = 500;
 
     // Uploads everything waiting; true when all went or nothing was waiting,
-    // false when the upload did not start or stopped (the user has been told).
+    // false when the upload did not start, stopped, or left a bill without a
+    // free code here (the user has been told).
     bool UploadLocalData();
 
     // What the last call did.
@@ -96,6 +98,8 @@ private:
     // without one, the bill under its code with the same till, amount, time and lines.
     bool sentBefore(const QString &code, const QSqlRecord &bill);
     Outcome resolveConflict(const QString &code);
+    // No code can be had for the bill: it stays here, the cashier is told why, the rest go.
+    Outcome skipBill(const QString &code);
     void uploadCash();
     void numberCashRows();
     void purgeOldBills();
@@ -126,6 +130,8 @@ private:
     int m_cashSent = 0;
     // The book keeps the bills' identities.
     bool m_serverUid = false;
+    // Bills left here in this run, each named with its reason.
+    QSet<QString> m_skipped;
 };
 
 } // namespace posdata

@@ -331,6 +331,34 @@ TEST_P(UploadTest, ABillWithoutAFreeCodeStaysLocalWithItsLinesAndPayments)
     EXPECT_GT(progress.hidden, 0);
 }
 
+// The bill without a free code holds back no other: the bills after it and the cash go, the
+// cashier is told once which bill stayed and why, and the upload says it did not send everything.
+TEST_P(UploadTest, ABillWithoutAFreeCodeIsSkippedAndTheRestGo)
+{
+    addBill(1);
+    addBill(2);
+    addBill(3, 1);
+    addCash(100, 0, 1);
+    for (const int serial : {1, 9999})
+        server().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, OperatorID, "
+                                        "classid, returntag, amount) values (:c, 0, 2, :t, 2, 2, 1, 99)"),
+                         {{QStringLiteral("c"), code(serial)}, {QStringLiteral("t"), kSold}});
+
+    EXPECT_FALSE(uploader()->UploadLocalData());
+
+    EXPECT_EQ(boxes(answers),
+              (QList<QPair<QString, unsigned>>{
+                  {QStringLiteral("单号 %1 在服务器上已被其他单据使用，该班次收银员当天已没有可用的单号，本单留在本机，未提交。").arg(code(1)),
+                   platform::MB_ICONERROR}}));
+    EXPECT_EQ(side(local(), QStringLiteral("1=1")), (Side{1, 2, 2, 1.25, 0, 0}));
+    for (const int serial : {2, 3}) {
+        EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBill"), QStringLiteral("bilLevelCode='%1' and ComputerNoid=1").arg(code(serial))), 1);
+        EXPECT_EQ(countRows(server(), QStringLiteral("MoneyDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(serial))), serial == 2 ? 2 : 1);
+    }
+    EXPECT_EQ(onServer().cash, 1);
+    EXPECT_EQ(progress.positions.last(), 4);
+}
+
 // The server connection drops after the n-th statement sent to it: the bills
 // before stay uploaded, the rest stay local, and a later upload finishes the
 // job; at no point is a bill lost or doubled.
