@@ -1014,6 +1014,7 @@ TEST_P(UploadTest, BillsWithFifthDecimalPricesLostAfterTheServersCommitAreBooked
         if (c.relay && isSQLite())
             continue; // a SQLite book has no connection to cut
         SCOPED_TRACE(c.what);
+        answers.clear();
         server().execSQL(QStringLiteral("delete from PosComputerBill where bilLevelCode like '2401150100101001%'"));
         TillDatabase till;
         for (int serial = 1; serial <= 3; ++serial)
@@ -1049,7 +1050,7 @@ TEST_P(UploadTest, BillsWithFifthDecimalPricesLostAfterTheServersCommitAreBooked
                                      .arg(code(2)));
                 proxy->cutAfter(code(2).toLatin1(), 300);
                 EXPECT_FALSE(first.UploadLocalData());
-                ASSERT_TRUE(proxy->hasCut());
+                ASSERT_TRUE(proxy->hasCut()) << (boxes(answers).isEmpty() ? std::string() : boxes(answers).last().first.toStdString());
             } else {
                 first.AfterServerCommit = [&] {
                     if (++commits == 2)
