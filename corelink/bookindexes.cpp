@@ -5,6 +5,8 @@
 #include "platform/exception.h"
 
 #include <QSqlQuery>
+
+#include <algorithm>
 #include <QVariant>
 
 namespace corelink {
@@ -32,7 +34,24 @@ QList<BookIndex> makeLaterIndexes()
         index("PurchaseDetailLine_Vendor", "PurchaseDetailLine", "(Vendor_Code, InvoiceDate)"),
         index("PurchaseDetailLine_Salesman", "PurchaseDetailLine", "(Exeman_Name, InvoiceDate)"),
         index("PurchaseDetailLine_Store", "PurchaseDetailLine", "(Store_Name, InvoiceDate)"),
+        // After its column (laterColumns).
+        index("PosComputerBill_Uid", "PosComputerBill", "(BillUid)", true),
     };
+}
+
+// Made before any later index, which may be on them.
+QList<BookColumn> makeLaterColumns()
+{
+    return {
+        BookColumn { QStringLiteral("PosComputerBill"), QStringLiteral("BillUid"), QStringLiteral("TEXT"),
+                     QStringLiteral("varchar(36)") },
+    };
+}
+
+const QList<BookColumn> &laterColumns()
+{
+    static const QList<BookColumn> list = makeLaterColumns();
+    return list;
 }
 
 QString errorText(const std::exception &e)
@@ -70,6 +89,44 @@ QString BookIndex::createStatement(bool concurrently) const
     return QStringLiteral("CREATE %1INDEX %2IF NOT EXISTS %3 ON %4 %5")
         .arg(unique ? QStringLiteral("UNIQUE ") : QString(), concurrently ? QStringLiteral("CONCURRENTLY ") : QString(),
             name, table, definition);
+}
+
+QString BookColumn::addStatement(const platform::Database &db) const
+{
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+        .arg(table, name, db.engine() == platform::Engine::SQLite ? sqliteType : postgresType);
+}
+
+const BookColumn &billUidColumn()
+{
+    return laterColumns().first();
+}
+
+const BookIndex &billUidIndex()
+{
+    return laterBookIndexes().last();
+}
+
+bool hasColumn(const platform::Database &db, const BookColumn &column)
+{
+    const QString sql = db.engine() == platform::Engine::SQLite
+        ? QStringLiteral("select 1 from pragma_table_info(:t) where lower(name) = lower(:c)")
+        : QStringLiteral("select 1 from pg_attribute where attrelid = to_regclass(:t) and attname = lower(:c) "
+                         "and attnum > 0 and not attisdropped");
+    QSqlQuery q = db.run(sql, { { QStringLiteral("t"), column.table }, { QStringLiteral("c"), column.name } });
+    return q.next();
+}
+
+QString ensureBillUid(platform::Database &db)
+{
+    try {
+        if (!hasColumn(db, billUidColumn()))
+            db.execSQL(billUidColumn().addStatement(db));
+        create(db, billUidIndex());
+        return {};
+    } catch (const std::exception &e) {
+        return QStringLiteral("%1.%2: %3").arg(billUidColumn().table, billUidColumn().name, errorText(e));
+    }
 }
 
 const QList<BookIndex> &laterBookIndexes()
@@ -134,10 +191,32 @@ QString ensureCashKey(platform::Database &db)
 BookUpgrade bringBookUpToDate(platform::Database &db)
 {
     BookUpgrade result;
+    for (const BookColumn &column : laterColumns()) {
+        try {
+            if (db.matchTableName(column.table).isEmpty() || hasColumn(db, column))
+                continue;
+            db.execSQL(column.addStatement(db));
+            result.created << column.table + QLatin1Char('.') + column.name;
+        } catch (const std::exception &e) {
+            if (waitedOnALock(e))
+                result.waiting << column.table + QLatin1Char('.') + column.name;
+            else
+                result.failed << QStringLiteral("%1.%2: %3").arg(column.table, column.name, errorText(e));
+        }
+    }
+    const QStringList columnsWaiting = result.waiting;
     for (const BookIndex &ix : laterBookIndexes()) {
         try {
             if (db.matchTableName(ix.table).isEmpty() || hasIndex(db, ix.name))
                 continue;
+            // An index on a column still to come waits with it.
+            const bool onAWaitingColumn = std::any_of(columnsWaiting.cbegin(), columnsWaiting.cend(),
+                [&ix](const QString &c) { return c.section(QLatin1Char('.'), 0, 0) == ix.table
+                    && ix.definition.contains(c.section(QLatin1Char('.'), 1), Qt::CaseInsensitive); });
+            if (onAWaitingColumn) {
+                result.waiting << ix.name;
+                continue;
+            }
             // SQLite locks the whole file: the next index would only wait as long again.
             if (!result.waiting.isEmpty() && db.engine() == platform::Engine::SQLite) {
                 result.waiting << ix.name;

@@ -259,6 +259,35 @@ bool NextBillCode()
     return true;
 }
 
+namespace {
+
+// The largest serial under the codes the shift and cashier make today, whichever register wrote
+// them (another home may share the till number): read as a free code is drawn, so the first code
+// made from the counter is free too. 0 when the cashier on screen is another.
+int largestSerialOfCodes(int classId, int operatorId)
+{
+    const BillCashier who = billNumberHost().cashier();
+    if (who.classId != classId || who.operatorId != operatorId)
+        return 0;
+    QString prefix;
+    try {
+        prefix = billCodePrefix(ComposeBillCode(dtBusinessDate, ComputerNoInfo.FilialeID, ComputerNoInfo.ComputerNoCode,
+                                                who.classCode, who.operatorCode, 1));
+    } catch (const EBillCodeError &) {
+        return 0; // no code can be made: the login refuses such a cashier
+    }
+    int largest = 0;
+    if (platform::Database *local = platform::Database::find(dbLocalAlias()))
+        largest = largestSerialUnder(*local, prefix);
+    if (bOnline) {
+        if (platform::Database *server = platform::Database::find(dbServerAlias()))
+            largest = std::max(largest, largestSerialUnder(*server, prefix));
+    }
+    return largest;
+}
+
+} // namespace
+
 int GetMaxBillSerial(int classId, int operatorId)
 {
     int maximum = 0;
@@ -308,7 +337,8 @@ int GetMaxBillSerial(int classId, int operatorId)
         if (!stored->IsNull())
             maximum = std::max(maximum, stored->AsInteger());
     }
-    return maximum;
+    query.Close();
+    return std::max(maximum, largestSerialOfCodes(classId, operatorId));
 }
 
 bool tillSoldElsewhereToday()

@@ -1,6 +1,7 @@
 #include "pos/data/billupload.h"
 
 #include "pos/data/billcode.h"
+#include "pos/data/billuid.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
 #include "pos/data/sqlhelpers.h"
@@ -17,6 +18,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace posdata {
 
@@ -26,6 +28,11 @@ const QString kInsertBill = QStringLiteral(
     " insert into PosComputerBill(billid,bilLevelCode,ComputerNoid,filialeid,StoreID,billtime,OperatorID,classid,"
     "returntag,Discountount,amount,flag,VIPID)  values(:billid,:bilLevelCode,:ComputerNoid,:filialeid,:StoreID,"
     ":billtime,:OperatorID,:classid,:returntag,:Discountount,:amount,:Flag,:VIPID)");
+// The same with the bill's identity, for a book that keeps identities.
+const QString kInsertBillWithUid = QStringLiteral(
+    " insert into PosComputerBill(billid,bilLevelCode,ComputerNoid,filialeid,StoreID,billtime,OperatorID,classid,"
+    "returntag,Discountount,amount,flag,VIPID,BillUid)  values(:billid,:bilLevelCode,:ComputerNoid,:filialeid,:StoreID,"
+    ":billtime,:OperatorID,:classid,:returntag,:Discountount,:amount,:Flag,:VIPID,:BillUid)");
 const QString kInsertLine = QStringLiteral(
     "  insert into PosComputerBillDetail(billid,bilLevelCode,itemno,Commodityid,unitid,unitprice,unitQty,amount,"
     "price,Discountount,BatchCode)  values(:billid,:bilLevelCode,:itemno,:Commodityid,:unitid,:unitprice,:unitQty,"
@@ -60,6 +67,43 @@ QList<QSqlRecord> readAll(platform::Database &db, const QString &sql, const plat
         throw platform::EDBEngineError::fromSqlError(db.engine(), q.lastError(), sql);
     return rows;
 }
+
+// The identity a local bill was made with; null for a bill made before bills had one.
+QVariant billUidOf(const QSqlRecord &bill)
+{
+    const QString uid = bill.value(QStringLiteral("BillUid")).toString();
+    return uid.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(uid);
+}
+
+// A quantity or price as a book keeping four decimals may hold it, in ten-thousandths: a value on
+// a fifth-decimal tie (to a double's error, 2.00005 being 2.0000499...) is rounded up by one
+// engine and kept below by another, so both count.
+QList<qint64> fourDecimalReadings(double value)
+{
+    const double scaled = value * 10000.0;
+    const double below = std::floor(scaled);
+    if (std::fabs(scaled - below - 0.5) < 1e-6)
+        return {qint64(below), qint64(below) + 1};
+    return {qint64(std::llround(scaled))};
+}
+
+bool sameAtFourDecimals(double a, double b)
+{
+    const QList<qint64> readings = fourDecimalReadings(b);
+    for (const qint64 r : fourDecimalReadings(a))
+        if (readings.contains(r))
+            return true;
+    return false;
+}
+
+// A bill's line as an older bill is compared: line number, commodity, quantity and price.
+struct LineKey
+{
+    qint64 item = 0;
+    qint64 commodity = 0;
+    double quantity = 0;
+    double price = 0;
+};
 
 platform::BoundValues cashParams(const QSqlRecord &row)
 {
@@ -118,6 +162,7 @@ bool TBillUpload::UploadLocalData()
     m_statements = 0;
     m_position = 0;
     m_billsSent = m_billsFound = m_cashSent = 0;
+    m_skipped.clear();
     platform::FileLock oneUpload(LockFile);
     if (!LockFile.isEmpty()) {
         QString why;
@@ -144,7 +189,8 @@ bool TBillUpload::UploadLocalData()
             continue;
         case Outcome::Done:
             purgeOldBills();
-            return true;
+            // A bill left here has been named with its reason.
+            return m_skipped.isEmpty();
         case Outcome::NothingToDo:
             return true;
         case Outcome::Failed:
@@ -184,6 +230,7 @@ TBillUpload::Outcome TBillUpload::runOnce()
     m_position = 0;
     setPosition(0);
     try {
+        m_serverUid = carriesBillUid(m_server);
         // Page by page in code order; each bill is read again as it is when its turn comes.
         QString after;
         for (bool more = bills > 0; more;) {
@@ -191,6 +238,11 @@ TBillUpload::Outcome TBillUpload::runOnce()
             more = page.size() >= std::max(1, BillsPerPage);
             for (const QString &code : page) {
                 // No transaction is open here: whatever the window does now cannot reach a half-sent bill.
+                // Skipped for a reason already told: it stays here, the rest go.
+                if (m_skipped.contains(code)) {
+                    setPosition(m_position + 1);
+                    continue;
+                }
                 m_progress.processEvents(true);
                 // The lock row may have gone meanwhile (a server restart clears them all): no
                 // bill is written while the back office could hold the book exclusively.
@@ -230,7 +282,8 @@ TBillUpload::Outcome TBillUpload::runOnce()
         return Outcome::Failed;
     }
     m_progress.hidePanel();
-    PosMessageBox(QStringLiteral("数据已成功提交！"), 0);
+    if (m_skipped.isEmpty())
+        PosMessageBox(QStringLiteral("数据已成功提交！"), 0);
     return Outcome::Done;
 }
 
@@ -281,20 +334,22 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
     // and only then looked at, and a bill costs the server one round trip.
     try {
         WriteBatch send(m_server);
-        serverExec(send, kInsertBill,
-                   {{QStringLiteral("billid"), 0},
-                    {QStringLiteral("bilLevelCode"), code},
-                    {QStringLiteral("ComputerNoid"), value(bill, "COMPUTERNOID", ftInteger)},
-                    {QStringLiteral("filialeid"), FilialeID},
-                    {QStringLiteral("StoreID"), StoreID},
-                    {QStringLiteral("billtime"), value(bill, "BILLTIME", ftDateTime)},
-                    {QStringLiteral("OperatorID"), value(bill, "OperatorID", ftInteger)},
-                    {QStringLiteral("classid"), value(bill, "CLASSID", ftInteger)},
-                    {QStringLiteral("returntag"), value(bill, "RETURNTAG", ftInteger)},
-                    {QStringLiteral("Discountount"), value(bill, "DiscountOUNT", ftFloat)},
-                    {QStringLiteral("amount"), value(bill, "AMOUNT", ftFloat)},
-                    {QStringLiteral("Flag"), QStringLiteral("F")},
-                    {QStringLiteral("VIPID"), value(bill, "VIPID", ftInteger)}});
+        BoundValues header = {{QStringLiteral("billid"), 0},
+                              {QStringLiteral("bilLevelCode"), code},
+                              {QStringLiteral("ComputerNoid"), value(bill, "COMPUTERNOID", ftInteger)},
+                              {QStringLiteral("filialeid"), FilialeID},
+                              {QStringLiteral("StoreID"), StoreID},
+                              {QStringLiteral("billtime"), value(bill, "BILLTIME", ftDateTime)},
+                              {QStringLiteral("OperatorID"), value(bill, "OperatorID", ftInteger)},
+                              {QStringLiteral("classid"), value(bill, "CLASSID", ftInteger)},
+                              {QStringLiteral("returntag"), value(bill, "RETURNTAG", ftInteger)},
+                              {QStringLiteral("Discountount"), value(bill, "DiscountOUNT", ftFloat)},
+                              {QStringLiteral("amount"), value(bill, "AMOUNT", ftFloat)},
+                              {QStringLiteral("Flag"), QStringLiteral("F")},
+                              {QStringLiteral("VIPID"), value(bill, "VIPID", ftInteger)}};
+        if (m_serverUid)
+            header.push_back({QStringLiteral("BillUid"), billUidOf(bill)});
+        serverExec(send, m_serverUid ? kInsertBillWithUid : kInsertBill, header);
         for (const QSqlRecord &line : lines) {
             serverExec(send, kInsertLine,
                        {{QStringLiteral("billid"), 0},
@@ -338,6 +393,15 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
 bool TBillUpload::sentBefore(const QString &code, const QSqlRecord &bill)
 {
     using namespace platform;
+    // A bill made with an identity is known by it alone, under whatever code.
+    switch (findBillByUid(m_server, code, billUidOf(bill).toString())) {
+    case BillOnServer::Found:
+        return true;
+    case BillOnServer::Absent:
+        return false;
+    case BillOnServer::ByOldRule:
+        break;
+    }
     const BoundValues byCode = {{QStringLiteral("c"), code}};
     const QList<QSqlRecord> there =
         readAll(m_server, QStringLiteral("select ComputerNoid,Amount,BillTime from PosComputerBill where bilLevelCode=:c"), byCode);
@@ -350,18 +414,24 @@ bool TBillUpload::sentBefore(const QString &code, const QSqlRecord &bill)
         || !isSameBill(value(head, "Amount", ftFloat).toDouble(), value(head, "BillTime", ftDateTime).toDateTime(),
                        value(bill, "AMOUNT", ftFloat).toDouble(), value(bill, "BILLTIME", ftDateTime).toDateTime()))
         return false;
-    const auto lineKeys = [&byCode](platform::Database &db) {
-        QStringList keys;
+    const auto linesOf = [&byCode](platform::Database &db) {
+        QList<LineKey> keys;
         for (const QSqlRecord &l : readAll(db, QStringLiteral("select itemno,Commodityid,UnitQty,UnitPrice from PosComputerBillDetail "
                                                               "where bilLevelCode=:c"), byCode))
-            keys << QStringLiteral("%1|%2|%3|%4")
-                        .arg(l.value(0).toLongLong())
-                        .arg(l.value(1).toLongLong())
-                        .arg(QString::number(l.value(2).toDouble(), 'f', 4), QString::number(l.value(3).toDouble(), 'f', 4));
-        keys.sort();
+            keys.append({l.value(0).toLongLong(), l.value(1).toLongLong(), l.value(2).toDouble(), l.value(3).toDouble()});
+        std::sort(keys.begin(), keys.end(), [](const LineKey &x, const LineKey &y) {
+            return std::tie(x.item, x.commodity, x.quantity, x.price) < std::tie(y.item, y.commodity, y.quantity, y.price);
+        });
         return keys;
     };
-    return lineKeys(m_server) == lineKeys(m_local);
+    // Compared as values: the book may have rounded a fifth decimal the register's database kept.
+    const QList<LineKey> server = linesOf(m_server);
+    const QList<LineKey> local = linesOf(m_local);
+    return server.size() == local.size()
+        && std::equal(server.begin(), server.end(), local.begin(), [](const LineKey &x, const LineKey &y) {
+               return x.item == y.item && x.commodity == y.commodity && sameAtFourDecimals(x.quantity, y.quantity)
+                   && sameAtFourDecimals(x.price, y.price);
+           });
 }
 
 TBillUpload::BillResult TBillUpload::billOnServer(const QString &code, const QSqlRecord &bill)
@@ -407,11 +477,8 @@ TBillUpload::Outcome TBillUpload::resolveConflict(const QString &code)
         const std::optional<QString> next = isUsableBillCode(current)
             ? freeBillCodeUnder(&m_server, m_local, billCodePrefix(current))
             : std::nullopt;
-        if (!next) {
-            m_progress.hidePanel();
-            PosMessageBox(kNoCodeLeft.arg(current), 2);
-            return Outcome::Failed;
-        }
+        if (!next)
+            return skipBill(current);
         try {
             m_local.StartTransaction();
             m_local.execSQL(QStringLiteral("update PosComputerBill set bilLevelCode=:NewCode where bilLevelCode=:OldCode"),
@@ -426,9 +493,15 @@ TBillUpload::Outcome TBillUpload::resolveConflict(const QString &code)
                 throw;
         }
     }
-    m_progress.hidePanel();
-    PosMessageBox(kNoCodeLeft.arg(current), 2);
-    return Outcome::Failed;
+    return skipBill(current);
+}
+
+TBillUpload::Outcome TBillUpload::skipBill(const QString &code)
+{
+    // One bill without a code holds back no other: the upload goes on without it.
+    m_skipped.insert(code);
+    PosMessageBox(kNoCodeLeft.arg(code), 2);
+    return Outcome::Restart;
 }
 
 void TBillUpload::numberCashRows()

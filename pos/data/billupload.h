@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QSqlRecord>
 #include <QString>
 #include <functional>
@@ -13,8 +14,9 @@
 // Bill upload: sends the bills saved off line (with their lines and payments)
 // and the cash movements from the local database to the account book on the
 // server. A bill leaves the local database only after its server copy is
-// committed; a bill found on both sides is recognised by code, till, amount,
-// time and lines and removed locally, never booked twice. A stored-value payment is copied
+// committed; a bill found on both sides is recognised by the identity it was
+// made with (an older bill without one: by code, till, amount, time and lines)
+// and removed locally, never booked twice. A stored-value payment is copied
 // like any other and charges no card: this register charges a card only with
 // a bill saved on the server, and older registers charged it at the swipe.
 
@@ -71,7 +73,8 @@ public:
     int BillsPerPage = 500;
 
     // Uploads everything waiting; true when all went or nothing was waiting,
-    // false when the upload did not start or stopped (the user has been told).
+    // false when the upload did not start, stopped, or left a bill without a
+    // free code here (the user has been told).
     bool UploadLocalData();
 
     // What the last call did.
@@ -91,10 +94,12 @@ private:
     // The server refused the bill's code as taken: the same bill there (sent before) is
     // delivered and its local copy goes; any other is a conflict.
     BillResult billOnServer(const QString &code, const QSqlRecord &bill);
-    // The server's bill under the code is this local bill, sent before: same till, amount,
-    // time and lines.
+    // The server holds this local bill, sent before: the bill with its identity; for a bill
+    // without one, the bill under its code with the same till, amount, time and lines.
     bool sentBefore(const QString &code, const QSqlRecord &bill);
     Outcome resolveConflict(const QString &code);
+    // No code can be had for the bill: it stays here, the cashier is told why, the rest go.
+    Outcome skipBill(const QString &code);
     void uploadCash();
     void numberCashRows();
     void purgeOldBills();
@@ -123,6 +128,10 @@ private:
     int m_billsSent = 0;
     int m_billsFound = 0;
     int m_cashSent = 0;
+    // The book keeps the bills' identities.
+    bool m_serverUid = false;
+    // Bills left here in this run, each named with its reason.
+    QSet<QString> m_skipped;
 };
 
 } // namespace posdata

@@ -8,6 +8,7 @@
 #include "pos/data/serveraliases.h"
 #include "pos/data/forms/setdbuserpftfrm.h"
 
+#include "corelink/bookindexes.h"
 #include "corelink/edition.h"
 #include "corelink/globals.h"
 #include "corelink/regsettings.h"
@@ -18,6 +19,7 @@
 #include "platform/text/conversion.h"
 #include "platform/ui/messagebox.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 
@@ -203,6 +205,11 @@ void TDtMdStartUp::openLocal(const QString &databaseName)
         DBLocal.Close();
     setDatabaseTarget(DBLocal, asLocalServer, databaseName, asSQLLoginPFR, asSQLPasswordPFR);
     DBLocal.Open();
+    // A database made before bills carried their identity gains it; until then its bills are
+    // saved without one and compared as before.
+    const QString notUpToDate = corelink::ensureBillUid(DBLocal);
+    if (!notUpToDate.isEmpty())
+        qWarning().noquote() << "the register's database is not up to date:" << notUpToDate;
 }
 
 bool TDtMdStartUp::localDatabaseExists()

@@ -370,10 +370,15 @@ CREATE TABLE PosComputerBill (
     VIPID        integer NOT NULL DEFAULT 0,
     EmployeeID   integer,
     flag         varchar(1) NOT NULL DEFAULT 'T',
-    WriterXact   xid8
+    WriterXact   xid8,
+    BillUid      varchar(36)
 );
 CREATE INDEX PosComputerBill_Serial ON PosComputerBill (ComputerNoid, classid, OperatorID, billtime);
 CREATE INDEX PosComputerBill_Time ON PosComputerBill (billtime);
+-- The bill's own identity, random, given when the bill is made and carried from the
+-- register's database into the book: after a lost answer the bill is known by it. Empty
+-- on bills made before; never two bills with one.
+CREATE UNIQUE INDEX PosComputerBill_Uid ON PosComputerBill (BillUid);
 -- The top-level transaction that wrote the bill, whole (64 bits): the
 -- registers' row policies add lines and payments only to a bill of their own
 -- transaction, also when it was written inside a savepoint. Whatever the

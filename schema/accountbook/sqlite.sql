@@ -357,10 +357,16 @@ CREATE TABLE PosComputerBill (
     VIPID        INTEGER NOT NULL DEFAULT 0,
     EmployeeID   INTEGER,
     flag         TEXT NOT NULL DEFAULT 'T',
-    WriterXact   INTEGER -- filled on PostgreSQL only, for the registers' row policies
+    -- WriterXact: filled on PostgreSQL only, for the registers' row policies
+    WriterXact   INTEGER,
+    BillUid      TEXT
 );
 CREATE INDEX PosComputerBill_Serial ON PosComputerBill (ComputerNoid, classid, OperatorID, billtime);
 CREATE INDEX PosComputerBill_Time ON PosComputerBill (billtime);
+-- The bill's own identity, random, given when the bill is made and carried from the
+-- register's database into the book: after a lost answer the bill is known by it. Empty
+-- on bills made before; never two bills with one.
+CREATE UNIQUE INDEX PosComputerBill_Uid ON PosComputerBill (BillUid);
 
 -- Lines follow their bill (delete and change of code). itemno repeats after
 -- line 101, so lines carry their own key. amount = quantity in base units,

@@ -263,10 +263,15 @@ CREATE TABLE PosComputerBill (
     amount       numeric(19,4) NOT NULL DEFAULT 0,
     VIPID        integer NOT NULL DEFAULT 0,
     EmployeeID   integer,
-    flag         varchar(1) NOT NULL DEFAULT 'T'
+    flag         varchar(1) NOT NULL DEFAULT 'T',
+    BillUid      varchar(36)
 );
 CREATE INDEX PosComputerBill_Serial ON PosComputerBill (ComputerNoid, classid, OperatorID, billtime);
 CREATE INDEX PosComputerBill_Time ON PosComputerBill (billtime);
+-- The bill's own identity, random, given when the bill is made and carried from the
+-- register's database into the book: after a lost answer the bill is known by it. Empty
+-- on bills made before; never two bills with one.
+CREATE UNIQUE INDEX PosComputerBill_Uid ON PosComputerBill (BillUid);
 
 -- Lines follow their bill (delete and change of code). itemno repeats after
 -- line 101, so lines carry their own key. amount = quantity in base units,

@@ -101,6 +101,44 @@ TEST_P(BookIndexesTest, ABookWithoutTheFigureTablesIsLeftAsItIs)
     EXPECT_TRUE(hasIndex(db(), QStringLiteral("PurchaseDetailLine_Vendor")));
 }
 
+// A book, or a register's own database, made before bills carried their identity: it gains the
+// column and its key, once; its older bills keep none, and no identity goes to two bills.
+TEST_P(BookIndexesTest, ADatabaseMadeBeforeTheBillsIdentityGainsItAndItsKey)
+{
+    const auto addBill = [this](const QString &code, const QVariant &uid) {
+        exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, returntag) "
+                            "values (:c, 1, :t, 1, 1, 1)"),
+            { { QStringLiteral("c"), code }, { QStringLiteral("t"), QDateTime(QDate(2026, 5, 1), QTime(9, 0)) } });
+        if (!uid.isNull())
+            exec(QStringLiteral("update PosComputerBill set BillUid = :u where bilLevelCode = :c"),
+                { { QStringLiteral("c"), code }, { QStringLiteral("u"), uid } });
+    };
+    const QString uid = QStringLiteral("0b6f2c1e-5a3d-4c8e-9f10-2a7b3c4d5e6f");
+    for (const bool byBookUpgrade : { true, false }) {
+        SCOPED_TRACE(byBookUpgrade ? "the book brought up to date" : "a register's database opened");
+        exec(QStringLiteral("delete from PosComputerBill"));
+        exec(QStringLiteral("drop index %1").arg(billUidIndex().name));
+        exec(QStringLiteral("alter table PosComputerBill drop column BillUid"));
+        addBill(QStringLiteral("OLD1"), QVariant());
+        ASSERT_FALSE(hasColumn(db(), billUidColumn()));
+
+        if (byBookUpgrade) {
+            const BookUpgrade done = bringBookUpToDate(db());
+            EXPECT_EQ(done.created, (QStringList { QStringLiteral("PosComputerBill.BillUid"), billUidIndex().name }));
+            EXPECT_TRUE(done.failed.isEmpty()) << qPrintable(done.failed.join(u','));
+            EXPECT_TRUE(bringBookUpToDate(db()).created.isEmpty());
+        } else {
+            EXPECT_EQ(ensureBillUid(db()), QString());
+            EXPECT_EQ(ensureBillUid(db()), QString());
+        }
+        EXPECT_TRUE(hasColumn(db(), billUidColumn()));
+        EXPECT_TRUE(scalar(QStringLiteral("select BillUid from PosComputerBill where bilLevelCode = 'OLD1'")).isNull());
+        addBill(QStringLiteral("OLD2"), QVariant());
+        addBill(QStringLiteral("NEW1"), uid);
+        EXPECT_THROW(addBill(QStringLiteral("NEW2"), uid), platform::EDBEngineError);
+    }
+}
+
 TAVOR_ENGINE_TEST_SUITE(BookIndexesTest);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <chrono>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -23,7 +24,7 @@ struct RelayPair
 {
     int client = -1;
     int server = -1;
-    // The COMMIT the cut waits for has been passed on; the cut comes at cutAt.
+    // The COMMIT (or marker) the cut waits for has been passed on; the cut comes at cutAt.
     bool cutArmed = false;
     Clock::time_point cutAt;
     QByteArray seen; // the tail of what the client sent, so a COMMIT split over reads is found
@@ -105,6 +106,15 @@ CutProxy::~CutProxy()
 
 void CutProxy::cutAfterCommit(int delayMs, bool thenRefuse)
 {
+    cutAfter("COMMIT", delayMs, thenRefuse);
+}
+
+void CutProxy::cutAfter(const QByteArray &marker, int delayMs, bool thenRefuse)
+{
+    {
+        const std::lock_guard<std::mutex> hold(m_markerLock);
+        m_marker = marker.toUpper();
+    }
     m_refuseAfterCut.store(thenRefuse);
     m_cutDelayMs.store(delayMs);
 }
@@ -150,8 +160,14 @@ void CutProxy::run()
                     break;
                 }
                 if (side == 0 && !p.cutArmed && m_cutDelayMs.load() >= 0) {
-                    p.seen = (p.seen + QByteArray(buffer, int(n))).right(64);
-                    if (p.seen.toUpper().contains("COMMIT")) {
+                    QByteArray marker;
+                    {
+                        const std::lock_guard<std::mutex> hold(m_markerLock);
+                        marker = m_marker;
+                    }
+                    const QByteArray sent = p.seen + QByteArray(buffer, int(n));
+                    p.seen = sent.right(std::max<qsizetype>(64, marker.size()));
+                    if (sent.toUpper().contains(marker)) {
                         p.cutArmed = true;
                         p.cutAt = Clock::now() + std::chrono::milliseconds(m_cutDelayMs.exchange(-1));
                     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <mutex>
@@ -24,6 +25,9 @@ public:
     // Once: the first connection that sends a COMMIT after this call is cut `delayMs` after
     // the COMMIT was passed on; with `thenRefuse` the server is gone from then on (refuse).
     void cutAfterCommit(int delayMs, bool thenRefuse = false);
+    // The same for the first connection that sends `marker` (a bill's code, say: a batch that
+    // commits at its end sends no COMMIT of its own).
+    void cutAfter(const QByteArray &marker, int delayMs, bool thenRefuse = false);
     // Whether that cut has happened.
     bool hasCut() const { return m_cut.load(); }
     // While set, a new connection is closed as soon as it is accepted (the server is gone);
@@ -42,6 +46,8 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_refuse{false};
     std::atomic<int> m_cutDelayMs{-1};
+    std::mutex m_markerLock;
+    QByteArray m_marker = "COMMIT"; // upper case
     std::atomic<bool> m_cut{false};
     std::atomic<bool> m_refuseAfterCut{false};
     std::atomic<int> m_accepted{0};

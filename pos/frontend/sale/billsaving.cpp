@@ -3,6 +3,7 @@
 #include "pos/frontend/sale/messagekinds.h"
 
 #include "pos/data/billcode.h"
+#include "pos/data/billuid.h"
 #include "pos/data/billupload.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/poshost.h"
@@ -55,7 +56,8 @@ void rollBack(platform::Database *db)
     }
 }
 
-void writeBill(platform::Database &db, const OpenBill &bill, const BillIdentity &who, Target target, bool hung)
+// `withUid`: the database keeps the bills' identities.
+void writeBill(platform::Database &db, const OpenBill &bill, const BillIdentity &who, Target target, bool hung, bool withUid)
 {
     const bool withBillId = !hung && (target == Target::Local ? !corelink::IsNetWork() || posdata::bOnline : true);
     const bool withEmployee = bill.employeeId > 0;
@@ -79,6 +81,10 @@ void writeBill(platform::Database &db, const OpenBill &bill, const BillIdentity 
     if (withEmployee) {
         cols += QStringLiteral(",EmployeeID");
         v.push_back({ QStringLiteral("EmployeeID"), bill.employeeId });
+    }
+    if (withUid && !bill.billUid.isEmpty()) {
+        cols += QStringLiteral(",BillUid");
+        v.push_back({ QStringLiteral("BillUid"), bill.billUid });
     }
     if (withBillId) {
         cols.prepend(QStringLiteral("billid,"));
@@ -157,9 +163,10 @@ double headerAmount(const OpenBill &bill)
 
 // After the COMMIT's answer was lost: what became of the bill's transaction decides, and the
 // cashier is told. A definite answer came over a fresh connection, so the register stays on line.
-ServerSave settleLostAnswer(const OpenBill &bill, const BillIdentity &who, const BillStore &store, const QString &transaction)
+ServerSave settleLostAnswer(const OpenBill &bill, const BillIdentity &who, const BillStore &store, const QString &transaction,
+                            bool uidWritten)
 {
-    switch (findServerCopy(bill, who, store, transaction)) {
+    switch (findServerCopy(bill, who, store, transaction, uidWritten)) {
     case ServerCopy::Committed:
         posdata::PosMessageBox(kAnswerLost + kOnServer, Information);
         return ServerSave::Saved;
@@ -186,6 +193,15 @@ bool codeTakenOnServer(platform::Database *server, const QString &code)
     }
 }
 
+bool heldByServer(platform::Database *server, const OpenBill &bill, const BillIdentity &who)
+{
+    try {
+        return server && posdata::findBillByUid(*server, who.billCode, bill.billUid) == posdata::BillOnServer::Found;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 // `transaction`: the server transaction of a save that ends Unconfirmed. `who` takes the new
 // code when the server holds the bill's code already.
 ServerSave saveOnServer(const OpenBill &bill, BillIdentity &who, const BillStore &store, QString &transaction)
@@ -195,6 +211,7 @@ ServerSave saveOnServer(const OpenBill &bill, BillIdentity &who, const BillStore
         if (store.lockAccountBook && !store.lockAccountBook())
             return ServerSave::Stop;
         bool commitSent = false;
+        bool uidWritten = false;
         transaction.clear();
         try {
             if (store.beforeServerAttempt)
@@ -204,7 +221,8 @@ ServerSave saveOnServer(const OpenBill &bill, BillIdentity &who, const BillStore
             store.server->StartTransaction();
             // The card first: a refused card costs no bill rows.
             bookStoredValue(*store.server, bill);
-            writeBill(*store.server, bill, who, Target::Server, false);
+            uidWritten = posdata::carriesBillUid(*store.server);
+            writeBill(*store.server, bill, who, Target::Server, false, uidWritten);
             // Noted before the COMMIT: its outcome is asked of the transaction, not of rows a
             // COMMIT still running has not made visible yet.
             transaction = platform::currentTransaction(*store.server);
@@ -218,11 +236,14 @@ ServerSave saveOnServer(const OpenBill &bill, BillIdentity &who, const BillStore
             rollBack(store.server);
             const bool answerLost = commitSent && !isServerVerdict(e);
             if (answerLost)
-                return settleLostAnswer(bill, who, store, transaction);
+                return settleLostAnswer(bill, who, store, transaction, uidWritten);
             if (posdata::IsStoredValueRefusal(e)) {
                 posdata::PosMessageBox(posdata::kStoredValueShort, Error);
                 return ServerSave::CardRefused;
             }
+            // The server holds this very bill (its identity's key refused it): it was saved before.
+            if (e.errorCode() == platform::DBIERR_KEYVIOL && uidWritten && heldByServer(store.server, bill, who))
+                return ServerSave::Saved;
             if (e.errorCode() == platform::DBIERR_KEYVIOL && codeTakenOnServer(store.server, who.billCode)) {
                 // The server only refuses the code and still answers: the register stays on line,
                 // and the bill is never kept locally under a code the server holds.
@@ -255,7 +276,7 @@ ServerSave saveOnServer(const OpenBill &bill, BillIdentity &who, const BillStore
         } catch (const std::exception &) {
             rollBack(store.server);
             if (commitSent)
-                return settleLostAnswer(bill, who, store, transaction);
+                return settleLostAnswer(bill, who, store, transaction, uidWritten);
         }
         posdata::posHost().switchToStandAlone();
         return ServerSave::Offline;
@@ -275,21 +296,40 @@ void storeSerial(const BillIdentity &who)
 
 namespace {
 
-// One asking over a connection that answers; nullopt: ask again later.
-std::optional<ServerCopy> askForBill(platform::Database &server, const QString &code, double amount,
-                                     const QDateTime &time, const QString &transaction)
+// One asking over a connection that answers; nullopt: ask again later. `uidWritten`: the bill
+// went with its identity, so a bill without one under its code is another's.
+std::optional<ServerCopy> askForBill(platform::Database &server, const QString &code, const QString &uid, double amount,
+                                     const QDateTime &time, const QString &transaction, bool uidWritten)
 {
+    std::optional<platform::TransactionState> state;
     if (!transaction.isEmpty()) {
-        switch (platform::transactionState(server, transaction)) {
+        state = platform::transactionState(server, transaction);
+        // Its rows are not visible before the COMMIT ends.
+        if (*state == platform::TransactionState::InProgress)
+            return std::nullopt;
+    }
+    // The bill's own row decides (asked after the state, so a COMMIT that just ended shows).
+    switch (posdata::findBillByUid(server, code, uid)) {
+    case posdata::BillOnServer::Found:
+        return ServerCopy::Committed;
+    case posdata::BillOnServer::Absent:
+        return ServerCopy::Absent;
+    case posdata::BillOnServer::ByOldRule:
+        if (uidWritten)
+            return ServerCopy::Absent;
+        break;
+    }
+    // A book that keeps no identities, or the code's bill saved without one.
+    if (state) {
+        switch (*state) {
         case platform::TransactionState::Committed:
-            // After a crash the id may be another bill's: only the bill's own row, stamped with
-            // it, says this one committed (asked after the state, so a COMMIT that just ended shows).
+            // After a crash the id may be another bill's: only the bill's own row, stamped with it,
+            // says this one committed.
             return posdata::billWrittenBy(server, code, transaction) ? ServerCopy::Committed : ServerCopy::Absent;
         case platform::TransactionState::Aborted:
         case platform::TransactionState::Unissued:
             return ServerCopy::Absent;
         case platform::TransactionState::InProgress:
-            return std::nullopt;
         case platform::TransactionState::Unknown:
             return posdata::billWrittenBy(server, code, transaction) ? ServerCopy::Committed : ServerCopy::Unknown;
         }
@@ -303,7 +343,8 @@ std::optional<ServerCopy> askForBill(platform::Database &server, const QString &
 
 } // namespace
 
-ServerCopy findServerCopy(const OpenBill &bill, const BillIdentity &who, const BillStore &store, const QString &transaction)
+ServerCopy findServerCopy(const OpenBill &bill, const BillIdentity &who, const BillStore &store, const QString &transaction,
+                          bool uidWritten)
 {
     if (!store.server)
         return ServerCopy::Unknown;
@@ -317,6 +358,7 @@ ServerCopy findServerCopy(const OpenBill &bill, const BillIdentity &who, const B
     const double amount = headerAmount(bill);
     const QDateTime time = bill.dtBillTime;
     const QString code = who.billCode;
+    const QString uid = bill.billUid;
     ServerCopy found = ServerCopy::Unknown;
     // Connecting to a server that is gone takes its time: the window keeps painting meanwhile.
     platform::runAside([&] {
@@ -335,7 +377,7 @@ ServerCopy findServerCopy(const OpenBill &bill, const BillIdentity &who, const B
                 probe.setEndpoint(endpoint);
                 probe.Params().setValue(QStringLiteral("DATABASE NAME"), database);
                 probe.Open();
-                if (const std::optional<ServerCopy> answer = askForBill(probe, code, amount, time, transaction)) {
+                if (const std::optional<ServerCopy> answer = askForBill(probe, code, uid, amount, time, transaction, uidWritten)) {
                     found = *answer;
                     return;
                 }
@@ -462,7 +504,7 @@ SaveResult SaveBill(const OpenBill &bill, const BillIdentity &identity, const Bi
             if (!store.local)
                 throw platform::Exception(QStringLiteral("no local database"));
             store.local->StartTransaction();
-            writeBill(*store.local, bill, who, Target::Local, toLocal);
+            writeBill(*store.local, bill, who, Target::Local, toLocal, posdata::carriesBillUid(*store.local));
             if (toLocal && posdata::bOnline && store.server)
                 CopyBillBaseDataToLocal(*store.server, *store.local, bill, who.operatorId);
             posdata::SaveMaxBillNo(who.classId, who.operatorId, who.serial);

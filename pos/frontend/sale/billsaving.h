@@ -94,14 +94,16 @@ enum class SaveResult {
 enum class ServerCopy { Committed, Absent, Unknown };
 
 // Asks the server, over a connection of its own, whether it holds the bill after the answer
-// to its COMMIT was lost: on PostgreSQL by the bill's transaction (noted before the COMMIT),
-// waiting while that COMMIT still runs, and by the bill's row stamped with it (a server that
-// crashed reuses the id); on SQLite by the bill's code, amount and time. Unknown
-// when no connection answers, the COMMIT does not end within the checks, or a different bill
-// has the code. The window keeps painting meanwhile; after a definite answer the sale's own
-// connection is opened afresh.
+// to its COMMIT was lost: by the bill's own identity (OpenBill::billUid), once the bill's
+// transaction (noted before the COMMIT, PostgreSQL) no longer runs. `uidWritten`: the bill went
+// with its identity, so no bill without one is it. A book that keeps no identities, or a bill
+// without one under the code, is asked as before: on PostgreSQL by the transaction and the bill's
+// row stamped with it (a server that crashed reuses the id); on SQLite by code, amount and time.
+// Unknown when no connection answers, the COMMIT does not end within the checks, or that older
+// comparison cannot tell. The window keeps painting meanwhile; after a definite answer the
+// sale's own connection is opened afresh.
 ServerCopy findServerCopy(const OpenBill &bill, const BillIdentity &who, const BillStore &store,
-                          const QString &transaction);
+                          const QString &transaction, bool uidWritten = false);
 
 // Saves the bill (toLocal: always locally, as a hung bill). A server failure
 // switches the register off line and saves locally, except for a bill paid

@@ -3,6 +3,7 @@
 #include "pos/frontend/sale/functionids.h"
 
 #include "corelink/currency.h"
+#include "pos/data/billuid.h"
 
 #include <QDateTime>
 #include <QString>
@@ -107,6 +108,8 @@ struct OpenBill
     bool saveUnconfirmed = false;
     // The server transaction of that save (PostgreSQL), asked when the bill is settled.
     QString unconfirmedTransaction;
+    // The bill's own identity, given when it is made and saved with it wherever it goes.
+    QString billUid = posdata::newBillUid();
 
     // Back to an empty bill in sale state.
     void reset();

@@ -173,6 +173,34 @@ TEST_P(BillNumberTest, TheNextSerialFollowsTheLargestOfServerLocalAndStore)
     }
 }
 
+// Another home registered under this till number (another ComputerNoid, the same codes) sold
+// today under this shift and cashier: the counter continues past its codes, on line from both
+// databases, off line from this one, so the first code made is free and none is refused.
+TEST_P(BillNumberTest, CodesAnotherHomeWithTheTillNumberUsedMoveTheCounterToo)
+{
+    const struct
+    {
+        bool online;
+        int server, localBill, expected;
+    } cases[] = { { true, 37, 12, 37 }, { true, 5, 12, 12 }, { false, 37, 12, 12 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "online " << c.online << " expected " << c.expected);
+        book().execSQL(QStringLiteral("delete from PosComputerBill"));
+        local->execSQL(QStringLiteral("delete from PosComputerBill"));
+        addBill(book(), codeWith(c.server), 2, 1, 1, today);
+        addBill(*local, codeWith(c.localBill), 2, 1, 1, today);
+        posdata::bOnline = c.online;
+
+        EXPECT_EQ(posdata::GetMaxBillSerial(1, 1), c.expected);
+        // Another shift's codes are its own.
+        EXPECT_EQ(posdata::GetMaxBillSerial(2, 1), 0);
+
+        posdata::iBillSerial = posdata::GetMaxBillSerial(1, 1);
+        ASSERT_TRUE(posdata::NextBillCode());
+        EXPECT_EQ(posdata::asBillCode, codeWith(c.expected + 1));
+    }
+}
+
 TEST_P(BillNumberTest, SavedSerialIsReadBackForItsDayShiftAndCashierOnly)
 {
     posdata::SaveMaxBillNo(1, 1, 41);

@@ -13,7 +13,13 @@
 #include "corelink/bookindexes.h"
 #include "corelink/currency.h"
 #include "platform/db/field.h"
+#include "platform/db/schemarunner.h"
 #include "platform/db/table.h"
+#include "support/cutproxy.h"
+
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QUuid>
 
 #include <QThread>
 
@@ -323,6 +329,34 @@ TEST_P(UploadTest, ABillWithoutAFreeCodeStaysLocalWithItsLinesAndPayments)
     EXPECT_EQ(side(local(), QStringLiteral("1=1")).lines, 2);
     EXPECT_EQ(side(local(), QStringLiteral("1=1")).payments, 2);
     EXPECT_GT(progress.hidden, 0);
+}
+
+// The bill without a free code holds back no other: the bills after it and the cash go, the
+// cashier is told once which bill stayed and why, and the upload says it did not send everything.
+TEST_P(UploadTest, ABillWithoutAFreeCodeIsSkippedAndTheRestGo)
+{
+    addBill(1);
+    addBill(2);
+    addBill(3, 1);
+    addCash(100, 0, 1);
+    for (const int serial : {1, 9999})
+        server().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, OperatorID, "
+                                        "classid, returntag, amount) values (:c, 0, 2, :t, 2, 2, 1, 99)"),
+                         {{QStringLiteral("c"), code(serial)}, {QStringLiteral("t"), kSold}});
+
+    EXPECT_FALSE(uploader()->UploadLocalData());
+
+    EXPECT_EQ(boxes(answers),
+              (QList<QPair<QString, unsigned>>{
+                  {QStringLiteral("单号 %1 在服务器上已被其他单据使用，该班次收银员当天已没有可用的单号，本单留在本机，未提交。").arg(code(1)),
+                   platform::MB_ICONERROR}}));
+    EXPECT_EQ(side(local(), QStringLiteral("1=1")), (Side{1, 2, 2, 1.25, 0, 0}));
+    for (const int serial : {2, 3}) {
+        EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBill"), QStringLiteral("bilLevelCode='%1' and ComputerNoid=1").arg(code(serial))), 1);
+        EXPECT_EQ(countRows(server(), QStringLiteral("MoneyDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(serial))), serial == 2 ? 2 : 1);
+    }
+    EXPECT_EQ(onServer().cash, 1);
+    EXPECT_EQ(progress.positions.last(), 4);
 }
 
 // The server connection drops after the n-th statement sent to it: the bills
@@ -906,6 +940,153 @@ TEST_P(UploadTest, ABillRefusedAtItsLastLineIsSentWholeByTheNextUpload)
               lines);
     EXPECT_EQ(countRows(server(), QStringLiteral("MoneyDetail"), second), lines);
     EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 0);
+}
+
+// A till's own database on SQLite beside the book (the register's usual set-up): bills of
+// two lines at `price` and one payment of their amount. With `uid` the bills carry their own
+// identity, as bills made now do; without, they are an older register's.
+class TillDatabase
+{
+public:
+    TillDatabase()
+    {
+        platform::Endpoint files;
+        files.engine = platform::Engine::SQLite;
+        files.directory = m_home.path();
+        platform::SchemaRunner::createDatabase(files, QStringLiteral("OldTill"), platform::SchemaRunner::defaultRoot(),
+                                               QStringLiteral("tavorpos"));
+        db.setEndpoint(files);
+        db.Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("OldTill"));
+        db.Open();
+    }
+    void addBill(const QString &code, double price, bool uid)
+    {
+        db.execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, filialeid, StoreID, billtime, "
+                                  "OperatorID, classid, returntag, Discountount, amount, VIPID) "
+                                  "values (:c, 0, 1, 99, 99, :t, 1, 1, 1, 1, :a, 0)"),
+                   {{QStringLiteral("c"), code}, {QStringLiteral("t"), kSold}, {QStringLiteral("a"), 2 * price}});
+        if (uid)
+            db.execSQL(QStringLiteral("update PosComputerBill set BillUid = :u where bilLevelCode = :c"),
+                       {{QStringLiteral("c"), code}, {QStringLiteral("u"), QUuid::createUuid().toString(QUuid::WithoutBraces)}});
+        for (int i = 1; i <= 2; ++i)
+            db.execSQL(QStringLiteral("insert into PosComputerBillDetail (billid, bilLevelCode, itemno, Commodityid, UnitID, UnitQty, "
+                                      "UnitPrice, amount, price, Discountount, BatchCode) values (0, :c, :i, 1, 1, 1, :p, 1, :p, 1, '')"),
+                       {{QStringLiteral("c"), code}, {QStringLiteral("i"), i}, {QStringLiteral("p"), price}});
+        db.execSQL(QStringLiteral("insert into MoneyDetail (billid, bilLevelCode, ItemNO, amount, Paytypeid, card) "
+                                  "values (0, :c, 1, :a, 1, '')"),
+                   {{QStringLiteral("c"), code}, {QStringLiteral("a"), 2 * price}});
+    }
+
+    platform::Database db;
+
+private:
+    QTemporaryDir m_home;
+};
+
+// Header, lines and payments of one bill, in cents.
+QList<qint64> billInCents(platform::Database &db, const QString &code)
+{
+    const platform::BoundValues c = {{QStringLiteral("c"), code}};
+    return {qRound64(scalar(db, QStringLiteral("select sum(amount) * 100 from PosComputerBill where bilLevelCode = :c"), c).toDouble()),
+            qRound64(scalar(db, QStringLiteral("select sum(UnitQty * UnitPrice) * 100 from PosComputerBillDetail where bilLevelCode = :c"), c)
+                         .toDouble()),
+            qRound64(scalar(db, QStringLiteral("select sum(amount) * 100 from MoneyDetail where bilLevelCode = :c"), c).toDouble())};
+}
+
+// Prices kept just below a fifth-decimal tie (2.00005 is 2.0000499... as a double) in the till's
+// SQLite database; PostgreSQL's book rounds them to 2.0001. The answer to the second bill's COMMIT
+// is lost after the server committed it (the relay cuts the connection, or the register dies): the
+// next upload finds each bill it sent and books every bill once, under its own code.
+TEST_P(UploadTest, BillsWithFifthDecimalPricesLostAfterTheServersCommitAreBookedOnce)
+{
+    const struct
+    {
+        const char *what;
+        bool uid;
+        bool relay;
+    } cases[] = {
+        {"older bills, register killed", false, false},
+        {"older bills, connection cut", false, true},
+        {"bills with their identity, register killed", true, false},
+        {"bills with their identity, connection cut", true, true},
+    };
+    for (const auto &c : cases) {
+        if (c.relay && isSQLite())
+            continue; // a SQLite book has no connection to cut
+        SCOPED_TRACE(c.what);
+        answers.clear();
+        server().execSQL(QStringLiteral("delete from PosComputerBill where bilLevelCode like '2401150100101001%'"));
+        TillDatabase till;
+        for (int serial = 1; serial <= 3; ++serial)
+            till.addBill(code(serial), 2.00005, c.uid);
+
+        std::unique_ptr<testsupport::CutProxy> proxy;
+        platform::Database relayed;
+        platform::Database *book = &server();
+        if (c.relay) {
+            const platform::Endpoint direct = server().endpoint();
+            proxy = std::make_unique<testsupport::CutProxy>(direct.host, direct.port);
+            platform::Endpoint through = direct;
+            through.port = proxy->port();
+            relayed.setEndpoint(through);
+            relayed.Params().setValue(QStringLiteral("DATABASE NAME"), server().Params().Values(QStringLiteral("DATABASE NAME")));
+            relayed.Open();
+            book = &relayed;
+        }
+        {
+            TBillUpload first(*book, till.db, progress);
+            first.LockAccountBook = [] { return true; };
+            int commits = 0;
+            if (c.relay) {
+                // Bill 2's COMMIT waits a second on the server (a slow disk, a busy server) and the
+                // connection is cut meanwhile; PostgreSQL finishes that COMMIT all the same. A bill
+                // goes in one batch that commits at its end: the cut waits for the bill's code.
+                server().execSQL(QStringLiteral(
+                    "create or replace function HoldCommitOfBill() returns trigger language plpgsql as $$ begin "
+                    "perform pg_sleep(1); return null; end $$"));
+                server().execSQL(QStringLiteral("create constraint trigger HoldCommitOfBill after insert on PosComputerBill "
+                                                "deferrable initially deferred for each row when (NEW.bilLevelCode = '%1') "
+                                                "execute function HoldCommitOfBill()")
+                                     .arg(code(2)));
+                proxy->cutAfter(code(2).toLatin1(), 300);
+                EXPECT_FALSE(first.UploadLocalData());
+                ASSERT_TRUE(proxy->hasCut()) << (boxes(answers).isEmpty() ? std::string() : boxes(answers).last().first.toStdString());
+            } else {
+                first.AfterServerCommit = [&] {
+                    if (++commits == 2)
+                        throw Crash();
+                };
+                EXPECT_THROW(first.UploadLocalData(), Crash);
+            }
+        }
+        for (platform::Database *db : {book, &till.db}) {
+            if (db->InTransaction())
+                db->Rollback();
+        }
+        if (c.relay) {
+            QDeadlineTimer limit(30000);
+            while (onServer().bills < 2 && !limit.hasExpired())
+                QThread::msleep(50);
+            server().execSQL(QStringLiteral("drop trigger HoldCommitOfBill on PosComputerBill"));
+            relayed.Close();
+            relayed.Open();
+        }
+        ASSERT_EQ(onServer().bills, 2) << "the second bill's COMMIT went through";
+        answers.clear();
+
+        TBillUpload second(*book, till.db, progress);
+        second.LockAccountBook = [] { return true; };
+        EXPECT_TRUE(second.UploadLocalData());
+
+        EXPECT_EQ(boxes(answers), (QList<QPair<QString, unsigned>>{{QStringLiteral("数据已成功提交！"), platform::MB_ICONINFORMATION}}));
+        EXPECT_EQ(onServer().bills, 3);
+        for (int serial = 1; serial <= 3; ++serial) {
+            EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBillDetail"), QStringLiteral("bilLevelCode='%1'").arg(code(serial))), 2);
+            EXPECT_EQ(billInCents(server(), code(serial)), (QList<qint64>{400, 400, 400})) << serial;
+        }
+        for (const char *table : {"PosComputerBill", "PosComputerBillDetail", "MoneyDetail"})
+            EXPECT_EQ(countRows(till.db, QString::fromLatin1(table)), 0) << table;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UploadTest, testing::ValuesIn(dbtest::engines()), dbtest::engineName);

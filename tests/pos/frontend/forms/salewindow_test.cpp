@@ -1281,6 +1281,55 @@ TEST_P(LostCommitAnswer, AServerVerdictOnTheCommitNeedsNoAsking)
         EXPECT_FALSE(box.contains(QStringLiteral("连接中断"))) << box.toStdString();
 }
 
+// The COMMIT never happened, and meanwhile another till (an older register, its bill without an
+// identity) saved a bill under the same code with the same amount and time: that bill is not
+// this one. The cashier is told it was not saved, and the pay key saves it once, beside the other.
+TEST_P(LostCommitAnswer, AnotherTillsBillOfTheSameCodeAmountAndTimeIsNeverTakenForThisOne)
+{
+    posfront::TMainfrm window;
+    open(window);
+    posfront::BillStore &store = window.controller().store;
+    store.atServerCommit = [this](platform::Database &db) {
+        QSqlQuery h = db.run(QStringLiteral("select amount, billtime from PosComputerBill where bilLevelCode = :c"),
+            { { QStringLiteral("c"), code } });
+        ASSERT_TRUE(h.next());
+        const QVariant amount = h.value(0);
+        const QVariant time = platform::Field::convertValue(platform::ftDateTime, h.value(1));
+        h.finish();
+        db.Rollback();
+        const platform::BoundValues v { { QStringLiteral("c"), code }, { QStringLiteral("a"), amount }, { QStringLiteral("t"), time },
+            { QStringLiteral("n"), posdata::ComputerNoInfo.ComputerNoID + 1 } };
+        book().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, OperatorID, classid, "
+                                      "returntag, amount) values (:c, 0, :n, :t, 1, 1, 1, :a)"), v);
+        book().execSQL(QStringLiteral("insert into PosComputerBillDetail (billid, bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice, "
+                                      "amount, price) values (0, :c, 1, 1, 1, :a, 1, :a)"), v);
+        book().execSQL(QStringLiteral("insert into MoneyDetail (billid, bilLevelCode, ItemNO, amount, Paytypeid) values (0, :c, 1, :a, 1)"), v);
+        commitThenDrop(db);
+    };
+    sellAndPay(window);
+    EXPECT_TRUE(boxes().filter(QStringLiteral("已保存到服务器")).isEmpty()) << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes().contains(QStringLiteral("保存时与服务器的连接中断，经与服务器核对，本单没有保存到服务器。请按收款键重新结账。")))
+        << boxes().join(QLatin1Char('|')).toStdString();
+    const posfront::OpenBill &b = window.controller().bill;
+    ASSERT_TRUE(b.hasLines());
+    EXPECT_EQ(bills(module().DBLocal, code), 0);
+
+    store.atServerCommit = {};
+    cash(window);
+    EXPECT_FALSE(b.hasLines());
+    const QString saved = window.controller().savedBillCode;
+    ASSERT_NE(saved, code);
+    EXPECT_EQ(bills(server(), saved), 1);
+    EXPECT_EQ(scalarInt(module().DBLocal, QStringLiteral("select count(*) from PosComputerBill")), 0);
+    // header = lines = payments, this bill's and the other till's, each once
+    for (const QString &c : { saved, code }) {
+        EXPECT_EQ(bills(server(), c), 1);
+        EXPECT_EQ(count(server(), QStringLiteral("select cast(round(amount * 100) as integer) from PosComputerBill where bilLevelCode = :c"), c), 1480);
+        EXPECT_EQ(count(server(), QStringLiteral("select cast(round(sum(UnitQty * UnitPrice) * 100) as integer) from PosComputerBillDetail where bilLevelCode = :c"), c), 1480);
+        EXPECT_EQ(count(server(), QStringLiteral("select cast(round(sum(amount) * 100) as integer) from MoneyDetail where bilLevelCode = :c"), c), 1480);
+    }
+}
+
 // No answer from the server either: a bill without a card payment is kept locally too, and
 // the upload books it once.
 TEST_P(LostCommitAnswer, WhenTheServerCannotBeAskedTheLocalCopyIsBookedOnce)
