@@ -150,8 +150,12 @@ ReportLayout makeReceiptLayout()
                           plain(varCell(QStringLiteral("VarOperator"), 86)) });
     b.line(QString(), { plain(textCell(QStringLiteral("时间:"), 46)),
                           plain(varCell(QStringLiteral("VarDateTime"), 226)) });
-    CellSpec head[] = { plain(textCell(QStringLiteral("品名"), 112)), plain(textCell(QStringLiteral("数量"), 50, 2)),
-        plain(textCell(QStringLiteral("单价"), 50, 2)), plain(textCell(QStringLiteral("金额"), 60, 2)) };
+    // Price and amount have room for 99,999.99 and the quantity for a weighed 12.345; a long
+    // name takes more lines instead.
+    const int nameWidth = 76, qtyWidth = 52, priceWidth = 72, amountWidth = 72;
+    CellSpec head[] = { plain(textCell(QStringLiteral("品名"), nameWidth)),
+        plain(textCell(QStringLiteral("数量"), qtyWidth, 2)), plain(textCell(QStringLiteral("单价"), priceWidth, 2)),
+        plain(textCell(QStringLiteral("金额"), amountWidth, 2)) };
     b.line(QStringLiteral("页首"), { head[0], head[1], head[2], head[3] });
     // Price and amount with two decimals, as the line ticket prints them. A weighed quantity
     // keeps its own decimals (0.375 kg), so quantity times price gives the amount printed.
@@ -160,13 +164,13 @@ ReportLayout makeReceiptLayout()
         return plain(c);
     };
     auto twoDecimals = [&withFormat](CellSpec c) { return withFormat(c, QStringLiteral("0.00")); };
-    b.line(QStringLiteral("内容"), { plain(fieldCell(QStringLiteral("D.NAME"), 112)),
-                                       withFormat(fieldCell(QStringLiteral("D.UNITQTY"), 50, 2), QStringLiteral("0.00##")),
-                                       twoDecimals(fieldCell(QStringLiteral("D.UNITPRICE"), 50, 2)),
-                                       twoDecimals(fieldCell(QStringLiteral("D.MoneySum"), 60, 2)) });
-    b.line(QStringLiteral("总结"), { plain(textCell(QStringLiteral("合计:"), 112)),
-                                       plain(varCell(QStringLiteral("VarTotal_sp"), 50, 2)),
-                                       plain(sumCell(QStringLiteral("求和(D.MoneySum)"), 110)) });
+    b.line(QStringLiteral("内容"), { plain(fieldCell(QStringLiteral("D.NAME"), nameWidth)),
+                                       withFormat(fieldCell(QStringLiteral("D.UNITQTY"), qtyWidth, 2), QStringLiteral("0.00##")),
+                                       twoDecimals(fieldCell(QStringLiteral("D.UNITPRICE"), priceWidth, 2)),
+                                       twoDecimals(fieldCell(QStringLiteral("D.MoneySum"), amountWidth, 2)) });
+    b.line(QStringLiteral("总结"), { plain(textCell(QStringLiteral("合计:"), nameWidth)),
+                                       plain(varCell(QStringLiteral("VarTotal_sp"), qtyWidth, 2)),
+                                       plain(sumCell(QStringLiteral("求和(D.MoneySum)"), priceWidth + amountWidth)) });
     CellSpec capital = plain(sumCell(QStringLiteral("求和(D.MoneySum)"), 226, 0));
     capital.upperMoney = true;
     b.line(QStringLiteral("总结"), { plain(textCell(QStringLiteral("大写:"), 46)), capital });
