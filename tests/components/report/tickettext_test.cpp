@@ -250,4 +250,29 @@ TEST(TicketText, FactoryLayoutHasRoomForFiveFigureAmounts)
     }
 }
 
+// The README's example: the factory receipt with no rows totals 0.00, in figures and in words.
+TEST(TicketText, AnEmptyReceiptTotalsZero)
+{
+    FactoryTicket ticket;
+    // The register's total quantity comes right-aligned in eight places.
+    ticket.print({}, { QStringLiteral("--var"), QStringLiteral("VarTotal_sp=    5.40") });
+    const QString text = testsupport::pdfText(ticket.pdf, true).normalized(QString::NormalizationForm_KC);
+    EXPECT_FALSE(text.contains(QStringLiteral("值不是数字"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("合计: +5\\.40 +0\\.00\\n")))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("大写: +零\\n")))) << qPrintable(text);
+    // As drawn: 单号:, 时间:, the heading, the empty row, then 合计: and 大写: one line each.
+    const QImage page = ticket.picture();
+    const auto columns = detailColumns();
+    ASSERT_EQ(columns.size(), 4);
+    const QList<Band> names = nameBands(page, columns[0]);
+    ASSERT_GE(names.size(), 6);
+    const int pitch = names[1].top - names[0].top;
+    const Band total = names[3];
+    for (const int c : { 1, 3 }) // the quantity and the amount
+        EXPECT_EQ(inkBands(page, columns[c].first, columns[c].second, total.top - PitchSlack, names[4].top).size(), 1)
+            << "合计 is one line in column " << c;
+    EXPECT_NEAR(names[4].top - total.top, pitch, PitchSlack) << "合计 is one line";
+    EXPECT_NEAR(names[5].top - names[4].top, pitch, PitchSlack) << "大写 is one line";
+}
+
 } // namespace
