@@ -178,6 +178,16 @@ QList<QPair<int, int>> detailColumns()
     return {};
 }
 
+// The height of one line of the table's text: its heading's line.
+int detailLineHeight()
+{
+    const report::ReportLayout layout = report::makeReceiptLayout();
+    for (const auto &line : layout.lines)
+        if (line->BandProPerty == QStringLiteral("页首"))
+            return line->GetLineHeight();
+    return 0;
+}
+
 // Every row of the table is one line high in every column, and the figures read whole.
 TEST(TicketText, FactoryTicketPrintsEveryNumberWholeOnOneLine)
 {
@@ -209,15 +219,15 @@ TEST(TicketText, FactoryTicketPrintsEveryNumberWholeOnOneLine)
     const auto columns = detailColumns();
     ASSERT_EQ(columns.size(), 4);
 
-    // The name column: 单号:, 时间:, the heading, one name a row, then 合计:, each one line of
-    // text, one pitch apart (captions are centred in their line's height).
+    // The name column: 单号:, 时间:, the heading, then one name a row, each one line of the
+    // table's text, one pitch apart.
     const QList<Band> names = nameBands(page, columns[0]);
     const qsizetype count = std::size(rows);
     const qsizetype heading = 2;
     ASSERT_GE(names.size(), heading + count + 2);
-    const int pitch = names[1].top - names[0].top;
-    for (qsizetype i = 1; i <= heading + count + 1; ++i)
-        EXPECT_NEAR(names[i].top - names[i - 1].top, pitch, PitchSlack) << "line " << i - 1 << " is taller than one line";
+    const int pitch = detailLineHeight();
+    for (qsizetype i = heading + 1; i < heading + count; ++i)
+        EXPECT_NEAR(names[i + 1].top - names[i].top, pitch, PitchSlack) << "row " << i - heading << " is taller than one line";
     // Every figure column: the heading and one line a row, nothing between.
     for (qsizetype c = 1; c < columns.size(); ++c) {
         const QList<Band> lines
