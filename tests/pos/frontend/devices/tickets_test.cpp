@@ -98,18 +98,30 @@ OpenBill demoBill()
     return b;
 }
 
+// The shop's ticket texts, as the tests print them.
+TicketContext ticketContext()
+{
+    return { QStringLiteral("欢迎光临"), QStringLiteral("谢谢惠顾"), QStringLiteral("001"), QStringLiteral("001"),
+        QStringLiteral("20261214001001010007") };
+}
+
+// An empty file standing in for the printer port.
+QString emptyPort(const QTemporaryDir &dir)
+{
+    const QString port = dir.filePath(QStringLiteral("printer"));
+    QFile f(port);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    return port;
+}
+
 TEST(TicketLines, AWholeTicketGoesToThePortAsGbkLines)
 {
     QTemporaryDir dir;
-    const QString port = dir.filePath(QStringLiteral("printer"));
-    QFile f(port);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    QFile f(emptyPort(dir));
     DeviceSettings s;
-    s.printPort = port;
+    s.printPort = f.fileName();
     RegisterDevices devices(s);
-    TicketContext ctx { QStringLiteral("欢迎光临"), QStringLiteral("谢谢惠顾"), QStringLiteral("001"), QStringLiteral("001"),
-        QStringLiteral("20261214001001010007") };
+    const TicketContext ctx = ticketContext();
     EXPECT_TRUE(PrintTicketLines(devices, demoBill(), ctx));
     EXPECT_FALSE(devices.printerOpen());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -161,16 +173,11 @@ TEST(TicketLines, TheLinesAddUpToTheTotalOverHalfCentProducts)
     bill.dChange = corelink::Currency();
 
     QTemporaryDir dir;
-    const QString port = dir.filePath(QStringLiteral("printer"));
-    QFile f(port);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    QFile f(emptyPort(dir));
     DeviceSettings s;
-    s.printPort = port;
+    s.printPort = f.fileName();
     RegisterDevices devices(s);
-    TicketContext ctx { QStringLiteral("欢迎光临"), QStringLiteral("谢谢惠顾"), QStringLiteral("001"),
-        QStringLiteral("001"), QStringLiteral("20261214001001010007") };
-    ASSERT_TRUE(PrintTicketLines(devices, bill, ctx));
+    ASSERT_TRUE(PrintTicketLines(devices, bill, ticketContext()));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList printed = platform::fromGbk(f.readAll()).split(u'\n');
 
