@@ -27,9 +27,17 @@ QString serverCaption()
     return corelink::asProductionName + QStringLiteral("服务器");
 }
 
+QString infoCaption()
+{
+    // The product's own name may say it already ("…零售网络版"): once is enough.
+    const QString edition = QStringLiteral("网络版");
+    const QString &name = corelink::asProductionName;
+    return name.endsWith(edition) ? name : name + edition;
+}
+
 void ShowInfo(const QString &text)
 {
-    platform::MessageBox(text, corelink::asProductionName + QStringLiteral("网络版"), platform::MB_OK);
+    platform::MessageBox(text, infoCaption(), platform::MB_OK);
 }
 
 QString DatabasePrefix()

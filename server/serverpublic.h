@@ -18,7 +18,9 @@ void SetServerDirectories(const QString &home);
 // asProductionName + "服务器": window caption, tray hint and dialog captions.
 QString serverCaption();
 
-// Information box owned by the application: caption asProductionName + "网络版", OK.
+// asProductionName + "网络版", unless the name ends with "网络版" already.
+QString infoCaption();
+// Information box owned by the application: caption infoCaption(), OK.
 void ShowInfo(const QString &text);
 
 // Prefix of the served database names ("TS8112_1_").

@@ -59,7 +59,21 @@ void drawText(QPainter &painter, const TReportCell &cell, const QRect &box, cons
     painter.setClipRect(box, Qt::IntersectClip);
     // Broken into lines as the cell's height was measured; the lines are not wrapped again.
     const QFont font = fontForLogFont(cell.logFont);
-    painter.drawText(box, textFlags(cell.HorzAlign) & ~Qt::TextWordWrap, wrapCellText(font, box.width(), text));
+    const QString lines = wrapCellText(font, box.width(), text);
+    const int flags = textFlags(cell.HorzAlign) & ~Qt::TextWordWrap;
+    int widest = 0;
+    for (const QString &line : lines.split(u'\n'))
+        widest = qMax(widest, measureTextWidth(font, line));
+    if (widest <= box.width() || box.width() <= 0) {
+        painter.drawText(box, flags, lines);
+    } else {
+        // A number wider than its cell (the only line that can be) is narrowed to the cell,
+        // never cut: its leading digits are as much the figure as its last ones.
+        const qreal narrow = qreal(box.width()) / widest;
+        painter.translate(box.left(), 0);
+        painter.scale(narrow, 1);
+        painter.drawText(QRectF(0, box.top(), widest, box.height()), flags, lines);
+    }
     painter.restore();
 }
 

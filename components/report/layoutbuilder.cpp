@@ -150,23 +150,31 @@ ReportLayout makeReceiptLayout()
                           plain(varCell(QStringLiteral("VarOperator"), 86)) });
     b.line(QString(), { plain(textCell(QStringLiteral("时间:"), 46)),
                           plain(varCell(QStringLiteral("VarDateTime"), 226)) });
-    CellSpec head[] = { plain(textCell(QStringLiteral("品名"), 112)), plain(textCell(QStringLiteral("数量"), 50, 2)),
-        plain(textCell(QStringLiteral("单价"), 50, 2)), plain(textCell(QStringLiteral("金额"), 60, 2)) };
+    // The table in a smaller face: price and amount have room for 99,999.99 and the quantity
+    // for a weighed 12.345, and six characters of a name still go on a line.
+    const int nameWidth = 92, qtyWidth = 48, priceWidth = 66, amountWidth = 66;
+    auto table = [&plain](CellSpec c) {
+        c.fontHeight = -14;
+        return plain(c);
+    };
+    CellSpec head[] = { table(textCell(QStringLiteral("品名"), nameWidth)),
+        table(textCell(QStringLiteral("数量"), qtyWidth, 2)), table(textCell(QStringLiteral("单价"), priceWidth, 2)),
+        table(textCell(QStringLiteral("金额"), amountWidth, 2)) };
     b.line(QStringLiteral("页首"), { head[0], head[1], head[2], head[3] });
     // Price and amount with two decimals, as the line ticket prints them. A weighed quantity
     // keeps its own decimals (0.375 kg), so quantity times price gives the amount printed.
-    auto withFormat = [&plain](CellSpec c, const QString &format) {
+    auto withFormat = [&table](CellSpec c, const QString &format) {
         c.displayFormat = format;
-        return plain(c);
+        return table(c);
     };
     auto twoDecimals = [&withFormat](CellSpec c) { return withFormat(c, QStringLiteral("0.00")); };
-    b.line(QStringLiteral("内容"), { plain(fieldCell(QStringLiteral("D.NAME"), 112)),
-                                       withFormat(fieldCell(QStringLiteral("D.UNITQTY"), 50, 2), QStringLiteral("0.00##")),
-                                       twoDecimals(fieldCell(QStringLiteral("D.UNITPRICE"), 50, 2)),
-                                       twoDecimals(fieldCell(QStringLiteral("D.MoneySum"), 60, 2)) });
-    b.line(QStringLiteral("总结"), { plain(textCell(QStringLiteral("合计:"), 112)),
-                                       plain(varCell(QStringLiteral("VarTotal_sp"), 50, 2)),
-                                       plain(sumCell(QStringLiteral("求和(D.MoneySum)"), 110)) });
+    b.line(QStringLiteral("内容"), { table(fieldCell(QStringLiteral("D.NAME"), nameWidth)),
+                                       withFormat(fieldCell(QStringLiteral("D.UNITQTY"), qtyWidth, 2), QStringLiteral("0.00##")),
+                                       twoDecimals(fieldCell(QStringLiteral("D.UNITPRICE"), priceWidth, 2)),
+                                       twoDecimals(fieldCell(QStringLiteral("D.MoneySum"), amountWidth, 2)) });
+    b.line(QStringLiteral("总结"), { plain(textCell(QStringLiteral("合计:"), nameWidth)),
+                                       plain(varCell(QStringLiteral("VarTotal_sp"), qtyWidth, 2)),
+                                       plain(sumCell(QStringLiteral("求和(D.MoneySum)"), priceWidth + amountWidth)) });
     CellSpec capital = plain(sumCell(QStringLiteral("求和(D.MoneySum)"), 226, 0));
     capital.upperMoney = true;
     b.line(QStringLiteral("总结"), { plain(textCell(QStringLiteral("大写:"), 46)), capital });

@@ -161,7 +161,9 @@ void TReportCell::CalcMinCellHeight()
     if (endsWithBreak)
         text.chop(2);
     const QFont font = fontForLogFont(logFont);
-    const int flags = textFlags(HorzAlign);
+    // The lines are broken already, as the painter draws them: a number wider than the
+    // cell stays one line.
+    const int flags = textFlags(HorzAlign) & ~Qt::TextWordWrap;
     const int width = textWidth();
     int h = measureTextHeight(font, width, flags, wrapCellText(font, width, text));
     if (endsWithBreak)

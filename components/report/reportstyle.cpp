@@ -327,8 +327,10 @@ bool TVantrelReportStyle::detailAtEnd() const
     return atEnd(DatasetByName(QStringLiteral("D")));
 }
 
-QString TVantrelReportStyle::substituteFormula(const QString &expression, QString *unreadable)
+QString TVantrelReportStyle::substituteFormula(const QString &expression, QString *unreadable, bool *withoutRow)
 {
+    if (withoutRow)
+        *withoutRow = false;
     static const QString cuts = QStringLiteral("+-*/()");
     QString out;
     QString piece;
@@ -356,6 +358,8 @@ QString TVantrelReportStyle::substituteFormula(const QString &expression, QStrin
                 }
                 // Every digit the value has: what a total adds is not rounded first.
                 out += QString::number(value, 'g', QLocale::FloatingPointShortest);
+            } else if (withoutRow) {
+                *withoutRow = true;
             }
         }
         piece.clear();
@@ -378,8 +382,10 @@ void TVantrelReportStyle::addToSums()
     for (Accumulator &a : m_sums) {
         if (!a.failure.isEmpty())
             continue;
-        const QString text = substituteFormula(a.expression, &a.failure);
-        if (!a.failure.isEmpty() || text.isEmpty())
+        // A sum over no rows is 0: a field without a row adds nothing, and is no failure.
+        bool withoutRow = false;
+        const QString text = substituteFormula(a.expression, &a.failure, &withoutRow);
+        if (!a.failure.isEmpty() || text.isEmpty() || withoutRow)
             continue;
         m_calc.ParseString = text;
         m_calc.Parse();

@@ -200,7 +200,9 @@ private:
     QString fieldText(const TReportCell &source, TReportCell &cell, platform::DataSet *dataSet);
     // The expression with each field written as its value. A field whose value is no
     // number counts 0; `unreadable`, when given, gets the first such field and value.
-    QString substituteFormula(const QString &expression, QString *unreadable = nullptr);
+    // `withoutRow`, when given, is set when a field's dataset has no current row (no value
+    // at all, so the expression names nothing to add).
+    QString substituteFormula(const QString &expression, QString *unreadable = nullptr, bool *withoutRow = nullptr);
     QString computedText(const TReportCell &source, const TReportLine &sourceLine);
     void addToSums();
     static QString sumExpression(const QString &sourceName);

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTextLayout>
 
 namespace report {
@@ -65,6 +66,36 @@ int textFlags(int horzAlign)
     return flags;
 }
 
+bool isFigure(const QString &text)
+{
+    // Signs and currency before, digits with their separators, a percent or a short unit after.
+    static const QRegularExpression figure(
+        QStringLiteral("^[-+\\x{2212}(]?[\\x{00A5}\\x{FFE5}$\\x{20AC}\\x{00A3}]?[-+]?\\d[\\d.,:/-]*[%\\x{2030})]?[A-Za-z]{0,3}$"));
+    return figure.match(text).hasMatch();
+}
+
+namespace {
+
+// Lines of one paragraph with QTextLayout in the given mode; the blanks where a line was
+// broken are kept (the caller drops them).
+QStringList layoutLines(const QFont &font, int width, const QString &paragraph, QTextOption::WrapMode mode)
+{
+    QTextOption option;
+    option.setWrapMode(mode);
+    QTextLayout layout(paragraph, font, const_cast<QImage *>(&measuringDevice()));
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(qMax(1, width));
+        lines.append(paragraph.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
 QString wrapCellText(const QFont &font, int width, const QString &text)
 {
     thread_local QHash<QString, QString> cache;
@@ -75,19 +106,23 @@ QString wrapCellText(const QFont &font, int width, const QString &text)
         cache.clear();
     QString paragraphs = text;
     paragraphs.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     QStringList lines;
     for (const QString &paragraph : paragraphs.split(u'\n')) {
-        QTextLayout layout(paragraph, font, const_cast<QImage *>(&measuringDevice()));
-        layout.setTextOption(option);
-        layout.beginLayout();
         const qsizetype first = lines.size();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(qMax(1, width));
-            lines.append(paragraph.mid(line.textStart(), line.textLength()));
+        const QString trimmed = paragraph.trimmed();
+        if (isFigure(trimmed)) {
+            // A number is one line, whatever its width: its padding goes where it does not fit.
+            lines.append(measureTextWidth(font, paragraph) <= width ? paragraph : trimmed);
+            continue;
         }
-        layout.endLayout();
+        // Between words first; a word alone wider than the line is broken inside, unless it
+        // is a number (the painter narrows that one to the cell).
+        for (const QString &line : layoutLines(font, width, paragraph, QTextOption::WordWrap)) {
+            if (measureTextWidth(font, line.trimmed()) <= width || isFigure(line.trimmed()))
+                lines.append(line);
+            else
+                lines.append(layoutLines(font, width, line, QTextOption::WrapAtWordBoundaryOrAnywhere));
+        }
         if (lines.size() == first)
             lines.append(QString());
         // The blanks where a line was broken are not drawn.

@@ -20,10 +20,15 @@ QFont fontForLogFont(const LogFont &logFont);
 // anything else left), with word wrapping.
 int textFlags(int horzAlign);
 
+// A number as a cell shows it: digits with their separators, perhaps a sign, a currency
+// sign, a percent sign or a short unit ("-1,499.00", "12.345kg", "¥5.40", "15%").
+bool isFigure(const QString &text);
+
 // The text as it is drawn into the given width: a line break ("\n") wherever a
 // line ends. Lines break between words, and inside a word (a long code or a Latin
-// name without blanks) only where the word alone is wider than the line. CR LF
-// and LF are both taken as line breaks.
+// name without blanks) only where the word alone is wider than the line. A number
+// never breaks: it stays one line even where it is wider than the width (the painter
+// narrows it). CR LF and LF are both taken as line breaks.
 QString wrapCellText(const QFont &font, int width, const QString &text);
 
 // The height the text needs when wrapped into the given width, like DrawText

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QStringDecoder>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -231,6 +232,33 @@ void TfrmBlobEdit::tbtnSaveClick()
         saveToFile(path);
 }
 
+namespace {
+
+// A text file is UTF-8 (with or without its mark) when its bytes read as UTF-8, else ANSI
+// (GBK) as the old programs wrote it; bytes that are neither are refused, never shown garbled.
+QString textOfFile(const QString &path, const QByteArray &bytes)
+{
+    static const QByteArray mark("\xEF\xBB\xBF");
+    const QByteArray body = bytes.startsWith(mark) ? bytes.mid(mark.size()) : bytes;
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(body);
+    if (!utf8.hasError())
+        return text;
+    if (platform::isGbk(bytes))
+        return platform::fromGbk(bytes);
+    throw platform::Exception(
+        QStringLiteral("File \"%1\" is neither UTF-8 nor GBK text").arg(QDir::toNativeSeparators(path)));
+}
+
+// GBK, as the old programs read it, where GBK holds the whole text; UTF-8 otherwise, so no
+// character is lost.
+QByteArray fileBytesOfText(const QString &text)
+{
+    return platform::firstNonGbkCharacter(text).isEmpty() ? platform::toGbk(text) : text.toUtf8();
+}
+
+} // namespace
+
 void TfrmBlobEdit::loadFromFile(const QString &path)
 {
     QFile file(path);
@@ -239,8 +267,7 @@ void TfrmBlobEdit::loadFromFile(const QString &path)
                                       .arg(QDir::toNativeSeparators(path), file.errorString()));
     const QByteArray bytes = file.readAll();
     if (m_memoMode) {
-        // Text files are ANSI (GBK), as the old programs wrote them.
-        m_memo->setPlainText(platform::fromGbk(bytes));
+        m_memo->setPlainText(textOfFile(path, bytes));
         return;
     }
     QImage image;
@@ -256,7 +283,7 @@ void TfrmBlobEdit::saveToFile(const QString &path) const
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok) {
         if (m_memoMode)
-            ok = file.write(platform::toGbk(m_memo->toPlainText())) >= 0;
+            ok = file.write(fileBytesOfText(m_memo->toPlainText())) >= 0;
         else
             ok = m_picture.save(&file, "BMP");
         ok = ok && file.commit();

@@ -29,10 +29,15 @@ public:
     }
 
     QString text() const override { return m_form.m_owner ? m_form.m_owner->text() : QString(); }
+    // A result replaces the owner's text as an edit would, not as QLineEdit::setText does
+    // (silently): whoever keeps the edited text (a grid's pending cell text) must keep what
+    // the owner shows.
     void setText(const QString &text) override
     {
-        if (m_form.m_owner)
-            m_form.m_owner->setText(text);
+        if (!m_form.m_owner)
+            return;
+        m_form.m_owner->selectAll();
+        m_form.m_owner->insert(text);
     }
     void typeChar(QChar ch) override
     {

@@ -86,6 +86,22 @@ TEST(Maintenance, HandsThePackageTheNineteenParametersInOrder)
     EXPECT_EQ(lines.at(19), QStringLiteral("Result:out=<null>"));
 }
 
+TEST(ServerCaptions, TheEditionIsNamedOnce)
+{
+    const QString saved = corelink::asProductionName;
+    struct Case
+    {
+        const char *product;
+        const char *caption;
+    };
+    const Case cases[] = { { "衡川医药零售网络版", "衡川医药零售网络版" }, { "衡川医药零售", "衡川医药零售网络版" } };
+    for (const Case &c : cases) {
+        corelink::asProductionName = QString::fromUtf8(c.product);
+        EXPECT_EQ(server::infoCaption(), QString::fromUtf8(c.caption)) << c.product;
+    }
+    corelink::asProductionName = saved;
+}
+
 TEST(Maintenance, AMissingPackageIsReportedNotCalled)
 {
     QString error;

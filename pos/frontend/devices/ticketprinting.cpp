@@ -62,9 +62,10 @@ void PrintTicketHeader(RegisterDevices &devices, const TicketHeaderData &header)
     }
 }
 
-bool PrintTicketItem(RegisterDevices &devices, const QString &description, const QString &batch, double qty, double price)
+bool PrintTicketItem(RegisterDevices &devices, const QString &description, const QString &batch, double qty,
+    double price, corelink::Currency amount)
 {
-    return printQuietly(devices, TicketItemLines(description, batch, qty, price));
+    return printQuietly(devices, TicketItemLines(description, batch, qty, price, amount));
 }
 
 bool PrintTicketFooter(RegisterDevices &devices, const TicketFooterData &footer)
@@ -83,10 +84,10 @@ bool PrintTicketLines(RegisterDevices &devices, const OpenBill &bill, const Tick
     bool ok = true;
     try {
         PrintTicketHeader(devices, TicketHeaderFor(bill, ctx));
-        for (const SaleLine &l : bill.lines) {
-            const double qty = corelink::Currency::fromDouble(l.UNITQTY).toDouble();
-            ok = PrintTicketItem(devices, TicketDescription(l.NAME, l.Spec, l.Factory), l.BATCHCODE, qty, l.UNITPRICE) && ok;
-        }
+        for (const SaleLine &l : bill.lines)
+            ok = PrintTicketItem(devices, TicketDescription(l.NAME, l.Spec, l.Factory), l.BATCHCODE, l.UNITQTY,
+                     l.UNITPRICE, l.MoneySum())
+                && ok;
         ok = PrintTicketFooter(devices, TicketFooterFor(bill, ctx)) && ok;
     } catch (const std::exception &) {
         ok = false;
@@ -112,7 +113,7 @@ QList<QPair<QString, QString>> LayoutTicketVars(const OpenBill &bill, const QStr
         { QStringLiteral("VarComputerNoNo"), billCode.mid(8, 3) },
         { QStringLiteral("VarBillNo"), billCode.mid(16, 4) },
         { QStringLiteral("VarOperator"), billCode.mid(13, 3) },
-        { QStringLiteral("VarTotal_sp"), TicketNumber(bill.dTotalQty) },
+        { QStringLiteral("VarTotal_sp"), TicketQuantity(bill.dTotalQty) },
         { QStringLiteral("VarD_cash"), TicketNumber(due) },
         { QStringLiteral("VarVIPCode"), QStringLiteral("会员卡：") + m.Code },
         { QStringLiteral("VarVIPName"), QStringLiteral("会员名：") + m.Name },

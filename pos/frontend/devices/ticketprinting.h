@@ -36,8 +36,9 @@ TicketFooterData TicketFooterFor(const OpenBill &bill, const TicketContext &ctx)
 
 // Raises "打印机错误!" on any failure.
 void PrintTicketHeader(RegisterDevices &devices, const TicketHeaderData &header);
-// False when a line could not be printed.
-bool PrintTicketItem(RegisterDevices &devices, const QString &description, const QString &batch, double qty, double price);
+// False when a line could not be printed. The amount is the line's as the bill keeps it.
+bool PrintTicketItem(RegisterDevices &devices, const QString &description, const QString &batch, double qty,
+    double price, corelink::Currency amount);
 // In print mode 1 the port is closed and opened again afterwards.
 bool PrintTicketFooter(RegisterDevices &devices, const TicketFooterData &footer);
 // The whole ticket; false when the header or any item or the footer failed.

@@ -104,8 +104,10 @@ void TMainfrm::printTicketHeader()
 
 void TMainfrm::printTicketItem(const QString &description, const QString &batch, double qty, double price)
 {
+    // The line rung up (or taken off, with its quantity negated) comes to the amount the bill
+    // keeps for it.
     if (m_devices)
-        PrintTicketItem(*m_devices, description, batch, qty, price);
+        PrintTicketItem(*m_devices, description, batch, qty, price, LineAmount(qty, price));
 }
 
 bool TMainfrm::printTicketFooter()

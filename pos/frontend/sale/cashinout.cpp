@@ -23,7 +23,8 @@ namespace {
 
 using corelink::Currency;
 
-// The amount typed; nullopt when the cashier gave up.
+// The amount typed, taken to the cent (cash has no smaller coin, and every figure shown of
+// it has two decimals); nullopt when the cashier gave up.
 std::optional<Currency> askAmount(const QString &word)
 {
     for (;;) {
@@ -40,7 +41,7 @@ std::optional<Currency> askAmount(const QString &word)
             platform::MessageBox(QStringLiteral("您的输入不能小于零"), QStringLiteral("商场管理系统"), platform::MB_OK);
             continue;
         }
-        return Currency::fromDouble(std::max(v, 0.0)).rounded(4);
+        return Currency::fromDouble(std::max(v, 0.0)).rounded(2);
     }
 }
 

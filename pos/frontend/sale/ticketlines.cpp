@@ -1,5 +1,7 @@
 #include "pos/frontend/sale/ticketlines.h"
 
+#include "pos/frontend/sale/openbill.h"
+
 #include "platform/text/gbk.h"
 
 namespace posfront {
@@ -16,6 +18,18 @@ QString TicketNumber(double value)
     return QString::asprintf("%8.2f", value);
 }
 
+QString TicketQuantity(double qty)
+{
+    // Kept to four decimals, as the bill's columns keep it; the last two only where they count.
+    const qint64 raw = corelink::Currency::fromDouble(qty).raw;
+    const qint64 magnitude = raw < 0 ? -raw : raw;
+    QString fraction = QStringLiteral("%1").arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
+    while (fraction.size() > 2 && fraction.endsWith(u'0'))
+        fraction.chop(1);
+    const QString text = (raw < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 10000) + u'.' + fraction;
+    return text.rightJustified(8, QLatin1Char(' '));
+}
+
 QStringList TicketHeaderLines(const TicketHeaderData &d)
 {
     return { d.title, QStringLiteral("时间:") + d.billTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
@@ -24,14 +38,15 @@ QStringList TicketHeaderLines(const TicketHeaderData &d)
         kRule, QStringLiteral("品名    规格   产地       "), QStringLiteral("批号    数量   单价   合计") };
 }
 
-QStringList TicketItemLines(const QString &description, const QString &batch, double qty, double price)
+QStringList TicketItemLines(
+    const QString &description, const QString &batch, double qty, double price, corelink::Currency amount)
 {
-    return { description, batch + QLatin1Char(' ') + TicketNumber(qty) + TicketNumber(price) + TicketNumber(qty * price) };
+    return { description, batch + QLatin1Char(' ') + TicketQuantity(qty) + TicketNumber(price) + FormatMoney(amount, 8) };
 }
 
 QStringList TicketFooterLines(const TicketFooterData &d)
 {
-    QStringList lines { kRule, QStringLiteral("总数量:") + TicketNumber(d.totalQty),
+    QStringList lines { kRule, QStringLiteral("总数量:") + TicketQuantity(d.totalQty),
         QStringLiteral("应收款:") + TicketNumber(d.amountDue) + QStringLiteral(" 实收:") + TicketNumber(d.paid) };
     if (d.change > 0.0001 || d.change < -0.0001)
         lines << QStringLiteral("  找赎:") + TicketNumber(d.change);
@@ -47,7 +62,7 @@ QStringList TicketFooterLines(const TicketFooterData &d)
 
 QStringList DiscountItemLines(const QString &name, double qty, double price, const QString &label)
 {
-    return { name, QStringLiteral("数量") + TicketNumber(qty) + QLatin1Char(' ') + label + TicketNumber(price) };
+    return { name, QStringLiteral("数量") + TicketQuantity(qty) + QLatin1Char(' ') + label + TicketNumber(price) };
 }
 
 QString FitGbkWidth(const QString &text, int width)

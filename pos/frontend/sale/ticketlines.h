@@ -1,5 +1,7 @@
 #pragma once
 
+#include "corelink/currency.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -34,8 +36,14 @@ struct TicketFooterData
 
 // "%8.2f".
 QString TicketNumber(double value);
+// A quantity with the decimals it holds (two to four: 3.00, 1.005, 0.3755), right-aligned in
+// eight places like TicketNumber.
+QString TicketQuantity(double qty);
 QStringList TicketHeaderLines(const TicketHeaderData &d);
-QStringList TicketItemLines(const QString &description, const QString &batch, double qty, double price);
+// The amount is the line's amount as the bill keeps it (SaleLine::MoneySum), never the product
+// printed afresh: the lines of a ticket add up to its total.
+QStringList TicketItemLines(
+    const QString &description, const QString &batch, double qty, double price, corelink::Currency amount);
 QStringList TicketFooterLines(const TicketFooterData &d);
 QStringList DiscountItemLines(const QString &name, double qty, double price, const QString &label);
 // The item description of a whole ticket: the name cut or padded to 10 GBK

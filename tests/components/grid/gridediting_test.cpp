@@ -14,6 +14,9 @@
 #include <QInputMethodEvent>
 #include <QListWidget>
 #include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <map>
 
 using namespace widgets;
 
@@ -368,6 +371,61 @@ TEST(GridEditing, CurrencyColumnDropsTheCalculator)
     EXPECT_EQ(calc->ownerEdit(), f.editor());
     calc->close();
     delete calc;
+}
+
+// What the editor shows after the calculator is what the cell keeps, however the cell is
+// left: its results are written into the editor, not typed, and must still count as edits.
+TEST(GridEditing, CalculatorResultIsStoredHoweverTheCellIsLeft)
+{
+    struct Way
+    {
+        const char *name;
+        const char *keys; // after "C": the calculator's buttons, in order
+        std::function<void(EditForm &)> leave;
+    };
+    const std::vector<Way> ways = {
+        { "Enter", "12+3=", [](EditForm &f) { f.key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); } },
+        { "Tab", "12+3=", [](EditForm &f) { f.key(Qt::Key_Tab); } },
+        { "Down", "12+3=", [](EditForm &f) { f.key(Qt::Key_Down); } },
+        { "click", "12+3=",
+            [](EditForm &f) {
+                const QRect other = f.grid->CellRect(f.grid->Col() - 1, f.grid->Row() + 2);
+                clickAt(f.grid->viewport(), other.center());
+            } },
+        { "Post", "12+3=", [](EditForm &f) { f.data.Post(); } },
+        // The calculator still open: the Tab that closes it also leaves the cell.
+        { "Tab with the calculator open", "12+3+",
+            [](EditForm &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); } },
+        { "Post with the calculator open", "12*3-", [](EditForm &f) { f.data.Post(); } },
+    };
+    const std::map<QChar, const char *> buttons = { { u'1', "spb1" }, { u'2', "spb2" }, { u'3', "spb3" },
+        { u'+', "spbInc" }, { u'-', "spbDec" }, { u'*', "spbRide" }, { u'=', "spbEnter" } };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        EditForm f;
+        f.grid->SetOptions(f.grid->Options() | dgTabs);
+        f.go("PRICE", 1);
+        f.key(Qt::Key_F2);
+        ASSERT_EQ(f.editor()->EditStyle(), esCalculator);
+        f.key(Qt::Key_Down, Qt::AltModifier);
+        QPointer<TfrmCalculator> calc = TfrmCalculator::active();
+        ASSERT_TRUE(calc);
+        calc->button(QStringLiteral("spbC"))->click();
+        for (QChar k : QString::fromLatin1(way.keys))
+            if (calc)
+                calc->button(QLatin1String(buttons.at(k)))->click();
+        const QString shown = f.editor()->text();
+        EXPECT_TRUE(shown == QStringLiteral("15") || shown == QStringLiteral("36")) << shown.toStdString();
+        way.leave(f);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (calc) // a Post is no input: the calculator stays open
+            calc->close();
+        if (f.data.State() != platform::dsBrowse)
+            f.data.Post();
+        f.data.setRecNo(1);
+        EXPECT_EQ(f.value("PRICE").toString().toStdString(), shown.toStdString());
+    }
 }
 
 TEST(GridEditing, EllipsisButtonAndCtrlEnterFireTheEditButtonEvent)

@@ -1,6 +1,7 @@
 #include "components/report/cellpainter.h"
 #include "components/report/layoutbuilder.h"
 #include "components/report/reportstyle.h"
+#include "components/report/textmetrics.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memdataset.h"
 
@@ -314,6 +315,88 @@ TEST(CellPainterTest, GuidesOnlyOnTheDesignScreen)
     const int y = merged.height() > 0 ? 0 : 0;
     Q_UNUSED(y);
     EXPECT_LT(countColour(merged, qRgb(192, 192, 192)), countColour(design, qRgb(192, 192, 192)));
+}
+
+// One borderless cell of the given width with the text, right-aligned, painted on white.
+QImage paintOneCell(const QString &text, int width)
+{
+    LayoutBuilder b(width + 20, 40, 10, 0, 0);
+    CellSpec c = textCell(text, width, 2);
+    c.borders = false;
+    b.line(QString(), { c });
+    ReportLayout layout = b.take();
+    QImage image(width + 20, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintCell(painter, *layout.lines[0]->Cells[0], true);
+    return image;
+}
+
+// The runs of ink from left to right: one per glyph where glyphs stand apart (the ones of 1111).
+int inkRuns(const QImage &image)
+{
+    int runs = 0;
+    bool inInk = false;
+    for (int x = 0; x < image.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < image.height() && !ink; ++y)
+            ink = qGray(image.pixel(x, y)) < 160;
+        runs += ink && !inInk;
+        inInk = ink;
+    }
+    return runs;
+}
+
+TEST(CellPainterTest, ANumberTooWideForItsCellIsDrawnWholeOnOneLine)
+{
+    const QString figure = QStringLiteral("1111111.11");
+    const QFont font = fontForLogFont(LogFont());
+    const int needed = measureTextWidth(font, figure) + 4; // the cell's margins
+    const QImage whole = paintOneCell(figure, needed + 20);
+    ASSERT_EQ(inkRuns(whole), 10);
+    // One digit too narrow: every glyph still there, narrowed, on the one line.
+    const QImage narrow = paintOneCell(figure, needed - measureTextWidth(font, QStringLiteral("1")));
+    EXPECT_EQ(inkRuns(narrow), 10);
+    int inkRows = 0;
+    for (int y = 0; y < narrow.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < narrow.width() && !ink; ++x)
+            ink = qGray(narrow.pixel(x, y)) < 160;
+        inkRows += ink;
+    }
+    EXPECT_LT(inkRows, font.pixelSize()) << "one line of digits";
+}
+
+TEST(TextMetricsTest, NumbersNeverBreakWordsDo)
+{
+    const QFont font = fontForLogFont(LogFont());
+    struct Case
+    {
+        const char *text;
+        int width;
+        const char *wrapped;
+    };
+    const Case cases[] = {
+        { "1499.00", 30, "1499.00" },
+        { "-1,499.00", 30, "-1,499.00" },
+        { "12.345kg", 20, "12.345kg" },
+        { "¥5.40", 20, "¥5.40" },
+        { "    5.40", 34, "5.40" }, // the padding goes, the figure stays
+        { "15%", 10, "15%" },
+        { "合计 12345.67", 40, "合计\n12345.67" },
+        { "ABCDEFGHIJ", 40, nullptr }, // a word alone wider than the line still breaks
+    };
+    for (const Case &c : cases) {
+        const QString wrapped = wrapCellText(font, c.width, QString::fromUtf8(c.text));
+        if (c.wrapped)
+            EXPECT_EQ(wrapped.toStdString(), c.wrapped) << c.text;
+        else
+            EXPECT_GT(wrapped.count(u'\n'), 0) << c.text;
+    }
+    for (const char *figure : { "1,499.00", "-0.5", "12:30", "2026-01-02", "6901234567890", "+3" })
+        EXPECT_TRUE(isFigure(QString::fromLatin1(figure))) << figure;
+    for (const char *text : { "B0001", "abc", "1.2.3 kg", "", "Coca-Cola" })
+        EXPECT_FALSE(isFigure(QString::fromLatin1(text))) << text;
 }
 
 TEST(CellPainterTest, BadBarCodesShowTheErrorTextAndNothingThrows)

@@ -1,10 +1,16 @@
 // A ticket prints every character of the goods names it is given, whatever code page the
 // layout file is kept in, and a long name prints whole: every line of it, in a column too
-// narrow for one word of it.
+// narrow for one word of it. Its numbers print whole, each on one line, as read from the
+// page's picture.
 
+#include "components/report/layoutbuilder.h"
+#include "components/report/reportcell.h"
+#include "components/report/reportline.h"
+#include "components/report/textmetrics.h"
 #include "support/pdftext.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -75,10 +81,208 @@ TEST(TicketText, TheFactoryTicketPrintsEveryCharacterOfEveryName)
     ASSERT_EQ(printed.exitCode, 0) << printed.err.toStdString();
 
     // The name column holds nothing else, so each name reads back in one piece, its lines in order.
-    const QString text = withoutBlanks(testsupport::pdfText(pdf));
+    // The reader joins a word broken after its hyphen ("Coca-" above "Cola®") without the hyphen.
+    const QString text = withoutBlanks(testsupport::pdfText(pdf)).remove(u'-');
     EXPECT_FALSE(text.contains(u'?')) << qPrintable(text);
     for (const QString &name : names)
-        EXPECT_TRUE(text.contains(withoutBlanks(name))) << qPrintable(name) << "\n" << qPrintable(text);
+        EXPECT_TRUE(text.contains(withoutBlanks(name).remove(u'-'))) << qPrintable(name) << "\n" << qPrintable(text);
+}
+
+// The factory receipt, written and printed by rptprint as a shop does it.
+struct FactoryTicket
+{
+    QTemporaryDir dir;
+    QString layout = dir.filePath(QStringLiteral("Ticket.Rpt"));
+    QString pdf = dir.filePath(QStringLiteral("ticket.pdf"));
+
+    FactoryTicket()
+    {
+        const ProgramRun made = ticketRptprint({ QStringLiteral("--write-receipt"), layout });
+        EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+    }
+    // Rows as "NAME\tUNITQTY\tUNITPRICE\tMoneySum" lines; none prints the empty receipt.
+    void print(const QStringList &rows, const QStringList &extra = {})
+    {
+        QStringList args { layout, QStringLiteral("--pdf"), pdf };
+        if (!rows.isEmpty()) {
+            const QString data = dir.filePath(QStringLiteral("rows.tsv"));
+            QFile file(data);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write((QStringLiteral("NAME\tUNITQTY\tUNITPRICE\tMoneySum\n") + rows.join(u'\n') + u'\n').toUtf8());
+            file.close();
+            args << QStringLiteral("--data") << data;
+        }
+        const ProgramRun printed = ticketRptprint(args + extra);
+        ASSERT_EQ(printed.exitCode, 0) << printed.err.toStdString();
+    }
+    // The first page at 96 dpi: one pixel a layout pixel.
+    QImage picture()
+    {
+        const QString prefix = dir.filePath(QStringLiteral("page"));
+        QProcess::execute(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                                          QStringLiteral("-singlefile"), pdf, prefix });
+        if (const QByteArray shots = qgetenv("TAVOR_SCREENSHOT_DIR"); !shots.isEmpty())
+            QFile::copy(prefix + QStringLiteral(".png"), QString::fromLocal8Bit(shots) + QStringLiteral("/factory-ticket.png"));
+        return QImage(prefix + QStringLiteral(".png"));
+    }
+};
+
+struct Band
+{
+    int top = 0;
+    int bottom = 0; // exclusive
+};
+
+// The runs of pixel rows that hold ink between x0 and x1: one run per line of text drawn there.
+QList<Band> inkBands(const QImage &page, int x0, int x1, int fromY = 0, int toY = -1)
+{
+    QList<Band> bands;
+    bool inInk = false;
+    const int end = toY < 0 ? page.height() : toY;
+    for (int y = fromY; y < end; ++y) {
+        bool ink = false;
+        for (int x = qMax(0, x0); x < qMin(page.width(), x1) && !ink; ++x)
+            ink = qGray(page.pixel(x, y)) < 160;
+        if (ink && !inInk)
+            bands.append({ y, y + 1 });
+        if (ink)
+            bands.last().bottom = y + 1;
+        inInk = ink;
+    }
+    return bands;
+}
+
+// The first characters of the name column, left of the centred title: every caption and
+// name has ink there.
+QList<Band> nameBands(const QImage &page, const QPair<int, int> &nameColumn)
+{
+    return inkBands(page, nameColumn.first, nameColumn.first + 24);
+}
+
+// Two lines of text follow each other at one line's pitch: the tops of different characters
+// may differ by a pixel or two, a second line of text adds a whole line.
+constexpr int PitchSlack = 4;
+
+// The columns of the factory receipt's detail line, as page pixels (inside the cell edges).
+QList<QPair<int, int>> detailColumns()
+{
+    const report::ReportLayout layout = report::makeReceiptLayout();
+    for (const auto &line : layout.lines) {
+        if (line->BandProPerty != QStringLiteral("内容"))
+            continue;
+        QList<QPair<int, int>> columns;
+        for (const report::TReportCell *cell : std::as_const(line->Cells))
+            columns.append({ cell->CellLeft + 2, cell->CellLeft + cell->CellWidth - 2 });
+        return columns;
+    }
+    return {};
+}
+
+// The height of one line of the table's text: its heading's line.
+int detailLineHeight()
+{
+    const report::ReportLayout layout = report::makeReceiptLayout();
+    for (const auto &line : layout.lines)
+        if (line->BandProPerty == QStringLiteral("页首"))
+            return line->GetLineHeight();
+    return 0;
+}
+
+// Every row of the table is one line high in every column, and the figures read whole.
+TEST(TicketText, FactoryTicketPrintsEveryNumberWholeOnOneLine)
+{
+    struct Row
+    {
+        const char *name;
+        const char *qty;
+        const char *price;
+        const char *amount;
+    };
+    const Row rows[] = {
+        { "羊毛衫", "1", "1499.00", "1499.00" },
+        { "大衣", "1", "899.50", "899.50" },
+        { "电视", "1", "12345.67", "12345.67" },
+        { "散装大米", "12.345", "1.00", "12.35" },
+        { "牛肉", "1.4023", "3.85", "5.40" },
+        { "钢琴", "1", "99999.99", "99999.99" },
+        { "卡", "1", "-1,499.00", "-1499.00" }, // the total cannot read "-1,499.00"
+        { "条码", "1", "6901234567890123", "1.00" }, // a number wider than its column
+    };
+    QStringList data;
+    for (const Row &r : rows)
+        data << QStringLiteral("%1\t%2\t%3\t%4").arg(QString::fromUtf8(r.name), QLatin1String(r.qty),
+                    QLatin1String(r.price), QLatin1String(r.amount));
+    FactoryTicket ticket;
+    ticket.print(data);
+    const QImage page = ticket.picture();
+    ASSERT_FALSE(page.isNull());
+    const auto columns = detailColumns();
+    ASSERT_EQ(columns.size(), 4);
+
+    // The name column: 单号:, 时间:, the heading, then one name a row, each one line of the
+    // table's text, one pitch apart.
+    const QList<Band> names = nameBands(page, columns[0]);
+    const qsizetype count = std::size(rows);
+    const qsizetype heading = 2;
+    ASSERT_GE(names.size(), heading + count + 2);
+    const int pitch = detailLineHeight();
+    for (qsizetype i = heading + 1; i < heading + count; ++i)
+        EXPECT_NEAR(names[i + 1].top - names[i].top, pitch, PitchSlack) << "row " << i - heading << " is taller than one line";
+    // Every figure column: the heading and one line a row, nothing between.
+    for (qsizetype c = 1; c < columns.size(); ++c) {
+        const QList<Band> lines
+            = inkBands(page, columns[c].first, columns[c].second, names[heading].top, names[heading + count + 1].top);
+        EXPECT_EQ(lines.size(), count + 1) << "column " << c;
+        for (const Band &b : lines)
+            EXPECT_LT(b.bottom - b.top, pitch) << "column " << c << " at " << b.top;
+    }
+    const QString text = withoutBlanks(testsupport::pdfText(ticket.pdf));
+    for (const Row &r : rows)
+        for (const char *figure : { r.qty, r.price, r.amount })
+            EXPECT_TRUE(text.contains(QLatin1String(figure))) << figure << "\n" << qPrintable(text);
+}
+
+// The factory layout gives its price and amount columns room for 99,999.99 at their own font.
+TEST(TicketText, FactoryLayoutHasRoomForFiveFigureAmounts)
+{
+    const report::ReportLayout layout = report::makeReceiptLayout();
+    for (const auto &line : layout.lines) {
+        if (line->BandProPerty != QStringLiteral("内容"))
+            continue;
+        for (const report::TReportCell *cell : std::as_const(line->Cells)) {
+            const QString widest = cell->SourceName == QStringLiteral("D.UNITQTY") ? QStringLiteral("12.345")
+                                                                                 : QStringLiteral("99999.99");
+            if (cell->SourceName == QStringLiteral("D.NAME"))
+                continue;
+            EXPECT_LE(report::measureTextWidth(report::fontForLogFont(cell->logFont), widest), cell->textWidth())
+                << qPrintable(cell->SourceName);
+        }
+    }
+}
+
+// The README's example: the factory receipt with no rows totals 0.00, in figures and in words.
+TEST(TicketText, AnEmptyReceiptTotalsZero)
+{
+    FactoryTicket ticket;
+    // The register's total quantity comes right-aligned in eight places.
+    ticket.print({}, { QStringLiteral("--var"), QStringLiteral("VarTotal_sp=    5.40") });
+    const QString text = testsupport::pdfText(ticket.pdf, true).normalized(QString::NormalizationForm_KC);
+    EXPECT_FALSE(text.contains(QStringLiteral("值不是数字"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("合计: +5\\.40 +0\\.00\\n")))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("大写: +零\\n")))) << qPrintable(text);
+    // As drawn: 单号:, 时间:, the heading, the empty row, then 合计: and 大写: one line each.
+    const QImage page = ticket.picture();
+    const auto columns = detailColumns();
+    ASSERT_EQ(columns.size(), 4);
+    const QList<Band> names = nameBands(page, columns[0]);
+    ASSERT_GE(names.size(), 6);
+    const int pitch = names[1].top - names[0].top;
+    const Band total = names[3];
+    for (const int c : { 1, 3 }) // the quantity and the amount
+        EXPECT_EQ(inkBands(page, columns[c].first, columns[c].second, total.top - PitchSlack, names[4].top).size(), 1)
+            << "合计 is one line in column " << c;
+    EXPECT_NEAR(names[4].top - total.top, pitch, PitchSlack) << "合计 is one line";
+    EXPECT_NEAR(names[5].top - names[4].top, pitch, PitchSlack) << "大写 is one line";
 }
 
 } // namespace

@@ -130,6 +130,48 @@ TEST(BlobEdit, TextFilesAreReadAndWrittenAsGbk)
     EXPECT_EQ(file.readAll(), toGbk(QStringLiteral("商品说明")));
 }
 
+// A UTF-8 file reads as what it says; what GBK cannot hold is saved as UTF-8, not as '?'.
+TEST(BlobEdit, TextFilesKeepEveryCharacter)
+{
+    BlobFixture f;
+    f.form.bindMemo(&f.source, QStringLiteral("NOTE"));
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        QString text;
+    };
+    const QString mixed = QStringLiteral("商品说明 café ® 한국 😀");
+    const Case cases[] = {
+        { "UTF-8", mixed.toUtf8(), mixed },
+        { "UTF-8 with its mark", QByteArray("\xEF\xBB\xBF") + mixed.toUtf8(), mixed },
+        { "GBK", toGbk(QStringLiteral("商品说明")), QStringLiteral("商品说明") },
+    };
+    for (const Case &c : cases) {
+        const QString path = f.dir.filePath(QStringLiteral("in.txt"));
+        QFile in(path);
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        in.write(c.bytes);
+        in.close();
+        f.form.loadFromFile(path);
+        EXPECT_EQ(f.form.dbmMemo()->toPlainText(), c.text) << c.what;
+        const QString out = f.dir.filePath(QStringLiteral("out.txt"));
+        f.form.saveToFile(out);
+        f.form.dbmMemo()->clear();
+        f.form.loadFromFile(out);
+        EXPECT_EQ(f.form.dbmMemo()->toPlainText(), c.text) << c.what << " saved and read back";
+    }
+    // Bytes that are no text: refused, the memo as it was.
+    const QString bad = f.dir.filePath(QStringLiteral("bad.txt"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xFF\xFF\x80");
+    file.close();
+    f.form.dbmMemo()->setPlainText(QStringLiteral("留着"));
+    EXPECT_THROW(f.form.loadFromFile(bad), platform::Exception);
+    EXPECT_EQ(f.form.dbmMemo()->toPlainText(), QStringLiteral("留着"));
+}
+
 TEST(BlobEdit, UnreadableFilesRaiseAndLeaveTheEditorAsItWas)
 {
     BlobFixture f;

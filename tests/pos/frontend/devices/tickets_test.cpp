@@ -26,7 +26,7 @@ TEST(TicketLines, HeaderItemAndDiscountLines)
         QStringList({ QStringLiteral("欢迎光临"), QStringLiteral("时间:2026-12-14 09:05:07"), QStringLiteral("收款员:001 机号:002 单号:0042"),
             QStringLiteral("---------------------------"), QStringLiteral("品名    规格   产地       "),
             QStringLiteral("批号    数量   单价   合计") }));
-    EXPECT_EQ(TicketItemLines(QStringLiteral("矿泉水"), QStringLiteral("B1"), 3, 2.5),
+    EXPECT_EQ(TicketItemLines(QStringLiteral("矿泉水"), QStringLiteral("B1"), 3, 2.5, corelink::Currency::fromDouble(7.5)),
         QStringList({ QStringLiteral("矿泉水"), QStringLiteral("B1     3.00    2.50    7.50") }));
     EXPECT_EQ(DiscountItemLines(QStringLiteral("油"), 2, 9.9, QStringLiteral("优惠价")),
         QStringList({ QStringLiteral("油"), QStringLiteral("数量    2.00 优惠价    9.90") }));
@@ -98,18 +98,30 @@ OpenBill demoBill()
     return b;
 }
 
+// The shop's ticket texts, as the tests print them.
+TicketContext ticketContext()
+{
+    return { QStringLiteral("欢迎光临"), QStringLiteral("谢谢惠顾"), QStringLiteral("001"), QStringLiteral("001"),
+        QStringLiteral("20261214001001010007") };
+}
+
+// An empty file standing in for the printer port.
+QString emptyPort(const QTemporaryDir &dir)
+{
+    const QString port = dir.filePath(QStringLiteral("printer"));
+    QFile f(port);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    return port;
+}
+
 TEST(TicketLines, AWholeTicketGoesToThePortAsGbkLines)
 {
     QTemporaryDir dir;
-    const QString port = dir.filePath(QStringLiteral("printer"));
-    QFile f(port);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    QFile f(emptyPort(dir));
     DeviceSettings s;
-    s.printPort = port;
+    s.printPort = f.fileName();
     RegisterDevices devices(s);
-    TicketContext ctx { QStringLiteral("欢迎光临"), QStringLiteral("谢谢惠顾"), QStringLiteral("001"), QStringLiteral("001"),
-        QStringLiteral("20261214001001010007") };
+    const TicketContext ctx = ticketContext();
     EXPECT_TRUE(PrintTicketLines(devices, demoBill(), ctx));
     EXPECT_FALSE(devices.printerOpen());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -125,6 +137,70 @@ TEST(TicketLines, AWholeTicketGoesToThePortAsGbkLines)
     RegisterDevices broken(gone);
     broken.showFailure = [](const QString &) {};
     EXPECT_FALSE(PrintTicketLines(broken, demoBill(), ctx));
+}
+
+// The line ticket prints each line's amount as the bill keeps it, so its lines add up to its
+// total, and each quantity with the decimals it holds.
+TEST(TicketLines, TheLinesAddUpToTheTotalOverHalfCentProducts)
+{
+    struct Line
+    {
+        double qty;
+        double price;
+        const char *qtyText;
+    };
+    // Products that end on half a cent: a printf of the double rounds them either way.
+    const Line table[] = { { 1.005, 3.00, "1.005" }, { 0.005, 3.00, "0.005" }, { 3, 1.005, "3.00" },
+        { 0.125, 0.1, "0.125" }, { 1.5, 1.01, "1.50" }, { 0.3755, 2.00, "0.3755" }, { 2.675, 1, "2.675" },
+        { -1.005, 3.00, "-1.005" }, { 7, 0.0015, "7.00" } };
+    OpenBill bill = demoBill();
+    bill.lines.clear();
+    bill.dAmountDue = corelink::Currency();
+    bill.dTotalQty = 0;
+    int sequ = 0;
+    for (const Line &t : table) {
+        SaleLine l;
+        l.SEQU = ++sequ;
+        l.NAME = QStringLiteral("散装%1").arg(sequ);
+        l.UNITQTY = t.qty;
+        l.UNITPRICE = t.price;
+        bill.lines.push_back(l);
+        bill.dAmountDue += l.MoneySum(); // as the sale adds its lines
+        bill.dTotalQty += t.qty;
+    }
+    bill.iLineCount = int(bill.lines.size());
+    bill.dPaid = bill.dAmountDue;
+    bill.dChange = corelink::Currency();
+
+    QTemporaryDir dir;
+    QFile f(emptyPort(dir));
+    DeviceSettings s;
+    s.printPort = f.fileName();
+    RegisterDevices devices(s);
+    ASSERT_TRUE(PrintTicketLines(devices, bill, ticketContext()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList printed = platform::fromGbk(f.readAll()).split(u'\n');
+
+    // Each item's second line: batch, quantity, price, amount.
+    corelink::Currency sum;
+    qsizetype at = printed.indexOf(QStringLiteral("批号    数量   单价   合计"));
+    ASSERT_GE(at, 0);
+    for (const Line &t : table) {
+        at += 2;
+        ASSERT_LT(at, printed.size());
+        const QStringList figures = printed.at(at).split(u' ', Qt::SkipEmptyParts);
+        ASSERT_EQ(figures.size(), 3) << qPrintable(printed.at(at));
+        EXPECT_EQ(figures.at(0), QLatin1String(t.qtyText));
+        const auto amount = corelink::Currency::tryFromDecimal(figures.at(2));
+        ASSERT_TRUE(amount) << qPrintable(printed.at(at));
+        EXPECT_EQ(*amount, LineAmount(t.qty, t.price)) << t.qty << " x " << t.price;
+        sum += *amount;
+    }
+    const QString due = printed.filter(QStringLiteral("应收款:")).value(0);
+    const auto total = corelink::Currency::tryFromDecimal(due.mid(due.indexOf(u':') + 1).section(u' ', 0, 0, QString::SectionSkipEmpty));
+    ASSERT_TRUE(total) << qPrintable(due);
+    EXPECT_EQ(sum, *total) << "the lines add up to the ticket's total: " << qPrintable(due);
+    EXPECT_EQ(*total, bill.dAmountDue.rounded(2));
 }
 
 TEST(LayoutTicket, VariablesFollowTheirConditions)

@@ -409,6 +409,31 @@ TEST_P(Extras, CashInOnLineWritesAServerRowAndCountsAfterTheWrite)
     EXPECT_FALSE(posfront::bSupervisorOK);
 }
 
+// What is kept of cash is what every figure of it shows: two decimals.
+TEST_P(Extras, CashInAndOutAreTakenToTheCent)
+{
+    controller.dSumMoney = yuan(100);
+    answers.answerText(QStringLiteral("50.125"));
+    key(posfront::fnCashIn);
+    answers.answerText(QStringLiteral("0.004"));
+    key(posfront::fnCashOut);
+    answers.answerText(QStringLiteral("14.795"));
+    key(posfront::fnCashOut);
+    // As the money columns keep them (four decimals), ins and outs in order of size.
+    QList<Currency> ins, outs;
+    QSqlQuery r = server().run(QStringLiteral("select incash, outcash from TurnoverCash"));
+    while (r.next()) {
+        if (!r.value(0).isNull())
+            ins.append(Currency::fromDouble(r.value(0).toDouble()));
+        if (!r.value(1).isNull())
+            outs.append(Currency::fromDouble(r.value(1).toDouble()));
+    }
+    std::sort(outs.begin(), outs.end());
+    EXPECT_EQ(ins, QList<Currency>({ yuan(50.13) }));
+    EXPECT_EQ(outs, QList<Currency>({ yuan(0), yuan(14.80) }));
+    EXPECT_EQ(controller.dSumMoney, yuan(135.33)) << "100 + 50.13 - 0.00 - 14.80";
+}
+
 TEST_P(Extras, TheCashRowNamesWhoAuthorisedIt)
 {
     struct Case
