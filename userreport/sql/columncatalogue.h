@@ -4,6 +4,7 @@
 // how it tells the user about a reference it cannot place. Both are small
 // interfaces so the translation runs without a database or a window.
 
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -20,6 +21,13 @@ public:
     // EName of the users' column `cname` of view `viewId`, or nothing when the
     // catalogue has no such column. A database failure raises.
     virtual std::optional<QString> columnName(const QString &viewId, const QString &cname) = 0;
+    // Whether the database column `column` (an EName) of view `viewId` holds text.
+    virtual bool isTextColumn(const QString &viewId, const QString &column)
+    {
+        Q_UNUSED(viewId);
+        Q_UNUSED(column);
+        return false;
+    }
 };
 
 // MAKEREPORTSELECTFIELD of the account book; both values are bound.
@@ -31,9 +39,12 @@ public:
     {
     }
     std::optional<QString> columnName(const QString &viewId, const QString &cname) override;
+    // The engine's own declaration, asked once per column.
+    bool isTextColumn(const QString &viewId, const QString &column) override;
 
 private:
     platform::Database &m_db;
+    QHash<QString, bool> m_textColumns;
 };
 
 class TranslationMessages

@@ -35,6 +35,9 @@ public:
     QString TranslateFieldRef(const TRepQuery *query, const QString &reference, bool UseValues);
     // `token` runs from 参数 to its closing parenthesis.
     QString TranslateParameterRef(const TRepQuery *query, const QString &token, bool UseValues);
+    // `column` of `view` as SQL: a text column (declared so, or so in the
+    // database) compared by code point on every engine.
+    QString viewColumn(const TRepView *view, const QString &column, bool declaredText);
 
 private:
     ColumnCatalogue &m_catalogue;
@@ -44,6 +47,9 @@ private:
     // Output fields being expanded, so a field referring to itself ends.
     QSet<const TRepField *> m_expanding;
 };
+
+// Whether an output field of a view column of this type holds text.
+bool isTextDataType(const QString &dataType);
 
 // The first output field whose OutputName equals `outputName` exactly, or null.
 TRepField *FindOutputField(const TRepQuery *query, const QString &outputName);

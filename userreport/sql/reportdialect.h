@@ -46,9 +46,16 @@ public:
     // The statement as the engine is to run it, after it has been built.
     virtual QString finishStatement(const QString &sql) const { return sql; }
 
-    // A text column of the select list, compared and sorted by code point on
-    // every engine (SQLite's own order), not by the server's collation.
+    // A text column, compared and sorted by code point on every engine
+    // (SQLite's own order), not by the server's or the column's collation.
     virtual QString textColumn(const QString &expression) const { return expression; }
+    // Whether textColumn changes anything, so that a reference to a view column
+    // has to learn whether the column holds text.
+    virtual bool marksTextColumns() const { return false; }
+
+    // What follows a sort key so that NULL sorts as the smallest value (first
+    // ascending, last descending), as SQLite and the old server order it.
+    virtual QString nullsOrder(bool /*ascending*/) const { return {}; }
 };
 
 } // namespace userreport

@@ -49,6 +49,8 @@ public:
 
 private:
     template<typename Fn> void readOnly(Fn &&fn);
+    // Sets a PostgreSQL session's time zone to this machine's.
+    static void useTillClock(platform::Database &db);
 
     std::unique_ptr<platform::Database> m_db;
 };
