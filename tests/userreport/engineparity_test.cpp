@@ -223,6 +223,34 @@ TEST_P(EngineParityTest, ConditionsSelectTheSameRows)
     }
 }
 
+// LIKE on a date-time matches its stored text form 'yyyy-MM-dd HH:mm:ss.zzz' on both engines.
+TEST_P(EngineParityTest, LikeOnADateTimeMatchesItsStoredText)
+{
+    for (const char *bill : { "'L1', 1, '2025-03-09 23:59:59.999'", "'L2', 1, '2025-03-10 00:00:00.000'",
+             "'L3', 1, '2025-11-02 01:30:00.000'" })
+        exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                            "returntag) values (%1, 1, 1, 1)")
+                .arg(QString::fromUtf8(bill)));
+    const Case cases[] = {
+        { "[销售单.时间] 类似 '2025-03-09%'", "L1" },
+        { "[销售单.时间] like '%23:59:59.999'", "L1" },
+        { "[销售单.时间] 非 类似 '2025-03%'", "L3" },
+        { "[销售单.时间] like '2025-__-__ 0_:%'", "L2 L3" },
+    };
+    for (const Case &c : cases) {
+        TRepQuery q;
+        addView(q, QStringLiteral("销售单"), QStringLiteral("PosComputerBill"));
+        addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
+        addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("单号"), QString(), QStringLiteral("升序"));
+        q.WhereText = QStringLiteral("[销售单.单号] like 'L%' 并且 ") + QString::fromUtf8(c.text);
+        try {
+            EXPECT_EQ(rows(q).join(QLatin1Char(' ')), QString::fromUtf8(c.expected)) << c.text;
+        } catch (const platform::Exception &e) {
+            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
+        }
+    }
+}
+
 // NULL sorts as the smallest value on both engines (first ascending, last
 // descending), so NULL and '' always come together; texts by code point.
 TEST_P(EngineParityTest, SortKeysOrderAlike)

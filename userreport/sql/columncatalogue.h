@@ -14,6 +14,9 @@ class Database;
 
 namespace userreport {
 
+// The kinds of column the dialects treat apart.
+enum class ColumnKind { Other, Text, Date, DateTime };
+
 class ColumnCatalogue
 {
 public:
@@ -21,12 +24,12 @@ public:
     // EName of the users' column `cname` of view `viewId`, or nothing when the
     // catalogue has no such column. A database failure raises.
     virtual std::optional<QString> columnName(const QString &viewId, const QString &cname) = 0;
-    // Whether the database column `column` (an EName) of view `viewId` holds text.
-    virtual bool isTextColumn(const QString &viewId, const QString &column)
+    // What the database column `column` (an EName) of view `viewId` holds.
+    virtual ColumnKind columnKind(const QString &viewId, const QString &column)
     {
         Q_UNUSED(viewId);
         Q_UNUSED(column);
-        return false;
+        return ColumnKind::Other;
     }
 };
 
@@ -40,11 +43,11 @@ public:
     }
     std::optional<QString> columnName(const QString &viewId, const QString &cname) override;
     // The engine's own declaration, asked once per column.
-    bool isTextColumn(const QString &viewId, const QString &column) override;
+    ColumnKind columnKind(const QString &viewId, const QString &column) override;
 
 private:
     platform::Database &m_db;
-    QHash<QString, bool> m_textColumns;
+    QHash<QString, ColumnKind> m_kinds;
 };
 
 class TranslationMessages

@@ -113,6 +113,7 @@ ExpressionTranslator::ExpressionTranslator(
 QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const QString &text, bool UseValues)
 {
     QString result;
+    Reference lastReference;
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
@@ -138,7 +139,10 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
                 reference = text.mid(i + 1, end - i - 1);
                 i = end + 1;
             }
+            const qsizetype start = result.size();
+            m_lastKind = ColumnKind::Other;
             result += TranslateFieldRef(query, reference, UseValues);
+            lastReference = { start, result.size(), m_lastKind };
             continue;
         }
         qsizetype j = i;
@@ -153,6 +157,8 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
         } else {
             i = j;
         }
+        if (word == QStringLiteral("类似") || word.compare(QLatin1String("like"), Qt::CaseInsensitive) == 0)
+            dateBeforeLikeAsText(result, lastReference);
         const QString keyword = keywordSql(word);
         if (!keyword.isNull()) {
             result += keyword + delimiter;
@@ -229,19 +235,32 @@ QString ExpressionTranslator::TranslateFieldRef(
     }
     m_expanding.remove(field);
     const AggregateWrap wrap = aggregateWrap(field->AggeRate, m_dialect);
+    m_lastKind = ColumnKind::Other;
     if (v >= 0)
         inner = viewColumn(query->Views[v], inner, isTextDataType(field->DataType));
     return wrap.before + inner + wrap.after;
 }
 
+void ExpressionTranslator::dateBeforeLikeAsText(QString &result, const Reference &reference) const
+{
+    if (reference.kind != ColumnKind::Date && reference.kind != ColumnKind::DateTime)
+        return;
+    const QString between = result.mid(reference.end).trimmed();
+    if (!between.isEmpty() && between.compare(QLatin1String("not"), Qt::CaseInsensitive) != 0)
+        return;
+    const qsizetype length = reference.end - reference.start;
+    result.replace(reference.start, length,
+        m_dialect.dateAsText(result.mid(reference.start, length), reference.kind == ColumnKind::DateTime));
+}
+
 QString ExpressionTranslator::viewColumn(const TRepView *view, const QString &column, bool declaredText)
 {
     const QString sql = view->SqlAlias + QLatin1Char('.') + column;
-    if (!m_dialect.marksTextColumns())
+    m_lastKind = ColumnKind::Other;
+    if (!m_dialect.needsColumnKinds())
         return sql;
-    if (declaredText || m_catalogue.isTextColumn(view->View_Id, column))
-        return m_dialect.textColumn(sql);
-    return sql;
+    m_lastKind = declaredText ? ColumnKind::Text : m_catalogue.columnKind(view->View_Id, column);
+    return m_lastKind == ColumnKind::Text ? m_dialect.textColumn(sql) : sql;
 }
 
 QString ExpressionTranslator::TranslateParameterRef(

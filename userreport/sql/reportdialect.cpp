@@ -319,7 +319,12 @@ public:
     {
         return expression + QStringLiteral(" COLLATE \"C\"");
     }
-    bool marksTextColumns() const override { return true; }
+    bool needsColumnKinds() const override { return true; }
+    QString dateAsText(const QString &expression, bool withTime) const override
+    {
+        return QStringLiteral("TO_CHAR(") + expression
+            + (withTime ? QStringLiteral(",'YYYY-MM-DD HH24:MI:SS.MS')") : QStringLiteral(",'YYYY-MM-DD')"));
+    }
     QString nullsOrder(bool ascending) const override
     {
         return ascending ? QStringLiteral("NULLS FIRST") : QStringLiteral("NULLS LAST");

@@ -49,9 +49,16 @@ public:
     // A text column, compared and sorted by code point on every engine
     // (SQLite's own order), not by the server's or the column's collation.
     virtual QString textColumn(const QString &expression) const { return expression; }
-    // Whether textColumn changes anything, so that a reference to a view column
-    // has to learn whether the column holds text.
-    virtual bool marksTextColumns() const { return false; }
+    // Whether textColumn or likeOperand change anything, so that a reference
+    // to a view column has to learn what the column holds.
+    virtual bool needsColumnKinds() const { return false; }
+    // A date or date-time column before LIKE: the stored text form
+    // 'yyyy-MM-dd HH:mm:ss.zzz' ('yyyy-MM-dd'), which SQLite holds as it is.
+    virtual QString dateAsText(const QString &expression, bool withTime) const
+    {
+        Q_UNUSED(withTime);
+        return expression;
+    }
 
     // What follows a sort key so that NULL sorts as the smallest value (first
     // ascending, last descending), as SQLite and the old server order it.
