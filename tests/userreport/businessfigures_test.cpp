@@ -904,14 +904,16 @@ TEST(MakeQuotedInList, SplitsAsWritten)
 {
     const std::vector<Split> cases = {
         { u"A,B", { "A", "B" } },
-        { u"A , B", { "A ", "B" } },
-        { u" A,B", { " A", "B" } },
+        { u"A , B", { "A", "B" } },
+        { u" A,B", { "A", "B" } },
+        { u" 零售单 , 零售退货单 ", { "零售单", "零售退货单" } },
+        { u"A\u3000,\tB", { "A", "B" } },
         { u"A,,B", { "A", "", "B" } },
         { u"A,", { "A" } },
         { u",A", { "", "A" } },
         { u"A", { "A" } },
         { u"", {} },
-        { u"  ", { "  " } },
+        { u"  ", {} },
         { u"A,B  ", { "A", "B" } },
     };
     for (const Split &c : cases)

@@ -64,7 +64,14 @@ TEST_F(TranslatorTest, TokensKeywordsAndReferences)
         { "[订单.未知]", "a.未知" },
         { "[查询结果.无此列]+[无此列]", "无此列+无此列" },
         { "[订单.金额]*2[订单.金额]", "a.Amount*2a.Amount" },
-        { "o'brien[订单.金额]", "o'briena.Amount" },
+        // A quote starts a text wherever it stands, as the engines read it.
+        { "o'brien[订单.金额]", "o'brien[订单.金额]'" },
+        // Words end at every character that cannot be part of a name.
+        { "[订单.金额] > 1\r\n或者 [订单.金额] < 0", "a.Amount > 1\r\n or  a.Amount < 0" },
+        { "[订单.金额] > 1\n或者\t[订单.金额] < 0", "a.Amount > 1\n or \ta.Amount < 0" },
+        { "[订单.金额] > 1\u3000或者\u3000[订单.金额] < 0", "a.Amount > 1  or  a.Amount < 0" },
+        { "[客户.名称]||'-'||[客户.名称]", "b.CustName||'-'||b.CustName" },
+        { "[订单.金额],或者", "a.Amount, or " },
     };
     for (const Case &c : cases)
         EXPECT_EQ(tr(QString::fromUtf8(c.text)), QString::fromUtf8(c.sql)) << c.text;
@@ -178,6 +185,11 @@ TEST_F(TranslatorTest, EngineDialectsRenameFunctionsAndDates)
     EXPECT_EQ(tr(text),
         QStringLiteral("ISNULL(a.Amount,0) > 0  and  left(b.CustName,1) = 'a'  and  isnull (x)  and  "
                        "a.OrderDate > '01/01/2000'"));
+    // Beside "||" without blanks too.
+    const QString joined = QStringLiteral("'x'||ISNULL([客户.名称],'')||ISNULL([客户.名称],'')");
+    for (ExpressionTranslator *engine : { &sqlite, &pg })
+        EXPECT_EQ(engine->TranslateExpression(&q, joined, false),
+            QStringLiteral("'x'||COALESCE(b.CustName,'')||COALESCE(b.CustName,'')"));
 }
 
 struct LiteralCase

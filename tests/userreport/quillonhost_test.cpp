@@ -7,6 +7,8 @@
 #include "platform/settings/inifile.h"
 #include "platform/sheet/f1book.h"
 #include "userreport/definitions/printstyleworkbook.h"
+#include "userreport/definitions/reportstore.h"
+#include "userreport/sql/exprtranslator.h"
 #include "quillonmodule.h"
 #include "reportdbfixture.h"
 #include "support/pdftext.h"
@@ -293,6 +295,39 @@ TEST_P(QuillonHostTest, BillCodesPrintDigitForDigit)
     EXPECT_TRUE(text.contains(longBill)) << text.toStdString();
     EXPECT_TRUE(text.contains(DemoSaleBill)) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("E+"))) << text.toStdString();
+}
+
+// The report as a shop edits it: an amount divided by the quantity (a gift line
+// has none) and a condition typed over two lines. The printed page is the same
+// on both engines: the gift's amount blank, the other lines and the total whole.
+TEST_P(QuillonHostTest, PrintsTheSameOnBothEngines)
+{
+    const auto login = storedLogin();
+    book->execSQL(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, "
+                                 "UnitPrice, amount) values (:bill, 3, 2, 0, 3.50, 0)"),
+        { { QStringLiteral("bill"), DemoSaleBill } });
+    using namespace userreport;
+    const int demoReportId = 1000;
+    ReportStore store(*book);
+    TRepQuery report;
+    ASSERT_EQ(store.load(demoReportId, report), ReportStore::Load::Loaded);
+    TRepField *amount = FindOutputField(&report, QStringLiteral("金额"));
+    ASSERT_NE(amount, nullptr);
+    amount->EName = QStringLiteral("ROUND([销售明细.数量]*[销售明细.单价], 2)*[销售明细.数量]/[销售明细.数量]");
+    report.WhereText += QStringLiteral("\r\n并且 ([销售明细.数量] >= 0\r\n或者 [销售明细.数量] 是空值)");
+    store.save(report, demoReportId, QString(), QStringLiteral("管理员"), QDate(2026, 6, 15));
+
+    const Run run = print({ QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") });
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString text = testsupport::pdfText(pdf, true).normalized(QString::NormalizationForm_KC);
+    // The gift's line: its name, price 3.50 and line number 3; the zero quantity
+    // is hidden as zero values are, the amount is empty.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("冰红茶饮料500ml[ \\t]+3\\.50[ \\t]+3[ \\t]*$"),
+        QRegularExpression::MultilineOption)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("^[ \\t]*合计[ \\t]+13\\.00[ \\t]*$"),
+        QRegularExpression::MultilineOption)))
+        << text.toStdString();
 }
 
 // A report name is read trimmed and must name one report (old books may hold a

@@ -1,6 +1,5 @@
 #include "userreport/business/figurestatement.h"
 
-#include "platform/text/strutils.h"
 #include "platform/text/wallclock.h"
 #include "userreport/sql/reportfunctions.h"
 
@@ -28,10 +27,12 @@ QStringList MakeQuotedInList(const QString &kinds)
     // The full-width comma of a Chinese input method separates as well.
     static const QRegularExpression Comma(QStringLiteral("[,\uFF0C]"));
     qsizetype comma;
+    // Blanks on either side of a comma are no part of a kind: ' 零售单 , 零售退货单 ' names both.
     while ((comma = rest.indexOf(Comma)) >= 0) {
-        list << rest.left(comma);
-        rest = platform::Trim(rest.mid(comma + 1));
+        list << rest.left(comma).trimmed();
+        rest = rest.mid(comma + 1);
     }
+    rest = rest.trimmed();
     if (!rest.isEmpty())
         list << rest;
     return list;

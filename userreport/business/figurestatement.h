@@ -19,9 +19,9 @@ bool isAllValue(const QString &code);
 // "空值", "<空值>" and "NULL" in any letter case: rows without a salesman.
 bool isEmptyValue(const QString &name);
 
-// Splits a comma-separated bill-kind list (',' or the full-width '，'): the
-// first kind as written, later kinds trimmed; a trailing comma adds no kind;
-// the empty text gives no kind.
+// Splits a comma-separated bill-kind list (',' or the full-width '，'): every
+// kind trimmed of the blanks around it (the full-width one too); a trailing
+// comma adds no kind; a blank text gives no kind.
 QStringList MakeQuotedInList(const QString &kinds);
 
 // The day a date argument names, its time of day dropped.

@@ -4,6 +4,7 @@
 // how it tells the user about a reference it cannot place. Both are small
 // interfaces so the translation runs without a database or a window.
 
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -13,6 +14,9 @@ class Database;
 
 namespace userreport {
 
+// The kinds of column the dialects treat apart.
+enum class ColumnKind { Other, Text, Date, DateTime };
+
 class ColumnCatalogue
 {
 public:
@@ -20,6 +24,13 @@ public:
     // EName of the users' column `cname` of view `viewId`, or nothing when the
     // catalogue has no such column. A database failure raises.
     virtual std::optional<QString> columnName(const QString &viewId, const QString &cname) = 0;
+    // What the database column `column` (an EName) of view `viewId` holds.
+    virtual ColumnKind columnKind(const QString &viewId, const QString &column)
+    {
+        Q_UNUSED(viewId);
+        Q_UNUSED(column);
+        return ColumnKind::Other;
+    }
 };
 
 // MAKEREPORTSELECTFIELD of the account book; both values are bound.
@@ -31,9 +42,12 @@ public:
     {
     }
     std::optional<QString> columnName(const QString &viewId, const QString &cname) override;
+    // The engine's own declaration, asked once per column.
+    ColumnKind columnKind(const QString &viewId, const QString &column) override;
 
 private:
     platform::Database &m_db;
+    QHash<QString, ColumnKind> m_kinds;
 };
 
 class TranslationMessages

@@ -11,25 +11,18 @@ namespace {
 const QString ResultAlias = QStringLiteral("查询结果");
 const QString ParameterWord = QStringLiteral("参数");
 
-bool isDelimiter(QChar c)
+// A word (keyword, function or parameter word, number) ends at the first
+// character that cannot be part of a name: a line break, a tab, the input
+// method's full-width blank, a quote, "|" or "," as well as an operator.
+bool isNameCharacter(QChar c)
 {
-    switch (c.unicode()) {
-    case u' ':
-    case u'\r':
-    case u'+':
-    case u'-':
-    case u'*':
-    case u'/':
-    case u'>':
-    case u'<':
-    case u'=':
-    case u'(':
-    case u')':
-    case u'[':
-        return true;
-    default:
-        return false;
-    }
+    return c.isLetterOrNumber() || c.isMark() || c == u'_' || c == u'.' || c == u'@' || c == u'#' || c == u'$';
+}
+
+// What a word's end is given back as: the brackets and quotes open what comes next.
+bool opensNext(QChar c)
+{
+    return c == u'[' || c == u'\'' || c == u'"';
 }
 
 // The SQL of a keyword, or a null text for any other word.
@@ -78,6 +71,11 @@ qsizetype closingParenthesis(const QString &text, qsizetype from, QList<qsizetyp
 
 } // namespace
 
+bool isTextDataType(const QString &dataType)
+{
+    return dataType == QStringLiteral("字符") || dataType == QStringLiteral("备注");
+}
+
 TRepField *FindOutputField(const TRepQuery *query, const QString &outputName)
 {
     for (int i = 0; i < query->Fields.count(); ++i)
@@ -115,6 +113,7 @@ ExpressionTranslator::ExpressionTranslator(
 QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const QString &text, bool UseValues)
 {
     QString result;
+    Reference lastReference;
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
@@ -140,20 +139,26 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
                 reference = text.mid(i + 1, end - i - 1);
                 i = end + 1;
             }
+            const qsizetype start = result.size();
+            m_lastKind = ColumnKind::Other;
             result += TranslateFieldRef(query, reference, UseValues);
+            lastReference = { start, result.size(), m_lastKind };
             continue;
         }
         qsizetype j = i;
-        while (j < n && !isDelimiter(text.at(j)))
+        while (j < n && isNameCharacter(text.at(j)))
             ++j;
         const QString word = text.mid(i, j - i);
         QString delimiter;
-        if (j < n && text.at(j) != u'[') {
-            delimiter = text.at(j);
+        if (j < n && !opensNext(text.at(j))) {
+            // The input method's full-width blank (and its kin) is a blank to the user, not to the engines.
+            delimiter = text.at(j).isSpace() && text.at(j).unicode() > 0x7f ? QChar(u' ') : text.at(j);
             i = j + 1;
         } else {
             i = j;
         }
+        if (word == QStringLiteral("类似") || word.compare(QLatin1String("like"), Qt::CaseInsensitive) == 0)
+            dateBeforeLikeAsText(result, lastReference);
         const QString keyword = keywordSql(word);
         if (!keyword.isNull()) {
             result += keyword + delimiter;
@@ -209,7 +214,9 @@ QString ExpressionTranslator::TranslateFieldRef(
         }
         const TRepView *view = query->Views[v];
         const std::optional<QString> column = m_catalogue.columnName(view->View_Id, name);
-        return view->SqlAlias + QLatin1Char('.') + column.value_or(name);
+        if (!column)
+            return view->SqlAlias + QLatin1Char('.') + name;
+        return viewColumn(view, *column, false);
     }
 
     const TRepField *field = FindOutputField(query, name);
@@ -217,10 +224,7 @@ QString ExpressionTranslator::TranslateFieldRef(
     // would expand without end; the inner reference stays its name.
     if (!field || m_expanding.contains(field))
         return name;
-    QString prefix;
     const int v = query->Views.indexOf(field->View_Alias);
-    if (v >= 0)
-        prefix = query->Views[v]->SqlAlias + QLatin1Char('.');
     m_expanding.insert(field);
     QString inner;
     try {
@@ -231,7 +235,32 @@ QString ExpressionTranslator::TranslateFieldRef(
     }
     m_expanding.remove(field);
     const AggregateWrap wrap = aggregateWrap(field->AggeRate, m_dialect);
-    return wrap.before + prefix + inner + wrap.after;
+    m_lastKind = ColumnKind::Other;
+    if (v >= 0)
+        inner = viewColumn(query->Views[v], inner, isTextDataType(field->DataType));
+    return wrap.before + inner + wrap.after;
+}
+
+void ExpressionTranslator::dateBeforeLikeAsText(QString &result, const Reference &reference) const
+{
+    if (reference.kind != ColumnKind::Date && reference.kind != ColumnKind::DateTime)
+        return;
+    const QString between = result.mid(reference.end).trimmed();
+    if (!between.isEmpty() && between.compare(QLatin1String("not"), Qt::CaseInsensitive) != 0)
+        return;
+    const qsizetype length = reference.end - reference.start;
+    result.replace(reference.start, length,
+        m_dialect.dateAsText(result.mid(reference.start, length), reference.kind == ColumnKind::DateTime));
+}
+
+QString ExpressionTranslator::viewColumn(const TRepView *view, const QString &column, bool declaredText)
+{
+    const QString sql = view->SqlAlias + QLatin1Char('.') + column;
+    m_lastKind = ColumnKind::Other;
+    if (!m_dialect.needsColumnKinds())
+        return sql;
+    m_lastKind = declaredText ? ColumnKind::Text : m_catalogue.columnKind(view->View_Id, column);
+    return m_lastKind == ColumnKind::Text ? m_dialect.textColumn(sql) : sql;
 }
 
 QString ExpressionTranslator::TranslateParameterRef(

@@ -6,13 +6,13 @@
 // statements only ever run read-only and one at a time (reportrunner.h).
 
 #include "userreport/definitions/repquery.h"
+#include "userreport/sql/columncatalogue.h"
 
 #include <QSet>
 #include <QString>
 
 namespace userreport {
 
-class ColumnCatalogue;
 class ParameterBinding;
 class ReportDialect;
 class TranslationMessages;
@@ -35,15 +35,33 @@ public:
     QString TranslateFieldRef(const TRepQuery *query, const QString &reference, bool UseValues);
     // `token` runs from 参数 to its closing parenthesis.
     QString TranslateParameterRef(const TRepQuery *query, const QString &token, bool UseValues);
+    // `column` of `view` as SQL: a text column (declared so, or so in the
+    // database) compared by code point on every engine.
+    QString viewColumn(const TRepView *view, const QString &column, bool declaredText);
 
 private:
+    // A view column's reference in the SQL written so far, and what it holds.
+    struct Reference
+    {
+        qsizetype start = 0;
+        qsizetype end = -1;
+        ColumnKind kind = ColumnKind::Other;
+    };
+    // A date directly before LIKE (or NOT LIKE) is matched in its stored text form.
+    void dateBeforeLikeAsText(QString &result, const Reference &reference) const;
+
     ColumnCatalogue &m_catalogue;
     TranslationMessages &m_messages;
     const ReportDialect &m_dialect;
     ParameterBinding *m_binding = nullptr;
     // Output fields being expanded, so a field referring to itself ends.
     QSet<const TRepField *> m_expanding;
+    // What the view column viewColumn wrote last holds.
+    ColumnKind m_lastKind = ColumnKind::Other;
 };
+
+// Whether an output field of a view column of this type holds text.
+bool isTextDataType(const QString &dataType);
 
 // The first output field whose OutputName equals `outputName` exactly, or null.
 TRepField *FindOutputField(const TRepQuery *query, const QString &outputName);

@@ -91,7 +91,13 @@ public:
         const QString n = upper(name);
         const qsizetype count = a.size();
         if (n == QLatin1String("LOG") && count == 1)
-            return QStringLiteral("LN(") + a[0] + QLatin1Char(')');
+            return withinDomain(QStringLiteral("LN"), a[0], QStringLiteral(">0"));
+        if (n == QLatin1String("LOG10") && count == 1)
+            return withinDomain(QStringLiteral("LOG10"), a[0], QStringLiteral(">0"));
+        if (n == QLatin1String("SQRT") && count == 1)
+            return withinDomain(QStringLiteral("SQRT"), a[0], QStringLiteral(">=0"));
+        if ((n == QLatin1String("ACOS") || n == QLatin1String("ASIN")) && count == 1)
+            return withinDomain(n, a[0], QStringLiteral(" BETWEEN -1 AND 1"));
         if (n == QLatin1String("SQUARE") && count == 1)
             return QStringLiteral("((") + a[0] + QStringLiteral(")*(") + a[0] + QStringLiteral("))");
         if (n == QLatin1String("CHARINDEX") && count == 2)
@@ -129,6 +135,13 @@ public:
     }
 
 protected:
+    // `function` of `x`, NULL where `x` lies outside its domain (`inside`
+    // follows x): SQLite's math functions answer so by themselves.
+    virtual QString withinDomain(const QString &function, const QString &x, const QString &inside) const
+    {
+        Q_UNUSED(inside);
+        return function + QLatin1Char('(') + x + QLatin1Char(')');
+    }
     // The place of `sought` in `text`, from 1; 0 when it is not there.
     virtual QString position(const QString &sought, const QString &text) const = 0;
     virtual QString characterCode(const QString &text) const = 0;
@@ -145,53 +158,63 @@ protected:
     virtual QString datePartOf(DatePart part, const QString &date) const = 0;
 };
 
-// Where the operand after LIKE that starts at `i` ends: terms (texts, words,
-// calls, parenthesised groups) joined by the operators that bind tighter than LIKE.
+qsizetype skipBlanks(const QString &sql, qsizetype k)
+{
+    while (k < sql.size() && sql.at(k).isSpace())
+        ++k;
+    return k;
+}
+
+// The end of the parenthesised group that opens at `k`.
+qsizetype groupEnd(const QString &sql, qsizetype k)
+{
+    const qsizetype n = sql.size();
+    int depth = 0;
+    while (k < n) {
+        const qsizetype e = platform::sqlscan::tokenEnd(sql, k);
+        if (sql.at(k) == u'(')
+            ++depth;
+        else if (sql.at(k) == u')' && --depth == 0)
+            return e;
+        k = e;
+    }
+    return n;
+}
+
+// Where one term that starts at `i` ends: a text, a word, a call or a
+// parenthesised group, with the signs before it.
+qsizetype termEnd(const QString &sql, qsizetype i)
+{
+    const qsizetype n = sql.size();
+    qsizetype k = skipBlanks(sql, i);
+    while (k < n && (sql.at(k) == u'-' || sql.at(k) == u'+'))
+        k = skipBlanks(sql, k + 1);
+    if (k >= n)
+        return n;
+    if (sql.at(k) == u'(')
+        return groupEnd(sql, k);
+    k = platform::sqlscan::tokenEnd(sql, k);
+    const qsizetype after = skipBlanks(sql, k);
+    if (after < n && sql.at(after) == u'(')
+        return groupEnd(sql, after);
+    return k;
+}
+
+// Where the operand after LIKE that starts at `i` ends: terms joined by the
+// operators that bind tighter than LIKE.
 qsizetype likeOperandEnd(const QString &sql, qsizetype i)
 {
     const qsizetype n = sql.size();
-    const auto skipBlanks = [&](qsizetype k) {
-        while (k < n && sql.at(k).isSpace())
-            ++k;
-        return k;
-    };
-    const auto groupEnd = [&](qsizetype k) {
-        int depth = 0;
-        while (k < n) {
-            const qsizetype e = platform::sqlscan::tokenEnd(sql, k);
-            if (sql.at(k) == u'(')
-                ++depth;
-            else if (sql.at(k) == u')' && --depth == 0)
-                return e;
-            k = e;
-        }
-        return n;
-    };
-    qsizetype k = skipBlanks(i);
     for (;;) {
-        if (k >= n)
-            return n;
-        // One term, with a sign before it.
-        while (k < n && (sql.at(k) == u'-' || sql.at(k) == u'+'))
-            k = skipBlanks(k + 1);
-        if (k >= n)
-            return n;
-        if (sql.at(k) == u'(') {
-            k = groupEnd(k);
-        } else {
-            k = platform::sqlscan::tokenEnd(sql, k);
-            const qsizetype after = skipBlanks(k);
-            if (after < n && sql.at(after) == u'(')
-                k = groupEnd(after);
-        }
-        const qsizetype op = skipBlanks(k);
+        const qsizetype k = termEnd(sql, i);
+        const qsizetype op = skipBlanks(sql, k);
         if (op >= n)
             return k;
         const qsizetype opEnd = platform::sqlscan::tokenEnd(sql, op);
         const QStringView o = QStringView(sql).mid(op, opEnd - op);
         if (o != u"||" && o != u"+" && o != u"-" && o != u"*" && o != u"/" && o != u"%")
             return k;
-        k = skipBlanks(opEnd);
+        i = opEnd;
     }
 }
 
@@ -257,6 +280,12 @@ protected:
     }
     QString dateAdded(const DatePartSpelling &part, const QString &count, const QString &date) const override
     {
+        // SQLite's own month arithmetic runs past a month's end (31 January and
+        // a month is 3 March); AddMonths keeps it at the month's last day.
+        const QLatin1String unit(part.unit);
+        if (unit == QLatin1String("months") || unit == QLatin1String("years"))
+            return QStringLiteral("AddMonths(") + date + QStringLiteral(",(") + count + QStringLiteral(")*")
+                + QString::number(part.unitsPerStep * (unit == QLatin1String("years") ? 12 : 1)) + QLatin1Char(')');
         // The stored form, so that the result compares with stored dates.
         return QStringLiteral("STRFTIME('%Y-%m-%d %H:%M:%f',") + date + QStringLiteral(",((") + count
             + QStringLiteral(")*") + QString::number(part.unitsPerStep) + QStringLiteral(")||' ")
@@ -290,10 +319,22 @@ public:
     {
         return expression + QStringLiteral(" COLLATE \"C\"");
     }
+    bool needsColumnKinds() const override { return true; }
+    QString dateAsText(const QString &expression, bool withTime) const override
+    {
+        return QStringLiteral("TO_CHAR(") + expression
+            + (withTime ? QStringLiteral(",'YYYY-MM-DD HH24:MI:SS.MS')") : QStringLiteral(",'YYYY-MM-DD')"));
+    }
+    QString nullsOrder(bool ascending) const override
+    {
+        return ascending ? QStringLiteral("NULLS FIRST") : QStringLiteral("NULLS LAST");
+    }
 
     // A backslash in a LIKE pattern escapes on PostgreSQL and is a plain
     // character on SQLite (and the old server): every LIKE without an ESCAPE
     // of its own gets ESCAPE '', so '%\%' finds C:\temp on both.
+    // A zero divisor stops the whole statement on PostgreSQL and gives NULL on
+    // SQLite: every divisor goes through NULLIF, so the cell is empty on both.
     QString finishStatement(const QString &sql) const override
     {
         QString out;
@@ -304,14 +345,21 @@ public:
             const QStringView token = QStringView(sql).mid(i, end - i);
             out += token;
             i = end;
+            if (token == u"/" || token == u"%") {
+                const qsizetype divisorEnd = termEnd(sql, i);
+                if (divisorEnd > skipBlanks(sql, i)) {
+                    out += QStringLiteral("NULLIF(") + finishStatement(sql.mid(i, divisorEnd - i))
+                        + QStringLiteral(",0)");
+                    i = divisorEnd;
+                }
+                continue;
+            }
             if (token.compare(QLatin1String("LIKE"), Qt::CaseInsensitive) != 0)
                 continue;
             const qsizetype patternEnd = likeOperandEnd(sql, i);
-            out += QStringView(sql).mid(i, patternEnd - i);
+            out += finishStatement(sql.mid(i, patternEnd - i));
             i = patternEnd;
-            qsizetype next = i;
-            while (next < n && sql.at(next).isSpace())
-                ++next;
+            const qsizetype next = skipBlanks(sql, i);
             const qsizetype wordEnd = next < n ? platform::sqlscan::tokenEnd(sql, next) : n;
             if (QStringView(sql).mid(next, wordEnd - next).compare(QLatin1String("ESCAPE"), Qt::CaseInsensitive) != 0)
                 out += QStringLiteral(" ESCAPE ''");
@@ -325,6 +373,12 @@ public:
     QString totalArgumentAfter() const override { return QStringLiteral(") AS NUMERIC)"); }
 
 protected:
+    QString withinDomain(const QString &function, const QString &x, const QString &inside) const override
+    {
+        // PostgreSQL stops the statement outside the domain; SQLite gives NULL.
+        return QStringLiteral("(CASE WHEN (") + x + QLatin1Char(')') + inside + QStringLiteral(" THEN ") + function
+            + QStringLiteral("(") + x + QStringLiteral(") END)");
+    }
     QString position(const QString &sought, const QString &text) const override
     {
         return QStringLiteral("STRPOS(") + text + QLatin1Char(',') + sought + QLatin1Char(')');

@@ -46,9 +46,23 @@ public:
     // The statement as the engine is to run it, after it has been built.
     virtual QString finishStatement(const QString &sql) const { return sql; }
 
-    // A text column of the select list, compared and sorted by code point on
-    // every engine (SQLite's own order), not by the server's collation.
+    // A text column, compared and sorted by code point on every engine
+    // (SQLite's own order), not by the server's or the column's collation.
     virtual QString textColumn(const QString &expression) const { return expression; }
+    // Whether textColumn or likeOperand change anything, so that a reference
+    // to a view column has to learn what the column holds.
+    virtual bool needsColumnKinds() const { return false; }
+    // A date or date-time column before LIKE: the stored text form
+    // 'yyyy-MM-dd HH:mm:ss.zzz' ('yyyy-MM-dd'), which SQLite holds as it is.
+    virtual QString dateAsText(const QString &expression, bool withTime) const
+    {
+        Q_UNUSED(withTime);
+        return expression;
+    }
+
+    // What follows a sort key so that NULL sorts as the smallest value (first
+    // ascending, last descending), as SQLite and the old server order it.
+    virtual QString nullsOrder(bool /*ascending*/) const { return {}; }
 };
 
 } // namespace userreport

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QTime>
 #include <cmath>
 #include <mutex>
 
@@ -38,6 +39,36 @@ bool anyNull(const QVariantList &args, int count)
         if (args.value(i).isNull())
             return true;
     return false;
+}
+
+// The time of day of a stored date-time, read as written: no zone takes part.
+QTime timeOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().time();
+    if (v.typeId() == QMetaType::QDate)
+        return QTime(0, 0);
+    const QString text = v.toString().mid(11).trimmed();
+    if (text.isEmpty())
+        return QTime(0, 0);
+    for (const char *format : { "HH:mm:ss.zzz", "HH:mm:ss", "HH:mm" }) {
+        const QTime t = QTime::fromString(text, QLatin1String(format));
+        if (t.isValid())
+            return t;
+    }
+    // Fractions of other lengths ("10:00:00.5").
+    const QTime t = QTime::fromString(text.left(8), QStringLiteral("HH:mm:ss"));
+    return t.isValid() ? t.addMSecs(qRound(text.mid(8).toDouble() * 1000)) : QTime();
+}
+
+// The first `count` characters (code points, not UTF-16 units) of `text`, or
+// the last ones.
+QString characters(const QString &text, int count, bool fromEnd)
+{
+    const QList<uint> codes = text.toUcs4();
+    const qsizetype n = qBound(qsizetype(0), qsizetype(count), codes.size());
+    const uint *first = codes.constData() + (fromEnd ? codes.size() - n : 0);
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(first), n);
 }
 
 QVariant datePart(const QVariantList &args, int (QDate::*part)() const)
@@ -117,15 +148,28 @@ void registerReportFunctions()
         Database::registerFunction(QStringLiteral("GETDATE"), 0, [](const QVariantList &) {
             return QVariant(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
         });
+        // Characters, as PostgreSQL counts them: '🍎苹果' begins with two of them, not with the apple.
         Database::registerFunction(QStringLiteral("LeftText"), 2, [](const QVariantList &a) -> QVariant {
             if (anyNull(a, 2))
                 return {};
-            return a[0].toString().left(qMax(0, a[1].toInt()));
+            return characters(a[0].toString(), a[1].toInt(), false);
         });
         Database::registerFunction(QStringLiteral("RightText"), 2, [](const QVariantList &a) -> QVariant {
             if (anyNull(a, 2))
                 return {};
-            return a[0].toString().right(qMax(0, a[1].toInt()));
+            return characters(a[0].toString(), a[1].toInt(), true);
+        });
+        // DATEADD by months and years: the day stays in its month (31 January
+        // and a month is 28 February, as on PostgreSQL), the time of day as stored.
+        Database::registerFunction(QStringLiteral("AddMonths"), 2, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 2))
+                return {};
+            const QDate day = dayOf(a[0]);
+            const QTime time = timeOf(a[0]);
+            if (!day.isValid() || !time.isValid())
+                return {};
+            return day.addMonths(int(a[1].toDouble())).toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+                + time.toString(QStringLiteral("HH:mm:ss.zzz"));
         });
         // The old server's REVERSE, which SQLite lacks.
         Database::registerFunction(QStringLiteral("REVERSE"), 1, [](const QVariantList &a) -> QVariant {

@@ -2,7 +2,7 @@
 
 // Functions report expressions may call that the engines lack under the old
 // server's names: YEAR, MONTH, DAY, GETDATE, REVERSE (SQLite), the text functions LEFT and RIGHT
-// (as LeftText/RightText, see reportdialect.cpp) and the account book's six
+// (as LeftText/RightText, see reportdialect.cpp), DATEADD by months (AddMonths) and the account book's six
 // dbo. functions. On SQLite they are C++ functions registered on every
 // connection; on PostgreSQL the account-book schema creates them in SQL.
 

@@ -8,6 +8,9 @@
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/reportfunctions.h"
 
+#include <QDateTime>
+#include <QTimeZone>
+
 namespace userreport {
 
 ReportStatementRunner::ReportStatementRunner(platform::Database &db, const ReportLogin &login)
@@ -25,6 +28,29 @@ ReportStatementRunner::ReportStatementRunner(platform::Database &db, const Repor
     m_db->Params().setValue(
         QStringLiteral("DATABASE NAME"), db.Params().Values(QStringLiteral("DATABASE NAME")));
     m_db->Open();
+    if (m_db->engine() == platform::Engine::PostgreSQL)
+        useTillClock(*m_db);
+}
+
+void ReportStatementRunner::useTillClock(platform::Database &db)
+{
+    // GETDATE and the dates a statement computes are the till's wall clock, as
+    // on SQLite and as the bills are stored, not the server's zone.
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    try {
+        db.execSQL(QStringLiteral("SELECT set_config('TimeZone', :Zone, false)"),
+            { { QStringLiteral("Zone"), QString::fromUtf8(zone) } });
+        return;
+    } catch (const platform::Exception &) {
+        // A zone name the server does not know: its present offset.
+    }
+    const int offset = QDateTime::currentDateTime().offsetFromUtc();
+    db.execSQL(QStringLiteral("SELECT set_config('TimeZone', :Zone, false)"),
+        { { QStringLiteral("Zone"),
+            QStringLiteral("%1%2:%3")
+                .arg(offset < 0 ? u'+' : u'-')
+                .arg(qAbs(offset) / 3600, 2, 10, QLatin1Char('0'))
+                .arg(qAbs(offset) % 3600 / 60, 2, 10, QLatin1Char('0')) } });
 }
 
 ReportStatementRunner::~ReportStatementRunner() = default;
@@ -46,6 +72,8 @@ template<typename Fn> void ReportStatementRunner::readOnly(Fn &&fn)
     if (m_db->engine() == platform::Engine::SQLite) {
         // Per connection, and each thread has its own: set it every time.
         m_db->execSQL(QStringLiteral("PRAGMA query_only = ON"));
+        // LIKE tells capitals from small letters, as "=" does and as PostgreSQL's LIKE does.
+        m_db->execSQL(QStringLiteral("PRAGMA case_sensitive_like = ON"));
         fn();
         return;
     }

@@ -51,6 +51,8 @@ private:
     template<typename Fn> void readOnly(Fn &&fn);
     // PostgreSQL: what a statement could keep in the session past its transaction is released.
     void leaveNothingBehind();
+    // Sets a PostgreSQL session's time zone to this machine's.
+    static void useTillClock(platform::Database &db);
 
     std::unique_ptr<platform::Database> m_db;
 };

@@ -177,10 +177,9 @@ QString SqlGenerator::BuildSelectList(TRepQuery *query, QString &GroupByList, bo
         QString e;
         if (f->View_Alias != UserFieldAlias) {
             const int v = query->Views.indexOf(f->View_Alias);
-            e = (v >= 0 ? query->Views[v]->SqlAlias : QString()) + QLatin1Char('.') + f->EName;
             // The column's declared kind: a user field's type is only the user's word for it.
-            if (f->DataType == QStringLiteral("字符") || f->DataType == QStringLiteral("备注"))
-                e = dialect().textColumn(e);
+            e = v >= 0 ? m_translator.viewColumn(query->Views[v], f->EName, isTextDataType(f->DataType))
+                       : QLatin1Char('.') + f->EName;
         } else {
             e = m_translator.TranslateExpression(query, f->EName, UseValues);
         }
@@ -219,6 +218,8 @@ QString SqlGenerator::BuildOrderBy(TRepQuery *query)
         const bool ascending = key->Order == QStringLiteral("升序");
         if (!ascending)
             item += QStringLiteral(" Desc ");
+        if (const QString nulls = dialect().nullsOrder(ascending); !nulls.isEmpty())
+            item += (ascending ? QStringLiteral(" ") : QString()) + nulls;
         if (text.isEmpty())
             text = QStringLiteral("    ") + item;
         else
