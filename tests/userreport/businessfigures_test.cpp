@@ -623,7 +623,7 @@ TEST_P(BusinessFigures, FirmParticularsComeFromTheFirstStateRow)
 
 TAVOR_ENGINE_TEST_SUITE(BusinessFigures);
 
-// The host's directory of account books in a database of its own, beside the book.
+// The host's directory of account books in a database of its own.
 class AccountBookNames : public BusinessFigures
 {
 protected:
@@ -632,35 +632,28 @@ protected:
         BusinessFigures::SetUp();
         if (HasFatalFailure())
             return;
-        m_booksName = databaseName() + QStringLiteral("_dc");
-        platform::SchemaRunner::createDatabase(
-            endpoint(), m_booksName, platform::SchemaRunner::defaultRoot(), QStringLiteral("dataconcourse"));
-        books = std::make_unique<platform::Database>();
-        books->setEndpoint(endpoint());
-        books->Params().setValue(QStringLiteral("DATABASE NAME"), m_booksName);
-        books->Open();
-        library.setBusinessFunctions(makeBusinessBinding(db(), { books.get(), [this] { return bookId; } }));
+        books = std::make_unique<testsupport::ScratchBook>(GetParam(), databaseName() + QStringLiteral("_dc"),
+            platform::SchemaRunner::defaultRoot(), QStringLiteral("dataconcourse"));
+        library.setBusinessFunctions(makeBusinessBinding(db(), { &books->db(), [this] { return bookId; } }));
     }
     void TearDown() override
     {
+        const QString failed = books ? books->drop() : QString();
+        if (!failed.isEmpty())
+            ADD_FAILURE() << failed.toStdString();
         books.reset();
-        if (!m_booksName.isEmpty() && !isSQLite())
-            platform::Database::dropDatabase(endpoint(), m_booksName);
         BusinessFigures::TearDown();
     }
     void addBook(int id, const QString &name, const QVariant &corp)
     {
-        books->execSQL(QStringLiteral("insert into Accountbooks (AccountBooksID, AccountBooksName, CORPNAME, GUID) "
+        books->db().execSQL(QStringLiteral("insert into Accountbooks (AccountBooksID, AccountBooksName, CORPNAME, GUID) "
                                       "values (:id, :name, :corp, :guid)"),
             { { QStringLiteral("id"), id }, { QStringLiteral("name"), name }, { QStringLiteral("corp"), corp },
                 { QStringLiteral("guid"), QStringLiteral("g%1").arg(id) } });
     }
 
-    std::unique_ptr<platform::Database> books;
+    std::unique_ptr<testsupport::ScratchBook> books;
     int bookId = 101;
-
-private:
-    QString m_booksName;
 };
 
 TEST_P(AccountBookNames, ComeFromTheCurrentBooksRow)
@@ -771,7 +764,7 @@ TEST_P(ShippedBusinessFunctions, EveryBoundFigureHasARowTheChooserOffersAndThatA
     EXPECT_EQ(shipped, bound);
 
     TKvFunctionLibrary named(*dm);
-    named.setBusinessFunctions(makeBusinessBinding(db(), { books.get(), [] { return 101; } }));
+    named.setBusinessFunctions(makeBusinessBinding(db(), { &books->db(), [] { return 101; } }));
     TfrmRepFunc chooser;
     QTreeWidgetItem *root = chooser.tvClass->topLevelItem(0);
     ASSERT_NE(root, nullptr);
