@@ -3,6 +3,7 @@
 #include "platform/db/schemarunner.h"
 
 #include <QCoreApplication>
+#include <QSqlQuery>
 
 namespace benchsupport {
 
@@ -26,6 +27,15 @@ TemporaryBook::TemporaryBook(platform::Engine engine, const QString &name, const
     : ScratchBook(engine, nameOn(engine, name), schema.isEmpty() ? QString() : platform::SchemaRunner::defaultRoot(),
                   schema, sessionName)
 {
+}
+
+qint64 sumCents(const platform::Database &db, const QString &expression, const QString &fromWhere,
+                const platform::BoundValues &params)
+{
+    QSqlQuery q = db.run(QStringLiteral("select coalesce(sum(cast(round((%1) * 100) as bigint)), 0) from %2")
+                             .arg(expression, fromWhere),
+                         params);
+    return q.next() ? q.value(0).toLongLong() : -1;
 }
 
 } // namespace benchsupport

@@ -25,6 +25,13 @@ public:
                   const QString &sessionName = {});
 };
 
+// The sum of `expression` over the rows of `fromWhere` ("MoneyDetail where bilLevelCode = :c"),
+// each row rounded to the cent first, in cents: the same integer on both engines, whatever the
+// column's type.
+//   benchsupport::sumCents(db, "UnitQty * UnitPrice", "PosComputerBillDetail")
+qint64 sumCents(const platform::Database &db, const QString &expression, const QString &fromWhere,
+                const platform::BoundValues &params = {});
+
 // One fixture per engine, made on first use by `make(engine)` and destroyed after the
 // benchmarks, while Qt's SQL layer still exists (not by a static destructor):
 //   benchsupport::PerEngine<Book> books(makeBook);   Book &b = books.get(state);
