@@ -444,6 +444,17 @@ TEST_P(BusinessFigures, FigureSumsAreExactMoney)
     EXPECT_EQ(none.sum(db()), corelink::Currency());
 }
 
+// An amount as the decimal it is ("500000000139.3271").
+std::string moneyText(corelink::Currency c)
+{
+    const quint64 magnitude = c.raw < 0 ? quint64(0) - quint64(c.raw) : quint64(c.raw);
+    return QStringLiteral("%1%2.%3")
+        .arg(c.raw < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / corelink::Currency::Scale)
+        .arg(magnitude % corelink::Currency::Scale, 4, 10, QLatin1Char('0'))
+        .toStdString();
+}
+
 // A line of the large data set below: one opening amount of 500 billion,
 // then two-decimal and four-decimal amounts and weighed quantities in turn.
 // Added as doubles one after the other, the 1,000 lines come out 0.0037 short,
@@ -522,13 +533,24 @@ TEST_P(BusinessFigures, FiguresOverManyLinesAreTheExactSum)
         { 401, QStringLiteral("'CX', 'SX', ") + day(2027, 6, 30) }, { 405, QStringLiteral("'CX', 'SX', ") + day(2027, 6, 30) },
         { 402, QStringLiteral("'CX', 'SX', %1, ''").arg(june) }, { 406, QStringLiteral("'CX', 'SX', %1, ''").arg(june) },
     };
-    for (const auto &[id, args] : figures)
-        EXPECT_EQ(call(id, args).toDouble(), exact.toDouble()) << id << " " << args.toStdString();
+    // Shown as money, so a failure shows the ten-thousandth where two doubles both read
+    // "5e+11"; and the double must be the one nearest the exact sum.
+    const auto isExactly = [](double got, corelink::Currency want) {
+        const std::optional<corelink::Currency> money = corelink::Currency::tryFromDouble(got);
+        EXPECT_EQ(money ? moneyText(*money) : std::string("out of range"), moneyText(want));
+        EXPECT_TRUE(got == want.toDouble()) << moneyText(want) << " is not the nearest double";
+    };
+    for (const auto &[id, args] : figures) {
+        SCOPED_TRACE(testing::Message() << id << " " << args.toStdString());
+        isExactly(call(id, args).toDouble(), hand);
+    }
     // Order lines, each already in cents.
     for (const auto &[id, args] : std::vector<std::pair<int, QString>> {
              { 308, QStringLiteral("'K1', ") + june }, { 320, QStringLiteral("'NULL', ") + june },
-             { 300, QStringLiteral("'20001', ") + june } })
-        EXPECT_EQ(call(id, args).toDouble(), orderHand.toDouble()) << id;
+             { 300, QStringLiteral("'20001', ") + june } }) {
+        SCOPED_TRACE(id);
+        isExactly(call(id, args).toDouble(), orderHand);
+    }
 }
 
 // A bill-kind list reads alike in every figure, with ',' or the full-width
