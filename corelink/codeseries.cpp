@@ -1,16 +1,11 @@
 #include "corelink/codeseries.h"
 
 #include "corelink/globals.h"
+#include "platform/filelock.h"
 #include "platform/settings/inifile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace corelink {
 
@@ -21,36 +16,28 @@ constexpr int kTailLength = 15;
 
 // Serialises every read-and-advance of the series file across programs. It is a
 // lock file of its own: the settings layer locks its own file while writing,
-// and we write while holding this one.
+// and we write while holding this one. It waits as long as another holds it.
 class SeriesLock
 {
 public:
     explicit SeriesLock(const QString &seriesFile)
+        : m_lock(lockPathOf(seriesFile))
     {
-        const QFileInfo info(seriesFile);
-        const QString path
-            = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".series");
-        if (!QDir().mkpath(info.absolutePath()))
+        if (!QDir().mkpath(QFileInfo(seriesFile).absolutePath()))
             throw ECodeSeries(QStringLiteral("Cannot create the folder of '%1'").arg(seriesFile));
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (m_fd < 0)
-            throw ECodeSeries(QStringLiteral("Cannot open the lock of '%1': %2")
-                                  .arg(seriesFile, QString::fromLocal8Bit(std::strerror(errno))));
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                const int err = errno;
-                ::close(m_fd);
-                throw ECodeSeries(QStringLiteral("Cannot lock '%1': %2")
-                                      .arg(seriesFile, QString::fromLocal8Bit(std::strerror(err))));
-            }
-        }
+        QString why;
+        if (m_lock.lock(platform::FileLock::WaitForever, &why) != platform::FileLock::Result::Taken)
+            throw ECodeSeries(QStringLiteral("Cannot lock '%1': %2").arg(seriesFile, why));
     }
-    ~SeriesLock() { ::close(m_fd); }
-    SeriesLock(const SeriesLock &) = delete;
-    SeriesLock &operator=(const SeriesLock &) = delete;
 
 private:
-    int m_fd = -1;
+    static QString lockPathOf(const QString &seriesFile)
+    {
+        const QFileInfo info(seriesFile);
+        return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".series");
+    }
+
+    platform::FileLock m_lock;
 };
 
 } // namespace

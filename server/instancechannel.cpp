@@ -9,8 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,8 +34,6 @@ InstanceChannel::InstanceChannel(QObject *parent)
 InstanceChannel::~InstanceChannel()
 {
     m_server->close();
-    if (m_lockFd >= 0)
-        ::close(m_lockFd);
 }
 
 QString InstanceChannel::privateFolder(QString *error)
@@ -101,20 +97,18 @@ InstanceChannel::Claim InstanceChannel::claim(QString *error)
     const QString folder = privateFolder(error);
     if (folder.isEmpty())
         return Claim::Failed;
-    if (m_lockFd < 0) {
-        const QByteArray lockPath = QFile::encodeName(QDir(folder).filePath(QStringLiteral("TSCorvantaServer.lock")));
-        m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (m_lockFd < 0) {
-            *error = QStringLiteral("cannot open the instance lock: %1").arg(systemError());
-            return Claim::Failed;
-        }
-    }
+    if (!m_lock)
+        m_lock = std::make_unique<platform::FileLock>(QDir(folder).filePath(QStringLiteral("TSCorvantaServer.lock")));
     // The lock, not the socket file, says who runs: it goes with the process,
     // so a crashed server leaves nothing that holds the next one back.
-    if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK)
-            return Claim::OtherRunning;
-        *error = QStringLiteral("cannot take the instance lock: %1").arg(systemError());
+    QString why;
+    switch (m_lock->tryLock(&why)) {
+    case platform::FileLock::Result::Taken:
+        break;
+    case platform::FileLock::Result::HeldElsewhere:
+        return Claim::OtherRunning;
+    case platform::FileLock::Result::Failed:
+        *error = QStringLiteral("cannot take the instance lock: %1").arg(why);
         return Claim::Failed;
     }
     const QString path = QDir(folder).filePath(QStringLiteral("TSCorvantaServer.socket"));

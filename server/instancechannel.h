@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/filelock.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 class QLocalServer;
 
@@ -43,7 +47,7 @@ private:
     void acceptPeers();
 
     QLocalServer *m_server;
-    int m_lockFd = -1;
+    std::unique_ptr<platform::FileLock> m_lock;
     int m_peers = 0;
 };
 

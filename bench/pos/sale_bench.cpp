@@ -92,6 +92,21 @@ void enginesAndStatistics(benchmark::internal::Benchmark *b)
     benchsupport::enginesAndSizes(b, { 0, 1 });
 }
 
+// The price of commodity i as fillCatalogue writes it, in cents.
+qint64 catalogueCents(int i)
+{
+    return 100 + (i % 500) * 25;
+}
+
+// The bill's line of `code`, or nullptr.
+const posfront::SaleLine *lineOf(const posfront::OpenBill &bill, const QString &code)
+{
+    for (const posfront::SaleLine &l : bill.lines)
+        if (l.CODE == code)
+            return &l;
+    return nullptr;
+}
+
 // Units on the bill: a scan adds a line or one more of a line's commodity.
 double scannedUnits(const posfront::OpenBill &bill)
 {
@@ -123,17 +138,26 @@ void scanToLine(benchmark::State &state, bool queryOnly)
     std::vector<double> us;
     QElapsedTimer clock;
     for (auto _ : state) {
-        const QString code = commodityCode(pick(random));
+        const int picked = pick(random);
+        const QString code = commodityCode(picked);
         clock.start();
         if (queryOnly) {
             const posdata::SqlCall call = posdata::FetchCommmodityDataCall(engine, code, QStringLiteral("F"), QDate::currentDate());
             QSqlQuery q = posdata::runSqlCall(local->db(), call);
-            if (!benchsupport::did(state, q.next(), "the catalogue query found no commodity"))
+            const bool found = q.next() && q.value(QStringLiteral("CommodityCode")).toString() == code
+                && std::llround(q.value(QStringLiteral("UnitPRICE")).toDouble() * 100) == catalogueCents(picked);
+            if (!benchsupport::did(state, found, "the catalogue query did not find the scanned commodity at its price"))
                 break;
         } else {
-            const double before = scannedUnits(controller.bill);
+            const posfront::SaleLine *had = lineOf(controller.bill, code);
+            const double before = had ? had->UNITQTY : 0;
+            const double units = scannedUnits(controller.bill);
             controller.EnterCommodity(code);
-            if (!benchsupport::did(state, scannedUnits(controller.bill) == before + 1, "a scan added no line"))
+            // One more unit, on the line of the very code scanned, at its catalogue price.
+            const posfront::SaleLine *line = lineOf(controller.bill, code);
+            const bool added = line && line->UNITQTY == before + 1 && scannedUnits(controller.bill) == units + 1
+                && std::llround(line->UNITPRICE * 100) == catalogueCents(picked);
+            if (!benchsupport::did(state, added, "a scan did not add the scanned commodity at its price"))
                 break;
         }
         us.push_back(double(clock.nsecsElapsed()) / 1000.0);
@@ -160,13 +184,10 @@ void BM_ScanToLine(benchmark::State &state)
 BENCHMARK(BM_CatalogueQuery)->Apply(enginesAndStatistics)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(3000));
 BENCHMARK(BM_ScanToLine)->Apply(enginesAndStatistics)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(3000));
 
-// Rows of a bill in a table of the account book, -1 when they cannot be counted.
-int bookRows(platform::Database &book, const char *table, const QString &billCode)
+// The price of line i of the saved bill in cents: each line its own.
+qint64 linePriceCents(int i)
 {
-    QSqlQuery q(book.connection());
-    q.prepare(QStringLiteral("select count(*) from %1 where bilLevelCode = ?").arg(QLatin1String(table)));
-    q.addBindValue(billCode);
-    return q.exec() && q.next() ? q.value(0).toInt() : -1;
+    return 125 + 35 * i;
 }
 
 void BM_SaveBill20Lines(benchmark::State &state)
@@ -185,13 +206,16 @@ void BM_SaveBill20Lines(benchmark::State &state)
         l.COMMODITYID = i;
         l.UNITID = i;
         l.UNITQTY = 2;
-        l.UNITPRICE = 3.5;
+        l.UNITPRICE = double(linePriceCents(i)) / 100;
         l.QUANTITY = 2;
-        l.SPRICE = 3.5;
+        l.SPRICE = l.UNITPRICE;
         bill.lines.push_back(l);
         bill.dAmountDue += l.MoneySum();
     }
     bill.payments.push_back({ 1, posfront::ptCash, QString(), bill.dAmountDue, 0 });
+    qint64 billCents = 0; // the bill's amount, summed here from the prices
+    for (int i = 1; i <= 20; ++i)
+        billCents += 2 * linePriceCents(i);
     posfront::BillStore store;
     store.server = &server->db();
     store.local = &local->db();
@@ -210,11 +234,21 @@ void BM_SaveBill20Lines(benchmark::State &state)
         if (!benchsupport::did(state, saved == posfront::SaveResult::Saved && posdata::bOnline,
                 "the bill was not saved on the account book"))
             break;
-        // The book holds the bill once, with its 20 lines and its payment.
-        if (!benchsupport::did(state, bookRows(server->db(), "PosComputerBill", who.billCode) == 1
-                    && bookRows(server->db(), "PosComputerBillDetail", who.billCode) == 20
-                    && bookRows(server->db(), "MoneyDetail", who.billCode) == 1,
-                "the account book does not hold the bill with its 20 lines and payment"))
+        // The book holds the bill once, its amount, its 20 lines at their prices and its payment.
+        state.PauseTiming();
+        const platform::Database &book = server->db();
+        const platform::BoundValues code { { QStringLiteral("c"), who.billCode } };
+        const auto cents = [&](const char *expression, const char *table) {
+            return benchsupport::sumCents(book, QLatin1String(expression),
+                                          QLatin1String(table) + QStringLiteral(" where bilLevelCode = :c"), code);
+        };
+        const bool held = cents("amount", "PosComputerBill") == billCents
+            && cents("UnitQty * UnitPrice", "PosComputerBillDetail") == billCents
+            && cents("amount * price", "PosComputerBillDetail") == billCents
+            && cents("1", "PosComputerBillDetail") == 20 * 100 // 20 lines (1.00 a row)
+            && cents("amount", "MoneyDetail") == billCents;
+        state.ResumeTiming();
+        if (!benchsupport::did(state, held, "the account book does not hold the bill with its 20 lines and payment at their prices"))
             break;
     }
     report(state, us);

@@ -82,10 +82,21 @@ int rowCount(Database &db, const char *table)
     return q.exec(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))) && q.next() ? q.value(0).toInt() : -1;
 }
 
-// Whether the local database holds the catalogue: its commodities and all their units.
+// Whether the local database holds the catalogue: its commodities and all their units, each
+// unit of its commodity at the prices and rate fillCatalogue gave it (summed here from those
+// figures, not read back from the book).
 bool catalogueArrived(Database &local, qint64 commodities, int unitsPerCommodity)
 {
-    return rowCount(local, "Commodity") == commodities && rowCount(local, "CommodityUnit") == commodities * unitsPerCommodity;
+    const qint64 units = commodities * unitsPerCommodity;
+    const qint64 cases = units - commodities; // the units after the first of each commodity
+    const auto cents = [&](const char *expression) {
+        return benchsupport::sumCents(local, QLatin1String(expression), QStringLiteral("CommodityUnit"));
+    };
+    const QString ownCommodity = QStringLiteral("CommodityUnit where CommodityID = (UnitID - 1) / %1 + 1").arg(unitsPerCommodity);
+    return rowCount(local, "Commodity") == commodities && rowCount(local, "CommodityUnit") == units
+        && benchsupport::sumCents(local, QStringLiteral("1"), ownCommodity) == units * 100
+        && cents("SPrice") == commodities * 250 + cases * 2650 && cents("VipPrice") == commodities * 230 + cases * 2430
+        && cents("Rate") == (commodities + cases * 12) * 100;
 }
 
 // The book's catalogue as a benchmark wants it, refilled when another left it otherwise.
@@ -112,7 +123,7 @@ void BM_DownloadBaseData(benchmark::State &state)
         state.PauseTiming();
         const bool arrived = catalogueArrived(f.local.db(), kCommodities, kUnitsPerCommodity);
         state.ResumeTiming();
-        if (!benchsupport::did(state, arrived, "the local database does not hold every commodity and unit"))
+        if (!benchsupport::did(state, arrived, "the local database does not hold every commodity and unit at its prices"))
             break;
     }
     state.SetItemsProcessed(state.iterations() * kCommodities * (1 + kUnitsPerCommodity));
@@ -240,6 +251,20 @@ void BM_DownloadInOwnProcess(benchmark::State &state)
     ? nullptr
     : benchmark::RegisterBenchmark("BM_DownloadInOwnProcess", BM_DownloadInOwnProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Line i of each off-line bill: one unit at its own price, in cents; the bill's amount is their sum.
+qint64 offlineLineCents(int i)
+{
+    return 150 + 45 * i;
+}
+
+qint64 offlineBillCents()
+{
+    qint64 cents = 0;
+    for (int i = 1; i <= kLinesPerBill; ++i)
+        cents += offlineLineCents(i);
+    return cents;
+}
+
 void addOfflineBills(Database &local)
 {
     local.StartTransaction();
@@ -248,16 +273,18 @@ void addOfflineBills(Database &local)
         const QString code = QStringLiteral("2401150100101001%1").arg(b, 4, 10, QLatin1Char('0'));
         local.execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, filialeid, StoreID, "
                                      "billtime, OperatorID, classid, returntag, Discountount, amount, VIPID) values "
-                                     "(:c, 0, 1, 1, 1, :t, 1, 1, 1, 1, 17.5, 0)"),
-                      {{QStringLiteral("c"), code}, {QStringLiteral("t"), sold.addSecs(b)}});
+                                     "(:c, 0, 1, 1, 1, :t, 1, 1, 1, 1, :a, 0)"),
+                      {{QStringLiteral("c"), code}, {QStringLiteral("t"), sold.addSecs(b)},
+                       {QStringLiteral("a"), double(offlineBillCents()) / 100}});
         for (int i = 1; i <= kLinesPerBill; ++i)
             local.execSQL(QStringLiteral("insert into PosComputerBillDetail (billid, bilLevelCode, itemno, Commodityid, "
                                          "UnitID, UnitQty, UnitPrice, amount, price, Discountount) values "
-                                         "(0, :c, :i, :i, :i, 1, 3.5, 1, 3.5, 1)"),
-                          {{QStringLiteral("c"), code}, {QStringLiteral("i"), i}});
+                                         "(0, :c, :i, :i, :i, 1, :p, 1, :p, 1)"),
+                          {{QStringLiteral("c"), code}, {QStringLiteral("i"), i},
+                           {QStringLiteral("p"), double(offlineLineCents(i)) / 100}});
         local.execSQL(QStringLiteral("insert into MoneyDetail (billid, bilLevelCode, ItemNO, amount, Paytypeid) values "
-                                     "(0, :c, 1, 17.5, 1)"),
-                      {{QStringLiteral("c"), code}});
+                                     "(0, :c, 1, :a, 1)"),
+                      {{QStringLiteral("c"), code}, {QStringLiteral("a"), double(offlineBillCents()) / 100}});
     }
     local.Commit();
 }
@@ -278,14 +305,20 @@ void BM_UploadLocalData(benchmark::State &state)
         if (!benchsupport::did(state, upload.UploadLocalData() && upload.billsSent() == kBills, "upload failed"))
             break;
         state.PauseTiming();
-        // Every bill, line and payment is on the server and none is left on the register.
+        // Every bill, line and payment is on the server at its amount, and none is left on the register.
         const auto count = rowCount;
+        const auto cents = [&](const char *expression, const char *table) {
+            return benchsupport::sumCents(f.book.db(), QLatin1String(expression), QLatin1String(table));
+        };
+        const qint64 all = kBills * offlineBillCents();
         const bool arrived = count(f.book.db(), "PosComputerBill") == kBills
             && count(f.book.db(), "PosComputerBillDetail") == kBills * kLinesPerBill
             && count(f.book.db(), "MoneyDetail") == kBills && count(f.local.db(), "PosComputerBill") == 0
-            && count(f.local.db(), "PosComputerBillDetail") == 0;
+            && count(f.local.db(), "PosComputerBillDetail") == 0 && cents("amount", "PosComputerBill") == all
+            && cents("UnitQty * UnitPrice", "PosComputerBillDetail") == all
+            && cents("amount * price", "PosComputerBillDetail") == all && cents("amount", "MoneyDetail") == all;
         state.ResumeTiming();
-        if (!benchsupport::did(state, arrived, "the server does not hold every bill, line and payment once"))
+        if (!benchsupport::did(state, arrived, "the server does not hold every bill, line and payment once at its amount"))
             break;
     }
     state.counters["bills"] = kBills;

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <map>
 
 using namespace report;
@@ -124,6 +125,17 @@ bool printsEveryRowInItsGroup(TVantrelReportStyle &engine, int count, int groups
     return printed == count && engine.rowCount() == count && total && group == (groups > 0 ? groups - 1 : 0);
 }
 
+// The same, false when the pages cannot be read (a job that left none).
+bool preparedEveryRowInItsGroup(TVantrelReportStyle &engine, int count, int groups)
+{
+    try {
+        return printsEveryRowInItsGroup(engine, count, groups);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "the prepared pages cannot be read: %s\n", e.what());
+        return false;
+    }
+}
+
 // The smoke run only shows the benchmark still works: the smallest report.
 void prepareRows(benchmark::internal::Benchmark *b)
 {
@@ -158,13 +170,11 @@ void BM_PrepareGroupedReport(benchmark::State &state)
 {
     const int count = int(state.range(0));
     GroupedReport report(count, Groups, true, 1);
-    bool checked = false;
     for (auto _ : state) {
         report.engine.prepareJob(false);
         state.PauseTiming();
-        const bool right = checked
-            || (report.engine.pageCounter() == expectedPages(count) && printsEveryRowInItsGroup(report.engine, count, Groups));
-        checked = true;
+        // Every pass: a job that stops early must not go by as a fast one.
+        const bool right = report.engine.pageCounter() == expectedPages(count) && preparedEveryRowInItsGroup(report.engine, count, Groups);
         report.engine.DeleteAllTempFiles();
         state.ResumeTiming();
         const std::string why = "the " + std::to_string(report.engine.pageCounter())
@@ -214,12 +224,10 @@ void prepareMany(benchmark::State &state, bool grouped)
     const int count = int(state.range(0));
     const int groups = grouped ? int(state.range(1)) : 0;
     GroupedReport report(count, int(state.range(1)), grouped, 1000000);
-    bool checked = false;
     for (auto _ : state) {
         report.engine.prepareJob(false);
         state.PauseTiming();
-        const bool right = checked || printsEveryRowInItsGroup(report.engine, count, groups);
-        checked = true;
+        const bool right = preparedEveryRowInItsGroup(report.engine, count, groups);
         report.engine.DeleteAllTempFiles();
         state.ResumeTiming();
         if (!benchsupport::did(state, right, "the pages do not hold every row once in its group"))
@@ -246,10 +254,8 @@ void manyGroups(benchmark::internal::Benchmark *b)
     for (int rows : { benchsupport::scaled(10000), benchsupport::scaled(100000) })
         b->Args({ rows, benchsupport::scaled(10000) });
 }
-BENCHMARK(BM_PrepareManyGroups)->Apply(manyGroups)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(2));
-BENCHMARK(BM_PrepareUngroupedRows)
-    ->Apply(manyGroups)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(benchsupport::iterations(2));
+// Two passes in the smoke run too: a later job must do the work the first did.
+BENCHMARK(BM_PrepareManyGroups)->Apply(manyGroups)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PrepareUngroupedRows)->Apply(manyGroups)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

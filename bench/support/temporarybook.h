@@ -4,9 +4,9 @@
 
 #include "bench/support/benchsupport.h"
 #include "platform/db/database.h"
+#include "tests/support/scratchbook.h"
 
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -15,29 +15,22 @@ namespace benchsupport {
 // The engine of a benchmark run on benchsupport::engines (its first argument).
 platform::Engine engineOf(const benchmark::State &state);
 
-// A database of its own: in a temporary folder on SQLite, on the server of TAVOR_TEST_PG
-// otherwise (named after `name` and this process, one a run before left is dropped first).
-// `schema` is a folder under SchemaRunner::defaultRoot() ("accountbook"), or empty for an
-// empty database. The connection is open; the PostgreSQL database is dropped with the object.
-class TemporaryBook
+// A scratch book (tests/support/scratchbook.h) of the source tree's schema: `schema` is a folder
+// under SchemaRunner::defaultRoot() ("accountbook"), or empty for an empty database. On
+// PostgreSQL its name is `name` and this process's id, so two programs never share one.
+class TemporaryBook : public testsupport::ScratchBook
 {
 public:
     TemporaryBook(platform::Engine engine, const QString &name, const QString &schema = {},
                   const QString &sessionName = {});
-    ~TemporaryBook();
-    TemporaryBook(const TemporaryBook &) = delete;
-    TemporaryBook &operator=(const TemporaryBook &) = delete;
-
-    platform::Database &db() const { return *m_db; }
-    const platform::Endpoint &endpoint() const { return m_endpoint; }
-    const QString &name() const { return m_name; }
-
-private:
-    QTemporaryDir m_dir;
-    platform::Endpoint m_endpoint;
-    QString m_name;
-    std::unique_ptr<platform::Database> m_db;
 };
+
+// The sum of `expression` over the rows of `fromWhere` ("MoneyDetail where bilLevelCode = :c"),
+// each row rounded to the cent first, in cents: the same integer on both engines, whatever the
+// column's type.
+//   benchsupport::sumCents(db, "UnitQty * UnitPrice", "PosComputerBillDetail")
+qint64 sumCents(const platform::Database &db, const QString &expression, const QString &fromWhere,
+                const platform::BoundValues &params = {});
 
 // One fixture per engine, made on first use by `make(engine)` and destroyed after the
 // benchmarks, while Qt's SQL layer still exists (not by a static destructor):

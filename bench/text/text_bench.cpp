@@ -57,19 +57,28 @@ BENCHMARK(BM_FormatFloat);
 void BM_FormatAmount(benchmark::State &state)
 {
     const QString pattern = QStringLiteral("%8.2f");
-    for (auto _ : state)
-        if (!benchsupport::did(state, Format(pattern, { 2.675 }).size() == 8, "the amount was not formatted"))
+    int units = 0;
+    for (auto _ : state) {
+        // A half cent past 0.67 shows the rounding: 12.675 is "   12.68" (made here from integers).
+        const QString expected = QStringLiteral("%1.68").arg(units).rightJustified(8);
+        if (!benchsupport::did(state, Format(pattern, { units + 0.675 }) == expected, "the amount was not formatted to the cent"))
             break;
+        units = (units + 1) % 10000;
+    }
 }
 BENCHMARK(BM_FormatAmount);
 
 void BM_FormatDateTime(benchmark::State &state)
 {
     const QString pattern = QStringLiteral("yyyy-mm-dd hh:nn:ss");
-    const QDateTime value(QDate(2012, 3, 7), QTime(14, 5, 9));
-    for (auto _ : state)
-        if (!benchsupport::did(state, FormatDateTime(pattern, value).size() == 19, "the time was not formatted"))
+    QDateTime value(QDate(2012, 3, 7), QTime(14, 5, 9));
+    for (auto _ : state) {
+        // Qt's own rendering of the same moment is the yardstick; each pass a later one.
+        if (!benchsupport::did(state, FormatDateTime(pattern, value) == value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                "the time was not formatted"))
             break;
+        value = value.addSecs(86400 * 37 + 3671);
+    }
 }
 BENCHMARK(BM_FormatDateTime);
 

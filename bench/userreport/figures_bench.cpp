@@ -45,12 +45,19 @@ struct Book
     }
 
     benchsupport::TemporaryBook book;
-    QHash<QString, double> mayByCommodity; // the month summed by one statement
+    QHash<QString, qint64> written; // May by commodity in ten-thousandths, as the lines were written
 };
 
-// Lines of May, one in five of April; amounts of four decimals.
-void fillLines(Database &db)
+// The amount of line i in ten-thousandths: four decimals.
+qint64 lineAmount(int i)
 {
+    return qint64(1 + i % 97) * 10000 + 1234;
+}
+
+// Lines of May, one in five of April; amounts of four decimals. Returns May's sums by commodity.
+QHash<QString, qint64> fillLines(Database &db)
+{
+    QHash<QString, qint64> may;
     db.StartTransaction();
     QSqlQuery line(db.connection());
     line.prepare(QStringLiteral("insert into SaleDetailLine (LineID, InvoiceDate, BillSequenceName, Commodity_Code, "
@@ -65,18 +72,21 @@ void fillLines(Database &db)
         line.addBindValue(QStringLiteral("K%1").arg(i % 50));
         line.addBindValue(QStringLiteral("营业员%1").arg(i % 20));
         line.addBindValue(QStringLiteral("门店%1").arg(i % 5));
-        line.addBindValue(double(1 + i % 97) + 0.1234);
+        line.addBindValue(double(lineAmount(i)) / 10000);
         if (!line.exec())
             qFatal("a sale line was not written");
+        if (i < kLines)
+            may[code(i * 7)] += lineAmount(i);
     }
     line.finish();
     db.Commit();
+    return may;
 }
 
 std::unique_ptr<Book> makeBook(Engine engine)
 {
     auto b = std::make_unique<Book>(engine);
-    fillLines(b->book.db());
+    b->written = fillLines(b->book.db());
     b->book.db().execSQL(engine == Engine::SQLite ? QStringLiteral("analyze") : QStringLiteral("analyze SaleDetailLine"));
     return b;
 }
@@ -88,7 +98,7 @@ Book &book(const benchmark::State &state)
     return books.get(state);
 }
 
-// The month summed by commodity in one statement: what each row's figure must show.
+// The month summed by commodity in one statement: the yardstick.
 QHash<QString, double> monthByCommodity(const Database &db)
 {
     QSqlQuery q = db.run(QStringLiteral("select Commodity_Code, sum(CommodityAmt) from SaleDetailLine "
@@ -105,8 +115,11 @@ void BM_MonthByCommodityOnce(benchmark::State &state)
 {
     Book &b = book(state);
     for (auto _ : state) {
-        b.mayByCommodity = monthByCommodity(b.book.db());
-        if (!benchsupport::did(state, b.mayByCommodity.size() == std::min(kCommodities, kLines), "a commodity's month is missing"))
+        const QHash<QString, double> month = monthByCommodity(b.book.db());
+        bool right = month.size() == b.written.size();
+        for (auto at = b.written.cbegin(); right && at != b.written.cend(); ++at)
+            right = std::llround(month.value(at.key()) * 10000) == at.value();
+        if (!benchsupport::did(state, right, "a commodity's month is not the sum of its lines"))
             break;
     }
 }
@@ -116,8 +129,6 @@ void BM_FigurePerReportRow(benchmark::State &state)
 {
     benchsupport::baseline(state, "BM_MonthByCommodityOnce");
     Book &b = book(state);
-    if (b.mayByCommodity.isEmpty())
-        b.mayByCommodity = monthByCommodity(b.book.db());
     userreporttest::FixtureRunner runner({ { QStringLiteral("Field0"), ResultColumnType::Text } });
     for (int i = 0; i < kRows; ++i)
         runner.rows.appendRow({ FormulaValue(code(i)) });
@@ -138,11 +149,16 @@ void BM_FigurePerReportRow(benchmark::State &state)
         TTSReport report(definition, runner, style, sheet, std::move(library));
         if (!benchsupport::did(state, report.Generate(), "the report was not made"))
             break;
-        // Each row's figure is its commodity's month, to the cent of each line.
+        // Each row shows its own commodity and that commodity's month, to the ten-thousandth
+        // of the lines as they were written; the total follows the last row.
         int right = 0;
-        for (int row = 2; row <= kRows + 1; ++row)
-            right += std::fabs(sheet.NumberRC(row, 2) - b.mayByCommodity.value(sheet.TextRC(row, 1))) < 0.005;
-        if (!benchsupport::did(state, right == kRows, "a row's figure is not its commodity's month"))
+        for (int row = 2; row <= kRows + 1; ++row) {
+            const QString shown = sheet.TextRC(row, 1);
+            right += shown == code(row - 2) && b.written.contains(shown)
+                && std::llround(sheet.NumberRC(row, 2) * 10000) == b.written.value(shown);
+        }
+        const bool closed = sheet.TextRC(kRows + 2, 1) == QStringLiteral("合计");
+        if (!benchsupport::did(state, right == kRows && closed, "a row does not show its commodity's month"))
             break;
     }
     state.counters["rows"] = kRows;

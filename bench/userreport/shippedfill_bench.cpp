@@ -2,8 +2,8 @@
 // totals) filled from 200,000 sale lines through the report engine, against the same
 // cells written straight into the sheet. Each fill runs in a process of its own, so
 // its peak resident memory is its own and not a heap earlier benchmarks grew: the
-// child reports the fill's time, the memory it added per line, the sheet's rows and a
-// hash of what the sheet shows (the same work before and after a change).
+// child reports the fill's time, the memory it added per line, the sheet's rows and whether
+// the sheet shows every line at its figures, as computed apart from the engine.
 
 #include "bench/support/benchsupport.h"
 #include "platform/db/database.h"
@@ -13,7 +13,6 @@
 #include "userreport/definitions/reportstore.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -92,21 +91,67 @@ std::vector<MemoryResultCursor::Column> columnsOf(const TRepQuery &definition)
     return columns;
 }
 
-// What the sheet shows, hashed row by row.
-QByteArray sheetHash(const TF1Book &book)
+// What a row of the sheet shows, left to right: its texts, and its numbers in hundredths ("#350").
+QStringList shownRow(const TF1Book &book, int row, int lastCol)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    // The extent once: each look walks the whole sheet.
+    QStringList shown;
+    for (int c = 1; c <= lastCol; ++c) {
+        const QString text = book.TextRC(row, c);
+        bool number = false;
+        QString(text).remove(u',').toDouble(&number);
+        if (number)
+            shown << QStringLiteral("#%1").arg(std::llround(book.NumberRC(row, c) * 100));
+        else if (!text.isEmpty())
+            shown << text;
+    }
+    return shown;
+}
+
+// Whether the sheet shows every line of the rows fillRows gives, in order, each at its
+// quantity, price and amount, under its bill's header and followed by its bill's subtotal (and,
+// from the engine, the line's number and the grand total after the last bill). The figures are
+// made here from the same integers fillRows starts from, apart from the engine and the sheet.
+bool showsEveryLine(const TF1Book &book, bool fromEngine, QString *wrong)
+{
     const int lastRow = book.LastRow();
     const int lastCol = book.LastCol();
-    for (int r = 1; r <= lastRow; ++r) {
-        for (int c = 1; c <= lastCol; ++c) {
-            hash.addData(book.TextRC(r, c).toUtf8());
-            hash.addData(QByteArrayView("\t"));
+    const auto cents = [](qint64 v) { return QStringLiteral("#%1").arg(v); };
+    std::vector<QStringList> expected;
+    qint64 total = 0;
+    for (int bill = 0; bill * kLinesPerBill < kLines; ++bill) {
+        expected.push_back({ QStringLiteral("单号 24%1").arg(bill, 14, 10, QLatin1Char('0')) });
+        qint64 subtotal = 0;
+        for (int i = bill * kLinesPerBill; i < std::min(kLines, (bill + 1) * kLinesPerBill); ++i) {
+            const qint64 qty = 1 + i % 4;
+            const qint64 price = 50 + (i % 37) * 125;
+            QStringList line { QStringLiteral("商品%1 500ml").arg(i % 350), cents(qty * 100), cents(price), cents(qty * price) };
+            if (fromEngine)
+                line << cents((1 + i % kLinesPerBill) * 100);
+            expected.push_back(line);
+            subtotal += qty * price;
         }
-        hash.addData(QByteArrayView("\n"));
+        expected.push_back({ QStringLiteral("小计"), cents(subtotal) });
+        total += subtotal;
     }
-    return hash.result().left(6).toHex();
+    if (fromEngine)
+        expected.push_back({ QStringLiteral("合计"), cents(total) });
+    // The report's own heading rows come before the first bill.
+    int row = 1;
+    while (row <= lastRow && shownRow(book, row, lastCol) != expected.front())
+        ++row;
+    for (const QStringList &want : expected) {
+        const QStringList shown = row <= lastRow ? shownRow(book, row, lastCol) : QStringList();
+        if (shown != want) {
+            *wrong = QStringLiteral("row %1 shows [%2], not [%3]").arg(row).arg(shown.join(u'|'), want.join(u'|'));
+            return false;
+        }
+        ++row;
+    }
+    if (row <= lastRow) {
+        *wrong = QStringLiteral("rows after the last: %1").arg(lastRow - row + 1);
+        return false;
+    }
+    return true;
 }
 
 // The same cells without the engine: per line its values into one template row and a
@@ -169,19 +214,21 @@ void BM_ShippedFillChild(benchmark::State &state)
         }
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         const double grown = benchsupport::peakResidentMiB() - before;
-        std::printf("SHIPPEDFILL %d %.6f %.3f %d %s\n", made ? 1 : 0, seconds, grown * 1024.0 / kLines, book.LastRow(),
-            sheetHash(book).constData());
+        QString wrong;
+        const bool right = made && showsEveryLine(book, mode != "raw", &wrong);
+        if (made && !right)
+            std::fprintf(stderr, "the sheet is not the lines': %s\n", qPrintable(wrong));
+        std::printf("SHIPPEDFILL %d %.6f %.3f %d\n", right ? 1 : 0, seconds, grown * 1024.0 / kLines, book.LastRow());
         std::fflush(stdout);
     }
 }
 
 struct ChildFigures
 {
-    bool made = false;
+    bool right = false; // the fill was made and shows every line
     double seconds = 0;
     double kbPerLine = 0;
     int rows = 0;
-    QByteArray hash;
 };
 
 ChildFigures runChild(const char *mode)
@@ -197,43 +244,38 @@ ChildFigures runChild(const char *mode)
         return f;
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() == 6 && parts[0] == "SHIPPEDFILL") {
-            f.made = parts[1] == "1";
+        if (parts.size() == 5 && parts[0] == "SHIPPEDFILL") {
+            f.right = parts[1] == "1";
             f.seconds = parts[2].toDouble();
             f.kbPerLine = parts[3].toDouble();
             f.rows = parts[4].toInt();
-            f.hash = parts[5];
         }
     }
     return f;
 }
 
-void measureChild(benchmark::State &state, const char *mode, int minimumRows)
+void measureChild(benchmark::State &state, const char *mode)
 {
     ChildFigures f;
     for (auto _ : state) {
         f = runChild(mode);
-        if (!benchsupport::did(state, f.made && f.rows >= minimumRows, "the fill did not give the sheet its rows"))
+        if (!benchsupport::did(state, f.right, "the sheet does not show every line at its figures"))
             break;
         state.SetIterationTime(f.seconds);
     }
     state.counters["KB/line"] = f.kbPerLine;
     state.counters["sheet rows"] = f.rows;
-    state.counters["sheet hash"] = double(f.hash.toLongLong(nullptr, 16));
 }
-
-// Header and footer per bill, a row per line.
-const int kRawRows = kLines + 2 * (kLines / kLinesPerBill);
 
 void BM_ShippedLayoutRawFill(benchmark::State &state)
 {
-    measureChild(state, "raw", kRawRows);
+    measureChild(state, "raw");
 }
 
 void BM_ShippedLayoutFill(benchmark::State &state)
 {
     benchsupport::baseline(state, "BM_ShippedLayoutRawFill");
-    measureChild(state, "engine", kLines);
+    measureChild(state, "engine");
 }
 
 // In the child only the child's benchmark exists.

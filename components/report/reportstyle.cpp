@@ -890,8 +890,12 @@ void TVantrelReportStyle::printBlock(Pass &pass)
         // Merged lines print with their owner, and a run of data lines with its first.
         const bool skipped = line.hasOwnedCell()
             || (band == BandData && L > 0 && m_layout.lines[size_t(L - 1)]->BandProPerty == BandData);
-        if (!skipped)
-            printLine(pass, L, bandSuppressed(pass, L));
+        if (!skipped) {
+            const bool suppressed = bandSuppressed(pass, L);
+            if (!suppressed)
+                settleHeaderPending(pass, L);
+            printLine(pass, L, suppressed);
+        }
 
         if (last && (m_layout.TablePerPage <= m_tableOnPage || pass.pageFull)) {
             pass.pageHeaderPending = true;
@@ -914,7 +918,7 @@ void TVantrelReportStyle::printBlock(Pass &pass)
     }
 }
 
-bool TVantrelReportStyle::bandSuppressed(Pass &pass, int L)
+bool TVantrelReportStyle::bandSuppressed(const Pass &pass, int L) const
 {
     const QString &band = m_layout.lines[size_t(L)]->BandProPerty;
     const bool atEnd = m_detailRows.atEnd();
@@ -922,22 +926,10 @@ bool TVantrelReportStyle::bandSuppressed(Pass &pass, int L)
     const bool lastGroupDone = pass.lastGroup() && atEnd;
     if (band == BandTitle)
         return m_pageCounter > 0 || m_tableOnPage > 1;
-    if (band == BandGroupHeader || band == BandPageHeader) {
-        bool &pending = band == BandGroupHeader ? pass.groupHeaderPending : pass.pageHeaderPending;
-        if (!pending)
-            return true;
-        int next = -1;
-        for (int j = L + 1; j < pass.blockEnd; ++j) {
-            const QString &b = m_layout.lines[size_t(j)]->BandProPerty;
-            if (b == BandData || b == band) {
-                next = j;
-                break;
-            }
-        }
-        if (next < 0 || m_layout.lines[size_t(next)]->BandProPerty == BandData || next == pass.blockEnd - 1)
-            pending = false;
-        return false;
-    }
+    if (band == BandGroupHeader)
+        return !pass.groupHeaderPending;
+    if (band == BandPageHeader)
+        return !pass.pageHeaderPending;
     if (band == BandPageBreak) // it opens its block once, not again where the block goes on after a page
         return pass.state != GroupState::GroupStart;
     if (band == BandBroughtForward)
@@ -951,6 +943,25 @@ bool TVantrelReportStyle::bandSuppressed(Pass &pass, int L)
     if (band == BandSummary)
         return !lastGroupDone;
     return false;
+}
+
+void TVantrelReportStyle::settleHeaderPending(Pass &pass, int L) const
+{
+    const QString &band = m_layout.lines[size_t(L)]->BandProPerty;
+    if (band != BandGroupHeader && band != BandPageHeader)
+        return;
+    // A run of headers of one kind prints whole: the mark is cleared at the last of them, where
+    // the data, or the block's last line, comes next.
+    int next = -1;
+    for (int j = L + 1; j < pass.blockEnd; ++j) {
+        const QString &b = m_layout.lines[size_t(j)]->BandProPerty;
+        if (b == BandData || b == band) {
+            next = j;
+            break;
+        }
+    }
+    if (next < 0 || m_layout.lines[size_t(next)]->BandProPerty == BandData || next == pass.blockEnd - 1)
+        (band == BandGroupHeader ? pass.groupHeaderPending : pass.pageHeaderPending) = false;
 }
 
 bool TVantrelReportStyle::printsDetailRows(int L, int blockEnd) const

@@ -171,7 +171,10 @@ private:
     // One block of the layout for the rows of the current group, passed again while rows are left.
     void printBlock(Pass &pass);
     // Whether the band rules keep layout line L out of the page at this point.
-    bool bandSuppressed(Pass &pass, int L);
+    bool bandSuppressed(const Pass &pass, int L) const;
+    // Line L, a header about to print: its pending mark is cleared once no header of its
+    // kind is left before the data.
+    void settleHeaderPending(Pass &pass, int L) const;
     // Layout line L (and its merged and following data lines), once or once per detail row.
     void printLine(Pass &pass, int L, bool suppress);
     bool printsDetailRows(int L, int blockEnd) const;

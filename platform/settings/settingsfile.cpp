@@ -1,17 +1,14 @@
 #include "platform/settings/settingsfile.h"
 
+#include "platform/filelock.h"
 #include "platform/filewriter.h"
 
 #include <QDir>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThread>
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,47 +51,7 @@ private:
     int m_fd;
 };
 
-// Takes the exclusive lock, waiting at most `waitMs` for another writer to let go.
-bool lockWithin(int fd, int waitMs, int *err)
-{
-    QElapsedTimer waited;
-    waited.start();
-    int pauseMs = 1;
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK) {
-            *err = errno;
-            return false;
-        }
-        const qint64 left = waitMs - waited.elapsed();
-        if (left <= 0) {
-            *err = EWOULDBLOCK;
-            return false;
-        }
-        QThread::msleep(ulong(std::min<qint64>(pauseMs, left)));
-        pauseMs = std::min(pauseMs * 2, 50);
-    }
-}
-
 } // namespace
-
-bool SettingsFile::waitForLock(int fd, int waitMs, QString *error) const
-{
-    int err = 0;
-    if (lockWithin(fd, waitMs, &err))
-        return true;
-    if (err == EWOULDBLOCK)
-        *error = QStringLiteral("Cannot write the settings file '%1': another program has kept it locked "
-                                "for more than %2 ms")
-                     .arg(m_path)
-                     .arg(waitMs);
-    else
-        *error = QStringLiteral("Cannot lock the settings file '%1': %2").arg(m_path, systemError(err));
-    return false;
-}
 
 SettingsFile::SettingsFile(const QString &path, bool ownerOnly)
     : m_path(resolvedWritePath(path))
@@ -168,24 +125,22 @@ bool SettingsFile::update(const Edit &edit, QString *error) const
         if (m_ownerOnly)
             QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    const QString lockPath = dir + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
-    const QByteArray lockName = QFile::encodeName(lockPath);
-    // Owner-only: whoever can open the lock file can hold it and stall every writer.
-    int lockFd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd < 0 && (errno == EACCES || errno == EROFS))
-        lockFd = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC);
-    if (lockFd < 0) {
-        *error = QStringLiteral("Cannot write the settings file '%1': %2").arg(m_path, systemError(errno));
+    // The lock is released when `lock` goes, also when edit throws.
+    FileLock lock(dir + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock"));
+    QString why;
+    switch (lock.lock(m_lockWaitMs, &why)) {
+    case FileLock::Result::Taken:
+        break;
+    case FileLock::Result::HeldElsewhere:
+        *error = QStringLiteral("Cannot write the settings file '%1': another program has kept it locked "
+                                "for more than %2 ms")
+                     .arg(m_path)
+                     .arg(m_lockWaitMs);
+        return false;
+    case FileLock::Result::Failed:
+        *error = QStringLiteral("Cannot lock the settings file '%1': %2").arg(m_path, why);
         return false;
     }
-    FdGuard lock(lockFd);
-    // A lock file left open to others by an older version is narrowed when it is ours.
-    struct stat lockStat;
-    if (::fstat(lock.get(), &lockStat) == 0 && lockStat.st_uid == ::geteuid() && (lockStat.st_mode & 077) != 0)
-        ::fchmod(lock.get(), 0600);
-    if (!waitForLock(lock.get(), m_lockWaitMs, error))
-        return false;
-    // The lock is released when the descriptor closes, also when edit throws.
     Content current;
     if (!read(&current, error))
         return false;

@@ -43,7 +43,6 @@ public:
     bool update(const Edit &edit, QString *error) const;
 
 private:
-    bool waitForLock(int fd, int waitMs, QString *error) const;
     bool replace(const QByteArray &bytes, QString *error) const;
 
     QString m_path;

@@ -52,7 +52,7 @@ QString posCaption()
 
 const QString kLocalBookFull = QStringLiteral("本机数据库已满或磁盘空间不足，数据不能写入本机。请清理磁盘或通知系统管理员！");
 
-bool IsLocalBookFull(const std::exception &e)
+bool isLocalBookFull(const std::exception &e)
 {
     // The engines' own words for it: SQLite's SQLITE_FULL, PostgreSQL's disk_full.
     static const char *const full[] = { "database or disk is full", "No space left on device", "could not extend file" };

@@ -13,7 +13,7 @@ namespace posdata {
 QString posCaption();
 
 // The register's own database, or the disk under it, has no room for another row.
-bool IsLocalBookFull(const std::exception &e);
+bool isLocalBookFull(const std::exception &e);
 // What the cashier is told then, instead of the engine's words.
 extern const QString kLocalBookFull;
 

@@ -4,6 +4,8 @@
 #include "corelink/units.h"
 #include "platform/settings/inifile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -44,6 +46,17 @@ protected:
     UnitScope units;
     QTemporaryDir dir;
 };
+
+// A link planted where the series' lock file goes is not followed: the store is refused and
+// the link's target is neither made nor locked.
+TEST_F(CodeSeriesTest, ALinkInPlaceOfTheLockIsRefused)
+{
+    const QString target = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QFile::link(target, dir.filePath(QStringLiteral(".VantrelSet.Dat.series"))));
+    EXPECT_THROW(store(QStringLiteral("PO"), QStringLiteral("PO0099")), ECodeSeries);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(GeTUpgCodeValue(QStringLiteral("PO")), QString());
+}
 
 TEST_F(CodeSeriesTest, PeekingStoresNothingAndTakingAdvances)
 {

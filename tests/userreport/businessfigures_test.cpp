@@ -448,6 +448,17 @@ TEST_P(BusinessFigures, FigureSumsAreExactMoney)
     EXPECT_EQ(none.sum(db()), corelink::Currency());
 }
 
+// An amount as the decimal it is ("500000000139.3271").
+std::string moneyText(corelink::Currency c)
+{
+    const quint64 magnitude = c.raw < 0 ? quint64(0) - quint64(c.raw) : quint64(c.raw);
+    return QStringLiteral("%1%2.%3")
+        .arg(c.raw < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / corelink::Currency::Scale)
+        .arg(magnitude % corelink::Currency::Scale, 4, 10, QLatin1Char('0'))
+        .toStdString();
+}
+
 // A line of the large data set below: one opening amount of 500 billion,
 // then two-decimal and four-decimal amounts and weighed quantities in turn.
 // Added as doubles one after the other, the 1,000 lines come out 0.0037 short,
@@ -526,13 +537,24 @@ TEST_P(BusinessFigures, FiguresOverManyLinesAreTheExactSum)
         { 401, QStringLiteral("'CX', 'SX', ") + day(2027, 6, 30) }, { 405, QStringLiteral("'CX', 'SX', ") + day(2027, 6, 30) },
         { 402, QStringLiteral("'CX', 'SX', %1, ''").arg(june) }, { 406, QStringLiteral("'CX', 'SX', %1, ''").arg(june) },
     };
-    for (const auto &[id, args] : figures)
-        EXPECT_EQ(call(id, args).toDouble(), exact.toDouble()) << id << " " << args.toStdString();
+    // Shown as money, so a failure shows the ten-thousandth where two doubles both read
+    // "5e+11"; and the double must be the one nearest the exact sum.
+    const auto isExactly = [](double got, corelink::Currency want) {
+        const std::optional<corelink::Currency> money = corelink::Currency::tryFromDouble(got);
+        EXPECT_EQ(money ? moneyText(*money) : std::string("out of range"), moneyText(want));
+        EXPECT_TRUE(got == want.toDouble()) << moneyText(want) << " is not the nearest double";
+    };
+    for (const auto &[id, args] : figures) {
+        SCOPED_TRACE(testing::Message() << id << " " << args.toStdString());
+        isExactly(call(id, args).toDouble(), hand);
+    }
     // Order lines, each already in cents.
     for (const auto &[id, args] : std::vector<std::pair<int, QString>> {
              { 308, QStringLiteral("'K1', ") + june }, { 320, QStringLiteral("'NULL', ") + june },
-             { 300, QStringLiteral("'20001', ") + june } })
-        EXPECT_EQ(call(id, args).toDouble(), orderHand.toDouble()) << id;
+             { 300, QStringLiteral("'20001', ") + june } }) {
+        SCOPED_TRACE(id);
+        isExactly(call(id, args).toDouble(), orderHand);
+    }
 }
 
 // A bill-kind list reads alike in every figure, with ',' or the full-width
@@ -685,7 +707,7 @@ TEST_P(BusinessFigures, FirmParticularsComeFromTheFirstStateRow)
 
 TAVOR_ENGINE_TEST_SUITE(BusinessFigures);
 
-// The host's directory of account books in a database of its own, beside the book.
+// The host's directory of account books in a database of its own.
 class AccountBookNames : public BusinessFigures
 {
 protected:
@@ -694,35 +716,28 @@ protected:
         BusinessFigures::SetUp();
         if (HasFatalFailure())
             return;
-        m_booksName = databaseName() + QStringLiteral("_dc");
-        platform::SchemaRunner::createDatabase(
-            endpoint(), m_booksName, platform::SchemaRunner::defaultRoot(), QStringLiteral("dataconcourse"));
-        books = std::make_unique<platform::Database>();
-        books->setEndpoint(endpoint());
-        books->Params().setValue(QStringLiteral("DATABASE NAME"), m_booksName);
-        books->Open();
-        library.setBusinessFunctions(makeBusinessBinding(db(), { books.get(), [this] { return bookId; } }));
+        books = std::make_unique<testsupport::ScratchBook>(GetParam(), databaseName() + QStringLiteral("_dc"),
+            platform::SchemaRunner::defaultRoot(), QStringLiteral("dataconcourse"));
+        library.setBusinessFunctions(makeBusinessBinding(db(), { &books->db(), [this] { return bookId; } }));
     }
     void TearDown() override
     {
+        const QString failed = books ? books->drop() : QString();
+        if (!failed.isEmpty())
+            ADD_FAILURE() << failed.toStdString();
         books.reset();
-        if (!m_booksName.isEmpty() && !isSQLite())
-            platform::Database::dropDatabase(endpoint(), m_booksName);
         BusinessFigures::TearDown();
     }
     void addBook(int id, const QString &name, const QVariant &corp)
     {
-        books->execSQL(QStringLiteral("insert into Accountbooks (AccountBooksID, AccountBooksName, CORPNAME, GUID) "
+        books->db().execSQL(QStringLiteral("insert into Accountbooks (AccountBooksID, AccountBooksName, CORPNAME, GUID) "
                                       "values (:id, :name, :corp, :guid)"),
             { { QStringLiteral("id"), id }, { QStringLiteral("name"), name }, { QStringLiteral("corp"), corp },
                 { QStringLiteral("guid"), QStringLiteral("g%1").arg(id) } });
     }
 
-    std::unique_ptr<platform::Database> books;
+    std::unique_ptr<testsupport::ScratchBook> books;
     int bookId = 101;
-
-private:
-    QString m_booksName;
 };
 
 TEST_P(AccountBookNames, ComeFromTheCurrentBooksRow)
@@ -833,7 +848,7 @@ TEST_P(ShippedBusinessFunctions, EveryBoundFigureHasARowTheChooserOffersAndThatA
     EXPECT_EQ(shipped, bound);
 
     TKvFunctionLibrary named(*dm);
-    named.setBusinessFunctions(makeBusinessBinding(db(), { books.get(), [] { return 101; } }));
+    named.setBusinessFunctions(makeBusinessBinding(db(), { &books->db(), [] { return 101; } }));
     TfrmRepFunc chooser;
     QTreeWidgetItem *root = chooser.tvClass->topLevelItem(0);
     ASSERT_NE(root, nullptr);

@@ -609,8 +609,25 @@ TEST(ReportTotals, SumAndAvgRoundNoAddend)
         EXPECT_NEAR(sheet.NumberRC(2, 2), c.value, c.value * 1e-9) << c.value << " x " << c.rows;
     }
     // Amounts are added exactly: no drift of the binary fraction, however many.
-    EXPECT_EQ(addAggregateValue(FormulaValue(0.1), FormulaValue(0.2)).toDouble(), 0.3);
-    EXPECT_EQ(addAggregateValue(FormulaValue(3 * 1.1), FormulaValue(0.7)).toDouble(), 4.0);
+    const struct
+    {
+        std::vector<double> addends;
+        double sum;
+    } exact[] = { { { 0.1, 0.2 }, 0.3 }, { { 3 * 1.1, 0.7 }, 4.0 } };
+    for (const auto &c : exact) {
+        FixtureRunner values({ Col{ QStringLiteral("Field0"), ResultColumnType::Other } });
+        for (const double v : c.addends)
+            values.rows.appendRow({ FormulaValue(v) });
+        TemplateBuilder t;
+        t.cell(2, 2, QStringLiteral("{[值]}"));
+        t.cell(3, 2, QStringLiteral("{SUM([值],,1)}"));
+        t.band(1, 1).band(2, 2, false).band(3, 3);
+        platform::TF1Book sheet;
+        TRepQuery oneValue = userreporttest::definitionWithOutputs({ QStringLiteral("值") });
+        TTSReport run(oneValue, values, t.build(), sheet);
+        ASSERT_TRUE(run.Generate()) << run.failure().toStdString();
+        EXPECT_EQ(sheet.NumberRC(2, 1), c.sum) << c.addends.front() << " + " << c.addends.back();
+    }
 }
 
 // SUM and AVG keep one exact sum, as SQL's total does: an addend that is no

@@ -40,14 +40,6 @@ bool isNothing(const FormulaValue &v)
 
 } // namespace
 
-FormulaValue addAggregateValue(const FormulaValue &sum, const FormulaValue &value)
-{
-    corelink::ExactSum s;
-    addTo(s, sum);
-    addTo(s, value);
-    return totalOf(s);
-}
-
 TKvBand::TKvBand(int kind, const QString &name)
     : Kind(kind)
     , Name(name)

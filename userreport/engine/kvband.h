@@ -110,8 +110,4 @@ struct TKvGroup
     FormulaValue PreviousValue;
 };
 
-// SUM and AVG add as SQL's exact total does (ExactSum): the result is the
-// double nearest the exact sum of the two.
-FormulaValue addAggregateValue(const FormulaValue &sum, const FormulaValue &value);
-
 } // namespace userreport

@@ -490,7 +490,7 @@ void TMainfrm::showBill()
             Table_FlatDBGrid->EnableControls();
         if (!m_saleGridFailed) {
             m_saleGridFailed = true;
-            posdata::PosMessageBox(posdata::IsLocalBookFull(e) ? posdata::kLocalBookFull
+            posdata::PosMessageBox(posdata::isLocalBookFull(e) ? posdata::kLocalBookFull
                                                                : QStringLiteral("销售明细不能写入本机数据库，屏幕上的明细可能不全：") + QString::fromUtf8(e.what()),
                                    Warning);
         }

@@ -513,7 +513,7 @@ SaveResult SaveBill(const OpenBill &bill, const BillIdentity &identity, const Bi
             store.local->Commit();
             saved = true;
         } catch (const platform::EDBEngineError &e) {
-            if (posdata::IsLocalBookFull(e))
+            if (posdata::isLocalBookFull(e))
                 posdata::PosMessageBox(posdata::kLocalBookFull, Error);
             else
                 corelink::EDBEngineErrorHandler(e, false);

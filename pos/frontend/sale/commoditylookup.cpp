@@ -173,7 +173,7 @@ bool FetchCommodity(const QString &code, TCommodityInfo &info, bool returnMode, 
         // the line amount stays the amount in the code.
         bill.dQuantity = qMax(FourDecimals(amount / p), 0.0001);
         const corelink::Currency inCode = corelink::Currency::fromDouble(amount);
-        p = PriceForLineAmount(bill.dQuantity, inCode).price.value_or(amount / bill.dQuantity);
+        p = priceForLineAmount(bill.dQuantity, inCode).price.value_or(amount / bill.dQuantity);
     }
     info.Price = p;
     info.UnitPrice = p * info.UnitRate;

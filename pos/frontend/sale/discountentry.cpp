@@ -117,7 +117,7 @@ bool DiscountEntry(SaleController &c, int mode)
     }
     if (lineAmount) {
         // The bill is saved with four-decimal prices: the amount due is what the saved lines give.
-        const LinePrice stored = PriceForLineAmount(l.UNITQTY, *lineAmount);
+        const LinePrice stored = priceForLineAmount(l.UNITQTY, *lineAmount);
         if (!stored.price) {
             posdata::PosMessageBox(kNoSuchPrice.arg(name, FormatMoney(Currency::fromDouble(value)), FormatMoney(stored.below + others),
                                        FormatMoney(stored.above + others)),

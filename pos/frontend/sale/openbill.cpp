@@ -25,7 +25,7 @@ double FourDecimals(double value)
     return std::round(value * 10000.0) / 10000.0;
 }
 
-LinePrice PriceForLineAmount(double qty, corelink::Currency amount)
+LinePrice priceForLineAmount(double qty, corelink::Currency amount)
 {
     LinePrice found;
     if (qty == 0)

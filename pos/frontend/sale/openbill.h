@@ -132,7 +132,7 @@ struct LinePrice
     corelink::Currency below;
     corelink::Currency above;
 };
-LinePrice PriceForLineAmount(double qty, corelink::Currency amount);
+LinePrice priceForLineAmount(double qty, corelink::Currency amount);
 
 // An amount as the window shows it: two decimals (rounded half away from
 // zero), right-aligned in width characters like "%8.2f".

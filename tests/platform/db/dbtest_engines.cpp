@@ -1,7 +1,5 @@
 #include "dbtest_engines.h"
 
-#include "platform/db/schemarunner.h"
-
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QDir>
@@ -27,7 +25,7 @@ std::string engineName(const testing::TestParamInfo<Engine> &info)
 
 Endpoint postgresEndpoint()
 {
-    return ServerResolver().resolve(qEnvironmentVariable("TAVOR_TEST_PG"));
+    return testsupport::testServer();
 }
 
 QString fixturesDir()
@@ -42,60 +40,36 @@ void EngineTest::SetUp()
 {
     // Unique per process and test, so parallel test processes never share a database.
     static QAtomicInteger<int> counter{0};
-    m_name = QStringLiteral("tavortest_%1_%2_%3")
-                 .arg(QCoreApplication::applicationPid())
-                 .arg(counter.fetchAndAddRelaxed(1))
-                 .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
-    if (GetParam() == Engine::SQLite) {
-        m_dir = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(m_dir->isValid());
-        m_endpoint.engine = Engine::SQLite;
-        m_endpoint.directory = m_dir->path();
-    } else {
-        m_endpoint = postgresEndpoint();
-    }
-    if (schemaName().isEmpty())
-        Database::createDatabase(m_endpoint, m_name);
-    else
-        SchemaRunner::createDatabase(m_endpoint, m_name, fixturesDir(), schemaName());
-    m_db = std::make_unique<Database>();
-    m_db->setEndpoint(m_endpoint);
-    m_db->Params().setValue(QStringLiteral("DATABASE NAME"), m_name);
-    m_db->Open();
+    const QString name = QStringLiteral("tavortest_%1_%2_%3")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(counter.fetchAndAddRelaxed(1))
+                             .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    m_book = std::make_unique<testsupport::ScratchBook>(GetParam(), name, fixturesDir(), schemaName());
 }
 
 void EngineTest::TearDown()
 {
-    m_db.reset();
-    if (!m_name.isEmpty() && GetParam() == Engine::PostgreSQL) {
-        try {
-            Database::dropDatabase(m_endpoint, m_name);
-        } catch (const std::exception &e) {
-            ADD_FAILURE() << "dropping the test database failed: " << e.what();
-        }
-    }
-    m_dir.reset();
+    if (!m_book)
+        return;
+    const QString failed = m_book->drop();
+    if (!failed.isEmpty())
+        ADD_FAILURE() << failed.toStdString();
+    m_book.reset();
 }
 
 std::unique_ptr<Database> EngineTest::openAnother(const QString &sessionName)
 {
-    auto other = std::make_unique<Database>();
-    if (!sessionName.isEmpty())
-        other->setDatabaseName(sessionName);
-    other->setEndpoint(m_endpoint);
-    other->Params().setValue(QStringLiteral("DATABASE NAME"), m_name);
-    other->Open();
-    return other;
+    return m_book->openAnother(sessionName);
 }
 
 void EngineTest::exec(const QString &sql, const BoundValues &params)
 {
-    m_db->execSQL(sql, params);
+    db().execSQL(sql, params);
 }
 
 QVariant EngineTest::scalar(const QString &sql, const BoundValues &params)
 {
-    QSqlQuery q = m_db->run(sql, params);
+    QSqlQuery q = db().run(sql, params);
     return q.next() ? q.value(0) : QVariant();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/db/database.h"
+#include "tests/support/scratchbook.h"
 
 #include <QString>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -30,9 +30,9 @@ protected:
     virtual QString schemaName() const { return QStringLiteral("testdb"); }
 
     bool isSQLite() const { return GetParam() == platform::Engine::SQLite; }
-    platform::Database &db() { return *m_db; }
-    const platform::Endpoint &endpoint() const { return m_endpoint; }
-    const QString &databaseName() const { return m_name; }
+    platform::Database &db() { return m_book->db(); }
+    const platform::Endpoint &endpoint() const { return m_book->endpoint(); }
+    const QString &databaseName() const { return m_book->name(); }
     // Another, independent connection to the same database (another user).
     std::unique_ptr<platform::Database> openAnother(const QString &sessionName = {});
     // Runs statements for test data.
@@ -40,10 +40,7 @@ protected:
     QVariant scalar(const QString &sql, const platform::BoundValues &params = {});
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    platform::Endpoint m_endpoint;
-    QString m_name;
-    std::unique_ptr<platform::Database> m_db;
+    std::unique_ptr<testsupport::ScratchBook> m_book;
 };
 
 } // namespace dbtest

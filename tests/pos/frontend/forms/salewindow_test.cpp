@@ -940,14 +940,18 @@ TEST_P(SaleWindowTest, ASaleStaysOnLineWhileAnotherHomeWithTheTillNumberSendsIts
     posfront::TMainfrm window;
     open(window);
     const int otherTill = posdata::ComputerNoInfo.ComputerNoID + 1;
+    // The tries: the first under the register's own code, then one per code drawn. Drawn past
+    // the server's largest code, the first draw is free of the bills sent before; one sent
+    // before each try takes the first drawn, and the second skips one.
     const struct
     {
         const char *what;
         int sentBefore;
         bool sendingMeanwhile;
+        int tries;
     } cases[] = {
-        { "sent before", 30, false },
-        { "sending while this one saves", 3, true },
+        { "sent before", 30, false, 2 },
+        { "sending while this one saves", 3, true, 3 },
     };
     int otherBills = 0;
     for (const auto &c : cases) {
@@ -965,7 +969,9 @@ TEST_P(SaleWindowTest, ASaleStaysOnLineWhileAnotherHomeWithTheTillNumberSendsIts
         };
         for (int i = 0; i < c.sentBefore; ++i)
             sendOne();
+        int tries = 0;
         window.controller().store.beforeServerAttempt = [&](int) {
+            ++tries;
             if (c.sendingMeanwhile)
                 sendOne();
         };
@@ -982,6 +988,9 @@ TEST_P(SaleWindowTest, ASaleStaysOnLineWhileAnotherHomeWithTheTillNumberSendsIts
         const QString savedCode = saved.value(0).toString();
         EXPECT_FALSE(saved.next()) << "one bill of this till";
         saved.finish();
+        // Saved under the first serial the other home had not sent, found by asking the server.
+        EXPECT_EQ(savedCode.toStdString(), withSerial(otherSerial).toStdString());
+        EXPECT_EQ(tries, c.tries);
         EXPECT_TRUE(posdata::bOnline) << boxes().join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(window.controller().bill.hasLines());
         EXPECT_FALSE(boxes().contains(QStringLiteral("主键、单号、编码相同！")));
