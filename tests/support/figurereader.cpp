@@ -44,7 +44,7 @@ std::vector<bool> resample(const QImage &image, const QRect &box)
 }
 
 // The glyphs of the strip, left to right, with the rules taken out. The strip is a line's
-// height, taller than the glyphs, so a glyph is never taken for a rule.
+// height, taller than the glyphs, so a glyph is never taken for a rule nor touches its edges.
 std::vector<Glyph> cutGlyphs(const QImage &source, const QRect &strip)
 {
     QImage image = source.copy(strip).convertToFormat(QImage::Format_RGB32);
@@ -92,7 +92,9 @@ std::vector<Glyph> cutGlyphs(const QImage &source, const QRect &strip)
                     bottom = std::max(bottom, y);
                 }
         const QRect box(QPoint(left, top), QPoint(x - 1, bottom));
-        glyphs.push_back({ box, resample(image, box) });
+        // What the strip's edges cut belongs to the lines above and below (a border's end).
+        if (top > 0 && bottom < image.height() - 1)
+            glyphs.push_back({ box, resample(image, box) });
     }
     return glyphs;
 }
@@ -151,15 +153,19 @@ QString readFigure(const QImage &picture, const QRect &strip, const QFont &font)
     if (glyphs.empty())
         return QString();
     // The line's digits are its tallest glyphs: they give the size and the baseline.
+    const auto stroke = [](const Glyph &g) { return g.box.width() * 6 < g.box.height(); }; // a border's
     int tallest = 0;
     for (const Glyph &g : glyphs)
-        tallest = std::max(tallest, g.box.height());
+        if (!stroke(g))
+            tallest = std::max(tallest, g.box.height());
     std::vector<int> heights, bottoms;
     for (const Glyph &g : glyphs)
-        if (g.box.height() * 4 >= tallest * 3) {
+        if (!stroke(g) && g.box.height() * 4 >= tallest * 3) {
             heights.push_back(g.box.height());
             bottoms.push_back(g.box.bottom() + 1);
         }
+    if (heights.empty())
+        return QString(glyphs.size(), u'?');
     std::sort(heights.begin(), heights.end());
     std::sort(bottoms.begin(), bottoms.end());
     const double height = heights[heights.size() / 2], baseline = bottoms[bottoms.size() / 2];
@@ -167,6 +173,9 @@ QString readFigure(const QImage &picture, const QRect &strip, const QFont &font)
     const std::vector<Shape> known = templates(font);
     QString text;
     for (const Glyph &g : glyphs) {
+        // A thin stroke taller than any figure character is a border that does not cross the strip.
+        if (g.box.height() > height * 1.3 && g.box.width() < height * 0.3)
+            continue;
         const Shape s = shapeOf(g, baseline, height);
         double best = 1e9;
         QChar read = u'?';
