@@ -520,7 +520,12 @@ TEST_P(DemoReportTest, EachLineTakesOneRowAndAReportTooLargeIsRefusedFirst)
             PrintReportToPdf(*dm, DemoReportName, april, pdf, c.sheetRows);
             ADD_FAILURE() << "printed into " << c.sheetRows << " rows: " << c.why;
         } catch (const platform::Exception &e) {
-            EXPECT_EQ(e.message(), reportTooLargeText(lines, c.sheetRows)) << c.why;
+            // Once, naming the rows the report needs beside the sheet's: more than it has.
+            const QRegularExpressionMatch needs = QRegularExpression(QStringLiteral("需要(\\d+)行")).match(e.message());
+            ASSERT_TRUE(needs.hasMatch()) << e.message().toStdString();
+            EXPECT_GT(needs.captured(1).toInt(), c.sheetRows) << c.why << ": " << e.message().toStdString();
+            EXPECT_LE(needs.captured(1).toInt(), rows + 3) << c.why << ": " << e.message().toStdString();
+            EXPECT_EQ(e.message(), reportTooLargeText(lines, needs.captured(1).toInt(), c.sheetRows)) << c.why;
             for (const QString &part : { QString::number(lines) + QStringLiteral("条记录"), QString::number(c.sheetRows) + QStringLiteral("行"),
                      QStringLiteral("缩小查询范围"), QStringLiteral("按单据汇总") })
                 EXPECT_TRUE(e.message().contains(part)) << e.message().toStdString();
