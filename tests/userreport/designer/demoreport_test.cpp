@@ -13,6 +13,7 @@
 #include "support/pdftext.h"
 #include "tests/userreport/reportdbfixture.h"
 #include "userreport/definitions/printstyledm.h"
+#include "userreport/definitions/printstyleworkbook.h"
 #include "userreport/definitions/reportstore.h"
 #include "userreport/engine/tsreport.h"
 #include "userreport/designer/frmdesignprintstyle.h"
@@ -459,6 +460,29 @@ TEST_P(DemoReportTest, PrintRefusalsNameTheirReason)
         EXPECT_FALSE(QFile::exists(pdf));
     }
     EXPECT_TRUE(answers.calls().isEmpty()) << "nothing is shown";
+}
+
+// A refusal reads once: the engine's own box ("could not create") is part of the reason already.
+TEST_P(DemoReportTest, ARefusalIsSaidOnce)
+{
+    loadDemoReport();
+    insertSales();
+    QByteArray old("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    old += QByteArray(504, '\0') + QByteArray("Sheet1\t{[单号]}\r\n");
+    exec(QStringLiteral("update MAKEREPORTSQL set ReportFile = :f where Query_Id = %1").arg(FirstQueryId),
+        { { QStringLiteral("f"), old } });
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("x.pdf"));
+    try {
+        PrintReportToPdf(*dm, DemoReportName,
+            { { QStringLiteral("开始日期"), QStringLiteral("4/1/2024") }, { QStringLiteral("结束日期"), QStringLiteral("4/15/2024") } },
+            pdf);
+        ADD_FAILURE() << "printed an old print style";
+    } catch (const platform::Exception &e) {
+        EXPECT_EQ(e.message().count(ReportFailedText), 1) << e.message().toStdString();
+        EXPECT_EQ(e.message().count(OldPrintStyleText), 1) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 // A month of bills too many for the sheet: each line takes one sheet row (the content
