@@ -13,6 +13,9 @@ namespace platform {
 namespace {
 
 constexpr double kPadTwips = 30; // inner margin left and right of a cell's text
+// A figure wider than its cell is drawn smaller down to this share of its size; narrower
+// than that it would not be read, and the cell shows the spreadsheet's "#" mark instead.
+constexpr double kMinFigureShrink = 2.0 / 3.0;
 
 QPen borderPen(const CellBorder &b, double scale, bool noColor)
 {
@@ -64,6 +67,22 @@ bool isEmptyCell(const Sheet &s, int row, int col)
 {
     const Cell *c = s.find(row, col);
     return !c || c->kind == CellKind::Empty;
+}
+
+// How a figure fits `width`: the factor it is drawn at, or 0 when it takes the "#" mark.
+double figureShrink(const QFontMetricsF &fm, const QString &text, double width)
+{
+    const double need = fm.horizontalAdvance(text);
+    if (need <= width)
+        return 1.0;
+    const double f = width / need;
+    return f >= kMinFigureShrink ? f : 0.0;
+}
+
+QString figureMark(const QFontMetricsF &fm, double width)
+{
+    const double w = std::max(1.0, fm.horizontalAdvance(u'#'));
+    return QString(std::max(1, int(width / w)), u'#');
 }
 
 } // namespace
@@ -212,19 +231,36 @@ void paintCells(QPainter &p, const Workbook &book, const Sheet &s, const QVector
                      : (h == F1HAlignCenter || h == F1HAlignCenterAcrossCells) ? Qt::AlignHCenter
                      : h == F1HAlignJustify ? Qt::AlignJustify
                                             : Qt::AlignLeft;
-            if (st.wordWrap)
+            // A number never breaks across lines and is never cut: it is drawn whole, smaller
+            // when need be, or marked.
+            const bool isFigure = cell->kind == CellKind::Number;
+            if (st.wordWrap && !isFigure)
                 flags |= Qt::TextWordWrap;
             QString text = v.text;
             const QRectF inner = box.adjusted(pad, pad / 2, -pad, -pad / 2);
+            const QFontMetricsF fm(font, p.device());
             if (v.fillPos >= 0) {
-                const QFontMetricsF fm(font, p.device());
                 const double fw = std::max(1.0, fm.horizontalAdvance(v.fillChar));
                 const int extra = int((inner.width() - fm.horizontalAdvance(text)) / fw);
                 text = v.filled(int(text.size()) + std::max(0, extra));
             }
+            double shrink = 1.0;
+            if (isFigure) {
+                shrink = figureShrink(fm, text, inner.width());
+                if (shrink == 0.0) {
+                    text = figureMark(fm, inner.width());
+                    shrink = 1.0;
+                }
+            }
             p.save();
             p.setClipRect(box, Qt::IntersectClip);
-            p.drawText(inner, flags, text);
+            if (shrink < 1.0) {
+                p.translate(inner.topLeft());
+                p.scale(shrink, shrink);
+                p.drawText(QRectF(0, 0, inner.width() / shrink, inner.height() / shrink), flags, text);
+            } else {
+                p.drawText(inner, flags, text);
+            }
             p.restore();
         }
     }

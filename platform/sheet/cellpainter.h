@@ -10,6 +10,7 @@ class QPainter;
 
 // Drawing cells, shared by the view and the printer: fills, grid lines, texts through their
 // number formats (overflowing into empty neighbours as the old sheet did) and borders.
+// A figure is drawn whole: smaller when its column is a little narrow, else as "###".
 // Geometry comes in device units, so the same code draws on screen and on paper.
 
 namespace platform {

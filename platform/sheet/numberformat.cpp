@@ -805,8 +805,8 @@ QString generalNumberText(double value)
             expDigits.remove(0, 1);
         return mant + u'E' + sign + expDigits;
     }
-    // Ten significant digits; money-sized values show every digit, to the 15 a double holds.
-    const int digits = a >= 1e11 ? 15 : 10;
+    // Every digit, to the 15 a double holds: a money column shows the cents of any amount.
+    constexpr int digits = 15;
     QString t = QString::number(value, 'f', std::max(0, digits - 1 - int(std::floor(std::log10(a)))));
     if (t.contains(u'.')) {
         while (t.endsWith(u'0'))

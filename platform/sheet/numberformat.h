@@ -35,7 +35,7 @@ double dateTimeToSerial(const QDateTime &value);
 double dateToSerial(const QDate &value);
 QDateTime serialToDateTime(double serial);
 
-// The "General" rendering of a number (at most 10 significant digits, exponent beyond).
+// The "General" rendering of a number (at most 15 significant digits, exponent beyond).
 QString generalNumberText(double value);
 
 } // namespace platform

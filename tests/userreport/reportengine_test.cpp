@@ -397,9 +397,11 @@ TEST_F(SalesReport, AResultTooLargeForTheSheetIsRefusedBeforeTheFill)
     answers.answerButton(platform::IDOK);
     EXPECT_FALSE(report->Generate());
     EXPECT_TRUE(report->refusedAsTooLarge());
-    EXPECT_EQ(report->failure(), reportTooLargeText(4, 5));
+    // Title, four lines and the summary: six rows beside the five the sheet has.
+    EXPECT_EQ(report->failure(), reportTooLargeText(4, 6, 5));
+    EXPECT_TRUE(report->failure().contains(QStringLiteral("至少需要6行"))) << report->failure().toStdString();
     ASSERT_EQ(answers.calls().size(), 1);
-    EXPECT_EQ(answers.calls()[0].text, reportTooLargeText(4, 5));
+    EXPECT_EQ(answers.calls()[0].text, reportTooLargeText(4, 6, 5));
     // Nothing was filled: the output sheet the template run adds is empty.
     ASSERT_EQ(output.NumSheets(), 2);
     output.SetSheet(2);

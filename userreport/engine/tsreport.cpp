@@ -65,11 +65,12 @@ bool valuesDiffer(const FormulaValue &a, const FormulaValue &b)
 
 } // namespace
 
-QString reportTooLargeText(int records, int sheetRows)
+QString reportTooLargeText(int records, qint64 neededRows, int sheetRows)
 {
-    return QStringLiteral("报表共有%1条记录，超出了表格最多能容纳的%2行，无法生成。"
+    return QStringLiteral("报表共有%1条记录，至少需要%2行，超出了表格最多能容纳的%3行，无法生成。"
                           "请缩小查询范围（如较短的日期区间），或改用按单据汇总的报表。")
         .arg(records)
+        .arg(neededRows)
         .arg(sheetRows);
 }
 
@@ -360,8 +361,14 @@ void TTSReport::evaluateAndOutput(TKvBand &band, int &row)
 {
     evaluate(band);
     // Group bands may still overrun a sheet the result's count fitted.
-    if (row - 1 + band.outputRows() > m_sheetRowLimit)
-        throw EReportTooLarge(reportTooLargeText(m_records, m_sheetRowLimit));
+    qint64 needed = qint64(row) - 1 + band.outputRows();
+    if (needed > m_sheetRowLimit) {
+        // What is still to come at the least: the other records' lines and the summary.
+        needed += qint64(std::max(0, m_records - m_masterData.RecordCount)) * m_masterData.outputRows();
+        if (&band != &m_summary && m_summary.Printable)
+            needed += m_summary.outputRows();
+        throw EReportTooLarge(reportTooLargeText(m_records, needed, m_sheetRowLimit));
+    }
     band.Output(m_book, row);
 }
 
@@ -382,7 +389,7 @@ void TTSReport::checkSheetFits()
             rows += g.Header->outputRows() + g.Footer->outputRows();
     }
     if (rows > m_sheetRowLimit)
-        throw EReportTooLarge(reportTooLargeText(records, m_sheetRowLimit));
+        throw EReportTooLarge(reportTooLargeText(records, rows, m_sheetRowLimit));
 }
 
 void TTSReport::finishSheet()

@@ -43,7 +43,9 @@ struct ReportTemplate
 inline const QString ReportFailedText = QStringLiteral("创建报表时出错,请检查你的报表格式");
 
 // A report whose rows the sheet cannot hold: what the user is told, before any row is filled.
-QString reportTooLargeText(int records, int sheetRows);
+// `neededRows` is what the report takes at the least (groups whose breaks are not yet known
+// count once), always more than `sheetRows`.
+QString reportTooLargeText(int records, qint64 neededRows, int sheetRows);
 
 // The window an engine run fills and then shows: the report viewer.
 class ReportWindow

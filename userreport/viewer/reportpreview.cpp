@@ -1,5 +1,7 @@
 #include "userreport/viewer/reportpreview.h"
 
+#include <algorithm>
+
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
 #include "platform/pdffile.h"
@@ -83,9 +85,10 @@ public:
 
 [[noreturn]] void failPrint(const QString &why, const KeptMessages &kept)
 {
+    // A box that only said part of the reason (the engine's "could not create" beside it) adds nothing.
     QStringList lines { why };
     for (const QString &text : kept.texts) {
-        if (!lines.contains(text))
+        if (std::none_of(lines.cbegin(), lines.cend(), [&text](const QString &line) { return line.contains(text); }))
             lines << text;
     }
     throw platform::Exception(lines.join(u'\n'));

@@ -6,6 +6,7 @@
 #include "components/widgets/grid/gxselection.h"
 
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QTimer>
@@ -430,6 +431,9 @@ protected:
     // as 0 and stores a hidden column as 0; the flat grid keeps 0 as a width.
     enum class IniWidthStyle { DataGrid, FlatGrid };
     void setIniWidthStyle(IniWidthStyle style) { m_iniWidthStyle = style; }
+    // Columns a subclass has squeezed to no width for the moment, by column index: the file
+    // keeps the width each had, so a width of 0 never comes back as a hidden column.
+    QHash<int, int> m_squeezedWidths;
 
     void DrawCell(QPainter &painter, int col, int row, const QRect &rect, TGridDrawState state) override;
     void Paint(QPainter &painter) override;

@@ -217,7 +217,7 @@ void TTsCustomDBGrid::writeGridIniWidths()
         // A column bound while the dataset was open keeps its name for the write after a close.
         if (!column->hasCachedField() && !column->GetField())
             continue;
-        int width = column->Width();
+        int width = m_squeezedWidths.value(column->Index(), column->Width());
         if (m_iniWidthStyle == IniWidthStyle::DataGrid && !column->Visible())
             width = 0;
         values.append({ column->FieldName(), width });

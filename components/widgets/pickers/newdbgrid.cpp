@@ -75,6 +75,7 @@ void TTSNewDBGrid::HideOneColum(int fieldIndex)
     if (fieldIndex < 0 || fieldIndex >= m_base.size() || m_base[fieldIndex] == 0)
         return;
     g_hiddenWidth = m_base[fieldIndex];
+    m_squeezedWidths.insert(fieldIndex, Columns()[fieldIndex]->Width());
     m_base[fieldIndex] = 0;
     ReCalGridSize();
 }
@@ -83,7 +84,11 @@ void TTSNewDBGrid::ShowOneColum(int fieldIndex)
 {
     if (fieldIndex < 0 || fieldIndex >= m_base.size() || m_base[fieldIndex] != 0)
         return;
-    m_base[fieldIndex] = g_hiddenWidth;
+    TGXColumn *column = Columns()[fieldIndex];
+    m_squeezedWidths.remove(fieldIndex);
+    // Nothing put aside in this run (a column stored hidden by an older run): its own width.
+    m_base[fieldIndex] = g_hiddenWidth > 0 ? g_hiddenWidth : column->Width() > 0 ? column->Width() : column->DefaultWidth();
+    column->setVisible(true);
     ReCalGridSize();
 }
 

@@ -1,5 +1,6 @@
 // Column widths in "GridIniFile.ini" and the layout records.
 #include "gridfixture.h"
+#include "components/widgets/pickers/newdbgrid.h"
 #include "platform/settings/inifile.h"
 #include "platform/settings/registry.h"
 
@@ -42,6 +43,36 @@ TEST_F(GridIniTest, DataGridWidthsAndHiddenColumnsComeBack)
     EXPECT_EQ(again.grid->ColumnByName(QStringLiteral("NAME"))->Width(), 123);
     EXPECT_FALSE(again.grid->ColumnByName(QStringLiteral("QTY"))->Visible());
     EXPECT_TRUE(again.grid->ColumnByName(QStringLiteral("ID"))->Visible());
+}
+
+// HideOneColum squeezes a column out for the moment: the file keeps the width it had, and a
+// column that an older run stored as hidden (width 0) is shown again by ShowOneColum.
+TEST_F(GridIniTest, ColumnSqueezedOutByTheNewGridComesBackAndShows)
+{
+    int nameWidth = 0;
+    {
+        GridForm<TTSNewDBGrid> f(5);
+        f.grid->ResetGridSize();
+        nameWidth = f.grid->Columns()[1]->Width();
+        ASSERT_GT(nameWidth, 0);
+        f.grid->HideOneColum(1);
+        ASSERT_EQ(f.grid->Columns()[1]->Width(), 0);
+    }
+    EXPECT_EQ(stored(QStringLiteral("NAME")), nameWidth);
+    {
+        GridForm<TTSNewDBGrid> again(5, QSize(400, 300), true);
+        again.grid->ResetGridSize();
+        EXPECT_TRUE(again.grid->Columns()[1]->Visible());
+        EXPECT_GT(again.grid->Columns()[1]->Width(), 0);
+    }
+    platform::IniFile(TTsCustomDBGrid::gridIniFileName()).WriteInteger(section(), QStringLiteral("NAME"), 0);
+    GridForm<TTSNewDBGrid> old(5, QSize(400, 300), true);
+    old.grid->ResetGridSize();
+    ASSERT_FALSE(old.grid->Columns()[1]->Visible());
+    old.grid->ShowOneColum(1);
+    EXPECT_TRUE(old.grid->Columns()[1]->Visible());
+    EXPECT_GT(old.grid->Columns()[1]->Width(), 0);
+    EXPECT_GT(old.grid->baseWidths()[1], 0);
 }
 
 TEST_F(GridIniTest, FlatGridKeepsZeroAsAWidth)

@@ -46,6 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Money-sized values show every digit; past the digits a double holds, the exponent.
         NumberCase{"General", 123456789012.0, "123456789012"}, NumberCase{"General", -123456789012.0, "-123456789012"},
         NumberCase{"General", 1234567890123.45, "1234567890123.45"},
+        // Below 1e11 too: every digit to the 15 a double holds, the float's noise beyond them dropped.
+        NumberCase{"General", 1234567890.12, "1234567890.12"}, NumberCase{"General", 123456789.45, "123456789.45"},
+        NumberCase{"General", -98765.4321, "-98765.4321"}, NumberCase{"General", 0.1 + 0.2, "0.3"},
+        NumberCase{"General", 1.0 / 3, "0.333333333333333"}, NumberCase{"General", 0.0000123456789012345, "0.0000123456789012345"},
         NumberCase{"General", 1e15, "1E+15"},
         NumberCase{"#0.0000", 1234.5678, "1234.5678"}, NumberCase{"#0.0000", -1234.5678, "-1234.5678"},
         NumberCase{"######0", 1234.5678, "1235"}, NumberCase{"######0", -1234.5678, "-1235"},

@@ -1,3 +1,4 @@
+#include "support/figurereader.h"
 #include "support/pdftext.h"
 #include "support/scrollbarparts.h"
 
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "platform/sheet/cellpainter.h"
 #include "platform/sheet/defaultfontdialog.h"
 #include "platform/sheet/f1bookproxy.h"
 #include "platform/sheet/formatcellsdialog.h"
@@ -110,6 +112,27 @@ TEST(SheetView, PaintsFillsGridAndFrozenColumns)
     EXPECT_GT(v->cellRect(4, 4).left(), v->cellRect(4, 1).right() - 2);
     if (!shotDir().isEmpty())
         proxy.grab().save(QDir(shotDir()).filePath("sheet-view-frozen.png"));
+}
+
+// The viewer's sheet on screen: a total a digit too wide for its column is read whole.
+TEST(SheetView, AFigureTooWideForItsColumnIsShownWhole)
+{
+    TF1BookProxy proxy;
+    proxy.resize(700, 300);
+    TF1Book &b = *proxy.book();
+    b.SetNumberRC(2, 2, -1234567.89);
+    b.SetSelection(2, 2, 2, 2);
+    b.SetNumberFormat("#,##0.00");
+    b.SetFontBold(true);
+    const CellStyle &style = b.workbook().styles.at(b.sheet().find(2, 2)->style);
+    b.SetColWidth(2, textWidthTwips(style, QStringLiteral("-1,234,567.89")) - 100);
+    b.SetViewScale(300); // glyphs big enough to read back
+    proxy.show();
+    const QImage shot = proxy.view()->viewport()->grab().toImage();
+    const QRect cell = proxy.view()->cellRect(2, 2);
+    ASSERT_FALSE(cell.isEmpty());
+    EXPECT_EQ(testsupport::readFigure(shot, cell.adjusted(1, 0, -1, 0), cellFont(style, 3.0 / 15)).toStdString(),
+        "-1,234,567.89");
 }
 
 TEST(SheetView, EveryRowHeadingShowsItsEdge)

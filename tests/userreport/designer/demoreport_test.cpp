@@ -6,9 +6,14 @@
 #include "platform/db/schemarunner.h"
 #include "platform/sheet/f1book.h"
 #include "platform/ui/dialoganswerer.h"
+#include "platform/sheet/cellentry.h"
+#include "platform/sheet/cellpainter.h"
+#include "support/figurereader.h"
+#include "support/pdfpicture.h"
 #include "support/pdftext.h"
 #include "tests/userreport/reportdbfixture.h"
 #include "userreport/definitions/printstyledm.h"
+#include "userreport/definitions/printstyleworkbook.h"
 #include "userreport/definitions/reportstore.h"
 #include "userreport/engine/tsreport.h"
 #include "userreport/designer/frmdesignprintstyle.h"
@@ -119,7 +124,9 @@ void designDemoStyle(TfrmDesignPrintStyle &w)
     w.NewLayout();
     // Fixed widths that fit a portrait page, so the stored sheet does not depend on the fonts at hand.
     b.SetColWidth(2, 300);
-    const int widths[] = { 2800, 2600, 900, 1100, 1300, 600 };
+    // The bill number heads its group (running over the empty cells beside it); the totals'
+    // column holds a supermarket's month, -999,999,999,999.99 in the summary's bold.
+    const int widths[] = { 1500, 2550, 900, 1350, 2500, 600 };
     for (int i = 0; i < 6; ++i)
         b.SetColWidth(3 + i, widths[i]);
     b.SetTextRC(3, 3,
@@ -329,6 +336,105 @@ TEST_P(DemoReportTest, ListedAndPrintedWithItsGroupsAndTotals)
     EXPECT_LT(first, printed.indexOf(QStringLiteral("天然矿泉水550ml"))) << printed.toStdString();
 }
 
+// Where the demo report's figure cells sit in its stored sheet, and their styles.
+struct FigureCells
+{
+    platform::TF1Book book;
+    QList<QPair<int, int>> at(const QString &formula) const
+    {
+        QList<QPair<int, int>> cells;
+        const platform::Sheet &sheet = book.sheet();
+        for (int r = 1; r <= sheet.lastRow(); ++r)
+            for (int c = 1; c <= sheet.lastCol(); ++c)
+                if (const platform::Cell *cell = sheet.find(r, c); cell && cell->text == formula)
+                    cells.append({ r, c });
+        return cells;
+    }
+    const platform::CellStyle &style(QPair<int, int> cell) const
+    {
+        return book.workbook().styles.at(book.sheet().find(cell.first, cell.second)->style);
+    }
+    // The figure as the cell's format shows it, in twips with the cell's padding.
+    int widthOf(QPair<int, int> cell, double value) const
+    {
+        platform::Cell number;
+        number.kind = platform::CellKind::Number;
+        number.number = value;
+        return platform::textWidthTwips(style(cell), platform::cellDisplay(number, style(cell)).text);
+    }
+};
+
+// A supermarket's month is a 12-digit sum: the totals' column holds it at its own (bold, larger)
+// font without drawing it smaller, and the unit price and line amounts hold 8 digits.
+TEST_P(DemoReportTest, MoneyColumnsHoldAMonthOfASupermarket)
+{
+    loadDemoReport();
+    FigureCells sheet;
+    sheet.book.LoadFromBytes(dm->reports().exportReport(FirstQueryId).workbook.value_or(QByteArray()));
+    const auto sums = sheet.at(QStringLiteral("{SUM([金额])}"));
+    ASSERT_EQ(sums.size(), 2) << "小计 and 合计";
+    for (const auto &cell : sums)
+        EXPECT_LE(sheet.widthOf(cell, -999999999999.99), sheet.book.ColWidth(cell.second)) << cell.first;
+    for (const QString &line : { QStringLiteral("{[金额]}"), QStringLiteral("{[单价]}") }) {
+        const auto cells = sheet.at(line);
+        ASSERT_EQ(cells.size(), 1) << line.toStdString();
+        EXPECT_LE(sheet.widthOf(cells[0], -99999999.99), sheet.book.ColWidth(cells[0].second)) << line.toStdString();
+    }
+}
+
+// The totals as a person reads them off the printed page: every digit and the sign, however
+// large; the PDF's text layer only says where 合计 sits.
+TEST_P(DemoReportTest, TotalsReadWholeOffThePrintedPage)
+{
+    loadDemoReport();
+    FigureCells sheet;
+    sheet.book.LoadFromBytes(dm->reports().exportReport(FirstQueryId).workbook.value_or(QByteArray()));
+    const auto sums = sheet.at(QStringLiteral("{SUM([金额])}"));
+    ASSERT_FALSE(sums.isEmpty());
+    constexpr int dpi = 300;
+    const QFont font = platform::cellFont(sheet.style(sums.back()), dpi / 1440.0);
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("合计.pdf"));
+    const struct
+    {
+        const char *price;
+        const char *total;
+    } cases[] = { { "1234567.89", "1,234,567.89" }, { "-123456.78", "-123,456.78" },
+        { "157741614493.02", "157,741,614,493.02" } };
+    int bill = 0;
+    for (const auto &c : cases) {
+        exec(QStringLiteral("delete from PosComputerBillDetail"));
+        exec(QStringLiteral("delete from PosComputerBill"));
+        const QString code = QStringLiteral("240415001010100%1").arg(++bill);
+        exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                            "returntag, amount) values (:c, 1, '2024-04-15 09:12:00.000', 1, 1, 1, 0)"),
+            { { QStringLiteral("c"), code } });
+        exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice, "
+                            "amount) values (:c, 1, 1, 1, %1, %1)")
+                 .arg(QString::fromUtf8(c.price)),
+            { { QStringLiteral("c"), code } });
+        QFile::remove(pdf);
+        ASSERT_EQ(PrintReportToPdf(*dm, DemoReportName,
+                      { { QStringLiteral("开始日期"), QStringLiteral("4/1/2024") }, { QStringLiteral("结束日期"), QStringLiteral("4/30/2024") } },
+                      pdf),
+            1);
+        const QImage page = testsupport::pdfPagePicture(pdf, 1, dpi);
+        ASSERT_FALSE(page.isNull());
+        int found = 0;
+        for (const testsupport::PdfWord &word : testsupport::pdfWords(pdf)) {
+            if (word.text != QStringLiteral("合计") && word.text != QStringLiteral("小计"))
+                continue;
+            ++found;
+            // The rest of the label's line, right of the label.
+            const double px = dpi / 72.0;
+            const QRect strip(QPoint(int(word.box.right() * px) + 2, int(word.box.top() * px)),
+                QPoint(page.width() - 1, int(word.box.bottom() * px)));
+            EXPECT_EQ(testsupport::readFigure(page, strip, font).toStdString(), c.total) << word.text.toStdString();
+        }
+        EXPECT_EQ(found, 2) << "小计 and 合计";
+    }
+}
+
 TEST_P(DemoReportTest, PrintRefusalsNameTheirReason)
 {
     loadDemoReport();
@@ -354,6 +460,29 @@ TEST_P(DemoReportTest, PrintRefusalsNameTheirReason)
         EXPECT_FALSE(QFile::exists(pdf));
     }
     EXPECT_TRUE(answers.calls().isEmpty()) << "nothing is shown";
+}
+
+// A refusal reads once: the engine's own box ("could not create") is part of the reason already.
+TEST_P(DemoReportTest, ARefusalIsSaidOnce)
+{
+    loadDemoReport();
+    insertSales();
+    QByteArray old("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    old += QByteArray(504, '\0') + QByteArray("Sheet1\t{[单号]}\r\n");
+    exec(QStringLiteral("update MAKEREPORTSQL set ReportFile = :f where Query_Id = %1").arg(FirstQueryId),
+        { { QStringLiteral("f"), old } });
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("x.pdf"));
+    try {
+        PrintReportToPdf(*dm, DemoReportName,
+            { { QStringLiteral("开始日期"), QStringLiteral("4/1/2024") }, { QStringLiteral("结束日期"), QStringLiteral("4/15/2024") } },
+            pdf);
+        ADD_FAILURE() << "printed an old print style";
+    } catch (const platform::Exception &e) {
+        EXPECT_EQ(e.message().count(ReportFailedText), 1) << e.message().toStdString();
+        EXPECT_EQ(e.message().count(OldPrintStyleText), 1) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 // A month of bills too many for the sheet: each line takes one sheet row (the content
@@ -415,7 +544,12 @@ TEST_P(DemoReportTest, EachLineTakesOneRowAndAReportTooLargeIsRefusedFirst)
             PrintReportToPdf(*dm, DemoReportName, april, pdf, c.sheetRows);
             ADD_FAILURE() << "printed into " << c.sheetRows << " rows: " << c.why;
         } catch (const platform::Exception &e) {
-            EXPECT_EQ(e.message(), reportTooLargeText(lines, c.sheetRows)) << c.why;
+            // Once, naming the rows the report needs beside the sheet's: more than it has.
+            const QRegularExpressionMatch needs = QRegularExpression(QStringLiteral("需要(\\d+)行")).match(e.message());
+            ASSERT_TRUE(needs.hasMatch()) << e.message().toStdString();
+            EXPECT_GT(needs.captured(1).toInt(), c.sheetRows) << c.why << ": " << e.message().toStdString();
+            EXPECT_LE(needs.captured(1).toInt(), rows + 3) << c.why << ": " << e.message().toStdString();
+            EXPECT_EQ(e.message(), reportTooLargeText(lines, needs.captured(1).toInt(), c.sheetRows)) << c.why;
             for (const QString &part : { QString::number(lines) + QStringLiteral("条记录"), QString::number(c.sheetRows) + QStringLiteral("行"),
                      QStringLiteral("缩小查询范围"), QStringLiteral("按单据汇总") })
                 EXPECT_TRUE(e.message().contains(part)) << e.message().toStdString();
