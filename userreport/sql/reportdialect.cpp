@@ -147,7 +147,7 @@ protected:
 
 // Where the operand after LIKE that starts at `i` ends: terms (texts, words,
 // calls, parenthesised groups) joined by the operators that bind tighter than LIKE.
-qsizetype likeOperandEnd(const QString &sql, qsizetype i)
+qsizetype likeOperandEnd(const QString &sql, qsizetype i, platform::Engine engine)
 {
     const qsizetype n = sql.size();
     const auto skipBlanks = [&](qsizetype k) {
@@ -158,7 +158,7 @@ qsizetype likeOperandEnd(const QString &sql, qsizetype i)
     const auto groupEnd = [&](qsizetype k) {
         int depth = 0;
         while (k < n) {
-            const qsizetype e = platform::sqlscan::tokenEnd(sql, k);
+            const qsizetype e = platform::sqlscan::tokenEnd(sql, k, engine);
             if (sql.at(k) == u'(')
                 ++depth;
             else if (sql.at(k) == u')' && --depth == 0)
@@ -179,7 +179,7 @@ qsizetype likeOperandEnd(const QString &sql, qsizetype i)
         if (sql.at(k) == u'(') {
             k = groupEnd(k);
         } else {
-            k = platform::sqlscan::tokenEnd(sql, k);
+            k = platform::sqlscan::tokenEnd(sql, k, engine);
             const qsizetype after = skipBlanks(k);
             if (after < n && sql.at(after) == u'(')
                 k = groupEnd(after);
@@ -187,7 +187,7 @@ qsizetype likeOperandEnd(const QString &sql, qsizetype i)
         const qsizetype op = skipBlanks(k);
         if (op >= n)
             return k;
-        const qsizetype opEnd = platform::sqlscan::tokenEnd(sql, op);
+        const qsizetype opEnd = platform::sqlscan::tokenEnd(sql, op, engine);
         const QStringView o = QStringView(sql).mid(op, opEnd - op);
         if (o != u"||" && o != u"+" && o != u"-" && o != u"*" && o != u"/" && o != u"%")
             return k;
@@ -300,19 +300,19 @@ public:
         const qsizetype n = sql.size();
         qsizetype i = 0;
         while (i < n) {
-            const qsizetype end = platform::sqlscan::tokenEnd(sql, i);
+            const qsizetype end = platform::sqlscan::tokenEnd(sql, i, platform::Engine::PostgreSQL);
             const QStringView token = QStringView(sql).mid(i, end - i);
             out += token;
             i = end;
             if (token.compare(QLatin1String("LIKE"), Qt::CaseInsensitive) != 0)
                 continue;
-            const qsizetype patternEnd = likeOperandEnd(sql, i);
+            const qsizetype patternEnd = likeOperandEnd(sql, i, platform::Engine::PostgreSQL);
             out += QStringView(sql).mid(i, patternEnd - i);
             i = patternEnd;
             qsizetype next = i;
             while (next < n && sql.at(next).isSpace())
                 ++next;
-            const qsizetype wordEnd = next < n ? platform::sqlscan::tokenEnd(sql, next) : n;
+            const qsizetype wordEnd = next < n ? platform::sqlscan::tokenEnd(sql, next, platform::Engine::PostgreSQL) : n;
             if (QStringView(sql).mid(next, wordEnd - next).compare(QLatin1String("ESCAPE"), Qt::CaseInsensitive) != 0)
                 out += QStringLiteral(" ESCAPE ''");
         }
