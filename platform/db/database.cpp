@@ -30,7 +30,6 @@
 
 namespace platform {
 
-using sqlscan::skipNonCode;
 
 namespace {
 
@@ -320,7 +319,7 @@ bool mayCallProcedure(const QString &sql)
     return false;
 }
 
-bool onlyBlanksAndComments(const QString &s)
+bool onlyBlanksAndComments(const QString &s, Engine engine)
 {
     int i = 0;
     while (i < s.size()) {
@@ -329,7 +328,7 @@ bool onlyBlanksAndComments(const QString &s)
             continue;
         }
         const bool comment = s.at(i) == QLatin1Char('-') || s.at(i) == QLatin1Char('/');
-        const int j = comment ? skipNonCode(s, i) : i;
+        const int j = comment ? sqlscan::skipNonCode(s, i, engine) : i;
         if (j == i)
             return false;
         i = j;
@@ -959,9 +958,9 @@ QVariant Database::bindableValue(Engine engine, const QVariant &value)
     }
 }
 
-QString Database::parseStatement(const QString &sql, QStringList *names)
+QString Database::parseStatement(const QString &sql, Engine engine, QStringList *names)
 {
-    return sqlscan::replaceMarkers(sql, skipNonCode, [names](const QString &name) {
+    return sqlscan::replaceMarkers(sql, engine, [names](const QString &name) {
         if (names)
             names->append(name);
         return QStringLiteral("?");
@@ -975,12 +974,13 @@ QStringList Database::splitScript(const QString &script, Engine engine)
     const int n = script.size();
     int i = 0;
     auto flush = [&] {
-        if (!onlyBlanksAndComments(current))
+        if (!onlyBlanksAndComments(current, engine))
             statements << current.trimmed();
         current.clear();
     };
     while (i < n) {
-        const int skipped = skipNonCode(script, i);
+        // A whole name at once: a '$' inside one opens no dollar quote.
+        const int skipped = std::max(sqlscan::skipNonCode(script, i, engine), sqlscan::wordEnd(script, i, engine));
         if (skipped != i) {
             current += QStringView(script).mid(i, skipped - i);
             i = skipped;
@@ -1006,7 +1006,7 @@ QSqlQuery Database::run(const QString &statement, const BoundValues &params) con
     const Engine eng = m_endpoint.engine;
     QString sql = statement;
     if (mayCallProcedure(statement)) {
-        if (const std::optional<ProcedureCall> call = ProcedureCall::parse(statement)) {
+        if (const std::optional<ProcedureCall> call = ProcedureCall::parse(statement, eng)) {
             // A procedure the program implements in C++ for this engine comes first.
             QSqlQuery rows(db);
             // Procedures get the database they may write to; running a statement is no change of it.
@@ -1021,7 +1021,7 @@ QSqlQuery Database::run(const QString &statement, const BoundValues &params) con
     }
     sql = dropOwnerPrefix(eng, sql);
     QStringList names;
-    const QString prepared = parseStatement(sql, &names);
+    const QString prepared = parseStatement(sql, eng, &names);
     // The driver's own prepared statements leave each value's type to the server's guess.
     if (eng == Engine::PostgreSQL && !names.isEmpty())
         return runPostgresStatement(*this, sql, params);
@@ -1126,7 +1126,7 @@ std::shared_ptr<Database::ThreadConnection::Prepared> Database::preparedStatemen
         st->busy = true;
         return st;
     }
-    const QString prepared = parseStatement(dropOwnerPrefix(m_endpoint.engine, sql), &st->names);
+    const QString prepared = parseStatement(dropOwnerPrefix(m_endpoint.engine, sql), m_endpoint.engine, &st->names);
     if (st->names.isEmpty())
         return nullptr;
     st->query = std::make_shared<QSqlQuery>(db);
@@ -1304,7 +1304,7 @@ void Database::execPipelined(const QList<QPair<QString, BoundValues>> &statement
 
 int Database::execSQL(const QString &sql, const BoundValues &params) const
 {
-    if (mayCallProcedure(sql) && ProcedureCall::parse(sql)) {
+    if (mayCallProcedure(sql) && ProcedureCall::parse(sql, m_endpoint.engine)) {
         QSqlQuery q = run(sql, params);
         return q.isActive() ? std::max(0, q.numRowsAffected()) : 0;
     }

@@ -169,9 +169,10 @@ public:
     // The value as the engine stores it: dates and times as text in the stored form. A text
     // holding a NUL character is refused (EDBEngineError) on both engines.
     static QVariant bindableValue(Engine engine, const QVariant &value);
-    // Replaces each `:name` marker (outside quotes and comments, not `::`) by `?`
-    // and lists the names in marker order; a name used twice is listed twice.
-    static QString parseStatement(const QString &sql, QStringList *names);
+    // Replaces each `:name` marker (outside quotes and comments as `engine` reads
+    // them, not `::`) by `?` and lists the names in marker order; a name used
+    // twice is listed twice.
+    static QString parseStatement(const QString &sql, Engine engine, QStringList *names);
     // Splits a script into statements at `;` outside quotes, comments, dollar
     // quotes and (SQLite) trigger bodies.
     static QStringList splitScript(const QString &script, Engine engine);

@@ -2,7 +2,6 @@
 
 #include "platform/db/postgreswire.h"
 #include "platform/db/sqlscan.h"
-#include "platform/db/statementscan.h"
 
 #include <QAtomicInteger>
 #include <QSqlRecord>
@@ -27,7 +26,7 @@ QByteArray newFormName()
 PostgresPrepared::PostgresPrepared(const QString &sql)
 {
     int number = 0;
-    m_text = sqlscan::replaceMarkers(sql, statementscan::skipPostgres, [&](const QString &name) {
+    m_text = sqlscan::replaceMarkers(sql, Engine::PostgreSQL, [&](const QString &name) {
         m_names << name;
         return QLatin1Char('$') + QString::number(++number);
     }).toUtf8();

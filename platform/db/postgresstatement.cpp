@@ -3,7 +3,6 @@
 #include "platform/db/postgreswire.h"
 #include "platform/db/procedurecall.h"
 #include "platform/db/sqlscan.h"
-#include "platform/db/statementscan.h"
 
 #include <algorithm>
 
@@ -39,7 +38,7 @@ QSqlQuery runPostgresStatement(const Database &db, const QString &statement, con
 
 QString postgresMarkers(const QString &sql, QStringList *names)
 {
-    return sqlscan::replaceMarkers(sql, statementscan::skipPostgres, [names](const QString &name) {
+    return sqlscan::replaceMarkers(sql, Engine::PostgreSQL, [names](const QString &name) {
         qsizetype number = -1;
         for (qsizetype k = 0; k < names->size(); ++k)
             if (names->at(k).compare(name, Qt::CaseInsensitive) == 0)

@@ -4,13 +4,14 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <climits>
 
 namespace platform {
 
 using sqlscan::isIdentChar;
 using sqlscan::isIdentStart;
-using sqlscan::skipNonCode;
+using Engine = EDBEngineError::Engine;
 
 namespace {
 
@@ -20,11 +21,12 @@ const QLatin1String kOwner("dbo.");
 class StatementScanner
 {
 public:
-    explicit StatementScanner(const QString &s)
+    StatementScanner(const QString &s, Engine engine)
         : m_s(s)
+        , m_engine(engine)
     {
     }
-    explicit StatementScanner(QString &&) = delete;
+    StatementScanner(QString &&, Engine) = delete;
 
     void skipBlanks()
     {
@@ -36,7 +38,7 @@ public:
             const QChar c = m_s.at(m_i);
             if (c != QLatin1Char('-') && c != QLatin1Char('/'))
                 return;
-            const int j = skipNonCode(m_s, m_i);
+            const int j = sqlscan::skipNonCode(m_s, m_i, m_engine);
             if (j == m_i)
                 return;
             m_i = j;
@@ -95,7 +97,7 @@ public:
         int depth = 0;
         int start = m_i;
         while (m_i < m_s.size()) {
-            const int j = skipNonCode(m_s, m_i);
+            const int j = sqlscan::skipNonCode(m_s, m_i, m_engine);
             if (j != m_i) {
                 m_i = j;
                 continue;
@@ -136,10 +138,11 @@ public:
 
 private:
     const QString &m_s;
+    const Engine m_engine;
     int m_i = 0;
 };
 
-ProcedureCall::Argument argument(const QString &written)
+ProcedureCall::Argument argument(const QString &written, Engine engine)
 {
     static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$)"));
     static const QRegularExpression marker(QStringLiteral(R"(^:([A-Za-z_][A-Za-z0-9_]*)$)"));
@@ -164,7 +167,7 @@ ProcedureCall::Argument argument(const QString &written)
     // 'text' or N'text', quotes doubled inside.
     const int q = t.startsWith(QLatin1String("N'"), Qt::CaseInsensitive) ? 1 : 0;
     if (t.size() >= q + 2 && t.at(q) == QLatin1Char('\'') && t.endsWith(QLatin1Char('\''))
-        && skipNonCode(t, q) == t.size()) {
+        && sqlscan::skipNonCode(t, q, engine) == t.size()) {
         a.value = t.mid(q + 1, t.size() - q - 2).replace(QLatin1String("''"), QLatin1String("'"));
         a.isLiteral = true;
     }
@@ -178,9 +181,9 @@ QString withoutOwner(const QString &name)
 
 } // namespace
 
-std::optional<ProcedureCall> ProcedureCall::parse(const QString &sql)
+std::optional<ProcedureCall> ProcedureCall::parse(const QString &sql, Engine engine)
 {
-    StatementScanner s(sql);
+    StatementScanner s(sql, engine);
     ProcedureCall call;
     std::optional<QStringList> texts;
     const QString first = s.word();
@@ -215,7 +218,7 @@ std::optional<ProcedureCall> ProcedureCall::parse(const QString &sql)
     for (const QString &t : std::as_const(*texts)) {
         if (t.trimmed().isEmpty())
             return std::nullopt;
-        call.arguments << argument(t);
+        call.arguments << argument(t, engine);
     }
     return call;
 }
@@ -237,7 +240,7 @@ QString dropOwnerPrefix(EDBEngineError::Engine engine, const QString &sql)
     const int n = sql.size();
     int i = 0;
     while (i < n) {
-        const int skipped = skipNonCode(sql, i);
+        const int skipped = sqlscan::skipNonCode(sql, i, engine);
         if (skipped != i) {
             out += QStringView(sql).mid(i, skipped - i);
             i = skipped;
@@ -259,8 +262,10 @@ QString dropOwnerPrefix(EDBEngineError::Engine engine, const QString &sql)
                 continue;
             }
         }
-        out += sql.at(i);
-        ++i;
+        // A whole name at once: a '$' inside one opens no dollar quote.
+        const int next = std::max(i + 1, sqlscan::wordEnd(sql, i, engine));
+        out += QStringView(sql).mid(i, next - i);
+        i = next;
     }
     return out;
 }

@@ -27,8 +27,9 @@ struct ProcedureCall
     QString qualified;  // as written, owner prefix kept ("dbo.X")
     QList<Argument> arguments;
 
-    // The whole statement must be the call (a trailing ";" is allowed); null otherwise.
-    static std::optional<ProcedureCall> parse(const QString &sql);
+    // The whole statement must be the call (a trailing ";" is allowed), as `engine`
+    // reads its text; null otherwise.
+    static std::optional<ProcedureCall> parse(const QString &sql, EDBEngineError::Engine engine);
     // "select * from <name>(<arguments>)", the form an engine with SQL functions runs.
     QString selectStatement() const;
 };

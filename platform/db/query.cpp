@@ -257,9 +257,13 @@ void Query::setSQL(const QString &text)
 TParams &Query::Params()
 {
     const QString text = sqlText();
-    if (text != m_parsedSql) {
-        m_params.ParseSQL(text);
+    // Before a database is given, read as SQLite reads; giving one reads again.
+    const Database *db = database();
+    const Engine engine = db ? db->engine() : Engine::SQLite;
+    if (text != m_parsedSql || engine != m_parsedEngine) {
+        m_params.ParseSQL(text, engine);
         m_parsedSql = text;
+        m_parsedEngine = engine;
     }
     return m_params;
 }
@@ -440,7 +444,7 @@ const Query::BoundStatement &Query::boundStatement(BoundStatement &slot, const Q
     BoundStatement bound;
     bound.sql = sql;
     QStringList names;
-    Database::parseStatement(sql, &names);
+    Database::parseStatement(sql, requireDatabase().engine(), &names);
     for (const QString &name : std::as_const(names)) {
         const bool old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
         bound.fieldIndex.append(FieldByName(old ? name.mid(4) : name)->Index());

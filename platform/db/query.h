@@ -116,6 +116,7 @@ private:
     QString m_databaseName;
     QStringList m_sql;
     QString m_parsedSql;
+    Engine m_parsedEngine = Engine::SQLite;
     TParams m_params;
     int m_rowsAffected = 0;
     bool m_singleStatement = false;

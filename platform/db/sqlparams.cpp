@@ -85,10 +85,10 @@ TParam &TParams::CreateParam(TFieldType type, const QString &name, TParamType pa
     return m_items.last();
 }
 
-void TParams::ParseSQL(const QString &sql)
+void TParams::ParseSQL(const QString &sql, EDBEngineError::Engine engine)
 {
     QStringList names;
-    Database::parseStatement(sql, &names);
+    Database::parseStatement(sql, engine, &names);
     QList<TParam> items;
     for (const QString &n : names) {
         const bool seen = std::any_of(items.cbegin(), items.cend(), [&](const TParam &p) {

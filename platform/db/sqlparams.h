@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/engineerror.h"
 #include "platform/db/field.h"
 
 #include <QDateTime>
@@ -90,8 +91,9 @@ public:
     TParam &CreateParam(TFieldType type, const QString &name, TParamType paramType);
     void Clear() { m_items.clear(); }
 
-    // Rebuilds the list from a statement; parameters that stay keep their values.
-    void ParseSQL(const QString &sql);
+    // Rebuilds the list from a statement as `engine` reads it; parameters that
+    // stay keep their values.
+    void ParseSQL(const QString &sql, EDBEngineError::Engine engine);
 
 private:
     QList<TParam> m_items;

@@ -1,6 +1,7 @@
 #include "corelink/bookindexes.h"
 #include "schemadb.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 using namespace corelink;
@@ -42,6 +43,33 @@ TEST_P(BookIndexesTest, ANewBookHasEveryLaterIndexAndNeedsNothing)
     const BookUpgrade done = bringBookUpToDate(db());
     EXPECT_TRUE(done.created.isEmpty()) << qPrintable(done.created.join(u','));
     EXPECT_TRUE(done.failed.isEmpty()) << qPrintable(done.failed.join(u','));
+}
+
+// The list and the schema describe each later index alike: an older book brought up
+// to date holds the indexes a new book is made with, as the engine itself reads them.
+TEST_P(BookIndexesTest, TheListMakesEachIndexAsTheSchemaDoes)
+{
+    const auto describe = [this](const BookIndex &ix) {
+        if (db().engine() == platform::Engine::PostgreSQL)
+            return scalar(QStringLiteral("select indexdef from pg_indexes where schemaname = 'public' and indexname = lower(:n)"),
+                { { QStringLiteral("n"), ix.name } }).toString();
+        // SQLite keeps the statement as written: compare it without case, blanks or IF NOT EXISTS.
+        QString sql = scalar(QStringLiteral("select sql from sqlite_master where type = 'index' and lower(name) = lower(:n)"),
+            { { QStringLiteral("n"), ix.name } }).toString().toLower();
+        sql.remove(QStringLiteral("if not exists"));
+        sql.remove(QRegularExpression(QStringLiteral("\\s")));
+        return sql;
+    };
+    QStringList made;
+    for (const BookIndex &ix : laterBookIndexes())
+        made << describe(ix);
+    makeOlder();
+    ASSERT_TRUE(bringBookUpToDate(db()).failed.isEmpty());
+    QStringList brought;
+    for (const BookIndex &ix : laterBookIndexes())
+        brought << describe(ix);
+    EXPECT_EQ(brought, made);
+    EXPECT_FALSE(made.contains(QString()));
 }
 
 TEST_P(BookIndexesTest, AnOlderBookGetsEveryIndexItLacksOnce)

@@ -244,6 +244,12 @@ TEST(ReportDialectTest, LikeGetsAnEscapeOnlyWhereItIsCode)
             "select 1 where n like $1 ESCAPE '' and m like 'x' escape '!'" },
         { "select 1 -- like\nwhere \"like\" like 'like'", "select 1 -- like\nwhere \"like\" like 'like' ESCAPE ''" },
         { "select 1 where n::text like upper(m) || '%'", "select 1 where n::text like upper(m) || '%' ESCAPE ''" },
+        // Read as PostgreSQL reads them: a backslash-escaped literal, nested comments, a tag with a digit.
+        { "select 1 where a like E'it\\'s'", "select 1 where a like E'it\\'s' ESCAPE ''" },
+        { "select 1 /* a /* like */ b like c */ where a like 'x'",
+            "select 1 /* a /* like */ b like c */ where a like 'x' ESCAPE ''" },
+        { "select $a1$ like x $a1$ where a like 'x'", "select $a1$ like x $a1$ where a like 'x' ESCAPE ''" },
+        { "select 1 where t.a like s.b || 'x'", "select 1 where t.a like s.b || 'x' ESCAPE ''" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(pg.finishStatement(QString::fromUtf8(c.sql)).toStdString(), c.finished) << c.sql;

@@ -158,6 +158,9 @@ protected:
     virtual QString datePartOf(DatePart part, const QString &date) const = 0;
 };
 
+// The helpers below read statements the PostgreSQL dialect finishes.
+constexpr platform::Engine kEngine = platform::Engine::PostgreSQL;
+
 qsizetype skipBlanks(const QString &sql, qsizetype k)
 {
     while (k < sql.size() && sql.at(k).isSpace())
@@ -171,7 +174,7 @@ qsizetype groupEnd(const QString &sql, qsizetype k)
     const qsizetype n = sql.size();
     int depth = 0;
     while (k < n) {
-        const qsizetype e = platform::sqlscan::tokenEnd(sql, k);
+        const qsizetype e = platform::sqlscan::tokenEnd(sql, k, kEngine);
         if (sql.at(k) == u'(')
             ++depth;
         else if (sql.at(k) == u')' && --depth == 0)
@@ -193,7 +196,7 @@ qsizetype termEnd(const QString &sql, qsizetype i)
         return n;
     if (sql.at(k) == u'(')
         return groupEnd(sql, k);
-    k = platform::sqlscan::tokenEnd(sql, k);
+    k = platform::sqlscan::tokenEnd(sql, k, kEngine);
     const qsizetype after = skipBlanks(sql, k);
     if (after < n && sql.at(after) == u'(')
         return groupEnd(sql, after);
@@ -210,7 +213,7 @@ qsizetype likeOperandEnd(const QString &sql, qsizetype i)
         const qsizetype op = skipBlanks(sql, k);
         if (op >= n)
             return k;
-        const qsizetype opEnd = platform::sqlscan::tokenEnd(sql, op);
+        const qsizetype opEnd = platform::sqlscan::tokenEnd(sql, op, kEngine);
         const QStringView o = QStringView(sql).mid(op, opEnd - op);
         if (o != u"||" && o != u"+" && o != u"-" && o != u"*" && o != u"/" && o != u"%")
             return k;
@@ -341,7 +344,7 @@ public:
         const qsizetype n = sql.size();
         qsizetype i = 0;
         while (i < n) {
-            const qsizetype end = platform::sqlscan::tokenEnd(sql, i);
+            const qsizetype end = platform::sqlscan::tokenEnd(sql, i, kEngine);
             const QStringView token = QStringView(sql).mid(i, end - i);
             out += token;
             i = end;
@@ -360,7 +363,7 @@ public:
             out += finishStatement(sql.mid(i, patternEnd - i));
             i = patternEnd;
             const qsizetype next = skipBlanks(sql, i);
-            const qsizetype wordEnd = next < n ? platform::sqlscan::tokenEnd(sql, next) : n;
+            const qsizetype wordEnd = next < n ? platform::sqlscan::tokenEnd(sql, next, kEngine) : n;
             if (QStringView(sql).mid(next, wordEnd - next).compare(QLatin1String("ESCAPE"), Qt::CaseInsensitive) != 0)
                 out += QStringLiteral(" ESCAPE ''");
         }

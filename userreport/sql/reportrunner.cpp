@@ -3,7 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/singlestatement.h"
-#include "platform/db/statementscan.h"
+#include "platform/db/sqlscan.h"
 #include "platform/exception.h"
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/reportfunctions.h"
@@ -63,7 +63,7 @@ const ReportDialect &ReportStatementRunner::dialect() const
 void ReportStatementRunner::refuseSeparators(const QString &sql, platform::Engine engine)
 {
     // Only an early message: the statement goes to the engine so that it accepts one.
-    if (platform::statementscan::separatorIndex(sql, engine) >= 0)
+    if (platform::sqlscan::separatorIndex(sql, engine) >= 0)
         throw platform::Exception(QStringLiteral("查询语句中不能包含分号(;)"));
 }
 

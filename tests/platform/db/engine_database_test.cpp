@@ -418,9 +418,35 @@ TEST(SqlText, MarkersOutsideQuotesCommentsAndCasts)
         {"select 'it''s :q' from T", "select 'it''s :q' from T", {}},
     };
     for (const auto &c : cases) {
-        QStringList names;
-        EXPECT_EQ(Database::parseStatement(c.sql, &names), c.prepared);
-        EXPECT_EQ(names, c.names) << c.sql;
+        for (const Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
+            QStringList names;
+            EXPECT_EQ(Database::parseStatement(c.sql, engine, &names), c.prepared);
+            EXPECT_EQ(names, c.names) << c.sql;
+        }
+    }
+}
+
+// Each engine's own reading of its texts: what is text to one is code to the other.
+TEST(SqlText, MarkersAsEachEngineReadsTheText)
+{
+    const struct
+    {
+        const char *sql;
+        QStringList sqlite;
+        QStringList postgres;
+    } cases[] = {
+        // To SQLite the backslash is a character: the literal ends there and a new one opens after :x.
+        {"select E'it\\'s :x' from T where a = :a", {"x"}, {"a"}},
+        {"select $t1$ :x $t1$ from T where a = :a", {"x", "a"}, {"a"}},
+        {"select 1 /* /* */ :x */ from T where a = :a", {"x", "a"}, {"a"}},
+        {"select [a :x] from T where a = :a", {"a"}, {"x", "a"}},
+    };
+    for (const auto &c : cases) {
+        QStringList sqlite, postgres;
+        Database::parseStatement(QString::fromUtf8(c.sql), Engine::SQLite, &sqlite);
+        Database::parseStatement(QString::fromUtf8(c.sql), Engine::PostgreSQL, &postgres);
+        EXPECT_EQ(sqlite, c.sqlite) << c.sql;
+        EXPECT_EQ(postgres, c.postgres) << c.sql;
     }
 }
 
@@ -430,8 +456,9 @@ TEST(SqlText, ScriptsSplitAtStatementEnds)
                            "-- a comment; with a semicolon\n"
                            "create trigger T after insert on A begin update A set x = 'a;b'; end;\n"
                            "create function f() returns int as $$ select 1; $$ language sql;\n";
+    // Dollar quotes are PostgreSQL's: to SQLite the ';' between them ends a statement.
     const QStringList sqlite = Database::splitScript(script, Engine::SQLite);
-    ASSERT_EQ(sqlite.size(), 3);
+    ASSERT_EQ(sqlite.size(), 4);
     EXPECT_TRUE(sqlite[1].endsWith("end"));
     const QStringList pg = Database::splitScript(script, Engine::PostgreSQL);
     ASSERT_GE(pg.size(), 3);

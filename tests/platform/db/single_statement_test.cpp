@@ -2,7 +2,7 @@
 
 #include "platform/db/query.h"
 #include "platform/db/singlestatement.h"
-#include "platform/db/statementscan.h"
+#include "platform/db/sqlscan.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -62,8 +62,8 @@ TEST(StatementScan, SeparatorsAsEachEngineReadsThem)
     };
     for (const Case &c : cases) {
         const QString sql = QString::fromUtf8(c.sql);
-        EXPECT_EQ(statementscan::separatorIndex(sql, Engine::PostgreSQL) >= 0, c.postgres) << "PostgreSQL: " << c.sql;
-        EXPECT_EQ(statementscan::separatorIndex(sql, Engine::SQLite) >= 0, c.sqlite) << "SQLite: " << c.sql;
+        EXPECT_EQ(sqlscan::separatorIndex(sql, Engine::PostgreSQL) >= 0, c.postgres) << "PostgreSQL: " << c.sql;
+        EXPECT_EQ(sqlscan::separatorIndex(sql, Engine::SQLite) >= 0, c.sqlite) << "SQLite: " << c.sql;
     }
 }
 
