@@ -265,10 +265,10 @@ TEST_P(ReportEngineDataTest, NullNumbersReachFormulasAsNull)
     // AVG divides by the rows of its band, COUNT counts them.
     EXPECT_EQ(lines,
         (QStringList{ QStringLiteral("T"), QString(), QStringLiteral("1|1.00|2"), QStringLiteral("3|3.00|6"),
-            QStringLiteral("小计A|4|1.333333333|1|3|3"), QStringLiteral("2|2.00|4"), QStringLiteral("5|5.00|10"), QString(),
-            QStringLiteral("小计B|7|2.333333333|2|5|3"), QString(), QString(), QStringLiteral("小计C|0|0|||2"),
+            QStringLiteral("小计A|4|1.33333333333333|1|3|3"), QStringLiteral("2|2.00|4"), QStringLiteral("5|5.00|10"), QString(),
+            QStringLiteral("小计B|7|2.33333333333333|2|5|3"), QString(), QString(), QStringLiteral("小计C|0|0|||2"),
             QStringLiteral("-5|-5.00|-10"), QString(), QStringLiteral("-2.5|-2.50|-5"),
-            QStringLiteral("小计D|-7.5|-2.5|-5|-2.5|3"), QStringLiteral("合计|3.5|0.3181818182|-5|5|11") }));
+            QStringLiteral("小计D|-7.5|-2.5|-5|-2.5|3"), QStringLiteral("合计|3.5|0.318181818181818|-5|5|11") }));
     // The NULL row's cells are empty, not a number shown blank.
     EXPECT_EQ(out.TypeRC(2, 1), out.TypeRC(1, 5));
     EXPECT_EQ(out.TypeRC(2, 3), out.TypeRC(1, 5));

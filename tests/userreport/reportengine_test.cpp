@@ -709,7 +709,7 @@ TEST(ReportTotals, NothingCountsAsNothingAndNoNumberFailsItsCells)
     ASSERT_TRUE(run.Generate()) << run.failure().toStdString();
     EXPECT_EQ(shown(sheet),
         (QStringList{ QStringLiteral("T"), QStringLiteral("小计A|8|2|3|5|4"), QStringLiteral("小计B|0|0|||2"),
-            QStringLiteral("小计C|4|1.333333333|1.5|2.5|3"),
+            QStringLiteral("小计C|4|1.33333333333333|1.5|2.5|3"),
             QStringLiteral("小计D|发生错误|发生错误|发生错误|发生错误|2"),
             QStringLiteral("合计|发生错误|发生错误|发生错误|发生错误|11") }));
 }
