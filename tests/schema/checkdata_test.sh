@@ -19,7 +19,7 @@ sqlite3 -bail shop.sqlite "INSERT INTO PosComputerBill (bilLevelCode, ComputerNo
 
 # FILE, exit code, a line the output must hold.
 cases=(
-    "other.sqlite|1|FAIL: [other.sqlite] holds no bill table"
+    "other.sqlite|1|FAIL: no file holds a bill table"
     "view.sqlite|1|FAIL: [view.sqlite] PosComputerBill is a view, not a bill table: not checked"
     "-cmd|0|passed, 0 failed"
     "shop.sqlite|1|first by bilLevelCode: \\x1b[2J2405\\n01 '2024/05/01'"
