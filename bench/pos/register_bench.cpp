@@ -178,7 +178,7 @@ void BM_KeyPressToController(benchmark::State &state)
     posfront::LocalKeyTable table(posdata::dbLocalAlias());
     keyPresses(state, table);
 }
-BENCHMARK(BM_KeyPressToController)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyPressToController)->Unit(benchmark::kMicrosecond)->Apply(benchsupport::twoPassesWhenSmoke);
 
 class MemoryKeys : public posfront::KeyTable
 {
@@ -191,7 +191,7 @@ void BM_KeyPressToController_TableInMemory(benchmark::State &state)
     MemoryKeys table;
     keyPresses(state, table);
 }
-BENCHMARK(BM_KeyPressToController_TableInMemory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyPressToController_TableInMemory)->Unit(benchmark::kMicrosecond)->Apply(benchsupport::twoPassesWhenSmoke);
 
 } // namespace
 

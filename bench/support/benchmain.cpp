@@ -18,7 +18,8 @@ namespace benchsupport {
 
 namespace {
 
-// Shows the runs as the chosen display reporter does, counting those that failed.
+// Shows the runs as the chosen display reporter does, counting those that failed (and in
+// the smoke run those that made fewer passes than it takes).
 class ErrorCounter : public benchmark::BenchmarkReporter
 {
 public:
@@ -34,6 +35,12 @@ public:
                 ++errors;
                 std::fprintf(stderr, "bench: %s failed: %s\n", run.benchmark_name().c_str(),
                              run.error_message.c_str());
+            } else if (smoke() && run.run_type == Run::RT_Iteration && run.iterations < SmokePasses) {
+                ++errors;
+                std::fprintf(stderr,
+                             "bench: %s made %lld pass(es) in the smoke run, not %d: give it "
+                             "Iterations(benchsupport::iterations(n)) or Apply(benchsupport::twoPassesWhenSmoke)\n",
+                             run.benchmark_name().c_str(), static_cast<long long>(run.iterations), SmokePasses);
             }
         }
         m_shown->ReportRuns(runs);
@@ -63,7 +70,7 @@ int main(int argc, char **argv)
     answers.setAutoConfirm(true);
     platform::DialogAnswererGuard guard(&answers);
 
-    // A smoke run only shows that each benchmark still runs: one short pass of each.
+    // A smoke run only shows that each benchmark still runs: short passes, two of each.
     std::vector<char *> args(argv, argv + argc);
     char shortPass[] = "--benchmark_min_time=0.001";
     if (benchsupport::smoke())

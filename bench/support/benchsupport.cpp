@@ -16,7 +16,13 @@ bool smoke()
 
 int iterations(int n)
 {
-    return smoke() ? 1 : n;
+    return smoke() ? SmokePasses : n;
+}
+
+void twoPassesWhenSmoke(benchmark::internal::Benchmark *b)
+{
+    if (smoke())
+        b->Iterations(SmokePasses);
 }
 
 int scaled(int n)

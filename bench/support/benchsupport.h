@@ -14,13 +14,23 @@
 
 namespace benchsupport {
 
-// True in the smoke run ctest makes (TAVOR_BENCH_SMOKE set): one short pass that only
-// shows each benchmark still runs.
+// True in the smoke run ctest makes (TAVOR_BENCH_SMOKE set): two short passes that only
+// show each benchmark still runs, and that a later pass does the work the first did (a pass
+// that leaves what the next one meets behind shows only in the second). A benchmark that
+// makes fewer passes there fails.
 bool smoke();
 
-// A fixed iteration count, one in the smoke run:
+// A fixed iteration count, two in the smoke run:
 //   BENCHMARK(BM_X)->Iterations(benchsupport::iterations(3));
 int iterations(int n);
+
+// For a benchmark without a fixed count: two passes in the smoke run (the minimum time
+// alone stops after one slow pass), as many as the minimum time takes otherwise:
+//   BENCHMARK(BM_X)->Apply(benchsupport::engines)->Apply(benchsupport::twoPassesWhenSmoke);
+void twoPassesWhenSmoke(benchmark::internal::Benchmark *b);
+
+// Passes the smoke run takes of every benchmark.
+constexpr int SmokePasses = 2;
 
 // A fixture size: n in a measured run, a hundredth of it (at least 100) in the smoke run,
 // so the smoke run of a debug build with sanitizers stays short:

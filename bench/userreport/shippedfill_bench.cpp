@@ -91,7 +91,7 @@ std::vector<MemoryResultCursor::Column> columnsOf(const TRepQuery &definition)
     return columns;
 }
 
-// What a row of the sheet shows, left to right: its texts, and its numbers in hundredths ("#350").
+// What a row of the sheet shows, left to right: its texts, and its numbers in ten-thousandths ("#35000").
 QStringList shownRow(const TF1Book &book, int row, int lastCol)
 {
     QStringList shown;
@@ -100,7 +100,7 @@ QStringList shownRow(const TF1Book &book, int row, int lastCol)
         bool number = false;
         QString(text).remove(u',').toDouble(&number);
         if (number)
-            shown << QStringLiteral("#%1").arg(std::llround(book.NumberRC(row, c) * 100));
+            shown << QStringLiteral("#%1").arg(std::llround(book.NumberRC(row, c) * 10000));
         else if (!text.isEmpty())
             shown << text;
     }
@@ -115,7 +115,7 @@ bool showsEveryLine(const TF1Book &book, bool fromEngine, QString *wrong)
 {
     const int lastRow = book.LastRow();
     const int lastCol = book.LastCol();
-    const auto cents = [](qint64 v) { return QStringLiteral("#%1").arg(v); };
+    const auto cents = [](qint64 v) { return QStringLiteral("#%1").arg(v * 100); };
     std::vector<QStringList> expected;
     qint64 total = 0;
     for (int bill = 0; bill * kLinesPerBill < kLines; ++bill) {
@@ -281,7 +281,7 @@ void BM_ShippedLayoutFill(benchmark::State &state)
 // In the child only the child's benchmark exists.
 const bool registered = [] {
     if (std::getenv(ChildVariable)) {
-        benchmark::RegisterBenchmark("BM_ShippedFillChild", BM_ShippedFillChild)->Iterations(1);
+        benchmark::RegisterBenchmark("BM_ShippedFillChild", BM_ShippedFillChild)->Iterations(benchsupport::iterations(1));
         return true;
     }
     benchmark::RegisterBenchmark("BM_ShippedLayoutRawFill", BM_ShippedLayoutRawFill)
