@@ -10,6 +10,7 @@
 #include "pos/data/posglobals.h"
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/rowcheck.h"
 #include "bench/support/temporarybook.h"
 #include "platform/db/database.h"
 #include "platform/db/serverresolver.h"
@@ -23,6 +24,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 using namespace platform;
@@ -50,7 +52,8 @@ struct Fixture
 
 benchsupport::PerEngine<Fixture> fixtures([](Engine engine) { return std::make_unique<Fixture>(engine); });
 
-// `commodities` commodities of `unitsPerCommodity` units each, made by the engine itself.
+// `commodities` commodities of `unitsPerCommodity` units each, made by the engine itself:
+// prices of four decimals, names outside GBK, empty, NULL and code-like texts.
 void fillCatalogue(Database &book, qint64 commodities, int unitsPerCommodity)
 {
     const QString numbers = QStringLiteral("with recursive c(n) as (select 1 union all select n + 1 from c where n < :last) ");
@@ -60,17 +63,20 @@ void fillCatalogue(Database &book, qint64 commodities, int unitsPerCommodity)
     book.execSQL(QStringLiteral("insert into Commodity (CommodityID, Code, Abbreviation, Name, Kind, Closed, "
                                 "CostMeansTypeID, Factory, Spec, StorePlace, PYASSIST) ")
                      + numbers
-                     + QStringLiteral("select n, 'G' || (1000000 + n), '品' || n, '货品名称' || n, 3, 'F', 1, '本厂', "
-                                      "'500ml', 'A-1', 'KL' from c"),
+                     + QStringLiteral("select n, 'G' || (1000000 + n), '品' || n, '货品名称' || n || case when n % 7 = 0 "
+                                      "then '𠀋' else '' end, 3, 'F', 1, '本厂', case when n % 5 = 0 then null else "
+                                      "'500ml' end, 'A-1', 'KL' from c"),
                  {{QStringLiteral("last"), commodities}});
     // Unit n belongs to commodity (n - 1) / units + 1; the first of each is a bottle, the rest are cases of 12.
     book.execSQL(QStringLiteral("insert into CommodityUnit (UnitID, CommodityID, UnitName, SPrice, BarCode, Rate, "
                                 "WeightCode, VipPrice) ")
                      + numbers
                      + QStringLiteral("select n, (n - 1) / :units + 1, case when (n - 1) % :units = 0 then '瓶' else '箱' end, "
-                                      "case when (n - 1) % :units = 0 then 2.5 else 26.5 end, '69' || (100000000000 + n), "
-                                      "case when (n - 1) % :units = 0 then 1 else 12 end, null, "
-                                      "case when (n - 1) % :units = 0 then 2.3 else 24.3 end from c"),
+                                      "(case when (n - 1) % :units = 0 then 25000 else 265000 end + (n % 1000) * 137) / 10000.0, "
+                                      "'69' || (100000000000 + n), case when (n - 1) % :units = 0 then 1 else 12 end, "
+                                      "case n % 3 when 0 then null when 1 then '' else '0' || (n % 100) end, "
+                                      "(case when (n - 1) % :units = 0 then 23000 else 243000 end + (n % 997) * 61) / 10000.0 "
+                                      "from c"),
                  {{QStringLiteral("last"), commodities * unitsPerCommodity}, {QStringLiteral("units"), unitsPerCommodity}});
     book.Commit();
 }
@@ -82,21 +88,51 @@ int rowCount(Database &db, const char *table)
     return q.exec(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))) && q.next() ? q.value(0).toInt() : -1;
 }
 
-// Whether the local database holds the catalogue: its commodities and all their units, each
-// unit of its commodity at the prices and rate fillCatalogue gave it (summed here from those
-// figures, not read back from the book).
-bool catalogueArrived(Database &local, qint64 commodities, int unitsPerCommodity)
+using benchsupport::Expected;
+
+// Where the local database's catalogue differs from the one fillCatalogue wrote, every row
+// and column of it (made here from the same integers, not read from the book); empty when
+// it is the same.
+QString catalogueDiffers(Database &local, qint64 commodities, int unitsPerCommodity)
 {
-    const qint64 units = commodities * unitsPerCommodity;
-    const qint64 cases = units - commodities; // the units after the first of each commodity
-    const auto cents = [&](const char *expression) {
-        return benchsupport::sumCents(local, QLatin1String(expression), QStringLiteral("CommodityUnit"));
-    };
-    const QString ownCommodity = QStringLiteral("CommodityUnit where CommodityID = (UnitID - 1) / %1 + 1").arg(unitsPerCommodity);
-    return rowCount(local, "Commodity") == commodities && rowCount(local, "CommodityUnit") == units
-        && benchsupport::sumCents(local, QStringLiteral("1"), ownCommodity) == units * 100
-        && cents("SPrice") == commodities * 250 + cases * 2650 && cents("VipPrice") == commodities * 230 + cases * 2430
-        && cents("Rate") == (commodities + cases * 12) * 100;
+    std::vector<benchsupport::ExpectedRow> goods;
+    for (qint64 n = 1; n <= commodities; ++n)
+        goods.push_back({Expected::integer(n), Expected::text(QStringLiteral("G%1").arg(1000000 + n)),
+                         Expected::text(QStringLiteral("品%1").arg(n)),
+                         Expected::text(QStringLiteral("货品名称%1").arg(n) + (n % 7 == 0 ? QStringLiteral("𠀋") : QString())),
+                         Expected::integer(3), Expected::text(QStringLiteral("F")), Expected::integer(1),
+                         Expected::text(QStringLiteral("本厂")),
+                         n % 5 == 0 ? Expected::null() : Expected::text(QStringLiteral("500ml")),
+                         Expected::text(QStringLiteral("A-1")), Expected::text(QStringLiteral("KL"))});
+    QString wrong = benchsupport::rowsDiffer(local, QStringLiteral("select CommodityID, Code, Abbreviation, Name, Kind, Closed, "
+                                                                   "CostMeansTypeID, Factory, Spec, StorePlace, PYASSIST "
+                                                                   "from Commodity order by CommodityID"),
+                                             goods);
+    if (!wrong.isEmpty())
+        return QStringLiteral("Commodity: ") + wrong;
+    std::vector<benchsupport::ExpectedRow> units;
+    for (qint64 n = 1; n <= commodities * unitsPerCommodity; ++n) {
+        const bool bottle = (n - 1) % unitsPerCommodity == 0;
+        const Expected weightCode = n % 3 == 0 ? Expected::null()
+            : n % 3 == 1                       ? Expected::text(QString())
+                                               : Expected::text(QStringLiteral("0%1").arg(n % 100));
+        units.push_back({Expected::integer(n), Expected::integer((n - 1) / unitsPerCommodity + 1),
+                         Expected::text(bottle ? QStringLiteral("瓶") : QStringLiteral("箱")),
+                         Expected::decimal((bottle ? 25000 : 265000) + (n % 1000) * 137),
+                         Expected::text(QStringLiteral("69%1").arg(100000000000 + n)),
+                         Expected::decimal(bottle ? 10000 : 120000), weightCode,
+                         Expected::decimal((bottle ? 23000 : 243000) + (n % 997) * 61)});
+    }
+    wrong = benchsupport::rowsDiffer(local, QStringLiteral("select UnitID, CommodityID, UnitName, SPrice, BarCode, Rate, "
+                                                           "WeightCode, VipPrice from CommodityUnit order by UnitID"),
+                                     units);
+    return wrong.isEmpty() ? QString() : QStringLiteral("CommodityUnit: ") + wrong;
+}
+
+// Ends the benchmark with `wrong` as its error when it is not empty.
+bool agrees(benchmark::State &state, const QString &wrong)
+{
+    return benchsupport::did(state, wrong.isEmpty(), wrong.toUtf8().constData());
 }
 
 // The book's catalogue as a benchmark wants it, refilled when another left it otherwise.
@@ -121,9 +157,9 @@ void BM_DownloadBaseData(benchmark::State &state)
         if (!benchsupport::did(state, download.DownloadBaseData(false), "download failed"))
             break;
         state.PauseTiming();
-        const bool arrived = catalogueArrived(f.local.db(), kCommodities, kUnitsPerCommodity);
+        const QString wrong = catalogueDiffers(f.local.db(), kCommodities, kUnitsPerCommodity);
         state.ResumeTiming();
-        if (!benchsupport::did(state, arrived, "the local database does not hold every commodity and unit at its prices"))
+        if (!agrees(state, wrong))
             break;
     }
     state.SetItemsProcessed(state.iterations() * kCommodities * (1 + kUnitsPerCommodity));
@@ -166,6 +202,11 @@ void BM_PlainPreparedCopy(benchmark::State &state)
                 break;
         }
         local.commit();
+        state.PauseTiming();
+        const QString wrong = catalogueDiffers(f.local.db(), kCommodities, kUnitsPerCommodity);
+        state.ResumeTiming();
+        if (!agrees(state, wrong))
+            break;
     }
     state.SetItemsProcessed(state.iterations() * kCommodities * (1 + kUnitsPerCommodity));
 }
@@ -185,9 +226,11 @@ void BM_DownloadPeakMemory(benchmark::State &state)
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAVOR_BENCH_DOWNLOAD_INTO"),
-            QStringList({ QString::number(state.range(0)), f.book.endpoint().directory, f.book.name(), f.local.endpoint().directory })
+            QStringList({ QString::number(state.range(0)), f.book.endpoint().directory, f.book.name(),
+                          f.local.endpoint().directory, QString::number(rows / 2) })
                 .join(u'\n'));
         child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
             { QStringLiteral("--benchmark_filter=^BM_DownloadInOwnProcess(/|$)"), QStringLiteral("--benchmark_format=json") });
         const bool ran = child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
@@ -196,8 +239,7 @@ void BM_DownloadPeakMemory(benchmark::State &state)
         if (!benchsupport::did(state, ran && !run.isEmpty(), "the download process failed"))
             break;
         // The figure is the download's when the child downloaded the whole catalogue and held more for it.
-        const bool whole = run.value(QStringLiteral("commodities")).toDouble() == double(rows / 2)
-            && run.value(QStringLiteral("units")).toDouble() == double(rows / 2);
+        const bool whole = run.value(QStringLiteral("catalogue_right")).toDouble() == 1;
         const double childPeak = run.value(QStringLiteral("peak_MiB")).toDouble();
         if (!benchsupport::did(state, whole && childPeak > 0, "the download process did not download the catalogue"))
             break;
@@ -209,11 +251,13 @@ void BM_DownloadPeakMemory(benchmark::State &state)
 }
 
 // The download alone, in the process BM_DownloadPeakMemory starts: TAVOR_BENCH_DOWNLOAD_INTO
-// holds the engine (0, 1), the book's directory and name and the local database's directory.
+// holds the engine (0, 1), the book's directory and name, the local database's directory and
+// the catalogue's commodities (of one unit each).
 void BM_DownloadInOwnProcess(benchmark::State &state)
 {
     const QStringList where = qEnvironmentVariable("TAVOR_BENCH_DOWNLOAD_INTO").split(u'\n');
-    if (!benchsupport::did(state, where.size() == 4, "TAVOR_BENCH_DOWNLOAD_INTO is not engine, book directory, name, local directory"))
+    if (!benchsupport::did(state, where.size() == 5,
+                           "TAVOR_BENCH_DOWNLOAD_INTO is not engine, book directory, name, local directory, commodities"))
         return;
     Endpoint bookAt;
     if (where[0] == QStringLiteral("1"))
@@ -242,51 +286,143 @@ void BM_DownloadInOwnProcess(benchmark::State &state)
         peak = std::max(peak, benchsupport::peakResidentMiB() - before);
     }
     state.counters["peak_MiB"] = peak;
-    state.counters["commodities"] = rowCount(local, "Commodity");
-    state.counters["units"] = rowCount(local, "CommodityUnit");
+    const QString wrong = catalogueDiffers(local, where[4].toLongLong(), 1);
+    if (!wrong.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(wrong));
+    state.counters["catalogue_right"] = wrong.isEmpty() ? 1 : 0;
 }
 
 // Only in the process BM_DownloadPeakMemory starts.
 [[maybe_unused]] const auto *downloadInOwnProcess = qEnvironmentVariableIsEmpty("TAVOR_BENCH_DOWNLOAD_INTO")
     ? nullptr
-    : benchmark::RegisterBenchmark("BM_DownloadInOwnProcess", BM_DownloadInOwnProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
+    : benchmark::RegisterBenchmark("BM_DownloadInOwnProcess", BM_DownloadInOwnProcess)
+          ->Iterations(benchsupport::iterations(1))
+          ->Unit(benchmark::kMillisecond);
 
-// Line i of each off-line bill: one unit at its own price, in cents; the bill's amount is their sum.
-qint64 offlineLineCents(int i)
+// Off-line bill b (from 1), as a till keeps them: its code, identity, time (to the
+// millisecond), cashier, shift and member; line i (from 1) with its own commodity, unit,
+// quantity and four-decimal price; one payment of a type of its own.
+QString offlineCode(int b)
 {
-    return 150 + 45 * i;
+    return QStringLiteral("2401150100101001%1").arg(b, 4, 10, QLatin1Char('0'));
 }
 
-qint64 offlineBillCents()
+QDateTime offlineTime(int b)
 {
-    qint64 cents = 0;
+    return QDateTime(QDate(2026, 3, 9), QTime(9, 0)).addMSecs(qint64(b) * 61001);
+}
+
+int offlineCommodity(int b, int i)
+{
+    return (b * 7 + i) % 1000 + 1;
+}
+
+qint64 offlineQty(int b, int i)
+{
+    return 1 + (b + i) % 3;
+}
+
+// In ten-thousandths.
+qint64 offlinePrice(int b, int i)
+{
+    return 15000 + 4500 * i + (b % 10) * 13;
+}
+
+qint64 offlineAmount(int b)
+{
+    qint64 amount = 0;
     for (int i = 1; i <= kLinesPerBill; ++i)
-        cents += offlineLineCents(i);
-    return cents;
+        amount += offlineQty(b, i) * offlinePrice(b, i);
+    return amount;
+}
+
+int offlinePayType(int b)
+{
+    return 1 + b % 3;
+}
+
+QVariant offlineCard(int b)
+{
+    return offlinePayType(b) == 1 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("00%1").arg(b));
+}
+
+double tenThousandths(qint64 v)
+{
+    return double(v) / 10000;
 }
 
 void addOfflineBills(Database &local)
 {
     local.StartTransaction();
-    const QDateTime sold(QDate::currentDate(), QTime(9, 0));
     for (int b = 1; b <= kBills; ++b) {
-        const QString code = QStringLiteral("2401150100101001%1").arg(b, 4, 10, QLatin1Char('0'));
+        const QString code = offlineCode(b);
         local.execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, filialeid, StoreID, "
-                                     "billtime, OperatorID, classid, returntag, Discountount, amount, VIPID) values "
-                                     "(:c, 0, 1, 1, 1, :t, 1, 1, 1, 1, :a, 0)"),
-                      {{QStringLiteral("c"), code}, {QStringLiteral("t"), sold.addSecs(b)},
-                       {QStringLiteral("a"), double(offlineBillCents()) / 100}});
+                                     "billtime, OperatorID, classid, returntag, Discountount, amount, VIPID, BillUid) values "
+                                     "(:c, 0, 1, 1, 1, :t, :o, :k, 1, 1, :a, :v, :u)"),
+                      {{QStringLiteral("c"), code}, {QStringLiteral("t"), offlineTime(b)},
+                       {QStringLiteral("o"), 1 + b % 3}, {QStringLiteral("k"), 1 + b % 2},
+                       {QStringLiteral("a"), tenThousandths(offlineAmount(b))}, {QStringLiteral("v"), b % 5 == 0 ? b : 0},
+                       {QStringLiteral("u"), QStringLiteral("uid-%1").arg(b)}});
         for (int i = 1; i <= kLinesPerBill; ++i)
             local.execSQL(QStringLiteral("insert into PosComputerBillDetail (billid, bilLevelCode, itemno, Commodityid, "
                                          "UnitID, UnitQty, UnitPrice, amount, price, Discountount) values "
-                                         "(0, :c, :i, :i, :i, 1, :p, 1, :p, 1)"),
+                                         "(0, :c, :i, :g, :u, :q, :p, :q, :p, 1)"),
                           {{QStringLiteral("c"), code}, {QStringLiteral("i"), i},
-                           {QStringLiteral("p"), double(offlineLineCents(i)) / 100}});
-        local.execSQL(QStringLiteral("insert into MoneyDetail (billid, bilLevelCode, ItemNO, amount, Paytypeid) values "
-                                     "(0, :c, 1, :a, 1)"),
-                      {{QStringLiteral("c"), code}, {QStringLiteral("a"), double(offlineBillCents()) / 100}});
+                           {QStringLiteral("g"), offlineCommodity(b, i)}, {QStringLiteral("u"), 2 * offlineCommodity(b, i)},
+                           {QStringLiteral("q"), double(offlineQty(b, i))},
+                           {QStringLiteral("p"), tenThousandths(offlinePrice(b, i))}});
+        local.execSQL(QStringLiteral("insert into MoneyDetail (billid, bilLevelCode, ItemNO, amount, Paytypeid, card) values "
+                                     "(0, :c, 1, :a, :t, :k)"),
+                      {{QStringLiteral("c"), code}, {QStringLiteral("a"), tenThousandths(offlineAmount(b))},
+                       {QStringLiteral("t"), offlinePayType(b)}, {QStringLiteral("k"), offlineCard(b)}});
     }
     local.Commit();
+}
+
+constexpr int kUploadFiliale = 3;
+constexpr int kUploadStore = 2;
+
+// Where the book's bills, lines and payments differ from the off-line bills, every row and
+// column of them; empty when they are the same.
+QString uploadDiffers(Database &book)
+{
+    std::vector<benchsupport::ExpectedRow> bills, lines, payments;
+    for (int b = 1; b <= kBills; ++b) {
+        const Expected code = Expected::text(offlineCode(b));
+        bills.push_back({code, Expected::integer(0), Expected::integer(1), Expected::integer(kUploadFiliale),
+                         Expected::integer(kUploadStore), Expected::dateTime(offlineTime(b)), Expected::integer(1 + b % 3),
+                         Expected::integer(1 + b % 2), Expected::integer(1), Expected::decimal(10000),
+                         Expected::decimal(offlineAmount(b)), Expected::integer(b % 5 == 0 ? b : 0),
+                         Expected::text(QStringLiteral("F")), Expected::text(QStringLiteral("uid-%1").arg(b))});
+        for (int i = 1; i <= kLinesPerBill; ++i)
+            lines.push_back({code, Expected::integer(i), Expected::integer(offlineCommodity(b, i)),
+                             Expected::integer(2 * offlineCommodity(b, i)), Expected::decimal(offlineQty(b, i) * 10000),
+                             Expected::decimal(offlinePrice(b, i)), Expected::decimal(offlineQty(b, i) * 10000),
+                             Expected::decimal(offlinePrice(b, i)), Expected::decimal(10000), Expected::null()});
+        payments.push_back({code, Expected::integer(1), Expected::decimal(offlineAmount(b)),
+                            Expected::integer(offlinePayType(b)),
+                            offlinePayType(b) == 1 ? Expected::null() : Expected::text(offlineCard(b).toString())});
+    }
+    const struct
+    {
+        const char *table;
+        const char *select;
+        const std::vector<benchsupport::ExpectedRow> &rows;
+    } tables[] = {
+        {"PosComputerBill", "select bilLevelCode, billid, ComputerNoid, filialeid, StoreID, billtime, OperatorID, classid, returntag, "
+         "Discountount, amount, VIPID, flag, BillUid from PosComputerBill order by bilLevelCode",
+         bills},
+        {"PosComputerBillDetail", "select bilLevelCode, itemno, Commodityid, UnitID, UnitQty, UnitPrice, amount, price, Discountount, BatchCode "
+         "from PosComputerBillDetail order by bilLevelCode, itemno",
+         lines},
+        {"MoneyDetail", "select bilLevelCode, ItemNO, amount, Paytypeid, card from MoneyDetail order by bilLevelCode, ItemNO", payments},
+    };
+    for (const auto &t : tables) {
+        const QString wrong = benchsupport::rowsDiffer(book, QLatin1String(t.select), t.rows);
+        if (!wrong.isEmpty())
+            return QLatin1String(t.table) + QStringLiteral(": ") + wrong;
+    }
+    return {};
 }
 
 void BM_UploadLocalData(benchmark::State &state)
@@ -299,26 +435,19 @@ void BM_UploadLocalData(benchmark::State &state)
         addOfflineBills(f.local.db());
         state.ResumeTiming();
         posdata::TBillUpload upload(f.book.db(), f.local.db());
-        upload.FilialeID = 1;
-        upload.StoreID = 1;
+        upload.FilialeID = kUploadFiliale;
+        upload.StoreID = kUploadStore;
         upload.LockAccountBook = [] { return true; };
         if (!benchsupport::did(state, upload.UploadLocalData() && upload.billsSent() == kBills, "upload failed"))
             break;
         state.PauseTiming();
-        // Every bill, line and payment is on the server at its amount, and none is left on the register.
-        const auto count = rowCount;
-        const auto cents = [&](const char *expression, const char *table) {
-            return benchsupport::sumCents(f.book.db(), QLatin1String(expression), QLatin1String(table));
-        };
-        const qint64 all = kBills * offlineBillCents();
-        const bool arrived = count(f.book.db(), "PosComputerBill") == kBills
-            && count(f.book.db(), "PosComputerBillDetail") == kBills * kLinesPerBill
-            && count(f.book.db(), "MoneyDetail") == kBills && count(f.local.db(), "PosComputerBill") == 0
-            && count(f.local.db(), "PosComputerBillDetail") == 0 && cents("amount", "PosComputerBill") == all
-            && cents("UnitQty * UnitPrice", "PosComputerBillDetail") == all
-            && cents("amount * price", "PosComputerBillDetail") == all && cents("amount", "MoneyDetail") == all;
+        // Every bill, line and payment is on the server as the till had it, and none is left on the register.
+        QString wrong = uploadDiffers(f.book.db());
+        for (const char *table : {"PosComputerBill", "PosComputerBillDetail", "MoneyDetail"})
+            if (wrong.isEmpty() && rowCount(f.local.db(), table) != 0)
+                wrong = QStringLiteral("the register still holds rows of ") + QLatin1String(table);
         state.ResumeTiming();
-        if (!benchsupport::did(state, arrived, "the server does not hold every bill, line and payment once at its amount"))
+        if (!agrees(state, wrong))
             break;
     }
     state.counters["bills"] = kBills;
