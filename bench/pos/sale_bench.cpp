@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include "bench/support/benchsupport.h"
+#include "bench/support/rowcheck.h"
 #include "bench/support/temporarybook.h"
 
 #include <benchmark/benchmark.h>
@@ -137,6 +138,7 @@ void scanToLine(benchmark::State &state, bool queryOnly)
     std::uniform_int_distribution<int> pick(1, kCommodities);
     std::vector<double> us;
     QElapsedTimer clock;
+    qint64 dueCents = 0; // the bill's amount due, summed here from the catalogue's prices
     for (auto _ : state) {
         const int picked = pick(random);
         const QString code = commodityCode(picked);
@@ -153,17 +155,21 @@ void scanToLine(benchmark::State &state, bool queryOnly)
             const double before = had ? had->UNITQTY : 0;
             const double units = scannedUnits(controller.bill);
             controller.EnterCommodity(code);
-            // One more unit, on the line of the very code scanned, at its catalogue price.
+            // One more unit, on the line of the very code scanned, at its catalogue price, and
+            // the amount due grown by that price.
             const posfront::SaleLine *line = lineOf(controller.bill, code);
+            dueCents += catalogueCents(picked);
             const bool added = line && line->UNITQTY == before + 1 && scannedUnits(controller.bill) == units + 1
-                && std::llround(line->UNITPRICE * 100) == catalogueCents(picked);
-            if (!benchsupport::did(state, added, "a scan did not add the scanned commodity at its price"))
+                && std::llround(line->UNITPRICE * 100) == catalogueCents(picked)
+                && controller.bill.dAmountDue == corelink::Currency::fromRaw(dueCents * 100);
+            if (!benchsupport::did(state, added, "a scan did not add the scanned commodity at its price to the amount due"))
                 break;
         }
         us.push_back(double(clock.nsecsElapsed()) / 1000.0);
         if (controller.bill.lines.size() >= 90) {
             state.PauseTiming();
             controller.bill.reset();
+            dueCents = 0;
             state.ResumeTiming();
         }
     }
@@ -184,10 +190,87 @@ void BM_ScanToLine(benchmark::State &state)
 BENCHMARK(BM_CatalogueQuery)->Apply(enginesAndStatistics)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(3000));
 BENCHMARK(BM_ScanToLine)->Apply(enginesAndStatistics)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(3000));
 
-// The price of line i of the saved bill in cents: each line its own.
+// Line i (from 1) of the saved bill: its own commodity, unit, quantity, price (in cents) and
+// batch code (code-like: leading zeros). Every line has one: a line without is written NULL on
+// SQLite but '' on PostgreSQL (the sale binds an empty text), so the two books differ there.
+constexpr int kSavedLines = 20;
+
+int savedCommodity(int i)
+{
+    return 100 + 3 * i;
+}
+
+int savedUnit(int i)
+{
+    return 1000 + 7 * i;
+}
+
+int savedQty(int i)
+{
+    return 1 + i % 3;
+}
+
 qint64 linePriceCents(int i)
 {
     return 125 + 35 * i;
+}
+
+QString savedBatch(int i)
+{
+    return QStringLiteral("0%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+// Bill `serial` of the run: a time of its own, to the millisecond.
+QDateTime savedTime(int serial)
+{
+    return QDateTime(QDate(2026, 3, 9), QTime(10, 0)).addMSecs(qint64(serial) * 1001);
+}
+
+// Paid by card; the rest by cheque (a cash payment has no card, written NULL on SQLite and ''
+// on PostgreSQL, as a line without a batch code).
+constexpr qint64 kCardCents = 1000;
+
+using benchsupport::Expected;
+
+// Where the book's copy of the bill saved under `who` differs from the bill, every column
+// of its row, its lines and its payments (made here from the integers above); empty when
+// it is the same.
+QString savedBillDiffers(const platform::Database &book, const posfront::BillIdentity &who, const QString &uid, int serial,
+                         qint64 billCents)
+{
+    const platform::BoundValues code { { QStringLiteral("c"), who.billCode } };
+    const Expected billCode = Expected::text(who.billCode);
+    QString wrong = benchsupport::rowsDiffer(book,
+        QStringLiteral("select bilLevelCode, billid, ComputerNoid, StoreID, filialeid, billtime, OperatorID, classid, "
+                       "returntag, Discountount, amount, VIPID, BillUid from PosComputerBill where bilLevelCode = :c"),
+        { { billCode, Expected::integer(0), Expected::integer(who.computerNoId), Expected::integer(who.storeId),
+            Expected::integer(who.filialeId), Expected::dateTime(savedTime(serial)), Expected::integer(who.operatorId),
+            Expected::integer(who.classId), Expected::integer(1), Expected::decimal(10000), Expected::decimal(billCents * 100),
+            Expected::integer(0), Expected::text(uid) } },
+        code);
+    if (!wrong.isEmpty())
+        return QStringLiteral("PosComputerBill: ") + wrong;
+    std::vector<benchsupport::ExpectedRow> lines;
+    for (int i = 1; i <= kSavedLines; ++i)
+        lines.push_back({ billCode, Expected::integer(i), Expected::integer(savedCommodity(i)), Expected::integer(savedUnit(i)),
+            Expected::decimal(savedQty(i) * 10000), Expected::decimal(linePriceCents(i) * 100),
+            Expected::decimal(savedQty(i) * 10000), Expected::decimal(linePriceCents(i) * 100), Expected::decimal(10000),
+            Expected::text(savedBatch(i)) });
+    wrong = benchsupport::rowsDiffer(book,
+        QStringLiteral("select bilLevelCode, itemno, Commodityid, UnitID, UnitQty, UnitPrice, amount, price, Discountount, "
+                       "BatchCode from PosComputerBillDetail where bilLevelCode = :c order by itemno"),
+        lines, code);
+    if (!wrong.isEmpty())
+        return QStringLiteral("PosComputerBillDetail: ") + wrong;
+    wrong = benchsupport::rowsDiffer(book,
+        QStringLiteral("select bilLevelCode, ItemNO, amount, Paytypeid, card from MoneyDetail where bilLevelCode = :c "
+                       "order by ItemNO"),
+        { { billCode, Expected::integer(1), Expected::decimal((billCents - kCardCents) * 100), Expected::integer(posfront::ptCheque),
+              Expected::text(QStringLiteral("000731")) },
+            { billCode, Expected::integer(2), Expected::decimal(kCardCents * 100), Expected::integer(posfront::ptCreditCard),
+                Expected::text(QStringLiteral("6222020000000042")) } },
+        code);
+    return wrong.isEmpty() ? QString() : QStringLiteral("MoneyDetail: ") + wrong;
 }
 
 void BM_SaveBill20Lines(benchmark::State &state)
@@ -199,34 +282,39 @@ void BM_SaveBill20Lines(benchmark::State &state)
     const auto local = saleDatabase(engine, posdata::dbLocalAlias(), QStringLiteral("tavorpos"));
     posdata::bOnline = true;
     posfront::OpenBill bill;
-    bill.dtBillTime = QDateTime::currentDateTime();
-    for (int i = 1; i <= 20; ++i) {
+    qint64 billCents = 0; // the bill's amount, summed here from the prices
+    for (int i = 1; i <= kSavedLines; ++i) {
         posfront::SaleLine l;
         l.SEQU = i;
-        l.COMMODITYID = i;
-        l.UNITID = i;
-        l.UNITQTY = 2;
+        l.COMMODITYID = savedCommodity(i);
+        l.UNITID = savedUnit(i);
+        l.UNITQTY = savedQty(i);
         l.UNITPRICE = double(linePriceCents(i)) / 100;
-        l.QUANTITY = 2;
+        l.QUANTITY = l.UNITQTY;
         l.SPRICE = l.UNITPRICE;
+        l.BATCHCODE = savedBatch(i);
         bill.lines.push_back(l);
         bill.dAmountDue += l.MoneySum();
+        billCents += savedQty(i) * linePriceCents(i);
     }
-    bill.payments.push_back({ 1, posfront::ptCash, QString(), bill.dAmountDue, 0 });
-    qint64 billCents = 0; // the bill's amount, summed here from the prices
-    for (int i = 1; i <= 20; ++i)
-        billCents += 2 * linePriceCents(i);
+    bill.payments.push_back({ 1, posfront::ptCheque, QStringLiteral("000731"),
+        bill.dAmountDue - corelink::Currency::fromRaw(kCardCents * 100), 0 });
+    bill.payments.push_back({ 2, posfront::ptCreditCard, QStringLiteral("6222020000000042"),
+        corelink::Currency::fromRaw(kCardCents * 100), 0 });
     posfront::BillStore store;
     store.server = &server->db();
     store.local = &local->db();
-    posfront::BillIdentity who { QString(), 1, 1, 1, 1, 1, 0 };
+    posfront::BillIdentity who { QString(), 2, 3, 4, 5, 6, 0 };
     std::vector<double> us;
     QElapsedTimer clock;
     int serial = 0;
     for (auto _ : state) {
+        // A bill of its own each pass: its code, identity and time.
         ++serial;
         who.serial = serial % 9999 + 1;
         who.billCode = QStringLiteral("B%1").arg(serial, 19, 10, QLatin1Char('0'));
+        bill.billUid = posdata::newBillUid();
+        bill.dtBillTime = savedTime(serial);
         clock.start();
         const posfront::SaveResult saved = posfront::SaveBill(bill, who, store, false);
         us.push_back(double(clock.nsecsElapsed()) / 1000.0);
@@ -234,21 +322,10 @@ void BM_SaveBill20Lines(benchmark::State &state)
         if (!benchsupport::did(state, saved == posfront::SaveResult::Saved && posdata::bOnline,
                 "the bill was not saved on the account book"))
             break;
-        // The book holds the bill once, its amount, its 20 lines at their prices and its payment.
         state.PauseTiming();
-        const platform::Database &book = server->db();
-        const platform::BoundValues code { { QStringLiteral("c"), who.billCode } };
-        const auto cents = [&](const char *expression, const char *table) {
-            return benchsupport::sumCents(book, QLatin1String(expression),
-                                          QLatin1String(table) + QStringLiteral(" where bilLevelCode = :c"), code);
-        };
-        const bool held = cents("amount", "PosComputerBill") == billCents
-            && cents("UnitQty * UnitPrice", "PosComputerBillDetail") == billCents
-            && cents("amount * price", "PosComputerBillDetail") == billCents
-            && cents("1", "PosComputerBillDetail") == 20 * 100 // 20 lines (1.00 a row)
-            && cents("amount", "MoneyDetail") == billCents;
+        const QString wrong = savedBillDiffers(server->db(), who, bill.billUid, serial, billCents);
         state.ResumeTiming();
-        if (!benchsupport::did(state, held, "the account book does not hold the bill with its 20 lines and payment at their prices"))
+        if (!benchsupport::did(state, wrong.isEmpty(), wrong.toUtf8().constData()))
             break;
     }
     report(state, us);
