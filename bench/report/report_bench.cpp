@@ -31,6 +31,23 @@ QString groupName(int group)
     return QStringLiteral("组%1").arg(group, 2, 10, QLatin1Char('0'));
 }
 
+// Row i: its quantity, and its price and amount in ten-thousandths (four decimals, never on
+// a half cent: 37 × 1..7 never ends in 50).
+qint64 qtyOf(int i)
+{
+    return 1 + i % 7;
+}
+
+qint64 priceOf(int i)
+{
+    return 2500 * (1 + i % 40) + 37 * (i % 3);
+}
+
+qint64 amountOf(int i)
+{
+    return qtyOf(i) * priceOf(i);
+}
+
 // Row i: 商品i in group i % groups, so every group's rows are spread over the whole dataset.
 struct GroupedReport
 {
@@ -46,11 +63,9 @@ struct GroupedReport
         rows.addField(QStringLiteral("UNITPRICE"), platform::ftFloat);
         rows.addField(QStringLiteral("MoneySum"), platform::ftFloat);
         rows.CreateDataSet();
-        for (int i = 0; i < count; ++i) {
-            const double qty = 1 + i % 7;
-            const double price = 0.25 * (1 + i % 40);
-            rows.AppendRecord({ groupName(i % groups), QStringLiteral("商品%1").arg(i), qty, price, qty * price });
-        }
+        for (int i = 0; i < count; ++i)
+            rows.AppendRecord({ groupName(i % groups), QStringLiteral("商品%1").arg(i), double(qtyOf(i)),
+                                double(priceOf(i)) / 10000, double(amountOf(i)) / 10000 });
         rows.First();
 
         LayoutBuilder b(794, 1123, 38, 2100, 2970); // A4 at 96 dpi
@@ -75,27 +90,63 @@ struct GroupedReport
     }
 };
 
-// The amount of row i in cents.
-qint64 rowCents(int i)
-{
-    return qint64(1 + i % 7) * 25 * (1 + i % 40);
-}
-
 QString centsText(qint64 cents)
 {
     return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
 }
 
-// Whether the prepared pages print every row once, under the header of its own group (in
-// the order the groups first appear, each group's rows in dataset order), each group's
-// subtotal and the total of all rows.
+// A positive amount of ten-thousandths to the cent, as a computed cell shows it; on a half
+// cent (a sum of many rows may end there) the sum of doubles may fall either side.
+QStringList centsTexts(qint64 tenThousandths)
+{
+    if (tenThousandths % 100 == 50)
+        return { centsText(tenThousandths / 100), centsText(tenThousandths / 100 + 1) };
+    return { centsText((tenThousandths + 50) / 100) };
+}
+
+// A number of ten-thousandths as a field without a format shows it: its decimals without
+// trailing zeros.
+QString generalText(qint64 tenThousandths)
+{
+    QString text = QStringLiteral("%1.%2").arg(tenThousandths / 10000).arg(tenThousandths % 10000, 4, 10, QLatin1Char('0'));
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+// The line of row i, every cell: its name, quantity, price and amount as its fields show
+// them, and the computed amount to the cent (made here from the integers the row is made of).
+QString rowLine(int i)
+{
+    return QStringLiteral("商品%1|%2|%3|%4|%5")
+        .arg(i)
+        .arg(qtyOf(i))
+        .arg(generalText(priceOf(i)), generalText(amountOf(i)), centsTexts(amountOf(i)).constFirst());
+}
+
+// Whether `line` is `label` and the sum to the cent.
+bool sumLine(const QString &line, const QString &label, qint64 tenThousandths)
+{
+    for (const QString &text : centsTexts(tenThousandths))
+        if (line == label + u'|' + text)
+            return true;
+    std::fprintf(stderr, "printed [%s] where %s|%s was expected\n", qPrintable(line), qPrintable(label),
+                 qPrintable(centsTexts(tenThousandths).join(QStringLiteral(" or "))));
+    return false;
+}
+
+// Whether the prepared pages print every row once, every cell, under the header of its own
+// group (in the order the groups first appear, each group's rows in dataset order), each
+// group's subtotal and the total of all rows.
 bool printsEveryRowInItsGroup(TVantrelReportStyle &engine, int count, int groups)
 {
     int group = groups > 0 ? -1 : 0;
     int expected = 0; // the next row of the group
     int printed = 0;
-    qint64 groupCents = 0;
-    qint64 totalCents = 0;
+    qint64 groupSum = 0;
+    qint64 totalSum = 0;
     bool total = false;
     const auto groupClosed = [&] { return group < 0 || expected >= count || expected % groups != group; };
     for (const QStringList &page : reporttest::preparedPages(engine)) {
@@ -105,20 +156,22 @@ bool printsEveryRowInItsGroup(TVantrelReportStyle &engine, int count, int groups
                     return false;
                 ++group;
                 expected = group;
-                groupCents = 0;
+                groupSum = 0;
             } else if (line.startsWith(QStringLiteral("商品"))) {
                 const int i = line.section(u'|', 0, 0).mid(2).toInt();
-                if (i != expected || line.section(u'|', 4, 4) != centsText(rowCents(i)) || (groups > 0 && group < 0))
+                if (i != expected || line != rowLine(i) || (groups > 0 && group < 0)) {
+                    std::fprintf(stderr, "printed [%s] where [%s] was expected\n", qPrintable(line), qPrintable(rowLine(expected)));
                     return false;
+                }
                 expected += groups > 0 ? groups : 1;
-                groupCents += rowCents(i);
-                totalCents += rowCents(i);
+                groupSum += amountOf(i);
+                totalSum += amountOf(i);
                 ++printed;
             } else if (line.startsWith(QStringLiteral("小计|"))) {
-                if (line != QStringLiteral("小计|") + centsText(groupCents) || !groupClosed())
+                if (!sumLine(line, QStringLiteral("小计"), groupSum) || !groupClosed())
                     return false;
             } else if (line.startsWith(QStringLiteral("合计|"))) {
-                total = line == QStringLiteral("合计|") + centsText(totalCents);
+                total = sumLine(line, QStringLiteral("合计"), totalSum);
             }
         }
     }
@@ -184,7 +237,7 @@ void BM_PrepareGroupedReport(benchmark::State &state)
     }
     perPage(state, report.engine.pageCounter());
 }
-BENCHMARK(BM_PrepareGroupedReport)->Apply(prepareRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareGroupedReport)->Apply(prepareRows)->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);
 
 // The pages of a PDF file, as its page objects.
 int pdfPages(const QString &path)
@@ -215,7 +268,7 @@ void BM_PrintGroupedReportToPdf(benchmark::State &state)
     }
     perPage(state, report.engine.pageCounter());
 }
-BENCHMARK(BM_PrintGroupedReportToPdf)->Apply(printRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintGroupedReportToPdf)->Apply(printRows)->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);
 
 // Many rows in many groups, the groups flowing on over the pages; or the same rows without
 // the group lines. Args: rows, groups.
