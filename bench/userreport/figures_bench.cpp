@@ -1,6 +1,7 @@
-// A report of 1,000 rows that calls 商品销售金额(code, first of May, end of May) in
-// each row, over a book of 100,000 May sale lines (and April's besides): each call
-// must read its commodity's lines, not the month's. Measured against one statement
+// A report of 1,000 rows that calls 商品销售金额(code, first day, last day) in each
+// row, over a book of 100,000 May sale lines (and April's and June's besides): each call
+// must read its commodity's lines, not the month's. Two rows name each commodity, one
+// with the whole of May, the other with its first half. Measured against one statement
 // that sums the month by commodity, the month's lines read once. SQLite always;
 // PostgreSQL too when TAVOR_TEST_PG names a server.
 
@@ -45,8 +46,27 @@ struct Book
     }
 
     benchsupport::TemporaryBook book;
-    QHash<QString, qint64> written; // May by commodity in ten-thousandths, as the lines were written
+    // By commodity in ten-thousandths, as the lines were written: May, and May 1st to 15th.
+    QHash<QString, qint64> written;
+    QHash<QString, qint64> inner;
 };
+
+// The range row r of the report asks: all of May on even rows, its first half on odd ones;
+// and the commodity it names (two rows each).
+QDate firstDay(int)
+{
+    return kMay;
+}
+
+QDate lastDay(int r)
+{
+    return r % 2 == 0 ? kMay.addMonths(1).addDays(-1) : kMay.addDays(14);
+}
+
+QString rowCode(int r)
+{
+    return code(r / 2);
+}
 
 // The amount of line i in ten-thousandths: four decimals.
 qint64 lineAmount(int i)
@@ -54,39 +74,46 @@ qint64 lineAmount(int i)
     return qint64(1 + i % 97) * 10000 + 1234;
 }
 
-// Lines of May, one in five of April; amounts of four decimals. Returns May's sums by commodity.
-QHash<QString, qint64> fillLines(Database &db)
+// Lines of May, one in five of April, one in ten of June's first day; amounts of four
+// decimals. Keeps May's sums by commodity.
+void fillLines(Book &b)
 {
-    QHash<QString, qint64> may;
+    Database &db = b.book.db();
     db.StartTransaction();
     QSqlQuery line(db.connection());
     line.prepare(QStringLiteral("insert into SaleDetailLine (LineID, InvoiceDate, BillSequenceName, Commodity_Code, "
                                 "Client_Code, Exeman_Name, Store_Name, CommodityAmt, Base_Qty, TaxAmt, Base_APrice) "
                                 "values (?, ?, '零售单', ?, ?, ?, ?, ?, 1, 0, 1)"));
     const int april = kLines / 5;
-    for (int i = 0; i < kLines + april; ++i) {
-        const QDate day = i < kLines ? kMay.addDays(i % 31) : kMay.addDays(-1 - i % 30);
+    const int june = kLines / 10;
+    for (int i = 0; i < kLines + april + june; ++i) {
+        const QDate day = i < kLines ? kMay.addDays(i % 31)
+            : i < kLines + april     ? kMay.addDays(-1 - i % 30)
+                                     : kMay.addMonths(1);
         line.addBindValue(i + 1);
         line.addBindValue(day.startOfDay().addSecs(3600 * (8 + i % 12)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
-        line.addBindValue(code(i * 7));
+        // June's lines go to the first commodities, which every report names.
+        line.addBindValue(i < kLines + april ? code(i * 7) : code(i - kLines - april));
         line.addBindValue(QStringLiteral("K%1").arg(i % 50));
         line.addBindValue(QStringLiteral("营业员%1").arg(i % 20));
         line.addBindValue(QStringLiteral("门店%1").arg(i % 5));
         line.addBindValue(double(lineAmount(i)) / 10000);
         if (!line.exec())
             qFatal("a sale line was not written");
-        if (i < kLines)
-            may[code(i * 7)] += lineAmount(i);
+        if (i < kLines) {
+            b.written[code(i * 7)] += lineAmount(i);
+            if (day <= lastDay(1))
+                b.inner[code(i * 7)] += lineAmount(i);
+        }
     }
     line.finish();
     db.Commit();
-    return may;
 }
 
 std::unique_ptr<Book> makeBook(Engine engine)
 {
     auto b = std::make_unique<Book>(engine);
-    b->written = fillLines(b->book.db());
+    fillLines(*b);
     b->book.db().execSQL(engine == Engine::SQLite ? QStringLiteral("analyze") : QStringLiteral("analyze SaleDetailLine"));
     return b;
 }
@@ -123,20 +150,22 @@ void BM_MonthByCommodityOnce(benchmark::State &state)
             break;
     }
 }
-BENCHMARK(BM_MonthByCommodityOnce)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthByCommodityOnce)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);
 
 void BM_FigurePerReportRow(benchmark::State &state)
 {
     benchsupport::baseline(state, "BM_MonthByCommodityOnce");
     Book &b = book(state);
-    userreporttest::FixtureRunner runner({ { QStringLiteral("Field0"), ResultColumnType::Text } });
-    for (int i = 0; i < kRows; ++i)
-        runner.rows.appendRow({ FormulaValue(code(i)) });
-    TRepQuery definition = userreporttest::definitionWithOutputs({ QStringLiteral("编码") });
+    userreporttest::FixtureRunner runner({ { QStringLiteral("Field0"), ResultColumnType::Text },
+        { QStringLiteral("Field1"), ResultColumnType::Other }, { QStringLiteral("Field2"), ResultColumnType::Other } });
+    for (int r = 0; r < kRows; ++r)
+        runner.rows.appendRow({ FormulaValue(rowCode(r)), FormulaValue(days(firstDay(r))), FormulaValue(days(lastDay(r))) });
+    TRepQuery definition
+        = userreporttest::definitionWithOutputs({ QStringLiteral("编码"), QStringLiteral("起"), QStringLiteral("止") });
     userreporttest::TemplateBuilder t;
     t.cell(1, 2, QStringLiteral("五月销售"));
     t.cell(2, 2, QStringLiteral("{[编码]}"));
-    t.cell(2, 3, QStringLiteral("{商品销售金额([编码], %1, %2, '')}").arg(days(kMay)).arg(days(kMay.addMonths(1).addDays(-1))));
+    t.cell(2, 3, QStringLiteral("{商品销售金额([编码], [起], [止], '')}"));
     t.cell(3, 2, QStringLiteral("合计"));
     t.band(1, 1).band(2, 2).band(3, 3);
     const ReportTemplate style = t.build();
@@ -149,16 +178,17 @@ void BM_FigurePerReportRow(benchmark::State &state)
         TTSReport report(definition, runner, style, sheet, std::move(library));
         if (!benchsupport::did(state, report.Generate(), "the report was not made"))
             break;
-        // Each row shows its own commodity and that commodity's month, to the ten-thousandth
-        // of the lines as they were written; the total follows the last row.
+        // Each row shows its own commodity and that commodity's sales in the row's range, to
+        // the ten-thousandth of the lines as they were written; the total follows the last row.
         int right = 0;
         for (int row = 2; row <= kRows + 1; ++row) {
+            const int r = row - 2;
+            const QHash<QString, qint64> &sums = r % 2 == 0 ? b.written : b.inner;
             const QString shown = sheet.TextRC(row, 1);
-            right += shown == code(row - 2) && b.written.contains(shown)
-                && std::llround(sheet.NumberRC(row, 2) * 10000) == b.written.value(shown);
+            right += shown == rowCode(r) && std::llround(sheet.NumberRC(row, 2) * 10000) == sums.value(shown, 0);
         }
         const bool closed = sheet.TextRC(kRows + 2, 1) == QStringLiteral("合计");
-        if (!benchsupport::did(state, right == kRows && closed, "a row does not show its commodity's month"))
+        if (!benchsupport::did(state, right == kRows && closed, "a row does not show its commodity's sales in its range"))
             break;
     }
     state.counters["rows"] = kRows;

@@ -1,8 +1,9 @@
 // A share-of-total report: 1,000 rows, each showing beside its own amount the month's
 // sale amount of one commodity, 商品销售金额('S1', first of May, end of May, ''), over a
-// book holding 100,000 May lines of that commodity (and other commodities and April
-// besides). Every row asks the same figure with the same arguments. Measured against
-// the same report with the figure in the summary alone. SQLite always; PostgreSQL too
+// book holding 100,000 May lines of that commodity (and other commodities, April and the
+// first of June besides). Every row asks the same figure with the same arguments. Measured
+// against the same report with the figure in the summary alone. The summary shows April's
+// figure of the same commodity too: a figure asked with other dates is another figure. SQLite always; PostgreSQL too
 // when TAVOR_TEST_PG names a server.
 
 #include "bench/support/benchsupport.h"
@@ -50,10 +51,13 @@ struct Book
     }
 
     benchsupport::TemporaryBook book;
-    qint64 mayOfS1 = 0; // summed here as the lines were written, in ten-thousandths
+    // Summed here as the lines were written, in ten-thousandths.
+    qint64 mayOfS1 = 0;
+    qint64 aprilOfS1 = 0;
 };
 
-// The month's lines of S1; one line in four of another commodity, and April's lines.
+// The month's lines of S1; one line in four of another commodity, April's lines and the
+// first of June's.
 std::unique_ptr<Book> makeBook(Engine engine)
 {
     auto b = std::make_unique<Book>(engine);
@@ -65,9 +69,11 @@ std::unique_ptr<Book> makeBook(Engine engine)
                                 "values (?, ?, '零售单', ?, 'K1', '营业员', '门店', ?, 1, 0, 1)"));
     const int others = kLines / 4;
     const int april = kLines / 5;
-    for (int i = 0; i < kLines + others + april; ++i) {
+    const int june = kLines / 10;
+    for (int i = 0; i < kLines + others + april + june; ++i) {
         const bool may = i < kLines + others;
-        const QDate day = may ? kMay.addDays(i % 31) : kMay.addDays(-1 - i % 30);
+        const bool inApril = !may && i < kLines + others + april;
+        const QDate day = may ? kMay.addDays(i % 31) : inApril ? kMay.addDays(-1 - i % 30) : kMay.addMonths(1);
         const QString code = i < kLines || !may ? QStringLiteral("S1") : QStringLiteral("S%1").arg(2 + i % 9);
         line.addBindValue(i + 1);
         line.addBindValue(QStringLiteral("%1 %2:15:30.000").arg(day.toString(Qt::ISODate)).arg(8 + i % 12, 2, 10, QLatin1Char('0')));
@@ -77,6 +83,8 @@ std::unique_ptr<Book> makeBook(Engine engine)
             qFatal("a sale line was not written");
         if (may && code == QLatin1String("S1"))
             b->mayOfS1 += amountOf(i);
+        if (inApril)
+            b->aprilOfS1 += amountOf(i);
     }
     line.finish();
     db.Commit();
@@ -95,6 +103,8 @@ void runReport(benchmark::State &state, bool figureInEveryRow)
         runner.rows.appendRow({ FormulaValue(double(i + 1)) });
     TRepQuery definition = userreporttest::definitionWithOutputs({ QStringLiteral("金额") });
     const QString figure = QStringLiteral("商品销售金额('S1', %1, %2, '')").arg(days(kMay)).arg(days(kMay.addMonths(1).addDays(-1)));
+    const QString april
+        = QStringLiteral("商品销售金额('S1', %1, %2, '')").arg(days(kMay.addMonths(-1))).arg(days(kMay.addDays(-1)));
     userreporttest::TemplateBuilder t;
     t.cell(1, 2, QStringLiteral("五月占比"));
     t.cell(2, 2, QStringLiteral("{[金额]}"));
@@ -102,6 +112,7 @@ void runReport(benchmark::State &state, bool figureInEveryRow)
         t.cell(2, 3, QLatin1Char('{') + figure + QLatin1Char('}'));
     t.cell(3, 2, QStringLiteral("合计"));
     t.cell(3, 3, QLatin1Char('{') + figure + QLatin1Char('}'));
+    t.cell(3, 4, QLatin1Char('{') + april + QLatin1Char('}'));
     t.band(1, 1).band(2, 2).band(3, 3);
     const ReportTemplate style = t.build();
 
@@ -125,6 +136,9 @@ void runReport(benchmark::State &state, bool figureInEveryRow)
         if (!benchsupport::did(state, std::llround(sheet.NumberRC(kRows + 2, 2) * 10000) == b.mayOfS1,
                 "the summary does not show the month's figure"))
             break;
+        if (!benchsupport::did(state, std::llround(sheet.NumberRC(kRows + 2, 3) * 10000) == b.aprilOfS1,
+                "the summary does not show April's figure"))
+            break;
     }
     state.counters["rows"] = kRows;
     state.counters["lines"] = kLines;
@@ -134,7 +148,7 @@ void BM_MonthFigureInSummaryOnly(benchmark::State &state)
 {
     runReport(state, false);
 }
-BENCHMARK(BM_MonthFigureInSummaryOnly)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthFigureInSummaryOnly)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);
 
 void BM_SameMonthFigureOnEveryRow(benchmark::State &state)
 {
