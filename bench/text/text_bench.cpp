@@ -4,55 +4,79 @@
 #include "platform/text/format.h"
 #include "platform/text/gbk.h"
 
-#include <cmath>
 
 using namespace platform;
 
 namespace {
 
 // A register message: Chinese names, digits and separators, about 1 KB.
+constexpr int kParts = 25;
+
 QString sampleText()
 {
-    QString s;
-    while (s.size() < 1024)
-        s += QString::fromUtf8("3;收款员张三;2012-03-07 14:05:09;商场POS系统;0001;");
-    return s;
+    return QString::fromUtf8("3;收款员张三;2012-03-07 14:05:09;商场POS系统;0001;").repeated(kParts);
 }
 
+// The same message in GBK, written out byte by byte (not made by the converter measured).
+QByteArray sampleBytes()
+{
+    return QByteArray::fromHex("333bcad5bfeed4b1d5c5c8fd3b323031322d30332d30372031343a30353a30393bc9ccb3a1504f53cfb5cdb33b303030313b")
+        .repeated(kParts);
+}
+
+// The comparisons stay in the timed part: a pause and resume would cost more than the
+// conversion of 1 KB, and comparing the bytes costs a fraction of it.
 void BM_ToGbk(benchmark::State &state)
 {
     const QString text = sampleText();
+    const QByteArray expected = sampleBytes();
     for (auto _ : state)
-        if (!benchsupport::did(state, toGbk(text).size() > text.size(), "the text was not converted"))
+        if (!benchsupport::did(state, toGbk(text) == expected, "the text's GBK bytes are not the expected ones"))
             break;
     state.SetBytesProcessed(state.iterations() * text.size());
 }
-BENCHMARK(BM_ToGbk);
+BENCHMARK(BM_ToGbk)->Apply(benchsupport::twoPassesWhenSmoke);
 
 void BM_FromGbk(benchmark::State &state)
 {
-    const QByteArray bytes = toGbk(sampleText());
+    const QByteArray bytes = sampleBytes();
+    const QString expected = sampleText();
     for (auto _ : state)
-        if (!benchsupport::did(state, fromGbk(bytes).size() > bytes.size() / 2, "the bytes were not converted"))
+        if (!benchsupport::did(state, fromGbk(bytes) == expected, "the bytes do not read as the text they encode"))
             break;
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_FromGbk);
+BENCHMARK(BM_FromGbk)->Apply(benchsupport::twoPassesWhenSmoke);
+
+// A whole number with its thousands grouped by commas.
+QString grouped(qint64 whole)
+{
+    QString digits = QString::number(whole);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(at, u',');
+    return digits;
+}
 
 void BM_FormatFloat(benchmark::State &state)
 {
     const QString pattern = QStringLiteral("#,##0.00");
-    double v = 1234567.891;
+    qint64 pass = 0;
     for (auto _ : state) {
-        // The very number formatted, to the cent, with its thousands grouped.
-        QString text = FormatFloat(pattern, v);
-        const bool grouped = text.size() >= 7 && text.at(text.size() - 7) == u',';
-        if (!benchsupport::did(state, grouped && std::abs(text.remove(u',').toDouble() - v) < 0.006, "the number was not formatted"))
+        // Every thousandth but a half cent (whose double lies on either side of it): the text
+        // is the number rounded to the cent, made here from the integers it is built of.
+        const qint64 whole = 1234567 + pass % 1000;
+        qint64 thousandths = (pass * 7) % 1000;
+        if (thousandths % 10 == 5)
+            ++thousandths;
+        ++pass;
+        const double v = double(whole) + double(thousandths) / 1000;
+        const qint64 cents = whole * 100 + (thousandths + 5) / 10;
+        const QString expected = grouped(cents / 100) + QStringLiteral(".%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+        if (!benchsupport::did(state, FormatFloat(pattern, v) == expected, "the number was not rounded to the cent"))
             break;
-        v += 0.01;
     }
 }
-BENCHMARK(BM_FormatFloat);
+BENCHMARK(BM_FormatFloat)->Apply(benchsupport::twoPassesWhenSmoke);
 
 void BM_FormatAmount(benchmark::State &state)
 {
@@ -66,7 +90,7 @@ void BM_FormatAmount(benchmark::State &state)
         units = (units + 1) % 10000;
     }
 }
-BENCHMARK(BM_FormatAmount);
+BENCHMARK(BM_FormatAmount)->Apply(benchsupport::twoPassesWhenSmoke);
 
 void BM_FormatDateTime(benchmark::State &state)
 {
@@ -80,7 +104,7 @@ void BM_FormatDateTime(benchmark::State &state)
         value = value.addSecs(86400 * 37 + 3671);
     }
 }
-BENCHMARK(BM_FormatDateTime);
+BENCHMARK(BM_FormatDateTime)->Apply(benchsupport::twoPassesWhenSmoke);
 
 } // namespace
 
