@@ -59,6 +59,14 @@ QSqlDatabase &rawDb()
     return db;
 }
 
+// Whether the cursor stands on row i, every field as items() made it.
+bool onRow(platform::DataSet &ds, int i)
+{
+    return ds.FieldByName(QStringLiteral("Code"))->AsString() == codeOf(i)
+        && ds.FieldByName(QStringLiteral("Name"))->AsString() == QStringLiteral("Item %1").arg(i)
+        && ds.FieldByName(QStringLiteral("Qty"))->AsInteger() == i % 100;
+}
+
 // The key sits at the last row, so both sides walk everything.
 void BM_LocateDataSet(benchmark::State &state)
 {
@@ -67,12 +75,12 @@ void BM_LocateDataSet(benchmark::State &state)
     const QString key = codeOf(kRows - 1);
     for (auto _ : state) {
         ds.First();
-        if (!benchsupport::did(state, ds.Locate(QStringLiteral("Code"), key), "the key was not found"))
+        if (!benchsupport::did(state, ds.Locate(QStringLiteral("Code"), key) && onRow(ds, kRows - 1), "the key's row was not found"))
             break;
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_LocateDataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocateDataSet)->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);
 
 void BM_LocateDataSetCaseInsensitivePartial(benchmark::State &state)
 {
@@ -81,13 +89,14 @@ void BM_LocateDataSetCaseInsensitivePartial(benchmark::State &state)
     const QString key = codeOf(kRows - 1).toLower();
     for (auto _ : state) {
         ds.First();
-        if (!benchsupport::did(state, ds.Locate(QStringLiteral("Code"), key, platform::loCaseInsensitive | platform::loPartialKey),
-                "the key was not found"))
+        if (!benchsupport::did(state,
+                ds.Locate(QStringLiteral("Code"), key, platform::loCaseInsensitive | platform::loPartialKey) && onRow(ds, kRows - 1),
+                "the key's row was not found"))
             break;
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_LocateDataSetCaseInsensitivePartial)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocateDataSetCaseInsensitivePartial)->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);
 
 // The raw loop: walk a forward-only result comparing the column.
 void BM_LocateRawQtSql(benchmark::State &state)
@@ -101,7 +110,7 @@ void BM_LocateRawQtSql(benchmark::State &state)
         bool found = false;
         while (q.next()) {
             if (q.value(0).toString() == key) {
-                found = true;
+                found = q.value(1).toString() == QStringLiteral("Item %1").arg(kRows - 1) && q.value(2).toInt() == (kRows - 1) % 100;
                 break;
             }
         }
@@ -111,7 +120,7 @@ void BM_LocateRawQtSql(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_LocateRawQtSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocateRawQtSql)->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);
 
 // Walking the buffered rows field by field, the way a report reads them.
 void BM_WalkDataSet(benchmark::State &state)
@@ -124,11 +133,18 @@ void BM_WalkDataSet(benchmark::State &state)
         for (ds.First(); !ds.Eof(); ds.Next(), ++rows)
             sum += qty->AsInteger();
         benchmark::DoNotOptimize(sum);
-        if (!benchsupport::did(state, rows == kRows, "not every row was read"))
+        // Every row, every field, in order (outside the timing).
+        state.PauseTiming();
+        bool right = rows == kRows;
+        int i = 0;
+        for (ds.First(); right && !ds.Eof(); ds.Next(), ++i)
+            right = onRow(ds, i);
+        state.ResumeTiming();
+        if (!benchsupport::did(state, right, "the rows walked are not every row at its values"))
             break;
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_WalkDataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkDataSet)->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);
 
 } // namespace

@@ -4,6 +4,7 @@
 // Each layer benchmark names its raw loop as its baseline.
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/rowcheck.h"
 #include "bench/support/temporarybook.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -12,7 +13,9 @@
 #include <QDateTime>
 #include <QSqlQuery>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace platform;
 
@@ -49,6 +52,30 @@ std::unique_ptr<benchsupport::TemporaryBook> makeBench(Engine engine)
 
 benchsupport::PerEngine<benchsupport::TemporaryBook> benches(makeBench);
 
+// Whether the rows a walk read are every Item row once, each with the values makeBench gave
+// it (made here from its id): the walk reads the rows in the engine's order.
+class ItemsSeen
+{
+public:
+    ItemsSeen() : m_seen(size_t(kRows), false) {}
+
+    // Row `id` read with these values; false for a row not made, read twice or with other values.
+    bool read(qint64 id, const QString &code, const QString &name, double price, const QDateTime &stamp)
+    {
+        if (id < 0 || id >= kRows || m_seen[size_t(id)])
+            return false;
+        m_seen[size_t(id)] = true;
+        ++m_count;
+        return code == QStringLiteral("C%1").arg(id) && name == QStringLiteral("Item %1").arg(id)
+            && std::llround(price * 100) == id * 25 && stamp == QDateTime(QDate(2024, 3, 1), QTime(10, 0));
+    }
+    bool all() const { return m_count == kRows; }
+
+private:
+    std::vector<bool> m_seen;
+    int m_count = 0;
+};
+
 void BM_RawOpenWalk(benchmark::State &state)
 {
     Database &db = benches.get(state).db();
@@ -73,11 +100,13 @@ void BM_RawOpenWalk(benchmark::State &state)
             }
             rows.push_back(std::move(row));
         }
-        double sum = 0;
+        state.PauseTiming();
+        ItemsSeen seen;
+        bool right = true;
         for (const auto &r : rows)
-            sum += r[3].toDouble();
-        benchmark::DoNotOptimize(sum);
-        if (!benchsupport::did(state, int(rows.size()) == kRows, "not every row was read"))
+            right = right && seen.read(r[0].toLongLong(), r[1].toString(), r[2].toString(), r[3].toDouble(), r[4].toDateTime());
+        state.ResumeTiming();
+        if (!benchsupport::did(state, right && seen.all(), "the rows read are not every row once at its values"))
             break;
     }
 }
@@ -96,7 +125,16 @@ void BM_QueryOpenWalk(benchmark::State &state)
         for (q.First(); !q.Eof(); q.Next(), ++rows)
             sum += price->AsFloat();
         benchmark::DoNotOptimize(sum);
-        if (!benchsupport::did(state, rows == kRows, "not every row was read"))
+        // Every row the layer holds, every field, read again outside the timing.
+        state.PauseTiming();
+        ItemsSeen seen;
+        bool right = rows == kRows;
+        for (q.First(); right && !q.Eof(); q.Next())
+            right = seen.read(q.FieldByName(QStringLiteral("ItemID"))->AsInteger(), q.FieldByName(QStringLiteral("Code"))->AsString(),
+                              q.FieldByName(QStringLiteral("Name"))->AsString(), price->AsFloat(),
+                              q.FieldByName(QStringLiteral("Stamp"))->AsDateTime());
+        state.ResumeTiming();
+        if (!benchsupport::did(state, right && seen.all(), "the rows read are not every row once at its values"))
             break;
     }
 }
@@ -143,20 +181,36 @@ void clearTarget(Database &db)
     db.execSQL(QStringLiteral("delete from Target"));
 }
 
-// Whether the pass appended every row (counted outside the timing).
+// Appended row i: its own code, a name (some outside the basic plane), a price and a time
+// to the millisecond.
+QString appendedName(int i)
+{
+    return QStringLiteral("Item %1").arg(i) + (i % 7 == 0 ? QStringLiteral("𠀋") : QString());
+}
+
+QDateTime appendedStamp(int i)
+{
+    return QDateTime(QDate(2024, 3, 1), QTime(10, 0)).addMSecs(qint64(i) * 1001);
+}
+
+// Whether the pass appended every row, every column as it was given (read back outside
+// the timing, against values made here).
 bool appendedAll(benchmark::State &state, Database &db)
 {
     state.PauseTiming();
-    QSqlQuery q(db.connection());
-    const bool all = q.exec(QStringLiteral("select count(*) from Target")) && q.next() && q.value(0).toInt() == kAppend;
+    std::vector<benchsupport::ExpectedRow> rows;
+    for (int i = 0; i < kAppend; ++i)
+        rows.push_back({ benchsupport::Expected::integer(i + 1), benchsupport::Expected::text(QStringLiteral("C%1").arg(i)),
+            benchsupport::Expected::text(appendedName(i)), benchsupport::Expected::decimal(qint64(i) * 2500),
+            benchsupport::Expected::dateTime(appendedStamp(i)) });
+    const QString wrong = benchsupport::rowsDiffer(db, QStringLiteral("select ItemID, Code, Name, Price, Stamp from Target order by ItemID"), rows);
     state.ResumeTiming();
-    return benchsupport::did(state, all, "not every row was appended");
+    return benchsupport::did(state, wrong.isEmpty(), ("Target: " + wrong).toUtf8().constData());
 }
 
 void BM_RawAppend(benchmark::State &state)
 {
     Database &db = benches.get(state).db();
-    const QDateTime stamp(QDate(2024, 3, 1), QTime(10, 0));
     for (auto _ : state) {
         state.PauseTiming();
         clearTarget(db);
@@ -167,9 +221,9 @@ void BM_RawAppend(benchmark::State &state)
         for (int i = 0; i < kAppend; ++i) {
             q.addBindValue(i + 1);
             q.addBindValue(QStringLiteral("C%1").arg(i));
-            q.addBindValue(QStringLiteral("Item %1").arg(i));
+            q.addBindValue(appendedName(i));
             q.addBindValue(i * 0.25);
-            q.addBindValue(Database::bindableValue(db.engine(), stamp));
+            q.addBindValue(Database::bindableValue(db.engine(), appendedStamp(i)));
             q.exec();
         }
         q.finish();
@@ -183,7 +237,6 @@ void BM_TableAppend(benchmark::State &state)
 {
     benchsupport::baseline(state, "BM_RawAppend");
     Database &db = benches.get(state).db();
-    const QDateTime stamp(QDate(2024, 3, 1), QTime(10, 0));
     for (auto _ : state) {
         state.PauseTiming();
         clearTarget(db);
@@ -201,9 +254,9 @@ void BM_TableAppend(benchmark::State &state)
             t.Append();
             id->setAsInteger(i + 1);
             code->setAsString(QStringLiteral("C%1").arg(i));
-            name->setAsString(QStringLiteral("Item %1").arg(i));
+            name->setAsString(appendedName(i));
             price->setAsFloat(i * 0.25);
-            when->setAsDateTime(stamp);
+            when->setAsDateTime(appendedStamp(i));
             t.Post();
         }
         db.Commit();
@@ -214,9 +267,9 @@ void BM_TableAppend(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_RawOpenWalk)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QueryOpenWalk)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawLocate)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QueryLocate)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawAppend)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TableAppend)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawOpenWalk)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);
+BENCHMARK(BM_QueryOpenWalk)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);
+BENCHMARK(BM_RawLocate)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);
+BENCHMARK(BM_QueryLocate)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);
+BENCHMARK(BM_RawAppend)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);
+BENCHMARK(BM_TableAppend)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);

@@ -16,7 +16,12 @@
 #include "userreport/sql/sqlgenerator.h"
 
 #include <QDir>
+#include <QHash>
+#include <QMap>
 #include <QSqlQuery>
+
+#include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace platform;
@@ -122,6 +127,58 @@ std::unique_ptr<Bench> makeBench(Engine engine)
 
 benchsupport::PerEngine<Bench> benches(makeBench);
 
+// Where a result differs from the groups fillSales's lines make (type, cashier, the sum and
+// count of the amounts, only sums above 100, largest first), summed here from the integers the
+// lines were made of; the names come from the book's demo rows. Empty when it is the same.
+QString resultDiffers(const Database &db, Query &q)
+{
+    QHash<int, QString> typeOf;
+    for (QSqlQuery c = db.run(QStringLiteral("select c.CommodityID, t.Name from Commodity c left join CommodityType t "
+                                             "on t.CommodityTypeID = c.CommodityTypeID"));
+         c.next();)
+        typeOf.insert(c.value(0).toInt(), c.value(1).toString());
+    QHash<int, QString> cashier;
+    for (QSqlQuery o = db.run(QStringLiteral("select OperatorID, OperatorName from Operator")); o.next();)
+        cashier.insert(o.value(0).toInt(), o.value(1).toString());
+    QMap<QPair<QString, QString>, QPair<qint64, qint64>> groups; // (type, cashier) -> (sum, count)
+    for (int b = 0; b < kLines / kLinesPerBill; ++b)
+        for (int l = 0; l < kLinesPerBill; ++l) {
+            auto &g = groups[{ typeOf.value(1 + (b + l) % 14), cashier.value(1 + b % 4) }];
+            g.first += 1 + (b * 7 + l) % 50;
+            ++g.second;
+        }
+    for (auto it = groups.begin(); it != groups.end();)
+        it = it.value().first > 100 ? std::next(it) : groups.erase(it);
+    if (q.FieldCount() != 4)
+        return QStringLiteral("the result has %1 columns, not 4").arg(q.FieldCount());
+    int rows = 0;
+    qint64 previous = std::numeric_limits<qint64>::max();
+    for (q.First(); !q.Eof(); q.Next(), ++rows) {
+        const QPair<QString, QString> key(q.Fields(0)->AsString(), q.Fields(1)->AsString());
+        const qint64 sum = std::llround(q.Fields(2)->AsFloat() * 10000);
+        const qint64 count = q.Fields(3)->AsInteger();
+        const auto want = groups.constFind(key);
+        if (want == groups.constEnd() || sum != want->first * 10000 || count != want->second || sum > previous)
+            return QStringLiteral("row %1 [%2|%3|%4|%5] is no group of the lines in its place")
+                .arg(rows + 1)
+                .arg(key.first, key.second)
+                .arg(double(sum) / 10000)
+                .arg(count);
+        previous = sum;
+    }
+    if (rows != groups.size())
+        return QStringLiteral("%1 rows, %2 groups").arg(rows).arg(groups.size());
+    return {};
+}
+
+bool rightResult(benchmark::State &state, const Database &db, Query &q)
+{
+    state.PauseTiming();
+    const QString wrong = resultDiffers(db, q);
+    state.ResumeTiming();
+    return benchsupport::did(state, wrong.isEmpty(), wrong.toUtf8().constData());
+}
+
 Bench &bench(const benchmark::State &state)
 {
     return benches.get(state);
@@ -135,11 +192,11 @@ void BM_HandWrittenQuery(benchmark::State &state)
         q.setSQL(QString::fromLatin1(kHandWritten));
         q.ParamByName(QStringLiteral("since")).setValue(QDate(2024, 1, 1));
         q.Open();
-        if (!benchsupport::did(state, q.RecordCount() > 0, "the query returned no rows"))
+        if (!rightResult(state, b.book.db(), q))
             break;
     }
 }
-BENCHMARK(BM_HandWrittenQuery)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandWrittenQuery)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);
 
 void BM_ReportGenerate(benchmark::State &state)
 {
@@ -149,7 +206,7 @@ void BM_ReportGenerate(benchmark::State &state)
         if (!benchsupport::did(state, !b.generator->BuildQuerySQL(&b.report).sql.isEmpty(), "no statement was made"))
             break;
 }
-BENCHMARK(BM_ReportGenerate)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportGenerate)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);
 
 void BM_ReportGenerateAndRun(benchmark::State &state)
 {
@@ -158,10 +215,10 @@ void BM_ReportGenerateAndRun(benchmark::State &state)
     for (auto _ : state) {
         Query q;
         b.runner->open(q, b.generator->BuildQuerySQL(&b.report));
-        if (!benchsupport::did(state, q.RecordCount() > 0, "the report returned no rows"))
+        if (!rightResult(state, b.book.db(), q))
             break;
     }
 }
-BENCHMARK(BM_ReportGenerateAndRun)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportGenerateAndRun)->Apply(benchsupport::engines)->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);
 
 } // namespace
