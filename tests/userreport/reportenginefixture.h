@@ -13,12 +13,6 @@
 #include <memory>
 #include <ostream>
 
-// Texts in failure messages as text, not as bytes.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace userreporttest {
 
 // Hands the engine a cursor that reads the runner's own rows, so a test can

@@ -9,13 +9,6 @@
 #include <QTest>
 #include <ostream>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 // Types text as a user does: Latin letters and digits as keys, Chinese characters as an
 // input method commits them.
 inline void typeText(QWidget *w, const QString &text)
