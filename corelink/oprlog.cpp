@@ -24,14 +24,13 @@ QString describe(const std::exception &e)
 }
 
 // The log's columns are narrow; a longer text is cut to its column, never the row lost
-// (PostgreSQL refuses the row, SQLite kept it whole). A pair of UTF-16 halves stays whole.
+// (PostgreSQL refuses the row, SQLite kept it whole). A width counts characters, as
+// PostgreSQL does: a character outside the basic plane (two UTF-16 halves) is one, kept whole.
 QString fitColumn(const QString &text, qsizetype width)
 {
-    if (text.size() <= width)
-        return text;
-    qsizetype end = width;
-    if (text.at(end - 1).isHighSurrogate())
-        --end;
+    qsizetype end = 0;
+    for (qsizetype characters = 0; end < text.size() && characters < width; ++characters)
+        end += text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate() ? 2 : 1;
     return text.left(end);
 }
 

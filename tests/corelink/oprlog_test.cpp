@@ -148,6 +148,39 @@ TEST_P(WriteLogTest, ATextLongerThanItsColumnIsCutNotLost)
     EXPECT_EQ(q.value(1).toString(), code.left(40));
 }
 
+// The first `n` characters of a text, a character outside the basic plane counting as one.
+QString firstCharacters(const QString &text, qsizetype n)
+{
+    const QList<uint> characters = text.toUcs4();
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), std::min(n, characters.size()));
+}
+
+// Columns hold characters, not UTF-16 halves: a caption of characters outside the basic plane
+// keeps as many as its column holds, and the cut never leaves half a character.
+TEST_P(WriteLogTest, CharactersOutsideTheBasicPlaneCountOnceAndStayWhole)
+{
+    auto startup = openAnother(QStringLiteral("StartupDB"));
+    const QString wide = QStringLiteral("𠀋");
+    const struct
+    {
+        const char *what;
+        QString caption;
+    } cases[] = {
+        { "100 of them fill the column", wide.repeated(100) },
+        { "150 of them are cut to 100", wide.repeated(150) },
+        { "the 100th is one of them", QStringLiteral("单").repeated(99) + wide + QStringLiteral("x") },
+        { "the 101st is one of them", QStringLiteral("单").repeated(100) + wide },
+        { "mixed, under the width", QStringLiteral("a𠀋b").repeated(30) },
+    };
+    for (const auto &c : cases) {
+        exec(QStringLiteral("delete from OprateLog"));
+        EXPECT_TRUE(WriteLog(QLatin1Char('T'), 200, QLatin1Char('T'), c.caption, QStringLiteral("B1"))) << c.what;
+        QSqlQuery q = db().run(QStringLiteral("select APPFORMNAME from OprateLog"));
+        ASSERT_TRUE(q.next()) << c.what;
+        EXPECT_EQ(q.value(0).toString(), firstCharacters(c.caption, 100)) << c.what;
+    }
+}
+
 TEST_P(WriteLogTest, AFailedWriteIsReportedNotThrown)
 {
     // No start-up database at all.
