@@ -184,6 +184,7 @@ void BM_PlainPreparedCopy(benchmark::State &state)
         local.transaction();
         QSqlQuery(local).exec(QStringLiteral("delete from CommodityUnit"));
         QSqlQuery(local).exec(QStringLiteral("delete from Commodity"));
+        bool inserted = true;
         for (const auto &copy : copies) {
             QSqlQuery source(book);
             source.setForwardOnly(true);
@@ -192,16 +193,17 @@ void BM_PlainPreparedCopy(benchmark::State &state)
             QSqlQuery insert(local);
             insert.prepare(copy.second);
             const int columns = source.record().count();
-            bool inserted = true;
             while (inserted && source.next()) {
                 for (int i = 0; i < columns; ++i)
                     insert.bindValue(i, source.value(i));
                 inserted = insert.exec();
             }
-            if (!benchsupport::did(state, inserted, "insert failed"))
+            if (!inserted)
                 break;
         }
         local.commit();
+        if (!benchsupport::did(state, inserted, "insert failed"))
+            break;
         state.PauseTiming();
         const QString wrong = catalogueDiffers(f.local.db(), kCommodities, kUnitsPerCommodity);
         state.ResumeTiming();
