@@ -135,6 +135,16 @@ bool agrees(benchmark::State &state, const QString &wrong)
     return benchsupport::did(state, wrong.isEmpty(), wrong.toUtf8().constData());
 }
 
+// Whether the pass left the benchmarks' catalogue in the local database, every row and column
+// (read outside the timing); the benchmark ends with the first difference when not.
+bool catalogueArrived(benchmark::State &state, Database &local)
+{
+    state.PauseTiming();
+    const QString wrong = catalogueDiffers(local, kCommodities, kUnitsPerCommodity);
+    state.ResumeTiming();
+    return agrees(state, wrong);
+}
+
 // The book's catalogue as a benchmark wants it, refilled when another left it otherwise.
 Fixture &catalogue(Engine engine, qint64 commodities = kCommodities, int unitsPerCommodity = kUnitsPerCommodity)
 {
@@ -156,10 +166,7 @@ void BM_DownloadBaseData(benchmark::State &state)
         download.AccType = 2;
         if (!benchsupport::did(state, download.DownloadBaseData(false), "download failed"))
             break;
-        state.PauseTiming();
-        const QString wrong = catalogueDiffers(f.local.db(), kCommodities, kUnitsPerCommodity);
-        state.ResumeTiming();
-        if (!agrees(state, wrong))
+        if (!catalogueArrived(state, f.local.db()))
             break;
     }
     state.SetItemsProcessed(state.iterations() * kCommodities * (1 + kUnitsPerCommodity));
@@ -204,10 +211,7 @@ void BM_PlainPreparedCopy(benchmark::State &state)
         local.commit();
         if (!benchsupport::did(state, inserted, "insert failed"))
             break;
-        state.PauseTiming();
-        const QString wrong = catalogueDiffers(f.local.db(), kCommodities, kUnitsPerCommodity);
-        state.ResumeTiming();
-        if (!agrees(state, wrong))
+        if (!catalogueArrived(state, f.local.db()))
             break;
     }
     state.SetItemsProcessed(state.iterations() * kCommodities * (1 + kUnitsPerCommodity));
