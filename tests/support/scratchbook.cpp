@@ -101,10 +101,17 @@ void createSeeded(const platform::Endpoint &endpoint, const QString &name, const
     }
     if (!Database::makeDataDirectory(endpoint.directory))
         throw platform::Exception(QStringLiteral("cannot make the folder %1").arg(endpoint.directory));
+    const QString from = Database::sqliteFile(master.endpoint, master.name);
     const QString file = Database::sqliteFile(endpoint, name);
-    if (QFileInfo::exists(file) || !QFile::copy(Database::sqliteFile(master.endpoint, master.name), file)
-        || !QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw platform::Exception(QStringLiteral("cannot make the database %1 in %2").arg(name, endpoint.directory));
+    if (QFileInfo::exists(file))
+        throw platform::Exception(QStringLiteral("the database %1 is already in %2").arg(name, endpoint.directory));
+    // With its log, should a connection to the master have kept one.
+    for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+        if ((suffix.isEmpty() || QFileInfo::exists(from + suffix))
+            && (!QFile::copy(from + suffix, file + suffix)
+                || !QFile::setPermissions(file + suffix, QFileDevice::ReadOwner | QFileDevice::WriteOwner)))
+            throw platform::Exception(QStringLiteral("cannot make the database %1 in %2").arg(name, endpoint.directory));
+    }
 }
 
 void dropSeededMasters()
