@@ -15,6 +15,11 @@
 # TIME_ZONES registers the module's suites once per zone (`<module>@<zone>:<Suite>`, run with
 # TZ=<zone>), for behaviour that must not change with the machine's zone.
 #
+# tavor_test_costs(<module>:<Suite> <seconds> ...) says how long a suite runs, so ctest starts
+# the longest first even in a clean clone, which has no timings of its own yet (later runs
+# order by Testing/Temporary/CTestCostData.txt). A suite of a zoned module is named without
+# its zone and costs as much under each.
+#
 # The shared test main sets the environment (headless platform, source directory, leak
 # suppressions), so a test binary behaves the same under ctest and when run by hand.
 include(GoogleTest)
@@ -46,6 +51,15 @@ function(tavor_add_test name)
     if(T_TIME_ZONES)
         set_property(GLOBAL APPEND PROPERTY TAVOR_TEST_ZONES_${T_MODULE} ${T_TIME_ZONES})
     endif()
+endfunction()
+
+function(tavor_test_costs)
+    list(LENGTH ARGN n)
+    math(EXPR odd "${n} % 2")
+    if(odd)
+        message(FATAL_ERROR "tavor_test_costs takes pairs of a suite and its seconds: ${ARGN}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY TAVOR_TEST_COSTS ${ARGN})
 endfunction()
 
 # Called once after every tests/ folder is read: one executable per module.
@@ -85,6 +99,7 @@ function(tavor_add_test_suites exe)
     if(NOT S_FILES)
         set(S_FILES ${exe})
     endif()
+    get_property(costs GLOBAL PROPERTY TAVOR_TEST_COSTS)
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${S_FILES}_suites_include.cmake)
     set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${S_FILES}_suites.cmake)
     file(GENERATE OUTPUT ${include_file} CONTENT
@@ -96,6 +111,7 @@ tavor_discover_test_suites(
     CMAKE [==[${CMAKE_COMMAND}]==]
     LABELS [==[${S_LABELS}]==]
     ENVIRONMENT [==[${S_ENVIRONMENT}]==]
+    COSTS [==[${costs}]==]
     TIMEOUT 60)
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})

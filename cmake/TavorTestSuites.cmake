@@ -1,7 +1,7 @@
 # Run by ctest when it starts (see tavor_add_test_suites): lists the suites of a GoogleTest
 # executable and registers each as one test. The list is kept until the executable changes.
 function(tavor_discover_test_suites)
-    cmake_parse_arguments(D "" "EXECUTABLE;PREFIX;OUTPUT;CMAKE;TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(D "" "EXECUTABLE;PREFIX;OUTPUT;CMAKE;TIMEOUT" "LABELS;ENVIRONMENT;COSTS" ${ARGN})
     if(NOT EXISTS "${D_EXECUTABLE}")
         # Not built (yet): ctest reports it as not run.
         add_test("${D_PREFIX}:NOT_BUILT" "${D_EXECUTABLE}")
@@ -47,7 +47,20 @@ function(tavor_discover_test_suites)
             # Listed again next time, in case it was only slow.
             file(REMOVE "${D_OUTPUT}")
         endif()
-        return()
+    else()
+        include("${D_OUTPUT}")
     endif()
-    include("${D_OUTPUT}")
+    # Costs apply to the suites this executable has; a name it lacks changes nothing.
+    string(REGEX REPLACE "@.*" "" module "${D_PREFIX}")
+    set(name "")
+    foreach(item IN LISTS D_COSTS)
+        if(name STREQUAL "")
+            set(name "${item}")
+            continue()
+        endif()
+        if(name MATCHES "^${module}:(.*)$")
+            set_tests_properties("${D_PREFIX}:${CMAKE_MATCH_1}" PROPERTIES COST ${item})
+        endif()
+        set(name "")
+    endforeach()
 endfunction()

@@ -16,8 +16,10 @@
 #include "server/serverservice.h"
 #include "server/serversettings.h"
 #include "components/widgets/tscharedit.h"
+#include "support/scratchbook.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -35,8 +37,8 @@ using namespace servertest;
 namespace {
 
 // The public-address page: answers every request with the given body, never
-// answers at all (a page that hangs), or sends its body a byte at a time, each
-// well within the silence time-out (a page that drips).
+// answers at all (a page that hangs, until released), or sends its body a byte at a
+// time, each well within the silence time-out (a page that drips).
 class AddressPage
 {
 public:
@@ -49,35 +51,52 @@ public:
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     m_request += socket->readAll();
-                    if (!m_request.contains("\r\n\r\n") || m_hang)
+                    if (!m_request.contains("\r\n\r\n"))
                         return;
-                    if (m_drip) {
-                        socket->write("HTTP/1.1 200 X\r\nContent-Type: text/html\r\nContent-Length: 60000\r\n\r\n");
-                        auto *timer = new QTimer(socket);
-                        QObject::connect(timer, &QTimer::timeout, socket, [socket] { socket->write(" "); });
-                        timer->start(50);
-                        return;
-                    }
-                    socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " X\r\nContent-Type: text/html\r\n"
-                        + "Content-Length: " + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n"
-                        + m_body);
-                    socket->disconnectFromHost();
+                    if (m_hang)
+                        m_held << socket;
+                    else
+                        answer(socket);
                 });
             }
         });
     }
     void hang() { m_hang = true; }
+    // A hanging page answers at last.
+    void release()
+    {
+        m_hang = false;
+        for (const QPointer<QTcpSocket> &socket : std::exchange(m_held, {})) {
+            if (socket)
+                answer(socket);
+        }
+    }
     void drip() { m_drip = true; }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/GetLocalIP.asp").arg(m_server.serverPort()); }
     const QByteArray &request() const { return m_request; }
 
 private:
+    void answer(QTcpSocket *socket)
+    {
+        if (m_drip) {
+            socket->write("HTTP/1.1 200 X\r\nContent-Type: text/html\r\nContent-Length: 60000\r\n\r\n");
+            auto *timer = new QTimer(socket);
+            QObject::connect(timer, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+            timer->start(50);
+            return;
+        }
+        socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " X\r\nContent-Type: text/html\r\n"
+            + "Content-Length: " + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
+        socket->disconnectFromHost();
+    }
+
     QTcpServer m_server;
     QByteArray m_body;
     int m_status;
     bool m_hang = false;
     bool m_drip = false;
     QByteArray m_request;
+    QList<QPointer<QTcpSocket>> m_held;
 };
 
 QByteArray pageWith(const QByteArray &address)
@@ -93,32 +112,28 @@ protected:
     void SetUp() override
     {
         server::SetServerDirectories(m_home.path());
-        QString target;
-        corelink::UserRegSettings settings{ QStringLiteral("REGSERVER"), QString(), QStringLiteral("sa"), QString() };
-        if (GetParam() == platform::Engine::SQLite) {
-            m_endpoint.engine = platform::Engine::SQLite;
-            m_endpoint.directory = m_regDir.path();
-            m_name = QStringLiteral("UserReg");
-            target = QStringLiteral("sqlite:") + m_regDir.path();
-        } else {
-            m_endpoint = dbtest::postgresEndpoint();
-            m_name = QStringLiteral("treg_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        const QString root = platform::SchemaRunner::defaultRoot();
+        m_book = std::make_unique<testsupport::ScratchBook>(GetParam(),
+            QStringLiteral("treg_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12)), root,
+            QStringLiteral("userreg"));
+        m_endpoint = m_book->endpoint();
+        m_name = m_book->name();
+        corelink::UserRegSettings settings{ QStringLiteral("REGSERVER"), m_name, QStringLiteral("sa"), QString() };
+        QString target = QStringLiteral("sqlite:") + m_endpoint.directory;
+        if (GetParam() == platform::Engine::PostgreSQL) {
             target = qEnvironmentVariable("TAVOR_TEST_PG");
             settings.user = m_endpoint.user;
             settings.password = m_endpoint.password;
         }
-        settings.database = m_name;
         platform::IniFile(QStringLiteral("Servers.ini"))
             .WriteString(QStringLiteral("Servers"), QStringLiteral("REGSERVER"), target);
-        const QString root = platform::SchemaRunner::defaultRoot();
-        platform::SchemaRunner::createDatabase(m_endpoint, m_name, root, QStringLiteral("userreg"));
-        platform::SchemaRunner::runScriptFile(*open(), root + QStringLiteral("/demo/userreg.sql"));
+        platform::SchemaRunner::runScriptFile(m_book->db(), root + QStringLiteral("/demo/userreg.sql"));
         corelink::writeUserRegSettings(settings);
     }
     void TearDown() override
     {
-        if (GetParam() == platform::Engine::PostgreSQL)
-            platform::Database::dropDatabase(m_endpoint, m_name);
+        if (const QString failed = m_book ? m_book->drop() : QString(); !failed.isEmpty())
+            ADD_FAILURE() << failed.toStdString();
     }
 
     std::unique_ptr<platform::Database> open() const
@@ -160,7 +175,7 @@ protected:
     }
 
     QTemporaryDir m_home;
-    QTemporaryDir m_regDir;
+    std::unique_ptr<testsupport::ScratchBook> m_book;
     platform::Endpoint m_endpoint;
     QString m_name;
 };
@@ -288,21 +303,21 @@ TEST_P(RegistrationTest, WithoutARegistrationDatabaseNothingIsTried)
 
 TEST_P(RegistrationTest, ADatabaseThatDoesNotAnswerInTimeIsReportedOnce)
 {
-    // A costly key makes the database step outlast the limit.
-    const QByteArray salt(16, 's');
-    open()->execSQL(QStringLiteral("update UserReg set upassword = :k, usalt = :s, uiterations = 400000"),
-        { { QStringLiteral("k"), QString::fromLatin1(corelink::userRegKey(QStringLiteral("p"), salt, 400000).toHex()) },
-            { QStringLiteral("s"), QString::fromLatin1(salt.toHex()) } });
+    // The database step is held past the limit, and answers once the time-out was reported.
+    QSemaphore released;
     server::AddressRegistration registration;
     registration.setDatabaseTimeoutMs(1);
+    registration.BeforeDatabaseStep = [&] { released.tryAcquire(1, 60000); };
     QSignalSpy finished(&registration, &server::AddressRegistration::finished);
-    ASSERT_TRUE(registration.start(QStringLiteral("tavorsoft"), QStringLiteral("p")));
-    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
-    EXPECT_EQ(finished.first().first().value<server::RegistrationResult>().outcome, server::RegistrationOutcome::TimedOut);
+    ASSERT_TRUE(registration.start(QStringLiteral("tavorsoft"), QStringLiteral("plumcrest")));
+    const bool reported = waitUntil([&] { return finished.size() == 1; });
     // The late answer is not reported again, and no second run overlaps the first.
     EXPECT_TRUE(registration.busy());
-    EXPECT_FALSE(registration.start(QStringLiteral("tavorsoft"), QStringLiteral("p")));
-    ASSERT_TRUE(waitUntil([&] { return !registration.busy(); }, 120000));
+    EXPECT_FALSE(registration.start(QStringLiteral("tavorsoft"), QStringLiteral("plumcrest")));
+    released.release();
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(finished.first().first().value<server::RegistrationResult>().outcome, server::RegistrationOutcome::TimedOut);
+    ASSERT_TRUE(waitUntil([&] { return !registration.busy(); }, 60000));
     QCoreApplication::processEvents();
     EXPECT_EQ(finished.size(), 1);
 }
@@ -416,7 +431,7 @@ TEST_P(RegistrationTest, TheServerAnswersRegistersWhileTheRegistrationWaits)
     corelink::UnitScope units;
     ServerHome home(platform::Engine::SQLite);
     server::SetServerDirectories(home.path());
-    AddressPage page(pageWith("203.0.113.7"));
+    AddressPage page(pageWith("203.0.113.7"), 500);
     page.hang();
     home.setNetInfo(QStringLiteral("AddressPage"), page.url());
     home.setNetInfo(QStringLiteral("Name"), QStringLiteral("tavorsoft"));
@@ -435,7 +450,9 @@ TEST_P(RegistrationTest, TheServerAnswersRegistersWhileTheRegistrationWaits)
     EXPECT_TRUE(reg.frames().first().startsWith("0;"));
     EXPECT_TRUE(form.registration().busy());
 
-    // The page's time limit ends the wait; the stored address stays and the repetition starts.
+    // The page answers at last, with a server error: the stored address stays and the
+    // repetition starts. (The page's own time limit: AFailedOrDubiousFetchKeepsTheStoredAddress.)
+    page.release();
     ASSERT_TRUE(waitUntil([&] { return !form.registration().busy(); }, 60000));
     EXPECT_TRUE(form.TimerRegistVPN->isActive());
     EXPECT_EQ(form.TimerRegistVPN->interval(), 600000);

@@ -14,6 +14,15 @@ namespace testsupport {
 // The PostgreSQL server TAVOR_TEST_PG names (postgresql://USER:PASSWORD@HOST:PORT).
 platform::Endpoint testServer();
 
+// Makes the database `name` at `endpoint` as the schema folder `schemaRoot`/`schema` and then
+// the SQL files `seeds` make it, by copying a master made so once per process: a fixture
+// that makes the same databases for every test runs their statements once. The copy is the
+// database's own; dropping it is the caller's business.
+void createSeeded(const platform::Endpoint &endpoint, const QString &name, const QString &schemaRoot,
+                  const QString &schema, const QStringList &seeds = {});
+// Drops the masters createSeeded made (the test program's end).
+void dropSeededMasters();
+
 // A database of its own: in a temporary folder on SQLite, on the server of TAVOR_TEST_PG
 // otherwise (one of the same name a run before left is dropped first). Made from the schema
 // folder `schemaRoot`/`schema` (SchemaRunner's layout), or empty when `schema` is. The

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "support/scratchbook.h"
 #include "support/tempdirs.h"
 
 // Read by LeakSanitizer at start-up, so the suppressions (system libraries only) apply
@@ -21,5 +22,7 @@ int main(int argc, char **argv)
     testing::InitGoogleTest(&argc, argv);
     // Every test process gets its own home and settings root, never the user's.
     testsupport::TempDirs dirs;
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    testsupport::dropSeededMasters();
+    return status;
 }

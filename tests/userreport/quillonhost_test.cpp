@@ -12,6 +12,7 @@
 #include "quillonmodule.h"
 #include "reportdbfixture.h"
 #include "support/pdftext.h"
+#include "support/scratchbook.h"
 #include "support/specialfiles.h"
 
 #include <QDir>
@@ -51,24 +52,19 @@ protected:
             shop.directory = QDir(home.path()).filePath(QStringLiteral("Data"));
             QDir().mkpath(shop.directory);
         }
+        // Copies of the demo databases made once per test program.
         const QString root = platform::SchemaRunner::defaultRoot();
         const QDir demo(QDir(root).filePath(QStringLiteral("demo")));
-        platform::SchemaRunner::createDatabase(shop, prefix + QStringLiteral("DataConcourse"), root,
-            QStringLiteral("dataconcourse"));
-        {
-            platform::Database books;
-            books.setEndpoint(shop);
-            books.Params().setValue(QStringLiteral("DATABASE NAME"), prefix + QStringLiteral("DataConcourse"));
-            books.Open();
-            platform::SchemaRunner::runScriptFile(books, demo.filePath(QStringLiteral("dataconcourse.sql")));
-        }
-        platform::SchemaRunner::createDatabase(shop, prefix + QStringLiteral("Sample1"), root, QStringLiteral("accountbook"));
+        testsupport::createSeeded(shop, prefix + QStringLiteral("DataConcourse"), root, QStringLiteral("dataconcourse"),
+            { demo.filePath(QStringLiteral("dataconcourse.sql")) });
+        created << QStringLiteral("DataConcourse");
+        testsupport::createSeeded(shop, prefix + QStringLiteral("Sample1"), root, QStringLiteral("accountbook"),
+            { demo.filePath(QStringLiteral("accountbook.sql")), demoReportFile(shop.engine) });
+        created << QStringLiteral("Sample1");
         book = std::make_unique<platform::Database>();
         book->setEndpoint(shop);
         book->Params().setValue(QStringLiteral("DATABASE NAME"), prefix + QStringLiteral("Sample1"));
         book->Open();
-        platform::SchemaRunner::runScriptFile(*book, demo.filePath(QStringLiteral("accountbook.sql")));
-        loadDemoReport(*book);
         insertDemoSale(*book);
         if (!isSQLite())
             role = std::make_unique<ReadingRole>(*book, prefix + QStringLiteral("Sample1"));
@@ -78,9 +74,9 @@ protected:
     {
         role.reset();
         book.reset();
-        if (!isSQLite() && !prefix.isEmpty()) {
-            for (const char *name : { "Sample1", "DataConcourse" })
-                platform::Database::dropDatabase(shop, prefix + QString::fromUtf8(name));
+        if (!isSQLite()) {
+            for (const QString &name : std::as_const(created))
+                platform::Database::dropDatabase(shop, prefix + name);
         }
         corelink::SetDatabasePrefix(QString());
         EngineTest::TearDown();
@@ -147,6 +143,7 @@ protected:
     // --server as given; empty: the shop's own address (nothing on SQLite).
     QString serverName;
     QString prefix;
+    QStringList created; // the databases to drop, without the prefix
     platform::Endpoint shop;
     std::unique_ptr<platform::Database> book;
     std::unique_ptr<ReadingRole> role;

@@ -16,13 +16,16 @@
 
 namespace userreporttest {
 
-// The demo book's additions for `db`'s engine, its ready report 销售单据报表 among them.
-inline void loadDemoReport(platform::Database &db)
+// The demo book's additions for `engine`, its ready report 销售单据报表 among them.
+inline QString demoReportFile(platform::Engine engine)
 {
     const QDir demo(QDir(platform::SchemaRunner::defaultRoot()).filePath(QStringLiteral("demo")));
-    platform::SchemaRunner::runScriptFile(db,
-        demo.filePath(db.engine() == platform::Engine::SQLite ? QStringLiteral("accountbook-sqlite.sql")
-                                                              : QStringLiteral("accountbook-postgresql.sql")));
+    return demo.filePath(engine == platform::Engine::SQLite ? QStringLiteral("accountbook-sqlite.sql")
+                                                            : QStringLiteral("accountbook-postgresql.sql"));
+}
+inline void loadDemoReport(platform::Database &db)
+{
+    platform::SchemaRunner::runScriptFile(db, demoReportFile(db.engine()));
 }
 
 // One sale as the register saves it: bill DemoSaleBill at 10:30 on DemoSaleDay,

@@ -11,6 +11,7 @@
 #include "platform/settings/inifile.h"
 #include "platform/settings/paths.h"
 #include "platform/settings/registry.h"
+#include "support/scratchbook.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -134,20 +135,18 @@ void RegisterBase::SetUp()
 void RegisterBase::createFromSchema(const QString &database, const QString &schema)
 {
     const QString root = SchemaRunner::defaultRoot();
-    SchemaRunner::createDatabase(m_serverEndpoint, database, root, schema);
-    if (!isSQLite())
-        m_created << database;
-    Database db;
-    db.setEndpoint(m_serverEndpoint);
-    db.Params().setValue(QStringLiteral("DATABASE NAME"), database);
-    db.Open();
     // The common demo file, then the engine's own additions.
     const QString engine = isSQLite() ? QStringLiteral("sqlite") : QStringLiteral("postgresql");
+    QStringList demo;
     for (const QString &file : {QStringLiteral("%1/demo/%2.sql").arg(root, schema),
                                 QStringLiteral("%1/demo/%2-%3.sql").arg(root, schema, engine)}) {
         if (QFileInfo::exists(file))
-            SchemaRunner::runScriptFile(db, file);
+            demo << file;
     }
+    // Every test starts from the same databases: copies of ones made once per test program.
+    testsupport::createSeeded(m_serverEndpoint, database, root, schema, demo);
+    if (!isSQLite())
+        m_created << database;
 }
 
 void RegisterBase::createLocal()

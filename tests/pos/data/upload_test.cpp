@@ -16,9 +16,9 @@
 #include "platform/db/schemarunner.h"
 #include "platform/db/table.h"
 #include "support/cutproxy.h"
+#include "support/scratchbook.h"
 
 #include <QDeadlineTimer>
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include <QThread>
@@ -81,6 +81,10 @@ protected:
     // A bill of `lines` lines and one payment per line, amount = serial + 0.25.
     void addBill(int serial, int lines = 2, int returnTag = 1, const QDateTime &time = kSold)
     {
+        // One commit for the bill, as the register saves it (not one a row: a bill of thousands of lines).
+        const bool own = !local().InTransaction();
+        if (own)
+            local().StartTransaction();
         const double amount = serial + 0.25;
         local().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, filialeid, "
                                        "StoreID, billtime, OperatorID, classid, returntag, Discountount, amount, VIPID) "
@@ -98,6 +102,8 @@ protected:
                                            "values (0, :c, :i, :a, 1, '')"),
                             {{QStringLiteral("c"), code(serial)}, {QStringLiteral("i"), i}, {QStringLiteral("a"), amount / lines}});
         }
+        if (own)
+            local().Commit();
     }
 
     // Neither side has our bills or cash any more; then three bills of two lines wait locally.
@@ -947,18 +953,12 @@ TEST_P(UploadTest, ABillRefusedAtItsLastLineIsSentWholeByTheNextUpload)
 // identity, as bills made now do; without, they are an older register's.
 class TillDatabase
 {
+    testsupport::ScratchBook m_book{platform::Engine::SQLite, QStringLiteral("OldTill"), platform::SchemaRunner::defaultRoot(),
+                                    QStringLiteral("tavorpos")};
+
 public:
-    TillDatabase()
-    {
-        platform::Endpoint files;
-        files.engine = platform::Engine::SQLite;
-        files.directory = m_home.path();
-        platform::SchemaRunner::createDatabase(files, QStringLiteral("OldTill"), platform::SchemaRunner::defaultRoot(),
-                                               QStringLiteral("tavorpos"));
-        db.setEndpoint(files);
-        db.Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("OldTill"));
-        db.Open();
-    }
+    platform::Database &db = m_book.db();
+
     void addBill(const QString &code, double price, bool uid)
     {
         db.execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, filialeid, StoreID, billtime, "
@@ -976,11 +976,6 @@ public:
                                   "values (0, :c, 1, :a, 1, '')"),
                    {{QStringLiteral("c"), code}, {QStringLiteral("a"), 2 * price}});
     }
-
-    platform::Database db;
-
-private:
-    QTemporaryDir m_home;
 };
 
 // Header, lines and payments of one bill, in cents.
