@@ -10,6 +10,8 @@
 #include "reportdbfixture.h"
 #include "sqlfakes.h"
 #include "userreport/sql/reportsql.h"
+#include "userreport/wizard/resultrows.h"
+#include "userreport/wizard/sqlfunctioncatalogue.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -181,6 +183,11 @@ TEST_P(EngineParityTest, ExpressionsGiveOneValue)
         { "'x'||ISNULL(NULL,'无')||[商品.编码]", "x无T03" },
         { "ISNULL(NULL,'无')\u3000||\u3000'-'", "无-" },
         { "UPPER(\r\n[商品.编码])", "T03" },
+        // "+" between texts joins them, as on the old server; between numbers it adds.
+        { "[商品.编码] + '-' + [商品.名称]", "T03-Coca-Cola® Zero™" },
+        { "'🍎' +'苹果'", "🍎苹果" },
+        { "[商品.商品] + 1", "103" },
+        { "[商品.商品] + [商品.商品]", "204" },
     };
     for (const Case &c : cases) {
         try {
@@ -191,6 +198,151 @@ TEST_P(EngineParityTest, ExpressionsGiveOneValue)
     }
 }
 
+// Every function the expression editors offer, over NULL, 0, a negative number,
+// a fraction and, where it takes a text, the empty text and one outside GBK
+// (🍎 lies beyond the basic plane): one value on both engines, the old
+// server's where the engines part.
+const Case FunctionCases[] = {
+    { "ABS(NULL)", "∅" }, { "ABS(0)", "0" }, { "ABS(-2.5)", "2.5" }, { "ABS(0.25)", "0.25" },
+    { "ACOS(NULL)", "∅" }, { "ACOS(0)", "1.5707963267949" }, { "ACOS(-2.5)", "∅" }, { "ACOS(0.25)", "1.31811607165282" },
+    { "ASIN(NULL)", "∅" }, { "ASIN(0)", "0" }, { "ASIN(-2.5)", "∅" }, { "ASIN(0.25)", "0.252680255142079" },
+    { "ATAN(NULL)", "∅" }, { "ATAN(0)", "0" }, { "ATAN(-2.5)", "-1.19028994968253" }, { "ATAN(0.25)", "0.244978663126864" },
+    { "ATAN2(NULL, 1)", "∅" }, { "ATAN2(0, 0)", "0" }, { "ATAN2(-2.5, 0.25)", "-1.47112767430373" },
+    { "CEILING(NULL)", "∅" }, { "CEILING(0)", "0" }, { "CEILING(-2.5)", "-2" }, { "CEILING(0.25)", "1" },
+    { "COS(NULL)", "∅" }, { "COS(0)", "1" }, { "COS(-2.5)", "-0.801143615546934" }, { "COS(0.25)", "0.968912421710645" },
+    { "COT(NULL)", "∅" }, { "COT(0)", "∅" }, { "COT(-2.5)", "1.33864812830415" }, { "COT(0.25)", "3.91631736464594" },
+    { "DEGREES(NULL)", "∅" }, { "DEGREES(0)", "0" }, { "DEGREES(-2.5)", "-143.239448782706" },
+    { "DEGREES(0.25)", "14.3239448782706" },
+    { "EXP(NULL)", "∅" }, { "EXP(0)", "1" }, { "EXP(-2.5)", "0.0820849986238988" }, { "EXP(0.25)", "1.28402541668774" },
+    { "FLOOR(NULL)", "∅" }, { "FLOOR(0)", "0" }, { "FLOOR(-2.5)", "-3" }, { "FLOOR(0.25)", "0" },
+    { "LOG(NULL)", "∅" }, { "LOG(0)", "∅" }, { "LOG(-2.5)", "∅" }, { "LOG(0.25)", "-1.38629436111989" },
+    { "LOG10(NULL)", "∅" }, { "LOG10(0)", "∅" }, { "LOG10(-2.5)", "∅" }, { "LOG10(0.25)", "-0.602059991327962" },
+    { "PI()", "3.14159265358979" }, { "ROUND(PI(), 2)", "3.14" },
+    { "POWER(NULL, 2)", "∅" }, { "POWER(2, NULL)", "∅" }, { "POWER(0, 2)", "0" }, { "POWER(0, 0)", "1" },
+    { "POWER(0, -1)", "∅" }, { "POWER(-2.5, 2)", "6.25" }, { "POWER(-8, 0.5)", "∅" }, { "POWER(-8, -1)", "-0.125" },
+    { "POWER(0.25, 0.5)", "0.5" },
+    { "RADIANS(NULL)", "∅" }, { "RADIANS(0)", "0" }, { "RADIANS(-2.5)", "-0.0436332312998582" },
+    { "RADIANS(0.25)", "0.00436332312998582" },
+    // A fresh number each call, from 0 up to 1.
+    { "CASE WHEN RAND() >= 0 AND RAND(NULL) < 1 AND RAND(-2.5) >= 0 THEN 1 ELSE 0 END", "1" },
+    { "CASE WHEN RAND(0) < 1 AND RAND(0.25) < 1 THEN 1 ELSE 0 END", "1" },
+    { "ROUND(NULL, 1)", "∅" }, { "ROUND(2.5, NULL)", "∅" }, { "ROUND(0, 1)", "0" }, { "ROUND(-2.5, 0)", "-3" },
+    { "ROUND(0.25, 1)", "0.3" }, { "ROUND(2.675, -1)", "0" }, { "ROUND(1234567.89, -1)", "1234570" },
+    { "ROUND(1234567.89, -2)", "1234600" }, { "ROUND(-15, -1)", "-20" }, { "ROUND(-1234567.89, -3)", "-1235000" },
+    { "SIN(NULL)", "∅" }, { "SIN(0)", "0" }, { "SIN(-2.5)", "-0.598472144103957" }, { "SIN(0.25)", "0.247403959254523" },
+    { "SQUARE(NULL)", "∅" }, { "SQUARE(0)", "0" }, { "SQUARE(-2.5)", "6.25" }, { "SQUARE(0.25)", "0.0625" },
+    { "SQRT(NULL)", "∅" }, { "SQRT(0)", "0" }, { "SQRT(-2.5)", "∅" }, { "SQRT(0.25)", "0.5" },
+    { "TAN(NULL)", "∅" }, { "TAN(0)", "0" }, { "TAN(-2.5)", "0.74702229723866" }, { "TAN(0.25)", "0.255341921221036" },
+    // Texts: characters, never bytes or UTF-16 units.
+    { "ASC(NULL)", "∅" }, { "ASC('')", "∅" }, { "ASC('A')", "65" }, { "ASC('🍎苹果')", "127822" }, { "ASC('中')", "20013" },
+    { "CHARINDEX(NULL, 'abc')", "∅" }, { "CHARINDEX('b', NULL)", "∅" }, { "CHARINDEX('', 'abc')", "1" },
+    { "CHARINDEX('x', '')", "0" }, { "CHARINDEX('果', '🍎苹果')", "3" }, { "CHARINDEX('🍎', 'a🍎')", "2" },
+    { "LEFT(NULL, 2)", "∅" }, { "LEFT('abc', NULL)", "∅" }, { "LEFT('', 2)", "" }, { "LEFT('🍎苹果', 0)", "" },
+    { "LEFT('🍎苹果', -1)", "" }, { "LEFT('🍎苹果', 2)", "🍎苹" },
+    { "LENGTH(NULL)", "∅" }, { "LENGTH('')", "0" }, { "LENGTH('🍎苹果')", "3" }, { "LENGTH('a ')", "2" },
+    { "LOWER(NULL)", "∅" }, { "LOWER('')", "" }, { "LOWER('🍎AbC')", "🍎abc" },
+    { "LTRIM(NULL)", "∅" }, { "LTRIM('')", "" }, { "LTRIM('  🍎 ')", "🍎 " },
+    { "REPLACE(NULL, 'a', 'b')", "∅" }, { "REPLACE('', 'a', 'b')", "" }, { "REPLACE('🍎a🍎', '🍎', '-')", "-a-" },
+    { "REVERSE(NULL)", "∅" }, { "REVERSE('')", "" }, { "REVERSE('🍎苹果')", "果苹🍎" },
+    { "RIGHT(NULL, 2)", "∅" }, { "RIGHT('', 2)", "" }, { "RIGHT('🍎苹果', 0)", "" }, { "RIGHT('🍎苹果', -1)", "" },
+    { "RIGHT('苹果🍎', 2)", "果🍎" },
+    { "RTRIM(NULL)", "∅" }, { "RTRIM('')", "" }, { "RTRIM(' 🍎  ')", " 🍎" },
+    { "SPACE(NULL)", "∅" }, { "SPACE(0)", "" }, { "SPACE(-2)", "∅" }, { "'[' || SPACE(2.5) || ']'", "[  ]" },
+    { "STUFF(NULL, 1, 1, 'x')", "∅" }, { "STUFF('🍎苹果', 2, 1, '-')", "🍎-果" }, { "STUFF('abc', 0, 1, 'x')", "∅" },
+    { "STUFF('', 1, 0, 'x')", "∅" }, { "STUFF('abc', 4, 0, 'x')", "∅" },
+    { "SUBSTRING(NULL, 1, 2)", "∅" }, { "SUBSTRING('', 1, 2)", "" }, { "SUBSTRING('🍎苹果', 2, 5)", "苹果" },
+    { "SUBSTRING('abc', 0, 2)", "a" }, { "SUBSTRING('abc', -1, 3)", "a" }, { "SUBSTRING('abc', 2, -1)", "" },
+    { "UPPER(NULL)", "∅" }, { "UPPER('')", "" }, { "UPPER('🍎aBc')", "🍎ABC" },
+    // Dates: a fractional count loses its fraction, as on the old server.
+    { "DATEADD(day, NULL, '2025-01-31')", "∅" }, { "DATEADD(month, 1, NULL)", "∅" },
+    { "DATEADD(month, 0, '2025-01-31')", "2025-01-31 00:00:00.000" },
+    { "DATEADD(month, -1, '2025-03-31')", "2025-02-28 00:00:00.000" },
+    { "DATEADD(month, 1.5, '2025-01-31')", "2025-02-28 00:00:00.000" },
+    { "DATEADD(month, 1.5, '2025-02-15')", "2025-03-15 00:00:00.000" },
+    { "DATEADD(quarter, 1.5, '2025-01-31')", "2025-04-30 00:00:00.000" },
+    { "DATEADD(day, -1.5, '2025-03-01 10:00:00.000')", "2025-02-28 10:00:00.000" },
+    { "DATEADD(hour, 0.9, '2025-03-01 10:00:00.000')", "2025-03-01 10:00:00.000" },
+    { "DATEDIFF(NULL, '2025-01-01')", "∅" }, { "DATEDIFF('2025-01-01', '2025-01-01')", "0" },
+    { "DATEDIFF('2025-03-01', '2025-02-28')", "-1" }, { "DATEDIFF('2025-01-01 23:59:00', '2025-01-02 00:01:00')", "1" },
+    { "DATEPART(month, NULL)", "∅" }, { "DATEPART(weekday, '2025-03-09')", "1" }, { "DATEPART(week, '2025-01-01')", "1" },
+    { "DATEPART(dayofyear, '2024-12-31')", "366" }, { "DATEPART(quarter, '2025-11-02')", "4" },
+    { "DATEPART(hour, '2025-03-09 23:59:59.999')", "23" },
+    { "DAY(NULL)", "∅" }, { "DAY('2025-02-28 23:59:59.999')", "28" },
+    { "MONTH(NULL)", "∅" }, { "MONTH('2025-02-28')", "2" },
+    { "YEAR(NULL)", "∅" }, { "YEAR('2024-12-31 23:59:59.999')", "2024" },
+    { "CASE WHEN DATEDIFF(GETDATE(), GETDATE()) = 0 THEN 1 ELSE 0 END", "1" },
+    { "CASE WHEN GETDATE() > '2025-01-01' THEN 1 ELSE 0 END", "1" },
+    // The book's own comparisons: -1, 0 or 1; texts by code point.
+    { "dbo.UserCompareNumber(NULL, 1)", "∅" }, { "dbo.UserCompareNumber(0, 0)", "0" },
+    { "dbo.UserCompareNumber(-2.5, 0.25)", "-1" }, { "dbo.UserCompareNumber(0.25, -2.5)", "1" },
+    { "dbo.UserCompareString(NULL, 'a')", "∅" }, { "dbo.UserCompareString('', '')", "0" },
+    { "dbo.UserCompareString('', 'a')", "-1" }, { "dbo.UserCompareString('ｚ', '🍎')", "-1" },
+    { "dbo.NoUpUserCompareString('abc', 'ABC')", "0" }, { "dbo.NoUpUserCompareString(NULL, 'a')", "∅" },
+    { "dbo.NoUpUserCompareString('🍎a', '🍎B')", "-1" },
+    { "dbo.UserCompareDate(NULL, '2025-01-01')", "∅" },
+    { "dbo.UserCompareDate('2025-01-01 10:00:00', '2025-01-01 09:00:00')", "0" },
+    { "dbo.UserCompareDate('2024-12-31', '2025-01-01')", "-1" },
+    { "dbo.NumberQuery2(NULL, '2025-01-01', 1, 2)", "2" }, { "dbo.NumberQuery2('2025-01-02', '2025-01-01', 1, 2)", "1" },
+    { "dbo.NumberQuery2('2025-01-01', '2025-01-01 23:00:00', 1, 2)", "2" },
+    { "dbo.NumberQuery1('2025-01-01', '2025-01-31', '2025-01-31 18:00:00', 1, 2)", "1" },
+    { "dbo.NumberQuery1('2025-01-01', '2025-01-31', NULL, 1, 2)", "2" },
+    { "dbo.NumberQuery1('2025-01-01', '2025-01-31', '2025-02-01', 0.25, -2.5)", "-2.5" },
+    { "ISNULL(NULL, '🍎')", "🍎" }, { "ISNULL('', 'x')", "" }, { "ISNULL(0, 1)", "0" }, { "ISNULL(NULL, NULL)", "∅" },
+    { "ISNULL (NULL, 'x')", "x" }, { "isnull\t(NULL, -2.5)", "-2.5" },
+    { " CASE  NULL  When NULL then 1 else 2 end ", "2" }, { " CASE  ''  When '' then '🍎' else 'x' end ", "🍎" },
+};
+
+TEST_P(EngineParityTest, EveryFunctionGivesOneValue)
+{
+    for (const Case &c : FunctionCases) {
+        try {
+            EXPECT_EQ(value(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+        } catch (const platform::Exception &e) {
+            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
+        }
+    }
+}
+
+// The table above keeps up with the editors' list.
+TEST(EngineParityTable, CoversEveryFunctionTheEditorsOffer)
+{
+    for (const SqlFunctionEntry &f : SqlFunctionCatalogue::entries()) {
+        const QString call = f.Name == QStringLiteral("CASE") ? QStringLiteral(" CASE ") : f.Name + QLatin1Char('(');
+        int rows = 0;
+        for (const Case &c : FunctionCases)
+            rows += QString::fromUtf8(c.text).contains(call, Qt::CaseInsensitive) ? 1 : 0;
+        EXPECT_GE(rows, 2) << f.Name.toStdString();
+    }
+}
+
+// A name the report language does not know is refused by name before any
+// engine reads it (TRUNC runs on one of them only), at the run and at the
+// condition step's test; the functions it knows pass in any letter case.
+TEST_P(EngineParityTest, AnUnknownFunctionIsRefusedByName)
+{
+    const Case unknown[] = { { "TRUNC(3.7)", "TRUNC" }, { "NOSUCHFN([商品.商品])", "NOSUCHFN" },
+        { "商品销售金钱(1)", "商品销售金钱" }, { "abs(trunc (3.7))", "trunc" } };
+    for (const auto &[text, name] : unknown) {
+        const QString expression = QString::fromUtf8(text);
+        const QString named = QStringLiteral("“%1”").arg(QString::fromUtf8(name));
+        TRepQuery q = report(QString(), { expression });
+        try {
+            rows(q);
+            ADD_FAILURE() << text << " ran";
+        } catch (const platform::Exception &e) {
+            EXPECT_TRUE(e.message().contains(named)) << text << ": " << e.message().toStdString();
+        }
+        RecordingMessages messages;
+        ReportSql sql(db(), messages);
+        TRepQuery where = report(expression + QStringLiteral(" > 0"));
+        QString message;
+        EXPECT_FALSE(sql.ValidateWhere(&where, message)) << text;
+        EXPECT_TRUE(message.startsWith(QStringLiteral("查询过滤表达式有错,请检查!\n")) && message.contains(named))
+            << message.toStdString();
+    }
+    EXPECT_EQ(value(QStringLiteral("abs(-2) + Abs(1) + coalesce(NULL, 1) + nullif(2, 0)")), QStringLiteral("6"));
+}
+
 TEST_P(EngineParityTest, ConditionsSelectTheSameRows)
 {
     const Case cases[] = {
@@ -199,6 +351,7 @@ TEST_P(EngineParityTest, ConditionsSelectTheSameRows)
         { "[商品.名称] like '%Cola%'", "T03" },
         { "UPPER([商品.名称]) like '%COLA%'", "T03 T05" },
         { "[商品.名称] like '%''B%'", "T04" },
+        { "[商品.名称] like 'Coca' || /* 品牌 */ '%'", "T03" },
         { "[商品.名称] = 'coca-cola® zero™'", "" },
         // Texts compare by code point, whatever the column's collation.
         { "[商品.名称] >= '冰' 并且 [商品.名称] < '罐'", "T06 T09" },
@@ -277,6 +430,71 @@ TEST_P(EngineParityTest, SortKeysOrderAlike)
     addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("名称"), QString(), QStringLiteral("降序"));
     addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("编码"), QString(), QStringLiteral("升序"));
     EXPECT_EQ(rows(q), QStringList({ Null + QStringLiteral("|T01"), Null + QStringLiteral("|T12") }));
+}
+
+// Rows alike in every sort key come in one order on both engines: the other
+// output columns in turn, NULL first, texts by code point (not the order the
+// rows were stored in).
+TEST_P(EngineParityTest, RowsTiedOnEveryKeyComeInOneOrder)
+{
+    TRepQuery q = report(QString(), { QStringLiteral("'同'") });
+    addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("值1"), QString(), QStringLiteral("升序"));
+    QStringList codes;
+    for (const QString &row : rows(q))
+        codes << row.section(QLatin1Char('|'), 1, 1);
+    EXPECT_EQ(codes.join(QLatin1Char(' ')), QStringLiteral("T01 T12 T02 T03 T04 T05 T08 T06 T09 T07 T10 T11"));
+}
+
+// A user field declared a whole or a real number is one on both engines, even
+// when its first row is NULL (SQLite then names the column text): 0 prints as
+// a number and the export writes number cells. A value that is no number stays
+// its text, to fail only the cells that read it.
+TEST_P(EngineParityTest, AUserFieldIsOfItsDeclaredKind)
+{
+    TRepQuery q = report(QStringLiteral("[商品.商品] <= 103"),
+        { QStringLiteral("CASE WHEN [商品.商品] = 100 THEN NULL ELSE [商品.商品] - 101 END"),
+            QStringLiteral("CASE WHEN [商品.商品] = 100 THEN NULL ELSE ([商品.商品] - 101) / 4.0 END"),
+            QStringLiteral("CASE WHEN [商品.商品] = 100 THEN NULL WHEN [商品.商品] = 101 THEN 'x' ELSE '7' END") });
+    q.Fields[2]->DataType = QStringLiteral("整数");
+    q.Fields[3]->DataType = QStringLiteral("实数");
+    q.Fields[4]->DataType = QStringLiteral("整数");
+    addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("编码"), QString(), QStringLiteral("升序"));
+    RecordingMessages messages;
+    ReportSql sql(db(), messages);
+    platform::Query result;
+    sql.open(result, &q);
+    ResultRows copy;
+    copy.load(result, &q);
+    const auto kind = [](const QVariant &v) {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return QStringLiteral("整数");
+        case QMetaType::Double:
+            return QStringLiteral("实数");
+        case QMetaType::QString:
+            return QStringLiteral("字符");
+        default:
+            return QString();
+        }
+    };
+    const auto numberField = [](platform::TFieldType t) {
+        return t == platform::ftInteger || t == platform::ftLargeint || t == platform::ftFloat;
+    };
+    EXPECT_TRUE(numberField(copy.Fields(2)->DataType())) << copy.Fields(2)->DataType();
+    EXPECT_TRUE(numberField(copy.Fields(3)->DataType())) << copy.Fields(3)->DataType();
+    QStringList seen;
+    for (copy.First(); !copy.Eof(); copy.Next()) {
+        QStringList cells;
+        for (int c = 2; c <= 4; ++c) {
+            const QVariant v = copy.Fields(c)->AsVariant();
+            cells << cellText(v) + QLatin1Char(':') + kind(v);
+        }
+        seen << cells.join(QLatin1Char(' '));
+    }
+    EXPECT_EQ(seen,
+        QStringList({ QStringLiteral("∅: ∅: ∅:"), QStringLiteral("0:整数 0:实数 x:字符"),
+            QStringLiteral("1:整数 0.25:实数 7:整数"), QStringLiteral("2:整数 0.5:实数 7:整数") }));
 }
 
 // Totals grouped by a name: NULL and '' are two groups on both engines, NULL's first.

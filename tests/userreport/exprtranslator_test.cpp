@@ -177,13 +177,14 @@ TEST_F(TranslatorTest, EngineDialectsRenameFunctionsAndDates)
     ExpressionTranslator sqlite(catalogue, messages, ReportDialect::forEngine(platform::Engine::SQLite));
     ExpressionTranslator pg(catalogue, messages, ReportDialect::forEngine(platform::Engine::PostgreSQL));
     EXPECT_EQ(sqlite.TranslateExpression(&q, text, false),
-        QStringLiteral("COALESCE(a.Amount,0) > 0  and  LeftText(b.CustName,1) = 'a'  and  isnull (x)  and  "
+        QStringLiteral("COALESCE(a.Amount,0) > 0  and  LeftText(b.CustName,1) = 'a'  and  COALESCE(x)  and  "
                        "a.OrderDate > '2000-01-01'"));
     EXPECT_EQ(pg.TranslateExpression(&q, text, false),
-        QStringLiteral("COALESCE(a.Amount,0) > 0  and  left(b.CustName,1) = 'a'  and  isnull (x)  and  "
+        QStringLiteral("COALESCE(a.Amount,0) > 0  and  left(b.CustName,1) = 'a'  and  COALESCE(x)  and  "
                        "a.OrderDate > '2000-01-01'"));
+    // A blank before the parenthesis leaves a call a call.
     EXPECT_EQ(tr(text),
-        QStringLiteral("ISNULL(a.Amount,0) > 0  and  left(b.CustName,1) = 'a'  and  isnull (x)  and  "
+        QStringLiteral("ISNULL(a.Amount,0) > 0  and  left(b.CustName,1) = 'a'  and  isnull(x)  and  "
                        "a.OrderDate > '01/01/2000'"));
     // Beside "||" without blanks too.
     const QString joined = QStringLiteral("'x'||ISNULL([客户.名称],'')||ISNULL([客户.名称],'')");

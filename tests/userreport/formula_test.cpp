@@ -81,6 +81,30 @@ INSTANTIATE_TEST_SUITE_P(Formula, FormulaValues,
         // A call nobody answers leaves the slot as it was: the preset 0 in slot 1.
         FormulaCase{ u"FOO(1)", FormulaValue(0) }));
 
+// COPY counts GBK bytes as SUBSTRING does and, like it, never cuts a character:
+// one outside GBK stays whole, a double-byte one is never split in two.
+TEST(Formula, CopyKeepsEveryCharacterWhole)
+{
+    const struct
+    {
+        const char16_t *formula;
+        const char16_t *expected;
+    } cases[] = {
+        { u"COPY('🍎苹果', 1, 3)", u"🍎苹" },
+        { u"COPY('🍎苹果', 2, 2)", u"苹" },
+        { u"COPY('a🍎b', 2, 1)", u"🍎" },
+        { u"COPY('a🍎b', 2, 9)", u"🍎b" },
+        { u"COPY('中文', 2, 2)", u"" },
+        { u"COPY('中文', 1, 3)", u"中" },
+        { u"COPY('a中文b', 3, 4)", u"文b" },
+        { u"COPY('Zero™®', 5, 1)", u"™" },
+    };
+    Recorder r;
+    for (const auto &c : cases)
+        EXPECT_EQ(r.calc(QString::fromUtf16(c.formula)).toText(), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.formula).toStdString();
+}
+
 // Stored report formulas rely on AND and OR binding like "*": a = 1 AND b = 2 is a = (1 AND b) = 2.
 TEST(Formula, AndOrKeepTheirOldPriority)
 {

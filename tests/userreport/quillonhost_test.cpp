@@ -395,6 +395,30 @@ TEST_P(QuillonHostTest, ANonNumberInANumberColumnIsNamedWithItsColumn)
     EXPECT_TRUE(run.err.contains(QStringLiteral("参数输入或查询方案设置错误!"))) << run.err.toStdString();
 }
 
+// A stored report whose output name a reference cannot name (a "]" in it) is
+// refused by name before anything runs, not with the engine's message; put
+// right, the same report prints.
+TEST_P(QuillonHostTest, AStoredOutputNameTheWizardWouldRefuseIsNamed)
+{
+    const auto login = storedLogin();
+    const QStringList day { QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") };
+    userreport::ReportStore store(*book);
+    userreport::TRepQuery q;
+    ASSERT_EQ(store.load(1000, q), userreport::ReportStore::Load::Loaded);
+    const QString name = q.Fields[0]->OutputName;
+    q.Fields[0]->OutputName = name + QStringLiteral("]");
+    store.save(q, 1000, QString(), q.Owner, QDate(2026, 6, 15));
+    Run run = print(day);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("报表“销售单据报表”的输出字段“%1]”").arg(name))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    q.Fields[0]->OutputName = name;
+    store.save(q, 1000, QString(), q.Owner, QDate(2026, 6, 15));
+    run = print(day);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+}
+
 // On PostgreSQL a report runs under the machine's stored report login only.
 TEST_P(QuillonHostTest, OnPostgreSqlRefusesWithoutAStoredReportLogin)
 {

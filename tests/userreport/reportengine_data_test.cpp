@@ -334,6 +334,95 @@ TEST_P(ReportEngineDataTest, AColumnIsOfItsDeclaredKindNotOfItsValues)
     EXPECT_EQ(lines, expected);
 }
 
+// Every function of the report language over NULL, 0, a negative number, a
+// fraction, the empty text and a text outside GBK, read from the book through
+// the report's own statement: each cell shows what the same formula shows over
+// the same values held in memory, on both engines (a value keeps its kind on
+// the way: NULL stays NULL, 0 a number, a text every character).
+TEST_P(ReportEngineDataTest, EveryFunctionReadsTheBooksValuesAsTheyAre)
+{
+    const struct
+    {
+        const char *sql;
+        const char *type;
+        FormulaValue held;
+    } inputs[] = {
+        { "NULL", "实数", FormulaValue::null() },
+        { "0", "整数", FormulaValue(qint64(0)) },
+        { "-2.5", "实数", FormulaValue(-2.5) },
+        { "0.25", "实数", FormulaValue(0.25) },
+        { "''", "字符", FormulaValue(QString()) },
+        { "'🍎苹果'", "字符", FormulaValue(QStringLiteral("🍎苹果")) },
+    };
+    // Every built-in but RAND (a fresh number each call), written as a report author would.
+    const char *const formulas[] = { "LENGTH(%1)", "LOWERCASE(%1)", "TRIM(%1)", "UPPERCASE(%1)", "LTRIM(%1)",
+        "RTRIM(%1)", "SPACE(%1)", "DAYOF(%1)", "MONTHOF(%1)", "YEAROF(%1)", "NAMECASE(%1)", "STRTODATE(%1)",
+        "STRTOTIME(%1)", "ABS(%1)", "ACOS(%1)", "ASIN(%1)", "ATAN(%1)", "ATAN2(%1, 1)", "CEILING(%1)", "COS(%1)",
+        "COT(%1)", "DEGREES(%1)", "EXP(%1)", "FLOOR(%1)", "LOG(%1)", "LOG10(%1)", "PI() + %1", "POWER(%1, 2)",
+        "RADIANS(%1)", "ROUND(%1, 1)", "SIN(%1)", "SQUARE(%1)", "SQRT(%1)", "TAN(%1)", "MAXNUM(%1, 0)",
+        "MINNUM(%1, 0)", "FORMATDATETIME('yyyy-mm-dd', %1)", "FORMATFLOAT('#,##0.00', %1)",
+        "FORMATTEXT('000', %1)", "POS('果', %1)", "SUBSTRING(%1, 2, 3)", "COPY(%1, 2, 3)", "IF(%1, 'a', 'b')",
+        "INT(%1)", "FRAC(%1)", "STR(%1)", "NOT %1", "%1 + 1", "%1 * 2", "%1 + 'x'" };
+    const char *const totals[] = { "SUM(%1)", "AVG(%1)", "COUNT(%1)", "MAX(%1)", "MIN(%1)" };
+
+    TRepQuery q;
+    q.Name = QStringLiteral("函数");
+    userreporttest::addView(q, QStringLiteral("商品"), QStringLiteral("Commodity"));
+    std::vector<MemoryResultCursor::Column> columns;
+    std::vector<FormulaValue> held;
+    for (size_t i = 0; i < std::size(inputs); ++i) {
+        const QString name = QStringLiteral("值%1").arg(i + 1);
+        userreporttest::addField(q, UserFieldAlias, QString::fromUtf8(inputs[i].sql), QString(), name)->DataType
+            = QString::fromUtf8(inputs[i].type);
+        columns.push_back({ QStringLiteral("Field%1").arg(i),
+            inputs[i].held.isText() ? ResultColumnType::Text : ResultColumnType::Other });
+        held.push_back(inputs[i].held);
+    }
+    q.WhereText = QStringLiteral("[商品.商品] = 1");
+
+    userreporttest::TemplateBuilder t;
+    t.cell(1, 2, QStringLiteral("T"));
+    QStringList cellFormulas;
+    int col = 2;
+    for (const char *f : formulas)
+        for (size_t i = 0; i < std::size(inputs); ++i, ++col) {
+            const QString formula = QString::fromUtf8(f).arg(QStringLiteral("[值%1]").arg(i + 1));
+            t.cell(2, col, QLatin1Char('{') + formula + QLatin1Char('}'));
+            cellFormulas << formula;
+        }
+    const int contentColumns = col;
+    col = 2;
+    for (const char *f : totals)
+        for (size_t i = 0; i < std::size(inputs); ++i, ++col)
+            t.cell(3, col, QLatin1Char('{') + QString::fromUtf8(f).arg(QStringLiteral("[值%1]").arg(i + 1)) + QLatin1Char('}'));
+    t.band(1, 1).band(2, 2).band(3, 3);
+    const ReportTemplate style = t.build();
+
+    platform::ScriptedAnswerer answers;
+    platform::DialogAnswererGuard guard(&answers);
+    userreporttest::RecordingMessages messages;
+    ReportSql sql(db(), messages);
+    ReportSqlQueryRunner fromBook(sql);
+    platform::TF1Book read;
+    TTSReport fromTheBook(q, fromBook, style, read, std::make_unique<TKvFunctionLibrary>());
+    ASSERT_TRUE(fromTheBook.Generate()) << fromTheBook.failure().toStdString();
+
+    userreporttest::FixtureRunner inMemory(columns);
+    inMemory.rows.appendRow(held);
+    platform::TF1Book expected;
+    TTSReport fromMemory(q, inMemory, style, expected, std::make_unique<TKvFunctionLibrary>());
+    ASSERT_TRUE(fromMemory.Generate()) << fromMemory.failure().toStdString();
+
+    ASSERT_EQ(read.LastRow(), 3);
+    for (int c = 1; c < contentColumns - 1; ++c)
+        EXPECT_EQ(read.TextRC(2, c), expected.TextRC(2, c)) << cellFormulas[c - 1].toStdString();
+    for (int c = 1; c <= int(std::size(totals) * std::size(inputs)); ++c)
+        EXPECT_EQ(read.TextRC(3, c), expected.TextRC(3, c)) << totals[(c - 1) / std::size(inputs)] << " of " << inputs[(c - 1) % std::size(inputs)].sql;
+    // The values are what they are: a text keeps every character, 0 is a number.
+    EXPECT_EQ(expected.TextRC(2, 6), QStringLiteral("5")); // LENGTH in GBK bytes, the apple as one
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
 TAVOR_ENGINE_TEST_SUITE(ReportEngineDataTest);
 
 } // namespace

@@ -218,6 +218,67 @@ TEST_F(SalesReport, FailingCellShowsTheErrorTextAndOthersGoOn)
     EXPECT_EQ(shown(output), (QStringList{ QStringLiteral("T"), QStringLiteral("发生错误|2"), QStringLiteral("发生错误|1") }));
 }
 
+// Warnings logged while it lives (the print's log), as their text.
+class LoggedWarnings
+{
+public:
+    LoggedWarnings()
+    {
+        current() = this;
+        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtWarningMsg && current())
+                current()->lines << text;
+        });
+    }
+    ~LoggedWarnings()
+    {
+        qInstallMessageHandler(m_previous);
+        current() = nullptr;
+    }
+    LoggedWarnings(const LoggedWarnings &) = delete;
+    LoggedWarnings &operator=(const LoggedWarnings &) = delete;
+
+    QStringList lines;
+
+private:
+    static LoggedWarnings *&current()
+    {
+        static LoggedWarnings *self = nullptr;
+        return self;
+    }
+    QtMessageHandler m_previous;
+};
+
+// A misspelt function (a business figure's name one character off, a name of
+// another language) reads as a column of zeros unless it fails: every such
+// cell shows the error, in a content row and a total alike, inside IF's branch
+// too, and the log names the function once a cell; the other cells and a
+// catalogued function without a binding still print.
+TEST_F(SalesReport, AnUnknownFunctionFailsItsCellAndIsNamedInTheLog)
+{
+    addThreeSales();
+    TemplateBuilder t;
+    t.cell(1, 2, QStringLiteral("T"));
+    t.cell(2, 2, QStringLiteral("{[单号]}")).cell(2, 3, QStringLiteral("{商品销售金钱([单号], 0)}"));
+    t.cell(2, 4, QStringLiteral("{IF(1, TRUNC(3.7), 0)}")).cell(2, 5, QStringLiteral("{商品销售金额([单号], 0)}"));
+    t.cell(3, 2, QStringLiteral("{SUM([金额])}")).cell(3, 3, QStringLiteral("{NOSUCHFN(3.7) + SUM([金额])}"));
+    t.cell(3, 4, QStringLiteral("{round(3.75, 1)}"));
+    t.band(1, 1).band(2, 2).band(3, 3);
+    auto library = std::make_unique<TKvFunctionLibrary>();
+    library->AddFunction(306, QStringLiteral("商品销售金额"), QStringLiteral("销售管理"), {}, {});
+    report = std::make_unique<TTSReport>(definition, runner, t.build(), output, std::move(library));
+    LoggedWarnings log;
+    ASSERT_TRUE(report->Generate()) << report->failure().toStdString();
+    EXPECT_EQ(shown(output),
+        (QStringList{ QStringLiteral("T"), QStringLiteral("B1|发生错误|发生错误|0"), QStringLiteral("B2|发生错误|发生错误|0"),
+            QStringLiteral("B3|发生错误|发生错误|0"), QStringLiteral("37.75|发生错误|3.8") }));
+    const QString logged = log.lines.join(QLatin1Char('\n'));
+    for (const char *name : { "商品销售金钱", "TRUNC", "NOSUCHFN" })
+        EXPECT_EQ(logged.count(QStringLiteral("未知的函数 ") + QString::fromUtf8(name)), 1)
+            << name << "\n" << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral("商品销售金额"))) << logged.toStdString();
+}
+
 TEST_F(SalesReport, BrokenTemplatesFailWithTheMessage)
 {
     addThreeSales();
@@ -543,7 +604,7 @@ TEST_F(SalesReport, BoundCellsReadEveryRowsOwnValues)
     ASSERT_TRUE(run.Generate()) << run.failure().toStdString();
     EXPECT_EQ(shown(output),
         (QStringList{ QStringLiteral("T"), QStringLiteral("1234.5|1234.50|商|AB商品C|B商|7|5"),
-            QStringLiteral("-2.250|-2.25|品|商品x?y|品|7|3"), QStringLiteral("价7|7.00|ai|plain|lai|5|0"),
+            QStringLiteral("-2.250|-2.25|品|商品x한y|品|7|3"), QStringLiteral("价7|7.00|ai|plain|lai|5|0"),
             QStringLiteral("2478.5") }));
 }
 

@@ -250,6 +250,11 @@ TEST(ReportDialectTest, LikeGetsAnEscapeOnlyWhereItIsCode)
             "select 1 /* a /* like */ b like c */ where a like 'x' ESCAPE ''" },
         { "select $a1$ like x $a1$ where a like 'x'", "select $a1$ like x $a1$ where a like 'x' ESCAPE ''" },
         { "select 1 where t.a like s.b || 'x'", "select 1 where t.a like s.b || 'x' ESCAPE ''" },
+        // A comment inside the pattern is a blank: the ESCAPE goes after the whole pattern.
+        { "select 1 where 'x' like 'y' || /* c */ 'z'", "select 1 where 'x' like 'y' || /* c */ 'z' ESCAPE ''" },
+        { "select 1 where 'x' like /* c */ 'y' -- d\n|| 'z' and 1=1",
+            "select 1 where 'x' like /* c */ 'y' -- d\n|| 'z' ESCAPE '' and 1=1" },
+        { "select 1 where a like 'x' /* own */ escape '!'", "select 1 where a like 'x' /* own */ escape '!'" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(pg.finishStatement(QString::fromUtf8(c.sql)).toStdString(), c.finished) << c.sql;

@@ -230,6 +230,43 @@ TEST_P(ReportStoreTest, SchemesOutsideTheCatalogueAreRefused)
     EXPECT_GT(scalar(QStringLiteral("select count(*) from Commodity")).toInt(), 0);
 }
 
+// A file holding what the wizard would refuse (an output name a reference cannot
+// name, a condition typed with full-width marks) is refused by name: the
+// report and the field or condition, and the character; nothing is written.
+TEST_P(ReportStoreTest, DefinitionsTheWizardWouldRefuseAreNotImported)
+{
+    const struct
+    {
+        std::function<void(TRepQuery &)> change;
+        const char *named;
+    } cases[] = {
+        { [](TRepQuery &q) { q.Fields[1]->OutputName = "金额]"; }, "输出字段“金额]”" },
+        { [](TRepQuery &q) { q.Fields[0]->OutputName = "[名称"; }, "输出字段“[名称”" },
+        { [](TRepQuery &q) { q.WhereText = "[销售明细.数量] ＞ 0"; }, "查询过滤条件" },
+        { [](TRepQuery &q) { q.FilterText = "[查询结果.金额] > 100 并且 （1 = 1)"; }, "统计结果过滤条件" },
+        { [](TRepQuery &q) { q.Relations[0]->JoinOn = "[销售明细.商品]＝[商品.商品]"; }, "联接条件" },
+    };
+    for (const auto &c : cases) {
+        TRepQuery q;
+        fillSample(q);
+        c.change(q);
+        try {
+            store->importReport({ "导入", SaveSchemeBlob(q), "", std::nullopt }, "001", today);
+            ADD_FAILURE() << c.named << " imported";
+        } catch (const EKvrFormat &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("报表“导入”")) && e.message().contains(QString::fromUtf8(c.named)))
+                << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(rowCount(), 0);
+    // Quotes, commas and parentheses are a name's own, and marks inside a text are its own too.
+    TRepQuery q;
+    fillSample(q);
+    q.Fields[1]->OutputName = "金额(元),'含税'";
+    q.WhereText = "[商品.名称] = '（赠品）'";
+    EXPECT_EQ(store->importReport({ "导入", SaveSchemeBlob(q), "", std::nullopt }, "001", today), 1000);
+}
+
 // Reports as the wizard's steps make them, each saved, exported and imported
 // again: the copy holds the same scheme, layout and workbook bytes.
 TEST_P(ReportStoreTest, EveryWizardReportSurvivesExportAndImport)

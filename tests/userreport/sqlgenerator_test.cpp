@@ -114,10 +114,11 @@ TEST_F(WorkedExampleTest, EngineDialectChangesOnlyItsPlaces)
     EXPECT_EQ(sqlite.WhereTestSQL(&q),
         QStringLiteral("Select 1 as Field1 From  V_ORDER a , V_CUSTOMER b Where (1=2) "
                        "and ( a.ORDERDATE >= '2000-01-01') "));
-    // Totals go through the exact sum SQLite is given; nothing else changes.
+    // Totals go through the exact sum SQLite is given, and the other output
+    // columns break ties of the sort keys; nothing else changes.
     QString exact = gen.BuildQuerySQL(&q).sql;
     exact.replace(QStringLiteral(" Sum("), QStringLiteral(" ExactSum("));
-    EXPECT_EQ(sqlite.BuildQuerySQL(&q).sql, exact);
+    EXPECT_EQ(sqlite.BuildQuerySQL(&q).sql, exact + QStringLiteral(", Field0"));
 }
 
 TEST_F(WorkedExampleTest, BadParameterValueIsRefusedBeforeAnyText)

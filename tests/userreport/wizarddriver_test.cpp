@@ -504,11 +504,12 @@ TEST_P(WizardDriverTest, AuthorsPathFromTheListToAPrintedReport)
     EXPECT_TRUE(previewed);
     EXPECT_TRUE(answerer.calls().isEmpty()) << answerer.calls().value(0).text.toStdString();
     EXPECT_EQ(list.reports().currentName(), u("商品销售"));
-    // Title, column heads, a header, lines and a subtotal per commodity.
+    // Title, column heads, a header, lines and a subtotal per commodity; lines
+    // of one name come in the order of their amounts, on every engine.
     EXPECT_EQ(viewerCells,
-        QStringList({ u("商品销售"), u("名称|金额"), u("商品:冰红茶饮料500ml"), u("冰红茶饮料500ml|2000"),
-            u("冰红茶饮料500ml|300"), u("2300"), u("商品:天然矿泉水550ml"), u("天然矿泉水550ml|600"),
-            u("天然矿泉水550ml|500"), u("1100"), u("商品:纯牛奶250ml"), u("纯牛奶250ml|50"), u("50") }));
+        QStringList({ u("商品销售"), u("名称|金额"), u("商品:冰红茶饮料500ml"), u("冰红茶饮料500ml|300"),
+            u("冰红茶饮料500ml|2000"), u("2300"), u("商品:天然矿泉水550ml"), u("天然矿泉水550ml|500"),
+            u("天然矿泉水550ml|600"), u("1100"), u("商品:纯牛奶250ml"), u("纯牛奶250ml|50"), u("50") }));
     EXPECT_TRUE(QFile::exists(dir.filePath(u("商品销售.xlsx"))));
     QFile printed(pdf);
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));

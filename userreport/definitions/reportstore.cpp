@@ -6,6 +6,7 @@
 #include "platform/text/wallclock.h"
 #include "userreport/definitions/schemeblob.h"
 #include "userreport/definitions/storedtext.h"
+#include "userreport/wizard/definitioncheck.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -311,6 +312,9 @@ int ReportStore::importReport(const KvrReport &report, const QString &owner, con
     const QString missing = missingFromCatalogue(scheme);
     if (!missing.isEmpty())
         throw EKvrFormat(QStringLiteral("本账套没有报表用到的%1,不能导入!").arg(missing));
+    scheme.Name = report.name;
+    if (const QString refusal = definitionRefusal(scheme); !refusal.isEmpty())
+        throw EKvrFormat(refusal + QStringLiteral(",不能导入!"));
     return insertRow([&] { return uniqueName(report.name); }, owner, today, report.scheme, report.layout,
         report.workbook);
 }

@@ -7,6 +7,9 @@
 #include "platform/text/strutils.h"
 #include "userreport/formula/builtinfunctions.h"
 
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcReportEngine, "tavor.userreport.engine")
 
 namespace userreport {
 
@@ -67,8 +70,17 @@ void TKvBand::Evaluate(const TKvEvalHandlers &handlers)
             if (value.isText() && cell.Value.isText() && value.toText() == cell.Value.toText())
                 continue;
             cell.Value = std::move(value);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             cell.Value = FormulaValue(CellErrorText);
+            if (!cell.FailureLogged) {
+                cell.FailureLogged = true;
+                qCWarning(lcReportEngine).noquote()
+                    << QStringLiteral("%1 R%2C%3 {%4}: %5")
+                           .arg(Name)
+                           .arg(cell.Row)
+                           .arg(cell.Col)
+                           .arg(cell.Formula, QString::fromUtf8(e.what()));
+            }
         }
     }
 }

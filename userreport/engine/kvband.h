@@ -36,6 +36,7 @@ struct TExcelCell
     QString Postfix;
     CompiledFormula Program; // Postfix, read once when the band is prepared
     FormulaValue Value;
+    bool FailureLogged = false; // the print's log names a failing cell once, not once a row
 };
 
 class TKvBand : public TKvBandFormat
@@ -56,6 +57,7 @@ public:
     int outputRows() const;
 
     // Each cell's value; a cell whose formula fails shows "发生错误" and the others go on.
+    // Its first failure goes to the log (tavor.userreport.engine) with the reason.
     void Evaluate(const TKvEvalHandlers &handlers);
     // Enters the values into the template rows and copies them to sheet 2 at `row`.
     void Output(platform::TF1Book &book, int &row) const;

@@ -316,6 +316,8 @@ FormulaValue TTSReport::groupKey(TKvGroup &group)
         return group.ConditionProgram.evaluate(m_handlers);
     } catch (const platform::EConvertError &) {
         return FormulaValue(CellErrorText);
+    } catch (const EUnknownFunction &) {
+        return FormulaValue(CellErrorText);
     }
 }
 
@@ -507,7 +509,8 @@ FormulaValue TTSReport::outsideFieldValue(const QString &name, const OutsideFiel
 
 void TTSReport::GetFunctionValue(const QString &name, const FormulaArgs &args, FormulaValue &value)
 {
-    m_library->CallFunction(*this, name, args, value);
+    if (!m_library->CallFunction(*this, name, args, value))
+        throw EUnknownFunction(name);
 }
 
 int TTSReport::bandKind() const

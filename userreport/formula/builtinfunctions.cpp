@@ -106,31 +106,6 @@ int gbkPos(const QString &needle, const QString &haystack)
     return 0;
 }
 
-// Bytes start to start + count - 1 of the GBK text, whole characters only: a
-// character cut at either end is left out, never split into a wrong one.
-QString gbkSubstring(const QString &s, qint64 start, qint64 count)
-{
-    if (start < 1 || count < 0)
-        return {};
-    const qint64 first = start - 1;
-    const qint64 end = first + std::min<qint64>(count, std::numeric_limits<qint64>::max() - first);
-    // The characters kept are one run: from the first starting at or after `first`
-    // to the last ending by `end`.
-    qsizetype from = -1;
-    qsizetype to = -1;
-    qint64 bytes = 0;
-    for (qsizetype i = 0; i < s.size() && bytes < end;) {
-        const GbkChar c = gbkCharAt(s, i);
-        if (bytes >= first && bytes + c.bytes <= end) {
-            if (from < 0)
-                from = i;
-            to = i + c.units;
-        }
-        i += c.units;
-        bytes += c.bytes;
-    }
-    return from < 0 ? QString() : s.mid(from, to - from);
-}
 
 void aggregate(int id, const FormulaArgs &args, ReportScope &scope, FormulaValue &result)
 {
@@ -425,6 +400,30 @@ void callGuarded(
 }
 
 } // namespace
+
+QString gbkSubstring(const QString &s, qint64 start, qint64 count)
+{
+    if (start < 1 || count < 0)
+        return {};
+    const qint64 first = start - 1;
+    const qint64 end = first + std::min<qint64>(count, std::numeric_limits<qint64>::max() - first);
+    // The characters kept are one run: from the first starting at or after `first`
+    // to the last ending by `end`.
+    qsizetype from = -1;
+    qsizetype to = -1;
+    qint64 bytes = 0;
+    for (qsizetype i = 0; i < s.size() && bytes < end;) {
+        const GbkChar c = gbkCharAt(s, i);
+        if (bytes >= first && bytes + c.bytes <= end) {
+            if (from < 0)
+                from = i;
+            to = i + c.units;
+        }
+        i += c.units;
+        bytes += c.bytes;
+    }
+    return from < 0 ? QString() : s.mid(from, to - from);
+}
 
 void callBuiltInFunction(int id, const FormulaArgs &raw, ReportScope &scope, FormulaValue &result)
 {

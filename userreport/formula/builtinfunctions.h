@@ -26,6 +26,11 @@ QString aggregateKeyPart(const QString &key, int k);
 // 0 for AVG, COUNT and SUM; empty for MAX and MIN.
 FormulaValue aggregateInitialValue(int id);
 
+// Bytes start to start + count - 1 of the text's GBK form (from 1), whole
+// characters only: one cut at either end is left out; a character outside
+// GBK stays whole and counts as LENGTH counts it. Empty when start < 1 or count < 0.
+QString gbkSubstring(const QString &s, qint64 start, qint64 count);
+
 // Leaves `result` (preset to the text "0") alone for ids without a case.
 void callBuiltInFunction(int id, const FormulaArgs &args, ReportScope &scope, FormulaValue &result);
 

@@ -2,9 +2,9 @@
 
 #include "platform/text/conversion.h"
 #include "platform/text/datetimeformat.h"
-#include "platform/text/gbk.h"
 #include "platform/text/strutils.h"
 #include "platform/text/wallclock.h"
+#include "userreport/formula/builtinfunctions.h"
 #include "userreport/formula/formulaerror.h"
 #include "userreport/formula/postfix.h"
 #include "userreport/formula/recenttexts.h"
@@ -130,57 +130,6 @@ int textToInt(const FormulaValue &v)
             return int(d);
     }
     return platform::StrToInt(v.toText());
-}
-
-// Bytes first to end of a text whose every character has a GBK form, when both
-// fall on a character's start or the text's end: those characters as they are,
-// which is what converting there and back gives. Nothing when that does not hold.
-std::optional<QString> copyWholeCharacters(const QString &text, qint64 first, qint64 end)
-{
-    qint64 bytes = 0;
-    qsizetype from = -1;
-    qsizetype to = -1;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i <= n && to < 0; ++i) {
-        if (from < 0 && bytes >= first) {
-            if (bytes != first)
-                return std::nullopt;
-            from = i;
-        }
-        if (from >= 0 && bytes >= end) {
-            if (bytes != end)
-                return std::nullopt;
-            to = i;
-        }
-        if (i == n)
-            break;
-        const char16_t u = text[i].unicode();
-        if (!platform::hasGbkForm(u))
-            return std::nullopt;
-        bytes += platform::gbkCharSize(u);
-    }
-    if (from < 0)
-        return std::nullopt;
-    if (to < 0)
-        to = n;
-    return to > from ? text.mid(from, to - from) : QString();
-}
-
-// COPY counts positions in code page 936 bytes, as stored report formulas expect,
-// and may cut a double-byte character in two.
-QString copyBytes(const QString &text, qint64 start, qint64 count)
-{
-    if (start < 1 || count < 0)
-        return {};
-    const qint64 first = start - 1;
-    const qint64 end = count > std::numeric_limits<qint64>::max() - first ? std::numeric_limits<qint64>::max()
-                                                                          : first + count;
-    if (std::optional<QString> whole = copyWholeCharacters(text, first, end))
-        return *whole;
-    const QByteArray bytes = platform::toGbk(text);
-    if (start > bytes.size())
-        return {};
-    return platform::fromGbk(bytes.mid(start - 1, count));
 }
 
 // An argument's program; the many calls without a second or third argument share one.
@@ -373,7 +322,8 @@ void CompiledFormula::call(const Step &step, const TKvEvalHandlers &handlers, Fo
     case OwnCopy: {
         const int start = textToInt(p[1]->evaluate(handlers));
         const int count = textToInt(p[2]->evaluate(handlers));
-        slot = FormulaValue(copyBytes(p[0]->evaluate(handlers).toText(), start, count));
+        // COPY is SUBSTRING: GBK byte positions, whole characters.
+        slot = FormulaValue(gbkSubstring(p[0]->evaluate(handlers).toText(), start, count));
         break;
     }
     case OwnIf: {

@@ -16,4 +16,20 @@ public:
     }
 };
 
+// A call of a name the function library does not hold: a column of zeros
+// would read as "nothing sold", so the cell fails and says which name.
+class EUnknownFunction : public EFormulaError
+{
+public:
+    explicit EUnknownFunction(const QString &name)
+        : EFormulaError(QStringLiteral("未知的函数 %1").arg(name))
+        , m_name(name)
+    {
+    }
+    const QString &name() const { return m_name; }
+
+private:
+    QString m_name;
+};
+
 } // namespace userreport

@@ -3,6 +3,9 @@
 #include "userreport/sql/columncatalogue.h"
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/reportparameters.h"
+#include "userreport/wizard/sqlfunctioncatalogue.h"
+
+#include "platform/exception.h"
 
 namespace userreport {
 
@@ -41,6 +44,31 @@ QString keywordSql(const QString &word)
     if (word == QStringLiteral("类似"))
         return QStringLiteral(" like ");
     return QString();
+}
+
+// SQL words a parenthesis may follow without making them a call.
+bool isSqlWord(const QString &word)
+{
+    static const char *const words[] = { "IN", "NOT", "AND", "OR", "EXISTS", "LIKE", "BETWEEN", "CASE", "WHEN",
+        "THEN", "ELSE", "END", "IS", "AS", "ON", "ESCAPE", "ANY", "ALL", "SOME", "SELECT", "DISTINCT", "NULL",
+        "FROM", "WHERE", "JOIN", "USING" };
+    for (const char *w : words)
+        if (word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// A name before "(" that is no function of the report language: one engine
+// may know it and the other not (TRUNC), or neither; the user is told which
+// name, not the engine's message at every run.
+void checkFunctionName(const QString &word)
+{
+    if (isSqlWord(word) || SqlFunctionCatalogue::offers(word))
+        return;
+    bool number = false;
+    word.toDouble(&number);
+    if (!number)
+        throw platform::Exception(QStringLiteral("表达式中的“%1”不是可用的函数,请从函数列表中选用").arg(word));
 }
 
 // The position of the ")" closing the "(" just before `from`, skipping quoted
@@ -114,11 +142,25 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
 {
     QString result;
     Reference lastReference;
+    // "+" between two texts joins them on the old server; SQLite would add
+    // them as numbers and PostgreSQL refuse: between a text literal or a text
+    // column and another it is written "||".
+    qsizetype pendingPlus = -1; // where a "+" after a text stands in `result`
+    bool afterText = false;
+    bool afterReference = false; // a text or not: asked only when a "+" follows
+    const auto operand = [&](bool isText) {
+        if (pendingPlus >= 0 && isText)
+            result.replace(pendingPlus, 1, QStringLiteral("||"));
+        pendingPlus = -1;
+        afterText = isText;
+        afterReference = false;
+    };
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
         const QChar c = text.at(i);
         if (c == u'\'' || c == u'"') {
+            operand(c == u'\'');
             const qsizetype end = text.indexOf(c, i + 1);
             if (end < 0) {
                 result += text.mid(i) + c;
@@ -139,16 +181,31 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
                 reference = text.mid(i + 1, end - i - 1);
                 i = end + 1;
             }
-            const qsizetype start = result.size();
             m_lastKind = ColumnKind::Other;
-            result += TranslateFieldRef(query, reference, UseValues);
-            lastReference = { start, result.size(), m_lastKind };
+            const QString sql = TranslateFieldRef(query, reference, UseValues);
+            const ColumnKind kind = m_lastKind;
+            operand(pendingPlus >= 0 && lastReferenceIsText());
+            afterReference = true;
+            const qsizetype start = result.size();
+            result += sql;
+            lastReference = { start, result.size(), kind };
             continue;
         }
         qsizetype j = i;
         while (j < n && isNameCharacter(text.at(j)))
             ++j;
         const QString word = text.mid(i, j - i);
+        // A function written with blanks before its "(" ("ISNULL (x)") is a call all the same.
+        if (!word.isEmpty() && j < n && text.at(j).isSpace() && keywordSql(word).isNull() && word != ParameterWord) {
+            qsizetype k = j;
+            while (k < n && text.at(k).isSpace())
+                ++k;
+            if (k < n && text.at(k) == u'(') {
+                checkFunctionName(word);
+                if (SqlFunctionCatalogue::offers(word))
+                    j = k;
+            }
+        }
         QString delimiter;
         if (j < n && !opensNext(text.at(j))) {
             // The input method's full-width blank (and its kin) is a blank to the user, not to the engines.
@@ -157,6 +214,13 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
         } else {
             i = j;
         }
+        if (!word.isEmpty())
+            operand(false);
+        if (delimiter == QStringLiteral("+") && word.isEmpty()
+            && (afterText || (afterReference && lastReferenceIsText())))
+            pendingPlus = result.size();
+        else if (!delimiter.isEmpty() && !delimiter.at(0).isSpace())
+            operand(false);
         if (word == QStringLiteral("类似") || word.compare(QLatin1String("like"), Qt::CaseInsensitive) == 0)
             dateBeforeLikeAsText(result, lastReference);
         const QString keyword = keywordSql(word);
@@ -174,6 +238,7 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
             }
             result += TranslateParameterRef(query, word + delimiter + rest + QLatin1Char(')'), UseValues);
         } else if (!word.isEmpty() && delimiter == QStringLiteral("(")) {
+            checkFunctionName(word);
             // The whole call, so that the engine's dialect may respell it.
             QList<qsizetype> commas;
             const qsizetype close = closingParenthesis(text, i, commas);
@@ -199,9 +264,19 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
     return result;
 }
 
+bool ExpressionTranslator::lastReferenceIsText()
+{
+    if (m_lastReference.state == LastReference::Ask)
+        m_lastReference.state = m_catalogue.columnKind(m_lastReference.viewId, m_lastReference.column) == ColumnKind::Text
+            ? LastReference::Text
+            : LastReference::NoText;
+    return m_lastReference.state == LastReference::Text;
+}
+
 QString ExpressionTranslator::TranslateFieldRef(
     const TRepQuery *query, const QString &reference, bool UseValues)
 {
+    m_lastReference = {};
     const qsizetype point = reference.indexOf(u'.');
     const QString alias = point < 0 ? QString() : reference.left(point);
     const QString name = point < 0 ? reference : reference.mid(point + 1);
@@ -216,7 +291,9 @@ QString ExpressionTranslator::TranslateFieldRef(
         const std::optional<QString> column = m_catalogue.columnName(view->View_Id, name);
         if (!column)
             return view->SqlAlias + QLatin1Char('.') + name;
-        return viewColumn(view, *column, false);
+        const QString sql = viewColumn(view, *column, false);
+        m_lastReference = { LastReference::Ask, view->View_Id, *column };
+        return sql;
     }
 
     const TRepField *field = FindOutputField(query, name);
@@ -238,6 +315,12 @@ QString ExpressionTranslator::TranslateFieldRef(
     m_lastKind = ColumnKind::Other;
     if (v >= 0)
         inner = viewColumn(query->Views[v], inner, isTextDataType(field->DataType));
+    // A total is a number; an output field otherwise holds what it is declared.
+    m_lastReference = {};
+    if (wrap.before.isEmpty() && isTextDataType(field->DataType))
+        m_lastReference.state = LastReference::Text;
+    else if (wrap.before.isEmpty() && v >= 0)
+        m_lastReference = { LastReference::Ask, query->Views[v]->View_Id, field->EName };
     return wrap.before + inner + wrap.after;
 }
 

@@ -58,6 +58,15 @@ private:
     QSet<const TRepField *> m_expanding;
     // What the view column viewColumn wrote last holds.
     ColumnKind m_lastKind = ColumnKind::Other;
+    // Whether the reference TranslateFieldRef wrote last is a text: known, or
+    // a view column to ask the catalogue about when it matters.
+    struct LastReference
+    {
+        enum { NoText, Text, Ask } state = NoText;
+        QString viewId;
+        QString column;
+    } m_lastReference;
+    bool lastReferenceIsText();
 };
 
 // Whether an output field of a view column of this type holds text.

@@ -29,10 +29,10 @@ bool runTest(StatementRunner &runner, const QString &sql, const QString &failure
     return true;
 }
 
-// A full-width mark typed by the input method where the expression needs its
-// ASCII one (outside a quoted text, a [reference] and a "parameter name"):
-// the step names it and the mark to write instead, before the engine's own
-// message would only say that the statement does not read.
+} // namespace
+
+// The step names it before the engine's own message would only say that the
+// statement does not read.
 QString fullWidthMark(const QString &expression)
 {
     static const std::pair<char16_t, char16_t> marks[] = { { u'‘', u'\'' }, { u'’', u'\'' }, { u'“', u'"' },
@@ -56,6 +56,8 @@ QString fullWidthMark(const QString &expression)
     }
     return QString();
 }
+
+namespace {
 
 // The step's message and the mark to change when a text holds one.
 bool marksReadable(const QString &expression, const QString &failure, QString &Message)
@@ -92,7 +94,14 @@ bool ValidateWhere(SqlGenerator &generator, StatementRunner &runner, TRepQuery *
     const QString failure = QStringLiteral("查询过滤表达式有错,请检查!");
     if (!marksReadable(query->WhereText, failure, Message))
         return false;
-    return runTest(runner, generator.WhereTestSQL(query), failure, Message);
+    QString sql;
+    try {
+        sql = generator.WhereTestSQL(query);
+    } catch (const platform::Exception &e) {
+        Message = failure + QLatin1Char('\n') + e.message();
+        return false;
+    }
+    return runTest(runner, sql, failure, Message);
 }
 
 bool ValidateHaving(SqlGenerator &generator, StatementRunner &runner, TRepQuery *query, QString &Message)
@@ -110,6 +119,9 @@ bool ValidateHaving(SqlGenerator &generator, StatementRunner &runner, TRepQuery 
             return false;
         }
         sql = generator.HavingTestSQL(query);
+    } catch (const platform::Exception &e) {
+        Message = failure + QLatin1Char('\n') + e.message();
+        return false;
     } catch (const std::exception &e) {
         qCWarning(lcReportSql).noquote() << failure << e.what();
         Message = failure;

@@ -19,4 +19,9 @@ bool ValidateJoins(SqlGenerator &generator, StatementRunner &runner, TRepQuery *
 bool ValidateWhere(SqlGenerator &generator, StatementRunner &runner, TRepQuery *query, QString &Message);
 bool ValidateHaving(SqlGenerator &generator, StatementRunner &runner, TRepQuery *query, QString &Message);
 
+// The first full-width mark typed where the expression needs its ASCII one
+// (outside a quoted text, a [reference] and a "parameter name"), named with the
+// mark to write instead; empty when there is none.
+QString fullWidthMark(const QString &expression);
+
 } // namespace userreport

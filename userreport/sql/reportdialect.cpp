@@ -2,6 +2,7 @@
 
 #include "platform/db/sqlscan.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace userreport {
@@ -11,6 +12,13 @@ namespace {
 QString upper(const QString &name)
 {
     return name.toUpper();
+}
+
+// A whole number written as digits alone: nothing to guard.
+bool isCount(const QString &argument)
+{
+    const QString t = argument.trimmed();
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 // A date part of DATEADD and DATEPART in the old server's spellings.
@@ -71,6 +79,7 @@ class EngineDialect : public ReportDialect
 {
 public:
     QString testDateLiteral() const override { return QStringLiteral("'2000-01-01'"); }
+    bool breaksTies() const override { return true; }
     QString frontJoin(
         const QString &groupText, const QString &joined, const QString &condition) const override
     {
@@ -98,8 +107,16 @@ public:
             return withinDomain(QStringLiteral("SQRT"), a[0], QStringLiteral(">=0"));
         if ((n == QLatin1String("ACOS") || n == QLatin1String("ASIN")) && count == 1)
             return withinDomain(n, a[0], QStringLiteral(" BETWEEN -1 AND 1"));
+        // A negative number to a fractional power, and 0 to a negative one, have
+        // no value: NULL on both (PostgreSQL would stop the statement).
+        if (n == QLatin1String("POWER") && count == 2)
+            return QStringLiteral("(CASE WHEN (") + a[0] + QStringLiteral(")<0 AND (") + a[1]
+                + QStringLiteral(")<>FLOOR(") + a[1] + QStringLiteral(") OR (") + a[0] + QStringLiteral(")=0 AND (")
+                + a[1] + QStringLiteral(")<0 THEN NULL ELSE POWER(") + a[0] + QLatin1Char(',') + a[1]
+                + QStringLiteral(") END)");
+        // A double, as the old server's; typed, so that a bare NULL reads on PostgreSQL too.
         if (n == QLatin1String("SQUARE") && count == 1)
-            return QStringLiteral("((") + a[0] + QStringLiteral(")*(") + a[0] + QStringLiteral("))");
+            return QStringLiteral("POWER(CAST((") + a[0] + QStringLiteral(") AS DOUBLE PRECISION),2)");
         if (n == QLatin1String("CHARINDEX") && count == 2)
             return position(a[0], a[1]);
         if (n == QLatin1String("ASC") && count == 1)
@@ -107,14 +124,25 @@ public:
         // The old server's seed gives a repeatable number; here every call draws anew.
         if (n == QLatin1String("RAND") && count <= 1)
             return randomFraction();
+        // 1/TAN: the dialect's zero divisor makes COT(0) NULL, not an infinity.
         if (n == QLatin1String("COT") && count == 1)
-            return cotangent(a[0]);
+            return QStringLiteral("(1.0/TAN(") + a[0] + QStringLiteral("))");
+        // A count below 0 takes no character (PostgreSQL would count from the other end).
+        if ((n == QLatin1String("LEFT") || n == QLatin1String("RIGHT")) && count == 2 && !isCount(a[1]))
+            return functionName(name) + QLatin1Char('(') + a[0] + QStringLiteral(",CASE WHEN (") + a[1]
+                + QStringLiteral(")<0 THEN 0 ELSE ") + a[1] + QStringLiteral(" END)");
         if (n == QLatin1String("ROUND") && count == 2)
             return rounded(a[0], a[1]);
+        // The old server's: no text for a negative count, a fraction dropped.
         if (n == QLatin1String("SPACE") && count == 1)
-            return spaces(a[0]);
+            return QStringLiteral("(CASE WHEN (") + a[0] + QStringLiteral(") IS NULL OR (") + a[0]
+                + QStringLiteral(")<0 THEN NULL ELSE ") + spaces(a[0])
+                + QStringLiteral(" END)");
+        // The old server's: NULL for a start outside the text or a negative length.
         if (n == QLatin1String("STUFF") && count == 4)
-            return stuffed(a[0], a[1], a[2], a[3]);
+            return QStringLiteral("(CASE WHEN (") + a[1] + QStringLiteral(")<1 OR (") + a[1]
+                + QStringLiteral(")>LENGTH(") + a[0] + QStringLiteral(") OR (") + a[2]
+                + QStringLiteral(")<0 THEN NULL ELSE ") + stuffed(a[0], a[1], a[2], a[3]) + QStringLiteral(" END)");
         if (n == QLatin1String("SUBSTRING") && count == 3)
             return substring(a[0], a[1], a[2]);
         if (n == QLatin1String("DATEDIFF") && count == 2)
@@ -146,7 +174,6 @@ protected:
     virtual QString position(const QString &sought, const QString &text) const = 0;
     virtual QString characterCode(const QString &text) const = 0;
     virtual QString randomFraction() const = 0;
-    virtual QString cotangent(const QString &x) const = 0;
     virtual QString rounded(const QString &x, const QString &digits) const = 0;
     virtual QString spaces(const QString &count) const = 0;
     virtual QString stuffed(const QString &text, const QString &start, const QString &length,
@@ -161,10 +188,20 @@ protected:
 // The helpers below read statements the PostgreSQL dialect finishes.
 constexpr platform::Engine kEngine = platform::Engine::PostgreSQL;
 
+// Past blanks and comments: to the engine a comment is a blank.
 qsizetype skipBlanks(const QString &sql, qsizetype k)
 {
-    while (k < sql.size() && sql.at(k).isSpace())
-        ++k;
+    const qsizetype n = sql.size();
+    while (k < n) {
+        if (sql.at(k).isSpace()) {
+            ++k;
+            continue;
+        }
+        const QStringView two = QStringView(sql).mid(k, 2);
+        if (two != u"--" && two != u"/*")
+            break;
+        k = platform::sqlscan::tokenEnd(sql, k, kEngine);
+    }
     return k;
 }
 
@@ -252,17 +289,16 @@ protected:
     {
         return QStringLiteral("((RANDOM() & 1073741823) / 1073741824.0)");
     }
-    QString cotangent(const QString &x) const override
-    {
-        return QStringLiteral("(1.0/TAN(") + x + QStringLiteral("))");
-    }
     QString rounded(const QString &x, const QString &digits) const override
     {
-        return QStringLiteral("ROUND(") + x + QLatin1Char(',') + digits + QLatin1Char(')');
+        // SQLite takes negative places as 0; ROUND(x, -1) is to tens.
+        return QStringLiteral("(CASE WHEN (") + digits + QStringLiteral(")<0 THEN ROUND((") + x
+            + QStringLiteral(")/POWER(10.0,-(") + digits + QStringLiteral(")))*POWER(10.0,-(") + digits
+            + QStringLiteral(")) ELSE ROUND(") + x + QLatin1Char(',') + digits + QStringLiteral(") END)");
     }
     QString spaces(const QString &count) const override
     {
-        return QStringLiteral("PRINTF('%*s',") + count + QStringLiteral(",'')");
+        return QStringLiteral("PRINTF('%*s',CAST((") + count + QStringLiteral(") AS INTEGER),'')");
     }
     QString stuffed(const QString &text, const QString &start, const QString &length,
         const QString &insert) const override
@@ -273,8 +309,12 @@ protected:
     }
     QString substring(const QString &text, const QString &start, const QString &length) const override
     {
-        return QStringLiteral("SUBSTR(") + text + QLatin1Char(',') + start + QLatin1Char(',') + length
-            + QLatin1Char(')');
+        // SQLite counts a start below 1 from the text's end and a negative length
+        // backwards; the old server (and PostgreSQL) take the characters from
+        // `start` on, those before the first counting, and none for a negative length.
+        const QString from = QStringLiteral("MAX(") + start + QStringLiteral(",1)");
+        return QStringLiteral("SUBSTR(") + text + QLatin1Char(',') + from + QStringLiteral(",MAX((") + start
+            + QStringLiteral(")+(") + length + QStringLiteral(")-") + from + QStringLiteral(",0))");
     }
     QString dayDifference(const QString &from, const QString &to) const override
     {
@@ -285,13 +325,15 @@ protected:
     {
         // SQLite's own month arithmetic runs past a month's end (31 January and
         // a month is 3 March); AddMonths keeps it at the month's last day.
+        // The count's fraction goes, as on the old server: CAST truncates toward 0.
+        const QString whole = QStringLiteral("CAST((") + count + QStringLiteral(") AS INTEGER)");
         const QLatin1String unit(part.unit);
         if (unit == QLatin1String("months") || unit == QLatin1String("years"))
-            return QStringLiteral("AddMonths(") + date + QStringLiteral(",(") + count + QStringLiteral(")*")
+            return QStringLiteral("AddMonths(") + date + QLatin1Char(',') + whole + QLatin1Char('*')
                 + QString::number(part.unitsPerStep * (unit == QLatin1String("years") ? 12 : 1)) + QLatin1Char(')');
         // The stored form, so that the result compares with stored dates.
-        return QStringLiteral("STRFTIME('%Y-%m-%d %H:%M:%f',") + date + QStringLiteral(",((") + count
-            + QStringLiteral(")*") + QString::number(part.unitsPerStep) + QStringLiteral(")||' ")
+        return QStringLiteral("STRFTIME('%Y-%m-%d %H:%M:%f',") + date + QStringLiteral(",(") + whole
+            + QLatin1Char('*') + QString::number(part.unitsPerStep) + QStringLiteral(")||' ")
             + QLatin1String(part.unit) + QStringLiteral("')");
     }
     QString datePartOf(DatePart part, const QString &date) const override
@@ -388,10 +430,10 @@ protected:
     }
     QString characterCode(const QString &text) const override
     {
-        return QStringLiteral("ASCII(") + text + QLatin1Char(')');
+        // The empty text has no first character: NULL, as SQLite's UNICODE gives.
+        return QStringLiteral("ASCII(NULLIF(") + text + QStringLiteral(",''))");
     }
     QString randomFraction() const override { return QStringLiteral("RANDOM()"); }
-    QString cotangent(const QString &x) const override { return QStringLiteral("COT(") + x + QLatin1Char(')'); }
     QString rounded(const QString &x, const QString &digits) const override
     {
         // Only the exact type rounds to a number of places.
@@ -399,7 +441,8 @@ protected:
     }
     QString spaces(const QString &count) const override
     {
-        return QStringLiteral("REPEAT(' ',") + count + QLatin1Char(')');
+        return QStringLiteral("REPEAT(' ',CAST(TRUNC(CAST((") + count
+            + QStringLiteral(") AS DOUBLE PRECISION)) AS INTEGER))");
     }
     QString stuffed(const QString &text, const QString &start, const QString &length,
         const QString &insert) const override
@@ -409,8 +452,8 @@ protected:
     }
     QString substring(const QString &text, const QString &start, const QString &length) const override
     {
-        return QStringLiteral("SUBSTRING(") + text + QLatin1Char(',') + start + QLatin1Char(',') + length
-            + QLatin1Char(')');
+        return QStringLiteral("SUBSTRING(") + text + QLatin1Char(',') + start + QStringLiteral(",CASE WHEN (")
+            + length + QStringLiteral(")<0 THEN 0 ELSE ") + length + QStringLiteral(" END)");
     }
     QString dayDifference(const QString &from, const QString &to) const override
     {
@@ -418,8 +461,8 @@ protected:
     }
     QString dateAdded(const DatePartSpelling &part, const QString &count, const QString &date) const override
     {
-        return QStringLiteral("(CAST(") + date + QStringLiteral(" AS TIMESTAMP)+(") + count
-            + QStringLiteral(")*INTERVAL '") + QLatin1String(part.interval) + QStringLiteral("')");
+        return QStringLiteral("(CAST(") + date + QStringLiteral(" AS TIMESTAMP)+TRUNC(CAST((") + count
+            + QStringLiteral(") AS DOUBLE PRECISION))*INTERVAL '") + QLatin1String(part.interval) + QStringLiteral("')");
     }
     QString datePartOf(DatePart part, const QString &date) const override
     {

@@ -63,6 +63,9 @@ public:
     // What follows a sort key so that NULL sorts as the smallest value (first
     // ascending, last descending), as SQLite and the old server order it.
     virtual QString nullsOrder(bool /*ascending*/) const { return {}; }
+    // Whether a sorted statement gets every other output column as a last key,
+    // so that rows alike in every sort key come in one order on every engine.
+    virtual bool breaksTies() const { return false; }
 };
 
 } // namespace userreport

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -28,9 +29,14 @@ QDate dayOf(const QVariant &v)
     }
 }
 
-int sign(int c)
+// By code point, as PostgreSQL's "C" order compares: UTF-16 units put U+E000..U+FFFF after 🍎.
+int codePointCompare(const QString &a, const QString &b)
 {
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    const QList<uint> x = a.toUcs4();
+    const QList<uint> y = b.toUcs4();
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end())
+        ? -1
+        : (std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end()) ? 1 : 0);
 }
 
 bool anyNull(const QVariantList &args, int count)
@@ -190,14 +196,13 @@ void registerReportFunctions()
             QStringLiteral("UserCompareString"), 2, [](const QVariantList &a) -> QVariant {
                 if (anyNull(a, 2))
                     return {};
-                return sign(QString::compare(a[0].toString(), a[1].toString(), Qt::CaseSensitive));
+                return codePointCompare(a[0].toString(), a[1].toString());
             });
         Database::registerFunction(
             QStringLiteral("NoUpUserCompareString"), 2, [](const QVariantList &a) -> QVariant {
                 if (anyNull(a, 2))
                     return {};
-                return sign(QString::compare(
-                    a[0].toString().toUpper(), a[1].toString().toUpper(), Qt::CaseSensitive));
+                return codePointCompare(a[0].toString().toUpper(), a[1].toString().toUpper());
             });
         Database::registerFunction(
             QStringLiteral("UserCompareDate"), 2, [](const QVariantList &a) -> QVariant {

@@ -6,6 +6,7 @@
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/reportparameters.h"
 
+#include <QSet>
 #include <vector>
 
 namespace userreport {
@@ -200,12 +201,14 @@ QString SqlGenerator::BuildSelectList(TRepQuery *query, QString &GroupByList, bo
 QString SqlGenerator::BuildOrderBy(TRepQuery *query)
 {
     QString text;
+    QSet<int> sorted;
     for (int k = 0; k < query->OrderFields.count(); ++k) {
         const TRePurchaseOrderField *key = query->OrderFields[k];
         QString item;
         for (int n = 0; n < query->Fields.count(); ++n) {
             if (query->Fields[n]->OutputName == key->CName) {
                 item = ResultColumnName(n);
+                sorted.insert(n);
                 break;
             }
         }
@@ -224,6 +227,16 @@ QString SqlGenerator::BuildOrderBy(TRepQuery *query)
             text = QStringLiteral("    ") + item;
         else
             text += (ascending ? QStringLiteral(",\r\n   ") : QStringLiteral(",\r\n    ")) + item;
+    }
+    if (text.isEmpty() || !dialect().breaksTies())
+        return text;
+    // Rows alike in every key would come in each engine's own order.
+    for (int n = 0; n < query->Fields.count(); ++n) {
+        if (sorted.contains(n))
+            continue;
+        text += QStringLiteral(", ") + ResultColumnName(n);
+        if (const QString nulls = dialect().nullsOrder(true); !nulls.isEmpty())
+            text += QLatin1Char(' ') + nulls;
     }
     return text;
 }

@@ -1,5 +1,7 @@
 #include "userreport/wizard/queryresultrun.h"
 
+#include "userreport/wizard/definitioncheck.h"
+
 #include "platform/db/database.h"
 #include "platform/exception.h"
 #include "userreport/sql/reportdataerror.h"
@@ -40,6 +42,10 @@ QueryResultRun::QueryResultRun(ReportSql &sql, TRepQuery &query)
 bool QueryResultRun::run(QString &message)
 {
     m_cdsResult.Close();
+    // A stored or imported definition the wizard would refuse: named, not the engine's message.
+    message = storedDefinitionRefusal(m_query);
+    if (!message.isEmpty())
+        return false;
     bool ok = true;
     try {
         m_sql.open(m_resultQry, &m_query);

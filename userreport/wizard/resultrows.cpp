@@ -14,21 +14,33 @@ bool isText(platform::TFieldType type)
     return type == platform::ftString || type == platform::ftMemo;
 }
 
-// Output field `index` is declared a date; a count of dates is a number.
-bool declaredDate(const TRepQuery *declared, int index)
+// The kind output field `index` is declared, where the engine handed back text
+// (SQLite names a computed column's type after its first value, so a first NULL
+// made a whole column of whole numbers text): a date, a whole or a real number.
+// A count is a whole number whatever it counts. ftString when the text stays.
+platform::TFieldType declaredKind(const TRepQuery *declared, int index)
 {
     if (!declared || index >= declared->Fields.count())
-        return false;
+        return platform::ftString;
     const TRepField &f = *declared->Fields[index];
-    return f.DataType == QStringLiteral("日期") && f.AggeRate != QStringLiteral("计数");
+    if (f.AggeRate == QStringLiteral("计数"))
+        return platform::ftLargeint;
+    if (f.DataType == QStringLiteral("日期"))
+        return platform::ftDateTime;
+    if (f.DataType == QStringLiteral("整数"))
+        return platform::ftLargeint;
+    if (f.DataType == QStringLiteral("实数"))
+        return platform::ftFloat;
+    return platform::ftString;
 }
 
-QVariant asDate(const QVariant &v, const QString &fieldName)
+// A value that does not read as its kind stays its text: only the cells that read it fail.
+QVariant asKind(platform::TFieldType kind, const QVariant &v, const QString &fieldName)
 {
     if (v.isNull())
         return v;
     try {
-        return platform::Field::convertValue(platform::ftDateTime, v, fieldName);
+        return platform::Field::convertValue(kind, v, fieldName);
     } catch (const platform::EConvertError &) {
         return v;
     }
@@ -66,24 +78,26 @@ void ResultRows::doOpen()
         throw platform::EDatabaseError(QStringLiteral("Cannot copy rows from a closed dataset"));
     const int count = m_source->viewRowCount();
     QVector<int> columns; // source index of each field defined here, in order
-    QVector<bool> dates;  // text columns declared dates
+    QVector<platform::TFieldType> kinds; // text columns read as their declared kind, else ftString
     QStringList names;
     for (const platform::Field *f : m_source->fieldList())
         if (f->FieldKind() == platform::fkData) {
-            const bool date = isText(f->DataType()) && declaredDate(m_declared, int(columns.size()));
-            defineField(f->FieldName(), date ? platform::ftDateTime : f->DataType(), date ? 0 : f->Size());
+            const platform::TFieldType kind
+                = isText(f->DataType()) ? declaredKind(m_declared, int(columns.size())) : platform::ftString;
+            const bool converted = kind != platform::ftString;
+            defineField(f->FieldName(), converted ? kind : f->DataType(), converted ? 0 : f->Size());
             columns << f->Index();
-            dates << date;
+            kinds << kind;
             names << f->FieldName();
         }
-    // The source's values are already of the fields' types: no conversion but the dates.
+    // The source's values are already of the fields' types: no conversion but the text columns above.
     for (int r = 0; r < count; ++r) {
         const QVector<QVariant> &src = m_source->rowValues(r);
         QVector<QVariant> values;
         values.reserve(columns.size());
         for (int i = 0; i < columns.size(); ++i) {
             const QVariant &v = src.value(columns[i]);
-            values << (dates[i] ? asDate(v, names[i]) : v);
+            values << (kinds[i] != platform::ftString ? asKind(kinds[i], v, names[i]) : v);
         }
         appendRowValues(std::move(values));
     }

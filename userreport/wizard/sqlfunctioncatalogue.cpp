@@ -107,6 +107,20 @@ const SqlFunctionEntry *SqlFunctionCatalogue::find(const QString &name)
     return nullptr;
 }
 
+bool SqlFunctionCatalogue::offers(const QString &name)
+{
+    // Sum, AVG, Count, Max and Min are the output step's totals; COALESCE is
+    // what ISNULL becomes, NULLIF and CAST read alike on every engine.
+    static const char *const beside[] = { "SUM", "AVG", "COUNT", "MAX", "MIN", "COALESCE", "NULLIF", "CAST" };
+    for (const char *b : beside)
+        if (name.compare(QLatin1String(b), Qt::CaseInsensitive) == 0)
+            return true;
+    for (const SqlFunctionEntry &e : entries())
+        if (e.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 QStringList SqlFunctionCatalogue::namesOf(const QString &className)
 {
     QStringList names;

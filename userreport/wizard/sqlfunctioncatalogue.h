@@ -26,6 +26,9 @@ public:
     static const std::vector<SqlFunctionEntry> &entries();
     // The first entry of that name, or null.
     static const SqlFunctionEntry *find(const QString &name);
+    // Whether a report expression may call `name` (letter case ignored): the
+    // entries, and the totals and null tests the wizard writes itself.
+    static bool offers(const QString &name);
     // The names of a class (or of all), sorted as the list shows them.
     static QStringList namesOf(const QString &className);
 };
