@@ -174,17 +174,22 @@ int main(int argc, char **argv)
     QString error;
     switch (instance.claim(&error)) {
     case server::InstanceChannel::Claim::Listening:
+        if (!instance.describe(platform::programHome(), server::ServerSettings().ReadServerPort(), &error))
+            qCWarning(server::lcServer).noquote() << "a second start will not learn which server runs:" << error;
         break;
     case server::InstanceChannel::Claim::OtherRunning:
         if (single) {
             const int handedOver = handOverToRunningInstance();
             if (platform::hasDisplay())
                 return handedOver;
-            // No window comes forward for anyone to see: whoever started this one must learn it did not run.
+            // No window comes forward for anyone to see: whoever started this one must learn it did not run,
+            // and which server does.
+            const QString running = server::InstanceChannel::runningInstance();
             qCCritical(server::lcServer).noquote()
-                << QStringLiteral("another server already runs on this computer; this one ends "
-                                  "(several run side by side when MultiServer in %1 is not \"false\")")
-                       .arg(server::ServerSettings().fileName());
+                << QStringLiteral("another server already runs on this computer%1; this one ends "
+                                  "(several run side by side when MultiServer in %2 is not \"false\")")
+                       .arg(running.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(running),
+                           server::ServerSettings().fileName());
             return 1;
         }
         qCWarning(server::lcServer) << "another server takes the local commands; this one takes none";
