@@ -226,12 +226,12 @@ public:
         QList<QByteArray> raws = bytes.split('\n');
         if (!raws.isEmpty() && raws.back().isEmpty())
             raws.removeLast(); // the end of the last line, not an extra line
-        // A marker that no longer says what the file is goes at the next write; the last
-        // release's, on a GBK file, becomes today's.
-        if (plainMarker && !raws.isEmpty() && !isUtf16(doc->encoding)) {
+        // A marker that no longer says what the file is (either release's, converted) goes at
+        // the next write; the last release's, on a GBK file, becomes today's.
+        if (!raws.isEmpty() && !isUtf16(doc->encoding) && raws.first().startsWith(s_plainGbkMarker)) {
             if (doc->encoding != TextEncoding::Gbk)
                 raws.removeFirst();
-            else
+            else if (plainMarker)
                 raws.first() = s_gbkMarker;
         }
         doc->lines.reserve(size_t(raws.size()));
