@@ -280,7 +280,9 @@ TEST(ServerProgram, LocalCommandsASecondStartAndThenSigtermEndItCleanly)
                                   .arg(QDir(home.path()).absolutePath())
                                   .arg(home.port())))
         << said.toStdString();
-    EXPECT_TRUE(program.log().contains(QStringLiteral("another server already runs on this computer")));
+    QFile secondLog(QDir(otherHome.path()).filePath(QStringLiteral("Log/TSCorvantaServer.log")));
+    ASSERT_TRUE(secondLog.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(secondLog.readAll()).contains(QStringLiteral("another server already runs on this computer (pid ")));
     EXPECT_TRUE(program.serving());
 
     program.command("stop");
