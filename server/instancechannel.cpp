@@ -2,6 +2,9 @@
 
 #include "server/serverlog.h"
 
+#include "platform/filereader.h"
+#include "platform/filewriter.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -19,6 +22,12 @@ namespace {
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QString descriptionPath(QString *error)
+{
+    const QString folder = InstanceChannel::privateFolder(error);
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("TSCorvantaServer.running"));
 }
 
 } // namespace
@@ -118,6 +127,39 @@ InstanceChannel::Claim InstanceChannel::claim(QString *error)
         return Claim::Failed;
     }
     return Claim::Listening;
+}
+
+bool InstanceChannel::describe(const QString &home, int port, QString *error)
+{
+    const QString path = descriptionPath(error);
+    if (path.isEmpty())
+        return false;
+    try {
+        platform::writeFile(path, QByteArray::number(::getpid()) + '\n' + home.toUtf8() + '\n' + QByteArray::number(port) + '\n');
+    } catch (const platform::EFileWriteError &e) {
+        *error = e.message();
+        return false;
+    }
+    return true;
+}
+
+QString InstanceChannel::runningInstance()
+{
+    QString why;
+    const QString path = descriptionPath(&why);
+    if (path.isEmpty())
+        return {};
+    QByteArray bytes;
+    try {
+        bytes = platform::readRegularFile(path, 4096);
+    } catch (const platform::Exception &) {
+        return {};
+    }
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (lines.size() < 3)
+        return {};
+    return QStringLiteral("pid %1, home %2, port %3")
+        .arg(QString::fromUtf8(lines.at(0)), QString::fromUtf8(lines.at(1)), QString::fromUtf8(lines.at(2)));
 }
 
 void InstanceChannel::acceptPeers()

@@ -35,6 +35,13 @@ public:
     // Takes the lock and listens. OtherRunning: another instance holds the lock.
     Claim claim(QString *error);
 
+    // Once claimed: leaves this server's pid, home and port beside the lock, for a second
+    // start to name. False, with the reason, when the note cannot be written.
+    bool describe(const QString &home, int port, QString *error);
+    // The running instance as it described itself ("pid 4711, home /srv/shop, port 9191"),
+    // empty when it left no description.
+    static QString runningInstance();
+
     static constexpr int MaxLineBytes = 256;
     static constexpr int MaxPeers = 8;
 

@@ -13,6 +13,7 @@
 #include "platform/commandline.h"
 #include "platform/filewriter.h"
 #include "platform/settings/paths.h"
+#include "platform/stopsignals.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalrun.h"
@@ -30,49 +31,17 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
-#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-int g_signalPipe[2] = { -1, -1 };
-
-void onSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &byte, 1);
-}
-
-// Before anything else: a SIGTERM during a slow start must still end the program.
-bool installSignalPipe()
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0)
-        return false;
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    return true;
-}
-
-// A signal that came while no event loop ran to see it.
-bool signalPending()
-{
-    char byte;
-    return g_signalPipe[0] >= 0 && ::recv(g_signalPipe[0], &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
-}
 
 // Registers each take a descriptor: use what the system lets this user have.
 void raiseFileLimit()
@@ -161,31 +130,24 @@ int main(int argc, char **argv)
     // its log: owner-only, whichever code makes the file (the databases and
     // their journals, Temp/, BackUp/, the maintenance package's files).
     ::umask(077);
-    const bool signalsCaught = installSignalPipe();
-    const QByteArray display = qgetenv("DISPLAY");
+    // Before anything else: a SIGTERM during a slow start must still end the program.
+    const bool signalsCaught = platform::StopSignals::install();
     platform::fallBackToOffscreen();
     platform::Application app(argc, argv);
     app.setApplicationName(QStringLiteral("TSCorvantaServer"));
-    if (!display.isEmpty() && !platform::hasDisplay() && qgetenv("QT_QPA_PLATFORM").endsWith(";offscreen"))
-        std::fprintf(stderr, "TSCorvantaServer: the display %s does not answer: serving without windows\n", display.constData());
+    if (const QString stale = platform::staleDisplay(); !stale.isEmpty())
+        std::fprintf(stderr, "TSCorvantaServer: the display %s does not answer: serving without windows\n", qPrintable(stale));
     app.setQuitOnLastWindowClosed(false);
 
     bool stopAsked = false;
-    std::optional<QSocketNotifier> notifier;
-    if (signalsCaught) {
-        notifier.emplace(g_signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(&*notifier, &QSocketNotifier::activated, &app, [&] {
-            char bytes[16];
-            while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
-            }
-            if (stopAsked)
-                return;
-            stopAsked = true;
-            qCInfo(server::lcServer) << "stopping on a signal";
-            // Every loop ends, a box's too; the stop itself runs once they have.
-            QCoreApplication::exit(0);
-        });
-    }
+    platform::StopSignals::watch(&app, [&stopAsked](int signal) {
+        if (stopAsked)
+            return;
+        stopAsked = true;
+        qCInfo(server::lcServer).noquote() << "stopping on" << platform::StopSignals::name(signal);
+        // Every loop ends, a box's too; the stop itself runs once they have.
+        QCoreApplication::exit(0);
+    });
 
     corelink::UnitScope units;
     const Options options = parseOptions(app.arguments());
@@ -212,17 +174,22 @@ int main(int argc, char **argv)
     QString error;
     switch (instance.claim(&error)) {
     case server::InstanceChannel::Claim::Listening:
+        if (!instance.describe(platform::programHome(), server::ServerSettings().ReadServerPort(), &error))
+            qCWarning(server::lcServer).noquote() << "a second start will not learn which server runs:" << error;
         break;
     case server::InstanceChannel::Claim::OtherRunning:
         if (single) {
             const int handedOver = handOverToRunningInstance();
             if (platform::hasDisplay())
                 return handedOver;
-            // No window comes forward for anyone to see: whoever started this one must learn it did not run.
+            // No window comes forward for anyone to see: whoever started this one must learn it did not run,
+            // and which server does.
+            const QString running = server::InstanceChannel::runningInstance();
             qCCritical(server::lcServer).noquote()
-                << QStringLiteral("another server already runs on this computer; this one ends "
-                                  "(several run side by side when MultiServer in %1 is not \"false\")")
-                       .arg(server::ServerSettings().fileName());
+                << QStringLiteral("another server already runs on this computer%1; this one ends "
+                                  "(several run side by side when MultiServer in %2 is not \"false\")")
+                       .arg(running.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(running),
+                           server::ServerSettings().fileName());
             return 1;
         }
         qCWarning(server::lcServer) << "another server takes the local commands; this one takes none";
@@ -240,7 +207,7 @@ int main(int argc, char **argv)
         QTimer::singleShot(options.delaySeconds * 1000, &wait, &QEventLoop::quit);
         wait.exec();
     }
-    if (stopAsked || signalPending()) {
+    if (stopAsked || platform::StopSignals::pending()) {
         qCInfo(server::lcServer) << "stopping on a signal that came before the start";
         return 1;
     }
@@ -268,7 +235,7 @@ int main(int argc, char **argv)
             form.service().confirmStop = [](int) { return true; };
             form.service().RequestServiceState(false);
         };
-        if (stopAsked || signalPending()) {
+        if (stopAsked || platform::StopSignals::pending()) {
             qCInfo(server::lcServer) << "stopping on a signal that came during the start";
             stopInOrder();
             return 1;

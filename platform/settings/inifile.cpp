@@ -23,7 +23,12 @@ const QByteArray s_bomUtf16Le("\xFF\xFE");
 const QByteArray s_bomUtf16Be("\xFE\xFF");
 // First line of a GBK file whose bytes happen to be valid UTF-8 as well ("值" is d6 b5):
 // without it such a file would read back as UTF-8, another text. A comment to every reader.
-const QByteArray s_gbkMarker("; encoding: GBK");
+// Its last word is "编码" in GBK bytes: an editor that converts the file to UTF-8 converts
+// the marker too, and the converted file no longer claims to be GBK.
+const QByteArray s_gbkMarker("; encoding: GBK \xB1\xE0\xC2\xEB");
+// The marker as the last release wrote it: the same in either encoding, so it decides only
+// where the text cannot tell (below).
+const QByteArray s_plainGbkMarker("; encoding: GBK");
 
 bool isUtf16(TextEncoding encoding)
 {
@@ -184,9 +189,16 @@ public:
             *why = QStringLiteral("it holds binary data, not text");
             return false;
         }
+        bool plainMarker = false;
         if (isUtf16(doc->encoding)) {
             // Decoded above.
-        } else if (startsWithGbkMarker(bytes) && decodeGbk(bytes)) {
+        } else if (startsWithMarker(bytes, s_gbkMarker) && decodeGbk(bytes)) {
+            doc->encoding = TextEncoding::Gbk;
+        } else if ((plainMarker = startsWithMarker(bytes, s_plainGbkMarker)) && decodeGbk(bytes)
+            && (!decodeUtf8(bytes) || onlyGb2312(bytes))) {
+            // The last release's marker. Its files hold the shop's text in GB2312 pairs (both
+            // bytes from a1); the UTF-8 of Chinese text, read as such pairs, nearly always has
+            // a byte below: that file was converted by an editor that kept the comment.
             doc->encoding = TextEncoding::Gbk;
         } else if (bytes.startsWith(s_bom)) {
             doc->bom = true;
@@ -214,6 +226,14 @@ public:
         QList<QByteArray> raws = bytes.split('\n');
         if (!raws.isEmpty() && raws.back().isEmpty())
             raws.removeLast(); // the end of the last line, not an extra line
+        // A marker that no longer says what the file is (either release's, converted) goes at
+        // the next write; the last release's, on a GBK file, becomes today's.
+        if (!raws.isEmpty() && !isUtf16(doc->encoding) && raws.first().startsWith(s_plainGbkMarker)) {
+            if (doc->encoding != TextEncoding::Gbk)
+                raws.removeFirst();
+            else if (plainMarker)
+                raws.first() = s_gbkMarker;
+        }
         doc->lines.reserve(size_t(raws.size()));
         for (QByteArray &raw : raws) {
             if (raw.endsWith('\r'))
@@ -226,9 +246,25 @@ public:
         return true;
     }
 
-    static bool startsWithGbkMarker(const QByteArray &bytes)
+    static bool startsWithMarker(const QByteArray &bytes, const QByteArray &marker)
     {
-        return bytes.startsWith(s_gbkMarker + '\n') || bytes.startsWith(s_gbkMarker + "\r\n");
+        return bytes.startsWith(marker + '\n') || bytes.startsWith(marker + "\r\n");
+    }
+
+    // Only ASCII and pairs of GB2312's rows (a1-f7, then a1-fe).
+    static bool onlyGb2312(const QByteArray &bytes)
+    {
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const auto lead = static_cast<unsigned char>(bytes[i]);
+            if (lead < 0x80)
+                continue;
+            if (lead < 0xA1 || lead > 0xF7 || i + 1 >= bytes.size())
+                return false;
+            const auto trail = static_cast<unsigned char>(bytes[++i]);
+            if (trail < 0xA1 || trail == 0xFF)
+                return false;
+        }
+        return true;
     }
 
     QByteArray serialise() const
@@ -242,7 +278,7 @@ public:
             out += eol;
         }
         // Read back as written: GBK bytes a reader would take for UTF-8 get the marker.
-        if (encoding == TextEncoding::Gbk && !isAscii(out) && !startsWithGbkMarker(out) && decodeUtf8(out))
+        if (encoding == TextEncoding::Gbk && !isAscii(out) && !startsWithMarker(out, s_gbkMarker) && decodeUtf8(out))
             out.prepend(s_gbkMarker + eol);
         if (!isUtf16(encoding))
             return out;

@@ -26,7 +26,8 @@ enum class TextEncoding { Gbk, Utf8, Utf16Le, Utf16Be };
 // as GBK, and written back in the encoding it was read in; a file that is plain ASCII or
 // new gets Options::newFileEncoding (GBK unless asked otherwise, as the old programs wrote).
 // A GBK file written here whose bytes would pass for UTF-8 starts with the comment line
-// "; encoding: GBK", so that every value reads back as written; a file starting so is GBK.
+// "; encoding: GBK 编码" (in GBK), so that every value reads back as written; a file starting
+// so is GBK, and one an editor converted to UTF-8, marker and all, is not.
 // Comments and lines it does not understand survive a rewrite unchanged.
 //
 // A file that cannot be read, or is neither UTF-8 nor GBK, reads as empty (every read gives

@@ -47,6 +47,23 @@ void setProgramHome(const QString &dir)
     s_home = dir.isEmpty() ? QString() : cleaned(dir);
 }
 
+namespace {
+
+// An XDG base folder: the variable when it holds an absolute path (the rules ignore a relative
+// one), else the given folder under the user's home.
+QString xdgFolder(const char *variable, const QString &fallback)
+{
+    const QString value = qEnvironmentVariable(variable);
+    return value.isEmpty() || QDir::isRelativePath(value) ? QDir::homePath() + QLatin1Char('/') + fallback : value;
+}
+
+} // namespace
+
+QString userDataFolder()
+{
+    return cleaned(xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) + QStringLiteral("/Vantrel"));
+}
+
 QString settingsRoot()
 {
     {
@@ -57,11 +74,7 @@ QString settingsRoot()
     const QString env = qEnvironmentVariable("TAVOR_SETTINGS_ROOT");
     if (!env.isEmpty())
         return cleaned(env);
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The XDG rules ignore a relative value.
-    if (config.isEmpty() || QDir::isRelativePath(config))
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return cleaned(config + QStringLiteral("/Vantrel"));
+    return cleaned(xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/Vantrel"));
 }
 
 void setSettingsRoot(const QString &dir)

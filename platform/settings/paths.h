@@ -10,6 +10,10 @@ namespace platform {
 QString programHome();
 void setProgramHome(const QString &dir);
 
+// The user's own data folder for the system's programs: $XDG_DATA_HOME/Vantrel, else
+// ~/.local/share/Vantrel. Never ends in a separator.
+QString userDataFolder();
+
 // Where the registry hives and the shared INI files live: setSettingsRoot() (a command-line
 // option), else TAVOR_SETTINGS_ROOT, else $XDG_CONFIG_HOME/Vantrel, else ~/.config/Vantrel.
 // Never ends in a separator.

@@ -10,6 +10,13 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcModal, "tavor.platform.ui")
 
+// The display fallBackToOffscreen left for Qt to try first.
+QByteArray &triedDisplay()
+{
+    static QByteArray d;
+    return d;
+}
+
 ModalRunner &runner()
 {
     static ModalRunner r;
@@ -48,7 +55,15 @@ void fallBackToOffscreen()
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return;
     // Qt tries the platforms in turn: a display that does not answer is left for the next.
+    triedDisplay() = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? qgetenv("DISPLAY") : qgetenv("WAYLAND_DISPLAY");
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb;offscreen" : "wayland;xcb;offscreen");
+}
+
+QString staleDisplay()
+{
+    if (triedDisplay().isEmpty() || hasDisplay())
+        return {};
+    return QString::fromLocal8Bit(triedDisplay());
 }
 
 void setModalRunner(ModalRunner r)

@@ -38,6 +38,9 @@ void chooseOffscreenWithoutDisplay();
 // The same for a program that serves without windows: a display that is configured but
 // does not answer (a stale DISPLAY) gives the offscreen platform too, not an abort.
 void fallBackToOffscreen();
+// Once the application object exists: the display fallBackToOffscreen tried that did not
+// answer (the run went offscreen), empty when there was none or it answered.
+QString staleDisplay();
 
 using ModalRunner = std::function<int(QWidget &window)>;
 // Installs the runner for tests; an empty one restores real windows.

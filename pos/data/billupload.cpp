@@ -268,7 +268,12 @@ TBillUpload::Outcome TBillUpload::runOnce()
     } catch (const platform::EDBEngineError &e) {
         rollBackBoth();
         m_progress.hidePanel();
-        corelink::EDBEngineErrorHandler(e, false);
+        // A lock held elsewhere (the back office, another till's save) is no fault of the
+        // bills: said as what it is, under the register's own caption.
+        if (e.errorCode() == platform::DBIERR_DEADLOCK)
+            PosMessageBox(QStringLiteral("账套正忙（其他收款机或后台正在使用），数据没有提交，请稍后再提交！"), 2);
+        else
+            corelink::EDBEngineErrorHandler(e, false);
         return Outcome::Failed;
     } catch (const platform::Exception &e) {
         rollBackBoth();

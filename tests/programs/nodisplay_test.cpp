@@ -19,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -137,10 +139,14 @@ protected:
     }
 
     // Till 001 against this shop's server with only these options; -1 when it did not end in time.
-    std::pair<int, QString> runTill(const QStringList &options, int waitMs = 300000, const QString &folder = {})
+    std::pair<int, QString> runTill(const QStringList &options, int waitMs = 300000, const QString &folder = {},
+        const QString &display = {})
     {
         QProcess pos;
-        pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
+        QProcessEnvironment env = serviceEnvironment(runtime.path());
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
+        pos.setProcessEnvironment(env);
         if (!folder.isEmpty())
             pos.setWorkingDirectory(folder);
         pos.start(binary("TavorPos"),
@@ -218,10 +224,12 @@ TEST_F(ProgramsWithoutADisplay, ARefusedBasketStepSellsNothingAndEndsWithItsReas
         { "6973112000104*0;50", { QStringLiteral("refused 6973112000104*0: 请在输入框内正确的数量，然后按数量键!") } },
         { "6973112000104*abc;50", { QStringLiteral("refused 6973112000104*abc: 请在输入框内正确的数量，然后按数量键!") } },
         { "6973112000302,6973112000104*-1;50", { QStringLiteral("refused 6973112000104*-1: 数量不能为负！") } },
-        // A label of nothing and a code the catalogue lacks are refused by a box or a window that
-        // needs a person: the run ends there.
+        // A label of nothing is refused by a box that needs a person: the run ends there. A code
+        // the catalogue lacks is named, its notice logged.
         { "6973112000302,2810001000005;50", { QStringLiteral("称重标签2810001000005的金额为0，不能销售！") } },
-        { "6973112000302,0000000000000;50", { QStringLiteral("no display for the dialog \"货品信息\"") } },
+        { "6973112000302,0000000000000;50",
+            { QStringLiteral("货品信息: 货品不存在按ESC继续"), QStringLiteral("refused 0000000000000: no line was added"),
+                QStringLiteral("ending with 4") } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.basket);
@@ -486,8 +494,83 @@ TEST_F(ProgramsWithoutADisplay, ALoginAloneStaysUpWithoutItsPasswordOnTheCommand
     EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/environ").arg(pos.processId())).permissions()
             & (QFile::ReadGroup | QFile::ReadOther),
         QFile::Permissions());
+    // Nor in the environment the process was started with (the kernel's copy of it).
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(pos.processId()));
+    ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
+    const QByteArray startEnvironment = environ.readAll();
+    EXPECT_FALSE(startEnvironment.contains("=1111")) << "the password is still in /proc/PID/environ";
+    // A service manager's stop ends it in order, and its log says so.
     pos.terminate();
-    EXPECT_TRUE(pos.waitForFinished(60000));
+    ASSERT_TRUE(pos.waitForFinished(60000));
+    said += QString::fromLocal8Bit(pos.readAllStandardError());
+    EXPECT_EQ(pos.exitStatus(), QProcess::NormalExit) << qPrintable(said);
+    EXPECT_EQ(pos.exitCode(), 0) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("TavorPos: ending on SIGTERM"))) << qPrintable(said);
+}
+
+// Each unattended job given alone ends the run with its own status, whatever else is given
+// or not: a job before the login (--download, --till) does not wait at the login box, and a
+// job after it without --login is refused before anything is done. Before, --download and
+// --till alone ended with 3 at the login box.
+TEST_F(ProgramsWithoutADisplay, EachUnattendedJobAloneEndsWithItsOwnStatus)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const QStringList network { QStringLiteral("--start"), QStringLiteral("network") };
+    const QStringList download { QStringLiteral("--download") };
+    const QStringList tillOne { QStringLiteral("--till"), QStringLiteral("001") };
+    const QStringList sell { QStringLiteral("--sell"), QStringLiteral("6973112000104*3,6973112000302;50") };
+    const QStringList upload { QStringLiteral("--upload") };
+    const QStringList screenshot { QStringLiteral("--screenshot"), picture };
+    struct Case
+    {
+        const char *name;
+        QStringList options;
+        int code;
+        QStringList said;
+        int bills;
+    };
+    const QList<Case> cases {
+        { "none", network, 3, { QStringLiteral("--login CODE:SHIFT with --password-env VAR") }, 0 },
+        { "download", network + download, 0,
+            { QStringLiteral("base data downloaded"), QStringLiteral("unattended run done before the login, ending with 0") }, 0 },
+        { "till", network + tillOne, 0,
+            { QStringLiteral("this register is till 001 (一号收银台)"), QStringLiteral("before the login, ending with 0") }, 0 },
+        { "download and till", network + download + tillOne, 0,
+            { QStringLiteral("base data downloaded"), QStringLiteral("this register is till 001") }, 0 },
+        { "upload without login", network + upload, 2, { QStringLiteral("--upload works after the login") }, 0 },
+        { "sell without login", network + download + sell, 2, { QStringLiteral("--sell works after the login") }, 0 },
+        { "screenshot without login", network + tillOne + screenshot, 2,
+            { QStringLiteral("--screenshot works after the login") }, 0 },
+        { "login and download", network + cashierLogin + download, 0,
+            { QStringLiteral("base data downloaded"), QStringLiteral("unattended run done, ending with 0") }, 0 },
+        { "login, till, upload", network + cashierLogin + tillOne + upload, 0,
+            { QStringLiteral("本地没有数据！"), QStringLiteral("ending with 0") }, 0 },
+        { "login, download, sell, upload", network + cashierLogin + download + sell + upload, 0,
+            { QStringLiteral("base data downloaded"), QStringLiteral("saved bill"), QStringLiteral("ending with 0") }, 1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        onServer(QStringLiteral("delete from PosComputerBill"));
+        const auto [code, said] = runTill(c.options, 300000);
+        EXPECT_EQ(code, c.code) << qPrintable(said);
+        for (const QString &line : c.said)
+            EXPECT_TRUE(said.contains(line)) << qPrintable(line) << "\n" << qPrintable(said);
+        EXPECT_FALSE(said.contains(QStringLiteral("no display for the dialog")) && c.code != 3) << qPrintable(said);
+        EXPECT_EQ(billsOnServer(), c.bills);
+    }
+}
+
+// A DISPLAY left over from a session that ended does not abort the register either: it runs
+// offscreen, says why, and does its job.
+TEST_F(ProgramsWithoutADisplay, AStaleDisplayDoesNotAbortTheRegister)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const auto [code, said] = runTill({ QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--download") },
+        300000, {}, QStringLiteral(":87"));
+    EXPECT_EQ(code, 0) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("TavorPos: the display :87 does not answer: running without windows")))
+        << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("base data downloaded"))) << qPrintable(said);
 }
 
 // The password is refused on the command line, as is a password without --login, a variable
@@ -514,6 +597,9 @@ TEST(RegisterLoginOptions, APasswordIsTakenOnlyFromAVariableOrAnOwnerOnlyFile)
         { { QStringLiteral("--login"), QStringLiteral("001:01"), QStringLiteral("--password-file"), QStringLiteral("/dev/zero") },
             "is not a file" },
         { { QStringLiteral("--sell"), QStringLiteral("6973112000302") }, "is not CODE[*QTY],...;CASH" },
+        { { QStringLiteral("--sell"), QStringLiteral("6973112000302;abc") }, "the cash paid, abc, is no amount" },
+        { { QStringLiteral("--sell"), QStringLiteral("6973112000302;-5") }, "the cash paid, -5, is no amount" },
+        { { QStringLiteral("--sell"), QStringLiteral("6973112000302;5,0") }, "the cash paid, 5,0, is no amount" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.options.join(u' ').toStdString());
@@ -527,21 +613,78 @@ TEST(RegisterLoginOptions, APasswordIsTakenOnlyFromAVariableOrAnOwnerOnlyFile)
     }
 }
 
-// A --home that is no folder is said so, not taken for a server that does not answer, and
-// nothing is made there.
-TEST(RegisterHome, AHomeThatIsNoFolderIsNamed)
+// A --home that does not exist yet is made, owner-only, as the server makes its own; one that
+// is a file is said so, not taken for a server that does not answer, and left as it was.
+TEST(RegisterHome, AMissingHomeIsMadeAndAFileIsNamed)
 {
     QTemporaryDir shop;
     QTemporaryDir runtime;
-    const QString missing = shop.filePath(QStringLiteral("no-such-register"));
+    const QString missing = shop.filePath(QStringLiteral("no-such/register"));
+    const QString file = shop.filePath(QStringLiteral("register.txt"));
+    ASSERT_NO_FATAL_FAILURE(writeOwnerOnly(file, "not a folder\n"));
+    const auto run = [&](const QString &home) {
+        QProcess pos;
+        pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
+        // A till number ends the run before the login: the server here does not answer anyway.
+        pos.start(binary("TavorPos"), { QStringLiteral("--home"), home, QStringLiteral("--settings-root"),
+                                          shop.filePath(QStringLiteral("settings")), QStringLiteral("--server"),
+                                          QStringLiteral("127.0.0.1:9"), QStringLiteral("--till"), QStringLiteral("001") });
+        EXPECT_TRUE(pos.waitForFinished(120000));
+        return std::pair { pos.exitCode(), QString::fromLocal8Bit(pos.readAllStandardError()) };
+    };
+
+    const QString madeSaid = run(missing).second;
+    EXPECT_TRUE(madeSaid.contains(QStringLiteral("made the register's home %1").arg(missing))) << qPrintable(madeSaid);
+    EXPECT_FALSE(madeSaid.contains(QStringLiteral("is no folder"))) << qPrintable(madeSaid);
+    ASSERT_TRUE(QFileInfo(missing).isDir()) << qPrintable(madeSaid);
+    EXPECT_EQ(QFileInfo(missing).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QFile::Permissions());
+    // It went on to the server (which does not answer here).
+    EXPECT_TRUE(madeSaid.contains(QStringLiteral("服务器没有启动，或者端口号不正确！"))) << qPrintable(madeSaid);
+
+    const auto [fileCode, fileSaid] = run(file);
+    EXPECT_NE(fileCode, 0) << qPrintable(fileSaid);
+    EXPECT_TRUE(fileSaid.contains(QStringLiteral("the register's home %1 (--home) is no folder").arg(file))) << qPrintable(fileSaid);
+    EXPECT_FALSE(fileSaid.contains(QStringLiteral("服务器"))) << qPrintable(fileSaid);
+    EXPECT_TRUE(QFileInfo(file).isFile());
+}
+
+// Without --home, a register installed where its user may not write keeps its files in that
+// user's data folder instead of failing on the program's folder; the program's folder gets
+// nothing. Run as another user than the folder's owner, so it needs root here.
+TEST(RegisterHome, WithoutHomeARegisterItsUserCannotWriteBesideKeepsItsFilesInTheUserDataFolder)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "runs the register as user nobody, which takes root";
+    QTemporaryDir shop;
+    ASSERT_EQ(::chmod(QFile::encodeName(shop.path()).constData(), 0777), 0);
+    const QString data = shop.filePath(QStringLiteral("data"));
+    QProcessEnvironment env = serviceEnvironment(shop.path());
+    env.remove(QStringLiteral("TAVOR_HOME"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    env.insert(QStringLiteral("HOME"), shop.path());
     QProcess pos;
-    pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
-    pos.start(binary("TavorPos"), { QStringLiteral("--home"), missing, QStringLiteral("--server"), QStringLiteral("127.0.0.1:9") });
+    pos.setProcessEnvironment(env);
+    pos.setWorkingDirectory(shop.path());
+    pos.setChildProcessModifier([] {
+        const gid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(99);
+    });
+    pos.start(binary("TavorPos"), { QStringLiteral("--settings-root"), shop.filePath(QStringLiteral("settings")),
+                                      QStringLiteral("--server"), QStringLiteral("127.0.0.1:9"), QStringLiteral("--till"),
+                                      QStringLiteral("001") });
     ASSERT_TRUE(pos.waitForFinished(120000));
     const QString said = QString::fromLocal8Bit(pos.readAllStandardError());
-    EXPECT_NE(pos.exitCode(), 0) << qPrintable(said);
-    EXPECT_TRUE(said.contains(QStringLiteral("the register's home %1 (--home) is no folder").arg(missing))) << qPrintable(said);
-    EXPECT_FALSE(QFileInfo::exists(missing));
+    ASSERT_NE(pos.exitCode(), 99) << "could not become nobody";
+    const QString own = data + QStringLiteral("/Vantrel/TavorPos");
+    EXPECT_TRUE(said.contains(QStringLiteral("the register keeps its files in %1").arg(own))) << qPrintable(said);
+    EXPECT_TRUE(QFileInfo(own).isDir()) << qPrintable(said);
+    EXPECT_TRUE(QFile::exists(own + QStringLiteral("/TavorPos.lock"))) << qPrintable(said);
+    EXPECT_EQ(QFileInfo(own).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QFile::Permissions());
+    // It went on to the server (which does not answer here).
+    EXPECT_TRUE(said.contains(QStringLiteral("服务器没有启动，或者端口号不正确！"))) << qPrintable(said);
 }
 
 // A register program already runs on this home (here: the test holds its lock): a second one

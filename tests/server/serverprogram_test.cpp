@@ -265,17 +265,24 @@ TEST(ServerProgram, LocalCommandsASecondStartAndThenSigtermEndItCleanly)
     program.command("restore");
     ASSERT_TRUE(program.serving());
 
-    // A second start hands over to the first and ends; without a display no window
-    // shows that, so it says why and ends non-zero.
+    // A second start, of another home, hands over to the first and ends; without a display no
+    // window shows that, so it says why, naming the server that runs, and ends non-zero.
+    QTemporaryDir otherHome;
     QProcess second;
     second.setProcessEnvironment(program.process().processEnvironment());
-    second.start(program.binary(), { QStringLiteral("--home"), home.path() });
+    second.start(program.binary(), { QStringLiteral("--home"), otherHome.path() });
     ASSERT_TRUE(second.waitForStarted());
     ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 60000));
     EXPECT_EQ(second.exitCode(), 1);
     const QString said = QString::fromUtf8(second.readAllStandardError());
-    EXPECT_TRUE(said.contains(QStringLiteral("another server already runs on this computer; this one ends"))) << said.toStdString();
-    EXPECT_TRUE(program.log().contains(QStringLiteral("another server already runs on this computer")));
+    EXPECT_TRUE(said.contains(QStringLiteral("another server already runs on this computer (pid %1, home %2, port %3); this one ends")
+                                  .arg(program.process().processId())
+                                  .arg(QDir(home.path()).absolutePath())
+                                  .arg(home.port())))
+        << said.toStdString();
+    QFile secondLog(QDir(otherHome.path()).filePath(QStringLiteral("Log/TSCorvantaServer.log")));
+    ASSERT_TRUE(secondLog.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(secondLog.readAll()).contains(QStringLiteral("another server already runs on this computer (pid ")));
     EXPECT_TRUE(program.serving());
 
     program.command("stop");

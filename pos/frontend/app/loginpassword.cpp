@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdlib>
+#include <cstring>
+#include <string.h>
+
 namespace posfront {
 
 QString checkLoginValue(const QString &value)
@@ -29,6 +33,10 @@ std::optional<QString> readLoginPassword(const QString &variable, const QString 
             return std::nullopt;
         }
         const QString password = qEnvironmentVariable(name.constData());
+        // The value lies in the block the process started with, which /proc/PID/environ
+        // shows for its life: blanked there, not only dropped from the list.
+        if (char *value = std::getenv(name.constData()))
+            explicit_bzero(value, std::strlen(value));
         qunsetenv(name.constData());
         return password;
     }

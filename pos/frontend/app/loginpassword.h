@@ -15,7 +15,8 @@ QString checkLoginValue(const QString &value);
 // The password from the variable named `variable` or the file `file` (one of
 // them given); nullopt with *fault saying which option and why. The variable
 // is removed from this process's environment once read, so nothing it starts
-// inherits it.
+// inherits it, and its value blanked where it lay, so /proc/PID/environ no
+// longer shows it.
 std::optional<QString> readLoginPassword(const QString &variable, const QString &file, QString *fault);
 
 } // namespace posfront

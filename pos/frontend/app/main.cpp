@@ -8,8 +8,11 @@
 #include "corelink/units.h"
 #include "platform/commandline.h"
 #include "platform/filewriter.h"
+#include "platform/stopsignals.h"
 #include "platform/ui/application.h"
 #include "platform/ui/modalrun.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -19,10 +22,12 @@ const platform::ProgramUsage usage {
                      "[--till NUMBER] [--download] [--upload] [--login CODE:SHIFT (--password-env VAR | --password-file FILE)] "
                      "[--sell BASKET] [--screenshot FILE]") },
     QStringLiteral("The cashier's register. --download, --upload, --sell and --screenshot each do their job unattended, "
-                   "and the run then ends with the status of what they did; given none of them, the register stays up "
-                   "(after --login, logged in) until it is stopped."),
+                   "and the run then ends with the status of what they did; --download and --till without --login end "
+                   "before the login. Given no job, the register stays up (after --login, logged in) until it is stopped "
+                   "(SIGTERM or Ctrl-C)."),
     {
-        { QStringLiteral("--home"), QStringLiteral("DIR"), QStringLiteral("the register's folder (Set.ini, local database, Ticket.Rpt)") },
+        { QStringLiteral("--home"), QStringLiteral("DIR"),
+            QStringLiteral("the register's folder (Set.ini, local database, Ticket.Rpt); made when missing") },
         { QStringLiteral("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings (default ~/.config/Vantrel)") },
         { QStringLiteral("--server"), QStringLiteral("HOST[:PORT]"), QStringLiteral("stores the server to connect to"), false,
             platform::checkHostAndPort },
@@ -57,6 +62,8 @@ int main(int argc, char **argv)
     platform::ignoreFileSizeSignal();
     if (const auto exitCode = platform::answerCommandLine(usage, argc, argv))
         return *exitCode;
+    // Before anything else: a service manager's stop during a slow start still ends the run, logged.
+    platform::StopSignals::install();
     QString password;
     {
         QStringList raw;
@@ -75,12 +82,19 @@ int main(int argc, char **argv)
             return platform::refuseCommandLine(usage, QStringLiteral("a password is given without --login CODE:SHIFT"));
         }
     }
-    platform::chooseOffscreenWithoutDisplay();
+    platform::fallBackToOffscreen();
     platform::Application app(argc, argv);
     app.setApplicationName(QStringLiteral("TavorPos"));
     app.setApplicationDisplayName(QStringLiteral("商场POS系统"));
+    if (const QString stale = platform::staleDisplay(); !stale.isEmpty())
+        std::fprintf(stderr, "TavorPos: the display %s does not answer: running without windows\n", qPrintable(stale));
     corelink::UnitScope units;
     posfront::RegisterOptions options = posfront::parseRegisterOptions(platform::CommandLine(usage, app.arguments().mid(1)));
+    // Without a display nobody answers the login box: a job after the login needs --login.
+    if (const QString job = posfront::jobNeedingLogin(options); !job.isEmpty() && options.login.isEmpty() && !platform::hasDisplay())
+        return platform::refuseCommandLine(usage,
+            QStringLiteral("%1 works after the login, and without a display nobody answers the login box: "
+                           "give --login CODE:SHIFT with --password-env VAR or --password-file FILE").arg(job));
     options.password = password;
     return posfront::runRegister(options);
 }

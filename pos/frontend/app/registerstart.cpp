@@ -5,6 +5,7 @@
 
 #include "pos/frontend/client/serverclient.h"
 #include "pos/frontend/forms/tchange_frmpwd.h"
+#include "pos/frontend/forms/tfrmnocommodity.h"
 #include "pos/frontend/forms/tfrmmanage.h"
 #include "pos/frontend/forms/tlogin_frm.h"
 #include "pos/frontend/forms/tmainfrm.h"
@@ -25,12 +26,14 @@
 #include "pos/data/posglobals.h"
 #include "pos/data/poshost.h"
 
+#include "corelink/currency.h"
 #include "corelink/edition.h"
 #include "platform/db/query.h"
 #include "corelink/globals.h"
 #include "platform/filelock.h"
 #include "platform/settings/paths.h"
 #include "platform/settings/registry.h"
+#include "platform/stopsignals.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialoganswerer.h"
 #include "platform/ui/modalrun.h"
@@ -40,9 +43,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 namespace posfront {
 
@@ -104,6 +109,12 @@ public:
     }
     int execDialog(QDialog &dialog) override
     {
+        // A notice that only waits for Esc: logged and closed, so the basket step it
+        // belongs to is refused by name and the run goes on to its end.
+        if (auto *notice = dynamic_cast<TFrmNoCommodity *>(&dialog); notice && headless()) {
+            logLine(dialog.windowTitle() + QStringLiteral(": ") + notice->Label1->text());
+            return QDialog::Rejected;
+        }
         if (headless()) {
             logLine(QStringLiteral("no display for the dialog \"%1\"; ending").arg(dialog.windowTitle()));
             if (dynamic_cast<posdata::TComputerNo_Frm *>(&dialog))
@@ -179,7 +190,54 @@ void fail(const QString &text)
 
 bool unattendedJobs(const RegisterOptions &options)
 {
-    return options.download || options.upload || !options.sell.isEmpty() || !options.screenshot.isEmpty();
+    return options.download || !jobNeedingLogin(options).isEmpty();
+}
+
+// Only jobs done before the login were asked (--download, --till), and no login:
+// the run ends with them instead of waiting at the login box.
+bool endsBeforeLogin(const RegisterOptions &options)
+{
+    return (options.download || !options.till.isEmpty()) && options.login.isEmpty() && jobNeedingLogin(options).isEmpty();
+}
+
+// A --home that does not exist yet is made, owner-only as the shop's data are;
+// false after saying why when it cannot be.
+bool makeHome(const QString &home)
+{
+    const QFileInfo info(home);
+    if (info.isDir())
+        return true;
+    const QString path = QDir(home).absolutePath();
+    if (info.exists() || info.isSymLink()) {
+        logLine(QStringLiteral("the register's home %1 (--home) is no folder").arg(path));
+        fail(QStringLiteral("收款机目录 %1 不是目录！").arg(home));
+        return false;
+    }
+    if (!QDir().mkpath(path)
+        || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        logLine(QStringLiteral("cannot make the register's home %1 (--home)").arg(path));
+        fail(QStringLiteral("不能建立收款机目录 %1！").arg(home));
+        return false;
+    }
+    logLine(QStringLiteral("made the register's home %1").arg(path));
+    return true;
+}
+
+// The home a run without --home takes: the executable's folder, as shops keep their Set.ini
+// and local database beside the program; where this user may not write there (a program
+// installed for all), the user's own data folder. Empty: programHome() as it stands.
+QString defaultHome()
+{
+    if (!qEnvironmentVariableIsEmpty("TAVOR_HOME"))
+        return {};
+    const QString beside = platform::programHome();
+    if (::access(QFile::encodeName(beside).constData(), W_OK) == 0)
+        return {};
+    const QString own = platform::userDataFolder() + QStringLiteral("/TavorPos");
+    logLine(QStringLiteral("this user may not write in the program's folder %1: the register keeps its files in %2 "
+                           "(--home DIR names another)")
+                .arg(beside, own));
+    return own;
 }
 
 // "DIR/sale.png" -> "DIR/sale<suffix>.png", or "DIR/sale<suffix><extension>" when another is given.
@@ -248,6 +306,21 @@ QString checkBasketValue(const QString &value)
     const QStringList parts = value.split(u';');
     if (parts.size() != 2 || parts.at(0).trimmed().isEmpty() || parts.at(1).trimmed().isEmpty())
         return QStringLiteral("%1 is not CODE[*QTY],...;CASH (the codes, then ';' and the cash paid)").arg(value);
+    const QString cash = parts.at(1).trimmed();
+    const std::optional<corelink::Currency> paid = corelink::Currency::tryFromDecimal(cash);
+    if (!paid || *paid < corelink::Currency())
+        return QStringLiteral("the cash paid, %1, is no amount (digits with a decimal point, as 50 or 12.50)").arg(cash);
+    return {};
+}
+
+QString jobNeedingLogin(const RegisterOptions &options)
+{
+    if (options.upload)
+        return QStringLiteral("--upload");
+    if (!options.sell.isEmpty())
+        return QStringLiteral("--sell");
+    if (!options.screenshot.isEmpty())
+        return QStringLiteral("--screenshot");
     return {};
 }
 
@@ -277,14 +350,12 @@ int runRegister(const RegisterOptions &options)
     if (headless())
         answerGuard = std::make_unique<platform::DialogAnswererGuard>(&answerer);
 
-    // A mistyped home is no connection fault: said as what it is, before anything is made.
-    if (!options.home.isEmpty() && !QFileInfo(options.home).isDir()) {
-        logLine(QStringLiteral("the register's home %1 (--home) is no folder").arg(QDir(options.home).absolutePath()));
-        fail(QStringLiteral("收款机目录 %1 不存在！").arg(options.home));
+    // A home that is no folder is no connection fault: said as what it is, before anything is made.
+    const QString home = options.home.isEmpty() ? defaultHome() : options.home;
+    if (!home.isEmpty() && !makeHome(home))
         return 1;
-    }
-    if (!options.home.isEmpty())
-        platform::setProgramHome(QDir(options.home).absolutePath());
+    if (!home.isEmpty())
+        platform::setProgramHome(QDir(home).absolutePath());
     if (!options.settingsRoot.isEmpty())
         platform::setSettingsRoot(QDir(options.settingsRoot).absolutePath());
     posdata::asExeDir = platform::programHome() + QLatin1Char('/');
@@ -330,6 +401,17 @@ int runRegister(const RegisterOptions &options)
     int code = 0;
     // An asked job that could not be done (off line): the run says so and does not end with 0.
     bool skipped = false;
+    // A stop from a service manager or a terminal: logged, and the register ends in order once its
+    // loop runs; during the start there is nothing to close yet. Cut short, a job is not done.
+    bool looping = false;
+    const int stoppedCode = unattendedJobs(options) ? 1 : 0;
+    platform::StopSignals::watch(&window, [&](int signal) {
+        logLine(QStringLiteral("ending on %1").arg(platform::StopSignals::name(signal)));
+        if (!looping)
+            host.exitProcess(stoppedCode);
+        window.askBeforeClosing = false;
+        QApplication::exit(stoppedCode);
+    });
     try {
         if (corelink::IsNetWork()) {
             if (!options.server.isEmpty()) {
@@ -392,6 +474,9 @@ int runRegister(const RegisterOptions &options)
                 fail(QStringLiteral("没有机器信息，程序不能继续！"));
                 return 1;
             }
+            if (!options.till.isEmpty())
+                logLine(QStringLiteral("this register is till %1 (%2)")
+                            .arg(posdata::ComputerNoInfo.ComputerNoCode, posdata::ComputerNoInfo.ComputerNoName));
             if (posdata::bOnline && options.download) {
                 if (!posdata::DownloadBaseData(module, true, &window)) {
                     logLine(QStringLiteral("the base data download failed"));
@@ -410,6 +495,11 @@ int runRegister(const RegisterOptions &options)
             }
         } else if (!posdata::SetupStandAloneIdentity(module.DbServer)) {
             return 1;
+        }
+        if (endsBeforeLogin(options)) {
+            const int status = skipped ? 1 : 0;
+            logLine(QStringLiteral("unattended run done before the login, ending with %1").arg(status));
+            return status;
         }
 
         auto setNetwork = [&window](const QString &text) { window.setNetworkText(text); };
@@ -472,7 +562,9 @@ int runRegister(const RegisterOptions &options)
                 QApplication::exit(status);
             });
         }
+        looping = true;
         code = QApplication::exec();
+        looping = false;
         window.askBeforeClosing = false;
         window.FormClose();
     } catch (const std::exception &e) {

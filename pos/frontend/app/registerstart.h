@@ -40,6 +40,9 @@ RegisterOptions parseRegisterOptions(const platform::CommandLine &line);
 // What is wrong with a --sell value ("CODE[*QTY],...;CASH"), empty when fine.
 QString checkBasketValue(const QString &value);
 
+// The first job asked that works after the login ("--upload", "--sell", "--screenshot"), empty when none.
+QString jobNeedingLogin(const RegisterOptions &options);
+
 // Runs the register until it ends; the process exit code.
 int runRegister(const RegisterOptions &options);
 

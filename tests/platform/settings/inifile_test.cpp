@@ -500,6 +500,62 @@ TEST_F(IniFileTest, ShortMixedValuesReadBackAsWrittenInGbkAndUtf8Files)
     EXPECT_EQ(IniFile(other).ReadString(QStringLiteral("set"), QStringLiteral("v"), {}), QStringLiteral("ֵ"));
 }
 
+// The GBK marker says what the file is only while it is so: an editor that converts a marked
+// file to UTF-8 and keeps the comment leaves a UTF-8 file, read as such (before, "一号收银台"
+// read back as mojibake and was written so). A marked file of the last release still reads as
+// GBK, and a write gives it today's marker.
+TEST_F(IniFileTest, TheGbkMarkerHoldsOnlyInTheEncodingItNames)
+{
+    const auto utf8 = [](const char *text) { return QByteArray(text); };
+    const QByteArray plainMarker = "; encoding: GBK";
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QString value;
+        TextEncoding encoding;
+    };
+    const QList<Case> cases {
+        { "the last release's marker, converted to UTF-8", plainMarker + "\r\n[set]\r\nName=" + utf8("一号收银台") + "\r\n",
+            QStringLiteral("一号收银台"), TextEncoding::Utf8 },
+        { "the last release's marker, on GBK that passes for UTF-8",
+            plainMarker + "\r\n[set]\r\nName=" + platform::toGbk(QStringLiteral("值")) + "\r\n", QStringLiteral("值"),
+            TextEncoding::Gbk },
+        { "today's marker, converted to UTF-8", utf8("; encoding: GBK 编码\n[set]\nName=值\n"), QStringLiteral("值"),
+            TextEncoding::Utf8 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = path(QStringLiteral("Marked.ini"));
+        writeBytes(name, c.bytes);
+        {
+            IniFile file(name);
+            EXPECT_EQ(file.ReadString(QStringLiteral("set"), QStringLiteral("Name"), {}), c.value);
+            EXPECT_EQ(file.encoding(), c.encoding);
+            file.WriteString(QStringLiteral("set"), QStringLiteral("Other"), QStringLiteral("二号"));
+        }
+        IniFile again(name);
+        EXPECT_EQ(again.ReadString(QStringLiteral("set"), QStringLiteral("Name"), {}), c.value);
+        EXPECT_EQ(again.ReadString(QStringLiteral("set"), QStringLiteral("Other"), {}), QStringLiteral("二号"));
+        EXPECT_EQ(again.encoding(), c.encoding);
+        const QByteArray written = readBytes(name);
+        if (c.encoding == TextEncoding::Utf8)
+            EXPECT_FALSE(written.contains(plainMarker)) << written.constData();
+        else
+            EXPECT_TRUE(written.startsWith(plainMarker + platform::toGbk(QStringLiteral(" 编码")) + "\r\n")) << written.toHex().constData();
+    }
+
+    // A file written today whose GBK passes for UTF-8, converted whole by an editor, reads as UTF-8.
+    const QString name = path(QStringLiteral("Converted.ini"));
+    QFile::remove(name);
+    IniFile(name).WriteString(QStringLiteral("set"), QStringLiteral("v"), QStringLiteral("值"));
+    ASSERT_TRUE(readBytes(name).startsWith(plainMarker));
+    writeBytes(name, platform::fromGbk(readBytes(name)).toUtf8());
+    IniFile converted(name);
+    EXPECT_EQ(converted.ReadString(QStringLiteral("set"), QStringLiteral("v"), {}), QStringLiteral("值"));
+    EXPECT_EQ(converted.encoding(), TextEncoding::Utf8);
+}
+
 // What is no settings file is refused by name, at once, and nothing is written over it: a pipe at
 // the path (before, the reader waited for a writer for ever), a file far beyond any settings (before,
 // read whole into memory), and a UTF-16 file holding half a character pair (before, read as "?").

@@ -399,6 +399,28 @@ TEST_P(UploadTest, ADroppedConnectionLosesAndDuplicatesNothing)
     }
 }
 
+// A save blocked by a lock held elsewhere (the engine gives up waiting) sends nothing and says
+// the book is busy, under the register's caption: no "deadlock" under another edition's title.
+TEST_P(UploadTest, ALockHeldElsewhereSaysTheBookIsBusy)
+{
+    startOverWithThreeBills();
+    const Side before = together();
+    answers.clear();
+    auto u = uploader();
+    u->BeforeServerStatement = [](int n) {
+        if (n == 2)
+            throw platform::EDBEngineError(platform::DBIERR_DEADLOCK,
+                platform::EDBEngineError::standardText(platform::DBIERR_DEADLOCK));
+    };
+    EXPECT_FALSE(u->UploadLocalData());
+    EXPECT_EQ(together(), before);
+    EXPECT_EQ(onServer().bills, 0);
+    const QList<platform::DialogRequest> shown = answers.calls();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().text, QStringLiteral("账套正忙（其他收款机或后台正在使用），数据没有提交，请稍后再提交！"));
+    EXPECT_EQ(shown.first().caption, QStringLiteral("商场POS系统"));
+}
+
 // The register dies after a server commit, before its local deletion: the next
 // upload finds the rows on the server and books nothing twice.
 TEST_P(UploadTest, ACrashBetweenTheTwoCommitsIsHealedByTheNextUpload)
