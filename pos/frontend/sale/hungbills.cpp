@@ -242,7 +242,7 @@ bool LoadBill(SaleController &c, const QString &code, bool fromServer, bool hung
             l.Factory = r.value(QStringLiteral("Factory")).toString();
             totalQty += l.UNITQTY;
             if (l.DiscountOUNT != 0)
-                total += Currency::fromDouble(posdata::RoundMoney(l.QUANTITY * l.SPRICE / l.DiscountOUNT));
+                total += AmountToCent(l.QUANTITY, l.SPRICE, l.DiscountOUNT);
             b.lines.push_back(l);
         }
         b.dTotalAmount = total;

@@ -25,16 +25,6 @@ using corelink::Currency;
 constexpr int MaxCardLength = 20;
 const Currency kChangeLimit = Currency::fromRaw(10000 * Currency::Scale);
 
-// The typed amount to the cent; none when it is not a number.
-std::optional<Currency> typedAmount(const QString &text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v) || std::abs(v) > 1e12)
-        return std::nullopt;
-    return Currency::fromDouble(v).rounded(2);
-}
-
 QString amountText(Currency c)
 {
     return QString::number(c.toDouble(), 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
@@ -90,9 +80,15 @@ bool SaleController::TakePayment(QString &text)
             return false;
         vipId = bill.CurrentMember.VIPID;
     } else if (type == ptCash && !text.trimmed().isEmpty()) {
-        const std::optional<Currency> typed = typedAmount(text);
+        const std::optional<Currency> typed = TypedAmount(text);
         if (!typed) {
             posdata::PosMessageBox(QStringLiteral("请输入正确的数"), Warning);
+            return false;
+        }
+        // Money is taken, never paid out, by the cash key: a return pays out by its own sign.
+        if (*typed < Currency()) {
+            posdata::PosMessageBox(QStringLiteral("收款金额不能为负数！"), Warning);
+            text.clear();
             return false;
         }
         bill.dPayAmount = *typed;
