@@ -151,7 +151,7 @@ bool DiscountEntry(SaleController &c, int mode)
         }
     } else if (c.iPrintMode == 1) {
         try {
-            printLines(host, DiscountItemLines(l.NAME, l.UNITQTY, l.UNITPRICE, QStringLiteral("优惠价")));
+            printLines(host, DiscountItemLines(l.NAME, l.UNITQTY, l.UNITPRICE, QStringLiteral("优惠价"), l.MoneySum()));
         } catch (const std::exception &) {
             // the discount stands whatever the printer says
         }
