@@ -104,7 +104,7 @@ void CashInOut(SaleController &c, bool out)
         }
     }
     c.dSumMoney += out ? -*amount : *amount;
-    c.host().saveSumMoney(c.dSumMoney);
+    c.storeDrawerTotal();
     try {
         c.host().openDrawer();
     } catch (const std::exception &) {

@@ -334,6 +334,8 @@ void UnhangBill(SaleController &c)
         posdata::PosMessageBox(QStringLiteral("销售期间不能解挂单据！"), Error);
         return;
     }
+    if (c.refuseWhileMoneyKept())
+        return;
     const QString code = c.extras ? c.extras->chooseBill(2) : QString();
     if (code.isEmpty() || !LoadBill(c, code, false, true))
         return;

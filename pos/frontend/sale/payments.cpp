@@ -218,12 +218,27 @@ SaveResult SaleController::SaveBill(bool toLocal)
     if (refuseWithoutBillCode())
         return SaveResult::NotSaved;
     if (store.renumber)
-        return posfront::SaveBill(bill, identity(), store, toLocal, &bill.unconfirmedTransaction);
+        return posfront::SaveBill(bill, identity(), store, toLocal, &bill.unconfirmedTransaction, &savedBillWhere);
     BillStore s = store;
     s.renumber = [&s](const BillIdentity &taken, int refused) {
         return s.local ? drawFreeBillCode(taken, s.server, *s.local, refused) : std::nullopt;
     };
-    return posfront::SaveBill(bill, identity(), s, toLocal, &bill.unconfirmedTransaction);
+    return posfront::SaveBill(bill, identity(), s, toLocal, &bill.unconfirmedTransaction, &savedBillWhere);
+}
+
+bool SaleController::storeDrawerTotal()
+{
+    try {
+        m_host.saveSumMoney(dSumMoney);
+        drawerTotalUnsaved = false;
+        return true;
+    } catch (const std::exception &e) {
+        drawerTotalUnsaved = true;
+        posdata::PosMessageBox(QStringLiteral("钱箱金额 %1 未能保存（%2），下次收款、出入款或退出时再保存。")
+                                   .arg(FormatMoney(dSumMoney), QString::fromUtf8(e.what())),
+            Warning);
+        return false;
+    }
 }
 
 void SaleController::FinishBill()
@@ -257,6 +272,8 @@ void SaleController::FinishBill()
     if (saved != SaveResult::Saved)
         return;
     savedBillCode = posdata::asBillCode; // as SaveBill left it
+    if (onBillSaved)
+        onBillSaved();
     Currency cash;
     for (const PaymentRow &p : bill.payments)
         if (p.PayTypeID == ptCash)
@@ -264,7 +281,8 @@ void SaleController::FinishBill()
     // The drawer figure counts what the day report counts: a test bill moves no money.
     if (bill.iSaleState != ssTest) {
         dSumMoney += bill.iSaleState == ssReturn ? -cash : cash;
-        m_host.saveSumMoney(dSumMoney);
+        // The bill is saved whatever the write does: the sale goes on to its ticket.
+        storeDrawerTotal();
     }
     bool printed = true;
     if (iPrintMode == 1) {
