@@ -3,6 +3,7 @@
 // server answer was lost. Driven with keys and mouse clicks on the real window.
 #include "tests/pos/frontend/sale/saletest.h"
 
+#include "pos/frontend/app/demobasket.h"
 #include "pos/frontend/forms/tcash_frm.h"
 #include "pos/frontend/forms/tmainfrm.h"
 #include "pos/frontend/forms/tsearchbill_frm.h"
@@ -1256,6 +1257,114 @@ TEST_P(SaleWindowTest, ALineTicketNamesTheCodeItsBillWasSavedUnder)
         EXPECT_TRUE(ticket.contains(QStringLiteral(" 单号:") + code.right(4))) << ticket.toStdString();
         EXPECT_EQ(ticket.contains(QStringLiteral("本单单号:") + saved), taken) << ticket.toStdString();
         EXPECT_FALSE(ticket.contains(QStringLiteral("本单单号:") + code)) << ticket.toStdString();
+    }
+    platform::reloadDeviceSettings();
+}
+
+// Line printing with a typed line amount: the ticket shows the price the bill stores (four
+// decimals) and the line's new amount under the amount column, so the printed lines come to the
+// amount due.
+TEST_P(SaleWindowTest, ALineTicketShowsTheStoredPriceAndTheNewAmountOfATypedLine)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    QTemporaryDir dir;
+    const QString port = dir.filePath(QStringLiteral("printer"));
+    {
+        QFile f(port);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    platform::setPortMap({ { QStringLiteral("LPT1"), port } });
+    {
+        platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+        reg.OpenKey(posfront::SystemSetKey(), true);
+        reg.WriteString(QStringLiteral("打印方式"), QStringLiteral("1"));
+        reg.WriteString(QStringLiteral("PrintLinkPort"), QStringLiteral("LPT1"));
+    }
+    posfront::TMainfrm window;
+    open(window);
+    type(window, QStringLiteral("3"), Qt::Key_Asterisk, Qt::KeypadModifier);
+    scan(window, QStringLiteral("20002")); // 3 × 3.00
+    QAction *lineAmount = nullptr;
+    for (QAction *a : window.findChildren<QAction *>())
+        if (a->text() == QStringLiteral("单笔优惠"))
+            lineAmount = a;
+    ASSERT_TRUE(lineAmount);
+    answers.answerText(QStringLiteral("8.53"));
+    lineAmount->trigger();
+    const posfront::OpenBill &b = window.controller().bill;
+    ASSERT_EQ(b.lines.size(), 1u);
+    ASSERT_DOUBLE_EQ(b.lines[0].UNITPRICE, 2.8433) << boxes().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(b.dAmountDue, money(8.53));
+    cash(window, QStringLiteral("10"));
+    ASSERT_TRUE(b.lines.empty()) << boxes().join(QLatin1Char('|')).toStdString();
+    platform::reloadDeviceSettings();
+
+    QFile f(port);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList printed = platform::fromGbk(f.readAll()).split(QLatin1Char('\n'));
+    const QString all = printed.join(QLatin1Char('\n'));
+    EXPECT_TRUE(printed.contains(QStringLiteral("数量    3.00 优惠价  2.8433"))) << all.toStdString();
+    EXPECT_TRUE(printed.contains(QString(17, QLatin1Char(' ')) + QStringLiteral("    8.53"))) << all.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("应收款:    8.53 实收:   10.00"))) << all.toStdString();
+}
+
+// An unattended basket that is not sold says the register's own refusal and is closed as the
+// clear key closes a bill: in line printing the cleared bill's code, already on paper, is
+// never taken by a later bill, and cash taken is handed back, never kept or counted.
+TEST_P(SaleWindowTest, AnUnsoldUnattendedBasketSaysWhyAndIsClosed)
+{
+    QTemporaryDir dir;
+    const QString port = dir.filePath(QStringLiteral("printer"));
+    {
+        QFile f(port);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    platform::setPortMap({ { QStringLiteral("LPT1"), port } });
+    {
+        platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+        reg.OpenKey(posfront::SystemSetKey(), true);
+        reg.WriteString(QStringLiteral("打印方式"), QStringLiteral("1"));
+        reg.WriteString(QStringLiteral("PrintLinkPort"), QStringLiteral("LPT1"));
+    }
+    posfront::TMainfrm window;
+    open(window);
+    window.cashWindowUnattended = true;
+    posfront::SaleController &c = window.controller();
+    const Currency drawer = c.dSumMoney;
+    const struct
+    {
+        const char *basket;
+        QString said;
+        bool cashTaken;
+    } cases[] = {
+        { "20002;-5", QStringLiteral("refused cash -5: 收款金额不能为负数！"), false },
+        { "20002;abc", QStringLiteral("refused cash abc: 请输入正确的数"), false },
+        { "20002*2,30003;1", QStringLiteral("the basket was not sold: the cash paid, 1.00, does not cover the amount due, 17.80"), true },
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.basket);
+        QFile f(port);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.close();
+        const QString code = posdata::asBillCode;
+        const int serial = posdata::iBillSerial;
+        const QStringList log = posfront::SellBasket(window, QString::fromUtf8(t.basket), {});
+        const QString all = log.join(QLatin1Char('\n'));
+        EXPECT_TRUE(log.contains(t.said)) << all.toStdString();
+        EXPECT_FALSE(all.contains(QStringLiteral("0.00, does not cover"))) << all.toStdString();
+        EXPECT_EQ(log.filter(QStringLiteral("the cash taken, 1.00, was handed back")).size(), t.cashTaken ? 1 : 0) << all.toStdString();
+        EXPECT_TRUE(c.bill.lines.empty());
+        EXPECT_TRUE(c.bill.payments.empty());
+        EXPECT_EQ(c.dSumMoney, drawer);
+        EXPECT_EQ(bills(server(), code) + bills(module().DBLocal, code), 0);
+        EXPECT_NE(posdata::asBillCode, code);
+        // A later start draws its first code past this one.
+        EXPECT_GE(posdata::GetMaxBillSerial(posfront::iClassID, posfront::CurrentOperator.OperatorID), serial);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString ticket = platform::fromGbk(f.readAll());
+        EXPECT_TRUE(ticket.contains(QStringLiteral(" 单号:") + code.right(4))) << ticket.toStdString();
+        EXPECT_TRUE(ticket.endsWith(QStringLiteral("此单已清空\n\n\n"))) << ticket.toStdString();
     }
     platform::reloadDeviceSettings();
 }
