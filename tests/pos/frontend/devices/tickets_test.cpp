@@ -117,6 +117,19 @@ QString emptyPort(const QTemporaryDir &dir)
     return port;
 }
 
+// The whole line ticket of the bill as the port received it; empty when it did not print.
+QString printedLineTicket(const OpenBill &bill)
+{
+    QTemporaryDir dir;
+    QFile f(emptyPort(dir));
+    DeviceSettings s;
+    s.printPort = f.fileName();
+    RegisterDevices devices(s);
+    const bool printed = PrintTicketLines(devices, bill, ticketContext());
+    EXPECT_TRUE(printed);
+    return printed && f.open(QIODevice::ReadOnly) ? platform::fromGbk(f.readAll()) : QString();
+}
+
 TEST(TicketLines, AWholeTicketGoesToThePortAsGbkLines)
 {
     QTemporaryDir dir;
@@ -175,14 +188,7 @@ TEST(TicketLines, TheLinesAddUpToTheTotalOverHalfCentProducts)
     bill.dPaid = bill.dAmountDue;
     bill.dChange = corelink::Currency();
 
-    QTemporaryDir dir;
-    QFile f(emptyPort(dir));
-    DeviceSettings s;
-    s.printPort = f.fileName();
-    RegisterDevices devices(s);
-    ASSERT_TRUE(PrintTicketLines(devices, bill, ticketContext()));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList printed = platform::fromGbk(f.readAll()).split(u'\n');
+    const QStringList printed = printedLineTicket(bill).split(u'\n');
 
     // Each item's second line: batch, quantity, price, amount.
     corelink::Currency sum;
@@ -324,14 +330,7 @@ TEST(LayoutTicket, AVeryLongNameLeavesEveryFigureOnTheTicket)
     name.truncate(300);
     bill.lines.front().NAME = name;
 
-    QTemporaryDir dir;
-    QFile f(emptyPort(dir));
-    DeviceSettings s;
-    s.printPort = f.fileName();
-    RegisterDevices devices(s);
-    ASSERT_TRUE(PrintTicketLines(devices, bill, ticketContext()));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString printed = platform::fromGbk(f.readAll());
+    const QString printed = printedLineTicket(bill);
     EXPECT_TRUE(printed.contains(QStringLiteral("\n     3.00    2.00    6.00\n"))) << qPrintable(printed);
     EXPECT_TRUE(printed.contains(QStringLiteral("应收款:    6.00"))) << qPrintable(printed);
 

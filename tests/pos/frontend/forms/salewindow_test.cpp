@@ -180,6 +180,20 @@ protected:
         return shown;
     }
 
+    // Line print mode, the printer port a file in `dir`: its path.
+    static QString printLinesTo(const QTemporaryDir &dir)
+    {
+        const QString port = dir.filePath(QStringLiteral("printer"));
+        QFile f(port);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        platform::setPortMap({ { QStringLiteral("LPT1"), port } });
+        platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+        reg.OpenKey(posfront::SystemSetKey(), true);
+        reg.WriteString(QStringLiteral("打印方式"), QStringLiteral("1"));
+        reg.WriteString(QStringLiteral("PrintLinkPort"), QStringLiteral("LPT1"));
+        return port;
+    }
+
     QList<int> pauses;
 };
 
@@ -1224,18 +1238,7 @@ TEST_P(SaleWindowTest, AFullLocalBookIsToldOnceAndLosesNoLine)
 TEST_P(SaleWindowTest, ALineTicketNamesTheCodeItsBillWasSavedUnder)
 {
     QTemporaryDir dir;
-    const QString port = dir.filePath(QStringLiteral("printer"));
-    {
-        QFile f(port);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    platform::setPortMap({ { QStringLiteral("LPT1"), port } });
-    {
-        platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
-        reg.OpenKey(posfront::SystemSetKey(), true);
-        reg.WriteString(QStringLiteral("打印方式"), QStringLiteral("1"));
-        reg.WriteString(QStringLiteral("PrintLinkPort"), QStringLiteral("LPT1"));
-    }
+    const QString port = printLinesTo(dir);
     posfront::TMainfrm window;
     open(window);
     for (const bool taken : { false, true }) {
@@ -1269,18 +1272,7 @@ TEST_P(SaleWindowTest, ALineTicketShowsTheStoredPriceAndTheNewAmountOfATypedLine
     saletest::FakeSupervisor supervisor;
     supervisor.install();
     QTemporaryDir dir;
-    const QString port = dir.filePath(QStringLiteral("printer"));
-    {
-        QFile f(port);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    platform::setPortMap({ { QStringLiteral("LPT1"), port } });
-    {
-        platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
-        reg.OpenKey(posfront::SystemSetKey(), true);
-        reg.WriteString(QStringLiteral("打印方式"), QStringLiteral("1"));
-        reg.WriteString(QStringLiteral("PrintLinkPort"), QStringLiteral("LPT1"));
-    }
+    const QString port = printLinesTo(dir);
     posfront::TMainfrm window;
     open(window);
     type(window, QStringLiteral("3"), Qt::Key_Asterisk, Qt::KeypadModifier);
@@ -1315,18 +1307,7 @@ TEST_P(SaleWindowTest, ALineTicketShowsTheStoredPriceAndTheNewAmountOfATypedLine
 TEST_P(SaleWindowTest, AnUnsoldUnattendedBasketSaysWhyAndIsClosed)
 {
     QTemporaryDir dir;
-    const QString port = dir.filePath(QStringLiteral("printer"));
-    {
-        QFile f(port);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    platform::setPortMap({ { QStringLiteral("LPT1"), port } });
-    {
-        platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
-        reg.OpenKey(posfront::SystemSetKey(), true);
-        reg.WriteString(QStringLiteral("打印方式"), QStringLiteral("1"));
-        reg.WriteString(QStringLiteral("PrintLinkPort"), QStringLiteral("LPT1"));
-    }
+    const QString port = printLinesTo(dir);
     posfront::TMainfrm window;
     open(window);
     window.cashWindowUnattended = true;
