@@ -161,8 +161,8 @@ ReportLayout makeReceiptLayout()
         table(textCell(QStringLiteral("数量"), qtyWidth, 2)), table(textCell(QStringLiteral("单价"), priceWidth, 2)),
         table(textCell(QStringLiteral("金额"), amountWidth, 2)) };
     b.line(QStringLiteral("页首"), { head[0], head[1], head[2], head[3] });
-    // Price and amount with two decimals, as the line ticket prints them. A weighed quantity
-    // keeps its own decimals (0.375 kg), so quantity times price gives the amount printed.
+    // The amount with two decimals; price and a weighed quantity keep the decimals the bill
+    // stores (2.8405, 0.375 kg), as the line ticket prints them.
     auto withFormat = [&table](CellSpec c, const QString &format) {
         c.displayFormat = format;
         return table(c);
@@ -170,7 +170,7 @@ ReportLayout makeReceiptLayout()
     auto twoDecimals = [&withFormat](CellSpec c) { return withFormat(c, QStringLiteral("0.00")); };
     b.line(QStringLiteral("内容"), { table(fieldCell(QStringLiteral("D.NAME"), nameWidth)),
                                        withFormat(fieldCell(QStringLiteral("D.UNITQTY"), qtyWidth, 2), QStringLiteral("0.00##")),
-                                       twoDecimals(fieldCell(QStringLiteral("D.UNITPRICE"), priceWidth, 2)),
+                                       withFormat(fieldCell(QStringLiteral("D.UNITPRICE"), priceWidth, 2), QStringLiteral("0.00##")),
                                        twoDecimals(fieldCell(QStringLiteral("D.MoneySum"), amountWidth, 2)) });
     b.line(QStringLiteral("总结"), { plain(textCell(QStringLiteral("合计:"), nameWidth)),
                                        plain(varCell(QStringLiteral("VarTotal_sp"), qtyWidth, 2)),

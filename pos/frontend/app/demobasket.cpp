@@ -8,6 +8,7 @@
 #include "pos/data/posglobals.h"
 
 #include "platform/db/database.h"
+#include "platform/ui/dialoganswerer.h"
 #include "platform/ui/keycodes.h"
 
 #include <QSqlQuery>
@@ -40,7 +41,50 @@ QStringList rows(platform::Database &db, const QString &table, const QString &co
     return out;
 }
 
+// Passes every dialog on to the answerer in place and keeps the last message it showed: the
+// register's own word for a refusal.
+class LastMessage : public platform::DialogAnswerer
+{
+public:
+    explicit LastMessage(platform::DialogAnswerer *next)
+        : m_next(next)
+        , m_guard(next ? this : nullptr)
+    {
+    }
+    platform::DialogReply answer(const platform::DialogRequest &request) override
+    {
+        if (request.kind == platform::DialogKind::MessageBox)
+            text = request.text.trimmed();
+        return m_next->answer(request);
+    }
+    QString text;
+
+private:
+    platform::DialogAnswerer *m_next;
+    platform::DialogAnswererGuard m_guard;
+};
+
+// Closes an unsold basket as the clear key does, the money taken handed back: nothing is left
+// open on the printer or in the drawer figures when the run ends.
+QString closeUnsold(SaleController &c)
+{
+    const QString code = posdata::asBillCode;
+    const corelink::Currency paid = c.bill.dPaid;
+    const bool hadMoney = !c.bill.payments.empty();
+    c.ClearBill([] { return true; });
+    QString said = QStringLiteral("the bill %1 was cleared").arg(code);
+    if (hadMoney)
+        said += QStringLiteral("; the cash taken, %1, was handed back").arg(FormatMoney(paid));
+    return said;
+}
+
 } // namespace
+
+QString SavedBillLine(const SaleController &c)
+{
+    return QStringLiteral("saved bill %1 (%2)")
+        .arg(c.savedBillCode, c.savedBillWhere == SavedIn::Local ? QStringLiteral("local") : QStringLiteral("server"));
+}
 
 QStringList SellBasket(TMainfrm &window, const QString &basket, const std::function<void()> &beforePaying)
 {
@@ -48,9 +92,11 @@ QStringList SellBasket(TMainfrm &window, const QString &basket, const std::funct
     if (parts.size() != 2 || parts.at(0).trimmed().isEmpty())
         return {};
     SaleController &c = window.controller();
+    LastMessage shown(platform::currentDialogAnswerer());
     // A step the register refuses ends the basket unpaid: nothing is sold in its place.
-    const auto refused = [](const QString &item, const QString &why) {
-        return QStringList { QStringLiteral("refused %1: %2; the bill %3 was not sold").arg(item.trimmed(), why, posdata::asBillCode) };
+    const auto refused = [&c](const QString &item, const QString &why) {
+        const QString line = QStringLiteral("refused %1: %2; the bill %3 was not sold").arg(item.trimmed(), why, posdata::asBillCode);
+        return QStringList { line, closeUnsold(c) };
     };
     for (const QString &item : parts.at(0).split(QLatin1Char(','))) {
         const QStringList codeQty = item.trimmed().split(QLatin1Char('*'));
@@ -60,10 +106,11 @@ QStringList SellBasket(TMainfrm &window, const QString &basket, const std::funct
                 return refused(item, why);
         }
         const std::size_t before = c.bill.lines.size();
+        shown.text.clear();
         QString text = codeQty.at(0);
         c.keyDown(platform::VK_RETURN, text);
         if (c.bill.lines.size() == before)
-            return refused(item, QStringLiteral("no line was added"));
+            return refused(item, shown.text.isEmpty() ? QStringLiteral("no line was added") : shown.text);
     }
     QStringList log { QStringLiteral("basket: %1 lines, due %2").arg(c.bill.lines.size()).arg(FormatMoney(c.bill.dAmountDue)) };
     if (beforePaying)
@@ -71,16 +118,24 @@ QStringList SellBasket(TMainfrm &window, const QString &basket, const std::funct
     QString cash = parts.at(1).trimmed();
     const QString drawn = posdata::asBillCode;
     c.savedBillCode.clear();
+    const std::size_t paymentsBefore = c.bill.payments.size();
+    shown.text.clear();
     c.dispatch(fnCashPayment, cash);
     // The code the bill was saved under: the save draws another when the server holds this one.
     const QString code = c.savedBillCode;
     if (code.isEmpty()) {
-        log << QStringLiteral("the bill %1 was not saved").arg(drawn);
+        if (c.bill.payments.size() == paymentsBefore)
+            log << QStringLiteral("refused cash %1: %2").arg(parts.at(1).trimmed(), shown.text);
+        else if (c.bill.dPaid < c.bill.dAmountDue)
+            log << QStringLiteral("the basket was not sold: the cash paid, %1, does not cover the amount due, %2")
+                       .arg(FormatMoney(c.bill.dPaid), FormatMoney(c.bill.dAmountDue));
+        log << QStringLiteral("the bill %1 was not saved").arg(drawn) << closeUnsold(c);
         return log;
     }
-    const bool online = posdata::bOnline;
-    platform::Database *db = platform::Database::find(online ? posdata::dbServerAlias() : posdata::dbLocalAlias());
-    log << QStringLiteral("saved bill %1 (%2)").arg(code, online ? QStringLiteral("server") : QStringLiteral("local"));
+    // Where the save put the bill, as the save itself said: the link may have dropped since.
+    const bool onServer = c.savedBillWhere == SavedIn::Server;
+    platform::Database *db = platform::Database::find(onServer ? posdata::dbServerAlias() : posdata::dbLocalAlias());
+    log << SavedBillLine(c);
     if (db)
         for (const char *table : { "PosComputerBill", "PosComputerBillDetail", "MoneyDetail" })
             log << rows(*db, QString::fromLatin1(table), code);

@@ -6,11 +6,16 @@
 
 namespace posfront {
 
+class SaleController;
 class TMainfrm;
 
+// "saved bill CODE (server)" or "(local)", as the last save put the bill.
+QString SavedBillLine(const SaleController &c);
+
 // A basket sold through the sale window's keys without a person: "CODE[*QTY],...;CASH".
-// Returns the log lines: the saved bill's header, lines and payments, or why
-// it was not sold (a quantity or code the register refused leaves the bill unpaid). An empty result means the basket text was not understood.
+// Returns the log lines: the saved bill's header, lines and payments, or the register's own
+// refusal of a step or of the cash; an unsold basket is then cleared as the clear key does, its
+// money handed back. An empty result means the basket text was not understood.
 QStringList SellBasket(TMainfrm &window, const QString &basket, const std::function<void()> &beforePaying);
 
 } // namespace posfront

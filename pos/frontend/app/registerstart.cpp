@@ -69,11 +69,26 @@ void logLine(const QString &text)
 class HeadlessAnswerer : public platform::DialogAnswerer
 {
 public:
+    // Set once an unattended sale's bill is saved: what fails after it is housekeeping, told
+    // apart, and never makes the sold basket a failed run (a script would sell it again).
+    QString savedSale;
+
     platform::DialogReply answer(const platform::DialogRequest &request) override
     {
         logLine(request.caption + QStringLiteral(": ") + request.text);
-        const bool notice = !request.isInput() && (request.flags & platform::MB_TYPEMASK) == platform::MB_OK
-            && (request.flags & platform::MB_ICONMASK) != platform::MB_ICONERROR;
+        const bool okOnly = !request.isInput() && (request.flags & platform::MB_TYPEMASK) == platform::MB_OK;
+        const bool notice = okOnly && (request.flags & platform::MB_ICONMASK) != platform::MB_ICONERROR;
+        if (!notice && !savedSale.isEmpty()) {
+            if (okOnly) {
+                logLine(QStringLiteral("after the sale: the fault above is logged; %1 stands").arg(savedSale));
+                platform::DialogReply reply;
+                reply.button = platform::IDOK;
+                return reply;
+            }
+            logLine(QStringLiteral("no display to answer this; ending after the sale: %1").arg(savedSale));
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
         if (!notice) {
             logLine(QStringLiteral("no display to answer this; ending"));
             std::fflush(stdout);
@@ -248,22 +263,11 @@ QString besidePicture(const QString &picture, const QString &suffix, const QStri
     return stem + suffix + (!extension.isEmpty() ? extension : own.isEmpty() ? QString() : QLatin1Char('.') + own);
 }
 
-// Why a basket was not sold, as far as the bill shows it.
-QString unsoldReason(TMainfrm &window)
-{
-    const OpenBill &bill = window.controller().bill;
-    if (!bill.hasLines())
-        return QStringLiteral("no line was scanned");
-    if (bill.dPaid < bill.dAmountDue)
-        return QStringLiteral("the cash paid, %1, does not cover the amount due, %2")
-            .arg(FormatMoney(bill.dPaid), FormatMoney(bill.dAmountDue));
-    return QStringLiteral("the register did not save the bill (see above)");
-}
-
 // Sells the basket of --sell and logs the saved bill; with --screenshot, the
 // pictures and the reprints beside it. False when nothing was sold or a picture was not saved.
-bool sellUnattended(TMainfrm &window, const RegisterOptions &options)
+bool sellUnattended(TMainfrm &window, const RegisterOptions &options, HeadlessAnswerer &answerer)
 {
+    window.controller().onBillSaved = [&window, &answerer] { answerer.savedSale = SavedBillLine(window.controller()); };
     const bool pictures = !options.screenshot.isEmpty();
     window.cashWindowUnattended = true;
     if (pictures)
@@ -282,17 +286,23 @@ bool sellUnattended(TMainfrm &window, const RegisterOptions &options)
     try {
         log << SellBasket(window, options.sell, beforePaying);
     } catch (const std::exception &e) {
-        log << QStringLiteral("selling failed: %1").arg(QString::fromUtf8(e.what()));
+        // A fault after the save is no failed sale.
+        const QString fault = QString::fromUtf8(e.what());
+        log << (answerer.savedSale.isEmpty() ? QStringLiteral("selling failed: %1").arg(fault)
+                                             : QStringLiteral("%1; after the sale: %2").arg(answerer.savedSale, fault));
     }
     const QString billCode = window.controller().savedBillCode;
-    if (billCode.isEmpty()) {
-        log << QStringLiteral("the basket was not sold: %1").arg(unsoldReason(window));
-    } else {
-        // The bill again, as the printer and the layout ticket give it, and the day's figures.
-        if (pictures)
-            log << ReprintForDemo(window, billCode, besidePicture(options.screenshot, QStringLiteral("-ticket"), QStringLiteral(".txt")),
-                besidePicture(options.screenshot, QStringLiteral("-ticket"), QStringLiteral(".pdf")));
-        log << DayReportForDemo(window);
+    if (!billCode.isEmpty()) {
+        try {
+            // The bill again, as the printer and the layout ticket give it, and the day's figures.
+            if (pictures)
+                log << ReprintForDemo(window, billCode,
+                    besidePicture(options.screenshot, QStringLiteral("-ticket"), QStringLiteral(".txt")),
+                    besidePicture(options.screenshot, QStringLiteral("-ticket"), QStringLiteral(".pdf")));
+            log << DayReportForDemo(window);
+        } catch (const std::exception &e) {
+            log << QStringLiteral("after the sale: %1").arg(QString::fromUtf8(e.what()));
+        }
     }
     for (const QString &line : log)
         logLine(line);
@@ -542,10 +552,10 @@ int runRegister(const RegisterOptions &options)
             logLine(QStringLiteral("no unattended job given (--download, --upload, --sell, --screenshot): the register stays "
                                    "up until it is stopped"));
         } else {
-            QTimer::singleShot(0, &window, [&window, &options, skipped] {
+            QTimer::singleShot(0, &window, [&window, &options, &answerer, skipped] {
                 QApplication::processEvents();
                 int status = skipped ? 1 : 0;
-                if (!options.sell.isEmpty() && !sellUnattended(window, options))
+                if (!options.sell.isEmpty() && !sellUnattended(window, options, answerer))
                     status = 4;
                 if (!options.screenshot.isEmpty() && options.sell.isEmpty()) {
                     QApplication::processEvents();

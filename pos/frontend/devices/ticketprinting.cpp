@@ -98,7 +98,7 @@ bool PrintTicketLines(RegisterDevices &devices, const OpenBill &bill, const Tick
 
 bool WriteDiscountounterItem(RegisterDevices &devices, const QString &name, double qty, double price, const QString &label)
 {
-    return printQuietly(devices, DiscountItemLines(name, qty, price, label));
+    return printQuietly(devices, DiscountItemLines(name, qty, price, label, LineAmount(qty, price)));
 }
 
 QList<QPair<QString, QString>> LayoutTicketVars(const OpenBill &bill, const QString &billCode, const QString &discountText)
@@ -132,10 +132,13 @@ QList<QPair<QString, QString>> LayoutTicketVars(const OpenBill &bill, const QStr
 
 void FillTicketLines(platform::MemDataSet &table, const OpenBill &bill)
 {
+    // A name wraps in the layout's name cell: one longer than the column holds would make its
+    // line taller than the page, and the figures below would fall off the ticket.
+    constexpr int NameLength = 80;
     if (!table.Active()) {
         table.addField(QStringLiteral("SEQU"), platform::ftInteger);
         table.addField(QStringLiteral("CODE"), platform::ftString, 20);
-        table.addField(QStringLiteral("NAME"), platform::ftString, 80);
+        table.addField(QStringLiteral("NAME"), platform::ftString, NameLength);
         table.addField(QStringLiteral("UNITNAME"), platform::ftString, 20);
         table.addField(QStringLiteral("UNITQTY"), platform::ftFloat);
         table.addField(QStringLiteral("UNITPRICE"), platform::ftFloat);
@@ -143,8 +146,11 @@ void FillTicketLines(platform::MemDataSet &table, const OpenBill &bill)
         table.CreateDataSet();
     }
     table.EmptyDataSet();
-    for (const SaleLine &l : bill.lines)
-        table.AppendRecord({ l.SEQU, l.CODE, l.NAME, l.UNITNAME, l.UNITQTY, l.UNITPRICE, l.MoneySum().toDouble() });
+    for (const SaleLine &l : bill.lines) {
+        // Never half of a character outside the basic plane.
+        const qsizetype cut = l.NAME.size() > NameLength && l.NAME.at(NameLength - 1).isHighSurrogate() ? NameLength - 1 : NameLength;
+        table.AppendRecord({ l.SEQU, l.CODE, l.NAME.left(cut), l.UNITNAME, l.UNITQTY, l.UNITPRICE, l.MoneySum().toDouble() });
+    }
     table.First();
 }
 

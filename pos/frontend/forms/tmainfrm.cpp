@@ -788,6 +788,8 @@ bool TMainfrm::FormCloseQuery()
         posdata::PosMessageBox(QStringLiteral("此单未结束,不能退出!"), 2);
         return false;
     }
+    if (m_controller && m_controller->refuseWhileMoneyKept())
+        return false;
     if (posdata::PosMessageBox(QStringLiteral("是否要退出收款员窗口!"), 3) != 6)
         return false;
     // The designer's window closes with the cashier.
@@ -835,6 +837,11 @@ void TMainfrm::FormClose()
         } else if (corelink::IsNetWork() && m_module && posdata::bOnline) {
             WriteExitDate();
         }
+    });
+    // A drawer total whose write failed is not left behind with the window.
+    runGuarded([this] {
+        if (m_controller && m_controller->drawerTotalUnsaved)
+            m_controller->storeDrawerTotal();
     });
     closeDevices();
     runGuarded([this] {

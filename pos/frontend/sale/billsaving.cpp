@@ -440,8 +440,10 @@ QMap<int, Currency> StoredValueByCard(const OpenBill &bill)
 }
 
 SaveResult SaveBill(const OpenBill &bill, const BillIdentity &identity, const BillStore &store, bool toLocal,
-                    QString *openTransaction)
+                    QString *openTransaction, SavedIn *savedIn)
 {
+    if (savedIn)
+        *savedIn = SavedIn::Nowhere;
     // A code the server already holds is replaced on the way.
     BillIdentity who = identity;
     bool saved = false;
@@ -453,6 +455,8 @@ SaveResult SaveBill(const OpenBill &bill, const BillIdentity &identity, const Bi
         case ServerCopy::Committed:
             posdata::PosMessageBox(kOnServer, Information);
             storeSerial(who);
+            if (savedIn)
+                *savedIn = SavedIn::Server;
             return SaveResult::Saved;
         case ServerCopy::Absent:
             posdata::PosMessageBox(kNotOnServer, Warning);
@@ -527,6 +531,8 @@ SaveResult SaveBill(const OpenBill &bill, const BillIdentity &identity, const Bi
         posdata::PosMessageBox(kCodeTaken.arg(identity.billCode, who.billCode), Warning);
     if (!saved)
         posdata::PosMessageBox(QStringLiteral("本单未保存!"), Warning);
+    if (saved && savedIn)
+        *savedIn = goLocal ? SavedIn::Local : SavedIn::Server;
     return saved ? SaveResult::Saved : SaveResult::NotSaved;
 }
 

@@ -90,6 +90,9 @@ enum class SaveResult {
     Unconfirmed,
 };
 
+// Where a save put the bill: the account book on the server, or this register's own book.
+enum class SavedIn { Nowhere, Server, Local };
+
 // Whether the server holds a bill: by its code, with the bill's amount and time.
 enum class ServerCopy { Committed, Absent, Unknown };
 
@@ -113,9 +116,10 @@ ServerCopy findServerCopy(const OpenBill &bill, const BillIdentity &who, const B
 // saved locally; after an earlier save of the bill ended Unconfirmed
 // (OpenBill::saveUnconfirmed, with its unconfirmedTransaction) the server is asked first.
 // A lost answer whose transaction the server reports as rolled back ends NotSaved, on line.
-// `openTransaction` receives the transaction of a save that ends Unconfirmed.
+// `openTransaction` receives the transaction of a save that ends Unconfirmed, `savedIn` where
+// the bill went (Nowhere unless Saved).
 SaveResult SaveBill(const OpenBill &bill, const BillIdentity &who, const BillStore &store, bool toLocal,
-                    QString *openTransaction = nullptr);
+                    QString *openTransaction = nullptr, SavedIn *savedIn = nullptr);
 
 // The bill's stored-value payments per card (VIPID), net of rows given back.
 QMap<int, corelink::Currency> StoredValueByCard(const OpenBill &bill);

@@ -31,17 +31,16 @@ std::optional<Currency> askAmount(const QString &word)
         const QString typed = posdata::PosInputBox(word, word + QStringLiteral("金额"), QString()).trimmed();
         if (typed.isEmpty())
             return std::nullopt;
-        bool ok = false;
-        const double v = typed.toDouble(&ok);
-        if (!ok || !std::isfinite(v) || std::abs(v) > 1e12) {
+        const std::optional<Currency> amount = TypedAmount(typed);
+        if (!amount) {
             posdata::PosMessageBox(QStringLiteral("请输入数字"), Information);
             continue;
         }
-        if (v < -0.0001) {
+        if (*amount < Currency()) {
             platform::MessageBox(QStringLiteral("您的输入不能小于零"), QStringLiteral("商场管理系统"), platform::MB_OK);
             continue;
         }
-        return Currency::fromDouble(std::max(v, 0.0)).rounded(2);
+        return *amount;
     }
 }
 
@@ -105,7 +104,7 @@ void CashInOut(SaleController &c, bool out)
         }
     }
     c.dSumMoney += out ? -*amount : *amount;
-    c.host().saveSumMoney(c.dSumMoney);
+    c.storeDrawerTotal();
     try {
         c.host().openDrawer();
     } catch (const std::exception &) {

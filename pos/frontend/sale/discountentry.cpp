@@ -65,13 +65,12 @@ bool DiscountEntry(SaleController &c, int mode)
     const QString typed = posdata::PosInputBox(name, QStringLiteral("请输入") + name, QString()).trimmed();
     if (typed.isEmpty())
         return false;
-    bool ok = false;
-    const double raw = typed.toDouble(&ok);
-    if (!ok || !std::isfinite(raw) || std::abs(raw) > 1e12) {
+    const std::optional<Currency> amount = TypedAmount(typed);
+    if (!amount) {
         posdata::PosMessageBox(QStringLiteral("您输入的数据不规范！"), Error);
         return false;
     }
-    const double value = Currency::fromDouble(raw).rounded(2).toDouble();
+    const double value = amount->toDouble();
     if (b.iSaleState == ssSale && value < 0) {
         posdata::PosMessageBox(QStringLiteral("销售时") + name + QStringLiteral("不能小于零！"), Error);
         return false;
@@ -152,7 +151,7 @@ bool DiscountEntry(SaleController &c, int mode)
         }
     } else if (c.iPrintMode == 1) {
         try {
-            printLines(host, DiscountItemLines(l.NAME, l.UNITQTY, l.UNITPRICE, QStringLiteral("优惠价")));
+            printLines(host, DiscountItemLines(l.NAME, l.UNITQTY, l.UNITPRICE, QStringLiteral("优惠价"), l.MoneySum()));
         } catch (const std::exception &) {
             // the discount stands whatever the printer says
         }

@@ -242,7 +242,7 @@ bool LoadBill(SaleController &c, const QString &code, bool fromServer, bool hung
             l.Factory = r.value(QStringLiteral("Factory")).toString();
             totalQty += l.UNITQTY;
             if (l.DiscountOUNT != 0)
-                total += Currency::fromDouble(posdata::RoundMoney(l.QUANTITY * l.SPRICE / l.DiscountOUNT));
+                total += AmountToCent(l.QUANTITY, l.SPRICE, l.DiscountOUNT);
             b.lines.push_back(l);
         }
         b.dTotalAmount = total;
@@ -334,6 +334,8 @@ void UnhangBill(SaleController &c)
         posdata::PosMessageBox(QStringLiteral("销售期间不能解挂单据！"), Error);
         return;
     }
+    if (c.refuseWhileMoneyKept())
+        return;
     const QString code = c.extras ? c.extras->chooseBill(2) : QString();
     if (code.isEmpty() || !LoadBill(c, code, false, true))
         return;

@@ -164,13 +164,12 @@ QString SaleController::PayByStoredValueCard(QString &text)
     const Currency rest = bill.dAmountDue - bill.dPaid;
     Currency amount = rest;
     if (!text.trimmed().isEmpty()) {
-        bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v) || std::abs(v) > 1e12) {
+        const std::optional<Currency> typed = TypedAmount(text);
+        if (!typed) {
             posdata::PosMessageBox(QStringLiteral("请输入正确的数"), Warning);
             return QString();
         }
-        amount = Currency::fromDouble(v).rounded(2);
+        amount = *typed;
     }
     QString card;
     QString name;

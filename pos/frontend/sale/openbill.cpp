@@ -20,6 +20,42 @@ corelink::Currency LineAmount(double qty, double price)
     return Currency::fromRaw(qint64(product < 0 ? -cents : cents) * 100);
 }
 
+corelink::Currency AmountToCent(double qty, double price, double divisor)
+{
+    using corelink::Currency;
+    if (divisor == 1)
+        return LineAmount(qty, price);
+    // The product in hundred-millionths is exact; one division and one rounding follow.
+    const __int128 product = __int128(Currency::fromDouble(qty).raw) * Currency::fromDouble(price).raw;
+    const long double cents = static_cast<long double>(product) / (Currency::Scale * Currency::Scale / 100) / divisor;
+    const long double rounded = std::round(cents);
+    if (!std::isfinite(rounded) || std::fabs(rounded) >= static_cast<long double>(std::numeric_limits<qint64>::max() / 100))
+        throw platform::EConvertError(QStringLiteral("金额超出范围: %1 × %2 ÷ %3").arg(qty, 0, 'g', 17).arg(price, 0, 'g', 17).arg(divisor, 0, 'g', 17));
+    return Currency::fromRaw(qint64(rounded) * 100);
+}
+
+std::optional<corelink::Currency> TypedAmount(const QString &text)
+{
+    using corelink::Currency;
+    QString digits = text.trimmed();
+    // The cent's rounding looks at the third decimal alone: what follows it must not round it first.
+    if (const qsizetype dot = digits.indexOf(u'.'); dot >= 0 && digits.size() > dot + 4)
+        digits.truncate(dot + 4);
+    std::optional<Currency> amount = Currency::tryFromDecimal(digits);
+    if (!amount) {
+        // Other forms the number reader takes (an exponent).
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v) || std::abs(v) > 1e12)
+            return std::nullopt;
+        amount = Currency::fromDouble(v);
+    }
+    const Currency limit = Currency::fromRaw(qint64(1000000000000) * Currency::Scale);
+    if (*amount > limit || *amount < -limit)
+        return std::nullopt;
+    return amount->rounded(2);
+}
+
 double FourDecimals(double value)
 {
     return std::round(value * 10000.0) / 10000.0;

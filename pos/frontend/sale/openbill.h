@@ -120,6 +120,15 @@ struct OpenBill
 // rounded alone to the cent, halves away from zero.
 corelink::Currency LineAmount(double qty, double price);
 
+// qty × price ÷ divisor to the cent, rounded once (halves away from zero): the product of the
+// four-decimal values is exact, so nothing is rounded at the fourth decimal on the way. The
+// undiscounted amounts of a line (divisor: its discount) come this way.
+corelink::Currency AmountToCent(double qty, double price, double divisor);
+
+// An amount the cashier typed, to the cent (halves away from zero, from the digits as typed);
+// none when the text is no number or beyond a trillion.
+std::optional<corelink::Currency> TypedAmount(const QString &text);
+
 // A quantity or price as the bill's columns and the line ticket keep it: four decimals.
 double FourDecimals(double value);
 

@@ -25,16 +25,6 @@ using corelink::Currency;
 constexpr int MaxCardLength = 20;
 const Currency kChangeLimit = Currency::fromRaw(10000 * Currency::Scale);
 
-// The typed amount to the cent; none when it is not a number.
-std::optional<Currency> typedAmount(const QString &text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v) || std::abs(v) > 1e12)
-        return std::nullopt;
-    return Currency::fromDouble(v).rounded(2);
-}
-
 QString amountText(Currency c)
 {
     return QString::number(c.toDouble(), 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
@@ -90,9 +80,15 @@ bool SaleController::TakePayment(QString &text)
             return false;
         vipId = bill.CurrentMember.VIPID;
     } else if (type == ptCash && !text.trimmed().isEmpty()) {
-        const std::optional<Currency> typed = typedAmount(text);
+        const std::optional<Currency> typed = TypedAmount(text);
         if (!typed) {
             posdata::PosMessageBox(QStringLiteral("请输入正确的数"), Warning);
+            return false;
+        }
+        // Money is taken, never paid out, by the cash key: a return pays out by its own sign.
+        if (*typed < Currency()) {
+            posdata::PosMessageBox(QStringLiteral("收款金额不能为负数！"), Warning);
+            text.clear();
             return false;
         }
         bill.dPayAmount = *typed;
@@ -222,12 +218,27 @@ SaveResult SaleController::SaveBill(bool toLocal)
     if (refuseWithoutBillCode())
         return SaveResult::NotSaved;
     if (store.renumber)
-        return posfront::SaveBill(bill, identity(), store, toLocal, &bill.unconfirmedTransaction);
+        return posfront::SaveBill(bill, identity(), store, toLocal, &bill.unconfirmedTransaction, &savedBillWhere);
     BillStore s = store;
     s.renumber = [&s](const BillIdentity &taken, int refused) {
         return s.local ? drawFreeBillCode(taken, s.server, *s.local, refused) : std::nullopt;
     };
-    return posfront::SaveBill(bill, identity(), s, toLocal, &bill.unconfirmedTransaction);
+    return posfront::SaveBill(bill, identity(), s, toLocal, &bill.unconfirmedTransaction, &savedBillWhere);
+}
+
+bool SaleController::storeDrawerTotal()
+{
+    try {
+        m_host.saveSumMoney(dSumMoney);
+        drawerTotalUnsaved = false;
+        return true;
+    } catch (const std::exception &e) {
+        drawerTotalUnsaved = true;
+        posdata::PosMessageBox(QStringLiteral("钱箱金额 %1 未能保存（%2），下次收款、出入款或退出时再保存。")
+                                   .arg(FormatMoney(dSumMoney), QString::fromUtf8(e.what())),
+            Warning);
+        return false;
+    }
 }
 
 void SaleController::FinishBill()
@@ -261,6 +272,8 @@ void SaleController::FinishBill()
     if (saved != SaveResult::Saved)
         return;
     savedBillCode = posdata::asBillCode; // as SaveBill left it
+    if (onBillSaved)
+        onBillSaved();
     Currency cash;
     for (const PaymentRow &p : bill.payments)
         if (p.PayTypeID == ptCash)
@@ -268,7 +281,8 @@ void SaleController::FinishBill()
     // The drawer figure counts what the day report counts: a test bill moves no money.
     if (bill.iSaleState != ssTest) {
         dSumMoney += bill.iSaleState == ssReturn ? -cash : cash;
-        m_host.saveSumMoney(dSumMoney);
+        // The bill is saved whatever the write does: the sale goes on to its ticket.
+        storeDrawerTotal();
     }
     bool printed = true;
     if (iPrintMode == 1) {

@@ -27,6 +27,7 @@ const QString kNoBillCode = QStringLiteral("没有可用的单号，请更换班
 const QString kNotTaken = QStringLiteral("本单货款已收足，输入的金额 %1 元没有收取！");
 const QString kNoCardInTestState = QStringLiteral("测试状态不能用储值卡支付!");
 const QString kSettleFirst = QStringLiteral("本单是否已保存到服务器尚未确认，请网络恢复后按收款键结账！");
+const QString kMoneyKept = QStringLiteral("本单已收款 %1 元，请先结账，或清空本单并退还已收金额！");
 
 // What the cashier may still do while it is unknown whether the server holds the bill.
 bool allowedWhileUnconfirmed(int id)
@@ -103,9 +104,7 @@ bool SaleController::handle(const KeyOutcome &outcome, QString &text, int virtua
         return true;
     case KeyAction::CloseWindow:
         // Money taken for an open bill is either saved with it or handed back first.
-        if (!bill.payments.empty())
-            posdata::PosMessageBox(QStringLiteral("本单已收款，请先结账或清空本单！"), Error);
-        else
+        if (!refuseWhileMoneyKept())
             m_host.closeWindow();
         return true;
     case KeyAction::Dispatch:
@@ -174,7 +173,7 @@ void SaleController::run(int id, QString &text)
     case fnQueryBill:
         if (bill.hasLines())
             posdata::PosMessageBox(QStringLiteral("销售期间不能查询单据！"), Error);
-        else
+        else if (!refuseWhileMoneyKept())
             runExtra(id, text);
         break;
     case fnHotKeys:
@@ -247,9 +246,18 @@ bool SaleController::refuseWithoutBillCode()
     return true;
 }
 
+bool SaleController::refuseWhileMoneyKept()
+{
+    if (bill.payments.empty())
+        return false;
+    posdata::PosMessageBox(kMoneyKept.arg(FormatMoney(bill.dPaid)), Error);
+    return true;
+}
+
 bool SaleController::enterTestState()
 {
-    if (bill.hasLines() || !SupervisorGrants(QStringLiteral("测试状态授权")))
+    // A test bill counts in no figure: it must not take the customer's kept money with it.
+    if (bill.hasLines() || refuseWhileMoneyKept() || !SupervisorGrants(QStringLiteral("测试状态授权")))
         return false;
     bill.iSaleState = ssTest;
     m_host.setStateText(QStringLiteral("现在处于测试状态!"));
@@ -370,7 +378,14 @@ void SaleController::clearBill()
 {
     if (posdata::PosMessageBox(QStringLiteral("真的要清空当前单据吗？"), Question) != Yes)
         return;
-    if (iPrintMode == 1 && bill.hasLines()) {
+    ClearBill([] { return posdata::PosMessageBox(QStringLiteral("本单已收过银,要退还吗?"), Question) == Yes; });
+}
+
+void SaleController::ClearBill(const std::function<bool()> &handBack)
+{
+    // In line print mode the bill's code is on paper already: the next bill must not take it.
+    const bool codeOnPaper = iPrintMode == 1 && bill.hasLines();
+    if (codeOnPaper) {
         try {
             m_host.printLine(QStringLiteral("此单已清空\n\n"));
         } catch (const std::exception &) {
@@ -385,7 +400,7 @@ void SaleController::clearBill()
         bill.dAmountDue = {};
         bill.dChange = bill.dPaid;
         m_host.showBill();
-        if (posdata::PosMessageBox(QStringLiteral("本单已收过银,要退还吗?"), Question) == Yes) {
+        if (handBack()) {
             openDrawer();
             m_host.cashWindow(2);
             bill.payments.clear();
@@ -401,17 +416,34 @@ void SaleController::clearBill()
         }
     }
     if (bill.payments.empty()) {
-        if (posdata::bBillLoaded)
+        // Money kept at the till keeps the code too: the next goods are the same customer's bill.
+        if (codeOnPaper)
+            retireBillCode();
+        if (posdata::bBillLoaded || codeOnPaper)
             StartNextBill();
         else
             NewBill();
     }
 }
 
+void SaleController::retireBillCode()
+{
+    if (posdata::bBillLoaded || posdata::asBillCode.isEmpty())
+        return;
+    try {
+        const posdata::BillCashier who = posdata::billNumberHost().cashier();
+        posdata::SaveMaxBillNo(who.classId, who.operatorId, posdata::iBillSerial);
+    } catch (const std::exception &e) {
+        // The next code is drawn all the same; only a later start could take this one again.
+        posdata::PosMessageBox(QStringLiteral("单号 %1 未能记为已用：%2").arg(posdata::asBillCode, QString::fromUtf8(e.what())), Warning);
+    }
+}
+
 void SaleController::returnMode()
 {
     if (!bill.hasLines()) {
-        if (SupervisorGrants(QStringLiteral("退货授权"))) {
+        // Money kept for a sale is no refund: the return would book it as one.
+        if (!refuseWhileMoneyKept() && SupervisorGrants(QStringLiteral("退货授权"))) {
             bill.iSaleState = ssReturn;
             m_host.setStateText(QStringLiteral("现在处于退货状态!"));
         }
@@ -436,6 +468,9 @@ void SaleController::changeCashier()
         posdata::PosMessageBox(QStringLiteral("此单未结束,不能换收款员!     "), Error);
         return;
     }
+    // The kept money belongs to this cashier's drawer and bill.
+    if (refuseWhileMoneyKept())
+        return;
     m_host.changeCashierDialog();
     m_host.showBill();
 }

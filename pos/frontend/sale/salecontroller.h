@@ -7,6 +7,7 @@
 #include "pos/frontend/sale/operatorrecord.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The sale window's keyboard without the window: a key or menu click becomes a
@@ -113,6 +114,9 @@ public:
     void StartNextBill();
     // True, after telling the cashier to change shift or cashier, while there is no bill code.
     bool refuseWithoutBillCode();
+    // Money kept at the till for the next goods (a cleared bill whose cash was not handed
+    // back) stays with the bill: nothing may replace or abandon it. True after telling the cashier.
+    bool refuseWhileMoneyKept();
     // Test state (30), behind the supervisor.
     bool enterTestState();
 
@@ -122,8 +126,17 @@ public:
     // The code the last bill finished here was saved under (a code the server already held is
     // replaced at the save); empty until a bill is saved.
     QString savedBillCode;
+    // Where that bill went, as its save said.
+    SavedIn savedBillWhere = SavedIn::Nowhere;
+    // Called once a finished bill is saved, before anything is counted or printed for it.
+    std::function<void()> onBillSaved;
     // The drawer total and whether the customer display is used.
     corelink::Currency dSumMoney;
+    // The drawer total has moved since it was last written (the write failed): written again
+    // with the next movement and when the window closes.
+    bool drawerTotalUnsaved = false;
+    // Writes the drawer total; a failure is told and leaves drawerTotalUnsaved set.
+    bool storeDrawerTotal();
     bool useCustomerDisplay = false;
 
     // The bill's line with that key (SEQU); null when there is none.
@@ -143,6 +156,9 @@ public:
     bool SavePayments();
     // Saves the paid bill, then counts, prints and starts the next one.
     void FinishBill();
+    // Clears the bill as the clear key does once the cashier said yes: the goods go; money
+    // taken is handed back when handBack says so, otherwise it stays for the next goods.
+    void ClearBill(const std::function<bool()> &handBack);
     SaveResult SaveBill(bool toLocal);
 
     // Members.
@@ -158,6 +174,8 @@ private:
     void itemDiscount(QString &text);
     void billDiscount(QString &text);
     void clearBill();
+    // The bill's code was printed and the bill cleared: stored as used, so no later bill takes it.
+    void retireBillCode();
     void returnMode();
     void lock();
     void changeCashier();

@@ -14,11 +14,6 @@ namespace {
 constexpr int MaxCodeLength = 20;
 constexpr int MaxSaleLines = 100;
 
-corelink::Currency money(double value)
-{
-    return corelink::Currency::fromDouble(posdata::RoundMoney(value));
-}
-
 } // namespace
 
 int SaleController::EnterCommodity(const QString &text)
@@ -89,7 +84,7 @@ int SaleController::AddSaleLine(const TCommodityInfo &info)
         }
     }
     if (bill.dBillDiscountRate != 0)
-        bill.dTotalAmount += money(l.UNITQTY * l.UNITPRICE / bill.dBillDiscountRate * 100);
+        bill.dTotalAmount += AmountToCent(l.UNITQTY, l.UNITPRICE, bill.dBillDiscountRate / 100);
     bill.dAmountDue += l.MoneySum();
     bill.dTotalQty += l.UNITQTY;
     RefreshTotals();
@@ -127,7 +122,7 @@ void SaleController::DeleteSaleLine()
     bill.dTotalQty -= l.UNITQTY;
     const corelink::Currency amount = l.MoneySum();
     if (l.DiscountOUNT != 0)
-        bill.dTotalAmount -= money(amount.toDouble() / l.DiscountOUNT);
+        bill.dTotalAmount -= AmountToCent(amount.toDouble(), 1, l.DiscountOUNT);
     bill.dAmountDue -= amount;
     bill.dChange = bill.dPaid - bill.dAmountDue;
     bill.lines.erase(row);

@@ -18,16 +18,30 @@ QString TicketNumber(double value)
     return QString::asprintf("%8.2f", value);
 }
 
-QString TicketQuantity(double qty)
+namespace {
+
+// Four decimals, as the bill's columns keep them; the last two only where they count.
+QString fourDecimals(double value)
 {
-    // Kept to four decimals, as the bill's columns keep it; the last two only where they count.
-    const qint64 raw = corelink::Currency::fromDouble(qty).raw;
+    const qint64 raw = corelink::Currency::fromDouble(value).raw;
     const qint64 magnitude = raw < 0 ? -raw : raw;
     QString fraction = QStringLiteral("%1").arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
     while (fraction.size() > 2 && fraction.endsWith(u'0'))
         fraction.chop(1);
     const QString text = (raw < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 10000) + u'.' + fraction;
     return text.rightJustified(8, QLatin1Char(' '));
+}
+
+} // namespace
+
+QString TicketQuantity(double qty)
+{
+    return fourDecimals(qty);
+}
+
+QString TicketPrice(double price)
+{
+    return fourDecimals(price);
 }
 
 QStringList TicketHeaderLines(const TicketHeaderData &d)
@@ -41,7 +55,7 @@ QStringList TicketHeaderLines(const TicketHeaderData &d)
 QStringList TicketItemLines(
     const QString &description, const QString &batch, double qty, double price, corelink::Currency amount)
 {
-    return { description, batch + QLatin1Char(' ') + TicketQuantity(qty) + TicketNumber(price) + FormatMoney(amount, 8) };
+    return { description, batch + QLatin1Char(' ') + TicketQuantity(qty) + TicketPrice(price) + FormatMoney(amount, 8) };
 }
 
 QStringList TicketFooterLines(const TicketFooterData &d)
@@ -60,9 +74,12 @@ QStringList TicketFooterLines(const TicketFooterData &d)
     return lines;
 }
 
-QStringList DiscountItemLines(const QString &name, double qty, double price, const QString &label)
+QStringList DiscountItemLines(const QString &name, double qty, double price, const QString &label, corelink::Currency amount)
 {
-    return { name, QStringLiteral("数量") + TicketQuantity(qty) + QLatin1Char(' ') + label + TicketNumber(price) };
+    // The new amount in the amount column of the item lines, on a line of its own: the
+    // discount line has no room left for it.
+    return { name, QStringLiteral("数量") + TicketQuantity(qty) + QLatin1Char(' ') + label + TicketPrice(price),
+        QString(17, QLatin1Char(' ')) + FormatMoney(amount, 8) };
 }
 
 QString FitGbkWidth(const QString &text, int width)

@@ -39,13 +39,17 @@ QString TicketNumber(double value);
 // A quantity with the decimals it holds (two to four: 3.00, 1.005, 0.3755), right-aligned in
 // eight places like TicketNumber.
 QString TicketQuantity(double qty);
+// A unit price as the bill stores it (2.8405, 2.50), in the same eight places.
+QString TicketPrice(double price);
 QStringList TicketHeaderLines(const TicketHeaderData &d);
 // The amount is the line's amount as the bill keeps it (SaleLine::MoneySum), never the product
 // printed afresh: the lines of a ticket add up to its total.
 QStringList TicketItemLines(
     const QString &description, const QString &batch, double qty, double price, corelink::Currency amount);
 QStringList TicketFooterLines(const TicketFooterData &d);
-QStringList DiscountItemLines(const QString &name, double qty, double price, const QString &label);
+// A line whose price was typed: its quantity and new price, then its new amount under the
+// item lines' amount column.
+QStringList DiscountItemLines(const QString &name, double qty, double price, const QString &label, corelink::Currency amount);
 // The item description of a whole ticket: the name cut or padded to 10 GBK
 // bytes (a two-byte character is never split), one blank, then " " + spec + " " + factory.
 QString TicketDescription(const QString &name, const QString &spec, const QString &factory);

@@ -28,8 +28,11 @@ TEST(TicketLines, HeaderItemAndDiscountLines)
             QStringLiteral("批号    数量   单价   合计") }));
     EXPECT_EQ(TicketItemLines(QStringLiteral("矿泉水"), QStringLiteral("B1"), 3, 2.5, corelink::Currency::fromDouble(7.5)),
         QStringList({ QStringLiteral("矿泉水"), QStringLiteral("B1     3.00    2.50    7.50") }));
-    EXPECT_EQ(DiscountItemLines(QStringLiteral("油"), 2, 9.9, QStringLiteral("优惠价")),
-        QStringList({ QStringLiteral("油"), QStringLiteral("数量    2.00 优惠价    9.90") }));
+    // Prices as the bill stores them, to four decimals; a typed price's line brings its new amount.
+    EXPECT_EQ(TicketItemLines(QStringLiteral("油"), QString(), 3, 2.8405, corelink::Currency::fromDouble(8.52)),
+        QStringList({ QStringLiteral("油"), QStringLiteral("     3.00  2.8405    8.52") }));
+    EXPECT_EQ(DiscountItemLines(QStringLiteral("油"), 2, 9.905, QStringLiteral("优惠价"), corelink::Currency::fromDouble(19.81)),
+        QStringList({ QStringLiteral("油"), QStringLiteral("数量    2.00 优惠价   9.905"), QString(17, QLatin1Char(' ')) + QStringLiteral("   19.81") }));
 }
 
 TEST(TicketLines, FooterShowsChangeAndRateOnlyWhenThereAreAny)
@@ -114,6 +117,19 @@ QString emptyPort(const QTemporaryDir &dir)
     return port;
 }
 
+// The whole line ticket of the bill as the port received it; empty when it did not print.
+QString printedLineTicket(const OpenBill &bill)
+{
+    QTemporaryDir dir;
+    QFile f(emptyPort(dir));
+    DeviceSettings s;
+    s.printPort = f.fileName();
+    RegisterDevices devices(s);
+    const bool printed = PrintTicketLines(devices, bill, ticketContext());
+    EXPECT_TRUE(printed);
+    return printed && f.open(QIODevice::ReadOnly) ? platform::fromGbk(f.readAll()) : QString();
+}
+
 TEST(TicketLines, AWholeTicketGoesToThePortAsGbkLines)
 {
     QTemporaryDir dir;
@@ -172,14 +188,7 @@ TEST(TicketLines, TheLinesAddUpToTheTotalOverHalfCentProducts)
     bill.dPaid = bill.dAmountDue;
     bill.dChange = corelink::Currency();
 
-    QTemporaryDir dir;
-    QFile f(emptyPort(dir));
-    DeviceSettings s;
-    s.printPort = f.fileName();
-    RegisterDevices devices(s);
-    ASSERT_TRUE(PrintTicketLines(devices, bill, ticketContext()));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList printed = platform::fromGbk(f.readAll()).split(u'\n');
+    const QStringList printed = printedLineTicket(bill).split(u'\n');
 
     // Each item's second line: batch, quantity, price, amount.
     corelink::Currency sum;
@@ -297,6 +306,39 @@ TEST(LayoutTicket, AWeighedQuantityShowsItsOwnDecimals)
     EXPECT_TRUE(text.contains(riceLine)) << qPrintable(text);
     const QRegularExpression waterLine(QStringLiteral("\\s3\\.00\\s+2\\.00\\s+6\\.00"));
     EXPECT_TRUE(text.contains(waterLine)) << qPrintable(text);
+}
+
+// The price a line stores prints whole on the layout ticket (2.8405, not 2.84).
+TEST(LayoutTicket, APriceShowsTheDecimalsTheBillStores)
+{
+    OpenBill bill = demoBill();
+    bill.lines.front().UNITPRICE = 2.8405;
+    bill.dAmountDue = bill.lines.front().MoneySum(); // 8.52
+    LayoutTicketJob job;
+    const QString text = job.print(bill);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\s3\\.00\\s+2\\.8405\\s+8\\.52")))) << qPrintable(text);
+}
+
+// A goods name of 300 characters: the line ticket cuts it, the layout ticket wraps or cuts it;
+// on both the line's figures, the total and its capital amount are printed.
+TEST(LayoutTicket, AVeryLongNameLeavesEveryFigureOnTheTicket)
+{
+    OpenBill bill = demoBill();
+    QString name;
+    while (name.size() < 300)
+        name += QStringLiteral("特级天然山泉矿泉水");
+    name.truncate(300);
+    bill.lines.front().NAME = name;
+
+    const QString printed = printedLineTicket(bill);
+    EXPECT_TRUE(printed.contains(QStringLiteral("\n     3.00    2.00    6.00\n"))) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains(QStringLiteral("应收款:    6.00"))) << qPrintable(printed);
+
+    LayoutTicketJob job;
+    const QString text = job.print(bill);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\s3\\.00\\s+2\\.00\\s+6\\.00")))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("合计:\\s*3\\.00\\s+6\\.00")))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("陆元整"))) << qPrintable(text);
 }
 
 } // namespace

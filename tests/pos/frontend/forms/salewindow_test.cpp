@@ -3,6 +3,7 @@
 // server answer was lost. Driven with keys and mouse clicks on the real window.
 #include "tests/pos/frontend/sale/saletest.h"
 
+#include "pos/frontend/app/demobasket.h"
 #include "pos/frontend/forms/tcash_frm.h"
 #include "pos/frontend/forms/tmainfrm.h"
 #include "pos/frontend/forms/tsearchbill_frm.h"
@@ -27,6 +28,7 @@
 #include "platform/devices/devicesettings.h"
 #include "platform/text/gbk.h"
 #include "platform/settings/inifile.h"
+#include "platform/settings/paths.h"
 #include "platform/settings/registry.h"
 #include "platform/ui/messagebox.h"
 #include "support/cutproxy.h"
@@ -40,6 +42,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -177,6 +180,20 @@ protected:
         return shown;
     }
 
+    // Line print mode, the printer port a file in `dir`: its path.
+    static QString printLinesTo(const QTemporaryDir &dir)
+    {
+        const QString port = dir.filePath(QStringLiteral("printer"));
+        QFile f(port);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        platform::setPortMap({ { QStringLiteral("LPT1"), port } });
+        platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+        reg.OpenKey(posfront::SystemSetKey(), true);
+        reg.WriteString(QStringLiteral("打印方式"), QStringLiteral("1"));
+        reg.WriteString(QStringLiteral("PrintLinkPort"), QStringLiteral("LPT1"));
+        return port;
+    }
+
     QList<int> pauses;
 };
 
@@ -272,6 +289,139 @@ TEST_P(SaleWindowTest, AClearedBillKeepsOnlyItsMoneyAndTheNextGoodsAreSavedAlone
     EXPECT_NEAR(sums.value(0).toDouble(), 36.5, 1e-9);
     EXPECT_NEAR(sums.value(1).toDouble(), 36.5, 1e-9);
     EXPECT_FALSE(window.controller().bill.hasLines());
+}
+
+// Money kept at the till after 全部删除 (No to the refund) stays with the bill: every action that
+// would replace or abandon it is refused with one message, before any of its own dialogs, and the
+// money still pays the next goods. Each action gets what it needs to go through on the old rule:
+// a hung bill to recall, a saved bill to look up, a supervisor who grants.
+TEST_P(SaleWindowTest, MoneyKeptAtTheTillIsNeverDroppedByAnotherAction)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    QStringList dialogs;
+    host.onDialog = [&dialogs](QDialog &dialog) {
+        dialogs << QString::fromLatin1(dialog.metaObject()->className());
+        if (auto *list = qobject_cast<posfront::TSearchBill_Frm *>(&dialog)) {
+            list->FlatDBGrid1->setCurrentCell(0, 0);
+            press(list->FlatDBGrid1, Qt::Key_Return);
+        }
+        return dialog.result();
+    };
+    posfront::TMainfrm window;
+    open(window);
+    posfront::SaleController &c = window.controller();
+    const QString saved = posdata::asBillCode;
+    scan(window, QStringLiteral("20002")); // 3.00
+    cash(window, QStringLiteral("3"));
+    ASSERT_EQ(bills(server(), saved), 1);
+    scan(window, QStringLiteral("30003")); // 11.80, hung
+    answers.answerButton(platform::IDYES);
+    press(window.input_sale, Qt::Key_F6);
+    ASSERT_FALSE(c.bill.hasLines());
+
+    const QString kept = posdata::asBillCode;
+    scan(window, QStringLiteral("30004")); // 36.50
+    cash(window, QStringLiteral("5"));
+    answers.answerButton(platform::IDYES).answerButton(platform::IDNO);
+    press(window.input_sale, Qt::Key_Minus, Qt::KeypadModifier);
+    ASSERT_EQ(c.bill.payments.size(), 1u);
+    ASSERT_FALSE(c.bill.hasLines());
+
+    QAction *testState = nullptr;
+    for (QAction *a : window.findChildren<QAction *>())
+        if (a->text() == QStringLiteral("测试商品"))
+            testState = a;
+    ASSERT_TRUE(testState);
+    window.askBeforeClosing = true;
+    const QString refusal = QStringLiteral("本单已收款 5.00 元，请先结账，或清空本单并退还已收金额！");
+    const struct
+    {
+        const char *action;
+        std::function<void()> run;
+    } actions[] = {
+        { "F7 recall", [&] { press(window.input_sale, Qt::Key_F7); } },
+        { "F8 look-up", [&] {
+             answers.answerText(saved).answerButton(platform::IDNO);
+             press(window.input_sale, Qt::Key_F8);
+         } },
+        { "F9 return", [&] { press(window.input_sale, Qt::Key_F9); } },
+        { "F10 change of cashier", [&] { press(window.input_sale, Qt::Key_F10); } },
+        { "test state", [&] { testState->trigger(); } },
+        { "Esc", [&] { press(window.input_sale, Qt::Key_Escape); } },
+        { "closing the window", [&] {
+             answers.answerButton(platform::IDNO).answerButton(platform::IDYES); // keep the hung bill; quit
+             window.close();
+         } },
+    };
+    for (const auto &a : actions) {
+        SCOPED_TRACE(a.action);
+        answers.clear();
+        dialogs.clear();
+        supervisor.asked = 0;
+        a.run();
+        EXPECT_EQ(boxes().filter(refusal).size(), 1) << boxes().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(c.bill.payments.size(), 1u);
+        EXPECT_EQ(c.bill.dPaid, money(5));
+        EXPECT_FALSE(c.bill.hasLines());
+        EXPECT_EQ(c.bill.iSaleState, posfront::ssSale);
+        EXPECT_EQ(posdata::asBillCode, kept);
+        EXPECT_EQ(supervisor.asked, 0);
+        EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(window.isVisible());
+    }
+    window.askBeforeClosing = false;
+
+    // The kept money pays the next goods: 3.00 due, 5.00 paid, 2.00 back.
+    answers.clear();
+    scan(window, QStringLiteral("20002"));
+    cash(window);
+    ASSERT_EQ(bills(server(), kept), 1) << boxes().join(QLatin1Char('|')).toStdString();
+    QSqlQuery sums = server().run(QStringLiteral("select (select sum(amount) from MoneyDetail where bilLevelCode = :c), "
+                                                 "(select amount from PosComputerBill where bilLevelCode = :c)"),
+        { { QStringLiteral("c"), kept }, { QStringLiteral("c"), kept } });
+    ASSERT_TRUE(sums.next());
+    EXPECT_NEAR(sums.value(0).toDouble(), 3, 1e-9);
+    EXPECT_NEAR(sums.value(1).toDouble(), 3, 1e-9);
+    EXPECT_TRUE(c.bill.payments.empty());
+}
+
+// The drawer total lives in the settings; when its write fails after the bill was saved, the
+// cashier is told, the sale still ends (ticket, next bill), and the figure is written when the
+// window closes: the drawer total then holds that sale's cash.
+TEST_P(SaleWindowTest, ADrawerTotalThatCouldNotBeWrittenIsWrittenLater)
+{
+    posfront::TMainfrm window;
+    open(window);
+    posfront::SaleController &c = window.controller();
+    const Currency before = c.dSumMoney;
+    const auto stored = [] {
+        platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+        reg.OpenKey(posfront::SystemSetKey(), false);
+        return Currency::tryFromDecimal(reg.ReadString(QStringLiteral("sum_money")));
+    };
+    ASSERT_EQ(stored(), before);
+
+    // The settings file becomes unwritable, even for root: a folder stands where it was.
+    const QString hive = platform::settingsRoot() + QStringLiteral("/machine.reg");
+    ASSERT_TRUE(QFile::rename(hive, hive + QStringLiteral(".away")));
+    ASSERT_TRUE(QDir().mkdir(hive));
+    const QString code = posdata::asBillCode;
+    scan(window, QStringLiteral("30003")); // 11.80
+    cash(window, QStringLiteral("20"));
+    EXPECT_EQ(bills(server(), code), 1);
+    EXPECT_FALSE(c.bill.hasLines()) << "the sale ends: the next bill is open";
+    EXPECT_TRUE(c.bill.payments.empty());
+    EXPECT_NE(posdata::asBillCode, code);
+    EXPECT_EQ(c.dSumMoney, before + money(11.8));
+    EXPECT_EQ(boxes().filter(QStringLiteral("钱箱金额 ") + posfront::FormatMoney(before + money(11.8))).size(), 1)
+        << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(c.drawerTotalUnsaved);
+
+    ASSERT_TRUE(QDir().rmdir(hive));
+    ASSERT_TRUE(QFile::rename(hive + QStringLiteral(".away"), hive));
+    window.close();
+    EXPECT_EQ(stored(), before + money(11.8));
 }
 
 // A key name belongs to one key and one function: the hot-key dialog refuses to give the
@@ -1088,18 +1238,7 @@ TEST_P(SaleWindowTest, AFullLocalBookIsToldOnceAndLosesNoLine)
 TEST_P(SaleWindowTest, ALineTicketNamesTheCodeItsBillWasSavedUnder)
 {
     QTemporaryDir dir;
-    const QString port = dir.filePath(QStringLiteral("printer"));
-    {
-        QFile f(port);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    platform::setPortMap({ { QStringLiteral("LPT1"), port } });
-    {
-        platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
-        reg.OpenKey(posfront::SystemSetKey(), true);
-        reg.WriteString(QStringLiteral("打印方式"), QStringLiteral("1"));
-        reg.WriteString(QStringLiteral("PrintLinkPort"), QStringLiteral("LPT1"));
-    }
+    const QString port = printLinesTo(dir);
     posfront::TMainfrm window;
     open(window);
     for (const bool taken : { false, true }) {
@@ -1121,6 +1260,92 @@ TEST_P(SaleWindowTest, ALineTicketNamesTheCodeItsBillWasSavedUnder)
         EXPECT_TRUE(ticket.contains(QStringLiteral(" 单号:") + code.right(4))) << ticket.toStdString();
         EXPECT_EQ(ticket.contains(QStringLiteral("本单单号:") + saved), taken) << ticket.toStdString();
         EXPECT_FALSE(ticket.contains(QStringLiteral("本单单号:") + code)) << ticket.toStdString();
+    }
+    platform::reloadDeviceSettings();
+}
+
+// Line printing with a typed line amount: the ticket shows the price the bill stores (four
+// decimals) and the line's new amount under the amount column, so the printed lines come to the
+// amount due.
+TEST_P(SaleWindowTest, ALineTicketShowsTheStoredPriceAndTheNewAmountOfATypedLine)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    QTemporaryDir dir;
+    const QString port = printLinesTo(dir);
+    posfront::TMainfrm window;
+    open(window);
+    type(window, QStringLiteral("3"), Qt::Key_Asterisk, Qt::KeypadModifier);
+    scan(window, QStringLiteral("20002")); // 3 × 3.00
+    QAction *lineAmount = nullptr;
+    for (QAction *a : window.findChildren<QAction *>())
+        if (a->text() == QStringLiteral("单笔优惠"))
+            lineAmount = a;
+    ASSERT_TRUE(lineAmount);
+    answers.answerText(QStringLiteral("8.53"));
+    lineAmount->trigger();
+    const posfront::OpenBill &b = window.controller().bill;
+    ASSERT_EQ(b.lines.size(), 1u);
+    ASSERT_DOUBLE_EQ(b.lines[0].UNITPRICE, 2.8433) << boxes().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(b.dAmountDue, money(8.53));
+    cash(window, QStringLiteral("10"));
+    ASSERT_TRUE(b.lines.empty()) << boxes().join(QLatin1Char('|')).toStdString();
+    platform::reloadDeviceSettings();
+
+    QFile f(port);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList printed = platform::fromGbk(f.readAll()).split(QLatin1Char('\n'));
+    const QString all = printed.join(QLatin1Char('\n'));
+    EXPECT_TRUE(printed.contains(QStringLiteral("数量    3.00 优惠价  2.8433"))) << all.toStdString();
+    EXPECT_TRUE(printed.contains(QString(17, QLatin1Char(' ')) + QStringLiteral("    8.53"))) << all.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("应收款:    8.53 实收:   10.00"))) << all.toStdString();
+}
+
+// An unattended basket that is not sold says the register's own refusal and is closed as the
+// clear key closes a bill: in line printing the cleared bill's code, already on paper, is
+// never taken by a later bill, and cash taken is handed back, never kept or counted.
+TEST_P(SaleWindowTest, AnUnsoldUnattendedBasketSaysWhyAndIsClosed)
+{
+    QTemporaryDir dir;
+    const QString port = printLinesTo(dir);
+    posfront::TMainfrm window;
+    open(window);
+    window.cashWindowUnattended = true;
+    posfront::SaleController &c = window.controller();
+    const Currency drawer = c.dSumMoney;
+    const struct
+    {
+        const char *basket;
+        QString said;
+        bool cashTaken;
+    } cases[] = {
+        { "20002;-5", QStringLiteral("refused cash -5: 收款金额不能为负数！"), false },
+        { "20002;abc", QStringLiteral("refused cash abc: 请输入正确的数"), false },
+        { "20002*2,30003;1", QStringLiteral("the basket was not sold: the cash paid, 1.00, does not cover the amount due, 17.80"), true },
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.basket);
+        QFile f(port);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.close();
+        const QString code = posdata::asBillCode;
+        const int serial = posdata::iBillSerial;
+        const QStringList log = posfront::SellBasket(window, QString::fromUtf8(t.basket), {});
+        const QString all = log.join(QLatin1Char('\n'));
+        EXPECT_TRUE(log.contains(t.said)) << all.toStdString();
+        EXPECT_FALSE(all.contains(QStringLiteral("0.00, does not cover"))) << all.toStdString();
+        EXPECT_EQ(log.filter(QStringLiteral("the cash taken, 1.00, was handed back")).size(), t.cashTaken ? 1 : 0) << all.toStdString();
+        EXPECT_TRUE(c.bill.lines.empty());
+        EXPECT_TRUE(c.bill.payments.empty());
+        EXPECT_EQ(c.dSumMoney, drawer);
+        EXPECT_EQ(bills(server(), code) + bills(module().DBLocal, code), 0);
+        EXPECT_NE(posdata::asBillCode, code);
+        // A later start draws its first code past this one.
+        EXPECT_GE(posdata::GetMaxBillSerial(posfront::iClassID, posfront::CurrentOperator.OperatorID), serial);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString ticket = platform::fromGbk(f.readAll());
+        EXPECT_TRUE(ticket.contains(QStringLiteral(" 单号:") + code.right(4))) << ticket.toStdString();
+        EXPECT_TRUE(ticket.endsWith(QStringLiteral("此单已清空\n\n\n"))) << ticket.toStdString();
     }
     platform::reloadDeviceSettings();
 }

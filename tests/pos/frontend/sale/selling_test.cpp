@@ -79,6 +79,48 @@ TEST(LineAmount, TheExactProductIsRoundedHalfAwayFromZeroWithoutTolerance)
     EXPECT_THROW(posfront::LineAmount(1e9, 1e9), platform::EConvertError);
 }
 
+// A line's amount before its discount is rounded to the cent once, from the exact product:
+// taking it to four decimals first turns 99.49995 cents into a whole cent more.
+TEST(LineAmount, AnAmountBeforeTheDiscountIsRoundedOnce)
+{
+    const struct
+    {
+        double qty, price, divisor, cents;
+    } cases[] = {
+        { 1, 0.9949, 0.9999, 99 },   // 0.99499949... (old: 0.9950, then 1.00)
+        { -1, 0.9949, 0.9999, -99 },
+        { 3, 2.8433, 1, 853 },       // no discount: the line amount itself
+        { 2, 4.5, 0.9, 1000 },
+        { 1, 0.01, 2, 1 },           // exactly half a cent, away from zero
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(posfront::AmountToCent(c.qty, c.price, c.divisor), Currency::fromRaw(qint64(c.cents) * 100))
+            << c.qty << " x " << c.price << " / " << c.divisor;
+}
+
+// What the cashier types is taken to the cent from its digits: the third decimal alone
+// decides, halves away from zero; what is no number is none.
+TEST(TypedAmount, RoundsTheDigitsAsTypedToTheCent)
+{
+    const struct
+    {
+        const char *typed;
+        std::optional<qint64> cents;
+    } cases[] = {
+        { "5", 500 }, { " 12.5 ", 1250 }, { "+3", 300 }, { ".5", 50 }, { "2.675", 268 }, { "2.6749", 267 },
+        { "2.67496", 267 }, // old: 2.6750 at four decimals, then 2.68
+        { "-0.005", -1 }, { "-5", -500 }, { "1e2", 10000 }, { "0.004", 0 },
+        { "", std::nullopt }, { "abc", std::nullopt }, { "1.2.3", std::nullopt }, { "inf", std::nullopt },
+        { "nan", std::nullopt }, { "1e13", std::nullopt }, { "10000000000000", std::nullopt },
+    };
+    for (const auto &c : cases) {
+        const std::optional<Currency> got = posfront::TypedAmount(QString::fromUtf8(c.typed));
+        ASSERT_EQ(got.has_value(), c.cents.has_value()) << c.typed;
+        if (got)
+            EXPECT_EQ(*got, Currency::fromRaw(*c.cents * 100)) << c.typed;
+    }
+}
+
 TEST(ApplicablePrice, DiscountPriceForAllMemberPriceForMembersNotOfTypeOne)
 {
     struct Case
