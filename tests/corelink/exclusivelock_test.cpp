@@ -58,6 +58,49 @@ protected:
 
     int rowCount() { return scalar(QStringLiteral("select count(*) from ExclusiveLock")).toInt(); }
 
+    // A connection of another computer, made on the thread that uses it.
+    std::unique_ptr<Database> ownConnection(const QString &lockTimeoutMs = {})
+    {
+        auto conn = std::make_unique<Database>();
+        conn->setEndpoint(endpoint());
+        conn->Params().setValue(QStringLiteral("DATABASE NAME"), databaseName());
+        if (!lockTimeoutMs.isEmpty())
+            conn->Params().setValue(QStringLiteral("LOCK TIMEOUT"), lockTimeoutMs);
+        conn->Open();
+        return conn;
+    }
+
+    // Computer `prefix`N asks for kindOf(N), each on a connection and thread of its own, all at
+    // the same moment. The number of locks taken; -1 when a take failed.
+    int takeAtOnce(int computers, const QString &prefix, const std::function<LockKind(int)> &kindOf)
+    {
+        std::atomic<int> winners { 0 };
+        std::atomic<int> failures { 0 };
+        std::barrier start(computers);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < computers; ++i) {
+            threads.emplace_back([&, i] {
+                bool arrived = false;
+                try {
+                    const auto conn = ownConnection(QStringLiteral("30000"));
+                    ExclusiveLockStore store(*conn);
+                    arrived = true;
+                    start.arrive_and_wait();
+                    const LockKind kind = kindOf(i);
+                    if (store.tryTake(prefix + QString::number(i), kBook, kind, ExclusiveLockStore::standardRule(kind)).taken)
+                        ++winners;
+                } catch (...) {
+                    ++failures;
+                    if (!arrived)
+                        start.arrive_and_drop();
+                }
+            });
+        }
+        for (auto &t : threads)
+            t.join();
+        return failures > 0 ? -1 : winners.load();
+    }
+
     // A waiting policy that never sleeps: each pause counts as `step` ms and runs `onPause`.
     static LockWaitPolicy noSleep(int budget, int step, std::function<void()> onPause = {})
     {
@@ -310,36 +353,7 @@ TEST_P(ExclusiveLockTest, ExactlyOneOfManyComputersWinsARace)
     for (LockKind kind : kinds) {
         SCOPED_TRACE(lockColumn(kind).toStdString());
         exec(QStringLiteral("delete from ExclusiveLock"));
-        std::atomic<int> winners { 0 };
-        std::atomic<int> failures { 0 };
-        std::barrier start(kComputers);
-        std::vector<std::thread> threads;
-        for (int i = 0; i < kComputers; ++i) {
-            threads.emplace_back([&, i] {
-                bool arrived = false;
-                try {
-                    Database conn;
-                    conn.setEndpoint(endpoint());
-                    conn.Params().setValue(QStringLiteral("DATABASE NAME"), databaseName());
-                    conn.Params().setValue(QStringLiteral("LOCK TIMEOUT"), QStringLiteral("30000"));
-                    conn.Open();
-                    ExclusiveLockStore store(conn);
-                    arrived = true;
-                    start.arrive_and_wait();
-                    const QString me = QStringLiteral("10.0.1.%1").arg(i);
-                    if (store.tryTake(me, kBook, kind, ExclusiveLockStore::standardRule(kind)).taken)
-                        ++winners;
-                } catch (...) {
-                    ++failures;
-                    if (!arrived)
-                        start.arrive_and_drop();
-                }
-            });
-        }
-        for (auto &t : threads)
-            t.join();
-        EXPECT_EQ(failures.load(), 0);
-        EXPECT_EQ(winners.load(), 1);
+        EXPECT_EQ(takeAtOnce(kComputers, QStringLiteral("10.0.1."), [kind](int) { return kind; }), 1);
         EXPECT_EQ(
             scalar(
                 QStringLiteral("select count(*) from ExclusiveLock where %1 = 'True'").arg(lockColumn(kind)))
@@ -380,11 +394,8 @@ TEST_P(ExclusiveLockTest, SharesPassEachOtherOnlyAnExclusiveHolderKeepsThemOut)
         std::thread holder([&] {
             bool signalled = false;
             try {
-                Database conn;
-                conn.setEndpoint(endpoint());
-                conn.Params().setValue(QStringLiteral("DATABASE NAME"), databaseName());
-                conn.Open();
-                ExclusiveLockStore store(conn);
+                const auto conn = ownConnection();
+                ExclusiveLockStore store(*conn);
                 store.afterTableLock = [&] {
                     if (signalled)
                         return;
@@ -455,33 +466,9 @@ TEST_P(ExclusiveLockTest, NoShareStandsBesideTheExclusiveLock)
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         exec(QStringLiteral("delete from ExclusiveLock"));
-        std::atomic<int> failures { 0 };
-        std::barrier start(kTakers);
-        std::vector<std::thread> threads;
-        for (int i = 0; i < kTakers; ++i) {
-            threads.emplace_back([&, i] {
-                bool arrived = false;
-                try {
-                    Database conn;
-                    conn.setEndpoint(endpoint());
-                    conn.Params().setValue(QStringLiteral("DATABASE NAME"), databaseName());
-                    conn.Params().setValue(QStringLiteral("LOCK TIMEOUT"), QStringLiteral("30000"));
-                    conn.Open();
-                    ExclusiveLockStore store(conn);
-                    arrived = true;
-                    start.arrive_and_wait();
-                    const LockKind kind = i == round ? LockKind::AccLock : LockKind::AccShare;
-                    store.tryTake(QStringLiteral("10.0.2.%1").arg(i), kBook, kind, ExclusiveLockStore::standardRule(kind));
-                } catch (...) {
-                    ++failures;
-                    if (!arrived)
-                        start.arrive_and_drop();
-                }
-            });
-        }
-        for (auto &t : threads)
-            t.join();
-        EXPECT_EQ(failures.load(), 0);
+        EXPECT_NE(takeAtOnce(kTakers, QStringLiteral("10.0.2."),
+                      [round](int i) { return i == round ? LockKind::AccLock : LockKind::AccShare; }),
+            -1);
         const int exclusive = scalar(QStringLiteral("select count(*) from ExclusiveLock where ACCLOCK = 'True'")).toInt();
         const int rows = rowCount();
         if (exclusive > 0)
