@@ -225,7 +225,7 @@ TEST_P(FirstRunPrintStyles, AStartWaitsBrieflyOnATillAndNeverHoldsUpTheOtherTill
     tills.join();
     ASSERT_TRUE(started) << boxTexts().join(u'\n').toStdString();
     EXPECT_TRUE(sawTheBuildWait);
-    EXPECT_EQ(secondTill, QString()) << "a second till's write waited on the start";
+    EXPECT_TRUE(secondTill.isEmpty()) << "a second till's write waited on the start: " << secondTill.toStdString();
     EXPECT_FALSE(corelink::hasIndex(*home->open(QStringLiteral("Sample1")), cashKey))
         << "the start waited on the till as long as it held on";
 }

@@ -205,39 +205,55 @@ private:
     QProcess m_process;
 };
 
+// The real server program on a home of its own, and the register's client on line with it.
+class RegisterOnTheProgram : public testing::Test
+{
+protected:
+    // Starts the program with these NetInfo settings, then connects the client.
+    void serve(const QList<QPair<QString, QString>> &netInfo, int keepAliveMs = posfront::ServerClient::KeepAliveMs)
+    {
+        home = std::make_unique<ServerHome>(platform::Engine::SQLite);
+        for (const auto &[key, value] : netInfo)
+            home->setNetInfo(key, value);
+        server::ServerSettings::setRegisterLogin({ QStringLiteral("posuser"), QStringLiteral("s3cret") });
+        program = std::make_unique<Program>(*home);
+        program->start({ QStringLiteral("0") });
+        ASSERT_TRUE(program->serving());
+        posdata::resetPosGlobals();
+        posdata::asServerName = QStringLiteral("127.0.0.1");
+        posdata::iServerPort = home->port();
+        posdata::iAccountBooksID = 1;
+        client = std::make_unique<posfront::ServerClient>(&host);
+        client->setKeepAliveInterval(keepAliveMs);
+        client->openSocket();
+        ASSERT_TRUE(posfront::WaitForServer(posfront::ServerClient::WaitTicks, client.get(), 10));
+    }
+
+    corelink::UnitScope units;
+    ClockRecorder clock;
+    std::unique_ptr<ServerHome> home;
+    std::unique_ptr<Program> program;
+    QuietHost host;
+    std::unique_ptr<posfront::ServerClient> client;
+};
+
 // The register's window thread stops (a long statement, a start on a busy
 // machine) for three times the server's bound on dead peers: its keep-alive
 // thread keeps the link, and the next sale goes to the server's book.
-TEST(ServerProgram, ARegisterWhoseWindowThreadIsBusyStaysOnLineAndSavesOnTheServer)
+TEST_F(RegisterOnTheProgram, ARegisterWhoseWindowThreadIsBusyStaysOnLineAndSavesOnTheServer)
 {
-    corelink::UnitScope units;
-    ClockRecorder clock;
-    ServerHome home(platform::Engine::SQLite);
-    home.setNetInfo(QStringLiteral("DeadPeerSeconds"), QStringLiteral("1"));
-    server::ServerSettings::setRegisterLogin({ QStringLiteral("posuser"), QStringLiteral("s3cret") });
-    Program program(home);
-    program.start({ QStringLiteral("0") });
-    ASSERT_TRUE(program.serving());
-
-    posdata::resetPosGlobals();
-    posdata::asServerName = QStringLiteral("127.0.0.1");
-    posdata::iServerPort = home.port();
-    posdata::iAccountBooksID = 1;
-    QuietHost host;
-    posfront::ServerClient client(&host);
-    client.setKeepAliveInterval(200);
-    client.openSocket();
-    ASSERT_TRUE(posfront::WaitForServer(posfront::ServerClient::WaitTicks, &client, 10));
+    ASSERT_NO_FATAL_FAILURE(serve({ { QStringLiteral("DeadPeerSeconds"), QStringLiteral("1") } }, 200));
+    posfront::ServerClient &client = *this->client;
     QSignalSpy lost(&client, &posfront::ServerClient::linkLost);
     client.SendLoginMessage(QStringLiteral("anna"));
-    auto concourse = home.open(QStringLiteral("DataConcourse"));
+    auto concourse = home->open(QStringLiteral("DataConcourse"));
     auto activeLogins = [&] {
         QSqlQuery q = concourse->run(QStringLiteral("select count(*) from Login where IsActive='T'"));
         return q.next() ? q.value(0).toInt() : -1;
     };
     ASSERT_TRUE(waitUntil([&] { return activeLogins() == 1; }));
     // A peer that says nothing shows the bound is in force.
-    RawRegister silent(QStringLiteral("127.0.0.2"), home.port());
+    RawRegister silent(QStringLiteral("127.0.0.2"), home->port());
     ASSERT_TRUE(waitUntil([&] { return silent.connected(); }));
 
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));
@@ -253,7 +269,7 @@ TEST(ServerProgram, ARegisterWhoseWindowThreadIsBusyStaysOnLineAndSavesOnTheServ
     posdata::registerLocalProcedures();
     testsupport::ScratchBook local(platform::Engine::SQLite, QStringLiteral("TavorPos"),
         platform::SchemaRunner::defaultRoot(), QStringLiteral("tavorpos"));
-    auto book = home.open(QStringLiteral("Sample1"));
+    auto book = home->open(QStringLiteral("Sample1"));
     posdata::setComputerNoIPSource([&client] { return client.localAddress(); });
     posfront::BillStore store;
     store.server = book.get();
@@ -291,34 +307,21 @@ TEST(ServerProgram, ARegisterWhoseWindowThreadIsBusyStaysOnLineAndSavesOnTheServ
 }
 
 // A register whose link the server closes says so in its log: a headless run has no status bar.
-TEST(ServerProgram, ARegisterThatLosesItsLinkSaysSoInItsLog)
+TEST_F(RegisterOnTheProgram, ARegisterThatLosesItsLinkSaysSoInItsLog)
 {
-    corelink::UnitScope units;
-    ClockRecorder clock;
-    ServerHome home(platform::Engine::SQLite);
-    server::ServerSettings::setRegisterLogin({ QStringLiteral("posuser"), QStringLiteral("s3cret") });
-    Program program(home);
-    program.start({ QStringLiteral("0") });
-    ASSERT_TRUE(program.serving());
-    posdata::resetPosGlobals();
-    posdata::asServerName = QStringLiteral("127.0.0.1");
-    posdata::iServerPort = home.port();
-    QuietHost host;
-    posfront::ServerClient client(&host);
-    client.openSocket();
-    ASSERT_TRUE(posfront::WaitForServer(posfront::ServerClient::WaitTicks, &client, 10));
+    ASSERT_NO_FATAL_FAILURE(serve({}));
 
     static QStringList logged;
     logged.clear();
     const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
         logged << text;
     });
-    program.process().kill();
+    program->process().kill();
     const bool offLine = waitUntil([&] { return !posdata::bOnline; });
     qInstallMessageHandler(previous);
     ASSERT_TRUE(offLine);
     EXPECT_EQ(host.status, QStringLiteral("单机模式"));
-    const QString expected = QStringLiteral("lost the link to the server 127.0.0.1:%1").arg(home.port());
+    const QString expected = QStringLiteral("lost the link to the server 127.0.0.1:%1").arg(home->port());
     EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [&](const QString &line) {
         return line.startsWith(expected) && line.contains(QStringLiteral("selling off line"));
     })) << logged.join(u'\n').toStdString();
