@@ -75,6 +75,32 @@ QString assignments(const QList<LockKind> &kinds, const QString &value)
     return parts.join(QStringLiteral(", "));
 }
 
+// Kinds that many computers hold at once: they must not queue behind each other.
+bool isShare(LockKind kind)
+{
+    return kind == LockKind::AccShare || kind == LockKind::CredShare;
+}
+
+// Taking the kind would leave the computer's row as it is.
+bool alreadyAsTaken(const LockSnapshot &snap, LockKind kind)
+{
+    if (!snap.own || snap.own->book != snap.book)
+        return false;
+    if (kind == LockKind::AccShare) {
+        // The row a fresh share inserts: the share and nothing else.
+        for (int i = 0; i < kLockKindCount; ++i) {
+            if (snap.own->flags[size_t(i)] != (LockKind(i) == LockKind::AccShare))
+                return false;
+        }
+        return true;
+    }
+    for (LockKind k : flagsOf(kind)) {
+        if (!snap.own->holds(k))
+            return false;
+    }
+    return true;
+}
+
 int randomPause()
 {
     const int ms = 10 + int(QRandomGenerator::global()->bounded(100));
@@ -205,13 +231,18 @@ LockConflictRule ExclusiveLockStore::standardRule(LockKind kind)
     return [](const LockSnapshot &) { return LockVerdict::grant(); };
 }
 
-void ExclusiveLockStore::lockTable()
+void ExclusiveLockStore::lockTable(LockKind kind)
 {
-    // SQLite's BEGIN IMMEDIATE already holds the write lock; PostgreSQL needs a
-    // lock that conflicts with itself, since rows another computer is about to
-    // insert cannot be locked.
-    if (m_db.engine() == Engine::PostgreSQL)
-        m_db.execSQL(QStringLiteral("LOCK TABLE ExclusiveLock IN SHARE ROW EXCLUSIVE MODE"));
+    // SQLite's BEGIN IMMEDIATE already holds the write lock. PostgreSQL cannot
+    // lock rows another computer is about to insert, so the table is locked:
+    // shares in a mode that admits each other, every other kind in one that
+    // conflicts with itself and with the shares' mode.
+    if (m_db.engine() == Engine::PostgreSQL) {
+        m_db.execSQL(isShare(kind) ? QStringLiteral("LOCK TABLE ExclusiveLock IN ROW EXCLUSIVE MODE")
+                                   : QStringLiteral("LOCK TABLE ExclusiveLock IN SHARE ROW EXCLUSIVE MODE"));
+    }
+    if (afterTableLock)
+        afterTableLock();
 }
 
 LockSnapshot ExclusiveLockStore::snapshot(const QString &computer, int book) const
@@ -267,12 +298,20 @@ void ExclusiveLockStore::write(const QString &computer, int book, LockKind kind,
 LockResult ExclusiveLockStore::tryTake(const QString &computer, int book, LockKind kind,
     const LockConflictRule &rule, const LockWaitPolicy &wait)
 {
+    if (isShare(kind) && rule) {
+        // A share already on record needs no write, so no writer's lock either:
+        // while the row stands nobody can take the book exclusively, and an
+        // exclusive holder that came first is seen here.
+        const LockSnapshot snap = snapshot(computer, book);
+        if (alreadyAsTaken(snap, kind) && rule(snap).outcome == LockVerdict::Grant)
+            return { true, {} };
+    }
     int waited = 0;
     for (;;) {
         LockVerdict verdict;
         m_db.StartTransaction();
         try {
-            lockTable();
+            lockTable(kind);
             const LockSnapshot snap = snapshot(computer, book);
             verdict = rule ? rule(snap) : LockVerdict::grant();
             if (verdict.outcome == LockVerdict::Grant) {
@@ -299,7 +338,7 @@ bool ExclusiveLockStore::release(const QString &computer, LockKind kind)
 {
     m_db.StartTransaction();
     try {
-        lockTable();
+        lockTable(kind);
         const QList<LockRow> rows = readRows(
             m_db, QStringLiteral("COMPUTERNOIP = :computer"), { { QStringLiteral("computer"), computer } });
         if (rows.isEmpty()) {
@@ -332,7 +371,8 @@ int ExclusiveLockStore::releaseAllOfInTransaction(const QString &computer)
     if (!m_db.InTransaction())
         throw platform::Exception(
             QStringLiteral("ExclusiveLockStore::releaseAllOfInTransaction: no open transaction"));
-    lockTable();
+    // Taking a computer's rows away only ever frees others; it need not wait on shares.
+    lockTable(LockKind::AccShare);
     return m_db.execSQL(QStringLiteral("delete from ExclusiveLock where COMPUTERNOIP = :computer"),
         { { QStringLiteral("computer"), computer } });
 }
@@ -355,7 +395,7 @@ void ExclusiveLockStore::clearAll()
 {
     m_db.StartTransaction();
     try {
-        lockTable();
+        lockTable(LockKind::AccLock);
         m_db.execSQL(QStringLiteral("delete from ExclusiveLock"));
         m_db.Commit();
     } catch (...) {

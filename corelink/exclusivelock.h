@@ -89,9 +89,13 @@ struct LockResult
 };
 
 // The one check-and-set on table ExclusiveLock that every module uses. Each
-// take and release is one transaction that holds the table against other
-// writers (BEGIN IMMEDIATE on SQLite, a self-exclusive table lock on
+// take and release is one transaction that holds the table against the
+// writers it could race with (BEGIN IMMEDIATE on SQLite; a table lock on
 // PostgreSQL), so two computers can never both pass the same conflict test.
+// Shares (ACCSHARE, CREDSHARE) never wait on each other: on PostgreSQL they
+// hold a mode that admits other shares and keeps out only the other kinds,
+// whose mode conflicts with everything that writes the table; a share the
+// computer's row already holds as taken is confirmed by a read alone.
 // Database failures propagate as EDBEngineError after a rollback.
 class CORELINK_EXPORT ExclusiveLockStore
 {
@@ -123,13 +127,17 @@ public:
     // The rule each kind is taken with by SetLock, with its refusal texts.
     static LockConflictRule standardRule(LockKind kind);
 
+    // Runs inside each take and release right after the table lock is held:
+    // lets a test keep a transaction open at that point.
+    std::function<void()> afterTableLock;
+
     // Rows of a book, for the callers that show who holds what.
     QList<LockRow> rowsOfBook(int book) const;
     std::optional<LockRow> rowOf(const QString &computer) const;
 
 private:
     LockSnapshot snapshot(const QString &computer, int book) const;
-    void lockTable();
+    void lockTable(LockKind kind);
     void write(const QString &computer, int book, LockKind kind, const LockSnapshot &snap);
 
     platform::Database &m_db;

@@ -28,10 +28,11 @@ struct ConnectionLimits
     // Connections in all, and from one address.
     int maxConnections = 2000;
     int maxPerAddress = 16;
-    // A register sends a keep-alive every 5000 ms; three missed in a row
-    // (nothing taken from it for that long) and it is closed. So is one whose
-    // replies have waited that long without all being read.
-    int idleTimeoutMs = 3 * 5000;
+    // A register's keep-alive thread sends every 5000 ms whatever the register
+    // is doing; six missed in a row (nothing taken from it for that long) is a
+    // dead peer, and it is closed. So is one whose replies have waited that
+    // long without all being read. Sets.ini "DeadPeerSeconds".
+    int idleTimeoutMs = 6 * 5000;
     // After an accept error (no file descriptors left) the listening socket
     // rests this long before it tries again, doubling up to the maximum.
     int acceptRetryMs = 100;

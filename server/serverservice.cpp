@@ -152,6 +152,7 @@ bool ServerService::start()
     ConnectionLimits limits = m_registers->limits();
     limits.maxConnections = std::max(1, std::min(settings.maxConnections(), connectionsTheSystemAllows()));
     limits.maxPerAddress = std::max(1, settings.maxConnectionsPerAddress());
+    limits.idleTimeoutMs = std::clamp(settings.deadPeerSeconds(), 1, 24 * 3600) * 1000;
     m_registers->setLimits(limits);
 
     const int port = settings.ReadServerPort();

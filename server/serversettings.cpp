@@ -105,6 +105,11 @@ int ServerSettings::maxConnectionsPerAddress() const
     return platform::IniFile(m_file).ReadInteger(kSection, QStringLiteral("MaxConnectionsPerAddress"), 16);
 }
 
+int ServerSettings::deadPeerSeconds() const
+{
+    return platform::IniFile(m_file).ReadInteger(kSection, QStringLiteral("DeadPeerSeconds"), 30);
+}
+
 int ServerSettings::ReadServerPort() const
 {
     return platform::IniFile(m_file).ReadInteger(kSection, QStringLiteral("ServerPort"), DefaultPort);

@@ -52,6 +52,8 @@ public:
     // "MaxConnections" (default 2000) and "MaxConnectionsPerAddress" (default 16).
     int maxConnections() const;
     int maxConnectionsPerAddress() const;
+    // "DeadPeerSeconds" (default 30): a connection that sent nothing this long is closed.
+    int deadPeerSeconds() const;
 
     // "ServerPort", 9191 when missing or not an integer.
     int ReadServerPort() const;

@@ -53,6 +53,14 @@ bool textSaysUnreachable(const QString &text)
                               "connection is bad", "terminating connection", "connection not open"});
 }
 
+// The server takes no more sessions (its max_connections, or a role's or database's limit):
+// nothing is wrong with the login or the network, the shop has run out of connections.
+bool saysNoFreeConnection(const QString &sqlState, const QString &text)
+{
+    return sqlState == QLatin1String("53300")
+        || containsAny(text, {"too many clients", "too many connections", "remaining connection slots are reserved"});
+}
+
 QString serverTextOf(const QSqlError &error)
 {
     QString text = error.databaseText().trimmed();
@@ -112,6 +120,8 @@ QString EDBEngineError::standardText(int errorCode)
         return QStringLiteral("Login refused: invalid user name or password.");
     case DBIERR_SERVERUNREACHABLE:
         return QStringLiteral("Cannot locate or connect to the database server.");
+    case DBIERR_NOFREECONNECTION:
+        return QStringLiteral("the database server has no free connection");
     default:
         return QStringLiteral("General SQL error.");
     }
@@ -166,6 +176,8 @@ EDBEngineError EDBEngineError::fromPostgres(const QString &sqlState, const QStri
     } else if (sqlState == QLatin1String("40P01") || sqlState == QLatin1String("40001")
                || sqlState == QLatin1String("55P03")) {
         code = DBIERR_DEADLOCK;
+    } else if (saysNoFreeConnection(sqlState, serverText)) {
+        code = DBIERR_NOFREECONNECTION;
     } else if (sqlState == QLatin1String("28P01") || sqlState == QLatin1String("28000")) {
         code = DBIERR_LOGINREFUSED;
     } else if (sqlState.startsWith(QLatin1String("08")) || sqlState == QLatin1String("57P01")
@@ -195,7 +207,9 @@ EDBEngineError EDBEngineError::fromConnectError(Engine engine, const QSqlError &
     int code = DBIERR_UNKNOWNSQL;
     if (engine == Engine::PostgreSQL) {
         const QString state = error.nativeErrorCode().trimmed();
-        if (state == QLatin1String("28P01") || state == QLatin1String("28000") || textSaysLoginRefused(text))
+        if (saysNoFreeConnection(state, text))
+            code = DBIERR_NOFREECONNECTION;
+        else if (state == QLatin1String("28P01") || state == QLatin1String("28000") || textSaysLoginRefused(text))
             code = DBIERR_LOGINREFUSED;
         else if (state.startsWith(QLatin1String("08")) || textSaysUnreachable(text))
             code = DBIERR_SERVERUNREACHABLE;

@@ -23,6 +23,7 @@ constexpr int DBIERR_UNKNOWNSQL = 0x3303;        // anything else; the server's 
 // This layer's own codes for the two connection failures the login dialogs tell apart.
 constexpr int DBIERR_LOGINREFUSED = 0x3F01;
 constexpr int DBIERR_SERVERUNREACHABLE = 0x3F02;
+constexpr int DBIERR_NOFREECONNECTION = 0x3F03; // the server is at its connection limit
 
 // The database engine's failure: a stack of (code, text) entries, the first one
 // the engine's classification, the following ones the server's own words.

@@ -2,9 +2,11 @@
 #include "platform/db/database.h"
 #include "schemadb.h"
 
+#include <QSqlQuery>
 #include <QStringList>
 #include <atomic>
 #include <barrier>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -55,6 +57,49 @@ protected:
     }
 
     int rowCount() { return scalar(QStringLiteral("select count(*) from ExclusiveLock")).toInt(); }
+
+    // A connection of another computer, made on the thread that uses it.
+    std::unique_ptr<Database> ownConnection(const QString &lockTimeoutMs = {})
+    {
+        auto conn = std::make_unique<Database>();
+        conn->setEndpoint(endpoint());
+        conn->Params().setValue(QStringLiteral("DATABASE NAME"), databaseName());
+        if (!lockTimeoutMs.isEmpty())
+            conn->Params().setValue(QStringLiteral("LOCK TIMEOUT"), lockTimeoutMs);
+        conn->Open();
+        return conn;
+    }
+
+    // Computer `prefix`N asks for kindOf(N), each on a connection and thread of its own, all at
+    // the same moment. The number of locks taken; -1 when a take failed.
+    int takeAtOnce(int computers, const QString &prefix, const std::function<LockKind(int)> &kindOf)
+    {
+        std::atomic<int> winners { 0 };
+        std::atomic<int> failures { 0 };
+        std::barrier start(computers);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < computers; ++i) {
+            threads.emplace_back([&, i] {
+                bool arrived = false;
+                try {
+                    const auto conn = ownConnection(QStringLiteral("30000"));
+                    ExclusiveLockStore store(*conn);
+                    arrived = true;
+                    start.arrive_and_wait();
+                    const LockKind kind = kindOf(i);
+                    if (store.tryTake(prefix + QString::number(i), kBook, kind, ExclusiveLockStore::standardRule(kind)).taken)
+                        ++winners;
+                } catch (...) {
+                    ++failures;
+                    if (!arrived)
+                        start.arrive_and_drop();
+                }
+            });
+        }
+        for (auto &t : threads)
+            t.join();
+        return failures > 0 ? -1 : winners.load();
+    }
 
     // A waiting policy that never sleeps: each pause counts as `step` ms and runs `onPause`.
     static LockWaitPolicy noSleep(int budget, int step, std::function<void()> onPause = {})
@@ -308,41 +353,128 @@ TEST_P(ExclusiveLockTest, ExactlyOneOfManyComputersWinsARace)
     for (LockKind kind : kinds) {
         SCOPED_TRACE(lockColumn(kind).toStdString());
         exec(QStringLiteral("delete from ExclusiveLock"));
-        std::atomic<int> winners { 0 };
-        std::atomic<int> failures { 0 };
-        std::barrier start(kComputers);
-        std::vector<std::thread> threads;
-        for (int i = 0; i < kComputers; ++i) {
-            threads.emplace_back([&, i] {
-                bool arrived = false;
-                try {
-                    Database conn;
-                    conn.setEndpoint(endpoint());
-                    conn.Params().setValue(QStringLiteral("DATABASE NAME"), databaseName());
-                    conn.Params().setValue(QStringLiteral("LOCK TIMEOUT"), QStringLiteral("30000"));
-                    conn.Open();
-                    ExclusiveLockStore store(conn);
-                    arrived = true;
-                    start.arrive_and_wait();
-                    const QString me = QStringLiteral("10.0.1.%1").arg(i);
-                    if (store.tryTake(me, kBook, kind, ExclusiveLockStore::standardRule(kind)).taken)
-                        ++winners;
-                } catch (...) {
-                    ++failures;
-                    if (!arrived)
-                        start.arrive_and_drop();
-                }
-            });
-        }
-        for (auto &t : threads)
-            t.join();
-        EXPECT_EQ(failures.load(), 0);
-        EXPECT_EQ(winners.load(), 1);
+        EXPECT_EQ(takeAtOnce(kComputers, QStringLiteral("10.0.1."), [kind](int) { return kind; }), 1);
         EXPECT_EQ(
             scalar(
                 QStringLiteral("select count(*) from ExclusiveLock where %1 = 'True'").arg(lockColumn(kind)))
                 .toInt(),
             1);
+    }
+}
+
+// One computer is inside its take, table lock held, while another takes the
+// share: other shares go by, an exclusive holder keeps it out until it ends.
+TEST_P(ExclusiveLockTest, SharesPassEachOtherOnlyAnExclusiveHolderKeepsThemOut)
+{
+    struct Case
+    {
+        const char *name;
+        LockKind holderTakes;
+        bool takerHasItsRow; // a till's every save after its first
+        bool takerGetsIt;
+    };
+    const Case cases[] = {
+        { "share beside a share, row kept", LockKind::AccShare, true, true },
+        { "share beside a share, first save", LockKind::AccShare, false, true },
+        { "share beside a voucher share", LockKind::CredShare, true, true },
+        { "share behind the exclusive lock", LockKind::AccLock, false, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // SQLite has one writer at a time: a share that must write its row waits there.
+        if (isSQLite() && !c.takerHasItsRow && c.takerGetsIt)
+            continue;
+        exec(QStringLiteral("delete from ExclusiveLock"));
+        if (c.takerHasItsRow)
+            ASSERT_TRUE(take(kA, LockKind::AccShare).taken);
+        std::promise<void> holding;
+        std::promise<void> letGo;
+        std::future<void> letGoSignal = letGo.get_future();
+        LockResult holderGot;
+        std::thread holder([&] {
+            bool signalled = false;
+            try {
+                const auto conn = ownConnection();
+                ExclusiveLockStore store(*conn);
+                store.afterTableLock = [&] {
+                    if (signalled)
+                        return;
+                    signalled = true;
+                    holding.set_value();
+                    // Bounded, so a taker that waits on this one fails instead of hanging the test.
+                    letGoSignal.wait_for(std::chrono::seconds(20));
+                };
+                holderGot = store.tryTake(kB, kBook, c.holderTakes, ExclusiveLockStore::standardRule(c.holderTakes));
+            } catch (...) {
+                if (!signalled)
+                    holding.set_value();
+                holderGot.refusal = QStringLiteral("failed");
+            }
+        });
+        holding.get_future().wait();
+        LockResult takerGot;
+        bool takerFailed = false;
+        if (c.takerGetsIt) {
+            // Taken while the other computer is still inside its take.
+            try {
+                takerGot = take(kA, LockKind::AccShare);
+            } catch (const std::exception &e) {
+                takerFailed = true;
+                ADD_FAILURE() << "the share waited on the other one: " << e.what();
+            }
+            letGo.set_value();
+        } else {
+            std::thread taker([&] {
+                try {
+                    takerGot = take(kA, LockKind::AccShare);
+                } catch (...) {
+                    takerFailed = true;
+                }
+            });
+            if (!isSQLite()) {
+                // It is seen waiting on the table lock before the holder ends.
+                auto other = openAnother();
+                bool waiting = false;
+                for (int i = 0; i < 2000 && !waiting; ++i) {
+                    QSqlQuery q = other->run(QStringLiteral(
+                        "select count(*) from pg_stat_activity where datname = current_database() "
+                        "and wait_event_type = 'Lock'"));
+                    waiting = q.next() && q.value(0).toInt() > 0;
+                    if (!waiting)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                EXPECT_TRUE(waiting);
+            }
+            letGo.set_value();
+            taker.join();
+        }
+        holder.join();
+        EXPECT_TRUE(holderGot.taken) << holderGot.refusal.toStdString();
+        EXPECT_FALSE(takerFailed);
+        EXPECT_EQ(takerGot.taken, c.takerGetsIt);
+        if (!c.takerGetsIt)
+            EXPECT_EQ(takerGot.refusal, QStringLiteral("帐套已被锁定，请稍后再试!"));
+        EXPECT_EQ(held(kA), c.takerGetsIt ? QStringList { "ACCSHARE" } : QStringList {});
+    }
+}
+
+// Shares and one exclusive taker at once: the exclusive lock is never held
+// while another computer's share stands, whoever came first.
+TEST_P(ExclusiveLockTest, NoShareStandsBesideTheExclusiveLock)
+{
+    constexpr int kTakers = 6;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        exec(QStringLiteral("delete from ExclusiveLock"));
+        EXPECT_NE(takeAtOnce(kTakers, QStringLiteral("10.0.2."),
+                      [round](int i) { return i == round ? LockKind::AccLock : LockKind::AccShare; }),
+            -1);
+        const int exclusive = scalar(QStringLiteral("select count(*) from ExclusiveLock where ACCLOCK = 'True'")).toInt();
+        const int rows = rowCount();
+        if (exclusive > 0)
+            EXPECT_EQ(rows, 1);
+        else
+            EXPECT_EQ(rows, kTakers - 1);
     }
 }
 

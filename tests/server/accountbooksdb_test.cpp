@@ -18,6 +18,10 @@
 #include <QFile>
 #include <QSqlQuery>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
 using namespace servertest;
 
 namespace {
@@ -148,6 +152,82 @@ TEST_P(FirstRunPrintStyles, AnOlderBookDoesNotHoldTheStartBehindATillsOpenTransa
     ASSERT_TRUE(start()) << boxTexts().join(u'\n').toStdString();
     for (const corelink::BookIndex &ix : corelink::laterBookIndexes())
         EXPECT_TRUE(corelink::hasIndex(*book, ix.name)) << ix.name.toStdString();
+}
+
+// The start's index build waits on a till's open transaction briefly, and meanwhile other tills
+// keep writing to the table. The till holds on for 3.5 s once the build waits: a build that
+// waited as long as other statements may (5 s) would outlast it and make the index; one that
+// blocked the table would keep a second till's write waiting.
+TEST_P(FirstRunPrintStyles, AStartWaitsBrieflyOnATillAndNeverHoldsUpTheOtherTills)
+{
+    if (GetParam() != platform::Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite has one writer at a time; no till writes beside an open one";
+    ASSERT_TRUE(start()) << boxTexts().join(u'\n').toStdString();
+    const QString cashKey = QStringLiteral("TurnoverCash_Numbered");
+    {
+        const auto book = home->open(QStringLiteral("Sample1"));
+        book->execSQL(QStringLiteral("drop index if exists %1").arg(cashKey));
+    }
+    const QString bookName = home->prefix() + QStringLiteral("Sample1");
+    std::promise<void> tillOpen;
+    std::atomic<bool> startDone { false };
+    bool sawTheBuildWait = false;
+    QString secondTill = QStringLiteral("not tried");
+    std::thread tills([&] {
+        bool opened = false;
+        try {
+            const auto till = home->open(QStringLiteral("Sample1"));
+            till->StartTransaction();
+            till->execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, OperatorID, Operator) "
+                                         "values (13, :t, 5, 1, '张丽')"),
+                { { QStringLiteral("t"), QDateTime(QDate(2026, 5, 1), QTime(9, 0)) } });
+            opened = true;
+            tillOpen.set_value();
+            const auto watcher = home->open(QStringLiteral("Sample1"));
+            QElapsedTimer waiting;
+            for (int i = 0; i < 6000 && !startDone; ++i) {
+                QSqlQuery q = watcher->run(QStringLiteral("select count(*) from pg_stat_activity where datname = :d "
+                                                          "and wait_event_type = 'Lock' and query ilike '%index%'"),
+                    { { QStringLiteral("d"), bookName } });
+                if (q.next() && q.value(0).toInt() > 0) {
+                    waiting.start();
+                    sawTheBuildWait = true;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (sawTheBuildWait) {
+                const auto second = home->open(QStringLiteral("Sample1"));
+                second->execSQL(QStringLiteral("set lock_timeout = 500"));
+                second->StartTransaction();
+                try {
+                    second->execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, OperatorID, Operator) "
+                                                   "values (14, :t, 7, 1, '张丽')"),
+                        { { QStringLiteral("t"), QDateTime(QDate(2026, 5, 1), QTime(9, 1)) } });
+                    secondTill = QString();
+                } catch (const std::exception &e) {
+                    secondTill = QString::fromLocal8Bit(e.what());
+                }
+                second->Rollback();
+                const qint64 left = 3500 - waiting.elapsed();
+                if (left > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(left));
+            }
+            till->Rollback();
+        } catch (...) {
+            if (!opened)
+                tillOpen.set_value();
+        }
+    });
+    tillOpen.get_future().wait();
+    const bool started = start();
+    startDone = true;
+    tills.join();
+    ASSERT_TRUE(started) << boxTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(sawTheBuildWait);
+    EXPECT_TRUE(secondTill.isEmpty()) << "a second till's write waited on the start: " << secondTill.toStdString();
+    EXPECT_FALSE(corelink::hasIndex(*home->open(QStringLiteral("Sample1")), cashKey))
+        << "the start waited on the till as long as it held on";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FirstRunPrintStyles, ::testing::ValuesIn(dbtest::engines()), dbtest::engineName);

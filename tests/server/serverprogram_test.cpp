@@ -7,9 +7,14 @@
 
 #include "corelink/globals.h"
 #include "platform/settings/paths.h"
+#include "pos/data/accountbooklock.h"
+#include "pos/data/localprocedures.h"
 #include "pos/data/posglobals.h"
 #include "pos/frontend/client/serverclient.h"
+#include "pos/frontend/sale/billsaving.h"
+#include "platform/db/schemarunner.h"
 #include "server/serversettings.h"
+#include "tests/support/scratchbook.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -22,7 +27,10 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <thread>
 
 using namespace servertest;
 
@@ -196,6 +204,128 @@ private:
     QProcessEnvironment m_env;
     QProcess m_process;
 };
+
+// The real server program on a home of its own, and the register's client on line with it.
+class RegisterOnTheProgram : public testing::Test
+{
+protected:
+    // Starts the program with these NetInfo settings, then connects the client.
+    void serve(const QList<QPair<QString, QString>> &netInfo, int keepAliveMs = posfront::ServerClient::KeepAliveMs)
+    {
+        home = std::make_unique<ServerHome>(platform::Engine::SQLite);
+        for (const auto &[key, value] : netInfo)
+            home->setNetInfo(key, value);
+        server::ServerSettings::setRegisterLogin({ QStringLiteral("posuser"), QStringLiteral("s3cret") });
+        program = std::make_unique<Program>(*home);
+        program->start({ QStringLiteral("0") });
+        ASSERT_TRUE(program->serving());
+        posdata::resetPosGlobals();
+        posdata::asServerName = QStringLiteral("127.0.0.1");
+        posdata::iServerPort = home->port();
+        posdata::iAccountBooksID = 1;
+        client = std::make_unique<posfront::ServerClient>(&host);
+        client->setKeepAliveInterval(keepAliveMs);
+        client->openSocket();
+        ASSERT_TRUE(posfront::WaitForServer(posfront::ServerClient::WaitTicks, client.get(), 10));
+    }
+
+    corelink::UnitScope units;
+    ClockRecorder clock;
+    std::unique_ptr<ServerHome> home;
+    std::unique_ptr<Program> program;
+    QuietHost host;
+    std::unique_ptr<posfront::ServerClient> client;
+};
+
+// The register's window thread stops (a long statement, a start on a busy
+// machine) for three times the server's bound on dead peers: its keep-alive
+// thread keeps the link, and the next sale goes to the server's book.
+TEST_F(RegisterOnTheProgram, ARegisterWhoseWindowThreadIsBusyStaysOnLineAndSavesOnTheServer)
+{
+    ASSERT_NO_FATAL_FAILURE(serve({ { QStringLiteral("DeadPeerSeconds"), QStringLiteral("1") } }, 200));
+    posfront::ServerClient &client = *this->client;
+    QSignalSpy lost(&client, &posfront::ServerClient::linkLost);
+    client.SendLoginMessage(QStringLiteral("anna"));
+    auto concourse = home->open(QStringLiteral("DataConcourse"));
+    auto activeLogins = [&] {
+        QSqlQuery q = concourse->run(QStringLiteral("select count(*) from Login where IsActive='T'"));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return activeLogins() == 1; }));
+    // A peer that says nothing shows the bound is in force.
+    RawRegister silent(QStringLiteral("127.0.0.2"), home->port());
+    ASSERT_TRUE(waitUntil([&] { return silent.connected(); }));
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+
+    EXPECT_TRUE(waitUntil([&] { return !silent.connected(); }));
+    EXPECT_TRUE(client.isConnected());
+    EXPECT_GE(client.keepAlivesSent(), 10);
+    EXPECT_EQ(lost.count(), 0);
+    ASSERT_TRUE(posdata::bOnline);
+    EXPECT_EQ(activeLogins(), 1);
+
+    // The next sale, as the register saves it on line: the share lock, then the bill.
+    posdata::registerLocalProcedures();
+    testsupport::ScratchBook local(platform::Engine::SQLite, QStringLiteral("TavorPos"),
+        platform::SchemaRunner::defaultRoot(), QStringLiteral("tavorpos"));
+    auto book = home->open(QStringLiteral("Sample1"));
+    posdata::setComputerNoIPSource([&client] { return client.localAddress(); });
+    posfront::BillStore store;
+    store.server = book.get();
+    store.local = &local.db();
+    store.lockAccountBook = [&] { return posdata::LockAccountBook(*concourse, QStringLiteral("ACCSHARE"), true, false); };
+    posfront::OpenBill bill;
+    bill.dtBillTime = QDateTime(QDate(2026, 12, 16), QTime(9, 30, 15, 250));
+    posfront::SaleLine line;
+    line.SEQU = 1;
+    line.COMMODITYID = 7;
+    line.UNITID = 7;
+    line.UNITQTY = 3;
+    line.UNITPRICE = 2.5;
+    line.QUANTITY = 3;
+    line.SPRICE = 2.5;
+    bill.lines.push_back(line);
+    bill.dAmountDue = line.MoneySum();
+    bill.payments.push_back({ 1, posfront::ptCash, QString(), bill.dAmountDue, 0 });
+    const posfront::BillIdentity who { QStringLiteral("26121600101010010001"), 1, 1, 1, 1, 1, 1 };
+    EXPECT_EQ(posfront::SaveBill(bill, who, store, false), posfront::SaveResult::Saved);
+    posdata::setComputerNoIPSource({});
+    QSqlQuery saved = book->run(QStringLiteral("select amount, billtime from PosComputerBill where bilLevelCode = :c"),
+        { { QStringLiteral("c"), who.billCode } });
+    ASSERT_TRUE(saved.next());
+    EXPECT_EQ(qRound64(saved.value(0).toDouble() * 10000), 75000);
+    QSqlQuery lockRow = concourse->run(QStringLiteral("select count(*) from ExclusiveLock where COMPUTERNOIP = :c and ACCSHARE = 'True'"),
+        { { QStringLiteral("c"), client.localAddress() } });
+    ASSERT_TRUE(lockRow.next());
+    EXPECT_EQ(lockRow.value(0).toInt(), 1);
+    QSqlQuery localBills = local.db().run(QStringLiteral("select count(*) from PosComputerBill"));
+    ASSERT_TRUE(localBills.next());
+    EXPECT_EQ(localBills.value(0).toInt(), 0);
+    book.reset();
+    concourse.reset();
+}
+
+// A register whose link the server closes says so in its log: a headless run has no status bar.
+TEST_F(RegisterOnTheProgram, ARegisterThatLosesItsLinkSaysSoInItsLog)
+{
+    ASSERT_NO_FATAL_FAILURE(serve({}));
+
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        logged << text;
+    });
+    program->process().kill();
+    const bool offLine = waitUntil([&] { return !posdata::bOnline; });
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(offLine);
+    EXPECT_EQ(host.status, QStringLiteral("单机模式"));
+    const QString expected = QStringLiteral("lost the link to the server 127.0.0.1:%1").arg(home->port());
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [&](const QString &line) {
+        return line.startsWith(expected) && line.contains(QStringLiteral("selling off line"));
+    })) << logged.join(u'\n').toStdString();
+}
 
 TEST(ServerProgram, AFailedStartWithoutADisplayIsLoggedAndEndsNonZero)
 {

@@ -112,19 +112,17 @@ void ClientHost::setStatusText(const QString &) {}
 ServerClient::ServerClient(ClientHost *host, QObject *parent)
     : QObject(parent)
     , m_host(host)
-    , m_keepAlive(new QTimer(this))
     , m_frames(wire::wirelimits::ReplyFrameBytes)
 {
     if (!m_host) {
         m_ownHost = std::make_unique<ClientHost>();
         m_host = m_ownHost.get();
     }
-    m_keepAlive->setInterval(KeepAliveMs);
-    connect(m_keepAlive, &QTimer::timeout, this, &ServerClient::sendKeepAlive);
 }
 
 ServerClient::~ServerClient()
 {
+    m_keepAlive.stop();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
@@ -163,7 +161,7 @@ void ServerClient::openSocket()
 
 void ServerClient::closeSocket()
 {
-    m_keepAlive->stop();
+    m_keepAlive.stop();
     if (!m_socket)
         return;
     QTcpSocket *old = m_socket;
@@ -188,13 +186,20 @@ bool ServerClient::send(const QString &text)
 {
     if (!isConnected())
         return false;
-    m_socket->write(wire::encodeMessage(text));
-    return true;
+    // Through the worker's lock, so its keep-alive cannot cut into the message.
+    return m_keepAlive.send(wire::encodeMessage(text));
 }
 
 void ServerClient::setKeepAliveInterval(int ms)
 {
-    m_keepAlive->setInterval(ms);
+    m_keepAliveMs = ms;
+    if (isConnected() && m_keepAlive.running())
+        startKeepAlive();
+}
+
+void ServerClient::startKeepAlive()
+{
+    m_keepAlive.start(m_socket->socketDescriptor(), wire::encodeMessage(wire::keepAliveText()), m_keepAliveMs);
 }
 
 bool ServerClient::ConnectToServer()
@@ -286,14 +291,9 @@ void ServerClient::SwitchToNetwork()
 
 void ServerClient::onConnected()
 {
+    m_lostBecause.clear();
+    startKeepAlive();
     send(wire::helloText());
-    m_keepAlive->start();
-}
-
-void ServerClient::sendKeepAlive()
-{
-    if (!send(wire::keepAliveText()))
-        m_keepAlive->stop();
 }
 
 void ServerClient::onReadyRead()
@@ -368,6 +368,7 @@ void ServerClient::onError()
     // A peer closing an established link is a disconnect, not a failure to reach the server.
     if (wasConnected && m_socket->error() == QAbstractSocket::RemoteHostClosedError)
         return;
+    m_lostBecause = m_socket->errorString();
     closeSocket();
     if (wasConnected)
         onDisconnected();
@@ -376,7 +377,14 @@ void ServerClient::onError()
 
 void ServerClient::onDisconnected()
 {
-    m_keepAlive->stop();
+    m_keepAlive.stop();
+    // A register without a screen has only its log to say it now sells off line.
+    const QString why = m_socket ? m_socket->errorString() : m_lostBecause;
+    qCWarning(lcClient).noquote() << QStringLiteral(
+        "lost the link to the server %1:%2 (%3); selling off line until the cashier switches back on line")
+                                         .arg(posdata::asServerName.trimmed())
+                                         .arg(posdata::iServerPort)
+                                         .arg(why.isEmpty() ? QStringLiteral("closed") : why);
     posdata::iWaitTicks = 1;
     SwitchToStandAlone();
     emit linkLost();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pos/frontend/client/keepaliveworker.h"
 #include "wire/commandinfo.h"
 #include "wire/framebuffer.h"
 
@@ -8,7 +9,6 @@
 #include <QPointer>
 
 class QTcpSocket;
-class QTimer;
 
 namespace posfront {
 
@@ -51,7 +51,8 @@ public:
 
 // The register's link to the account-book server: one TCP connection, its
 // hello and login line, the keep-alive every 5000 ms and the server's
-// replies. Everything, the keep-alive included, runs on the window thread.
+// replies. Everything runs on the window thread but the keep-alive, which
+// the connection's own worker sends (KeepAliveWorker). A lost link is logged.
 // The link's state lives in the register's globals (posdata::bOnline,
 // asServerName, iServerPort, asServerMainDir, iWaitTicks; the login received
 // in corelink::asSQLLogin/asSQLPassword).
@@ -91,7 +92,10 @@ public:
     // Sends a text with its NUL; nothing when not connected.
     bool send(const QString &text);
 
+    // Takes effect at once on an open connection.
     void setKeepAliveInterval(int ms);
+    // Keep-alives the current connection's worker has sent.
+    int keepAlivesSent() const { return m_keepAlive.sent(); }
     void setWaitInterval(int ms) { m_waitIntervalMs = ms; }
     int waitInterval() const { return m_waitIntervalMs; }
 
@@ -108,12 +112,14 @@ private:
     void handleFrame(const QByteArray &frame);
     void HandleServerInfo(const wire::TServerIniInfo &info);
     void HandleServerMessage(const wire::TMessagesStr &message);
-    void sendKeepAlive();
+    void startKeepAlive();
 
     ClientHost *m_host;
     std::unique_ptr<ClientHost> m_ownHost;
     QPointer<QTcpSocket> m_socket;
-    QTimer *m_keepAlive;
+    KeepAliveWorker m_keepAlive;
+    int m_keepAliveMs = KeepAliveMs;
+    QString m_lostBecause;
     wire::FrameBuffer m_frames;
     int m_waitIntervalMs = 1000;
     bool m_badMessageShown = false;

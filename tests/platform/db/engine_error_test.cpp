@@ -206,6 +206,8 @@ TEST(EngineConnectError, PostgresRoleAtItsConnectionLimitIsNoLoginRefusal)
         ADD_FAILURE() << "a role without connection slots connected";
     } catch (const EDBEngineError &e) {
         EXPECT_FALSE(e.isLoginRefused()) << e.what();
+        EXPECT_EQ(e.errorCode(), DBIERR_NOFREECONNECTION) << e.what();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("the database server has no free connection"))) << e.what();
         EXPECT_TRUE(e.message().contains(QStringLiteral("too many connections"))) << e.what();
     }
     admin.execSQL(QStringLiteral("drop role %1").arg(role));
@@ -273,6 +275,32 @@ TEST(EngineErrorMapping, ForeignKeyDirectionFollowsTheStatement)
         EXPECT_EQ(EDBEngineError::fromPostgres("23503", "violates foreign key constraint", c.statement).errorCode(),
                   c.code);
     }
+}
+
+// The server at its connection limit, however it says so, is named as that, never a
+// "General SQL error" nor a wrong password; its own words stay the second entry.
+TEST(EngineErrorMapping, NoFreeConnectionIsNamed)
+{
+    const struct
+    {
+        const char *state;
+        const char *text;
+    } cases[] = {
+        { "53300", "FATAL:  sorry, too many clients already" },
+        { "", "FATAL:  sorry, too many clients already" },
+        { "", "FATAL:  remaining connection slots are reserved for roles with the SUPERUSER attribute" },
+        { "53300", "FATAL:  too many connections for role \"tavor_pos\"" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const EDBEngineError e = EDBEngineError::fromPostgres(QString::fromLatin1(c.state), QString::fromLatin1(c.text), QString());
+        EXPECT_EQ(e.errorCode(), DBIERR_NOFREECONNECTION);
+        EXPECT_EQ(e.errors(0).message, QStringLiteral("the database server has no free connection"));
+        EXPECT_EQ(e.errors(1).message, QString::fromLatin1(c.text));
+    }
+    // A wrong password stays a refused login.
+    EXPECT_EQ(EDBEngineError::fromPostgres(QStringLiteral("28P01"), QStringLiteral("password authentication failed"), QString()).errorCode(),
+        DBIERR_LOGINREFUSED);
 }
 
 TEST(EngineErrorMapping, EntriesOutOfRangeAreEmpty)
