@@ -15,7 +15,7 @@ QString newBillUid()
 
 bool carriesBillUid(const platform::Database &db)
 {
-    return corelink::hasColumn(db, corelink::billUidColumn());
+    return corelink::hasColumn(db, QStringLiteral("PosComputerBill"), QStringLiteral("BillUid"));
 }
 
 BillOnServer findBillByUid(platform::Database &server, const QString &code, const QString &uid)
