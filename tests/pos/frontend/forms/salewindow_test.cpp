@@ -1149,6 +1149,17 @@ protected:
         db.Rollback();
         throw platform::Exception(QStringLiteral("server closed the connection unexpectedly"));
     }
+    // The upload of the bills kept here, on line again; how many it found on the server already.
+    int uploadFindsOnServer()
+    {
+        posdata::bOnline = true;
+        posdata::TBillUpload upload(server(), module().DBLocal);
+        upload.LockAccountBook = [] { return true; };
+        upload.FilialeID = 1;
+        upload.StoreID = 1;
+        EXPECT_TRUE(upload.UploadLocalData()) << boxes().join(QLatin1Char('|')).toStdString();
+        return upload.billsFoundOnServer();
+    }
     QString code;
 };
 
@@ -1362,14 +1373,8 @@ TEST_P(LostCommitAnswer, WhenTheServerCannotBeAskedTheLocalCopyIsBookedOnce)
     EXPECT_FALSE(window.controller().bill.hasLines());
 
     store.beforeCommitCheck = {};
-    posdata::bOnline = true;
     server().Open();
-    posdata::TBillUpload upload(server(), module().DBLocal);
-    upload.LockAccountBook = [] { return true; };
-    upload.FilialeID = 1;
-    upload.StoreID = 1;
-    EXPECT_TRUE(upload.UploadLocalData());
-    EXPECT_EQ(upload.billsFoundOnServer(), 1);
+    EXPECT_EQ(uploadFindsOnServer(), 1);
     EXPECT_EQ(bills(server(), code), 1);
     EXPECT_EQ(bills(module().DBLocal, code), 0);
 }
