@@ -199,12 +199,20 @@ bool codeTakenOnServer(platform::Database *server, const QString &code)
     }
 }
 
-bool heldByServer(platform::Database *server, const OpenBill &bill, const BillIdentity &who)
+// Whether the bill the server's key refused is this one, by its identity; Unknown when the
+// server cannot be asked.
+ServerCopy heldByServer(const BillStore &store, const OpenBill &bill, const BillIdentity &who)
 {
     try {
-        return server && posdata::findBillByUid(*server, who.billCode, bill.billUid) == posdata::BillOnServer::Found;
+        if (store.beforeHeldCheck)
+            store.beforeHeldCheck();
+        if (!store.server)
+            return ServerCopy::Unknown;
+        return posdata::findBillByUid(*store.server, who.billCode, bill.billUid) == posdata::BillOnServer::Found
+            ? ServerCopy::Committed
+            : ServerCopy::Absent;
     } catch (const std::exception &) {
-        return false;
+        return ServerCopy::Unknown;
     }
 }
 
@@ -247,9 +255,17 @@ ServerSave saveOnServer(const OpenBill &bill, BillIdentity &who, const BillStore
                 posdata::PosMessageBox(posdata::kStoredValueShort, Error);
                 return ServerSave::CardRefused;
             }
-            // The server holds this very bill (its identity's key refused it): it was saved before.
-            if (e.errorCode() == platform::DBIERR_KEYVIOL && uidWritten && heldByServer(store.server, bill, who))
-                return ServerSave::Saved;
+            // The server may hold this very bill (its identity's key refused it): saved before.
+            if (e.errorCode() == platform::DBIERR_KEYVIOL && uidWritten) {
+                switch (heldByServer(store, bill, who)) {
+                case ServerCopy::Committed:
+                    return ServerSave::Saved;
+                case ServerCopy::Unknown:
+                    return notKnownWhetherSaved(bill, QString());
+                case ServerCopy::Absent:
+                    break;
+                }
+            }
             if (e.errorCode() == platform::DBIERR_KEYVIOL && codeTakenOnServer(store.server, who.billCode)) {
                 // The server only refuses the code and still answers: the register stays on line,
                 // and the bill is never kept locally under a code the server holds.

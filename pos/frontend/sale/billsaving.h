@@ -46,6 +46,8 @@ struct BillStore
     std::function<void(platform::Database &server)> atServerCommit;
     // Fault injection before each look-up of a bill whose COMMIT went unanswered (from 1).
     std::function<void(int attempt)> beforeCommitCheck;
+    // Fault injection before the server is asked whether the bill its key refused is this one.
+    std::function<void()> beforeHeldCheck;
     // The server holds another bill under the code (a second register with the same till
     // number, or a second program on one register): the code to save under instead, or
     // nullopt when none can be drawn; `refused` counts the codes refused for this bill so far.
