@@ -2,56 +2,99 @@
 
 #include "platform/db/database.h"
 #include "platform/db/engineerror.h"
+#include "platform/db/schemarunner.h"
 #include "platform/exception.h"
 
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QVariant>
 
 #include <algorithm>
-#include <QVariant>
+#include <memory>
 
 namespace corelink {
 
+const QString kAccountBookSchema = QStringLiteral("accountbook");
+const QString kRegisterSchema = QStringLiteral("tavorpos");
+const QString kCashKeyIndex = QStringLiteral("TurnoverCash_Numbered");
+
 namespace {
 
-BookIndex index(const char *name, const char *table, const char *definition, bool unique = false)
+// What a schema script makes, read once per engine and schema.
+struct SchemaScript
 {
-    return BookIndex { QString::fromLatin1(name), QString::fromLatin1(table), QString::fromLatin1(definition), unique };
+    QList<BookIndex> indexes;
+    // Each table's body, by lower-case name: its column declarations.
+    QHash<QString, QStringList> tables;
+};
+
+// The declarations of a table body, split at the commas outside parentheses.
+QStringList declarations(const QString &body)
+{
+    QStringList out;
+    int depth = 0;
+    QString current;
+    for (const QChar ch : body) {
+        if (ch == QLatin1Char('('))
+            ++depth;
+        else if (ch == QLatin1Char(')'))
+            --depth;
+        if (ch == QLatin1Char(',') && depth == 0) {
+            out << current.trimmed();
+            current.clear();
+        } else {
+            current += ch;
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        out << current.trimmed();
+    return out;
 }
 
-// The report figures filter one dimension and a range of days: with the day
-// second, a figure reads the rows of its code and days, not every row of the days.
-QList<BookIndex> makeLaterIndexes()
+QString withoutComments(const QString &text)
 {
-    return {
-        index("TurnoverCash_Numbered", "TurnoverCash", "(id) WHERE id <> 0", true),
-        index("SaleDetailLine_Commodity", "SaleDetailLine", "(Commodity_Code, InvoiceDate)"),
-        index("SaleDetailLine_Client", "SaleDetailLine", "(Client_Code, InvoiceDate)"),
-        index("SaleDetailLine_Salesman", "SaleDetailLine", "(Exeman_Name, InvoiceDate)"),
-        index("SaleDetailLine_Store", "SaleDetailLine", "(Store_Name, InvoiceDate)"),
-        index("StockMovementLine_Commodity", "StockMovementLine", "(Commodity_Code, InvoiceDate)"),
-        index("StockMovementLine_Store", "StockMovementLine", "(Store_Name, InvoiceDate)"),
-        index("PurchaseDetailLine_Commodity", "PurchaseDetailLine", "(Commodity_Code, InvoiceDate)"),
-        index("PurchaseDetailLine_Vendor", "PurchaseDetailLine", "(Vendor_Code, InvoiceDate)"),
-        index("PurchaseDetailLine_Salesman", "PurchaseDetailLine", "(Exeman_Name, InvoiceDate)"),
-        index("PurchaseDetailLine_Store", "PurchaseDetailLine", "(Store_Name, InvoiceDate)"),
-        // After its column (laterColumns).
-        index("PosComputerBill_Uid", "PosComputerBill", "(BillUid)", true),
-    };
+    static const QRegularExpression comment(QStringLiteral("--[^\n]*"));
+    return QString(text).remove(comment);
 }
 
-// Made before any later index, which may be on them.
-QList<BookColumn> makeLaterColumns()
+SchemaScript readScript(platform::Engine engine, const QString &schema)
 {
-    return {
-        BookColumn { QStringLiteral("PosComputerBill"), QStringLiteral("BillUid"), QStringLiteral("TEXT"),
-                     QStringLiteral("varchar(36)") },
-    };
+    const QString file = platform::SchemaRunner::scriptFile(platform::SchemaRunner::defaultRoot(), schema, engine);
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        throw platform::Exception(QStringLiteral("无法读取数据库脚本 %1：%2").arg(file, in.errorString()));
+    static const QRegularExpression index(
+        QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\\w+)\\s+ON\\s+([\\w.]+)\\s*(.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression table(QStringLiteral("^CREATE\\s+TABLE\\s+([\\w.]+)\\s*\\((.*)\\)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    SchemaScript script;
+    for (const QString &statement : platform::Database::splitScript(QString::fromUtf8(in.readAll()), engine)) {
+        const QString text = withoutComments(statement).trimmed();
+        if (const QRegularExpressionMatch m = index.match(text); m.hasMatch()) {
+            script.indexes << BookIndex { m.captured(2), m.captured(3), m.captured(4).trimmed(), !m.captured(1).isEmpty() };
+        } else if (const QRegularExpressionMatch t = table.match(text); t.hasMatch()) {
+            script.tables.insert(t.captured(1).toLower(), declarations(t.captured(2)));
+        }
+    }
+    if (script.indexes.isEmpty() && script.tables.isEmpty())
+        throw platform::Exception(QStringLiteral("数据库脚本 %1 中没有表").arg(file));
+    return script;
 }
 
-const QList<BookColumn> &laterColumns()
+const SchemaScript &script(platform::Engine engine, const QString &schema)
 {
-    static const QList<BookColumn> list = makeLaterColumns();
-    return list;
+    static QMutex lock;
+    static QHash<QString, std::shared_ptr<const SchemaScript>> read;
+    const QString key = QString::number(int(engine)) + QLatin1Char('/') + schema;
+    QMutexLocker locked(&lock);
+    auto it = read.constFind(key);
+    if (it == read.constEnd())
+        it = read.insert(key, std::make_shared<const SchemaScript>(readScript(engine, schema)));
+    return **it;
 }
 
 QString errorText(const std::exception &e)
@@ -82,6 +125,24 @@ void create(platform::Database &db, const BookIndex &ix)
     db.execSQL(ix.createStatement(postgres));
 }
 
+QString cashKeyRefusal(const QString &why)
+{
+    return QStringLiteral("服务器缺少出入款编号的唯一索引 %1，且无法建立：%2。出入款数据未提交。").arg(kCashKeyIndex, why);
+}
+
+// Duplicate numbered movements, named; empty once the key is there. Throws the database's refusal.
+QString makeCashKey(platform::Database &db, const BookIndex &key)
+{
+    if (hasIndex(db, key.name))
+        return {};
+    const QStringList duplicates = duplicateNumberedCash(db);
+    if (!duplicates.isEmpty())
+        return QStringLiteral("服务器上的出入款编号有重复：%1。请先更正这些出入款，出入款数据未提交。")
+            .arg(duplicates.join(QStringLiteral("，")));
+    create(db, key);
+    return {};
+}
+
 } // namespace
 
 QString BookIndex::createStatement(bool concurrently) const
@@ -91,53 +152,49 @@ QString BookIndex::createStatement(bool concurrently) const
             name, table, definition);
 }
 
-QString BookColumn::addStatement(const platform::Database &db) const
+QString BookColumn::addStatement() const
 {
-    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-        .arg(table, name, db.engine() == platform::Engine::SQLite ? sqliteType : postgresType);
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, name, type);
 }
 
-const BookColumn &billUidColumn()
+const QList<BookIndex> &laterBookIndexes(platform::Engine engine, const QString &schema)
 {
-    return laterColumns().first();
+    return script(engine, schema).indexes;
 }
 
-const BookIndex &billUidIndex()
+BookIndex schemaIndex(platform::Engine engine, const QString &schema, const QString &name)
 {
-    return laterBookIndexes().last();
+    for (const BookIndex &ix : laterBookIndexes(engine, schema))
+        if (ix.name.compare(name, Qt::CaseInsensitive) == 0)
+            return ix;
+    throw platform::Exception(QStringLiteral("数据库脚本 %1 中没有索引 %2").arg(schema, name));
 }
 
-bool hasColumn(const platform::Database &db, const BookColumn &column)
+BookColumn schemaColumn(platform::Engine engine, const QString &schema, const QString &table, const QString &name)
+{
+    for (const QString &declaration : script(engine, schema).tables.value(table.toLower())) {
+        const int blank = declaration.indexOf(QRegularExpression(QStringLiteral("\\s")));
+        if (blank > 0 && declaration.left(blank).compare(name, Qt::CaseInsensitive) == 0)
+            return BookColumn { table, name, declaration.mid(blank).trimmed() };
+    }
+    throw platform::Exception(QStringLiteral("数据库脚本 %1 中没有列 %2.%3").arg(schema, table, name));
+}
+
+const QStringList &laterColumnNames()
+{
+    // The identities bills and cash movements carry from their making.
+    static const QStringList names { QStringLiteral("PosComputerBill.BillUid"), QStringLiteral("TurnoverCash.CashUid") };
+    return names;
+}
+
+bool hasColumn(const platform::Database &db, const QString &table, const QString &column)
 {
     const QString sql = db.engine() == platform::Engine::SQLite
         ? QStringLiteral("select 1 from pragma_table_info(:t) where lower(name) = lower(:c)")
         : QStringLiteral("select 1 from pg_attribute where attrelid = to_regclass(:t) and attname = lower(:c) "
                          "and attnum > 0 and not attisdropped");
-    QSqlQuery q = db.run(sql, { { QStringLiteral("t"), column.table }, { QStringLiteral("c"), column.name } });
+    QSqlQuery q = db.run(sql, { { QStringLiteral("t"), table }, { QStringLiteral("c"), column } });
     return q.next();
-}
-
-QString ensureBillUid(platform::Database &db)
-{
-    try {
-        if (!hasColumn(db, billUidColumn()))
-            db.execSQL(billUidColumn().addStatement(db));
-        create(db, billUidIndex());
-        return {};
-    } catch (const std::exception &e) {
-        return QStringLiteral("%1.%2: %3").arg(billUidColumn().table, billUidColumn().name, errorText(e));
-    }
-}
-
-const QList<BookIndex> &laterBookIndexes()
-{
-    static const QList<BookIndex> list = makeLaterIndexes();
-    return list;
-}
-
-const BookIndex &cashKeyIndex()
-{
-    return laterBookIndexes().first();
 }
 
 bool hasIndex(const platform::Database &db, const QString &name)
@@ -161,57 +218,49 @@ QStringList duplicateNumberedCash(const platform::Database &db)
     return ids;
 }
 
-namespace {
-
-// Duplicate numbered movements, named; empty once the key is there. Throws the database's refusal.
-QString makeCashKey(platform::Database &db)
-{
-    if (hasIndex(db, cashKeyIndex().name))
-        return {};
-    const QStringList duplicates = duplicateNumberedCash(db);
-    if (!duplicates.isEmpty())
-        return QStringLiteral("服务器上的出入款编号有重复：%1。请先更正这些出入款，出入款数据未提交。")
-            .arg(duplicates.join(QStringLiteral("，")));
-    create(db, cashKeyIndex());
-    return {};
-}
-
-} // namespace
-
 QString ensureCashKey(platform::Database &db)
 {
     try {
-        return makeCashKey(db);
+        return makeCashKey(db, schemaIndex(db.engine(), kAccountBookSchema, kCashKeyIndex));
     } catch (const std::exception &e) {
-        return QStringLiteral("服务器缺少出入款编号的唯一索引 %1，且无法建立：%2。出入款数据未提交。")
-            .arg(cashKeyIndex().name, errorText(e));
+        return cashKeyRefusal(errorText(e));
     }
 }
 
-BookUpgrade bringBookUpToDate(platform::Database &db)
+BookUpgrade bringBookUpToDate(platform::Database &db, const QString &schema)
 {
     BookUpgrade result;
-    for (const BookColumn &column : laterColumns()) {
+    QList<BookIndex> indexes;
+    try {
+        indexes = laterBookIndexes(db.engine(), schema);
+    } catch (const std::exception &e) {
+        result.failed << errorText(e);
+        return result;
+    }
+    for (const QString &qualified : laterColumnNames()) {
+        const QString table = qualified.section(QLatin1Char('.'), 0, 0);
+        const QString name = qualified.section(QLatin1Char('.'), 1);
         try {
-            if (db.matchTableName(column.table).isEmpty() || hasColumn(db, column))
+            if (db.matchTableName(table).isEmpty() || hasColumn(db, table, name))
                 continue;
-            db.execSQL(column.addStatement(db));
-            result.created << column.table + QLatin1Char('.') + column.name;
+            db.execSQL(schemaColumn(db.engine(), schema, table, name).addStatement());
+            result.created << qualified;
         } catch (const std::exception &e) {
             if (waitedOnALock(e))
-                result.waiting << column.table + QLatin1Char('.') + column.name;
+                result.waiting << qualified;
             else
-                result.failed << QStringLiteral("%1.%2: %3").arg(column.table, column.name, errorText(e));
+                result.failed << QStringLiteral("%1: %2").arg(qualified, errorText(e));
         }
     }
     const QStringList columnsWaiting = result.waiting;
-    for (const BookIndex &ix : laterBookIndexes()) {
+    for (const BookIndex &ix : std::as_const(indexes)) {
+        const bool cashKey = ix.name.compare(kCashKeyIndex, Qt::CaseInsensitive) == 0;
         try {
             if (db.matchTableName(ix.table).isEmpty() || hasIndex(db, ix.name))
                 continue;
             // An index on a column still to come waits with it.
             const bool onAWaitingColumn = std::any_of(columnsWaiting.cbegin(), columnsWaiting.cend(),
-                [&ix](const QString &c) { return c.section(QLatin1Char('.'), 0, 0) == ix.table
+                [&ix](const QString &c) { return c.section(QLatin1Char('.'), 0, 0).compare(ix.table, Qt::CaseInsensitive) == 0
                     && ix.definition.contains(c.section(QLatin1Char('.'), 1), Qt::CaseInsensitive); });
             if (onAWaitingColumn) {
                 result.waiting << ix.name;
@@ -222,8 +271,8 @@ BookUpgrade bringBookUpToDate(platform::Database &db)
                 result.waiting << ix.name;
                 continue;
             }
-            if (&ix == &cashKeyIndex()) {
-                const QString why = makeCashKey(db);
+            if (cashKey) {
+                const QString why = makeCashKey(db, ix);
                 if (!why.isEmpty()) {
                     result.failed << why;
                     continue;
@@ -235,9 +284,8 @@ BookUpgrade bringBookUpToDate(platform::Database &db)
         } catch (const std::exception &e) {
             if (waitedOnALock(e))
                 result.waiting << ix.name;
-            else if (&ix == &cashKeyIndex())
-                result.failed << QStringLiteral("服务器缺少出入款编号的唯一索引 %1，且无法建立：%2。出入款数据未提交。")
-                                     .arg(ix.name, errorText(e));
+            else if (cashKey)
+                result.failed << cashKeyRefusal(errorText(e));
             else
                 result.failed << QStringLiteral("%1: %2").arg(ix.name, errorText(e));
         }

@@ -1,10 +1,12 @@
 #pragma once
 
-// Indexes and columns the account book gained after books were first made. A
-// book made before one of them gets it when a program opens the book: the same
-// list on both engines, each made only where it is missing.
+// Columns and indexes a database gained after it was first made. The schema
+// script a database is made from (schema/<name>/<engine>.sql) is their one
+// source: a database made before gets each index the script makes and each
+// later column, as the script writes them, where missing.
 
 #include "corelink/corelink_export.h"
+#include "platform/db/serverresolver.h"
 
 #include <QList>
 #include <QString>
@@ -15,6 +17,10 @@ class Database;
 }
 
 namespace corelink {
+
+// The schemas of the account book and of a register's own database.
+CORELINK_EXPORT extern const QString kAccountBookSchema;
+CORELINK_EXPORT extern const QString kRegisterSchema;
 
 struct CORELINK_EXPORT BookIndex
 {
@@ -28,34 +34,35 @@ struct CORELINK_EXPORT BookIndex
     QString createStatement(bool concurrently = false) const;
 };
 
-// The cash upload's key: numbered movements (id other than 0) are unique.
-CORELINK_EXPORT const BookIndex &cashKeyIndex();
-// Every later index, the cash key first.
-CORELINK_EXPORT const QList<BookIndex> &laterBookIndexes();
-
-CORELINK_EXPORT bool hasIndex(const platform::Database &db, const QString &name);
-
 struct CORELINK_EXPORT BookColumn
 {
     QString table;
     QString name;
-    // Its type on each engine.
-    QString sqliteType;
-    QString postgresType;
+    // As the schema declares it on the database's engine.
+    QString type;
 
-    QString addStatement(const platform::Database &db) const;
+    QString addStatement() const;
 };
 
-// The bills' own identity, given when a bill is made (PosComputerBill.BillUid), and its key:
-// in the account book and in a register's own database alike.
-CORELINK_EXPORT const BookColumn &billUidColumn();
-CORELINK_EXPORT const BookIndex &billUidIndex();
+// Every index the schema makes, in its order, as written for `engine`. Raises
+// platform::Exception when the schema cannot be read.
+CORELINK_EXPORT const QList<BookIndex> &laterBookIndexes(platform::Engine engine,
+                                                         const QString &schema = kAccountBookSchema);
+// One of them by name (case aside); raises platform::Exception when the schema makes none.
+CORELINK_EXPORT BookIndex schemaIndex(platform::Engine engine, const QString &schema, const QString &name);
+// A column as the schema declares it; raises platform::Exception when the schema has none.
+CORELINK_EXPORT BookColumn schemaColumn(platform::Engine engine, const QString &schema, const QString &table,
+                                        const QString &name);
 
-CORELINK_EXPORT bool hasColumn(const platform::Database &db, const BookColumn &column);
+// Columns added to tables after databases were first made, as "Table.Column": made where
+// missing, before the indexes (which may be on them).
+CORELINK_EXPORT const QStringList &laterColumnNames();
 
-// Makes the bills' identity column and its key where missing (a register's own
-// database made before them). Never throws: empty when both are there, else why not.
-CORELINK_EXPORT QString ensureBillUid(platform::Database &db);
+// The cash upload's key: numbered movements (id other than 0) are unique.
+CORELINK_EXPORT extern const QString kCashKeyIndex;
+
+CORELINK_EXPORT bool hasIndex(const platform::Database &db, const QString &name);
+CORELINK_EXPORT bool hasColumn(const platform::Database &db, const QString &table, const QString &column);
 
 // Numbered cash movements sharing an id, as "id 7 (2 行)", lowest ids first, at most five.
 CORELINK_EXPORT QStringList duplicateNumberedCash(const platform::Database &db);
@@ -67,17 +74,17 @@ CORELINK_EXPORT QString ensureCashKey(platform::Database &db);
 struct BookUpgrade
 {
     QStringList created;
-    // One text per index that could not be made, saying why.
+    // One text per column or index that could not be made, saying why.
     QStringList failed;
     // Indexes that waited on another connection's lock past the lock time-out: try again later.
     QStringList waiting;
 };
 
-// Makes every later column and index the book lacks; a table the book does not
-// have is skipped. It waits on another connection's lock no longer than the
-// database's lock time-out (the index is then listed as waiting). Never throws: a
-// login without the right to make indexes (a register
-// on PostgreSQL) keeps working on the book as it is.
-CORELINK_EXPORT BookUpgrade bringBookUpToDate(platform::Database &db);
+// Makes every later column and every schema index the database lacks; a table the
+// database does not have is skipped. It waits on another connection's lock no longer
+// than the database's lock time-out (the index is then listed as waiting). Never
+// throws: a login without the right to make indexes (a register on PostgreSQL) keeps
+// working on the database as it is.
+CORELINK_EXPORT BookUpgrade bringBookUpToDate(platform::Database &db, const QString &schema = kAccountBookSchema);
 
 } // namespace corelink

@@ -11,22 +11,11 @@
 
 namespace posdata {
 
-// A new identity, never made before.
-QString newBillUid();
+// A new identity for a bill or a cash movement, never made before.
+QString newRecordUid();
 
 // Whether the database's bills carry an identity (a database made before gains the column when
 // a program brings it up to date). Raises the database's error when it cannot be asked.
 bool carriesBillUid(const platform::Database &db);
-
-// What the server's bills say of a bill made with `uid` (empty: made before bills carried one)
-// and saved under `code`.
-enum class BillOnServer {
-    Found, // a bill with this identity, under whatever code
-    Absent, // none; the code is free or another bill's
-    ByOldRule, // the book keeps no identities, or the code's bill was saved without one: only
-               // the older comparison can tell
-};
-// Raises the database's error when the server cannot be read.
-BillOnServer findBillByUid(platform::Database &server, const QString &code, const QString &uid);
 
 } // namespace posdata

@@ -1,7 +1,9 @@
 #include "pos/data/billupload.h"
 
 #include "pos/data/billcode.h"
+#include "pos/data/billonserver.h"
 #include "pos/data/billuid.h"
+#include "pos/data/cashuid.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
 #include "pos/data/sqlhelpers.h"
@@ -17,8 +19,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
-#include <cmath>
-#include <tuple>
+#include <optional>
 
 namespace posdata {
 
@@ -40,32 +41,18 @@ const QString kInsertLine = QStringLiteral(
 const QString kInsertPayment = QStringLiteral(
     " insert into MoneyDetail(billid,bilLevelCode,itemNo,amount,Paytypeid,card)  values(:billid,:bilLevelCode,"
     ":itemNo,:amount,:Paytypeid,:card)");
-const QString kInsertCash = QStringLiteral(
-    "  insert into TurnoverCash(id,InvoiceDate,incash,outcash,OperatorID,Operator)   values(:id,:InvoiceDate,"
-    ":incash,:outcash,:OperatorID,:Operator)");
 const QString kRenumbered = QStringLiteral(
     "单号 %1 在服务器上已被其他单据使用，本单改用单号 %2 提交。请检查是否有两台收款机使用同一机号！");
 const QString kNoCodeLeft = QStringLiteral(
     "单号 %1 在服务器上已被其他单据使用，该班次收银员当天已没有可用的单号，本单留在本机，未提交。");
 constexpr int kRenumberTries = 5;
-// Needs the server's unique key on numbered movements (id other than 0).
-const QString kUnlessSent = QStringLiteral(" on conflict (id) where id<>0 do nothing");
+// Any of the server's keys: numbered movements (id other than 0), and the movements' identities.
+const QString kUnlessSent = QStringLiteral(" on conflict do nothing");
 const QString kCashColumns = QStringLiteral("id,InvoiceDate,incash,outcash,OperatorID,Operator");
 
 QVariant value(const QSqlRecord &record, const char *name, platform::TFieldType type)
 {
     return platform::Field::convertValue(type, record.value(QLatin1String(name)));
-}
-
-QList<QSqlRecord> readAll(platform::Database &db, const QString &sql, const platform::BoundValues &params = {})
-{
-    QList<QSqlRecord> rows;
-    QSqlQuery q = db.run(sql, params);
-    while (q.next())
-        rows << q.record();
-    if (q.lastError().isValid())
-        throw platform::EDBEngineError::fromSqlError(db.engine(), q.lastError(), sql);
-    return rows;
 }
 
 // The identity a local bill was made with; null for a bill made before bills had one.
@@ -75,45 +62,30 @@ QVariant billUidOf(const QSqlRecord &bill)
     return uid.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(uid);
 }
 
-// A quantity or price as a book keeping four decimals may hold it, in ten-thousandths: a value on
-// a fifth-decimal tie (to a double's error, 2.00005 being 2.0000499...) is rounded up by one
-// engine and kept below by another, so both count.
-QList<qint64> fourDecimalReadings(double value)
-{
-    const double scaled = value * 10000.0;
-    const double below = std::floor(scaled);
-    if (std::fabs(scaled - below - 0.5) < 1e-6)
-        return {qint64(below), qint64(below) + 1};
-    return {qint64(std::llround(scaled))};
-}
-
-bool sameAtFourDecimals(double a, double b)
-{
-    const QList<qint64> readings = fourDecimalReadings(b);
-    for (const qint64 r : fourDecimalReadings(a))
-        if (readings.contains(r))
-            return true;
-    return false;
-}
-
-// A bill's line as an older bill is compared: line number, commodity, quantity and price.
-struct LineKey
-{
-    qint64 item = 0;
-    qint64 commodity = 0;
-    double quantity = 0;
-    double price = 0;
-};
-
+// A movement's columns by name, its identity last when the row has one (null: made before
+// movements carried one).
 platform::BoundValues cashParams(const QSqlRecord &row)
 {
     using namespace platform;
-    return {{QStringLiteral("id"), value(row, "id", ftInteger)},
-            {QStringLiteral("InvoiceDate"), value(row, "InvoiceDate", ftDateTime)},
-            {QStringLiteral("incash"), value(row, "incash", ftCurrency)},
-            {QStringLiteral("outcash"), value(row, "outcash", ftCurrency)},
-            {QStringLiteral("OperatorID"), value(row, "OperatorID", ftInteger)},
-            {QStringLiteral("Operator"), value(row, "Operator", ftString)}};
+    BoundValues params = {{QStringLiteral("id"), value(row, "id", ftInteger)},
+                          {QStringLiteral("InvoiceDate"), value(row, "InvoiceDate", ftDateTime)},
+                          {QStringLiteral("incash"), value(row, "incash", ftCurrency)},
+                          {QStringLiteral("outcash"), value(row, "outcash", ftCurrency)},
+                          {QStringLiteral("OperatorID"), value(row, "OperatorID", ftInteger)},
+                          {QStringLiteral("Operator"), value(row, "Operator", ftString)}};
+    if (row.contains(QStringLiteral("CashUid"))) {
+        const QString uid = row.value(QStringLiteral("CashUid")).toString();
+        params.push_back({QStringLiteral("CashUid"), uid.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(uid)});
+    }
+    return params;
+}
+
+QString cashInsert(const platform::BoundValues &params)
+{
+    QStringList columns;
+    for (const auto &[name, v] : params)
+        columns << name;
+    return QStringLiteral("insert into TurnoverCash(%1) values(:%2)").arg(columns.join(u','), columns.join(QStringLiteral(",:")));
 }
 
 } // namespace
@@ -127,27 +99,6 @@ bool isUsableBillCode(const QString &code)
             return false;
     }
     return true;
-}
-
-bool isSameBill(double serverAmount, const QDateTime &serverTime, double localAmount, const QDateTime &localTime)
-{
-    if (!serverTime.isValid() || !localTime.isValid())
-        return false;
-    // Wall-clock values, as both databases store them; either side may come back in another time spec.
-    const bool sameTime = serverTime.date() == localTime.date()
-        && serverTime.time().msecsSinceStartOfDay() == localTime.time().msecsSinceStartOfDay();
-    return sameTime && std::fabs(serverAmount - localAmount) < 0.0001;
-}
-
-std::optional<BillStamp> serverBillStamp(platform::Database &server, const QString &code)
-{
-    const QList<QSqlRecord> rows =
-        readAll(server, QStringLiteral("select Amount,BillTime from PosComputerBill where bilLevelCode = :VbilLevelCode"),
-                {{QStringLiteral("VbilLevelCode"), code}});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return BillStamp{value(rows.first(), "Amount", platform::ftFloat).toDouble(),
-                     value(rows.first(), "BillTime", platform::ftDateTime).toDateTime()};
 }
 
 TBillUpload::TBillUpload(platform::Database &server, platform::Database &local, TransferProgress &progress)
@@ -302,7 +253,7 @@ QStringList TBillUpload::billCodes(const QString &after, const QString &last)
     }
     QStringList codes;
     for (const QSqlRecord &r :
-         readAll(m_local, QStringLiteral("select bilLevelCode from PosComputerBill where returnTAG>0 and bilLevelCode<=:Last"
+         readAllRows(m_local, QStringLiteral("select bilLevelCode from PosComputerBill where returnTAG>0 and bilLevelCode<=:Last"
                                          "%1\norder by bilLevelCode limit %2")
                               .arg(from)
                               .arg(std::max(1, BillsPerPage)),
@@ -320,7 +271,7 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
     m_local.StartTransaction(Database::Durability::MayBeLost);
     // Read as it is now: it may have been hung or removed since the list was read. Locked, so
     // that a line another connection adds to it waits for the deletion instead of going with it.
-    const QList<QSqlRecord> headers = readAll(m_local,
+    const QList<QSqlRecord> headers = readAllRows(m_local,
         QStringLiteral("select * from PosComputerBill where BILLEVELCODE=:BilLevelCode and returnTAG>0")
             + Dialect(m_local.engine()).forUpdate(),
         byCode);
@@ -329,11 +280,11 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
         return BillResult::Gone;
     }
     const QSqlRecord &bill = headers.first();
-    const QList<QSqlRecord> lines = readAll(
+    const QList<QSqlRecord> lines = readAllRows(
         m_local, QStringLiteral("select * from PosComputerBillDetail WHERE   BILLEVELCODE=:BILLEVELCODE"),
         {{QStringLiteral("BILLEVELCODE"), code}});
     const QList<QSqlRecord> payments =
-        readAll(m_local, QStringLiteral("select * from MoneyDetail\nwhere bilLevelCode=:BilLevelCode"), byCode);
+        readAllRows(m_local, QStringLiteral("select * from MoneyDetail\nwhere bilLevelCode=:BilLevelCode"), byCode);
 
     // Inserted straight away: the code is the server's key, so a bill already there is refused
     // and only then looked at, and a bill costs the server one round trip.
@@ -407,36 +358,12 @@ bool TBillUpload::sentBefore(const QString &code, const QSqlRecord &bill)
     case BillOnServer::ByOldRule:
         break;
     }
-    const BoundValues byCode = {{QStringLiteral("c"), code}};
-    const QList<QSqlRecord> there =
-        readAll(m_server, QStringLiteral("select ComputerNoid,Amount,BillTime from PosComputerBill where bilLevelCode=:c"), byCode);
-    if (there.isEmpty())
-        return false;
-    const QSqlRecord &head = there.first();
-    // Another till's bill may agree in code, amount and time to the millisecond: the till and the
-    // lines tell them apart.
-    if (value(head, "ComputerNoid", ftInteger) != value(bill, "COMPUTERNOID", ftInteger)
-        || !isSameBill(value(head, "Amount", ftFloat).toDouble(), value(head, "BillTime", ftDateTime).toDateTime(),
-                       value(bill, "AMOUNT", ftFloat).toDouble(), value(bill, "BILLTIME", ftDateTime).toDateTime()))
-        return false;
-    const auto linesOf = [&byCode](platform::Database &db) {
-        QList<LineKey> keys;
-        for (const QSqlRecord &l : readAll(db, QStringLiteral("select itemno,Commodityid,UnitQty,UnitPrice from PosComputerBillDetail "
-                                                              "where bilLevelCode=:c"), byCode))
-            keys.append({l.value(0).toLongLong(), l.value(1).toLongLong(), l.value(2).toDouble(), l.value(3).toDouble()});
-        std::sort(keys.begin(), keys.end(), [](const LineKey &x, const LineKey &y) {
-            return std::tie(x.item, x.commodity, x.quantity, x.price) < std::tie(y.item, y.commodity, y.quantity, y.price);
-        });
-        return keys;
-    };
-    // Compared as values: the book may have rounded a fifth decimal the register's database kept.
-    const QList<LineKey> server = linesOf(m_server);
-    const QList<LineKey> local = linesOf(m_local);
-    return server.size() == local.size()
-        && std::equal(server.begin(), server.end(), local.begin(), [](const LineKey &x, const LineKey &y) {
-               return x.item == y.item && x.commodity == y.commodity && sameAtFourDecimals(x.quantity, y.quantity)
-                   && sameAtFourDecimals(x.price, y.price);
-           });
+    SentBill sent{value(bill, "COMPUTERNOID", ftInteger), value(bill, "AMOUNT", ftFloat).toDouble(),
+                  value(bill, "BILLTIME", ftDateTime).toDateTime(), {}};
+    for (const QSqlRecord &l : readAllRows(m_local, QStringLiteral("select itemno,Commodityid,UnitQty,UnitPrice from PosComputerBillDetail "
+                                                               "where bilLevelCode=:c"), {{QStringLiteral("c"), code}}))
+        sent.lines.append({l.value(0).toLongLong(), l.value(1).toLongLong(), l.value(2).toDouble(), l.value(3).toDouble()});
+    return sameBillUnderCode(m_server, code, sent);
 }
 
 TBillUpload::BillResult TBillUpload::billOnServer(const QString &code, const QSqlRecord &bill)
@@ -454,14 +381,13 @@ TBillUpload::Outcome TBillUpload::resolveConflict(const QString &code)
     rollBackBoth();
     setPosition(500);
     const QString current = code.trimmed();
-    const std::optional<BillStamp> there = serverBillStamp(m_server, current);
-    if (!there) {
+    if (!serverHoldsCode(m_server, current)) {
         // The key violation was not the code's: a new code would not help.
         m_progress.hidePanel();
         PosMessageBox(QStringLiteral("数据提交出现错误！"), 2);
         return Outcome::Failed;
     }
-    const QList<QSqlRecord> local = readAll(
+    const QList<QSqlRecord> local = readAllRows(
         m_local, QStringLiteral("select * from PosComputerBill where BILLEVELCODE=:BilLevelCode"),
         {{QStringLiteral("BilLevelCode"), current}});
     // Another upload sent it and removed it here since this one read it: delivered.
@@ -511,24 +437,30 @@ TBillUpload::Outcome TBillUpload::skipBill(const QString &code)
 
 void TBillUpload::numberCashRows()
 {
-    // Rows without an id get one from the server's counter, so a row sent
-    // before is recognised on the server and only sent rows are deleted here.
+    // Rows without an id get one from the server's counter, so a row sent before is recognised
+    // on the server by a book that keeps no identities, and only sent rows are deleted here. A
+    // row made before movements carried an identity gets one now.
+    const bool withUid = carriesCashUid(m_local);
+    const QString unready = withUid ? QStringLiteral("id=0 or id is null or CashUid is null") : QStringLiteral("id=0 or id is null");
     m_local.StartTransaction();
-    const QList<QSqlRecord> unnumbered = readAll(
-        m_local, QStringLiteral("select %1 from TurnoverCash where id=0 or id is null").arg(kCashColumns));
-    if (unnumbered.isEmpty()) {
+    const QList<QSqlRecord> rows = readAllRows(
+        m_local, QStringLiteral("select %1%2 from TurnoverCash where %3").arg(kCashColumns, withUid ? QStringLiteral(",CashUid") : QString(), unready));
+    if (rows.isEmpty()) {
         m_local.Rollback();
         return;
     }
-    QList<int> ids;
-    for (qsizetype i = 0; i < unnumbered.size(); ++i)
-        ids << GetMaxIDSQL(QStringLiteral("select max(id) from TurnoverCash"), m_server.DatabaseName());
-    m_local.execSQL(QStringLiteral("delete from TurnoverCash where id=0 or id is null"));
-    for (qsizetype i = 0; i < unnumbered.size(); ++i) {
-        platform::BoundValues params = cashParams(unnumbered.at(i));
-        params[0].second = ids.at(i);
-        m_local.execSQL(kInsertCash, params);
+    QList<platform::BoundValues> numbered;
+    for (const QSqlRecord &row : rows) {
+        platform::BoundValues params = cashParams(row);
+        if (params.at(0).second.toInt() == 0)
+            params[0].second = GetMaxIDSQL(QStringLiteral("select max(id) from TurnoverCash"), m_server.DatabaseName());
+        if (withUid && params.last().second.isNull())
+            params.last().second = newRecordUid();
+        numbered << params;
     }
+    m_local.execSQL(QStringLiteral("delete from TurnoverCash where ") + unready);
+    for (const platform::BoundValues &params : std::as_const(numbered))
+        m_local.execSQL(cashInsert(params), params);
     m_local.Commit();
 }
 
@@ -536,23 +468,29 @@ void TBillUpload::uploadCash()
 {
     // A book made before the key gets it here; one whose movements already share
     // an id cannot, and the upload says which rather than fail at every run.
-    if (readAll(m_local, QStringLiteral("select 1 from TurnoverCash limit 1")).isEmpty())
+    if (readAllRows(m_local, QStringLiteral("select 1 from TurnoverCash limit 1")).isEmpty())
         return;
     const QString withoutKey = corelink::ensureCashKey(m_server);
     if (!withoutKey.isEmpty())
         throw platform::Exception(withoutKey);
     numberCashRows();
+    const bool localUid = carriesCashUid(m_local);
+    m_serverCashUid = carriesCashUid(m_server);
     // Streamed: only the ids stay, to delete exactly the rows sent once the server has them.
     QList<int> ids;
     {
-        platform::RowStream rows(m_local, QStringLiteral("select %1 from TurnoverCash order by id").arg(kCashColumns));
+        platform::RowStream rows(m_local, QStringLiteral("select %1%2 from TurnoverCash order by id")
+                                              .arg(kCashColumns, localUid ? QStringLiteral(",CashUid") : QString()));
         while (rows.next()) {
             if (ids.isEmpty())
                 m_server.StartTransaction();
-            const platform::BoundValues params = cashParams(rows.record());
-            // The id is the movement's key on the server: a row already there was sent
-            // before (or by an upload running at the same time) and is not sent again.
-            if (serverExec(kInsertCash + kUnlessSent, params) == 0)
+            platform::BoundValues params = cashParams(rows.record());
+            if (localUid && !m_serverCashUid)
+                params.removeLast();
+            // The identity (or, for a book without identities, the id) is the movement's key on the
+            // server: a row already there was sent before (from this database, a copy of it, or an
+            // upload running at the same time) and is not sent again.
+            if (serverExec(cashInsert(params) + kUnlessSent, params) == 0)
                 checkSentBefore(params);
             ids << params.at(0).second.toInt();
             ++m_cashSent;
@@ -572,8 +510,13 @@ void TBillUpload::uploadCash()
 
 void TBillUpload::checkSentBefore(const platform::BoundValues &cash)
 {
+    const QVariant uid = cash.size() > 6 ? cash.at(6).second : QVariant();
+    if (!uid.isNull() && cashMovementHeld(m_server, uid.toString()))
+        return;
+    // A movement sent before it carried an identity: by its id, till and time.
     QSqlQuery there = m_server.run(QStringLiteral("select count(*) from TurnoverCash where id=:id and "
-                                                  "OperatorID=:OperatorID and InvoiceDate=:InvoiceDate"),
+                                                  "OperatorID=:OperatorID and InvoiceDate=:InvoiceDate%1")
+                                       .arg(m_serverCashUid ? QStringLiteral(" and CashUid is null") : QString()),
                                    {cash.at(0), cash.at(4), cash.at(1)});
     const bool same = there.next() && there.value(0).toInt() > 0;
     there.finish();

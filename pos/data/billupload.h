@@ -9,16 +9,16 @@
 #include <QSqlRecord>
 #include <QString>
 #include <functional>
-#include <optional>
 
 // Bill upload: sends the bills saved off line (with their lines and payments)
 // and the cash movements from the local database to the account book on the
 // server. A bill leaves the local database only after its server copy is
-// committed; a bill found on both sides is recognised by the identity it was
-// made with (an older bill without one: by code, till, amount, time and lines)
-// and removed locally, never booked twice. A stored-value payment is copied
-// like any other and charges no card: this register charges a card only with
-// a bill saved on the server, and older registers charged it at the swipe.
+// committed; a bill or a cash movement found on both sides is recognised by
+// the identity it was made with (an older one without: a bill by code, till,
+// amount, time and lines, a movement by its number) and removed locally, never
+// booked twice. A stored-value payment is copied like any other and charges no
+// card: this register charges a card only with a bill saved on the server, and
+// older registers charged it at the swipe.
 
 namespace platform {
 class WriteBatch;
@@ -28,19 +28,6 @@ namespace posdata {
 
 // A bill code the cashier may give a bill: 20 characters ending in a four-digit serial.
 bool isUsableBillCode(const QString &code);
-
-// The same bill: code (found by it), amount within 0.0001, time to the millisecond.
-bool isSameBill(double serverAmount, const QDateTime &serverTime, double localAmount, const QDateTime &localTime);
-
-// What the server holds of a bill: its amount and time.
-struct BillStamp
-{
-    double amount = 0;
-    QDateTime time;
-};
-// The server's stamp of the bill with this code, none when it has no such bill. Raises the
-// database's error when the server cannot be read.
-std::optional<BillStamp> serverBillStamp(platform::Database &server, const QString &code);
 
 class TBillUpload
 {
@@ -95,7 +82,7 @@ private:
     // delivered and its local copy goes; any other is a conflict.
     BillResult billOnServer(const QString &code, const QSqlRecord &bill);
     // The server holds this local bill, sent before: the bill with its identity; for a bill
-    // without one, the bill under its code with the same till, amount, time and lines.
+    // without one, by the older rule (billonserver.h).
     bool sentBefore(const QString &code, const QSqlRecord &bill);
     Outcome resolveConflict(const QString &code);
     // No code can be had for the bill: it stays here, the cashier is told why, the rest go.
@@ -115,7 +102,7 @@ private:
     void serverExec(platform::WriteBatch &batch, const QString &sql, const platform::BoundValues &params);
     // Numbers the next statement for the server and runs the fault-injection hook.
     void countServerStatement();
-    // A movement the server already holds under its id: the same one, or the upload stops.
+    // A movement the server already holds under its identity or id: the same one, or the upload stops.
     void checkSentBefore(const platform::BoundValues &cash);
     void setPosition(int position);
     void rollBackBoth();
@@ -128,8 +115,9 @@ private:
     int m_billsSent = 0;
     int m_billsFound = 0;
     int m_cashSent = 0;
-    // The book keeps the bills' identities.
+    // The book keeps the bills' identities, and the cash movements'.
     bool m_serverUid = false;
+    bool m_serverCashUid = false;
     // Bills left here in this run, each named with its reason.
     QSet<QString> m_skipped;
 };

@@ -205,11 +205,12 @@ void TDtMdStartUp::openLocal(const QString &databaseName)
         DBLocal.Close();
     setDatabaseTarget(DBLocal, asLocalServer, databaseName, asSQLLoginPFR, asSQLPasswordPFR);
     DBLocal.Open();
-    // A database made before bills carried their identity gains it; until then its bills are
-    // saved without one and compared as before.
-    const QString notUpToDate = corelink::ensureBillUid(DBLocal);
-    if (!notUpToDate.isEmpty())
-        qWarning().noquote() << "the register's database is not up to date:" << notUpToDate;
+    // A database made before bills and cash movements carried their identities gains them;
+    // until then its records are saved without one and compared as before.
+    const corelink::BookUpgrade done = corelink::bringBookUpToDate(DBLocal, corelink::kRegisterSchema);
+    if (!done.failed.isEmpty() || !done.waiting.isEmpty())
+        qWarning().noquote() << "the register's database is not up to date:"
+                             << (done.failed + done.waiting).join(QStringLiteral("; "));
 }
 
 bool TDtMdStartUp::localDatabaseExists()

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QUrl>
 #include <QWidget>
 
@@ -50,6 +52,17 @@ platform::Database &databaseNamed(const QString &name)
 }
 
 } // namespace
+
+QList<QSqlRecord> readAllRows(platform::Database &db, const QString &sql, const platform::BoundValues &params)
+{
+    QList<QSqlRecord> rows;
+    QSqlQuery q = db.run(sql, params);
+    while (q.next())
+        rows << q.record();
+    if (q.lastError().isValid())
+        throw platform::EDBEngineError::fromSqlError(db.engine(), q.lastError(), sql);
+    return rows;
+}
 
 QString DateToSQLStr(const QDateTime &value)
 {

@@ -4,6 +4,8 @@
 #include "platform/exception.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QSqlRecord>
 #include <QString>
 
 namespace platform {
@@ -22,6 +24,9 @@ public:
     using Exception::Exception;
     ~EIdAllocation() override;
 };
+
+// Every row a statement selects, read whole; raises the database's error.
+QList<QSqlRecord> readAllRows(platform::Database &db, const QString &sql, const platform::BoundValues &params = {});
 
 // "m/d/yyyy" and "m/d/yyyy hh:nn:ss", as the old statements wrote dates.
 QString DateToSQLStr(const QDateTime &value);

@@ -434,9 +434,14 @@ CREATE TABLE TurnoverCash (
     incash      numeric(19,4),
     outcash     numeric(19,4),
     OperatorID  integer NOT NULL,
-    Operator    varchar(40)
+    Operator    varchar(40),
+    CashUid     varchar(36)
 );
 CREATE INDEX TurnoverCash_Operator ON TurnoverCash (OperatorID, InvoiceDate);
+-- The movement's own identity, a random id given when it is made and carried from a
+-- register's database into the book: a movement sent again is known by it. Empty on
+-- movements made before; never two movements with one.
+CREATE UNIQUE INDEX TurnoverCash_Uid ON TurnoverCash (CashUid);
 CREATE UNIQUE INDEX TurnoverCash_Numbered ON TurnoverCash (id) WHERE id <> 0;
 
 -- One row per logged operation.

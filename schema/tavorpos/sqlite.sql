@@ -309,9 +309,14 @@ CREATE TABLE TurnoverCash (
     incash      REAL,
     outcash     REAL,
     OperatorID  INTEGER NOT NULL,
-    Operator    TEXT
+    Operator    TEXT,
+    CashUid     TEXT
 );
 CREATE INDEX TurnoverCash_Operator ON TurnoverCash (OperatorID, InvoiceDate);
+-- The movement's own identity, a random id given when it is made and carried from a
+-- register's database into the book: a movement sent again is known by it. Empty on
+-- movements made before; never two movements with one.
+CREATE UNIQUE INDEX TurnoverCash_Uid ON TurnoverCash (CashUid);
 
 -- Next key of a table, for ids allocated across registers.
 CREATE TABLE KeyValues (

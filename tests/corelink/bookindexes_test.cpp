@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
 
 using namespace corelink;
 
@@ -17,7 +18,7 @@ protected:
 
     void makeOlder()
     {
-        for (const BookIndex &ix : laterBookIndexes())
+        for (const BookIndex &ix : indexes())
             exec(QStringLiteral("drop index %1").arg(ix.name));
     }
     void addCash(int id, int count)
@@ -27,6 +28,7 @@ protected:
                                 "values (:id, :at, 12.3456, 0, 1, '张丽')"),
                 { { QStringLiteral("id"), id }, { QStringLiteral("at"), QDateTime(QDate(2026, 5, 1), QTime(9, i)) } });
     }
+    const QList<BookIndex> &indexes() { return laterBookIndexes(db().engine()); }
     QStringList names(const QList<BookIndex> &list)
     {
         QStringList out;
@@ -38,7 +40,7 @@ protected:
 
 TEST_P(BookIndexesTest, ANewBookHasEveryLaterIndexAndNeedsNothing)
 {
-    for (const BookIndex &ix : laterBookIndexes())
+    for (const BookIndex &ix : indexes())
         EXPECT_TRUE(hasIndex(db(), ix.name)) << qPrintable(ix.name);
     const BookUpgrade done = bringBookUpToDate(db());
     EXPECT_TRUE(done.created.isEmpty()) << qPrintable(done.created.join(u','));
@@ -61,15 +63,37 @@ TEST_P(BookIndexesTest, TheListMakesEachIndexAsTheSchemaDoes)
         return sql;
     };
     QStringList made;
-    for (const BookIndex &ix : laterBookIndexes())
+    for (const BookIndex &ix : indexes())
         made << describe(ix);
     makeOlder();
     ASSERT_TRUE(bringBookUpToDate(db()).failed.isEmpty());
     QStringList brought;
-    for (const BookIndex &ix : laterBookIndexes())
+    for (const BookIndex &ix : indexes())
         brought << describe(ix);
     EXPECT_EQ(brought, made);
     EXPECT_FALSE(made.contains(QString()));
+}
+
+// Every index a new book has, as the engine lists them (those of primary keys aside), is one
+// the list makes on an older book: an index added to the schema alone would be missing there.
+TEST_P(BookIndexesTest, TheListHoldsEveryIndexTheSchemaMakes)
+{
+    const QString sql = db().engine() == platform::Engine::SQLite
+        ? QStringLiteral("select lower(name) from sqlite_master where type = 'index' and sql is not null")
+        : QStringLiteral("select c.relname from pg_index i join pg_class c on c.oid = i.indexrelid "
+                         "join pg_namespace n on n.oid = c.relnamespace where n.nspname = 'public' "
+                         "and not exists (select 1 from pg_constraint k where k.conindid = i.indexrelid)");
+    QSqlQuery q = db().run(sql);
+    QStringList made;
+    while (q.next())
+        made << q.value(0).toString();
+    QStringList listed;
+    for (const BookIndex &ix : indexes())
+        listed << ix.name.toLower();
+    made.sort();
+    listed.sort();
+    EXPECT_EQ(listed, made);
+    EXPECT_GT(made.size(), 30);
 }
 
 TEST_P(BookIndexesTest, AnOlderBookGetsEveryIndexItLacksOnce)
@@ -77,11 +101,11 @@ TEST_P(BookIndexesTest, AnOlderBookGetsEveryIndexItLacksOnce)
     makeOlder();
     addCash(0, 2); // movements written on line share id 0
     addCash(5, 1);
-    for (const BookIndex &ix : laterBookIndexes())
+    for (const BookIndex &ix : indexes())
         ASSERT_FALSE(hasIndex(db(), ix.name)) << qPrintable(ix.name);
 
     const BookUpgrade done = bringBookUpToDate(db());
-    EXPECT_EQ(done.created, names(laterBookIndexes()));
+    EXPECT_EQ(done.created, names(indexes()));
     EXPECT_TRUE(done.failed.isEmpty()) << qPrintable(done.failed.join(u','));
     EXPECT_TRUE(bringBookUpToDate(db()).created.isEmpty());
     // The cash key now refuses a numbered movement twice and still takes unnumbered ones.
@@ -102,11 +126,13 @@ TEST_P(BookIndexesTest, DuplicateNumberedCashIsNamedAndKeepsOnlyTheCashKeyAway)
     const QString why = ensureCashKey(db());
     EXPECT_TRUE(why.contains(QStringLiteral("id 7 (2 行)，id 9 (3 行)"))) << qPrintable(why);
     EXPECT_TRUE(why.contains(QStringLiteral("出入款数据未提交"))) << qPrintable(why);
-    EXPECT_FALSE(hasIndex(db(), cashKeyIndex().name));
+    EXPECT_FALSE(hasIndex(db(), kCashKeyIndex));
 
     const BookUpgrade done = bringBookUpToDate(db());
     EXPECT_EQ(done.failed, QStringList { why });
-    EXPECT_EQ(done.created, names(laterBookIndexes().mid(1)));
+    QStringList others = names(indexes());
+    others.removeOne(kCashKeyIndex);
+    EXPECT_EQ(done.created, others);
 
     // Once the movements are told apart, the next opening makes the key.
     exec(QStringLiteral("update TurnoverCash set id = 10 where id = 7 and InvoiceDate > :t"),
@@ -114,7 +140,7 @@ TEST_P(BookIndexesTest, DuplicateNumberedCashIsNamedAndKeepsOnlyTheCashKeyAway)
     exec(QStringLiteral("delete from TurnoverCash where id = 9 and InvoiceDate > :t"),
         { { QStringLiteral("t"), QDateTime(QDate(2026, 5, 1), QTime(9, 0)) } });
     EXPECT_EQ(ensureCashKey(db()), QString());
-    EXPECT_TRUE(hasIndex(db(), cashKeyIndex().name));
+    EXPECT_TRUE(hasIndex(db(), kCashKeyIndex));
 }
 
 TEST_P(BookIndexesTest, ABookWithoutTheFigureTablesIsLeftAsItIs)
@@ -131,42 +157,77 @@ TEST_P(BookIndexesTest, ABookWithoutTheFigureTablesIsLeftAsItIs)
 
 // A book, or a register's own database, made before bills carried their identity: it gains the
 // column and its key, once; its older bills keep none, and no identity goes to two bills.
-TEST_P(BookIndexesTest, ADatabaseMadeBeforeTheBillsIdentityGainsItAndItsKey)
+// A book, or a register's own database, made before bills and cash movements carried their
+// identities: it gains each column and its key, once; its older records keep none, and no
+// identity goes to two records.
+void gainsTheIdentities(platform::Database &db, const QString &schema)
 {
-    const auto addBill = [this](const QString &code, const QVariant &uid) {
-        exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, returntag) "
-                            "values (:c, 1, :t, 1, 1, 1)"),
-            { { QStringLiteral("c"), code }, { QStringLiteral("t"), QDateTime(QDate(2026, 5, 1), QTime(9, 0)) } });
-        if (!uid.isNull())
-            exec(QStringLiteral("update PosComputerBill set BillUid = :u where bilLevelCode = :c"),
-                { { QStringLiteral("c"), code }, { QStringLiteral("u"), uid } });
+    struct Identity
+    {
+        const char *table;
+        const char *column;
+        const char *index;
+        const char *insert; // one record; :u its identity
+    };
+    const Identity identities[] = {
+        { "PosComputerBill", "BillUid", "PosComputerBill_Uid",
+            "insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, returntag%1) "
+            "values (:c, 1, '2026-05-01 09:00:00.000', 1, 1, 1%2)" },
+        { "TurnoverCash", "CashUid", "TurnoverCash_Uid",
+            "insert into TurnoverCash (id, InvoiceDate, incash, OperatorID, Operator%1) "
+            "values (0, '2026-05-01 09:00:00.000', 50, 1, :c%2)" },
     };
     const QString uid = QStringLiteral("0b6f2c1e-5a3d-4c8e-9f10-2a7b3c4d5e6f");
-    for (const bool byBookUpgrade : { true, false }) {
-        SCOPED_TRACE(byBookUpgrade ? "the book brought up to date" : "a register's database opened");
-        exec(QStringLiteral("delete from PosComputerBill"));
-        exec(QStringLiteral("drop index %1").arg(billUidIndex().name));
-        exec(QStringLiteral("alter table PosComputerBill drop column BillUid"));
-        addBill(QStringLiteral("OLD1"), QVariant());
-        ASSERT_FALSE(hasColumn(db(), billUidColumn()));
+    for (const Identity &i : identities) {
+        SCOPED_TRACE(i.column);
+        const QString table = QString::fromLatin1(i.table), column = QString::fromLatin1(i.column);
+        const auto add = [&](const QString &code, bool withUid) {
+            const QString sql = QString::fromLatin1(i.insert)
+                                    .arg(withUid ? QLatin1Char(',') + column : QString(), withUid ? QStringLiteral(", :u") : QString());
+            platform::BoundValues v { { QStringLiteral("c"), code } };
+            if (withUid)
+                v.push_back({ QStringLiteral("u"), uid });
+            db.execSQL(sql, v);
+        };
+        db.execSQL(QStringLiteral("delete from %1").arg(table));
+        db.execSQL(QStringLiteral("drop index %1").arg(QString::fromLatin1(i.index)));
+        db.execSQL(QStringLiteral("alter table %1 drop column %2").arg(table, column));
+        add(QStringLiteral("OLD1"), false);
+        ASSERT_FALSE(hasColumn(db, table, column));
 
-        if (byBookUpgrade) {
-            const BookUpgrade done = bringBookUpToDate(db());
-            EXPECT_EQ(done.created, (QStringList { QStringLiteral("PosComputerBill.BillUid"), billUidIndex().name }));
-            EXPECT_TRUE(done.failed.isEmpty()) << qPrintable(done.failed.join(u','));
-            EXPECT_TRUE(bringBookUpToDate(db()).created.isEmpty());
-        } else {
-            EXPECT_EQ(ensureBillUid(db()), QString());
-            EXPECT_EQ(ensureBillUid(db()), QString());
-        }
-        EXPECT_TRUE(hasColumn(db(), billUidColumn()));
-        EXPECT_TRUE(scalar(QStringLiteral("select BillUid from PosComputerBill where bilLevelCode = 'OLD1'")).isNull());
-        addBill(QStringLiteral("OLD2"), QVariant());
-        addBill(QStringLiteral("NEW1"), uid);
-        EXPECT_THROW(addBill(QStringLiteral("NEW2"), uid), platform::EDBEngineError);
+        const BookUpgrade done = bringBookUpToDate(db, schema);
+        EXPECT_EQ(done.created, (QStringList { table + QLatin1Char('.') + column, QString::fromLatin1(i.index) }));
+        EXPECT_TRUE(done.failed.isEmpty()) << qPrintable(done.failed.join(u','));
+        EXPECT_TRUE(bringBookUpToDate(db, schema).created.isEmpty());
+        EXPECT_TRUE(hasColumn(db, table, column));
+        EXPECT_EQ(schemaColumn(db.engine(), schema, table, column).type,
+            db.engine() == platform::Engine::SQLite ? QStringLiteral("TEXT") : QStringLiteral("varchar(36)"));
+        add(QStringLiteral("OLD2"), false);
+        add(QStringLiteral("NEW1"), true);
+        EXPECT_THROW(add(QStringLiteral("NEW2"), true), platform::EDBEngineError);
+        QSqlQuery without = db.run(QStringLiteral("select count(*) from %1 where %2 is null").arg(table, column));
+        ASSERT_TRUE(without.next());
+        EXPECT_EQ(without.value(0).toInt(), 2) << "older records keep none";
     }
 }
 
+TEST_P(BookIndexesTest, ABookMadeBeforeTheIdentitiesGainsThemAndTheirKeys)
+{
+    gainsTheIdentities(db(), kAccountBookSchema);
+}
+
+class RegisterDbIndexesTest : public corelinktest::SchemaDbTest
+{
+protected:
+    QString programSchema() const override { return kRegisterSchema; }
+};
+
+TEST_P(RegisterDbIndexesTest, ARegistersDatabaseMadeBeforeTheIdentitiesGainsThemAndTheirKeys)
+{
+    gainsTheIdentities(db(), kRegisterSchema);
+}
+
+TAVOR_ENGINE_TEST_SUITE(RegisterDbIndexesTest);
 TAVOR_ENGINE_TEST_SUITE(BookIndexesTest);
 
 } // namespace

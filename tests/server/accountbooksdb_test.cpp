@@ -107,12 +107,12 @@ TEST_P(FirstRunPrintStyles, AnOlderBookIsBroughtUpToDateAtTheStart)
     ASSERT_TRUE(start()) << boxTexts().join(u'\n').toStdString();
     const auto book = home->open(QStringLiteral("Sample1"));
     const auto makeOlder = [&] {
-        for (const corelink::BookIndex &ix : corelink::laterBookIndexes())
+        for (const corelink::BookIndex &ix : corelink::laterBookIndexes(book->engine()))
             book->execSQL(QStringLiteral("drop index if exists %1").arg(ix.name));
     };
     makeOlder();
     ASSERT_TRUE(start()) << boxTexts().join(u'\n').toStdString();
-    for (const corelink::BookIndex &ix : corelink::laterBookIndexes())
+    for (const corelink::BookIndex &ix : corelink::laterBookIndexes(book->engine()))
         EXPECT_TRUE(corelink::hasIndex(*book, ix.name)) << ix.name.toStdString();
 
     makeOlder();
@@ -133,7 +133,7 @@ TEST_P(FirstRunPrintStyles, AnOlderBookDoesNotHoldTheStartBehindATillsOpenTransa
 {
     ASSERT_TRUE(start()) << boxTexts().join(u'\n').toStdString();
     const auto book = home->open(QStringLiteral("Sample1"));
-    for (const corelink::BookIndex &ix : corelink::laterBookIndexes())
+    for (const corelink::BookIndex &ix : corelink::laterBookIndexes(book->engine()))
         book->execSQL(QStringLiteral("drop index if exists %1").arg(ix.name));
 
     const auto till = home->open(QStringLiteral("Sample1"));
@@ -150,7 +150,7 @@ TEST_P(FirstRunPrintStyles, AnOlderBookDoesNotHoldTheStartBehindATillsOpenTransa
     till->Rollback();
 
     ASSERT_TRUE(start()) << boxTexts().join(u'\n').toStdString();
-    for (const corelink::BookIndex &ix : corelink::laterBookIndexes())
+    for (const corelink::BookIndex &ix : corelink::laterBookIndexes(book->engine()))
         EXPECT_TRUE(corelink::hasIndex(*book, ix.name)) << ix.name.toStdString();
 }
 

@@ -3,12 +3,12 @@
 #include "pos/frontend/sale/messagekinds.h"
 
 #include "pos/data/billcode.h"
+#include "pos/data/billonserver.h"
 #include "pos/data/billuid.h"
 #include "pos/data/billupload.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/poshost.h"
 #include "pos/data/posglobals.h"
-#include "pos/data/billwriter.h"
 #include "pos/data/storedvalue.h"
 
 #include "corelink/dberrorhandler.h"
@@ -161,6 +161,16 @@ double headerAmount(const OpenBill &bill)
     return (bill.iSaleState == ssReturn ? -bill.dAmountDue : bill.dAmountDue).toDouble();
 }
 
+// The server could not say whether it holds the bill. The upload finds a bill that reached the
+// server by its identity and books it once; but a card is charged only with the server's copy,
+// so a card bill waits. `why` opens the cashier's message.
+ServerSave notKnownWhetherSaved(const OpenBill &bill, const QString &why)
+{
+    posdata::PosMessageBox(why + (paidByStoredValue(bill) ? kUnknownCard : kUnknownSavedLocally), Warning);
+    posdata::posHost().switchToStandAlone();
+    return paidByStoredValue(bill) ? ServerSave::Unconfirmed : ServerSave::Offline;
+}
+
 // After the COMMIT's answer was lost: what became of the bill's transaction decides, and the
 // cashier is told. A definite answer came over a fresh connection, so the register stays on line.
 ServerSave settleLostAnswer(const OpenBill &bill, const BillIdentity &who, const BillStore &store, const QString &transaction,
@@ -176,29 +186,33 @@ ServerSave settleLostAnswer(const OpenBill &bill, const BillIdentity &who, const
     case ServerCopy::Unknown:
         break;
     }
-    // The upload finds a bill that reached the server by its code, amount and time, and books
-    // it once; but a card is charged only with the server's copy, so a card bill waits.
-    posdata::PosMessageBox(kAnswerLost + (paidByStoredValue(bill) ? kUnknownCard : kUnknownSavedLocally), Warning);
-    posdata::posHost().switchToStandAlone();
-    return paidByStoredValue(bill) ? ServerSave::Unconfirmed : ServerSave::Offline;
+    return notKnownWhetherSaved(bill, kAnswerLost);
 }
 
 // A key violation on the header: the server holds a bill of this code already.
 bool codeTakenOnServer(platform::Database *server, const QString &code)
 {
     try {
-        return server && posdata::serverBillStamp(*server, code).has_value();
+        return server && posdata::serverHoldsCode(*server, code);
     } catch (const std::exception &) {
         return false;
     }
 }
 
-bool heldByServer(platform::Database *server, const OpenBill &bill, const BillIdentity &who)
+// Whether the bill the server's key refused is this one, by its identity; Unknown when the
+// server cannot be asked.
+ServerCopy heldByServer(const BillStore &store, const OpenBill &bill, const BillIdentity &who)
 {
     try {
-        return server && posdata::findBillByUid(*server, who.billCode, bill.billUid) == posdata::BillOnServer::Found;
+        if (store.beforeHeldCheck)
+            store.beforeHeldCheck();
+        if (!store.server)
+            return ServerCopy::Unknown;
+        return posdata::findBillByUid(*store.server, who.billCode, bill.billUid) == posdata::BillOnServer::Found
+            ? ServerCopy::Committed
+            : ServerCopy::Absent;
     } catch (const std::exception &) {
-        return false;
+        return ServerCopy::Unknown;
     }
 }
 
@@ -241,9 +255,17 @@ ServerSave saveOnServer(const OpenBill &bill, BillIdentity &who, const BillStore
                 posdata::PosMessageBox(posdata::kStoredValueShort, Error);
                 return ServerSave::CardRefused;
             }
-            // The server holds this very bill (its identity's key refused it): it was saved before.
-            if (e.errorCode() == platform::DBIERR_KEYVIOL && uidWritten && heldByServer(store.server, bill, who))
-                return ServerSave::Saved;
+            // The server may hold this very bill (its identity's key refused it): saved before.
+            if (e.errorCode() == platform::DBIERR_KEYVIOL && uidWritten) {
+                switch (heldByServer(store, bill, who)) {
+                case ServerCopy::Committed:
+                    return ServerSave::Saved;
+                case ServerCopy::Unknown:
+                    return notKnownWhetherSaved(bill, QString());
+                case ServerCopy::Absent:
+                    break;
+                }
+            }
             if (e.errorCode() == platform::DBIERR_KEYVIOL && codeTakenOnServer(store.server, who.billCode)) {
                 // The server only refuses the code and still answers: the register stays on line,
                 // and the bill is never kept locally under a code the server holds.
@@ -292,53 +314,49 @@ void storeSerial(const BillIdentity &who)
     }
 }
 
-} // namespace
-
-namespace {
-
-// One asking over a connection that answers; nullopt: ask again later. `uidWritten`: the bill
-// went with its identity, so a bill without one under its code is another's.
-std::optional<ServerCopy> askForBill(platform::Database &server, const QString &code, const QString &uid, double amount,
-                                     const QDateTime &time, const QString &transaction, bool uidWritten)
+// One asking over a connection that answers; nullopt: ask again later. The bill's own row
+// decides, asked once its transaction no longer runs (its rows are not visible before the
+// COMMIT ends): by its identity; in a book without identities, on PostgreSQL by the row stamped
+// with its transaction, on SQLite by the older rule. `uidWritten`: the bill went with its
+// identity, so a bill without one under its code is another's.
+std::optional<ServerCopy> askForBill(platform::Database &server, const QString &code, const QString &uid,
+                                     const posdata::SentBill &sent, const QString &transaction, bool uidWritten)
 {
     std::optional<platform::TransactionState> state;
     if (!transaction.isEmpty()) {
         state = platform::transactionState(server, transaction);
-        // Its rows are not visible before the COMMIT ends.
         if (*state == platform::TransactionState::InProgress)
             return std::nullopt;
     }
-    // The bill's own row decides (asked after the state, so a COMMIT that just ended shows).
     switch (posdata::findBillByUid(server, code, uid)) {
     case posdata::BillOnServer::Found:
         return ServerCopy::Committed;
     case posdata::BillOnServer::Absent:
         return ServerCopy::Absent;
     case posdata::BillOnServer::ByOldRule:
-        if (uidWritten)
-            return ServerCopy::Absent;
         break;
     }
-    // A book that keeps no identities, or the code's bill saved without one.
-    if (state) {
-        switch (*state) {
-        case platform::TransactionState::Committed:
-            // After a crash the id may be another bill's: only the bill's own row, stamped with it,
-            // says this one committed.
-            return posdata::billWrittenBy(server, code, transaction) ? ServerCopy::Committed : ServerCopy::Absent;
-        case platform::TransactionState::Aborted:
-        case platform::TransactionState::Unissued:
-            return ServerCopy::Absent;
-        case platform::TransactionState::InProgress:
-        case platform::TransactionState::Unknown:
-            return posdata::billWrittenBy(server, code, transaction) ? ServerCopy::Committed : ServerCopy::Unknown;
-        }
-    }
-    // SQLite: the failed commit has ended one way or the other, and its rows show which.
-    const std::optional<posdata::BillStamp> there = posdata::serverBillStamp(server, code);
-    if (!there)
+    if (uidWritten)
         return ServerCopy::Absent;
-    return posdata::isSameBill(there->amount, there->time, amount, time) ? ServerCopy::Committed : ServerCopy::Unknown;
+    if (state) {
+        // After a crash the id may be another bill's: only the bill's own row, stamped with it, says so.
+        if (posdata::billWrittenBy(server, code, transaction))
+            return ServerCopy::Committed;
+        return *state == platform::TransactionState::Unknown ? ServerCopy::Unknown : ServerCopy::Absent;
+    }
+    if (!posdata::serverHoldsCode(server, code))
+        return ServerCopy::Absent;
+    return posdata::sameBillUnderCode(server, code, sent) ? ServerCopy::Committed : ServerCopy::Unknown;
+}
+
+// The bill as writeBill sends it, for the older rule.
+posdata::SentBill sentBill(const OpenBill &bill, const BillIdentity &who)
+{
+    const double sign = bill.iSaleState == ssReturn ? -1.0 : 1.0;
+    posdata::SentBill sent { who.computerNoId, headerAmount(bill), bill.dtBillTime, {} };
+    for (const SaleLine &l : bill.lines)
+        sent.lines.append({ l.SEQU, l.COMMODITYID, l.UNITQTY * sign, FourDecimals(l.UNITPRICE) });
+    return sent;
 }
 
 } // namespace
@@ -355,8 +373,7 @@ ServerCopy findServerCopy(const OpenBill &bill, const BillIdentity &who, const B
         return ServerCopy::Unknown;
     }
     const QString database = store.server->Params().Values(QStringLiteral("DATABASE NAME"));
-    const double amount = headerAmount(bill);
-    const QDateTime time = bill.dtBillTime;
+    const posdata::SentBill sent = sentBill(bill, who);
     const QString code = who.billCode;
     const QString uid = bill.billUid;
     ServerCopy found = ServerCopy::Unknown;
@@ -377,7 +394,7 @@ ServerCopy findServerCopy(const OpenBill &bill, const BillIdentity &who, const B
                 probe.setEndpoint(endpoint);
                 probe.Params().setValue(QStringLiteral("DATABASE NAME"), database);
                 probe.Open();
-                if (const std::optional<ServerCopy> answer = askForBill(probe, code, uid, amount, time, transaction, uidWritten)) {
+                if (const std::optional<ServerCopy> answer = askForBill(probe, code, uid, sent, transaction, uidWritten)) {
                     found = *answer;
                     return;
                 }

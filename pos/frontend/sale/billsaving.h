@@ -46,6 +46,8 @@ struct BillStore
     std::function<void(platform::Database &server)> atServerCommit;
     // Fault injection before each look-up of a bill whose COMMIT went unanswered (from 1).
     std::function<void(int attempt)> beforeCommitCheck;
+    // Fault injection before the server is asked whether the bill its key refused is this one.
+    std::function<void()> beforeHeldCheck;
     // The server holds another bill under the code (a second register with the same till
     // number, or a second program on one register): the code to save under instead, or
     // nullopt when none can be drawn; `refused` counts the codes refused for this bill so far.
@@ -93,7 +95,7 @@ enum class SaveResult {
 // Where a save put the bill: the account book on the server, or this register's own book.
 enum class SavedIn { Nowhere, Server, Local };
 
-// Whether the server holds a bill: by its code, with the bill's amount and time.
+// Whether the server holds a bill; Unknown when it cannot be asked or cannot tell.
 enum class ServerCopy { Committed, Absent, Unknown };
 
 // Asks the server, over a connection of its own, whether it holds the bill after the answer
@@ -101,7 +103,8 @@ enum class ServerCopy { Committed, Absent, Unknown };
 // transaction (noted before the COMMIT, PostgreSQL) no longer runs. `uidWritten`: the bill went
 // with its identity, so no bill without one is it. A book that keeps no identities, or a bill
 // without one under the code, is asked as before: on PostgreSQL by the transaction and the bill's
-// row stamped with it (a server that crashed reuses the id); on SQLite by code, amount and time.
+// row stamped with it (a server that crashed reuses the id); on SQLite by the older rule of
+// posdata::sameBillUnderCode (till, amount, time and lines).
 // Unknown when no connection answers, the COMMIT does not end within the checks, or that older
 // comparison cannot tell. The window keeps painting meanwhile; after a definite answer the
 // sale's own connection is opened afresh.

@@ -7,6 +7,8 @@
 #include "pos/frontend/sale/supervisor.h"
 
 #include "pos/data/billcode.h"
+#include "pos/data/billuid.h"
+#include "pos/data/cashuid.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/poshost.h"
 #include "pos/data/posglobals.h"
@@ -44,13 +46,19 @@ std::optional<Currency> askAmount(const QString &word)
     }
 }
 
-void writeMovement(platform::Database &db, const platform::BoundValues &values)
+// `uid`: the movement's identity, written where the database keeps identities.
+void writeMovement(platform::Database &db, platform::BoundValues values, const QString &uid)
 {
     db.StartTransaction();
     try {
-        db.execSQL(QStringLiteral("insert into TurnoverCash(id,InvoiceDate,incash,outcash,OperatorID,Operator)\n"
-                                  "values(:id,:InvoiceDate,:incash,:outcash,:OperatorID,:Operator)\n "),
-            values);
+        QString columns = QStringLiteral("id,InvoiceDate,incash,outcash,OperatorID,Operator");
+        if (posdata::carriesCashUid(db)) {
+            columns += QStringLiteral(",CashUid");
+            values.push_back({ QStringLiteral("CashUid"), uid });
+        }
+        QString marks = QLatin1Char(':') + columns;
+        marks.replace(QLatin1Char(','), QStringLiteral(",:"));
+        db.execSQL(QStringLiteral("insert into TurnoverCash(%1)\nvalues(%2)\n ").arg(columns, marks), values);
         db.Commit();
     } catch (...) {
         if (db.InTransaction()) {
@@ -84,10 +92,13 @@ void CashInOut(SaleController &c, bool out)
         { QStringLiteral("incash"), out ? QVariant(QMetaType(QMetaType::Double)) : money },
         { QStringLiteral("outcash"), out ? money : QVariant(QMetaType(QMetaType::Double)) },
         { QStringLiteral("OperatorID"), CurrentOperator.OperatorID }, { QStringLiteral("Operator"), who } };
+    // Given now and kept wherever the movement goes: a copy of it written locally after the
+    // server's answer was lost, or sent again from a restored database, is known by it.
+    const QString uid = posdata::newRecordUid();
     bool written = false;
     if (posdata::bOnline && c.store.server) {
         try {
-            writeMovement(*c.store.server, values);
+            writeMovement(*c.store.server, values, uid);
             written = true;
         } catch (const std::exception &) {
             posdata::posHost().switchToStandAlone();
@@ -97,7 +108,7 @@ void CashInOut(SaleController &c, bool out)
         try {
             if (!c.store.local)
                 throw platform::Exception(QStringLiteral("no local database"));
-            writeMovement(*c.store.local, values);
+            writeMovement(*c.store.local, values, uid);
         } catch (const std::exception &) {
             posdata::PosMessageBox(QStringLiteral("写数据库错误，出入款金额不能存盘！"), Error);
             return;

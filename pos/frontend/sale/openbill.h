@@ -109,7 +109,7 @@ struct OpenBill
     // The server transaction of that save (PostgreSQL), asked when the bill is settled.
     QString unconfirmedTransaction;
     // The bill's own identity, given when it is made and saved with it wherever it goes.
-    QString billUid = posdata::newBillUid();
+    QString billUid = posdata::newRecordUid();
 
     // Back to an empty bill in sale state.
     void reset();

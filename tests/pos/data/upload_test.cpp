@@ -6,6 +6,7 @@
 #include "platform/db/dbtest_engines.h"
 
 #include "pos/data/accountbooklock.h"
+#include "pos/data/billuid.h"
 #include "pos/data/billupload.h"
 #include "pos/data/datatransfer.h"
 #include "pos/data/posglobals.h"
@@ -117,13 +118,15 @@ protected:
             addBill(serial);
     }
 
+    // A movement as the register makes it, with an identity of its own.
     void addCash(double in, double out, int minute)
     {
-        local().execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, outcash, OperatorID, Operator) "
-                                       "values (0, :t, :i, :o, 1, '张丽')"),
+        local().execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, outcash, OperatorID, Operator, CashUid) "
+                                       "values (0, :t, :i, :o, 1, '张丽', :u)"),
                         {{QStringLiteral("t"), QDateTime(QDate::currentDate(), QTime(8, minute))},
                          {QStringLiteral("i"), in},
-                         {QStringLiteral("o"), out}});
+                         {QStringLiteral("o"), out},
+                         {QStringLiteral("u"), posdata::newRecordUid()}});
     }
 
     // Bills, lines, payments and money of one side.
@@ -243,6 +246,9 @@ struct ServerCopy
     int till;
     double linePrice; // of both lines; the local bill's are 0.625
     bool same;
+    // The bills' identities; null: made before bills carried one.
+    const char *serverUid = nullptr;
+    const char *localUid = nullptr;
 };
 
 TEST_P(UploadTest, ABillAlreadyOnTheServerIsRecognisedOnlyWhenItIsTheSame)
@@ -250,17 +256,23 @@ TEST_P(UploadTest, ABillAlreadyOnTheServerIsRecognisedOnlyWhenItIsTheSame)
     for (const ServerCopy c : {ServerCopy{"identical", 0, 0, 1, 0.625, true}, ServerCopy{"amount rounded", 0.00004, 0, 1, 0.625, true},
                                ServerCopy{"other amount", 0.01, 0, 1, 0.625, false}, ServerCopy{"one ms later", 0, 1, 1, 0.625, false},
                                ServerCopy{"another till's", 0, 0, 2, 0.625, false},
-                               ServerCopy{"other lines", 0, 0, 1, 0.5, false}}) {
+                               ServerCopy{"other lines", 0, 0, 1, 0.5, false},
+                               // The identity alone decides, whatever the values say.
+                               ServerCopy{"alike in every value, another identity", 0, 0, 1, 0.625, false, "uid-server", "uid-local"},
+                               ServerCopy{"the same identity, values each engine kept its own way", 0.01, 1, 1, 0.5, true, "uid-1", "uid-1"}}) {
         SCOPED_TRACE(c.name);
         local().execSQL(QStringLiteral("delete from PosComputerBill"));
         server().execSQL(QStringLiteral("delete from PosComputerBill where bilLevelCode like '2401150100101001%'"));
         addBill(1);
+        const auto uid = [](const char *u) { return u ? QVariant(QString::fromLatin1(u)) : QVariant(QMetaType(QMetaType::QString)); };
+        local().execSQL(QStringLiteral("update PosComputerBill set BillUid = :u"), {{QStringLiteral("u"), uid(c.localUid)}});
         server().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, "
-                                        "OperatorID, classid, returntag, amount) values (:c, 0, :n, :t, 1, 1, 1, :a)"),
+                                        "OperatorID, classid, returntag, amount, BillUid) values (:c, 0, :n, :t, 1, 1, 1, :a, :u)"),
                          {{QStringLiteral("c"), code(1)},
                           {QStringLiteral("n"), c.till},
                           {QStringLiteral("t"), kSold.addMSecs(c.msDelta)},
-                          {QStringLiteral("a"), 1.25 + c.amountDelta}});
+                          {QStringLiteral("a"), 1.25 + c.amountDelta},
+                          {QStringLiteral("u"), uid(c.serverUid)}});
         for (int i = 1; i <= 2; ++i)
             server().execSQL(QStringLiteral("insert into PosComputerBillDetail (billid, bilLevelCode, itemno, Commodityid, UnitID, "
                                             "UnitQty, UnitPrice, amount, price, Discountount, BatchCode) values "
@@ -1104,6 +1116,140 @@ TEST_P(UploadTest, BillsWithFifthDecimalPricesLostAfterTheServersCommitAreBooked
         for (const char *table : {"PosComputerBill", "PosComputerBillDetail", "MoneyDetail"})
             EXPECT_EQ(countRows(till.db, QString::fromLatin1(table)), 0) << table;
     }
+}
+
+// What a register's database holds of what it sends, table by table, as a backup or a copy of it does.
+using RegisterRows = QList<QPair<QString, QList<QSqlRecord>>>;
+
+RegisterRows registerRows(platform::Database &db)
+{
+    RegisterRows rows;
+    for (const char *table : {"PosComputerBill", "PosComputerBillDetail", "MoneyDetail", "TurnoverCash"}) {
+        QList<QSqlRecord> records;
+        QSqlQuery q = db.run(QStringLiteral("select * from %1").arg(QLatin1String(table)));
+        while (q.next())
+            records << q.record();
+        rows.append({QString::fromLatin1(table), records});
+    }
+    return rows;
+}
+
+void putRegisterRows(platform::Database &db, const RegisterRows &rows)
+{
+    for (const auto &[table, records] : rows) {
+        for (const QSqlRecord &r : records) {
+            QStringList columns;
+            platform::BoundValues values;
+            for (int i = 0; i < r.count(); ++i) {
+                columns << r.fieldName(i);
+                values.push_back({r.fieldName(i), r.value(i)});
+            }
+            db.execSQL(QStringLiteral("insert into %1 (%2) values (:%3)").arg(table, columns.join(u','), columns.join(QStringLiteral(",:"))),
+                       values);
+        }
+    }
+}
+
+// A register's database restored from a backup taken before an upload, or copied to another
+// till, sends what it holds again: each bill and each cash movement is booked once, known by
+// the identity it was made with, and the register's copy goes.
+TEST_P(UploadTest, ARestoredOrCopiedDatabaseBooksEachBillAndMovementOnce)
+{
+    for (const bool copied : {false, true}) {
+        SCOPED_TRACE(copied ? "copied to another till" : "restored from a backup");
+        startOverWithThreeBills();
+        local().execSQL(QStringLiteral("update PosComputerBill set BillUid = bilLevelCode || '-uid'"));
+        addCash(50, 0, 1);
+        addCash(0, 20, 2);
+        addCash(50, 0, 1); // the same amount at the same minute is another movement
+        const RegisterRows backup = registerRows(local());
+        const Side before = together();
+        ASSERT_TRUE(uploader()->UploadLocalData());
+        ASSERT_EQ(onServer(), before);
+
+        TillDatabase otherTill;
+        platform::Database &again = copied ? otherTill.db : local();
+        putRegisterRows(again, backup);
+        answers.clear();
+        TBillUpload second(server(), again, progress);
+        second.LockAccountBook = [] { return true; };
+        EXPECT_TRUE(second.UploadLocalData());
+
+        EXPECT_EQ(onServer(), before);
+        EXPECT_EQ(scalar(server(), QStringLiteral("select count(distinct CashUid) from TurnoverCash where Operator='张丽'")).toInt(), 3);
+        EXPECT_EQ(second.billsFoundOnServer(), 3);
+        EXPECT_EQ(boxes(answers), (QList<QPair<QString, unsigned>>{{QStringLiteral("数据已成功提交！"), platform::MB_ICONINFORMATION}}));
+        for (const char *table : {"PosComputerBill", "PosComputerBillDetail", "MoneyDetail", "TurnoverCash"})
+            EXPECT_EQ(countRows(again, QString::fromLatin1(table)), 0) << table;
+    }
+}
+
+// The answer to the cash stage's COMMIT is lost (the relay cuts the connection while the server
+// commits): the movements stay here, and the next upload finds each on the server by its identity.
+TEST_P(UploadTest, CashMovementsWhoseCommitAnswerIsLostAreBookedOnce)
+{
+    if (isSQLite())
+        GTEST_SKIP() << "a SQLite book has no connection to cut";
+    addBill(1);
+    addCash(50, 0, 1);
+    addCash(0, 20, 2);
+    const Side before = together();
+    const QString lastUid = scalar(local(), QStringLiteral("select CashUid from TurnoverCash where outcash = 20")).toString();
+    ASSERT_FALSE(lastUid.isEmpty());
+
+    const platform::Endpoint direct = server().endpoint();
+    testsupport::CutProxy proxy(direct.host, direct.port);
+    platform::Endpoint through = direct;
+    through.port = proxy.port();
+    platform::Database relayed;
+    relayed.setEndpoint(through);
+    relayed.setDatabaseName(QStringLiteral("RelayedBook"));
+    relayed.Params().setValue(QStringLiteral("DATABASE NAME"), server().Params().Values(QStringLiteral("DATABASE NAME")));
+    relayed.Open();
+    // The COMMIT waits a second on the server once the last movement is in; the relay cuts the
+    // connection meanwhile, and PostgreSQL finishes that COMMIT all the same.
+    server().execSQL(QStringLiteral("create or replace function HoldCommitOfCash() returns trigger language plpgsql as $$ begin "
+                                    "perform pg_sleep(1); return null; end $$"));
+    server().execSQL(QStringLiteral("create constraint trigger HoldCommitOfCash after insert on TurnoverCash deferrable initially "
+                                    "deferred for each row when (NEW.CashUid = '%1') execute function HoldCommitOfCash()")
+                         .arg(lastUid));
+    struct Undo
+    {
+        platform::Database &db;
+        ~Undo()
+        {
+            db.execSQL(QStringLiteral("drop trigger if exists HoldCommitOfCash on TurnoverCash"));
+            db.execSQL(QStringLiteral("drop function if exists HoldCommitOfCash()"));
+        }
+    } undo{server()};
+    proxy.cutAfter(lastUid.toLatin1(), 300);
+    {
+        TBillUpload first(relayed, local(), progress);
+        first.LockAccountBook = [] { return true; };
+        EXPECT_FALSE(first.UploadLocalData());
+    }
+    ASSERT_TRUE(proxy.hasCut());
+    for (platform::Database *db : {&relayed, &local()}) {
+        if (db->InTransaction())
+            db->Rollback();
+    }
+    QDeadlineTimer limit(30000);
+    while (onServer().cash < 2 && !limit.hasExpired())
+        QThread::msleep(50);
+    ASSERT_EQ(onServer().cash, 2) << "the cash stage's COMMIT went through";
+    EXPECT_EQ(countRows(local(), QStringLiteral("TurnoverCash")), 2) << "kept here until the server's copy is known";
+    relayed.Close();
+    relayed.Open();
+    answers.clear();
+
+    TBillUpload second(relayed, local(), progress);
+    second.LockAccountBook = [] { return true; };
+    EXPECT_TRUE(second.UploadLocalData());
+
+    EXPECT_EQ(onServer(), before);
+    EXPECT_NEAR(onServer().cashIn, 50, 1e-9);
+    EXPECT_EQ(countRows(local(), QStringLiteral("TurnoverCash")), 0);
+    EXPECT_EQ(boxes(answers), (QList<QPair<QString, unsigned>>{{QStringLiteral("数据已成功提交！"), platform::MB_ICONINFORMATION}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UploadTest, testing::ValuesIn(dbtest::engines()), dbtest::engineName);

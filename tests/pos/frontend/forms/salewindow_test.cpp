@@ -1374,6 +1374,17 @@ protected:
         db.Rollback();
         throw platform::Exception(QStringLiteral("server closed the connection unexpectedly"));
     }
+    // The upload of the bills kept here, on line again; how many it found on the server already.
+    int uploadFindsOnServer()
+    {
+        posdata::bOnline = true;
+        posdata::TBillUpload upload(server(), module().DBLocal);
+        upload.LockAccountBook = [] { return true; };
+        upload.FilialeID = 1;
+        upload.StoreID = 1;
+        EXPECT_TRUE(upload.UploadLocalData()) << boxes().join(QLatin1Char('|')).toStdString();
+        return upload.billsFoundOnServer();
+    }
     QString code;
 };
 
@@ -1587,14 +1598,8 @@ TEST_P(LostCommitAnswer, WhenTheServerCannotBeAskedTheLocalCopyIsBookedOnce)
     EXPECT_FALSE(window.controller().bill.hasLines());
 
     store.beforeCommitCheck = {};
-    posdata::bOnline = true;
     server().Open();
-    posdata::TBillUpload upload(server(), module().DBLocal);
-    upload.LockAccountBook = [] { return true; };
-    upload.FilialeID = 1;
-    upload.StoreID = 1;
-    EXPECT_TRUE(upload.UploadLocalData());
-    EXPECT_EQ(upload.billsFoundOnServer(), 1);
+    EXPECT_EQ(uploadFindsOnServer(), 1);
     EXPECT_EQ(bills(server(), code), 1);
     EXPECT_EQ(bills(module().DBLocal, code), 0);
 }
@@ -1668,6 +1673,75 @@ TEST_P(LostCommitAnswer, ACardBillWaitsUntilTheServerSaysWhetherItHoldsIt)
     EXPECT_EQ(bills(server(), code), 1);
     EXPECT_EQ(count(server(), QStringLiteral("select count(*) from MoneyDetail where bilLevelCode = :c"), code), 1);
     EXPECT_EQ(balance(), before - 3);
+}
+
+// The server's key refuses the bill as one it holds already (a save whose answer went astray),
+// and the server cannot then be asked whether that one is this bill: the register takes it
+// neither as saved nor as not saved. A bill paid in cash is kept here under its code and
+// identity, and the upload books it once; a card bill waits with its card payment.
+TEST_P(LostCommitAnswer, ABillTheServerRefusedAsHeldIsNeitherSavedAgainNorDroppedWhenItCannotBeAsked)
+{
+    for (const bool byCard : { false, true }) {
+        SCOPED_TRACE(byCard ? "paid by card" : "paid in cash");
+        posdata::bOnline = true;
+        answers.clear();
+        posfront::TMainfrm window;
+        open(window);
+        posfront::BillStore &store = window.controller().store;
+        bool reachable = false;
+        store.beforeHeldCheck = [&] {
+            if (!reachable)
+                throw platform::Exception(QStringLiteral("could not connect to server"));
+        };
+        code = posdata::asBillCode;
+        scan(window, QStringLiteral("20002")); // 3.00
+        const posfront::OpenBill &b = window.controller().bill;
+        const QString uid = b.billUid;
+        addBill(server(), code, posdata::ComputerNoInfo.ComputerNoID, posfront::iClassID, posfront::CurrentOperator.OperatorID,
+            QDate::currentDate());
+        server().execSQL(QStringLiteral("update PosComputerBill set BillUid = :u where bilLevelCode = :c"),
+            { { QStringLiteral("u"), uid }, { QStringLiteral("c"), code } });
+        const auto copies = [&] { return count(server(), QStringLiteral("select count(*) from PosComputerBill where BillUid = :c"), uid); };
+        if (byCard) {
+            answerCardDialogWith(QStringLiteral("8800002"));
+            answers.answerText(QStringLiteral("1234"));
+            press(window.input_sale, Qt::Key_F4); // 储值卡
+        } else {
+            cash(window, QStringLiteral("5"));
+        }
+
+        EXPECT_EQ(copies(), 1);
+        EXPECT_EQ(bills(server(), code), 1);
+        EXPECT_FALSE(boxes().contains(QStringLiteral("本单未保存!"))) << boxes().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(errors().isEmpty()) << errors().join(QLatin1Char('|')).toStdString();
+        if (!byCard) {
+            EXPECT_TRUE(boxes().contains(QStringLiteral("无法确认本单是否已保存到服务器。本单另存到本机，上传时按单号核对，不会重复记账。")))
+                << boxes().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(count(module().DBLocal, QStringLiteral("select count(*) from PosComputerBill where BillUid = :c"), uid), 1);
+            EXPECT_EQ(bills(module().DBLocal, code), 1);
+            EXPECT_FALSE(b.hasLines());
+
+            EXPECT_EQ(uploadFindsOnServer(), 1);
+            EXPECT_EQ(copies(), 1);
+            EXPECT_EQ(bills(module().DBLocal, code), 0);
+            continue;
+        }
+        EXPECT_TRUE(boxes().contains(QStringLiteral(
+            "无法确认本单是否已保存到服务器，储值卡可能已经扣款。请不要重新收款，网络恢复后再按收款键结账。")))
+            << boxes().join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(b.hasLines());
+        ASSERT_EQ(b.payments.size(), 1u);
+        EXPECT_TRUE(b.saveUnconfirmed);
+        EXPECT_EQ(bills(module().DBLocal, code), 0);
+
+        // Once the server answers, the pay key settles it as the bill the server holds.
+        reachable = true;
+        posdata::bOnline = true;
+        cash(window, QStringLiteral("3"));
+        EXPECT_TRUE(boxes().contains(QStringLiteral("经与服务器核对，本单已保存到服务器。"))) << boxes().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(b.hasLines());
+        EXPECT_EQ(copies(), 1);
+    }
 }
 
 // The connection to PostgreSQL is cut for real (a relay between the register and the server)

@@ -14,13 +14,18 @@
 #include "pos/frontend/sale/ticketlines.h"
 
 #include "pos/data/billcode.h"
+#include "pos/data/billupload.h"
 #include "pos/data/posglobals.h"
 
 #include "platform/db/engineerror.h"
 #include "platform/ui/keycodes.h"
 #include "platform/ui/messagebox.h"
 
+#include "support/cutproxy.h"
+
+#include <QDeadlineTimer>
 #include <QSqlQuery>
+#include <QThread>
 
 using corelink::Currency;
 using posfront::SaleController;
@@ -484,6 +489,55 @@ TEST_P(Extras, AFailedCashWriteChangesNoDrawerTotal)
     EXPECT_EQ(controller.dSumMoney, Currency());
     EXPECT_TRUE(saleHost.sums.isEmpty());
     EXPECT_FALSE(saleHost.calls.contains(QStringLiteral("drawer")));
+}
+
+// The answer to the movement's COMMIT is lost on line (a relay cuts the connection while the
+// server commits): the register goes off line and keeps the movement here under the same
+// identity, so the upload books it once.
+TEST_P(Extras, ACashMovementWhoseCommitAnswerIsLostIsBookedOnceByTheUpload)
+{
+    if (isSQLite())
+        GTEST_SKIP() << "a SQLite server has no connection to cut";
+    const platform::Endpoint direct = server().endpoint();
+    testsupport::CutProxy proxy(direct.host, direct.port);
+    platform::Endpoint relayed = direct;
+    relayed.port = proxy.port();
+    const auto connectTo = [this](const platform::Endpoint &at) {
+        server().Close();
+        server().setEndpoint(at);
+        server().Open();
+    };
+    // The COMMIT waits a second on the server; PostgreSQL finishes it whatever became of its client.
+    server().execSQL(QStringLiteral("create or replace function HoldCommitOfCash() returns trigger language plpgsql as $$ begin "
+                                    "perform pg_sleep(1); return null; end $$"));
+    server().execSQL(QStringLiteral("create constraint trigger HoldCommitOfCash after insert on TurnoverCash deferrable initially "
+                                    "deferred for each row execute function HoldCommitOfCash()"));
+    connectTo(relayed);
+    proxy.cutAfter("TurnoverCash", 300);
+    answers.answerText(QStringLiteral("50"));
+    key(posfront::fnCashIn);
+    ASSERT_TRUE(proxy.hasCut());
+    EXPECT_FALSE(posdata::bOnline);
+
+    connectTo(direct);
+    QDeadlineTimer limit(30000);
+    while (scalarInt(server(), QStringLiteral("select count(*) from TurnoverCash")) < 1 && !limit.hasExpired())
+        QThread::msleep(50);
+    server().execSQL(QStringLiteral("drop trigger HoldCommitOfCash on TurnoverCash"));
+    server().execSQL(QStringLiteral("drop function HoldCommitOfCash()"));
+    ASSERT_EQ(scalarInt(server(), QStringLiteral("select count(*) from TurnoverCash")), 1) << "the COMMIT went through";
+    ASSERT_EQ(scalarInt(local(), QStringLiteral("select count(*) from TurnoverCash where incash = 50")), 1);
+    EXPECT_EQ(controller.dSumMoney, yuan(50));
+
+    posdata::bOnline = true;
+    posdata::TBillUpload upload(server(), local());
+    upload.LockAccountBook = [] { return true; };
+    upload.FilialeID = 1;
+    upload.StoreID = 1;
+    EXPECT_TRUE(upload.UploadLocalData()) << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(scalarInt(server(), QStringLiteral("select count(*) from TurnoverCash where incash = 50 and CashUid is not null")), 1);
+    EXPECT_EQ(scalarInt(server(), QStringLiteral("select count(*) from TurnoverCash")), 1);
+    EXPECT_EQ(scalarInt(local(), QStringLiteral("select count(*) from TurnoverCash")), 0);
 }
 
 TEST_P(Extras, ARefusedSupervisorWritesNothing)

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/db/database.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// What the account book holds of a bill a register sent, by a sale or by the upload: every
+// question of that kind, each asked one way. A bill made with an identity is known by it
+// alone; a bill made before bills carried one, by the older rule below. Each function raises
+// the database's error when the server cannot be read.
+
+namespace posdata {
+
+// What the server's bills say of a bill made with `uid` (empty: made before bills carried one)
+// and saved under `code`.
+enum class BillOnServer {
+    Found, // a bill with this identity, under whatever code
+    Absent, // none; the code is free or another bill's
+    ByOldRule, // the book keeps no identities, or the code's bill was saved without one: only
+               // the older rule can tell
+};
+BillOnServer findBillByUid(platform::Database &server, const QString &code, const QString &uid);
+
+// A bill as it was sent, for the older rule: its till, amount, time and lines.
+struct SentBillLine
+{
+    qint64 item = 0;
+    qint64 commodity = 0;
+    double quantity = 0;
+    double price = 0;
+};
+struct SentBill
+{
+    QVariant till;
+    double amount = 0;
+    QDateTime time;
+    QList<SentBillLine> lines;
+};
+
+// The older rule: the server's bill under `code` is `bill` when till, amount (within 0.0001),
+// time (to the millisecond) and lines (line number, commodity, quantity and price at four
+// decimals, a fifth-decimal tie counting either way) agree. Another till's bill may agree in
+// code, amount and time: the till and the lines tell them apart.
+bool sameBillUnderCode(platform::Database &server, const QString &code, const SentBill &bill);
+
+// Whether the server holds a bill under `code`, whichever till saved it.
+bool serverHoldsCode(platform::Database &server, const QString &code);
+
+// Whether the server's bill with this code was written by that transaction (an id from
+// platform::currentTransaction, which the bill's header is stamped with, PostgreSQL). A
+// committed id alone may be another bill's after a server crash.
+bool billWrittenBy(platform::Database &server, const QString &billCode, const QString &transaction);
+
+} // namespace posdata
