@@ -35,6 +35,24 @@ class CellFigure : public testing::TestWithParam<FigureCase>
 {
 };
 
+// One row of three columns, A and C `side` twips wide and B `width`, drawn as the view and the
+// printer draw it, four times the screen's size.
+QImage drawnRow(const TF1Book &book, int side, int width)
+{
+    const int height = book.sheet().rowHeight(1);
+    const QVector<GridSpan> rows { { 1, 0, height * kScale } };
+    const QVector<GridSpan> cols { { 1, 0, side * kScale }, { 2, side * kScale, width * kScale },
+        { 3, (side + width) * kScale, side * kScale } };
+    QImage image(int((2 * side + width) * kScale) + 2, int(height * kScale) + 2, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    CellPaintOptions o;
+    o.scale = kScale;
+    o.gridLines = false;
+    paintCells(p, book.workbook(), book.sheet(), rows, cols, o);
+    return image;
+}
+
 // The figure in column B of a one-row sheet whose neighbours are empty, drawn as the view
 // and the printer draw it; what the picture of column B reads.
 QString drawnFigure(const FigureCase &c, bool bold)
@@ -48,20 +66,7 @@ QString drawnFigure(const FigureCase &c, bool bold)
     const CellStyle &style = book.workbook().styles.at(cell->style);
     const int fits = textWidthTwips(style, QString::fromUtf8(c.shown));
     const int width = fits - c.narrower;
-    const int height = book.sheet().rowHeight(1);
-
-    const QVector<GridSpan> rows { { 1, 0, height * kScale } };
-    const QVector<GridSpan> cols { { 1, 0, 1500 * kScale }, { 2, 1500 * kScale, width * kScale },
-        { 3, (1500 + width) * kScale, 1500 * kScale } };
-    QImage image(int((3000 + width) * kScale) + 2, int(height * kScale) + 2, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter p(&image);
-        CellPaintOptions o;
-        o.scale = kScale;
-        o.gridLines = false;
-        paintCells(p, book.workbook(), book.sheet(), rows, cols, o);
-    }
+    const QImage image = drawnRow(book, 1500, width);
     // Column B only: a figure that runs over its edges is no figure of this cell.
     const QRect b(int(std::ceil(1500 * kScale)), 0, int(width * kScale) - 1, image.height());
     return testsupport::readFigure(image, b, cellFont(style, kScale));
@@ -92,24 +97,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Half as wide as the figure: no shrinking keeps that readable, the cell is marked.
         FigureCase { "#,##0.00", 157741614493.02, "157,741,614,493.02", 900, "#" },
         FigureCase { "#,##0.00", -123456.78, "-123,456.78", 500, "#" }));
-
-// One row of three columns, A and C `side` twips wide and B `width`, drawn as the view and the
-// printer draw it, four times the screen's size.
-QImage drawnRow(const TF1Book &book, int side, int width)
-{
-    const int height = book.sheet().rowHeight(1);
-    const QVector<GridSpan> rows { { 1, 0, height * kScale } };
-    const QVector<GridSpan> cols { { 1, 0, side * kScale }, { 2, side * kScale, width * kScale },
-        { 3, (side + width) * kScale, side * kScale } };
-    QImage image(int((2 * side + width) * kScale) + 2, int(height * kScale) + 2, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    CellPaintOptions o;
-    o.scale = kScale;
-    o.gridLines = false;
-    paintCells(p, book.workbook(), book.sheet(), rows, cols, o);
-    return image;
-}
 
 const CellStyle &styleOf(const TF1Book &book, int row, int col)
 {
