@@ -5,6 +5,7 @@
 #include "components/report/reportline.h"
 #include "components/report/textmetrics.h"
 #include "corelink/currency.h"
+#include "platform/text/figuretext.h"
 #include "platform/text/floatformat.h"
 
 #include <QImage>
@@ -59,15 +60,20 @@ void drawText(QPainter &painter, const TReportCell &cell, const QRect &box, cons
     painter.setClipRect(box, Qt::IntersectClip);
     // Broken into lines as the cell's height was measured; the lines are not wrapped again.
     const QFont font = fontForLogFont(cell.logFont);
-    const QString lines = wrapCellText(font, box.width(), text);
+    QString lines = wrapCellText(font, box.width(), text);
     const int flags = textFlags(cell.HorzAlign) & ~Qt::TextWordWrap;
+    // A figure after its word ("合计 1,234.00") wraps below the word where the line grows; in a
+    // line of fixed height that would leave the figure out, so it stays on the word's line.
+    if (lines.contains(u'\n') && platform::readsAsFigure(text)
+        && measureTextHeight(font, box.width(), flags, lines) > box.height())
+        lines = text.simplified();
     int widest = 0;
     for (const QString &line : lines.split(u'\n'))
         widest = qMax(widest, measureTextWidth(font, line));
     if (widest <= box.width() || box.width() <= 0) {
         painter.drawText(box, flags, lines);
     } else {
-        // A number wider than its cell (the only line that can be) is narrowed to the cell,
+        // A figure wider than its cell (the only line that can be) is narrowed to the cell,
         // never cut: its leading digits are as much the figure as its last ones.
         const qreal narrow = qreal(box.width()) / widest;
         painter.translate(box.left(), 0);

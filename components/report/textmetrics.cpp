@@ -5,7 +5,6 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QImage>
-#include <QRegularExpression>
 #include <QTextLayout>
 
 namespace report {
@@ -64,14 +63,6 @@ int textFlags(int horzAlign)
     else
         flags |= Qt::AlignLeft;
     return flags;
-}
-
-bool isFigure(const QString &text)
-{
-    // Signs and currency before, digits with their separators, a percent or a short unit after.
-    static const QRegularExpression figure(
-        QStringLiteral("^[-+\\x{2212}(]?[\\x{00A5}\\x{FFE5}$\\x{20AC}\\x{00A3}]?[-+]?\\d[\\d.,:/-]*[%\\x{2030})]?[A-Za-z]{0,3}$"));
-    return figure.match(text).hasMatch();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // script ships, so a layout paginates the same on every machine.
 
 #include "components/report/reporttypes.h"
+#include "platform/text/figuretext.h"
 
 #include <QFont>
 #include <QRect>
@@ -20,9 +21,7 @@ QFont fontForLogFont(const LogFont &logFont);
 // anything else left), with word wrapping.
 int textFlags(int horzAlign);
 
-// A number as a cell shows it: digits with their separators, perhaps a sign, a currency
-// sign, a percent sign or a short unit ("-1,499.00", "12.345kg", "¥5.40", "15%").
-bool isFigure(const QString &text);
+using platform::isFigure;
 
 // The text as it is drawn into the given width: a line break ("\n") wherever a
 // line ends. Lines break between words, and inside a word (a long code or a Latin

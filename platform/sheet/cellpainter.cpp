@@ -7,6 +7,7 @@
 
 #include "platform/sheet/cellentry.h"
 #include "platform/text/drawingfonts.h"
+#include "platform/text/figuretext.h"
 
 namespace platform {
 
@@ -83,6 +84,94 @@ QString figureMark(const QFontMetricsF &fm, double width)
 {
     const double w = std::max(1.0, fm.horizontalAdvance(u'#'));
     return QString(std::max(1, int(width / w)), u'#');
+}
+
+struct FigureFit
+{
+    QString text;
+    double shrink = 1.0;
+};
+
+// A figure in `width`: whole, drawn smaller down to the limit; a number in General with fewer
+// decimals at its own size, as a spreadsheet's General rounds to its column; else the mark.
+FigureFit fitFigure(const QFontMetricsF &fm, const QString &text, double width, const Cell &cell,
+                    const CellStyle &style)
+{
+    if (const double f = figureShrink(fm, text, width); f > 0)
+        return { text, f };
+    if (cell.kind == CellKind::Number && !isDateFormat(style.numberFormat)) {
+        const QString general = generalNumberText(std::fabs(cell.number));
+        const qsizetype point = general.indexOf(u'.');
+        const int decimals = point < 0 || general.contains(u'E') ? 0 : int(general.size() - point - 1);
+        QString fewer;
+        for (int d = decimals - 1; d >= 0; --d) {
+            fewer = formatNumber(style.numberFormat, cell.number, d).text;
+            if (d == decimals - 1 && fewer == text)
+                break; // the format shows no General
+            if (fm.horizontalAdvance(fewer) <= width)
+                return { fewer, 1.0 };
+        }
+        if (!fewer.isEmpty() && fewer != text)
+            if (const double f = figureShrink(fm, fewer, width); f > 0)
+                return { fewer, f };
+    }
+    return { figureMark(fm, width), 1.0 };
+}
+
+// Where a text that does not fit its room is cut, so the cut can be marked.
+struct Cut
+{
+    bool left = false;
+    bool right = false;
+    bool bottom = false;
+};
+
+Cut textCut(const QFontMetricsF &fm, const QString &text, const QRectF &box, const QRectF &inner, int flags)
+{
+    Cut cut;
+    if (flags & Qt::TextWordWrap) {
+        const QRectF need = fm.boundingRect(inner, flags, text);
+        cut.bottom = need.height() > box.height() + 0.5 || need.width() > box.width() + 0.5;
+        return cut;
+    }
+    double need = 0;
+    for (const QString &line : text.split(u'\n'))
+        need = std::max(need, fm.horizontalAdvance(line));
+    const double pad = inner.left() - box.left();
+    if (flags & Qt::AlignHCenter) {
+        cut.left = cut.right = need > box.width() + 0.5;
+    } else if (flags & Qt::AlignRight) {
+        cut.left = need > inner.width() + pad + 0.5;
+    } else {
+        cut.right = need > inner.width() + pad + 0.5;
+    }
+    return cut;
+}
+
+// The mark of a cut text: an ellipsis at the cut edge, over the cell's own background, so
+// the reader knows there is more. The text itself is kept whole underneath (a PDF's text
+// layer still holds every character).
+void markCut(QPainter &p, const QFontMetricsF &fm, const Cut &cut, const QRectF &box, const QRectF &inner,
+             const QColor &background, const QColor &color)
+{
+    static const QString ellipsis = QStringLiteral("\u2026");
+    const double w = fm.horizontalAdvance(ellipsis) + fm.horizontalAdvance(u' ') / 2;
+    const double line = std::min(inner.height(), fm.height());
+    const auto mark = [&](const QRectF &at, int align) {
+        p.fillRect(at, background);
+        p.setPen(color);
+        p.drawText(at, align | Qt::AlignVCenter, ellipsis);
+    };
+    const double edge = (box.width() - inner.width()) / 4; // off the grid line
+    if (cut.bottom) {
+        mark(QRectF(inner.right() - w, inner.bottom() - line, w, line), Qt::AlignRight);
+        return;
+    }
+    const double top = inner.top() + (inner.height() - line) / 2;
+    if (cut.right)
+        mark(QRectF(box.right() - edge - w, top, w, line), Qt::AlignRight);
+    if (cut.left)
+        mark(QRectF(box.left() + edge, top, w, line), Qt::AlignLeft);
 }
 
 } // namespace
@@ -198,8 +287,14 @@ void paintCells(QPainter &p, const Workbook &book, const Sheet &s, const QVector
                     : cell->kind == CellKind::Bool ? F1HAlignCenter
                                                    : F1HAlignLeft;
             QRectF box(c.pos, r.pos, c.size, r.size);
+            int boxEnd = ci; // the column the room ends in, on the side a cut is marked
             const bool isText = cell->kind == CellKind::Text || cell->kind == CellKind::Formula;
-            if (isText && !st.wordWrap) {
+            // A number never breaks across lines and is never cut: it is drawn whole, smaller
+            // when need be, or marked. So is a text that reads as one (a formula's
+            // FORMATFLOAT, "合计 1,234.00"): its digits are the figure as much as a number's.
+            const bool isFigure = cell->kind == CellKind::Number
+                                  || (cell->kind == CellKind::Text && v.fillPos < 0 && readsAsFigure(v.text));
+            if (isText && (!st.wordWrap || isFigure)) {
                 if (h == F1HAlignLeft || h == F1HAlignCenterAcrossCells || h == F1HAlignCenter) {
                     for (int k = ci + 1; k < cols.size() && isEmptyCell(s, r.index, cols[k].index); ++k) {
                         if (h == F1HAlignCenterAcrossCells) {
@@ -210,11 +305,14 @@ void paintCells(QPainter &p, const Workbook &book, const Sheet &s, const QVector
                             break;
                         }
                         box.setRight(cols[k].pos + cols[k].size);
+                        boxEnd = k;
                     }
                 }
                 if (h == F1HAlignRight)
-                    for (int k = ci - 1; k >= 0 && isEmptyCell(s, r.index, cols[k].index); --k)
+                    for (int k = ci - 1; k >= 0 && isEmptyCell(s, r.index, cols[k].index); --k) {
                         box.setLeft(cols[k].pos);
+                        boxEnd = k;
+                    }
             }
             auto fit = fonts.find(cell->style);
             if (fit == fonts.end())
@@ -231,9 +329,6 @@ void paintCells(QPainter &p, const Workbook &book, const Sheet &s, const QVector
                      : (h == F1HAlignCenter || h == F1HAlignCenterAcrossCells) ? Qt::AlignHCenter
                      : h == F1HAlignJustify ? Qt::AlignJustify
                                             : Qt::AlignLeft;
-            // A number never breaks across lines and is never cut: it is drawn whole, smaller
-            // when need be, or marked.
-            const bool isFigure = cell->kind == CellKind::Number;
             if (st.wordWrap && !isFigure)
                 flags |= Qt::TextWordWrap;
             QString text = v.text;
@@ -245,12 +340,15 @@ void paintCells(QPainter &p, const Workbook &book, const Sheet &s, const QVector
                 text = v.filled(int(text.size()) + std::max(0, extra));
             }
             double shrink = 1.0;
+            Cut cut;
             if (isFigure) {
-                shrink = figureShrink(fm, text, inner.width());
-                if (shrink == 0.0) {
-                    text = figureMark(fm, inner.width());
-                    shrink = 1.0;
-                }
+                if (cell->kind == CellKind::Text && fm.horizontalAdvance(text) > inner.width())
+                    text = text.trimmed();
+                const FigureFit fitted = fitFigure(fm, text, inner.width(), *cell, st);
+                text = fitted.text;
+                shrink = fitted.shrink;
+            } else if (v.fillPos < 0 && isText) {
+                cut = textCut(fm, text, box, inner, flags);
             }
             p.save();
             p.setClipRect(box, Qt::IntersectClip);
@@ -260,6 +358,13 @@ void paintCells(QPainter &p, const Workbook &book, const Sheet &s, const QVector
                 p.drawText(QRectF(0, 0, inner.width() / shrink, inner.height() / shrink), flags, text);
             } else {
                 p.drawText(inner, flags, text);
+            }
+            if (cut.left || cut.right || cut.bottom) {
+                const Cell *under = s.find(r.index, cols[boxEnd].index);
+                const CellStyle &ground = under ? book.styles.at(under->style) : st;
+                const QColor background = o.noColor || ground.pattern == 0 ? QColor(Qt::white)
+                                                                             : colorFromBgr(ground.patternFg);
+                markCut(p, fm, cut, box, inner, background, color);
             }
             p.restore();
         }

@@ -988,6 +988,16 @@ void TF1Book::AddRowPageBreak(int row)
     changed();
 }
 
+void TF1Book::KeepRowWithNext(int row)
+{
+    checkCell(row, 1);
+    QVector<int> &rows = sheet().keepWithNextRows;
+    if (!rows.contains(row)) {
+        rows.append(row);
+        std::sort(rows.begin(), rows.end());
+    }
+}
+
 void TF1Book::ClearPageBreaks()
 {
     sheet().rowPageBreaks.clear();

@@ -227,6 +227,9 @@ public:
     void SetPrintScaleFitToPage(bool on);
     void SetPrintScaleFitPages(int wide, int tall);
     void AddRowPageBreak(int row);
+    // The row does not end a printed page: it goes to the next page with the row after it
+    // (a group's header with its first line). Kept with the sheet, not in its files.
+    void KeepRowWithNext(int row);
     void ClearPageBreaks();
 
     // Behaviour.

@@ -418,7 +418,7 @@ QString padHolders(const QString &digits, const QVector<QChar> &holders, bool le
     return leftPad ? pad + digits : digits + pad;
 }
 
-FormattedValue renderNumberSection(const Section &sec, double value, bool prefixMinus)
+FormattedValue renderNumberSection(const Section &sec, double value, bool prefixMinus, int generalDecimals)
 {
     FormattedValue out;
     out.color = sec.color;
@@ -472,14 +472,14 @@ FormattedValue renderNumberSection(const Section &sec, double value, bool prefix
             case Tok::Percent: body += u'%'; break;
             case Tok::Fill: out.fillPos = int(body.size()); out.fillChar = t.text.at(0); break;
             case Tok::General:
-                body += sign + generalNumberText(v);
+                body += sign + generalNumberText(v, generalDecimals);
                 signDone = true;
                 break;
             default: break;
             }
         }
         if (!hasGeneral && tk.isEmpty()) {
-            body = sign + generalNumberText(v);
+            body = sign + generalNumberText(v, generalDecimals);
             signDone = true;
         }
         if (!signDone && !sign.isEmpty()) {
@@ -608,7 +608,7 @@ FormattedValue renderNumberSection(const Section &sec, double value, bool prefix
         case Tok::Literal: body += t.text; break;
         case Tok::Fill: out.fillPos = int(body.size()); out.fillChar = t.text.at(0); break;
         case Tok::Percent: body += u'%'; break;
-        case Tok::General: body += generalNumberText(v); break;
+        case Tok::General: body += generalNumberText(v, generalDecimals); break;
         case Tok::Point:
             if (!seenPoint && !seenExp) {
                 seenPoint = true;
@@ -784,7 +784,7 @@ QString FormattedValue::filled(int width) const
     return text.left(fillPos) + QString(width - text.size(), fillChar) + text.mid(fillPos);
 }
 
-QString generalNumberText(double value)
+QString generalNumberText(double value, int maxDecimals)
 {
     if (std::isnan(value) || std::isinf(value))
         return QStringLiteral("#NUM!");
@@ -807,7 +807,18 @@ QString generalNumberText(double value)
     }
     // Every digit, to the 15 a double holds: a money column shows the cents of any amount.
     constexpr int digits = 15;
-    QString t = QString::number(value, 'f', std::max(0, digits - 1 - int(std::floor(std::log10(a)))));
+    const int decimals = std::max(0, digits - 1 - int(std::floor(std::log10(a))));
+    if (maxDecimals >= 0 && maxDecimals < decimals) {
+        const Digits d = splitFixed(value, maxDecimals);
+        QString frac = d.fracPart;
+        while (frac.endsWith(u'0'))
+            frac.chop(1);
+        if (d.intPart.isEmpty() && frac.isEmpty())
+            return QStringLiteral("0");
+        return (value < 0 ? QStringLiteral("-") : QString()) + (d.intPart.isEmpty() ? QStringLiteral("0") : d.intPart)
+            + (frac.isEmpty() ? QString() : u'.' + frac);
+    }
+    QString t = QString::number(value, 'f', decimals);
     if (t.contains(u'.')) {
         while (t.endsWith(u'0'))
             t.chop(1);
@@ -842,7 +853,7 @@ bool isDateFormat(const QString &code)
     return !p.sections.isEmpty() && p.sections.front().isDate;
 }
 
-FormattedValue formatNumber(const QString &code, double value)
+FormattedValue formatNumber(const QString &code, double value, int generalDecimals)
 {
     const Parsed &p = parse(code);
     const auto &secs = p.sections;
@@ -861,12 +872,12 @@ FormattedValue formatNumber(const QString &code, double value)
     }
     if (sec->hasText && sec->tokens.size() == 1) {
         FormattedValue out;
-        out.text = generalNumberText(value);
+        out.text = generalNumberText(value, generalDecimals);
         return out;
     }
     if (sec->isDate)
         return renderDateSection(*sec, value);
-    return renderNumberSection(*sec, value, prefixMinus);
+    return renderNumberSection(*sec, value, prefixMinus, generalDecimals);
 }
 
 FormattedValue formatText(const QString &code, const QString &text)

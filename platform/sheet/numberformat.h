@@ -24,7 +24,9 @@ struct FormattedValue
 
 // currencySymbol replaces "$" nowhere: codes carry their own symbols. It is only what
 // "[$-...]" locale codes fall back to.
-FormattedValue formatNumber(const QString &code, double value);
+// generalDecimals >= 0 rounds what "General" shows to at most that many decimals (half away
+// from zero), as a spreadsheet's General does in a column too narrow for every digit.
+FormattedValue formatNumber(const QString &code, double value, int generalDecimals = -1);
 FormattedValue formatText(const QString &code, const QString &text);
 
 // True when the code's number section is a date or time code.
@@ -35,7 +37,8 @@ double dateTimeToSerial(const QDateTime &value);
 double dateToSerial(const QDate &value);
 QDateTime serialToDateTime(double serial);
 
-// The "General" rendering of a number (at most 15 significant digits, exponent beyond).
-QString generalNumberText(double value);
+// The "General" rendering of a number (at most 15 significant digits, exponent beyond),
+// rounded to maxDecimals when that is >= 0.
+QString generalNumberText(double value, int maxDecimals = -1);
 
 } // namespace platform

@@ -119,9 +119,10 @@ void Sheet::insertRows(int row, int count)
     if (row <= int(rows.size()))
         rows.insert(rows.begin() + (row - 1), size_t(count), std::vector<Cell>());
     rowHeights.shift(row, count);
-    for (int &b : rowPageBreaks)
-        if (b >= row)
-            b += count;
+    for (QVector<int> *marks : { &rowPageBreaks, &keepWithNextRows })
+        for (int &b : *marks)
+            if (b >= row)
+                b += count;
 }
 
 void Sheet::deleteRows(int row, int count)
@@ -133,13 +134,15 @@ void Sheet::deleteRows(int row, int count)
         rows.erase(rows.begin() + (row - 1), rows.begin() + end);
     }
     rowHeights.shift(row, -count);
-    QVector<int> breaks;
-    for (int b : rowPageBreaks) {
-        if (b >= row && b < row + count)
-            continue;
-        breaks.append(b >= row + count ? b - count : b);
+    for (QVector<int> *marks : { &rowPageBreaks, &keepWithNextRows }) {
+        QVector<int> kept;
+        for (int b : *marks) {
+            if (b >= row && b < row + count)
+                continue;
+            kept.append(b >= row + count ? b - count : b);
+        }
+        *marks = kept;
     }
-    rowPageBreaks = breaks;
 }
 
 void Sheet::insertCols(int col, int count)

@@ -106,6 +106,9 @@ public:
     int leftCol = 1;
     PrintSettings print;
     QVector<int> rowPageBreaks; // a page starts at each of these rows
+    // A page does not end on these rows (a group's header goes with its first line). Set by
+    // the report engine on the sheet it prints; not kept in files.
+    QVector<int> keepWithNextRows;
     bool showGridLines = true;
     bool showZeroValues = true;
 

@@ -22,19 +22,28 @@ double sumTwips(const QVector<int> &items, const std::function<int(int)> &size)
 }
 
 // Splits [first, last] into runs whose sizes fit `room`; a run always holds at least one item.
-// `breaks` start a new run.
+// `breaks` start a new run. A run does not end on an item of `keep` when the item can go on
+// with the one after it (a header is not left alone at the foot of a page).
 QVector<QVector<int>> splitRuns(int first, int last, double room, const std::function<int(int)> &size,
-                                const QVector<int> &breaks)
+                                const QVector<int> &breaks, const QVector<int> &keep = {})
 {
     QVector<QVector<int>> runs;
     QVector<int> cur;
     double used = 0;
     for (int i = first; i <= last; ++i) {
         const double s = size(i);
-        if (!cur.isEmpty() && (used + s > room || breaks.contains(i))) {
+        const bool forced = breaks.contains(i);
+        if (!cur.isEmpty() && (used + s > room || forced)) {
+            QVector<int> carried;
+            double carriedSize = 0;
+            if (!forced)
+                while (cur.size() > 1 && keep.contains(cur.back()) && carriedSize + size(cur.back()) + s <= room) {
+                    carriedSize += size(cur.back());
+                    carried.prepend(cur.takeLast());
+                }
             runs.append(cur);
-            cur.clear();
-            used = 0;
+            cur = carried;
+            used = carriedSize;
         }
         cur.append(i);
         used += s;
@@ -164,7 +173,8 @@ void SheetPrinter::layout(QPagedPaintDevice &printer)
 
     m_pages.clear();
     for (const F1RangeRef &a : areas) {
-        const auto rowRuns = splitRuns(a.StartRow, a.EndRow, roomH, rowSize, m_sheet.rowPageBreaks);
+        const auto rowRuns = splitRuns(a.StartRow, a.EndRow, roomH, rowSize, m_sheet.rowPageBreaks,
+                                          m_sheet.keepWithNextRows);
         const auto colRuns = splitRuns(a.StartCol, a.EndCol, roomW, colSize, {});
         if (p.leftToRight) {
             for (const auto &rr : rowRuns)

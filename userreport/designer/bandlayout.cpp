@@ -1,11 +1,15 @@
 #include "userreport/designer/bandlayout.h"
 
 #include "platform/exception.h"
+#include "platform/sheet/cellpainter.h"
 #include "platform/sheet/f1book.h"
+#include "platform/sheet/numberformat.h"
 #include "userreport/definitions/repquery.h"
 #include "userreport/viewer/sheetformatrules.h"
 
+#include <QDateTime>
 #include <algorithm>
+#include <optional>
 
 namespace userreport {
 
@@ -27,6 +31,19 @@ void setBand(TKvBandFormat &band, int first, int last)
 {
     band.FirstRow = first;
     band.LastRow = last;
+}
+
+// The widest value a shop's field of the type holds: eight whole digits and the cents of a
+// negative amount, a count of nine digits, the last second of a year.
+std::optional<double> widestValue(const QString &dataType)
+{
+    if (dataType == QStringLiteral("实数"))
+        return -99999999.99;
+    if (dataType == QStringLiteral("整数"))
+        return -999999999.0;
+    if (dataType == QStringLiteral("日期"))
+        return platform::dateTimeToSerial(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
+    return std::nullopt;
 }
 
 platform::Exception badLayout(const QString &why)
@@ -157,6 +174,17 @@ void BandLayout::NewLayout(platform::TF1Book &book, const TRepQuery &query)
         for (int col = 3; col <= lastCol; ++col)
             if (book.ColWidth(col) < defaultWidth)
                 book.SetColWidthAuto(4, col, 4, col, true);
+        // A figure that does not fit shows as "###": each field's column holds its widest value
+        // as the cell's format shows it.
+        for (int i = 1; i <= n; ++i) {
+            const std::optional<double> widest = widestValue(query.Fields[i - 1]->DataType);
+            if (!widest)
+                continue;
+            const platform::CellStyle &style = book.styleAt(5, i + 2);
+            const int needed = platform::textWidthTwips(style, platform::formatNumber(style.numberFormat, *widest).text);
+            if (book.ColWidth(i + 2) < needed)
+                book.SetColWidth(i + 2, needed);
+        }
     }
     book.SetSelection(1, 3, 1, 3);
     RedrawAreaLabels(book);

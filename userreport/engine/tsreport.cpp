@@ -298,8 +298,19 @@ void TTSReport::StartGroups(int &row)
     for (TKvGroup &g : m_groups) {
         g.CurrentValue = groupKey(g);
         g.PreviousValue = g.CurrentValue;
-        evaluateAndOutput(*g.Header, row);
+        outputHeader(g, row);
     }
+}
+
+void TTSReport::outputHeader(TKvGroup &group, int &row)
+{
+    const int first = row;
+    evaluateAndOutput(*group.Header, row);
+    // A header (a bill's number) is printed on the page of its first line.
+    m_book.SetSheet(2);
+    for (int r = first; r < row; ++r)
+        m_book.KeepRowWithNext(r);
+    m_book.SetSheet(1);
 }
 
 void TTSReport::EvaluateGroups()
@@ -340,7 +351,7 @@ void TTSReport::HandleGroupBreak(int &row)
     }
     m_rows->next();
     for (int i = k; i < int(m_groups.size()); ++i) {
-        evaluateAndOutput(*m_groups[size_t(i)].Header, row);
+        outputHeader(m_groups[size_t(i)], row);
         m_groups[size_t(i)].PreviousValue = m_groups[size_t(i)].CurrentValue;
     }
 }

@@ -115,6 +115,7 @@ private:
     void LoadTemplate();
     void PrepareBand(TKvBand &band);
     void StartGroups(int &row);
+    void outputHeader(TKvGroup &group, int &row);
     void EvaluateGroups();
     FormulaValue groupKey(TKvGroup &group);
     void HandleGroupBreak(int &row);

@@ -14,6 +14,8 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "support/figurereader.h"
+
 #include <gtest/gtest.h>
 
 using namespace report;
@@ -365,6 +367,44 @@ TEST(CellPainterTest, ANumberTooWideForItsCellIsDrawnWholeOnOneLine)
         inkRows += ink;
     }
     EXPECT_LT(inkRows, font.pixelSize()) << "one line of digits";
+}
+
+// A line of fixed height holds one line of text: a figure after its word stays on the word's
+// line (narrowed when need be) rather than wrap below it out of sight.
+TEST(CellPainterTest, AFigureAfterItsWordStaysInAFixedLine)
+{
+    const QString total = QStringLiteral("合计 -12,345.67");
+    const QFont font = fontForLogFont(LogFont());
+    const int needed = measureTextWidth(font, total) + 4;
+    const int word = inkRuns([&] {
+        QImage image(200, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QPoint(5, 25), QStringLiteral("合计"));
+        return image;
+    }());
+    for (const int width : { needed + 10, needed - measureTextWidth(font, QStringLiteral("1")) }) {
+        LayoutBuilder b(width + 20, 40, 10, 0, 0);
+        CellSpec c = textCell(total, width, 0);
+        c.borders = false;
+        b.line(QString(), { c });
+        ReportLayout layout = b.take();
+        TReportLine &line = *layout.lines[0];
+        line.FixedHeight = true;
+        line.Cells[0]->CalcMinCellHeight();
+        line.CalcLineHeight();
+        line.GetLineRect();
+        QImage image(width + 20, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            PaintCell(painter, *line.Cells[0], true);
+        }
+        // The word's glyphs and the figure's ten ("-", "1", "2", ",", ...) beside them.
+        EXPECT_GE(inkRuns(image), word + 8) << width;
+    }
 }
 
 TEST(TextMetricsTest, NumbersNeverBreakWordsDo)

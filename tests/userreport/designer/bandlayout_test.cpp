@@ -1,10 +1,14 @@
 #include "platform/exception.h"
+#include "platform/sheet/cellentry.h"
+#include "platform/sheet/cellpainter.h"
 #include "platform/sheet/f1book.h"
+#include "platform/sheet/numberformat.h"
 #include "userreport/definitions/repquery.h"
 #include "userreport/designer/bandlayout.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <random>
 
 using namespace userreport;
@@ -148,14 +152,40 @@ TEST_F(BandLayoutTest, FieldColumnsAreNeverNarrowerThanAFreshColumn)
     // fit; a title wider than that widens its column; a column narrowed by an
     // earlier layout is not kept narrow.
     const int fresh = book.ColWidth(20);
-    for (int col = 3; col <= 5; ++col)
+    const int amount = book.ColWidth(4); // sized for its figures
+    EXPECT_GE(amount, fresh);
+    for (const int col : { 3, 5 })
         EXPECT_EQ(book.ColWidth(col), fresh) << col;
     book.SetColWidth(3, fresh / 4);
     query.Fields[1]->OutputName = QStringLiteral("本月累计销售金额(含税,单位:元)");
     layout.NewLayout(book, query);
     EXPECT_EQ(book.ColWidth(3), fresh);
-    EXPECT_GT(book.ColWidth(4), fresh);
+    EXPECT_GT(book.ColWidth(4), amount);
     EXPECT_EQ(book.ColWidth(5), fresh);
+}
+
+// A field's column holds a shop's widest value at the cell's own size, as the cell's format
+// shows it: no "###" and nothing drawn smaller in a report printed from the default layout.
+TEST_F(BandLayoutTest, FieldColumnsHoldTheirWidestValues)
+{
+    const char *fields[][2] = { { "金额", "实数" }, { "数量", "整数" }, { "日期", "日期" } };
+    query = TRepQuery();
+    for (const auto &f : fields) {
+        auto field = std::make_unique<TRepField>();
+        field->OutputName = QString::fromUtf8(f[0]);
+        field->DataType = QString::fromUtf8(f[1]);
+        query.Fields.add(std::move(field));
+    }
+    layout.NewLayout(book, query);
+    const double values[] = { -99999999.99, -999999999, platform::dateTimeToSerial(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))) };
+    for (int i = 0; i < 3; ++i) {
+        const int col = i + 3;
+        book.SetNumberRC(5, col, values[i]);
+        const platform::Cell &cell = *book.sheet().find(5, col);
+        const platform::CellStyle &style = book.styleAt(5, col);
+        const QString shown = platform::cellDisplay(cell, style).text;
+        EXPECT_LE(platform::textWidthTwips(style, shown), book.ColWidth(col)) << shown.toStdString();
+    }
 }
 
 TEST_F(BandLayoutTest, GroupsNestAroundTheContentBand)

@@ -8,6 +8,7 @@
 #include "platform/ui/dialoganswerer.h"
 #include "platform/sheet/cellentry.h"
 #include "platform/sheet/cellpainter.h"
+#include "platform/text/floatformat.h"
 #include "support/figurereader.h"
 #include "support/pdfpicture.h"
 #include "support/pdftext.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace userreport;
@@ -433,6 +435,176 @@ TEST_P(DemoReportTest, TotalsReadWholeOffThePrintedPage)
         }
         EXPECT_EQ(found, 2) << "小计 and 合计";
     }
+}
+
+// Figures a formula gives as text (FORMATFLOAT, a word before it) in a line and in the
+// summary, right- and left-aligned between cells that hold something, read off the printed
+// page: whole, drawn smaller when need be, or marked as too wide, never cut to some digits.
+TEST_P(DemoReportTest, FiguresGivenAsTextReadWholeOffThePrintedPage)
+{
+    loadDemoReport();
+    TRepQuery query;
+    ASSERT_EQ(dm->reports().load(FirstQueryId, query), ReportStore::Load::Loaded);
+    const QString line = QStringLiteral("{FORMATFLOAT('#,##0.00',[金额])}");
+    const QString total = QStringLiteral("{'合计 '+FORMATFLOAT('#,##0.00',SUM([金额]))}");
+    // Each figure between two labels; the labels tell the page's text layer where it sits.
+    struct Place
+    {
+        int row, col;
+        const char *before, *after;
+        bool withWord;
+    };
+    const Place places[] = { { 5, 4, "甲", "乙", false }, { 5, 6, "乙", "丙", false }, { 7, 4, "丁", "戊", true },
+        { 7, 6, "戊", "己", true } };
+    constexpr int figureWidth = 1500;
+    platform::CellStyle styles[2];
+    dm->PositionReport(FirstQueryId);
+    {
+        TfrmDesignPrintStyle window(nullptr, query, *dm);
+        window.NewLayout();
+        platform::TF1Book &b = window.book();
+        for (int col = 3; col <= 8; ++col) {
+            b.SetColWidth(col, col == 4 || col == 6 ? figureWidth : 600);
+            for (const int row : { 4, 5, 7 })
+                b.SetTextRC(row, col, QString());
+        }
+        for (const int row : { 5, 7 }) {
+            const bool summary = row == 7;
+            b.SetTextRC(row, 3, QString::fromUtf8(summary ? "丁" : "甲"));
+            b.SetTextRC(row, 4, summary ? total : line);
+            b.SetTextRC(row, 5, QString::fromUtf8(summary ? "戊" : "乙"));
+            b.SetTextRC(row, 6, summary ? total : line);
+            b.SetTextRC(row, 7, QString::fromUtf8(summary ? "己" : "丙"));
+            b.SetSelection(row, 4, row, 4);
+            b.SetHAlign(platform::F1HAlignRight);
+            b.SetSelection(row, 6, row, 6);
+            b.SetHAlign(platform::F1HAlignLeft);
+            b.SetSelection(row, 5, row, 5);
+            b.SetHAlign(platform::F1HAlignCenter);
+            b.SetSelection(row, 7, row, 7);
+            b.SetHAlign(platform::F1HAlignRight);
+            styles[summary] = b.workbook().styles.at(b.sheet().find(row, 4)->style);
+        }
+        b.SetSelection(1, 3, 1, 3);
+        window.mnuFileSaveClick();
+    }
+    constexpr int dpi = 300;
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("文本数字.pdf"));
+    const double values[] = { 136913579.02, 9999999999.99, -9876543210.98, -987654321098.76 };
+    int whole = 0, smaller = 0, marked = 0;
+    int bill = 0;
+    for (const double value : values) {
+        exec(QStringLiteral("delete from PosComputerBillDetail"));
+        exec(QStringLiteral("delete from PosComputerBill"));
+        const QString code = QStringLiteral("240415001010100%1").arg(++bill);
+        exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                            "returntag, amount) values (:c, 1, '2024-04-15 09:12:00.000', 1, 1, 1, 0)"),
+            { { QStringLiteral("c"), code } });
+        exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice, "
+                            "amount) values (:c, 1, 1, 1, %1, %1)")
+                 .arg(QString::number(value, 'f', 2)),
+            { { QStringLiteral("c"), code } });
+        QFile::remove(pdf);
+        ASSERT_EQ(PrintReportToPdf(*dm, DemoReportName,
+                      { { QStringLiteral("开始日期"), QStringLiteral("4/1/2024") }, { QStringLiteral("结束日期"), QStringLiteral("4/30/2024") } },
+                      pdf),
+            1);
+        const QImage page = testsupport::pdfPagePicture(pdf, 1, dpi);
+        ASSERT_FALSE(page.isNull());
+        const QVector<testsupport::PdfWord> words = testsupport::pdfWords(pdf);
+        const auto wordBox = [&](const char *text) {
+            for (const testsupport::PdfWord &w : words)
+                if (w.text == QString::fromUtf8(text))
+                    return w.box;
+            return QRectF();
+        };
+        const QString figure = platform::FormatFloat(QStringLiteral("#,##0.00"), value);
+        for (const Place &at : places) {
+            const QRectF before = wordBox(at.before), after = wordBox(at.after);
+            ASSERT_FALSE(before.isNull() || after.isNull()) << at.before << at.after;
+            const double px = dpi / 72.0, slack = before.height() / 4;
+            const QRect strip(QPoint(int(before.right() * px) + 2, int((before.top() - slack) * px)),
+                QPoint(int(after.left() * px) - 2, int((before.bottom() + slack) * px)));
+            const platform::CellStyle &style = styles[at.withWord];
+            const QString read = testsupport::readFigure(page, strip, platform::cellFont(style, dpi / 1440.0))
+                                     .remove(QRegularExpression(QStringLiteral("^\\?+")));
+            const QString text = at.withWord ? QStringLiteral("合计 ") + figure : figure;
+            // The room the figure has against what it needs at its own size (the cell's padding
+            // counted on both sides): a few hundredths either side of the limit read either way.
+            const double room = double(figureWidth) / platform::textWidthTwips(style, text);
+            const std::string where = text.toStdString() + " at " + std::to_string(at.row) + "," + std::to_string(at.col);
+            if (room >= 0.70) {
+                EXPECT_EQ(read, figure) << where;
+                ++(room >= 1 ? whole : smaller);
+            } else if (room < 0.63) {
+                EXPECT_FALSE(read.isEmpty()) << where;
+                EXPECT_EQ(read.count(u'#'), read.size()) << read.toStdString() << ": " << where;
+                ++marked;
+            } else {
+                EXPECT_TRUE(read == figure || (!read.isEmpty() && read.count(u'#') == read.size()))
+                    << read.toStdString() << ": " << where;
+            }
+        }
+    }
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(smaller, 0);
+    EXPECT_GT(marked, 0);
+}
+
+// A bill's number heads its lines: a page never ends on it. A first bill of more and more
+// lines walks the second bill's header down to the foot of the first page and past it.
+TEST_P(DemoReportTest, ABillNumberIsPrintedOnThePageOfItsFirstLine)
+{
+    loadDemoReport();
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("分页.pdf"));
+    const QList<QPair<QString, QString>> april {
+        { QStringLiteral("开始日期"), QStringLiteral("4/1/2024") }, { QStringLiteral("结束日期"), QStringLiteral("4/30/2024") }
+    };
+    const auto bills = [&](int firstLines) {
+        exec(QStringLiteral("delete from PosComputerBillDetail"));
+        exec(QStringLiteral("delete from PosComputerBill"));
+        for (const auto &[code, lines] : { std::pair { QStringLiteral("2404150010101001"), firstLines },
+                 std::pair { QStringLiteral("2404150010101002"), 2 } }) {
+            exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                                "returntag, amount) values (:c, 1, '2024-04-15 09:00:00.000', 1, 1, 1, 0)"),
+                { { QStringLiteral("c"), code } });
+            for (int i = 1; i <= lines; ++i)
+                exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice, "
+                                    "amount) values (:c, :i, 1, 1, 1.25, 1.25)"),
+                    { { QStringLiteral("c"), code }, { QStringLiteral("i"), i } });
+        }
+        QFile::remove(pdf);
+        PrintReportToPdf(*dm, DemoReportName, april, pdf);
+        return testsupport::pdfWords(pdf);
+    };
+    // How many of the first bill's lines a first page holds when the bill runs over it.
+    int onFirstPage = 0;
+    for (const testsupport::PdfWord &w : bills(80))
+        onFirstPage += w.page == 1 && w.text == QStringLiteral("天然矿泉水550ml");
+    ASSERT_GT(onFirstPage, 5);
+    ASSERT_LT(onFirstPage, 80);
+    QSet<int> secondHeaderPages;
+    for (int lines = onFirstPage - 5; lines <= onFirstPage; ++lines) {
+        const QVector<testsupport::PdfWord> words = bills(lines);
+        int headers = 0;
+        for (const testsupport::PdfWord &header : words) {
+            if (!header.text.startsWith(QStringLiteral("24041500101010")))
+                continue;
+            ++headers;
+            bool lineBelow = false;
+            for (const testsupport::PdfWord &w : words)
+                lineBelow |= w.page == header.page && w.text == QStringLiteral("天然矿泉水550ml") && w.box.top() > header.box.bottom();
+            EXPECT_TRUE(lineBelow) << header.text.toStdString() << " alone at the foot of page " << header.page << " after "
+                                   << lines << " lines";
+            if (header.text.endsWith(u'2'))
+                secondHeaderPages.insert(header.page);
+        }
+        EXPECT_EQ(headers, 2) << lines;
+    }
+    // The walk went over the page's foot: the second header on the first page, then the second.
+    EXPECT_EQ(secondHeaderPages, (QSet<int> { 1, 2 }));
 }
 
 TEST_P(DemoReportTest, PrintRefusalsNameTheirReason)
