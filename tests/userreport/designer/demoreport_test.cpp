@@ -278,6 +278,21 @@ protected:
                             "('2404150010101002', 1, 3, 1, 8.00, 8.00), ('2405020010101001', 1, 1, 1, 99.00, 99.00)"));
     }
 
+    // Leaves the book holding one bill of one line priced `price` (its amount too).
+    void replaceWithOneBill(int bill, const QString &price)
+    {
+        exec(QStringLiteral("delete from PosComputerBillDetail"));
+        exec(QStringLiteral("delete from PosComputerBill"));
+        const QString code = QStringLiteral("240415001010100%1").arg(bill);
+        exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                            "returntag, amount) values (:c, 1, '2024-04-15 09:12:00.000', 1, 1, 1, 0)"),
+            { { QStringLiteral("c"), code } });
+        exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice, "
+                            "amount) values (:c, 1, 1, 1, %1, %1)")
+                 .arg(price),
+            { { QStringLiteral("c"), code } });
+    }
+
     platform::ScriptedAnswerer answers;
     platform::DialogAnswererGuard guard { &answers };
 };
@@ -405,16 +420,7 @@ TEST_P(DemoReportTest, TotalsReadWholeOffThePrintedPage)
         { "157741614493.02", "157,741,614,493.02" } };
     int bill = 0;
     for (const auto &c : cases) {
-        exec(QStringLiteral("delete from PosComputerBillDetail"));
-        exec(QStringLiteral("delete from PosComputerBill"));
-        const QString code = QStringLiteral("240415001010100%1").arg(++bill);
-        exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
-                            "returntag, amount) values (:c, 1, '2024-04-15 09:12:00.000', 1, 1, 1, 0)"),
-            { { QStringLiteral("c"), code } });
-        exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice, "
-                            "amount) values (:c, 1, 1, 1, %1, %1)")
-                 .arg(QString::fromUtf8(c.price)),
-            { { QStringLiteral("c"), code } });
+        replaceWithOneBill(++bill, QString::fromUtf8(c.price));
         QFile::remove(pdf);
         ASSERT_EQ(PrintReportToPdf(*dm, DemoReportName,
                       { { QStringLiteral("开始日期"), QStringLiteral("4/1/2024") }, { QStringLiteral("结束日期"), QStringLiteral("4/30/2024") } },
@@ -495,16 +501,7 @@ TEST_P(DemoReportTest, FiguresGivenAsTextReadWholeOffThePrintedPage)
     int whole = 0, smaller = 0, marked = 0;
     int bill = 0;
     for (const double value : values) {
-        exec(QStringLiteral("delete from PosComputerBillDetail"));
-        exec(QStringLiteral("delete from PosComputerBill"));
-        const QString code = QStringLiteral("240415001010100%1").arg(++bill);
-        exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
-                            "returntag, amount) values (:c, 1, '2024-04-15 09:12:00.000', 1, 1, 1, 0)"),
-            { { QStringLiteral("c"), code } });
-        exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice, "
-                            "amount) values (:c, 1, 1, 1, %1, %1)")
-                 .arg(QString::number(value, 'f', 2)),
-            { { QStringLiteral("c"), code } });
+        replaceWithOneBill(++bill, QString::number(value, 'f', 2));
         QFile::remove(pdf);
         ASSERT_EQ(PrintReportToPdf(*dm, DemoReportName,
                       { { QStringLiteral("开始日期"), QStringLiteral("4/1/2024") }, { QStringLiteral("结束日期"), QStringLiteral("4/30/2024") } },
