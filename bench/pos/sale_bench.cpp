@@ -313,7 +313,7 @@ void BM_SaveBill20Lines(benchmark::State &state)
         ++serial;
         who.serial = serial % 9999 + 1;
         who.billCode = QStringLiteral("B%1").arg(serial, 19, 10, QLatin1Char('0'));
-        bill.billUid = posdata::newBillUid();
+        bill.billUid = posdata::newRecordUid();
         bill.dtBillTime = savedTime(serial);
         clock.start();
         const posfront::SaveResult saved = posfront::SaveBill(bill, who, store, false);
