@@ -513,7 +513,9 @@ TEST_P(Extras, ACashMovementWhoseCommitAnswerIsLostIsBookedOnceByTheUpload)
     server().execSQL(QStringLiteral("create constraint trigger HoldCommitOfCash after insert on TurnoverCash deferrable initially "
                                     "deferred for each row execute function HoldCommitOfCash()"));
     connectTo(relayed);
-    proxy.cutAfter("TurnoverCash", 300);
+    // Armed by the COMMIT itself: the catalogue query before the insert names the table too,
+    // and a loaded machine may take longer than the delay between that query and the COMMIT.
+    proxy.cutAfterCommit(300);
     answers.answerText(QStringLiteral("50"));
     key(posfront::fnCashIn);
     ASSERT_TRUE(proxy.hasCut());
