@@ -12,6 +12,7 @@
 #include "platform/db/schemarunner.h"
 #include "platform/settings/paths.h"
 #include "platform/ui/keycodes.h"
+#include "tests/support/freeport.h"
 #include "pos/data/posglobals.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -60,13 +60,6 @@ void writeFile(const QString &path, const QByteArray &text)
         f.write(text);
 }
 
-int freeLoopbackPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 bool listening(int port)
 {
     QTcpSocket s;
@@ -87,7 +80,7 @@ void BM_RegisterStartToSaleWindow(benchmark::State &state)
         state.SkipWithError("no sqlite3 shell to make the demo book");
         return;
     }
-    const int port = freeLoopbackPort();
+    const int port = testsupport::freePort();
     // One server of several: another one running on this computer (a demo, a test) is no obstacle.
     writeFile(home.filePath(QStringLiteral("Sets.ini")),
         QStringLiteral("[NetInfo]\nServerPort=%1\nMultiServer=true\n").arg(port).toUtf8());

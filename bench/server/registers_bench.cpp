@@ -14,13 +14,13 @@
 #include "wire/wirecodec.h"
 #include "wire/wirelimits.h"
 #include "platform/settings/inifile.h"
+#include "tests/support/freeport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -57,11 +57,7 @@ class ServerProcess
 public:
     bool start(QString *why)
     {
-        {
-            QTcpServer probe;
-            probe.listen(QHostAddress::Any, 0);
-            m_port = probe.serverPort();
-        }
+        m_port = testsupport::freePort();
         platform::IniFile ini(QDir(m_home.path()).filePath(QStringLiteral("Sets.ini")));
         ini.WriteString(QStringLiteral("NetInfo"), QStringLiteral("ServerPort"), QString::number(m_port));
         ini.WriteString(QStringLiteral("NetInfo"), QStringLiteral("MultiServer"), QStringLiteral("true"));

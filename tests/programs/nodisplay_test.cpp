@@ -4,6 +4,7 @@
 #include "platform/db/database.h"
 #include "platform/db/schemarunner.h"
 #include "platform/settings/inifile.h"
+#include "tests/support/freeport.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -70,13 +70,6 @@ void seedDemoBook(const platform::Endpoint &data, const QString &name, const QSt
             platform::SchemaRunner::runScriptFile(db, file);
 }
 
-quint16 freeLoopbackPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 // A shop on SQLite files: the server's home with the demo book, the machine's
 // settings root and till 001's home, as scripts/demo lays them out.
 class ProgramsWithoutADisplay : public ::testing::Test
@@ -90,10 +83,15 @@ protected:
         books.directory = data;
         seedDemoBook(books, QStringLiteral("TS8112_1_DataConcourse"), QStringLiteral("dataconcourse"));
         seedDemoBook(books, QStringLiteral("TS8112_1_Sample1"), QStringLiteral("accountbook"));
-        writeOwnerOnly(home + QStringLiteral("/Sets.ini"), "[NetInfo]\nServerPort=" + QByteArray::number(port) + "\n");
+        writeServerPort();
         writeOwnerOnly(settings + QStringLiteral("/Servers.ini"), "[Servers]\n127.0.0.1=sqlite:" + QFile::encodeName(data) + "\n");
         writeOwnerOnly(settings + QStringLiteral("/Devices.ini"), "[Ports]\nLPT1=" + QFile::encodeName(till) + "/printer.out\n");
         writeOwnerOnly(till + QStringLiteral("/Set.ini"), "[set]\nComputerNoID=1\nFilialeID=1\nStoreID=1\nComputerNoCode=001\n");
+    }
+
+    void writeServerPort()
+    {
+        writeOwnerOnly(home + QStringLiteral("/Sets.ini"), "[NetInfo]\nServerPort=" + QByteArray::number(port) + "\n");
     }
 
     void TearDown() override
@@ -109,14 +107,22 @@ protected:
         if (!display.isEmpty())
             env.insert(QStringLiteral("DISPLAY"), display);
         server.setProcessEnvironment(env);
-        server.start(binary("TSCorvantaServer"), { QStringLiteral("--home"), home, QStringLiteral("--settings-root"), settings });
-        ASSERT_TRUE(server.waitForStarted());
-        serverSaid.clear();
-        const QDeadlineTimer listening(180000);
-        while (!serverSaid.contains(QStringLiteral("listening on port %1").arg(port)) && server.state() == QProcess::Running
-            && !listening.hasExpired()) {
-            server.waitForReadyRead(200);
-            serverSaid += QString::fromLocal8Bit(server.readAllStandardError());
+        // Another test may bind the port between its choosing and the server's start.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            server.start(binary("TSCorvantaServer"), { QStringLiteral("--home"), home, QStringLiteral("--settings-root"), settings });
+            ASSERT_TRUE(server.waitForStarted());
+            serverSaid.clear();
+            const QDeadlineTimer listening(180000);
+            while (!serverSaid.contains(QStringLiteral("listening on port %1").arg(port)) && server.state() == QProcess::Running
+                && !listening.hasExpired()) {
+                server.waitForReadyRead(200);
+                serverSaid += QString::fromLocal8Bit(server.readAllStandardError());
+            }
+            if (server.state() == QProcess::Running || !serverSaid.contains(QStringLiteral("already in use")))
+                break;
+            server.waitForFinished();
+            port = testsupport::freePort();
+            writeServerPort();
         }
         // Before, it aborted here: "could not connect to display", exit 134.
         ASSERT_EQ(server.state(), QProcess::Running) << qPrintable(serverSaid);
@@ -193,7 +199,7 @@ protected:
     const QString till = shop.filePath(QStringLiteral("register"));
     const QString data = home + QStringLiteral("/Data");
     const QString picture = shop.filePath(QStringLiteral("sale.png"));
-    const quint16 port = freeLoopbackPort();
+    quint16 port = testsupport::freePort();
     platform::Endpoint books;
     QProcess server;
     QString serverSaid;
@@ -707,7 +713,7 @@ TEST(RegisterHomeLock, ASecondRegisterOnOneHomeIsRefusedAtStart)
     pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
     pos.start(binary("TavorPos"),
         QStringList { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
-            QStringLiteral("127.0.0.1:%1").arg(freeLoopbackPort()) }
+            QStringLiteral("127.0.0.1:%1").arg(testsupport::freePort()) }
             + cashierLogin);
     ASSERT_TRUE(pos.waitForStarted());
     const bool ended = pos.waitForFinished(120000);

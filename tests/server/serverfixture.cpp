@@ -6,12 +6,11 @@
 #include "server/serverpublic.h"
 #include "wire/wirecodec.h"
 #include "wire/wirelimits.h"
+#include "tests/support/freeport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QRandomGenerator>
-#include <QTcpServer>
 #include <QUuid>
 
 namespace servertest {
@@ -25,21 +24,6 @@ bool waitUntil(const std::function<bool()> &condition, int capMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
-}
-
-quint16 freePort()
-{
-    // Below the kernel's ephemeral range (32768 and up): a port handed out by the kernel
-    // could be taken by another test's outgoing connection before the server binds it.
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const auto port = static_cast<quint16>(20000 + QRandomGenerator::global()->bounded(12000));
-        QTcpServer probe;
-        if (probe.listen(QHostAddress::Any, port))
-            return port;
-    }
-    QTcpServer probe;
-    probe.listen(QHostAddress::Any, 0);
-    return probe.serverPort();
 }
 
 RawRegister::RawRegister(const QString &localAddress, quint16 serverPort)
@@ -87,7 +71,7 @@ ServerWindowHome::ServerWindowHome()
 
 ServerHome::ServerHome(platform::Engine engine)
     : m_engine(engine)
-    , m_port(freePort())
+    , m_port(testsupport::freePort())
 {
     // Databases of their own on a shared PostgreSQL server; SQLite lives in the home anyway.
     m_prefix = engine == platform::Engine::PostgreSQL

@@ -20,9 +20,6 @@ namespace servertest {
 // the cap only stops a broken test from hanging, nothing is timed.
 bool waitUntil(const std::function<bool()> &condition, int capMs = 15000);
 
-// A free TCP port on this computer at the moment of asking.
-quint16 freePort();
-
 // A register that speaks the protocol byte by byte, from a chosen loopback
 // address, so several computers can be told apart on one machine.
 class RawRegister
