@@ -45,9 +45,9 @@ TEST(Md5, ATextGbkCannotHoldIsRefusedByItsCharacter)
              std::pair { QStringLiteral("12®"), QStringLiteral("“®”(U+00AE)") } }) {
         try {
             const QString digest = RivestStr(text);
-            ADD_FAILURE() << text << " digested as " << digest;
+            ADD_FAILURE() << qPrintable(text) << " digested as " << qPrintable(digest);
         } catch (const EDigestError &e) {
-            EXPECT_TRUE(e.message().contains(named)) << e.message();
+            EXPECT_TRUE(e.message().contains(named)) << qPrintable(e.message());
         }
     }
 }

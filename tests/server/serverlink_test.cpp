@@ -224,7 +224,7 @@ TEST_P(ServerLinkTest, NamesAndMessagesGbkCannotHoldAreRefusedNotSentAsQuestionM
 
     client->SendLoginMessage(QStringLiteral("王®"));
     ASSERT_EQ(host.warnings.size(), 1);
-    EXPECT_TRUE(host.warnings.first().contains(QStringLiteral("“®”(U+00AE)"))) << host.warnings.first();
+    EXPECT_TRUE(host.warnings.first().contains(QStringLiteral("“®”(U+00AE)"))) << qPrintable(host.warnings.first());
     client->SendLoginMessage(QStringLiteral("张三"));
     ASSERT_TRUE(waitUntil([&] { return activeLogins(QStringLiteral("127.0.0.1")) == 1; }));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Login")), 1);
@@ -234,7 +234,7 @@ TEST_P(ServerLinkTest, NamesAndMessagesGbkCannotHoldAreRefusedNotSentAsQuestionM
         ADD_FAILURE() << "broadcast";
     } catch (const wire::EWireError &e) {
         EXPECT_EQ(e.reason(), wire::EWireError::Reason::NotGbk);
-        EXPECT_TRUE(e.message().contains(QStringLiteral("U+1F34E"))) << e.message();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("U+1F34E"))) << qPrintable(e.message());
     }
     flush(other);
     EXPECT_TRUE(other.frames().isEmpty());

@@ -188,10 +188,10 @@ TEST(Commandinfo, ATextGbkCannotHoldIsRefusedByItsCharacter)
     for (const auto &c : cases) {
         try {
             encodeMessage(c.text);
-            ADD_FAILURE() << "sent: " << c.text;
+            ADD_FAILURE() << "sent: " << qPrintable(c.text);
         } catch (const EWireError &e) {
-            EXPECT_EQ(e.reason(), EWireError::Reason::NotGbk) << c.text;
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.named))) << e.message();
+            EXPECT_EQ(e.reason(), EWireError::Reason::NotGbk) << qPrintable(c.text);
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.named))) << qPrintable(e.message());
         }
     }
 }

@@ -166,6 +166,6 @@ TEST(ProcedureDateParameter, ReadsAsTheMidnightOfItsDayWhereTheZoneSkipsIt)
         param.setAsDate(day);
         const QDateTime read = param.AsDateTime();
         EXPECT_EQ(read.date(), day);
-        EXPECT_EQ(read.time(), QTime(0, 0)) << day.toString(Qt::ISODate);
+        EXPECT_EQ(read.time(), QTime(0, 0)) << qPrintable(day.toString(Qt::ISODate));
     }
 }

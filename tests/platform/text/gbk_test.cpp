@@ -178,16 +178,16 @@ TEST(Gbk, ToGbkOrRefuseGivesTheBytesOrTheFirstCharacterItCannotHold)
     };
     for (const Case &c : cases) {
         const GbkBytes got = toGbkOrRefuse(c.text);
-        EXPECT_EQ(got.refused, c.refused) << c.text;
-        EXPECT_EQ(firstNonGbkCharacter(c.text), c.refused) << c.text;
+        EXPECT_EQ(got.refused, c.refused) << qPrintable(c.text);
+        EXPECT_EQ(firstNonGbkCharacter(c.text), c.refused) << qPrintable(c.text);
         if (c.refused.isEmpty()) {
-            EXPECT_TRUE(got.ok()) << c.text;
-            EXPECT_EQ(got.bytes.toHex(), c.bytes.toHex()) << c.text;
+            EXPECT_TRUE(got.ok()) << qPrintable(c.text);
+            EXPECT_EQ(got.bytes.toHex(), c.bytes.toHex()) << qPrintable(c.text);
             EXPECT_EQ(fromGbk(got.bytes), c.text);
-            EXPECT_TRUE(gbkRefusal(c.text, QStringLiteral("名称")).isEmpty()) << c.text;
+            EXPECT_TRUE(gbkRefusal(c.text, QStringLiteral("名称")).isEmpty()) << qPrintable(c.text);
         } else {
-            EXPECT_FALSE(got.ok()) << c.text;
-            EXPECT_TRUE(got.bytes.isEmpty()) << c.text;
+            EXPECT_FALSE(got.ok()) << qPrintable(c.text);
+            EXPECT_TRUE(got.bytes.isEmpty()) << qPrintable(c.text);
             const QString expected = QStringLiteral("名称中的字符“%1”(%2)不能保存,请换用其他字符!")
                                          .arg(c.refused, QLatin1String(c.code));
             EXPECT_EQ(got.refusal(QStringLiteral("名称")), expected);
