@@ -37,7 +37,8 @@ struct MD5Context
 CORELINK_EXPORT void MD5Init(MD5Context &context);
 CORELINK_EXPORT void MD5Update(MD5Context &context, const char *data, qsizetype length);
 CORELINK_EXPORT void MD5Final(MD5Digest &digest, MD5Context &context);
-CORELINK_EXPORT MD5Digest MD5String(const QString &text); // of the GBK bytes
+// Of the GBK bytes; raises EDigestError naming the first character GBK cannot hold.
+CORELINK_EXPORT MD5Digest MD5String(const QString &text);
 CORELINK_EXPORT MD5Digest MD5File(const QString &fileName); // raises EDigestError
 CORELINK_EXPORT QString MD5Print(const MD5Digest &digest);
 CORELINK_EXPORT bool MD5Match(const MD5Digest &a, const MD5Digest &b);

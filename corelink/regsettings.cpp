@@ -132,13 +132,22 @@ QString ReadWordFromReg(const QString &name)
     return platform::fromGbk(ScrambleLoginBytes(QByteArray(buffer, read)));
 }
 
-QString LoginWordRefusal(const QString &text, const QString &name)
+namespace {
+
+QString loginWordRefusal(const platform::GbkBytes &gbk, const QString &name)
 {
-    if (const QString refusal = platform::gbkRefusal(text, QStringLiteral("“%1”").arg(name)); !refusal.isEmpty())
-        return refusal;
-    if (platform::gbkSize(text) > MaxLoginBytes)
+    if (!gbk.ok())
+        return gbk.refusal(QStringLiteral("“%1”").arg(name));
+    if (gbk.bytes.size() > MaxLoginBytes)
         return QStringLiteral("“%1”的值超过%2字节，无法保存").arg(name).arg(MaxLoginBytes);
     return {};
+}
+
+} // namespace
+
+QString LoginWordRefusal(const QString &text, const QString &name)
+{
+    return loginWordRefusal(platform::toGbkOrRefuse(text), name);
 }
 
 QString SqlLoginRefusal(const QString &login, const QString &password)
@@ -149,9 +158,10 @@ QString SqlLoginRefusal(const QString &login, const QString &password)
 
 bool WriteWordToReg(const QString &text, const QString &name)
 {
-    if (const QString refusal = LoginWordRefusal(text, name); !refusal.isEmpty())
+    const platform::GbkBytes gbk = platform::toGbkOrRefuse(text);
+    if (const QString refusal = loginWordRefusal(gbk, name); !refusal.isEmpty())
         throw platform::ERegistryException(refusal);
-    const QByteArray scrambled = ScrambleLoginBytes(platform::toGbk(text));
+    const QByteArray scrambled = ScrambleLoginBytes(gbk.bytes);
     return WriteRegBinValue(kLoginKey, name, scrambled.constData(), qint32(scrambled.size()));
 }
 

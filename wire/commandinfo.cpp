@@ -253,16 +253,18 @@ std::optional<QDateTime> parseServerTime(const QString &text)
 
 QString fitGbk(const QString &text, qsizetype maxBytes)
 {
-    if (text.size() * 2 <= maxBytes || platform::toGbk(text).size() <= maxBytes)
+    if (text.size() * 2 <= maxBytes || platform::gbkSize(text) <= maxBytes)
         return text;
-    // Unit by unit: a character with no GBK form (surrogate pairs included)
-    // goes out as '?', so cutting inside a pair sends the same bytes.
+    // Character by character, a surrogate pair whole: one without a GBK form counts
+    // as one byte here, and encodeMessage refuses it whole, never half of it.
     qsizetype bytes = 0;
     qsizetype i = 0;
-    for (; i < text.size(); ++i) {
-        bytes += platform::toGbk(text.mid(i, 1)).size();
+    while (i < text.size()) {
+        const qsizetype step = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        bytes += platform::gbkSize(QStringView(text).mid(i, step));
         if (bytes > maxBytes)
             break;
+        i += step;
     }
     return text.left(i);
 }

@@ -3,6 +3,8 @@
 #include "platform/text/gbk.h"
 #include "wire/wireerror.h"
 
+#include <utility>
+
 namespace wire {
 
 namespace {
@@ -22,9 +24,12 @@ QByteArray encodeMessage(const QString &text)
         throw EWireError(
             EWireError::Reason::NulInText, QStringLiteral("A message to send holds a NUL character."));
     }
-    QByteArray bytes = platform::toGbk(text);
-    bytes.append('\0');
-    return bytes;
+    // The peer reads GBK: a '?' in its place would be another text (a name in the login log).
+    platform::GbkBytes gbk = platform::toGbkOrRefuse(text);
+    if (!gbk.ok())
+        throw EWireError(EWireError::Reason::NotGbk, gbk.refusal(QStringLiteral("发送的信息")));
+    gbk.bytes.append('\0');
+    return std::move(gbk.bytes);
 }
 
 QString decodeFrame(const QByteArray &frame)

@@ -15,6 +15,7 @@ public:
         FieldTooLong, // a field is longer than its column or buffer allows
         FrameTooLong, // no NUL within the longest message a side accepts
         NulInText, // a text to send holds a NUL, which would end the message early
+        NotGbk, // a text to send holds a character GBK cannot hold
     };
 
     EWireError(Reason reason, const QString &message);

@@ -113,9 +113,10 @@ public:
     void byte(char v) { m_out.append(v); }
     void text(const QString &value)
     {
-        if (const QString refusal = platform::gbkRefusal(value, QStringLiteral("报表文件")); !refusal.isEmpty())
-            throw ELayoutFileError(refusal);
-        const QByteArray bytes = platform::toGbk(value);
+        const platform::GbkBytes gbk = platform::toGbkOrRefuse(value);
+        if (!gbk.ok())
+            throw ELayoutFileError(gbk.refusal(QStringLiteral("报表文件")));
+        const QByteArray &bytes = gbk.bytes;
         if (bytes.size() > MaxTextBytes)
             throw ELayoutFileError(QStringLiteral("文字超过%1字节, 无法保存: %2").arg(MaxTextBytes).arg(value.left(20)));
         i32(qint32(bytes.size()));

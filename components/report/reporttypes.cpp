@@ -65,9 +65,10 @@ QString LogFont::face() const
 void LogFont::setFace(const QString &face)
 {
     // Stored in GBK: a face it cannot hold would be saved as "?", another face.
-    if (const QString refusal = platform::gbkRefusal(face, QStringLiteral("字体名称")); !refusal.isEmpty())
-        throw platform::Exception(refusal);
-    faceName = platform::toGbk(face).left(31);
+    const platform::GbkBytes gbk = platform::toGbkOrRefuse(face);
+    if (!gbk.ok())
+        throw platform::Exception(gbk.refusal(QStringLiteral("字体名称")));
+    faceName = gbk.bytes.left(31);
     faceName.append(QByteArray(32 - faceName.size(), '\0'));
 }
 

@@ -22,6 +22,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace widgets {
 
 TfrmBlobEdit::TfrmBlobEdit(QWidget *parent)
@@ -254,7 +256,8 @@ QString textOfFile(const QString &path, const QByteArray &bytes)
 // character is lost.
 QByteArray fileBytesOfText(const QString &text)
 {
-    return platform::firstNonGbkCharacter(text).isEmpty() ? platform::toGbk(text) : text.toUtf8();
+    platform::GbkBytes gbk = platform::toGbkOrRefuse(text);
+    return gbk.ok() ? std::move(gbk.bytes) : text.toUtf8();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/db/sqlparams.h"
 
 #include "platform/db/database.h"
+#include "platform/text/wallclock.h"
 
 namespace platform {
 
@@ -24,7 +25,7 @@ void TParam::setValue(const QVariant &value)
 QDateTime TParam::AsDateTime() const
 {
     if (m_value.typeId() == QMetaType::QDate)
-        return m_value.toDate().startOfDay();
+        return wallClock(m_value.toDate());
     return m_value.toDateTime();
 }
 

@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -339,10 +340,11 @@ public:
         if (encoding != TextEncoding::Gbk) {
             raw = text.toUtf8();
         } else {
-            // The shared encoder puts '?' for what GBK cannot hold: refused instead, by name.
-            if (const QString refusal = gbkRefusal(text, fileName); !refusal.isEmpty())
-                throw EIniFileException(QStringLiteral("Cannot write \"%1\" to '%2': %3").arg(text, fileName, refusal));
-            raw = toGbk(text);
+            GbkBytes gbk = toGbkOrRefuse(text);
+            if (!gbk.ok())
+                throw EIniFileException(
+                    QStringLiteral("Cannot write \"%1\" to '%2': %3").arg(text, fileName, gbk.refusal(fileName)));
+            raw = std::move(gbk.bytes);
         }
         return classify(raw, text);
     }

@@ -1,6 +1,9 @@
 #include "platform/sheet/tabtext.h"
 
+#include <QByteArrayList>
 #include <QStringDecoder>
+
+#include <utility>
 
 #include "platform/sheet/bookformat.h"
 #include "platform/sheet/cellentry.h"
@@ -38,9 +41,9 @@ QByteArray writeTabText(const Workbook &book, bool valuesOnly)
 {
     const Sheet &s = book.sheets[size_t(book.current)];
     const int lastRow = s.lastRow(), lastCol = s.lastCol();
-    QString out;
+    QByteArray out;
     for (int row = 1; row <= lastRow; ++row) {
-        QStringList fields;
+        QByteArrayList fields;
         int used = 0;
         for (int col = 1; col <= lastCol; ++col) {
             const Cell *c = s.find(row, col);
@@ -54,17 +57,18 @@ QByteArray writeTabText(const Workbook &book, bool valuesOnly)
                     f = cellDisplay(*c, st, false, s.showZeroValues).text;
             }
             // GBK has no '?' to spare: a character it cannot hold is refused by its cell.
-            if (const QString refusal = gbkRefusal(f, cellName(row, col)); !refusal.isEmpty())
-                throw EF1BookError(refusal);
+            GbkBytes gbk = toGbkOrRefuse(quoteField(f));
+            if (!gbk.ok())
+                throw EF1BookError(gbk.refusal(cellName(row, col)));
             if (!f.isEmpty())
                 used = col;
-            fields << quoteField(f);
+            fields << std::move(gbk.bytes);
         }
         fields.resize(used);
-        out += fields.join(u'\t');
-        out += QStringLiteral("\r\n");
+        out += fields.join('\t');
+        out += "\r\n";
     }
-    return toGbk(out);
+    return out;
 }
 
 void readTabText(const QByteArray &bytes, Workbook &book)

@@ -189,35 +189,67 @@ qsizetype gbkSize(QStringView text)
     return bytes;
 }
 
-QByteArray toGbk(const QString &text)
+namespace {
+
+// Appends the text's bytes up to its first character without a code page 936
+// form, and gives that character's length in UTF-16 units there (0 when none).
+qsizetype appendGbkUntilMissing(QByteArray &out, QStringView text, qsizetype from)
 {
-    QByteArray out;
-    out.reserve(text.size() * 2);
     const GbkTables &t = tables();
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = text.at(i).unicode();
+    for (qsizetype i = from; i < n; ++i) {
+        const char16_t u = text[i].unicode();
         if (u < 0x80) {
             out.append(char(u));
             continue;
         }
-        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            // Outside the basic plane: code page 936 has none of these.
-            ++i;
-            out.append('?');
-            continue;
-        }
+        // Outside the basic plane: code page 936 has none of these.
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
+            return i;
         const quint16 code = t.encode[u];
-        if (code == 0) {
-            out.append('?');
-        } else if (code < 0x100) {
+        if (code == 0)
+            return i;
+        if (code < 0x100) {
             out.append(char(code));
         } else {
             out.append(char(code >> 8));
             out.append(char(code & 0xFF));
         }
     }
+    return n;
+}
+
+qsizetype characterLength(QStringView text, qsizetype at)
+{
+    return QChar::isHighSurrogate(text[at].unicode()) && at + 1 < text.size()
+                   && QChar::isLowSurrogate(text[at + 1].unicode())
+               ? 2
+               : 1;
+}
+
+} // namespace
+
+QByteArray toGbk(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    qsizetype i = 0;
+    while ((i = appendGbkUntilMissing(out, text, i)) < text.size()) {
+        out.append('?');
+        i += characterLength(text, i);
+    }
     return out;
+}
+
+GbkBytes toGbkOrRefuse(QStringView text)
+{
+    GbkBytes result;
+    result.bytes.reserve(text.size() * 2);
+    if (const qsizetype at = appendGbkUntilMissing(result.bytes, text, 0); at < text.size()) {
+        result.refused = text.mid(at, characterLength(text, at)).toString();
+        result.bytes.clear();
+    }
+    return result;
 }
 
 QString fromGbk(const char *bytes, qsizetype size)
@@ -251,20 +283,15 @@ bool isGbk(const QByteArray &bytes)
 
 QString firstNonGbkCharacter(QStringView text)
 {
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = text[i].unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
-            return text.mid(i, 2).toString();
-        if (!hasGbkForm(u))
-            return text.mid(i, 1).toString();
-    }
-    return {};
+    return toGbkOrRefuse(text).refused;
 }
 
 QString nonGbkCharacterText(const QString &what, const QString &character)
 {
-    const char32_t code = character.isEmpty() ? 0 : QStringView(character).toUcs4().value(0);
+    // By hand: toUcs4 would name a lone surrogate U+FFFD.
+    const char32_t code = character.isEmpty() ? 0
+                          : character.size() == 2 ? QChar::surrogateToUcs4(character[0], character[1])
+                                                  : character[0].unicode();
     return QStringLiteral("%1中的字符“%2”(U+%3)不能保存,请换用其他字符!")
         .arg(what, character, QString::number(uint(code), 16).toUpper().rightJustified(4, u'0'));
 }

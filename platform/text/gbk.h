@@ -9,7 +9,8 @@ namespace platform {
 // Code page 936 text: what the old programs wrote as ANSI in files and on the wire.
 //
 // Decoding never fails: a byte or byte pair with no character gives U+FFFD.
-// Encoding never fails: a character with no code page 936 form gives '?'.
+// toGbk never fails: a character with no code page 936 form gives '?', which is
+// only right for counting bytes; writers use toGbkOrRefuse.
 // Every double-byte code that decodes encodes back to the same two bytes,
 // including the user-defined areas (kept as private-use characters) and
 // the single byte 0x80 (the euro sign).
@@ -26,13 +27,27 @@ QString fromGbk(const char *bytes, qsizetype size);
 
 // A writer of code page 936 refuses what it cannot hold instead of writing '?'.
 // The first character of the text without a code page 936 form (a surrogate pair
-// whole), or an empty text when every character has one.
+// whole, a lone half alone), or an empty text when every character has one.
 QString firstNonGbkCharacter(QStringView text);
 // "<what>中的字符“®”(U+00AE)不能保存,请换用其他字符!"
 QString nonGbkCharacterText(const QString &what, const QString &character);
 // Empty when code page 936 holds the whole text; otherwise the text above for its
 // first character that it cannot hold.
 QString gbkRefusal(QStringView text, const QString &what);
+
+// The bytes of a text code page 936 holds whole, or the first character it cannot
+// hold (as firstNonGbkCharacter gives it) and no bytes.
+struct GbkBytes
+{
+    QByteArray bytes;
+    QString refused;
+
+    bool ok() const { return refused.isEmpty(); }
+    // The caller's refusal, in nonGbkCharacterText's words.
+    QString refusal(const QString &what) const { return nonGbkCharacterText(what, refused); }
+};
+// What every writer of code page 936 calls: never a '?' for a character.
+GbkBytes toGbkOrRefuse(QStringView text);
 
 // True when every byte of the text belongs to a character fromGbk can decode.
 bool isGbk(const QByteArray &bytes);

@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 #include "platform/db/storedproc.h"
 #include "platform/text/conversion.h"
+#include "platform/text/wallclock.h"
 #include "pos/data/computernoinfo.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
@@ -397,7 +398,7 @@ void SaveMaxBillNo(int classId, int operatorId, int serial)
     proc.setStoredProcName(QStringLiteral("dbo.FETCHMAXNO"));
     proc.Params()
         .CreateParam(platform::ftDateTime, QStringLiteral("@InvoiceDate"), platform::ptInput)
-        .setAsDateTime(dtBusinessDate.startOfDay());
+        .setAsDateTime(platform::wallClock(dtBusinessDate));
     proc.Params()
         .CreateParam(platform::ftInteger, QStringLiteral("@ClassID"), platform::ptInput)
         .setAsInteger(classId);

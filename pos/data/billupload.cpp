@@ -15,6 +15,7 @@
 #include "platform/db/rowstream.h"
 #include "platform/db/writebatch.h"
 #include "platform/filelock.h"
+#include "platform/text/wallclock.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -530,7 +531,7 @@ void TBillUpload::checkSentBefore(const platform::BoundValues &cash)
 void TBillUpload::purgeOldBills()
 {
     const QDateTime now = Now ? Now() : QDateTime::currentDateTime();
-    const QDateTime cutoff = now.date().addDays(-30).startOfDay();
+    const QDateTime cutoff = platform::wallClock(now.date().addDays(-30));
     try {
         // Only bills that were never to be uploaded: a waiting bill is kept however old.
         deleteLocalBills(QStringLiteral("billtime < :Vbilltime and returnTAG<=0"),

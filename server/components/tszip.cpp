@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 #include <zlib.h>
@@ -40,10 +41,9 @@ QString damaged()
     return QStringLiteral("不是有效的压缩文件，或文件已经损坏。");
 }
 
-// The GBK bytes of a text cut to room bytes without splitting a character.
-QByteArray cutGbk(const QString &text, int room)
+// GBK bytes cut to room bytes without splitting a character.
+QByteArray cutGbk(const QByteArray &bytes, int room)
 {
-    const QByteArray bytes = platform::toGbk(text);
     int n = 0;
     while (n < bytes.size()) {
         const int step = platform::isGbkLeadByte(bytes.at(n)) && n + 1 < bytes.size() ? 2 : 1;
@@ -54,9 +54,9 @@ QByteArray cutGbk(const QString &text, int room)
     return bytes.left(n);
 }
 
-void putText(QByteArray &header, TextField field, const QString &text)
+void putText(QByteArray &header, TextField field, const QByteArray &gbk)
 {
-    const QByteArray bytes = cutGbk(text, field.room);
+    const QByteArray bytes = cutGbk(gbk, field.room);
     header[field.offset] = static_cast<char>(bytes.size());
     header.replace(field.offset + 1, bytes.size(), bytes);
 }
@@ -232,18 +232,18 @@ bool TTSZip::packTo(const QString &output)
     if (!openOutput(out))
         return fail(out.errorString());
 
-    // The header holds GBK: a name it cannot hold would be stored as "?", another book's name.
-    for (const auto &[what, text] : { std::pair { QStringLiteral("账套编号"), AccountCode },
-             std::pair { QStringLiteral("账套名称"), AccountName } }) {
-        if (const QString refusal = platform::gbkRefusal(text, what); !refusal.isEmpty())
-            return fail(refusal);
-    }
     QByteArray header(HeaderSize, '\0');
     header[0] = static_cast<char>(kSignature.size());
     header.replace(1, kSignature.size(), kSignature);
-    putText(header, kVersionField, ProductVersion);
-    putText(header, kCodeField, AccountCode);
-    putText(header, kNameField, AccountName);
+    // The header holds GBK: a name it cannot hold would be stored as "?", another book's name.
+    for (const auto &[field, what, text] : { std::tuple { kVersionField, QStringLiteral("版本"), ProductVersion },
+             std::tuple { kCodeField, QStringLiteral("账套编号"), AccountCode },
+             std::tuple { kNameField, QStringLiteral("账套名称"), AccountName } }) {
+        const platform::GbkBytes gbk = platform::toGbkOrRefuse(text);
+        if (!gbk.ok())
+            return fail(gbk.refusal(what));
+        putText(header, field, gbk.bytes);
+    }
     out.write(header);
 
     z_stream zs{};

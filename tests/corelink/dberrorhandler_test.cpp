@@ -4,9 +4,9 @@
 #include "corelink/units.h"
 #include "platform/db/database.h"
 #include "platform/ui/dialoganswerer.h"
+#include "support/scratchbook.h"
 
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -41,25 +41,19 @@ protected:
     // An account-book database open under the start-up alias, with one commodity and one store.
     void openStartupDb()
     {
-        platform::Endpoint ep;
-        ep.directory = m_dir.path();
-        platform::Database::createDatabase(ep, QStringLiteral("book"));
-        m_db = std::make_unique<platform::Database>();
-        m_db->setDatabaseName(QStringLiteral("StartupDB"));
-        m_db->setEndpoint(ep);
-        m_db->Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("book"));
-        m_db->Open();
-        m_db->execSQL(QStringLiteral("create table Commodity (CommodityID integer, Name varchar(60))"));
-        m_db->execSQL(QStringLiteral("create table Store (StoreID integer, Name varchar(60))"));
-        m_db->execSQL(QStringLiteral("insert into Commodity values (12, '阿莫西林胶囊')"));
-        m_db->execSQL(QStringLiteral("insert into Store values (3, '一号仓库')"));
+        m_book = std::make_unique<testsupport::ScratchBook>(
+            platform::Engine::SQLite, QStringLiteral("book"), QString(), QString(), QStringLiteral("StartupDB"));
+        platform::Database &db = m_book->db();
+        db.execSQL(QStringLiteral("create table Commodity (CommodityID integer, Name varchar(60))"));
+        db.execSQL(QStringLiteral("create table Store (StoreID integer, Name varchar(60))"));
+        db.execSQL(QStringLiteral("insert into Commodity values (12, '阿莫西林胶囊')"));
+        db.execSQL(QStringLiteral("insert into Store values (3, '一号仓库')"));
     }
 
     UnitScope units;
     platform::ScriptedAnswerer boxes;
     platform::DialogAnswererGuard guard { &boxes };
-    QTemporaryDir m_dir;
-    std::unique_ptr<platform::Database> m_db;
+    std::unique_ptr<testsupport::ScratchBook> m_book;
 };
 
 } // namespace
@@ -149,7 +143,7 @@ TEST_F(DbErrorTest, StockShortageThatCannotBeNamedFallsBack)
     };
     for (const Case &c : cases) {
         boxes.clear();
-        if (c.database && !m_db)
+        if (c.database && !m_book)
             openStartupDb();
         EDBEngineErrorHandler(engineError(0x3303, "General SQL error.", c.serverText), false);
         EXPECT_EQ(texts(), (QStringList { "该操作导致库存出现负数！", "操作出错:" + c.serverText }));

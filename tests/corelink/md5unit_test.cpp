@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace corelink;
 
@@ -33,6 +34,22 @@ TEST(Md5, ChineseIsDigestedInItsGbkBytes)
     // Digests the old programs stored for these passwords (GBK), not those of UTF-8.
     EXPECT_EQ(RivestStr(QStringLiteral("中文")), QStringLiteral("bcce109775e8e1972e9f5fcda3e12895"));
     EXPECT_EQ(RivestStr(QStringLiteral("密码123")), QStringLiteral("023b1f07f0a78fc82f15fc1cebe93524"));
+}
+
+// A text GBK cannot hold has no GBK bytes: refused by its character, never digested as
+// the "?"s that would stand for it (and open what "?" opens).
+TEST(Md5, ATextGbkCannotHoldIsRefusedByItsCharacter)
+{
+    EXPECT_EQ(RivestStr(QStringLiteral("??")), QStringLiteral("ea03fcb8c47822bce772cf6c07d0ebbb"));
+    for (const auto &[text, named] : { std::pair { QStringLiteral("😀😀"), QStringLiteral("“😀”(U+1F600)") },
+             std::pair { QStringLiteral("12®"), QStringLiteral("“®”(U+00AE)") } }) {
+        try {
+            const QString digest = RivestStr(text);
+            ADD_FAILURE() << qPrintable(text) << " digested as " << qPrintable(digest);
+        } catch (const EDigestError &e) {
+            EXPECT_TRUE(e.message().contains(named)) << qPrintable(e.message());
+        }
+    }
 }
 
 TEST(Md5, FileDigests)

@@ -5,6 +5,7 @@
 #include "platform/db/schemarunner.h"
 #include "platform/settings/inifile.h"
 #include "tests/support/freeport.h"
+#include "tests/support/scratchbook.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -56,18 +57,16 @@ void writeOwnerOnly(const QString &path, const QByteArray &bytes)
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
-// A database of the demo: its schema and its rows, as scripts/demo makes it.
+// A database of the demo: its schema and its rows, as scripts/demo makes it (copied
+// from one made so once per program).
 void seedDemoBook(const platform::Endpoint &data, const QString &name, const QString &schema)
 {
     const QString root = platform::SchemaRunner::defaultRoot();
-    platform::SchemaRunner::createDatabase(data, name, root, schema);
-    platform::Database db;
-    db.setEndpoint(data);
-    db.Params().setValue(QStringLiteral("DATABASE NAME"), name);
-    db.Open();
+    QStringList seeds;
     for (const QString &demo : { schema + QStringLiteral(".sql"), schema + QStringLiteral("-sqlite.sql") })
         if (const QString file = QDir(root).filePath(QStringLiteral("demo/") + demo); QFile::exists(file))
-            platform::SchemaRunner::runScriptFile(db, file);
+            seeds << file;
+    testsupport::createSeeded(data, name, root, schema, seeds);
 }
 
 // A shop on SQLite files: the server's home with the demo book, the machine's

@@ -7,6 +7,7 @@
 #include "wire/wirecodec.h"
 #include "wire/wirelimits.h"
 #include "tests/support/freeport.h"
+#include "tests/support/scratchbook.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -85,11 +86,11 @@ ServerHome::~ServerHome()
 {
     if (m_engine != platform::Engine::PostgreSQL)
         return;
-    const platform::Endpoint ep = dbtest::postgresEndpoint();
+    // The server made them (what the tests check), so they are no scratch books of the test's.
+    const platform::Endpoint ep = testsupport::testServer();
     for (const QString &name : { QStringLiteral("DataConcourse"), QStringLiteral("Sample1") }) {
         try {
-            if (platform::Database::databaseExists(ep, m_prefix + name))
-                platform::Database::dropDatabase(ep, m_prefix + name);
+            testsupport::dropIfExists(ep, m_prefix + name);
         } catch (const std::exception &e) {
             ADD_FAILURE() << "dropping a test database failed: " << e.what();
         }
@@ -110,7 +111,7 @@ std::unique_ptr<platform::Database> ServerHome::open(const QString &name) const
 {
     auto db = std::make_unique<platform::Database>();
     if (m_engine == platform::Engine::PostgreSQL) {
-        db->setEndpoint(dbtest::postgresEndpoint());
+        db->setEndpoint(testsupport::testServer());
     } else {
         platform::Endpoint ep;
         ep.directory = QDir(path()).filePath(QStringLiteral("Data"));

@@ -20,6 +20,7 @@
 #include "server/serverpublic.h"
 #include "server/serverservice.h"
 #include "server/serversettings.h"
+#include "wire/wireerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -208,6 +209,36 @@ TEST_P(ServerLinkTest, LoginLinesKeepOneActiveRowPerComputerUntilItLeaves)
 
     client->closeSocket();
     ASSERT_TRUE(waitUntil([&] { return activeLogins(QStringLiteral("127.0.0.1")) == 0; }));
+}
+
+// A cashier's name or an operator's message GBK cannot hold is refused by its character,
+// never sent with a '?' in its place: the login log holds no other name, no till reads
+// another message, and the cashier works on.
+TEST_P(ServerLinkTest, NamesAndMessagesGbkCannotHoldAreRefusedNotSentAsQuestionMarks)
+{
+    startServer();
+    connectClient();
+    RawRegister other(QStringLiteral("127.0.0.2"), home->port());
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 2; }));
+    posdata::iAccountBooksID = 1;
+
+    client->SendLoginMessage(QStringLiteral("王®"));
+    ASSERT_EQ(host.warnings.size(), 1);
+    EXPECT_TRUE(host.warnings.first().contains(QStringLiteral("“®”(U+00AE)"))) << qPrintable(host.warnings.first());
+    client->SendLoginMessage(QStringLiteral("张三"));
+    ASSERT_TRUE(waitUntil([&] { return activeLogins(QStringLiteral("127.0.0.1")) == 1; }));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Login")), 1);
+
+    try {
+        service->broadcast(QStringLiteral("今天盘点🍎"));
+        ADD_FAILURE() << "broadcast";
+    } catch (const wire::EWireError &e) {
+        EXPECT_EQ(e.reason(), wire::EWireError::Reason::NotGbk);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("U+1F34E"))) << qPrintable(e.message());
+    }
+    flush(other);
+    EXPECT_TRUE(other.frames().isEmpty());
+    EXPECT_TRUE(host.messages.isEmpty());
 }
 
 TEST_P(ServerLinkTest, ALoginFromTheLongestIPv6TextIsKeptWhole)

@@ -21,6 +21,12 @@ platform::Endpoint testServer()
     return platform::ServerResolver().resolve(qEnvironmentVariable("TAVOR_TEST_PG"));
 }
 
+void dropIfExists(const platform::Endpoint &endpoint, const QString &name)
+{
+    if (Database::databaseExists(endpoint, name))
+        Database::dropDatabase(endpoint, name);
+}
+
 namespace {
 
 struct Master
@@ -54,8 +60,7 @@ Master makeMaster(const platform::Endpoint &endpoint, const QString &key, const 
         m.endpoint.directory = masters().files.path();
     } else {
         m.endpoint = endpoint;
-        if (Database::databaseExists(m.endpoint, m.name))
-            Database::dropDatabase(m.endpoint, m.name);
+        dropIfExists(m.endpoint, m.name);
     }
     platform::SchemaRunner::createDatabase(m.endpoint, m.name, schemaRoot, schema);
     try {
@@ -138,8 +143,7 @@ ScratchBook::ScratchBook(platform::Engine engine, const QString &name, const QSt
         m_endpoint.directory = m_dir.path();
     } else {
         m_endpoint = testServer();
-        if (Database::databaseExists(m_endpoint, m_name))
-            Database::dropDatabase(m_endpoint, m_name);
+        dropIfExists(m_endpoint, m_name);
     }
     if (schema.isEmpty())
         Database::createDatabase(m_endpoint, m_name);

@@ -14,6 +14,9 @@ namespace testsupport {
 // The PostgreSQL server TAVOR_TEST_PG names (postgresql://USER:PASSWORD@HOST:PORT).
 platform::Endpoint testServer();
 
+// Drops the database `name` at `endpoint` if it is there (one a run before left).
+void dropIfExists(const platform::Endpoint &endpoint, const QString &name);
+
 // Makes the database `name` at `endpoint` as the schema folder `schemaRoot`/`schema` and then
 // the SQL files `seeds` make it, by copying a master made so once per process: a fixture
 // that makes the same databases for every test runs their statements once. The copy is the

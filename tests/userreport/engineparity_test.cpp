@@ -9,6 +9,7 @@
 #include "platform/exception.h"
 #include "reportdbfixture.h"
 #include "sqlfakes.h"
+#include "support/localzone.h"
 #include "userreport/sql/reportsql.h"
 #include "userreport/wizard/resultrows.h"
 #include "userreport/wizard/sqlfunctioncatalogue.h"
@@ -511,32 +512,7 @@ TEST_P(EngineParityTest, GroupsOverNullAndEmptyAlike)
             QStringLiteral("O'Brien牌|1"), QStringLiteral("cola lite|1") }));
 }
 
-// Sets the process's time zone for one test, and back.
-class LocalZone
-{
-public:
-    explicit LocalZone(const char *zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    LocalZone(const LocalZone &) = delete;
-    LocalZone &operator=(const LocalZone &) = delete;
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
+using testsupport::LocalZone;
 
 // The server's clock runs in UTC, the till's in Asia/Shanghai: GETDATE is the
 // till's wall clock on both engines, as the bills it is compared with are.

@@ -108,6 +108,8 @@ TEST(Commandinfo, MalformedMessagesAreRejectedWithTheirReason)
             Reason::FieldTooLong },
         { "NUL inside a text to send", sendable,
             QStringLiteral("4;ToAll;pc;u;a") + QChar(0) + QStringLiteral("b"), Reason::NulInText },
+        { "a character GBK cannot hold in a text to send", sendable,
+            QStringLiteral("4;ToAll;pc;u;a\U0001F34Eb"), Reason::NotGbk },
     };
     for (const auto &c : cases) {
         try {
@@ -144,9 +146,6 @@ TEST(Commandinfo, ALoginFromALongHostNameStillReachesTheServer)
         { repeated(QStringLiteral("张"), 25), repeated(QStringLiteral("张"), 20) },
         { QStringLiteral("a") + repeated(QStringLiteral("张"), 20),
             QStringLiteral("a") + repeated(QStringLiteral("张"), 19) },
-        // A character with no GBK form is one '?' on the wire, never half a surrogate pair.
-        { repeated(QStringLiteral("h"), 39) + QStringLiteral("\U00020000c"),
-            repeated(QStringLiteral("h"), 39) + QStringLiteral("?") },
         { QStringLiteral("POS01"), QStringLiteral("POS01") },
     };
     for (const auto &c : cases) {
@@ -161,6 +160,39 @@ TEST(Commandinfo, ALoginFromALongHostNameStillReachesTheServer)
         EXPECT_EQ(got.AccountUser, c.sent);
         EXPECT_EQ(got.ComputerNoUser, c.sent);
         EXPECT_EQ(got.ComputerNoName, c.sent);
+    }
+}
+
+// What GBK cannot hold never goes out as '?' (another name in the login log, another
+// message): the text is refused by its first such character, whole, even where a
+// name is cut to its column right after it.
+TEST(Commandinfo, ATextGbkCannotHoldIsRefusedByItsCharacter)
+{
+    TLoginInfo login;
+    login.AccountID = 3;
+    login.LoginTime = QStringLiteral("2008-03-05 14:07:09");
+    login.AccountUser = repeated(QStringLiteral("h"), 39) + QStringLiteral("\U00020000c"); // cut after the pair
+    login.ComputerNoUser = QStringLiteral("pos");
+    login.ComputerNoName = QStringLiteral("POS01");
+    const struct
+    {
+        QString text;
+        const char *named;
+    } cases[] = {
+        { loginInfoText(login), "“\U00020000”(U+20000)" },
+        { messagesStrText({ wirecode::Message, QStringLiteral("ToAll"), QStringLiteral("pc"), QStringLiteral("u"),
+              QStringLiteral("Coca-Cola® 特价") }),
+            "“®”(U+00AE)" },
+        { QStringLiteral("4;ToAll;pc;u;a") + QChar(0xDC00), "(U+DC00)" },
+    };
+    for (const auto &c : cases) {
+        try {
+            encodeMessage(c.text);
+            ADD_FAILURE() << "sent: " << qPrintable(c.text);
+        } catch (const EWireError &e) {
+            EXPECT_EQ(e.reason(), EWireError::Reason::NotGbk) << qPrintable(c.text);
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.named))) << qPrintable(e.message());
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include "platform/text/gbk.h"
 #include "userreport/definitions/reportstore.h"
 
+#include <utility>
+
 
 namespace userreport {
 
@@ -18,10 +20,10 @@ QString unstorableText(const QString &what, const QString &character)
 
 QByteArray storedGbk(const QString &text, const QString &what)
 {
-    const QString bad = unstorableCharacter(text);
-    if (!bad.isEmpty())
-        throw EReportRefused(unstorableText(what, bad));
-    return platform::toGbk(text);
+    platform::GbkBytes gbk = platform::toGbkOrRefuse(text);
+    if (!gbk.ok())
+        throw EReportRefused(gbk.refusal(what));
+    return std::move(gbk.bytes);
 }
 
 } // namespace userreport

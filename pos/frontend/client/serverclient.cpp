@@ -268,7 +268,14 @@ void ServerClient::SendLoginMessage(const QString &operatorName)
     info.AccountUser = operatorName;
     info.ComputerNoUser = platform::userName();
     info.ComputerNoName = platform::computerName();
-    send(wire::loginInfoText(info));
+    try {
+        send(wire::loginInfoText(info));
+    } catch (const wire::EWireError &e) {
+        // A name GBK cannot hold: the server's login log goes without this login rather
+        // than hold another name, and the cashier works on.
+        qCWarning(lcClient).noquote() << "the login was not reported to the server:" << e.message();
+        m_host->showWarning(e.message());
+    }
 }
 
 void ServerClient::SwitchToStandAlone()

@@ -70,7 +70,7 @@ PasswordCheck CheckOperatorPassword(TOperator &op, const QString &typed, bool co
     } else if (!op.bInUse) {
         posdata::PosMessageBox(QStringLiteral("帐号已停用，请联系系统管理员"), Warning);
         result = PasswordCheck::Disabled;
-    } else if (PasswordDigest(typed) != op.Pass) {
+    } else if (!PasswordOpens(typed, op.Pass)) {
         posdata::PosMessageBox(QStringLiteral("输入密码错误！"), Warning);
         result = PasswordCheck::WrongPassword;
     } else if (op.bMustChangePass) {

@@ -10,7 +10,7 @@ namespace posfront {
 bool VerifyLeavingCashier(const QString &code, const QString &password, const QString &classText)
 {
     const QString shift = classText.trimmed();
-    return code == CurrentOperator.OperatorCode && PasswordDigest(password) == CurrentOperator.Pass
+    return code == CurrentOperator.OperatorCode && PasswordOpens(password, CurrentOperator.Pass)
         && !shift.isEmpty() && (shift == asClassCode || QLatin1Char('0') + shift == asClassCode);
 }
 

@@ -7,9 +7,9 @@
 #include "pos/data/posglobals.h"
 #include "pos/data/storedvalue.h"
 #include "pos/frontend/sale/messagekinds.h"
+#include "pos/frontend/sale/operatorrecord.h"
 
 #include "corelink/edition.h"
-#include "corelink/md5unit.h"
 #include "platform/db/database.h"
 
 #include <QRegularExpression>
@@ -182,7 +182,7 @@ QString SaleController::PayByStoredValueCard(QString &text)
         return QString();
     }
     const QString password = posdata::PosPasswordBox(QStringLiteral("储值卡"), QStringLiteral("请输入储值卡密码!!"), QString());
-    if (member.VPassword.isEmpty() || corelink::RivestStr(password) != member.VPassword.toLower()) {
+    if (member.VPassword.isEmpty() || !PasswordOpens(password, member.VPassword.toLower())) {
         posdata::PosMessageBox(QStringLiteral("密码错误!"), Error);
         return QString();
     }

@@ -41,6 +41,15 @@ QString PasswordDigest(const QString &password)
     return corelink::RivestStr(password);
 }
 
+bool PasswordOpens(const QString &typed, const QString &digest)
+{
+    try {
+        return PasswordDigest(typed) == digest;
+    } catch (const corelink::EDigestError &) {
+        return false;
+    }
+}
+
 void ReadOperator(const QString &databaseName, const QString &code, TOperator &op)
 {
     op = TOperator();

@@ -39,8 +39,11 @@ void ReadPrivileges(const QByteArray &blob, OperatorRights &rights);
 // the last "|" is not an id, and a part that is no number is skipped.
 QList<int> OperatorGroupIds(const QString &text);
 
-// The digest stored for a password.
+// The digest stored for a password; raises corelink::EDigestError for one GBK cannot hold.
 QString PasswordDigest(const QString &password);
+// Whether the typed password is the one of the digest. A text GBK cannot hold is none:
+// no password is stored so.
+bool PasswordOpens(const QString &typed, const QString &digest);
 
 // Fills the record from table Operator of that database (id 0 and empty texts
 // when there is no such code). Database errors propagate.

@@ -73,7 +73,7 @@ bool storePassword(const QString &code, const QString &oldPassword, const QStrin
 PasswordChange ChangeOperatorPassword(
     TOperator &op, const QString &oldPassword, const QString &newPassword, const QString &confirmation)
 {
-    if (PasswordDigest(oldPassword) != op.Pass) {
+    if (!PasswordOpens(oldPassword, op.Pass)) {
         posdata::PosMessageBox(QStringLiteral("旧密码不正确，请重新输入旧密码!"), 0);
         return PasswordChange::WrongOld;
     }

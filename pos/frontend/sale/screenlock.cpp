@@ -8,7 +8,7 @@ ScreenLock::Step ScreenLock::passwordEntered(const QString &password)
 {
     if (supervisorNeeded())
         return Step::SupervisorNeeded;
-    if (PasswordDigest(password) == CurrentOperator.Pass)
+    if (PasswordOpens(password, CurrentOperator.Pass))
         return Step::Unlocked;
     ++m_tries;
     return supervisorNeeded() ? Step::SupervisorNeeded : Step::Wrong;

@@ -83,7 +83,7 @@ SupervisorCheck::Step SupervisorCheck::codeEntered(const QString &code)
 
 SupervisorCheck::Step SupervisorCheck::passwordEntered(const QString &password)
 {
-    if (PasswordDigest(password) == m_expectedDigest) {
+    if (PasswordOpens(password, m_expectedDigest)) {
         asSupervisorName = m_operator.OperatorName;
         bSupervisorOK = true;
         return Step::Granted;

@@ -6,6 +6,7 @@
 #include "platform/db/procedurecall.h"
 #include "platform/db/query.h"
 #include "platform/db/storedproc.h"
+#include "support/localzone.h"
 
 #include <gtest/gtest.h>
 
@@ -154,3 +155,17 @@ TEST(OwnerPrefix, DroppedWhereTheEngineHasNoSuchOwner)
 }
 
 } // namespace
+
+// A date read as a date-time is its midnight as the till's clock reads it, also on a
+// day whose midnight the zone skips (Qt's start of that day is 01:00).
+TEST(ProcedureDateParameter, ReadsAsTheMidnightOfItsDayWhereTheZoneSkipsIt)
+{
+    const testsupport::LocalZone santiago("America/Santiago");
+    for (const QDate day : {QDate(2024, 9, 8), QDate(2024, 9, 9), QDate(2024, 4, 7)}) {
+        TParam param(QStringLiteral("@Day"), ftDateTime);
+        param.setAsDate(day);
+        const QDateTime read = param.AsDateTime();
+        EXPECT_EQ(read.date(), day);
+        EXPECT_EQ(read.time(), QTime(0, 0)) << qPrintable(day.toString(Qt::ISODate));
+    }
+}

@@ -152,6 +152,50 @@ TEST(Gbk, CharactersWithoutGbkFormBecomeQuestionMarks)
         EXPECT_EQ(toGbk(c.text), c.expected) << c.text.toStdString();
 }
 
+// Writers take the bytes only when GBK holds the whole text; otherwise the first
+// character it cannot hold, whole, named by its code point.
+TEST(Gbk, ToGbkOrRefuseGivesTheBytesOrTheFirstCharacterItCannotHold)
+{
+    const QString high(QChar(0xD83C)), low(QChar(0xDC00));
+    struct Case
+    {
+        QString text;
+        QByteArray bytes; // when held
+        QString refused;
+        const char *code; // in the refusal
+    };
+    const Case cases[] = {
+        { QString(), QByteArray(), {}, nullptr },
+        { QString::fromUtf8("中文 a1"), QByteArray("\xd6\xd0\xce\xc4 a1"), {}, nullptr },
+        { QString::fromUtf8("丂€"), QByteArray("\x81\x40\x80"), {}, nullptr }, // GBK only, not GB2312; the euro
+        { QString::fromUtf8("\xee\x80\x80"), QByteArray("\xaa\xa1"), {}, nullptr }, // user-defined area
+        { QString::fromUtf8("苹果🍎b"), {}, QString::fromUtf8("🍎"), "U+1F34E" },
+        { QString::fromUtf8("a®🍎"), {}, QString::fromUtf8("®"), "U+00AE" }, // the first of two
+        { QStringLiteral("x") + high + QStringLiteral("y"), {}, high, "U+D83C" }, // a lone half, not U+FFFD
+        { QStringLiteral("x") + high, {}, high, "U+D83C" },
+        { low + high, {}, low, "U+DC00" }, // halves in the wrong order are no pair
+        { QString::fromUtf8("한"), {}, QString::fromUtf8("한"), "U+D55C" },
+    };
+    for (const Case &c : cases) {
+        const GbkBytes got = toGbkOrRefuse(c.text);
+        EXPECT_EQ(got.refused, c.refused) << qPrintable(c.text);
+        EXPECT_EQ(firstNonGbkCharacter(c.text), c.refused) << qPrintable(c.text);
+        if (c.refused.isEmpty()) {
+            EXPECT_TRUE(got.ok()) << qPrintable(c.text);
+            EXPECT_EQ(got.bytes.toHex(), c.bytes.toHex()) << qPrintable(c.text);
+            EXPECT_EQ(fromGbk(got.bytes), c.text);
+            EXPECT_TRUE(gbkRefusal(c.text, QStringLiteral("名称")).isEmpty()) << qPrintable(c.text);
+        } else {
+            EXPECT_FALSE(got.ok()) << qPrintable(c.text);
+            EXPECT_TRUE(got.bytes.isEmpty()) << qPrintable(c.text);
+            const QString expected = QStringLiteral("名称中的字符“%1”(%2)不能保存,请换用其他字符!")
+                                         .arg(c.refused, QLatin1String(c.code));
+            EXPECT_EQ(got.refusal(QStringLiteral("名称")), expected);
+            EXPECT_EQ(gbkRefusal(c.text, QStringLiteral("名称")), expected);
+        }
+    }
+}
+
 // What the functions counting GBK bytes see without converting: the same as the bytes.
 TEST(Gbk, SizesAreThoseOfTheBytes)
 {

@@ -16,7 +16,9 @@
 #include "platform/db/field.h"
 #include "platform/db/schemarunner.h"
 #include "platform/db/table.h"
+#include "platform/text/wallclock.h"
 #include "support/cutproxy.h"
+#include "support/localzone.h"
 #include "support/scratchbook.h"
 
 #include <QDeadlineTimer>
@@ -844,6 +846,25 @@ TEST_P(UploadTest, ThePurgeRemovesOldHungBillsWithTheirLinesAndPayments)
         EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBillDetail"), c), cases.at(i).kept ? 2 : 0) << cases.at(i).name;
         EXPECT_EQ(countRows(local(), QStringLiteral("MoneyDetail"), c), cases.at(i).kept ? 2 : 0) << cases.at(i).name;
     }
+}
+
+// Thirty days back from the till's clock, cut at that day's midnight as the clock reads
+// it, also where the zone skips that midnight: a bill of 00:30 that day is within them.
+TEST_P(UploadTest, ThePurgeCutsAtMidnightOnADayWhoseMidnightTheZoneSkips)
+{
+    const testsupport::LocalZone santiago("America/Santiago");
+    const QDate skipped(2024, 9, 8); // 00:00 to 01:00 skipped
+    const QDateTime now(skipped.addDays(30), QTime(12, 0));
+    addBill(100, 2, -1, platform::wallClock(skipped, QTime(0, 30)));
+    addBill(101, 2, -1, platform::wallClock(skipped.addDays(-1), QTime(23, 30)));
+    addBill(1);
+    auto u = uploader();
+    u->Now = [now] { return now; };
+
+    ASSERT_TRUE(u->UploadLocalData());
+
+    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill"), QStringLiteral("bilLevelCode='%1'").arg(code(100))), 1);
+    EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill"), QStringLiteral("bilLevelCode='%1'").arg(code(101))), 0);
 }
 
 TEST_P(UploadTest, NoPurgeAfterAStoppedUpload)

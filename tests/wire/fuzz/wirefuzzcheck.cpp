@@ -1,5 +1,6 @@
 #include "tests/wire/fuzz/wirefuzzcheck.h"
 
+#include "platform/text/gbk.h"
 #include "wire/commandinfo.h"
 #include "wire/framebuffer.h"
 #include "wire/wirecodec.h"
@@ -52,8 +53,16 @@ template<typename Record, typename Write, typename Read>
 std::optional<std::string> survivesRoundTrip(const Record &record, Write write, Read read, const char *what)
 {
     const QString text = write(record);
-    // What we write must go on the wire as it is.
-    const QByteArray bytes = encodeMessage(text);
+    // What we write must go on the wire as it is, or be refused for a character GBK
+    // cannot hold (U+FFFD from bytes that decode to none), never sent as '?'.
+    QByteArray bytes;
+    try {
+        bytes = encodeMessage(text);
+    } catch (const EWireError &e) {
+        if (e.reason() == EWireError::Reason::NotGbk && !platform::firstNonGbkCharacter(text).isEmpty())
+            return std::nullopt;
+        return std::string(what) + ": written text refused: " + e.what();
+    }
     if (bytes.indexOf('\0') != bytes.size() - 1)
         return std::string(what) + ": written text holds a NUL";
     if (!(read(text) == record))

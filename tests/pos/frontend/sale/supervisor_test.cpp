@@ -126,6 +126,13 @@ TEST_P(GuardTest, APasswordTheDigestCannotHoldIsRefusedNamingTheCharacter)
     EXPECT_EQ(posfront::ChangeOperatorPassword(posfront::CurrentOperator, QStringLiteral("1111"), QStringLiteral("??"),
                   QStringLiteral("??")),
         posfront::PasswordChange::Changed);
+    // Nor does such a password open "??" (its digest was that of "??").
+    posfront::ScreenLock lock;
+    EXPECT_EQ(lock.passwordEntered(QStringLiteral("😀😀")), posfront::ScreenLock::Step::Wrong);
+    EXPECT_EQ(posfront::ChangeOperatorPassword(posfront::CurrentOperator, QStringLiteral("😀😀"), QStringLiteral("1"),
+                  QStringLiteral("1")),
+        posfront::PasswordChange::WrongOld);
+    EXPECT_EQ(lock.passwordEntered(QStringLiteral("??")), posfront::ScreenLock::Step::Unlocked);
 }
 
 TEST_P(GuardTest, AFailedPasswordStoreLeavesBothDatabasesAsTheyWere)
