@@ -10,6 +10,7 @@
 #include "reportdbfixture.h"
 #include "sqlfakes.h"
 #include "userreport/sql/reportsql.h"
+#include "userreport/sql/simplecase.h"
 #include "userreport/wizard/resultrows.h"
 #include "userreport/wizard/sqlfunctioncatalogue.h"
 
@@ -381,6 +382,33 @@ TEST_P(EngineParityTest, EveryNumberFunctionReadsATextAsItsNumberOrNull)
         } catch (const platform::Exception &e) {
             ADD_FAILURE() << call << ": " << e.message().toStdString();
         }
+    }
+}
+
+// Capitals and small letters by Unicode's simple case mapping, whatever the
+// cluster's locale or the column's collation: one character for one.
+TEST_P(EngineParityTest, LowerAndUpperFollowTheSimpleCaseMapping)
+{
+    const Case cases[] = {
+        { "UPPER('äéσǆǅßａ🍎ﬀᾳ')", "ÄÉΣǄǄßＡ🍎ﬀᾼ" }, { "LOWER('ÄÉΣǄǅ ΣΑΣ İ Ａ🍎𐐀')", "äéσǆǆ σασ i ａ🍎𐐨" },
+        { "UPPER('ı ſ ﬁ')", "I S ﬁ" }, { "LOWER('K Å')", "k å" }, { "UPPER([商品.名称])", "COCA-COLA® ZERO™" },
+        { "LOWER([商品.名称])", "coca-cola® zero™" }, { "UPPER(12)", "12" }, { "LOWER('中药 ABC')", "中药 abc" },
+        { "dbo.NoUpUserCompareString('straße', 'STRASSE')", "1" }, { "dbo.NoUpUserCompareString('äσ', 'ÄΣ')", "0" },
+        { "dbo.NoUpUserCompareString('ǆ', 'ǅ')", "0" },
+    };
+    for (const Case &c : cases) {
+        try {
+            EXPECT_EQ(value(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+        } catch (const platform::Exception &e) {
+            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
+        }
+    }
+    // Every letter the mapping changes, at once.
+    for (const bool upper : { true, false }) {
+        const CaseTable &table = nonAsciiCaseTable(upper);
+        QString quoted = table.from;
+        const QString call = (upper ? QStringLiteral("UPPER('%1')") : QStringLiteral("LOWER('%1')")).arg(quoted);
+        EXPECT_EQ(value(call), table.to) << (upper ? "UPPER" : "LOWER");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/sqlscan.h"
 #include "userreport/sql/argumenttext.h"
+#include "userreport/sql/simplecase.h"
 
 #include <algorithm>
 #include <optional>
@@ -152,6 +153,13 @@ public:
         const QString n = upper(name);
         const qsizetype count = given.size();
         const QStringList a = readArguments(n, given);
+        if ((n == QLatin1String("UPPER") || n == QLatin1String("LOWER")) && count == 1)
+            return caseMapped(a[0], n == QLatin1String("UPPER"));
+        // Letter case set aside as UPPER sets it, then compared by code point.
+        if (n == QLatin1String("DBO.NOUPUSERCOMPARESTRING") && count == 2)
+            return name.left(name.size() - QStringLiteral("NoUpUserCompareString").size())
+                + QStringLiteral("UserCompareString(") + caseMapped(a[0], true) + QLatin1Char(',')
+                + caseMapped(a[1], true) + QLatin1Char(')');
         if (n == QLatin1String("LOG") && count == 1)
             return withinDomain(QStringLiteral("LN"), a[0], QStringLiteral(">0"));
         if (n == QLatin1String("LOG10") && count == 1)
@@ -246,6 +254,8 @@ protected:
     virtual QString wholeCountOf(const QString &x) const = 0;
     // `x` as a date when it is one or a text that reads as one, else NULL.
     virtual QString dateOf(const QString &x) const = 0;
+    // `x` in capitals or small letters by the simple case mapping (simplecase.h).
+    virtual QString caseMapped(const QString &x, bool upper) const = 0;
     // `function` of `x`, NULL where `x` lies outside its domain (`inside`
     // follows x): SQLite's math functions answer so by themselves.
     virtual QString withinDomain(const QString &function, const QString &x, const QString &inside) const
@@ -367,6 +377,10 @@ protected:
         return QStringLiteral("CountOf(") + x + QLatin1Char(')');
     }
     QString dateOf(const QString &x) const override { return QStringLiteral("DateOf(") + x + QLatin1Char(')'); }
+    QString caseMapped(const QString &x, bool upper) const override
+    {
+        return (upper ? QStringLiteral("SimpleUpper(") : QStringLiteral("SimpleLower(")) + x + QLatin1Char(')');
+    }
     QString position(const QString &sought, const QString &text) const override
     {
         return QStringLiteral("INSTR(") + text + QLatin1Char(',') + sought + QLatin1Char(')');
@@ -526,6 +540,18 @@ protected:
         // The text of a date or a time stamp is its ISO form (the session's datestyle).
         return QStringLiteral("CAST(SUBSTRING(CAST((") + x + QStringLiteral(") AS TEXT) FROM '") + dateTextPattern()
             + QStringLiteral("') AS TIMESTAMP)");
+    }
+    QString caseMapped(const QString &x, bool upper) const override
+    {
+        // UPPER and LOWER follow the column's or the cluster's locale (ASCII
+        // only under "C", full mapping under ICU); under "C" they change ASCII
+        // alone, and TRANSLATE takes the rest, for the texts that hold any of it.
+        const CaseTable &table = nonAsciiCaseTable(upper);
+        const QString text = QStringLiteral("CAST((") + x + QStringLiteral(") AS TEXT) COLLATE \"C\"");
+        const QString ascii = (upper ? QStringLiteral("UPPER(") : QStringLiteral("LOWER(")) + text + QLatin1Char(')');
+        return QStringLiteral("(CASE WHEN ") + text + QStringLiteral(" ~ '[") + table.from
+            + QStringLiteral("]' THEN TRANSLATE(") + ascii + QStringLiteral(",'") + table.from + QStringLiteral("','")
+            + table.to + QStringLiteral("') ELSE ") + ascii + QStringLiteral(" END)");
     }
     QString withinDomain(const QString &function, const QString &x, const QString &inside) const override
     {

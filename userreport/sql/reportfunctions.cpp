@@ -3,6 +3,7 @@
 #include "corelink/exactsum.h"
 #include "platform/db/database.h"
 #include "userreport/sql/argumenttext.h"
+#include "userreport/sql/simplecase.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -170,6 +171,17 @@ void registerReportFunctions()
             QStringLiteral("CountOf"), 1, [](const QVariantList &a) { return countArgument(a.value(0)); });
         Database::registerFunction(
             QStringLiteral("DateOf"), 1, [](const QVariantList &a) { return dateArgument(a.value(0)); });
+        // SQLite's own UPPER and LOWER change ASCII letters only.
+        Database::registerFunction(QStringLiteral("SimpleUpper"), 1, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 1))
+                return {};
+            return simpleUpper(a[0].toString());
+        });
+        Database::registerFunction(QStringLiteral("SimpleLower"), 1, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 1))
+                return {};
+            return simpleLower(a[0].toString());
+        });
         // The old server's REVERSE, which SQLite lacks.
         Database::registerFunction(QStringLiteral("REVERSE"), 1, [](const QVariantList &a) -> QVariant {
             if (anyNull(a, 1))
@@ -195,7 +207,7 @@ void registerReportFunctions()
             QStringLiteral("NoUpUserCompareString"), 2, [](const QVariantList &a) -> QVariant {
                 if (anyNull(a, 2))
                     return {};
-                return codePointCompare(a[0].toString().toUpper(), a[1].toString().toUpper());
+                return codePointCompare(simpleUpper(a[0].toString()), simpleUpper(a[1].toString()));
             });
         Database::registerFunction(
             QStringLiteral("UserCompareDate"), 2, [](const QVariantList &a) -> QVariant {

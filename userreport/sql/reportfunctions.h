@@ -7,7 +7,8 @@
 // SQLite they are C++ functions registered on every connection; on PostgreSQL
 // the account-book schema creates them in SQL.
 // On SQLite also the rules the dialect writes in SQL on PostgreSQL: an argument
-// read as a number, a count or a date (NumberOf, CountOf, DateOf).
+// read as a number, a count or a date (NumberOf, CountOf, DateOf), and UPPER
+// and LOWER by the simple case mapping (SimpleUpper, SimpleLower).
 
 namespace userreport {
 
