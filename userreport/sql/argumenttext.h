@@ -11,11 +11,10 @@
 namespace userreport {
 
 // Digits with an optional sign, point and exponent, blanks around: " 12 ",
-// "-2.5", ".5", "1e3". Bounded so that every match fits a double. Group 1 is
-// the number without its blanks.
+// "-2.5", ".5", "1e3".
 const QString &numberTextPattern();
 // 'yyyy-MM-dd' of a real calendar day, with 'HH:mm', 'HH:mm:ss' or
-// 'HH:mm:ss.zzz' after a blank or a "T", blanks around. Group 1 is the date.
+// 'HH:mm:ss.zzz' after a blank or a "T", blanks around.
 const QString &dateTextPattern();
 
 // A number stays; a text that reads as a number is that number (whole when it

@@ -523,23 +523,23 @@ public:
 
 protected:
     // A value of any type read through its text, so that a text that is no
-    // number (no date) is NULL instead of a refused statement.
-    QString numberOf(const QString &x) const override
-    {
-        return QStringLiteral("CAST(SUBSTRING(CAST((") + x + QStringLiteral(") AS TEXT) FROM '") + numberTextPattern()
-            + QStringLiteral("') AS NUMERIC)");
-    }
+    // number (no date) is NULL instead of a refused statement. The text is
+    // written twice: a capture to write it once costs five times as much.
+    QString numberOf(const QString &x) const override { return readThroughText(x, numberTextPattern(), "NUMERIC"); }
     QString wholeCountOf(const QString &x) const override
     {
         const QString n = numberOf(x);
         return QStringLiteral("(CASE WHEN ABS(") + n + QStringLiteral(")<2147483648 THEN CAST(TRUNC(") + n
             + QStringLiteral(") AS INTEGER) END)");
     }
-    QString dateOf(const QString &x) const override
+    // The text of a date or a time stamp is its ISO form (the session's datestyle).
+    QString dateOf(const QString &x) const override { return readThroughText(x, dateTextPattern(), "TIMESTAMP"); }
+    static QString readThroughText(const QString &x, const QString &pattern, const char *type)
     {
-        // The text of a date or a time stamp is its ISO form (the session's datestyle).
-        return QStringLiteral("CAST(SUBSTRING(CAST((") + x + QStringLiteral(") AS TEXT) FROM '") + dateTextPattern()
-            + QStringLiteral("') AS TIMESTAMP)");
+        const QString text = QStringLiteral("CAST((") + x + QStringLiteral(") AS TEXT)");
+        return QStringLiteral("(CASE WHEN ") + text + QStringLiteral(" COLLATE \"C\" ~ '") + pattern
+            + QStringLiteral("' THEN CAST(") + text + QStringLiteral(" AS ") + QLatin1String(type)
+            + QStringLiteral(") END)");
     }
     QString caseMapped(const QString &x, bool upper) const override
     {
