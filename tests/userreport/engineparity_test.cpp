@@ -73,6 +73,12 @@ QString cellText(const QVariant &v)
     }
 }
 
+struct Case
+{
+    const char *text;
+    const char *expected;
+};
+
 class EngineParityTest : public ReportDbTest
 {
 protected:
@@ -132,6 +138,18 @@ protected:
         const QStringList r = rows(q, 2);
         return r.size() == 1 ? r.front() : QStringLiteral("%1 rows").arg(r.size());
     }
+    // Each expression's value on the row, against the one expected.
+    template<size_t N>
+    void expectValues(const Case (&cases)[N])
+    {
+        for (const Case &c : cases) {
+            try {
+                EXPECT_EQ(value(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+            } catch (const platform::Exception &e) {
+                ADD_FAILURE() << c.text << ": " << e.message().toStdString();
+            }
+        }
+    }
     // The codes of the goods a condition selects, in code order.
     QString codesWhere(const QString &condition)
     {
@@ -142,12 +160,6 @@ protected:
             codes << row.section(QLatin1Char('|'), 1, 1);
         return codes.join(QLatin1Char(' '));
     }
-};
-
-struct Case
-{
-    const char *text;
-    const char *expected;
 };
 
 // What each engine would leave open: the dialect fixes one answer.
@@ -190,13 +202,7 @@ TEST_P(EngineParityTest, ExpressionsGiveOneValue)
         { "[商品.商品] + 1", "103" },
         { "[商品.商品] + [商品.商品]", "204" },
     };
-    for (const Case &c : cases) {
-        try {
-            EXPECT_EQ(value(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-        } catch (const platform::Exception &e) {
-            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
-        }
-    }
+    expectValues(cases);
 }
 
 // Every function the expression editors offer, over NULL, 0, a negative number,
@@ -295,13 +301,7 @@ const Case FunctionCases[] = {
 
 TEST_P(EngineParityTest, EveryFunctionGivesOneValue)
 {
-    for (const Case &c : FunctionCases) {
-        try {
-            EXPECT_EQ(value(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-        } catch (const platform::Exception &e) {
-            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
-        }
-    }
+    expectValues(FunctionCases);
 }
 
 // A text given where a number, a count or a date is wanted: a text that reads
@@ -352,13 +352,7 @@ const Case TextArgumentCases[] = {
 
 TEST_P(EngineParityTest, TextArgumentsAreReadByOneRule)
 {
-    for (const Case &c : TextArgumentCases) {
-        try {
-            EXPECT_EQ(value(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-        } catch (const platform::Exception &e) {
-            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
-        }
-    }
+    expectValues(TextArgumentCases);
 }
 
 // Every function of the catalogue that wants a number reads a number's text as
@@ -396,13 +390,7 @@ TEST_P(EngineParityTest, LowerAndUpperFollowTheSimpleCaseMapping)
         { "dbo.NoUpUserCompareString('straße', 'STRASSE')", "1" }, { "dbo.NoUpUserCompareString('äσ', 'ÄΣ')", "0" },
         { "dbo.NoUpUserCompareString('ǆ', 'ǅ')", "0" },
     };
-    for (const Case &c : cases) {
-        try {
-            EXPECT_EQ(value(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-        } catch (const platform::Exception &e) {
-            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
-        }
-    }
+    expectValues(cases);
     // Every letter the mapping changes, at once.
     for (const bool upper : { true, false }) {
         const CaseTable &table = nonAsciiCaseTable(upper);
