@@ -112,9 +112,10 @@ INSTANTIATE_TEST_SUITE_P(BuiltIns, BuiltInValues,
         FunctionCase{ u"SPACE(0)", FormulaValue(QStringLiteral(" ")) }, FunctionCase{ u"SPACE(2)", FormulaValue(QStringLiteral("   ")) },
         FunctionCase{ u"SPACE(-1)", FormulaValue(QString()) }, FunctionCase{ u"LENGTH('中文')", FormulaValue(qint64(4)) },
         FunctionCase{ u"LENGTH('ab')", FormulaValue(qint64(2)) },
-        // UPPERCASE changes the ASCII letters only, LOWERCASE every letter.
+        // UPPERCASE changes the ASCII letters only, LOWERCASE every letter, one for one.
         FunctionCase{ u"UPPERCASE('abc中ä')", FormulaValue(QStringLiteral("ABC中ä")) },
         FunctionCase{ u"LOWERCASE('ABCÄ')", FormulaValue(QStringLiteral("abcä")) },
+        FunctionCase{ u"LOWERCASE('ǅİΣＡ🍎')", FormulaValue(QStringLiteral("ǆiσａ🍎")) },
         FunctionCase{ u"TRIM(' a ')", FormulaValue(QStringLiteral("a")) }, FunctionCase{ u"LTRIM(' a ')", FormulaValue(QStringLiteral("a ")) },
         FunctionCase{ u"RTRIM(' a ')", FormulaValue(QStringLiteral(" a")) },
         FunctionCase{ u"DAYOF(STRTODATE('2006-03-15'))", FormulaValue(15) },

@@ -11,6 +11,7 @@
 #include "sqlfakes.h"
 #include "support/localzone.h"
 #include "userreport/sql/reportsql.h"
+#include "userreport/sql/simplecase.h"
 #include "userreport/wizard/resultrows.h"
 #include "userreport/wizard/sqlfunctioncatalogue.h"
 
@@ -73,6 +74,12 @@ QString cellText(const QVariant &v)
     }
 }
 
+struct Case
+{
+    const char *text;
+    const char *expected;
+};
+
 class EngineParityTest : public ReportDbTest
 {
 protected:
@@ -132,6 +139,18 @@ protected:
         const QStringList r = rows(q, 2);
         return r.size() == 1 ? r.front() : QStringLiteral("%1 rows").arg(r.size());
     }
+    // Each expression's value on the row, against the one expected.
+    template<size_t N>
+    void expectValues(const Case (&cases)[N])
+    {
+        for (const Case &c : cases) {
+            try {
+                EXPECT_EQ(value(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+            } catch (const platform::Exception &e) {
+                ADD_FAILURE() << c.text << ": " << e.message().toStdString();
+            }
+        }
+    }
     // The codes of the goods a condition selects, in code order.
     QString codesWhere(const QString &condition)
     {
@@ -142,12 +161,6 @@ protected:
             codes << row.section(QLatin1Char('|'), 1, 1);
         return codes.join(QLatin1Char(' '));
     }
-};
-
-struct Case
-{
-    const char *text;
-    const char *expected;
 };
 
 // What each engine would leave open: the dialect fixes one answer.
@@ -190,13 +203,7 @@ TEST_P(EngineParityTest, ExpressionsGiveOneValue)
         { "[商品.商品] + 1", "103" },
         { "[商品.商品] + [商品.商品]", "204" },
     };
-    for (const Case &c : cases) {
-        try {
-            EXPECT_EQ(value(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-        } catch (const platform::Exception &e) {
-            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
-        }
-    }
+    expectValues(cases);
 }
 
 // Every function the expression editors offer, over NULL, 0, a negative number,
@@ -295,12 +302,102 @@ const Case FunctionCases[] = {
 
 TEST_P(EngineParityTest, EveryFunctionGivesOneValue)
 {
-    for (const Case &c : FunctionCases) {
+    expectValues(FunctionCases);
+}
+
+// A text given where a number, a count or a date is wanted: a text that reads
+// as one is that value, any other text is NULL, never a refused statement
+// (PostgreSQL would stop the report, SQLite read 0 or the digits in front).
+const Case TextArgumentCases[] = {
+    // Numbers: blanks around, a sign, a point, an exponent; nothing else.
+    { "ABS(' -12 ')", "12" }, { "ABS('1e3')", "1000" }, { "ABS('-.5')", "0.5" }, { "ABS('5.')", "5" },
+    { "ABS('+2.5E-1')", "0.25" }, { "ABS('')", "∅" }, { "ABS(' ')", "∅" }, { "ABS('SP001')", "∅" },
+    { "ABS('12abc')", "∅" }, { "ABS('1,234')", "∅" }, { "ABS('0x1A')", "∅" }, { "ABS('Infinity')", "∅" },
+    { "ABS('NaN')", "∅" }, { "ABS('１２')", "∅" }, { "ABS('1e999')", "∅" }, { "ABS('2025-01-01')", "∅" },
+    { "ABS('12\n')", "∅" },
+    { "ABS([商品.编码])", "∅" }, { "ABS([商品.名称])", "∅" }, { "ABS([商品.商品] - 200)", "98" },
+    { "ATAN2('', 1)", "∅" }, { "ATAN2(' 0 ', '0')", "0" },
+    { "POWER('SP001', 2)", "∅" }, { "POWER(2, ' 3 ')", "8" }, { "POWER('-8', '0.5')", "∅" },
+    { "ROUND('1234567.89', '-1')", "1234570" }, { "ROUND(' 2.5 ', 0)", "3" }, { "ROUND(2.5, 'SP001')", "∅" },
+    { "ROUND(2.25, 1.9)", "2.3" }, { "ROUND(1234.5, -1.9)", "1230" }, { "ROUND(2.5, '')", "∅" },
+    { "dbo.UserCompareNumber('', 1)", "∅" }, { "dbo.UserCompareNumber(' 12 ', '1e1')", "1" },
+    { "dbo.UserCompareNumber([商品.编码], 1)", "∅" },
+    // Counts: the number's fraction goes; beyond a count, NULL.
+    { "LEFT('🍎苹果', '')", "∅" }, { "LEFT('🍎苹果', ' 2 ')", "🍎苹" }, { "RIGHT('🍎苹果', '1.9')", "果" },
+    { "LEFT('abc', 2.9)", "ab" }, { "LEFT('abc', 1e10)", "∅" }, { "LEFT('abc', [商品.编码])", "∅" },
+    { "SUBSTRING('abc', 'x', 1)", "∅" }, { "SUBSTRING('abc', '2', '1e1')", "bc" }, { "SUBSTRING('abc', 1.5, 1.5)", "a" },
+    { "STUFF('abc', '2', '1', 'x')", "axc" }, { "STUFF('abc', 2, 'SP001', 'x')", "∅" },
+    { "SPACE('')", "∅" }, { "'[' || SPACE(' 2 ') || ']'", "[  ]" }, { "SPACE('SP001')", "∅" },
+    { "DATEADD(day, '', '2025-01-01')", "∅" }, { "DATEADD(day, ' 2 ', '2025-01-01')", "2025-01-03 00:00:00.000" },
+    { "DATEADD(month, 'SP001', '2025-01-01')", "∅" },
+    // Dates: 'yyyy-MM-dd' of a real day, a time after a blank or a T; nothing else.
+    { "DATEADD(day, 1, '')", "∅" }, { "DATEADD(month, 1, 'SP001')", "∅" }, { "DATEADD(month, 1, '2025-02-30')", "∅" },
+    { "DATEADD(month, 1, ' 2025-01-31T10:00 ')", "2025-02-28 10:00:00.000" },
+    { "DATEADD(second, 1, '2025-01-31 10:00:59.5')", "2025-01-31 10:01:00.500" },
+    { "DATEADD(day, 1, [商品.编码])", "∅" }, { "DATEADD(day, 1, 20250101)", "∅" },
+    { "DATEDIFF('', '2025-01-01')", "∅" }, { "DATEDIFF('2025-01-01', 'now')", "∅" },
+    { "DATEDIFF('2025-01-01 23:00', '2025-01-02')", "1" }, { "DATEDIFF('2025-01-01', '01/02/2025')", "∅" },
+    { "DATEPART(month, '')", "∅" }, { "DATEPART(hour, '2025-01-01 24:00:00')", "∅" },
+    { "DATEPART(minute, '2025-01-01 10:59')", "59" },
+    { "DAY('')", "∅" }, { "DAY('2025-01-01garbage')", "∅" }, { "DAY('2024-02-29')", "29" }, { "DAY('2023-02-29')", "∅" },
+    { "MONTH('SP001')", "∅" }, { "MONTH('2025-13-01')", "∅" }, { "MONTH('2025-1-5')", "∅" },
+    { "YEAR('0000-01-01')", "∅" }, { "YEAR('2000-02-29')", "2000" }, { "YEAR('1900-02-29')", "∅" },
+    { "YEAR(2025)", "∅" }, { "YEAR([商品.名称])", "∅" },
+    { "dbo.UserCompareDate('', '2025-01-01')", "∅" }, { "dbo.UserCompareDate('2025-01-01', 'x')", "∅" },
+    { "dbo.UserCompareDate(' 2025-01-02 ', '2025-01-01 23:59')", "1" },
+    { "dbo.NumberQuery2('', '2025-01-01', 1, 2)", "2" }, { "dbo.NumberQuery2('2025-01-02', '2025-01-01', '1e1', 2)", "10" },
+    { "dbo.NumberQuery2('2025-01-02', '2025-01-01', 'SP001', 2)", "∅" },
+    { "dbo.NumberQuery1('2025-01-01', '2025-01-31', '', 1, 2)", "2" },
+    { "dbo.NumberQuery1('2025-01-01', '', '2025-01-15', 1, ' 2 ')", "2" },
+};
+
+TEST_P(EngineParityTest, TextArgumentsAreReadByOneRule)
+{
+    expectValues(TextArgumentCases);
+}
+
+// Every function of the catalogue that wants a number reads a number's text as
+// the number and any other text as NULL.
+TEST_P(EngineParityTest, EveryNumberFunctionReadsATextAsItsNumberOrNull)
+{
+    const char *const calls[] = { "ABS(%1)", "ACOS(%1)", "ASIN(%1)", "ATAN(%1)", "ATAN2(%1, 1)", "ATAN2(1, %1)",
+        "CEILING(%1)", "COS(%1)", "COT(%1)", "DEGREES(%1)", "EXP(%1)", "FLOOR(%1)", "LOG(%1)", "LOG10(%1)",
+        "POWER(%1, 2)", "POWER(2, %1)", "RADIANS(%1)", "ROUND(%1, 1)", "ROUND(123.456, %1)", "SIN(%1)",
+        "SQUARE(%1)", "SQRT(%1)", "TAN(%1)", "dbo.UserCompareNumber(%1, 0)", "dbo.UserCompareNumber(0, %1)" };
+    const Case readAs[] = { { "' 0.25 '", "0.25" }, { "'-2.5'", "-2.5" }, { "'2.5e-1'", "0.25" }, { "'0'", "0" } };
+    const char *const noNumber[] = { "''", "'SP001'", "'0.25x'", "'🍎'", "[商品.编码]" };
+    for (const char *call : calls) {
+        const QString f = QString::fromUtf8(call);
         try {
-            EXPECT_EQ(value(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+            for (const Case &c : readAs)
+                EXPECT_EQ(value(f.arg(QString::fromUtf8(c.text))), value(f.arg(QString::fromUtf8(c.expected))))
+                    << f.arg(QString::fromUtf8(c.text)).toStdString();
+            for (const char *text : noNumber)
+                EXPECT_EQ(value(f.arg(QString::fromUtf8(text))), Null) << f.arg(QString::fromUtf8(text)).toStdString();
         } catch (const platform::Exception &e) {
-            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
+            ADD_FAILURE() << call << ": " << e.message().toStdString();
         }
+    }
+}
+
+// Capitals and small letters by Unicode's simple case mapping, whatever the
+// cluster's locale or the column's collation: one character for one.
+TEST_P(EngineParityTest, LowerAndUpperFollowTheSimpleCaseMapping)
+{
+    const Case cases[] = {
+        { "UPPER('äéσǆǅßａ🍎ﬀᾳ')", "ÄÉΣǄǄßＡ🍎ﬀᾼ" }, { "LOWER('ÄÉΣǄǅ ΣΑΣ İ Ａ🍎𐐀')", "äéσǆǆ σασ i ａ🍎𐐨" },
+        { "UPPER('ı ſ ﬁ')", "I S ﬁ" }, { "LOWER('K Å')", "k å" }, { "UPPER([商品.名称])", "COCA-COLA® ZERO™" },
+        { "LOWER([商品.名称])", "coca-cola® zero™" }, { "UPPER(12)", "12" }, { "LOWER('中药 ABC')", "中药 abc" },
+        { "dbo.NoUpUserCompareString('straße', 'STRASSE')", "1" }, { "dbo.NoUpUserCompareString('äσ', 'ÄΣ')", "0" },
+        { "dbo.NoUpUserCompareString('ǆ', 'ǅ')", "0" },
+    };
+    expectValues(cases);
+    // Every letter the mapping changes, at once.
+    for (const bool upper : { true, false }) {
+        const CaseTable &table = nonAsciiCaseTable(upper);
+        QString quoted = table.from;
+        const QString call = (upper ? QStringLiteral("UPPER('%1')") : QStringLiteral("LOWER('%1')")).arg(quoted);
+        EXPECT_EQ(value(call), table.to) << (upper ? "UPPER" : "LOWER");
     }
 }
 

@@ -353,6 +353,12 @@ TEST_P(ReportEngineDataTest, EveryFunctionReadsTheBooksValuesAsTheyAre)
         { "0.25", "实数", FormulaValue(0.25) },
         { "''", "字符", FormulaValue(QString()) },
         { "'🍎苹果'", "字符", FormulaValue(QStringLiteral("🍎苹果")) },
+        // Texts a number or a date function may meet, and letters beyond ASCII.
+        { "'SP001'", "字符", FormulaValue(QStringLiteral("SP001")) },
+        { "' 12 '", "字符", FormulaValue(QStringLiteral(" 12 ")) },
+        { "'1e3'", "字符", FormulaValue(QStringLiteral("1e3")) },
+        { "'2025-02-30'", "字符", FormulaValue(QStringLiteral("2025-02-30")) },
+        { "'ÄΣǅİ ß'", "字符", FormulaValue(QStringLiteral("ÄΣǅİ ß")) },
     };
     // Every built-in but RAND (a fresh number each call), written as a report author would.
     const char *const formulas[] = { "LENGTH(%1)", "LOWERCASE(%1)", "TRIM(%1)", "UPPERCASE(%1)", "LTRIM(%1)",
@@ -421,6 +427,29 @@ TEST_P(ReportEngineDataTest, EveryFunctionReadsTheBooksValuesAsTheyAre)
     // The values are what they are: a text keeps every character, 0 is a number.
     EXPECT_EQ(expected.TextRC(2, 6), QStringLiteral("5")); // LENGTH in GBK bytes, the apple as one
     EXPECT_TRUE(messages.shown.isEmpty());
+    // One sound value each: a text that is no number or no date fails its own
+    // cell (the report goes on), one that is a number is that number, and the
+    // small letters are one for one.
+    const auto cellOf = [&](const char *formula, int input) {
+        const auto f = std::find_if(std::begin(formulas), std::end(formulas),
+            [&](const char *g) { return qstrcmp(g, formula) == 0; });
+        return read.TextRC(2, 1 + int(f - std::begin(formulas)) * int(std::size(inputs)) + input);
+    };
+    const struct
+    {
+        const char *formula;
+        int input;
+        QString shown;
+    } sound[] = {
+        { "ABS(%1)", 7, QStringLiteral("12") }, { "ABS(%1)", 8, QStringLiteral("1000") },
+        { "%1 * 2", 7, QStringLiteral("24") }, { "ABS(%1)", 6, CellErrorText },
+        { "ABS(%1)", 4, CellErrorText }, { "ROUND(%1, 1)", 6, CellErrorText }, { "DAYOF(%1)", 4, CellErrorText },
+        { "DAYOF(%1)", 9, CellErrorText }, { "YEAROF(%1)", 6, CellErrorText },
+        { "FORMATDATETIME('yyyy-mm-dd', %1)", 4, CellErrorText },
+        { "LOWERCASE(%1)", 10, QStringLiteral("äσǆi ß") }, { "UPPERCASE(%1)", 10, QStringLiteral("ÄΣǅİ ß") },
+    };
+    for (const auto &c : sound)
+        EXPECT_EQ(cellOf(c.formula, c.input), c.shown) << c.formula << " of " << inputs[c.input].sql;
 }
 
 TAVOR_ENGINE_TEST_SUITE(ReportEngineDataTest);

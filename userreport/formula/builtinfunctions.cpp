@@ -8,6 +8,7 @@
 #include "platform/text/wallclock.h"
 #include "userreport/formula/evaluator.h"
 #include "userreport/formula/reportscope.h"
+#include "userreport/sql/simplecase.h"
 
 #include <QMutex>
 #include <algorithm>
@@ -231,7 +232,9 @@ void callWithArguments(
         result = FormulaValue(qint64(platform::gbkSize(a.text(0))));
         return;
     case 24:
-        result = FormulaValue(a.text(0).toLower());
+        // One small letter for each capital, as the old code page's lowering did
+        // ("İ" is "i", not "i" and a combining dot).
+        result = FormulaValue(simpleLower(a.text(0)));
         return;
     case 25:
         result = FormulaValue(platform::Trim(a.text(0)));

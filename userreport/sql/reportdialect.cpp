@@ -1,6 +1,8 @@
 #include "userreport/sql/reportdialect.h"
 
 #include "platform/db/sqlscan.h"
+#include "userreport/sql/argumenttext.h"
+#include "userreport/sql/simplecase.h"
 
 #include <algorithm>
 #include <optional>
@@ -19,6 +21,57 @@ bool isCount(const QString &argument)
 {
     const QString t = argument.trimmed();
     return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A number written as digits, with a sign or a point: nothing to read.
+bool isNumberLiteral(const QString &argument)
+{
+    QString t = argument.trimmed();
+    if (t.startsWith(u'-') || t.startsWith(u'+'))
+        t = t.mid(1).trimmed();
+    const qsizetype point = t.indexOf(u'.');
+    if (point >= 0)
+        t.remove(point, 1);
+    return isCount(t);
+}
+
+// What an argument of a catalogue function is read as.
+enum class Reads { AsIs, Number, Count, Date };
+
+// The arguments of the catalogue's functions that want a number, a whole count
+// or a date; the rest are taken as they are.
+QList<Reads> argumentReads(const QString &n, qsizetype count)
+{
+    using R = Reads;
+    static const char *const oneNumber[] = { "ABS", "ACOS", "ASIN", "ATAN", "CEILING", "COS", "COT", "DEGREES", "EXP",
+        "FLOOR", "LOG", "LOG10", "RADIANS", "SIN", "SQUARE", "SQRT", "TAN" };
+    for (const char *name : oneNumber)
+        if (n == QLatin1String(name))
+            return { R::Number };
+    static const std::pair<const char *, QList<Reads>> table[] = {
+        { "ATAN2", { R::Number, R::Number } },
+        { "POWER", { R::Number, R::Number } },
+        { "ROUND", { R::Number, R::Count } },
+        { "LEFT", { R::AsIs, R::Count } },
+        { "RIGHT", { R::AsIs, R::Count } },
+        { "SPACE", { R::Number } },
+        { "STUFF", { R::AsIs, R::Count, R::Count, R::AsIs } },
+        { "SUBSTRING", { R::AsIs, R::Count, R::Count } },
+        { "DATEADD", { R::AsIs, R::Number, R::Date } },
+        { "DATEDIFF", { R::Date, R::Date } },
+        { "DATEPART", { R::AsIs, R::Date } },
+        { "DAY", { R::Date } },
+        { "MONTH", { R::Date } },
+        { "YEAR", { R::Date } },
+        { "DBO.USERCOMPARENUMBER", { R::Number, R::Number } },
+        { "DBO.USERCOMPAREDATE", { R::Date, R::Date } },
+        { "DBO.NUMBERQUERY2", { R::Date, R::Date, R::Number, R::Number } },
+        { "DBO.NUMBERQUERY1", { R::Date, R::Date, R::Date, R::Number, R::Number } },
+    };
+    for (const auto &[name, reads] : table)
+        if (n == QLatin1String(name))
+            return reads.size() == count ? reads : QList<Reads>();
+    return {};
 }
 
 // A date part of DATEADD and DATEPART in the old server's spellings.
@@ -95,10 +148,18 @@ public:
             return QStringLiteral("COALESCE");
         return name;
     }
-    QString functionCall(const QString &name, const QStringList &a) const override
+    QString functionCall(const QString &name, const QStringList &given) const override
     {
         const QString n = upper(name);
-        const qsizetype count = a.size();
+        const qsizetype count = given.size();
+        const QStringList a = readArguments(n, given);
+        if ((n == QLatin1String("UPPER") || n == QLatin1String("LOWER")) && count == 1)
+            return caseMapped(a[0], n == QLatin1String("UPPER"));
+        // Letter case set aside as UPPER sets it, then compared by code point.
+        if (n == QLatin1String("DBO.NOUPUSERCOMPARESTRING") && count == 2)
+            return name.left(name.size() - QStringLiteral("NoUpUserCompareString").size())
+                + QStringLiteral("UserCompareString(") + caseMapped(a[0], true) + QLatin1Char(',')
+                + caseMapped(a[1], true) + QLatin1Char(')');
         if (n == QLatin1String("LOG") && count == 1)
             return withinDomain(QStringLiteral("LN"), a[0], QStringLiteral(">0"));
         if (n == QLatin1String("LOG10") && count == 1)
@@ -163,6 +224,38 @@ public:
     }
 
 protected:
+    QStringList readArguments(const QString &n, const QStringList &given) const
+    {
+        const QList<Reads> reads = argumentReads(n, given.size());
+        QStringList a = given;
+        for (qsizetype i = 0; i < reads.size(); ++i) {
+            switch (reads[i]) {
+            case Reads::AsIs:
+                break;
+            case Reads::Number:
+                if (!isNumberLiteral(a[i]))
+                    a[i] = numberOf(a[i]);
+                break;
+            case Reads::Count:
+                if (!isCount(a[i]))
+                    a[i] = wholeCountOf(a[i]);
+                break;
+            case Reads::Date:
+                a[i] = dateOf(a[i]);
+                break;
+            }
+        }
+        return a;
+    }
+    // `x` as a number when it is one or a text that reads as one, else NULL (argumenttext.h).
+    virtual QString numberOf(const QString &x) const = 0;
+    // The same, its fraction dropped, as a whole number the engine takes as a
+    // count; NULL beyond what a count holds (argumenttext.h).
+    virtual QString wholeCountOf(const QString &x) const = 0;
+    // `x` as a date when it is one or a text that reads as one, else NULL.
+    virtual QString dateOf(const QString &x) const = 0;
+    // `x` in capitals or small letters by the simple case mapping (simplecase.h).
+    virtual QString caseMapped(const QString &x, bool upper) const = 0;
     // `function` of `x`, NULL where `x` lies outside its domain (`inside`
     // follows x): SQLite's math functions answer so by themselves.
     virtual QString withinDomain(const QString &function, const QString &x, const QString &inside) const
@@ -277,6 +370,17 @@ public:
     }
 
 protected:
+    // The rules are C++ functions on SQLite (reportfunctions.cpp).
+    QString numberOf(const QString &x) const override { return QStringLiteral("NumberOf(") + x + QLatin1Char(')'); }
+    QString wholeCountOf(const QString &x) const override
+    {
+        return QStringLiteral("CountOf(") + x + QLatin1Char(')');
+    }
+    QString dateOf(const QString &x) const override { return QStringLiteral("DateOf(") + x + QLatin1Char(')'); }
+    QString caseMapped(const QString &x, bool upper) const override
+    {
+        return (upper ? QStringLiteral("SimpleUpper(") : QStringLiteral("SimpleLower(")) + x + QLatin1Char(')');
+    }
     QString position(const QString &sought, const QString &text) const override
     {
         return QStringLiteral("INSTR(") + text + QLatin1Char(',') + sought + QLatin1Char(')');
@@ -418,6 +522,37 @@ public:
     QString totalArgumentAfter() const override { return QStringLiteral(") AS NUMERIC)"); }
 
 protected:
+    // A value of any type read through its text, so that a text that is no
+    // number (no date) is NULL instead of a refused statement. The text is
+    // written twice: a capture to write it once costs five times as much.
+    QString numberOf(const QString &x) const override { return readThroughText(x, numberTextPattern(), "NUMERIC"); }
+    QString wholeCountOf(const QString &x) const override
+    {
+        const QString n = numberOf(x);
+        return QStringLiteral("(CASE WHEN ABS(") + n + QStringLiteral(")<2147483648 THEN CAST(TRUNC(") + n
+            + QStringLiteral(") AS INTEGER) END)");
+    }
+    // The text of a date or a time stamp is its ISO form (the session's datestyle).
+    QString dateOf(const QString &x) const override { return readThroughText(x, dateTextPattern(), "TIMESTAMP"); }
+    static QString readThroughText(const QString &x, const QString &pattern, const char *type)
+    {
+        const QString text = QStringLiteral("CAST((") + x + QStringLiteral(") AS TEXT)");
+        return QStringLiteral("(CASE WHEN ") + text + QStringLiteral(" COLLATE \"C\" ~ '") + pattern
+            + QStringLiteral("' THEN CAST(") + text + QStringLiteral(" AS ") + QLatin1String(type)
+            + QStringLiteral(") END)");
+    }
+    QString caseMapped(const QString &x, bool upper) const override
+    {
+        // UPPER and LOWER follow the column's or the cluster's locale (ASCII
+        // only under "C", full mapping under ICU); under "C" they change ASCII
+        // alone, and TRANSLATE takes the rest, for the texts that hold any of it.
+        const CaseTable &table = nonAsciiCaseTable(upper);
+        const QString text = QStringLiteral("CAST((") + x + QStringLiteral(") AS TEXT) COLLATE \"C\"");
+        const QString ascii = (upper ? QStringLiteral("UPPER(") : QStringLiteral("LOWER(")) + text + QLatin1Char(')');
+        return QStringLiteral("(CASE WHEN ") + text + QStringLiteral(" ~ '[") + table.from
+            + QStringLiteral("]' THEN TRANSLATE(") + ascii + QStringLiteral(",'") + table.from + QStringLiteral("','")
+            + table.to + QStringLiteral("') ELSE ") + ascii + QStringLiteral(" END)");
+    }
     QString withinDomain(const QString &function, const QString &x, const QString &inside) const override
     {
         // PostgreSQL stops the statement outside the domain; SQLite gives NULL.

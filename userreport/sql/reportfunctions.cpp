@@ -2,6 +2,8 @@
 
 #include "corelink/exactsum.h"
 #include "platform/db/database.h"
+#include "userreport/sql/argumenttext.h"
+#include "userreport/sql/simplecase.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -16,17 +18,12 @@ namespace {
 
 using platform::Database;
 
-// Values come back from SQLite as the stored text 'yyyy-MM-dd[ HH:mm:ss.zzz]'.
+// Values come back from SQLite as the stored text 'yyyy-MM-dd[ HH:mm:ss.zzz]';
+// any other text is no date (argumenttext.h).
 QDate dayOf(const QVariant &v)
 {
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-        return v.toDate();
-    case QMetaType::QDateTime:
-        return v.toDateTime().date();
-    default:
-        return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-    }
+    const QVariant stored = dateArgument(v);
+    return stored.isNull() ? QDate() : QDate::fromString(stored.toString().left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
 // By code point, as PostgreSQL's "C" order compares: UTF-16 units put U+E000..U+FFFF after 🍎.
@@ -50,21 +47,11 @@ bool anyNull(const QVariantList &args, int count)
 // The time of day of a stored date-time, read as written: no zone takes part.
 QTime timeOf(const QVariant &v)
 {
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().time();
-    if (v.typeId() == QMetaType::QDate)
-        return QTime(0, 0);
-    const QString text = v.toString().mid(11).trimmed();
-    if (text.isEmpty())
-        return QTime(0, 0);
-    for (const char *format : { "HH:mm:ss.zzz", "HH:mm:ss", "HH:mm" }) {
-        const QTime t = QTime::fromString(text, QLatin1String(format));
-        if (t.isValid())
-            return t;
-    }
-    // Fractions of other lengths ("10:00:00.5").
-    const QTime t = QTime::fromString(text.left(8), QStringLiteral("HH:mm:ss"));
-    return t.isValid() ? t.addMSecs(qRound(text.mid(8).toDouble() * 1000)) : QTime();
+    const QVariant stored = dateArgument(v);
+    if (stored.isNull())
+        return QTime();
+    const QString text = stored.toString();
+    return text.size() == 10 ? QTime(0, 0) : QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss.zzz"));
 }
 
 // The first `count` characters (code points, not UTF-16 units) of `text`, or
@@ -177,6 +164,24 @@ void registerReportFunctions()
             return day.addMonths(int(a[1].toDouble())).toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
                 + time.toString(QStringLiteral("HH:mm:ss.zzz"));
         });
+        // What a function that wants a number or a date reads (argumenttext.h).
+        Database::registerFunction(
+            QStringLiteral("NumberOf"), 1, [](const QVariantList &a) { return numberArgument(a.value(0)); });
+        Database::registerFunction(
+            QStringLiteral("CountOf"), 1, [](const QVariantList &a) { return countArgument(a.value(0)); });
+        Database::registerFunction(
+            QStringLiteral("DateOf"), 1, [](const QVariantList &a) { return dateArgument(a.value(0)); });
+        // SQLite's own UPPER and LOWER change ASCII letters only.
+        Database::registerFunction(QStringLiteral("SimpleUpper"), 1, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 1))
+                return {};
+            return simpleUpper(a[0].toString());
+        });
+        Database::registerFunction(QStringLiteral("SimpleLower"), 1, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 1))
+                return {};
+            return simpleLower(a[0].toString());
+        });
         // The old server's REVERSE, which SQLite lacks.
         Database::registerFunction(QStringLiteral("REVERSE"), 1, [](const QVariantList &a) -> QVariant {
             if (anyNull(a, 1))
@@ -202,7 +207,7 @@ void registerReportFunctions()
             QStringLiteral("NoUpUserCompareString"), 2, [](const QVariantList &a) -> QVariant {
                 if (anyNull(a, 2))
                     return {};
-                return codePointCompare(a[0].toString().toUpper(), a[1].toString().toUpper());
+                return codePointCompare(simpleUpper(a[0].toString()), simpleUpper(a[1].toString()));
             });
         Database::registerFunction(
             QStringLiteral("UserCompareDate"), 2, [](const QVariantList &a) -> QVariant {

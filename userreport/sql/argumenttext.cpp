@@ -1,0 +1,120 @@
+#include "userreport/sql/argumenttext.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace userreport {
+
+namespace {
+
+// The text without its blanks when all of it matches, else a null text.
+// Anchored at both ends: PCRE's "$" would also stop before a last line break,
+// PostgreSQL's does not.
+QString matched(const QString &pattern, const QString &text)
+{
+    thread_local QHash<QString, QRegularExpression> compiled;
+    auto it = compiled.find(pattern);
+    if (it == compiled.end())
+        it = compiled.insert(pattern, QRegularExpression(QRegularExpression::anchoredPattern(pattern)));
+    return it->match(text).hasMatch() ? text.trimmed() : QString();
+}
+
+QString storedForm(const QDateTime &t, bool withTime)
+{
+    return withTime ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : t.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+// Written for PostgreSQL's regular expressions as well: no backslash (the
+// engine's string rules would read it), no capture and no counted repetition
+// ({m,n}), which turn its fast test into a slow search (ten times as long per row).
+const QString &numberTextPattern()
+{
+    static const QString pattern
+        = QStringLiteral("^ *[+-]?(?:[0-9]+(?:[.][0-9]*)?|[.][0-9]+)(?:[eE][+-]?[0-9][0-9]?)? *$");
+    return pattern;
+}
+
+const QString &dateTextPattern()
+{
+    // Month lengths and leap years are in the pattern, so that PostgreSQL never
+    // meets a day it would refuse ('2025-02-30', year 0).
+    static const QString pattern = [] {
+        const QString year = QStringLiteral("(?:[1-9][0-9][0-9][0-9]|0[1-9][0-9][0-9]|00[1-9][0-9]|000[1-9])");
+        const QString leapYear = QStringLiteral(
+            "(?:[0-9][0-9](?:0[48]|[2468][048]|[13579][26])|(?:0[48]|[2468][048]|[13579][26])00)");
+        const QString day = QStringLiteral("(?:(?:0[13578]|1[02])-(?:0[1-9]|[12][0-9]|3[01])"
+                                           "|(?:0[469]|11)-(?:0[1-9]|[12][0-9]|30)|02-(?:0[1-9]|1[0-9]|2[0-8]))");
+        const QString time
+            = QStringLiteral("(?:[ T](?:[01][0-9]|2[0-3]):[0-5][0-9](?::[0-5][0-9](?:[.][0-9](?:[0-9][0-9]?)?)?)?)?");
+        return QStringLiteral("^ *(?:") + year + QLatin1Char('-') + day + QLatin1Char('|') + leapYear
+            + QStringLiteral("-02-29)") + time + QStringLiteral(" *$");
+    }();
+    return pattern;
+}
+
+QVariant numberArgument(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return value;
+    case QMetaType::QString: {
+        const QString number = matched(numberTextPattern(), value.toString());
+        if (number.isEmpty())
+            return {};
+        bool whole = false;
+        const qlonglong n = number.toLongLong(&whole);
+        if (whole)
+            return n;
+        // Digits beyond a double's range are no number either.
+        const double x = number.toDouble();
+        return std::isfinite(x) ? QVariant(x) : QVariant();
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant countArgument(const QVariant &value)
+{
+    const QVariant n = numberArgument(value);
+    if (n.isNull())
+        return {};
+    const double whole = std::trunc(n.toDouble());
+    return std::fabs(whole) < 2147483648.0 ? QVariant(qint64(whole)) : QVariant();
+}
+
+QVariant dateArgument(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().isValid() ? QVariant(value.toDate().toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
+    case QMetaType::QDateTime:
+        return value.toDateTime().isValid() ? QVariant(storedForm(value.toDateTime(), true)) : QVariant();
+    case QMetaType::QString: {
+        const QString text = matched(dateTextPattern(), value.toString());
+        if (text.isEmpty())
+            return {};
+        const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (text.size() == 10)
+            return storedForm(QDateTime(day, QTime(0, 0)), false);
+        // Seconds and their fraction may be missing or short ("10:00", "10:00:00.5").
+        const QStringList parts = text.mid(11).split(QLatin1Char(':'));
+        const double seconds = parts.value(2).toDouble();
+        const int ms = qRound(seconds * 1000);
+        const QTime time = QTime(parts[0].toInt(), parts[1].toInt()).addMSecs(ms);
+        return storedForm(QDateTime(day, time), true);
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace userreport

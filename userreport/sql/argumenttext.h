@@ -1,0 +1,30 @@
+#pragma once
+
+// How a function that wants a number or a date reads what it is given, one rule
+// on both engines: a text that reads as a number (a date) is that number (date),
+// any other text is NULL, never a refused statement. The patterns run as they
+// stand in PostgreSQL's statements and in the functions SQLite is given.
+
+#include <QString>
+#include <QVariant>
+
+namespace userreport {
+
+// Digits with an optional sign, point and exponent, blanks around: " 12 ",
+// "-2.5", ".5", "1e3".
+const QString &numberTextPattern();
+// 'yyyy-MM-dd' of a real calendar day, with 'HH:mm', 'HH:mm:ss' or
+// 'HH:mm:ss.zzz' after a blank or a "T", blanks around.
+const QString &dateTextPattern();
+
+// A number stays; a text that reads as a number is that number (whole when it
+// is written so and fits); anything else is NULL.
+QVariant numberArgument(const QVariant &value);
+// The same with its fraction dropped (toward 0), as a count of characters or
+// places: NULL beyond what a 32-bit count holds.
+QVariant countArgument(const QVariant &value);
+// A date, or a text that reads as one, in the stored form ('yyyy-MM-dd' or
+// 'yyyy-MM-dd HH:mm:ss.zzz'); anything else is NULL.
+QVariant dateArgument(const QVariant &value);
+
+} // namespace userreport
