@@ -533,8 +533,9 @@ int runRegister(const RegisterOptions &options)
 
         if (options.upload && posdata::bOnline) {
             int sent = 0;
-            if (!posdata::UploadLocalData(module, &window, &sent)) {
-                logLine(QStringLiteral("the bills saved off line were not all uploaded"));
+            QString stopped;
+            if (!posdata::UploadLocalData(module, &window, &sent, &stopped)) {
+                logLine(QStringLiteral("the bills saved off line were not all uploaded: %1").arg(stopped));
                 return 1;
             }
             // With nothing waiting the upload has said so already.
