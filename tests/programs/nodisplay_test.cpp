@@ -657,32 +657,36 @@ TEST(RegisterHome, AMissingHomeIsMadeAndAFileIsNamed)
 
 // Without --home, a register installed where its user may not write keeps its files in that
 // user's data folder instead of failing on the program's folder; the program's folder gets
-// nothing. Run as another user than the folder's owner, so it needs root here.
+// nothing. Where that folder cannot be had, the log names it as the fallback it is, not as a
+// --home given. Run as another user than the folder's owner, so it needs root here.
 TEST(RegisterHome, WithoutHomeARegisterItsUserCannotWriteBesideKeepsItsFilesInTheUserDataFolder)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "runs the register as user nobody, which takes root";
     QTemporaryDir shop;
     ASSERT_EQ(::chmod(QFile::encodeName(shop.path()).constData(), 0777), 0);
+    const auto runAsNobody = [&](const QString &data) {
+        QProcessEnvironment env = serviceEnvironment(shop.path());
+        env.remove(QStringLiteral("TAVOR_HOME"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        env.insert(QStringLiteral("HOME"), shop.path());
+        QProcess pos;
+        pos.setProcessEnvironment(env);
+        pos.setWorkingDirectory(shop.path());
+        pos.setChildProcessModifier([] {
+            const gid_t nobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                ::_exit(99);
+        });
+        pos.start(binary("TavorPos"), { QStringLiteral("--settings-root"), shop.filePath(QStringLiteral("settings")),
+                                          QStringLiteral("--server"), QStringLiteral("127.0.0.1:9"), QStringLiteral("--till"),
+                                          QStringLiteral("001") });
+        EXPECT_TRUE(pos.waitForFinished(120000));
+        return std::pair { pos.exitCode(), QString::fromLocal8Bit(pos.readAllStandardError()) };
+    };
     const QString data = shop.filePath(QStringLiteral("data"));
-    QProcessEnvironment env = serviceEnvironment(shop.path());
-    env.remove(QStringLiteral("TAVOR_HOME"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
-    env.insert(QStringLiteral("HOME"), shop.path());
-    QProcess pos;
-    pos.setProcessEnvironment(env);
-    pos.setWorkingDirectory(shop.path());
-    pos.setChildProcessModifier([] {
-        const gid_t nobody = 65534;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-            ::_exit(99);
-    });
-    pos.start(binary("TavorPos"), { QStringLiteral("--settings-root"), shop.filePath(QStringLiteral("settings")),
-                                      QStringLiteral("--server"), QStringLiteral("127.0.0.1:9"), QStringLiteral("--till"),
-                                      QStringLiteral("001") });
-    ASSERT_TRUE(pos.waitForFinished(120000));
-    const QString said = QString::fromLocal8Bit(pos.readAllStandardError());
-    ASSERT_NE(pos.exitCode(), 99) << "could not become nobody";
+    const auto [code, said] = runAsNobody(data);
+    ASSERT_NE(code, 99) << "could not become nobody";
     const QString own = data + QStringLiteral("/Vantrel/TavorPos");
     EXPECT_TRUE(said.contains(QStringLiteral("the register keeps its files in %1").arg(own))) << qPrintable(said);
     EXPECT_TRUE(QFileInfo(own).isDir()) << qPrintable(said);
@@ -691,6 +695,19 @@ TEST(RegisterHome, WithoutHomeARegisterItsUserCannotWriteBesideKeepsItsFilesInTh
         QFile::Permissions());
     // It went on to the server (which does not answer here).
     EXPECT_TRUE(said.contains(QStringLiteral("服务器没有启动，或者端口号不正确！"))) << qPrintable(said);
+
+    // The fallback folder is a file.
+    const QString other = shop.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/Vantrel")));
+    ASSERT_EQ(::chmod(QFile::encodeName(other + QStringLiteral("/Vantrel")).constData(), 0777), 0);
+    ASSERT_NO_FATAL_FAILURE(writeOwnerOnly(other + QStringLiteral("/Vantrel/TavorPos"), "not a folder\n"));
+    const auto [fileCode, fileSaid] = runAsNobody(other);
+    EXPECT_NE(fileCode, 0) << qPrintable(fileSaid);
+    EXPECT_TRUE(fileSaid.contains(QStringLiteral("the register's home %1/Vantrel/TavorPos (the user's data folder, taken as "
+                                                 "the program's folder is not writable; --home DIR names another) is no folder")
+                                      .arg(other)))
+        << qPrintable(fileSaid);
+    EXPECT_FALSE(fileSaid.contains(QStringLiteral("(--home)"))) << qPrintable(fileSaid);
 }
 
 // A register program already runs on this home (here: the test holds its lock): a second one

@@ -216,21 +216,21 @@ bool endsBeforeLogin(const RegisterOptions &options)
 }
 
 // A --home that does not exist yet is made, owner-only as the shop's data are;
-// false after saying why when it cannot be.
-bool makeHome(const QString &home)
+// false after saying why when it cannot be. `origin` says where the home came from.
+bool makeHome(const QString &home, const QString &origin)
 {
     const QFileInfo info(home);
     if (info.isDir())
         return true;
     const QString path = QDir(home).absolutePath();
     if (info.exists() || info.isSymLink()) {
-        logLine(QStringLiteral("the register's home %1 (--home) is no folder").arg(path));
+        logLine(QStringLiteral("the register's home %1 (%2) is no folder").arg(path, origin));
         fail(QStringLiteral("收款机目录 %1 不是目录！").arg(home));
         return false;
     }
     if (!QDir().mkpath(path)
         || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-        logLine(QStringLiteral("cannot make the register's home %1 (--home)").arg(path));
+        logLine(QStringLiteral("cannot make the register's home %1 (%2)").arg(path, origin));
         fail(QStringLiteral("不能建立收款机目录 %1！").arg(home));
         return false;
     }
@@ -362,7 +362,10 @@ int runRegister(const RegisterOptions &options)
 
     // A home that is no folder is no connection fault: said as what it is, before anything is made.
     const QString home = options.home.isEmpty() ? defaultHome() : options.home;
-    if (!home.isEmpty() && !makeHome(home))
+    const QString origin = options.home.isEmpty()
+        ? QStringLiteral("the user's data folder, taken as the program's folder is not writable; --home DIR names another")
+        : QStringLiteral("--home");
+    if (!home.isEmpty() && !makeHome(home, origin))
         return 1;
     if (!home.isEmpty())
         platform::setProgramHome(QDir(home).absolutePath());
