@@ -417,8 +417,10 @@ int runRegister(const RegisterOptions &options)
     // A stop from a service manager or a terminal: logged, and the register ends in order once its
     // loop runs; during the start there is nothing to close yet. Cut short, a job is not done.
     bool looping = false;
+    bool stopAsked = false;
     const int stoppedCode = unattendedJobs(options) ? 1 : 0;
     platform::StopSignals::watch(&window, [&](int signal) {
+        stopAsked = true;
         logLine(QStringLiteral("ending on %1").arg(platform::StopSignals::name(signal)));
         if (!looping)
             host.exitProcess(stoppedCode);
@@ -556,8 +558,20 @@ int runRegister(const RegisterOptions &options)
             logLine(QStringLiteral("no unattended job given (--download, --upload, --sell, --screenshot): the register stays "
                                    "up until it is stopped"));
         } else {
-            QTimer::singleShot(0, &window, [&window, &options, &answerer, skipped] {
-                QApplication::processEvents();
+            QTimer::singleShot(0, &window, [&window, &options, &answerer, &stopAsked, stoppedCode, skipped] {
+                const auto stopCame = [&stopAsked] {
+                    QApplication::processEvents();
+                    // A signal whose notifier the loop has not seen yet is taken now, never lost at the end.
+                    if (!stopAsked && platform::StopSignals::pending() != 0)
+                        QApplication::processEvents();
+                    return stopAsked;
+                };
+                // A stop asked before the sale began: nothing is begun. One asked during it (the sale
+                // lets events in) waits for the bill to be saved or refused, never left half.
+                if (stopCame()) {
+                    logLine(QStringLiteral("stopped before the unattended jobs began, ending with %1").arg(stoppedCode));
+                    return;
+                }
                 int status = skipped ? 1 : 0;
                 if (!options.sell.isEmpty() && !sellUnattended(window, options, answerer))
                     status = 4;
@@ -570,6 +584,9 @@ int runRegister(const RegisterOptions &options)
                         status = 4;
                     }
                 }
+                // The stop stands: the run was cut short, whatever its sale came to.
+                if (stopCame())
+                    status = stoppedCode;
                 logLine(QStringLiteral("unattended run done, ending with %1").arg(status));
                 window.askBeforeClosing = false;
                 window.close();
