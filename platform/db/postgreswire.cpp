@@ -234,6 +234,20 @@ QSqlRecord PostgresRows::record() const
     return record;
 }
 
+// A null QString or QByteArray is NULL, an empty one is '': the rule Qt's SQLite driver
+// binds by, so a value missing on one engine is missing on the other too.
+bool isNullText(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString().isNull();
+    case QMetaType::QByteArray:
+        return v.toByteArray().isNull();
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 PGconn *postgresHandle(const QSqlDatabase &connection)
@@ -303,7 +317,7 @@ PostgresValues::PostgresValues(const QVariantList &values)
         const QVariant &value = values.at(qsizetype(i));
         m_types[i] = postgresTypeOf(value);
         const QVariant v = Database::bindableValue(Engine::PostgreSQL, value);
-        if (!v.isValid() || v.isNull())
+        if (!v.isValid() || v.isNull() || isNullText(v))
             continue; // data stays null
         QByteArray &bytes = m_bytes[i];
         switch (v.typeId()) {

@@ -26,17 +26,18 @@ QString currentComputerNoIP();
 // Takes (take) or releases the lock of that mode (compared without regard to
 // case) for this register on book iAccountBooksID. Taking "ACCSHARE" refuses
 // while another holder has the book exclusively ("ACCLOCK"); taking "ACCLOCK"
-// refuses that too and while other computers use the book. Refusals are shown
-// as warnings when show is true. True when the request was carried out or had
-// nothing to do; false when refused or failed (a database error is not shown:
-// the caller's own failure handling applies). A lock is never reported as
-// taken unless its row is in the table.
-bool LockAccountBook(platform::Database &concourse, const QString &mode, bool take, bool show);
+// refuses that too and while other computers use the book. True when the
+// request was carried out or had nothing to do; false when refused or failed.
+// A take that is refused or fails says why (shown as a warning when show is
+// true, and put in `why`): the refusal, the lock that is held (a busy book),
+// or the database's own fault. A lock is never reported as taken unless its
+// row is in the table.
+bool LockAccountBook(platform::Database &concourse, const QString &mode, bool take, bool show, QString *why = nullptr);
 
 // The share lock a long job took is still there: this register's row on book
 // iAccountBooksID holds ACCSHARE. A row that went (the server clears the lock
 // table when it starts) is taken again, with the warnings shown, and refused
 // while another holder has the book exclusively. True when the lock holds.
-bool confirmAccountBookShare(platform::Database &concourse);
+bool confirmAccountBookShare(platform::Database &concourse, QString *why = nullptr);
 
 } // namespace posdata

@@ -46,6 +46,7 @@ const QString kRenumbered = QStringLiteral(
     "单号 %1 在服务器上已被其他单据使用，本单改用单号 %2 提交。请检查是否有两台收款机使用同一机号！");
 const QString kNoCodeLeft = QStringLiteral(
     "单号 %1 在服务器上已被其他单据使用，该班次收银员当天已没有可用的单号，本单留在本机，未提交。");
+const QString kWentOffline = QStringLiteral("收款机已转为单机模式，数据没有全部提交！");
 constexpr int kRenumberTries = 5;
 // Any of the server's keys: numbered movements (id other than 0), and the movements' identities.
 const QString kUnlessSent = QStringLiteral(" on conflict do nothing");
@@ -115,6 +116,7 @@ bool TBillUpload::UploadLocalData()
     m_position = 0;
     m_billsSent = m_billsFound = m_cashSent = 0;
     m_skipped.clear();
+    m_stopReason.clear();
     platform::FileLock oneUpload(LockFile);
     if (!LockFile.isEmpty()) {
         QString why;
@@ -122,10 +124,10 @@ bool TBillUpload::UploadLocalData()
         case platform::FileLock::Result::Taken:
             break;
         case platform::FileLock::Result::HeldElsewhere:
-            PosMessageBox(QStringLiteral("本机数据正在由另一个上传提交，请稍后再试!"), 1);
+            tellStop(QStringLiteral("本机数据正在由另一个上传提交，请稍后再试!"), 1);
             return false;
         case platform::FileLock::Result::Failed:
-            PosMessageBox(QStringLiteral("数据提交出现错误！\n") + why, 2);
+            tellStop(QStringLiteral("数据提交出现错误！\n") + why, 2);
             return false;
         }
     }
@@ -134,20 +136,48 @@ bool TBillUpload::UploadLocalData()
     // The lock stays: the sale window releases it when it closes.
     for (;;) {
         m_progress.hidePanel();
-        if (!bOnline)
+        if (!bOnline) {
+            tellStop(kWentOffline, 1);
             return false;
+        }
         switch (runOnce()) {
         case Outcome::Restart:
             continue;
         case Outcome::Done:
             purgeOldBills();
             // A bill left here has been named with its reason.
+            if (!m_skipped.isEmpty())
+                m_stopReason = kNoCodeLeft.arg(QStringList(m_skipped.cbegin(), m_skipped.cend()).join(QStringLiteral(", ")));
             return m_skipped.isEmpty();
         case Outcome::NothingToDo:
             return true;
         case Outcome::Failed:
             return false;
         }
+    }
+}
+
+void TBillUpload::tellStop(const QString &text, int kind)
+{
+    m_stopReason = text;
+    PosMessageBox(text, kind);
+}
+
+QString TBillUpload::waitingHere()
+{
+    const auto count = [this](const QString &sql) {
+        QSqlQuery q = m_local.run(sql);
+        return q.next() ? q.value(0).toInt() : 0;
+    };
+    try {
+        const int bills = count(QStringLiteral("select count(*) from PosComputerBill where returntag>0"));
+        const int cash = count(QStringLiteral("select count(*) from TurnoverCash"));
+        const auto many = [](int n, const QString &one) {
+            return QString::number(n) + QLatin1Char(' ') + one + (n == 1 ? QString() : QStringLiteral("s"));
+        };
+        return many(bills, QStringLiteral("bill")) + QStringLiteral(" and ") + many(cash, QStringLiteral("cash movement"));
+    } catch (const std::exception &e) {
+        return QStringLiteral("what waits here could not be counted (%1)").arg(QString::fromUtf8(e.what()));
     }
 }
 
@@ -167,7 +197,7 @@ TBillUpload::Outcome TBillUpload::runOnce()
         QSqlQuery count = m_local.run(QStringLiteral("select count(*) from TurnoverCash"));
         cashRows = count.next() ? count.value(0).toInt() : 0;
     } catch (const std::exception &) {
-        PosMessageBox(QStringLiteral("计算本地数据出错！"), 2);
+        tellStop(QStringLiteral("计算本地数据出错！"), 2);
         return Outcome::Failed;
     }
     const int total = bills + cashRows;
@@ -222,20 +252,22 @@ TBillUpload::Outcome TBillUpload::runOnce()
         m_progress.hidePanel();
         // A lock held elsewhere (the back office, another till's save) is no fault of the
         // bills: said as what it is, under the register's own caption.
-        if (e.errorCode() == platform::DBIERR_DEADLOCK)
-            PosMessageBox(QStringLiteral("账套正忙（其他收款机或后台正在使用），数据没有提交，请稍后再提交！"), 2);
-        else
+        if (e.errorCode() == platform::DBIERR_DEADLOCK) {
+            tellStop(QStringLiteral("账套正忙（其他收款机或后台正在使用），数据没有提交，请稍后再提交！"), 2);
+        } else {
+            m_stopReason = e.message() + QLatin1Char('\n') + engineWords(e);
             corelink::EDBEngineErrorHandler(e, false);
+        }
         return Outcome::Failed;
     } catch (const platform::Exception &e) {
         rollBackBoth();
         m_progress.hidePanel();
-        PosMessageBox(QStringLiteral("数据提交出现错误！\n") + e.message(), 2);
+        tellStop(QStringLiteral("数据提交出现错误！\n") + e.message(), 2);
         return Outcome::Failed;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         rollBackBoth();
         m_progress.hidePanel();
-        PosMessageBox(QStringLiteral("数据提交出现错误！"), 2);
+        tellStop(QStringLiteral("数据提交出现错误！\n") + QString::fromUtf8(e.what()), 2);
         return Outcome::Failed;
     }
     m_progress.hidePanel();
@@ -385,6 +417,7 @@ TBillUpload::Outcome TBillUpload::resolveConflict(const QString &code)
     if (!serverHoldsCode(m_server, current)) {
         // The key violation was not the code's: a new code would not help.
         m_progress.hidePanel();
+        m_stopReason = QStringLiteral("数据提交出现错误！ (the server refused bill %1, not for its code)").arg(current);
         PosMessageBox(QStringLiteral("数据提交出现错误！"), 2);
         return Outcome::Failed;
     }

@@ -69,6 +69,11 @@ public:
     int billsFoundOnServer() const { return m_billsFound; }
     int cashRowsSent() const { return m_cashSent; }
     int progressPosition() const { return m_position; }
+    // Why the last call did not upload everything, as the user was told; empty when it did,
+    // or when the account book's lock refused (the lock's hook has told why).
+    const QString &stopReason() const { return m_stopReason; }
+    // What still waits in the local database, counted now: "2 bills and 1 cash movement".
+    QString waitingHere();
 
 private:
     enum class Outcome { Done, NothingToDo, Restart, Failed };
@@ -106,6 +111,8 @@ private:
     void checkSentBefore(const platform::BoundValues &cash);
     void setPosition(int position);
     void rollBackBoth();
+    // Shows why the upload stops and keeps it as the stop reason.
+    void tellStop(const QString &text, int kind);
 
     platform::Database &m_server;
     platform::Database &m_local;
@@ -120,6 +127,7 @@ private:
     bool m_serverCashUid = false;
     // Bills left here in this run, each named with its reason.
     QSet<QString> m_skipped;
+    QString m_stopReason;
 };
 
 } // namespace posdata

@@ -57,20 +57,29 @@ bool ImportBaseData(TDtMdStartUp &module, TransferProgress *progress)
     return import.ImportBaseData();
 }
 
-bool UploadLocalData(TDtMdStartUp &module, TransferProgress *progress, int *sent)
+bool UploadLocalData(TDtMdStartUp &module, TransferProgress *progress, int *sent, QString *stopped)
 {
     ProgressFor display(progress);
     TBillUpload upload(module.DbServer, module.DBLocal, *display);
     upload.FilialeID = ComputerNoInfo.FilialeID;
     upload.StoreID = ComputerNoInfo.StoreID;
     upload.LockFile = uploadLockFile(exeDir());
-    upload.LockAccountBook = [&module] {
-        return LockAccountBook(module.DbDataSet, QStringLiteral("ACCSHARE"), true, true);
+    QString lockRefused;
+    upload.LockAccountBook = [&module, &lockRefused] {
+        return LockAccountBook(module.DbDataSet, QStringLiteral("ACCSHARE"), true, true, &lockRefused);
     };
-    upload.ConfirmAccountBookLock = [&module] { return confirmAccountBookShare(module.DbDataSet); };
+    upload.ConfirmAccountBookLock = [&module, &lockRefused] {
+        return confirmAccountBookShare(module.DbDataSet, &lockRefused);
+    };
     const bool done = upload.UploadLocalData();
     if (sent)
         *sent = upload.billsSent() + upload.billsFoundOnServer() + upload.cashRowsSent();
+    if (!done && stopped) {
+        const QString why = !upload.stopReason().isEmpty() ? upload.stopReason() : lockRefused;
+        *stopped = QStringLiteral("%1; %2 wait on this register")
+                       .arg(why.isEmpty() ? QStringLiteral("no reason was given") : QString(why).replace(u'\n', u' '),
+                            upload.waitingHere());
+    }
     return done;
 }
 

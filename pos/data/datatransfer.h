@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace posdata {
 
 class TDtMdStartUp;
@@ -17,7 +19,9 @@ bool DownloadBaseData(TDtMdStartUp &module, bool fromServer, TransferProgress *p
 bool ImportBaseData(TDtMdStartUp &module, TransferProgress *progress = nullptr);
 // Sends the bills and cash movements saved off line, under the share lock.
 // `sent`, when given, is what went: bills (or found on the server already) and cash rows.
-bool UploadLocalData(TDtMdStartUp &module, TransferProgress *progress = nullptr, int *sent = nullptr);
+// `stopped`, when the upload did not send everything: why, and what still waits here.
+bool UploadLocalData(TDtMdStartUp &module, TransferProgress *progress = nullptr, int *sent = nullptr,
+                     QString *stopped = nullptr);
 // When the sale window is shown on line: asks where base data comes from
 // (TDownLoadBaseInfoFrm) and runs that transfer; nothing on Cancel.
 void OfferBaseDataDownload(TDtMdStartUp &module, TransferProgress *progress = nullptr);

@@ -12,6 +12,7 @@
 #include "corelink/edition.h"
 #include "corelink/globals.h"
 #include "corelink/regsettings.h"
+#include "platform/db/engineerror.h"
 #include "platform/db/schemarunner.h"
 #include "platform/settings/inifile.h"
 #include "platform/settings/paths.h"
@@ -28,6 +29,16 @@ namespace posdata {
 EStartUpError::~EStartUpError() = default;
 
 namespace {
+
+// Why the database server could not be reached, in the server's or the library's own words; a
+// connection the host was too busy to answer within the connect limit is named as that.
+QString unreachableWhy(const platform::EDBEngineError &e)
+{
+    const QString said = engineWords(e);
+    if (said.contains(QLatin1String("timeout expired"), Qt::CaseInsensitive))
+        return QStringLiteral("数据库服务器在连接时限内没有应答（服务器可能过忙）：") + said;
+    return said;
+}
 
 const QString kNetworkKey = QStringLiteral("\\Software\\Vantrel\\TavorPos\\SystemSet");
 const QString kStandAloneKey = QStringLiteral("\\Software\\Vantrel\\TavorPos\\Single");
@@ -182,7 +193,7 @@ bool TDtMdStartUp::ConnectDatabases()
                 asSQLLoginPFR.clear();
                 continue;
             }
-            PosMessageBox(e.isServerUnreachable() ? QStringLiteral("SQL SERVER没用启动或者不可用!") : e.message(), 2);
+            PosMessageBox(e.isServerUnreachable() ? QStringLiteral("SQL SERVER没用启动或者不可用!\n") + unreachableWhy(e) : e.message(), 2);
             failed = true;
             break;
         } catch (const platform::Exception &e) {

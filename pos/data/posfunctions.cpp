@@ -5,6 +5,7 @@
 #include "pos/data/forms/posinputdialog.h"
 
 #include "corelink/currency.h"
+#include "platform/db/engineerror.h"
 #include "platform/db/query.h"
 #include "platform/settings/inifile.h"
 #include "platform/text/conversion.h"
@@ -61,6 +62,15 @@ bool isLocalBookFull(const std::exception &e)
         if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
             return true;
     return false;
+}
+
+QString engineWords(const std::exception &e)
+{
+    if (const auto *engine = dynamic_cast<const platform::EDBEngineError *>(&e); engine && engine->errorCount() > 1)
+        return engine->errors(1).message.trimmed();
+    if (const auto *own = dynamic_cast<const platform::Exception *>(&e))
+        return own->message();
+    return QString::fromUtf8(e.what());
 }
 
 int PosMessageBox(const QString &text, int kind)

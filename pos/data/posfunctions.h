@@ -17,6 +17,10 @@ bool isLocalBookFull(const std::exception &e);
 // What the cashier is told then, instead of the engine's words.
 extern const QString kLocalBookFull;
 
+// The database's own words for a failure (what follows the engine's classification), or the
+// failure's message when it gave none.
+QString engineWords(const std::exception &e);
+
 // kind 0 information, 1 warning, 2 error, 3 yes/no question. Returns the
 // button (1 OK, 6 yes, 7 no); any other kind shows nothing and gives -1.
 int PosMessageBox(const QString &text, int kind);

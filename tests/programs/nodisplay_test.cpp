@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,6 +22,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -656,32 +658,36 @@ TEST(RegisterHome, AMissingHomeIsMadeAndAFileIsNamed)
 
 // Without --home, a register installed where its user may not write keeps its files in that
 // user's data folder instead of failing on the program's folder; the program's folder gets
-// nothing. Run as another user than the folder's owner, so it needs root here.
+// nothing. Where that folder cannot be had, the log names it as the fallback it is, not as a
+// --home given. Run as another user than the folder's owner, so it needs root here.
 TEST(RegisterHome, WithoutHomeARegisterItsUserCannotWriteBesideKeepsItsFilesInTheUserDataFolder)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "runs the register as user nobody, which takes root";
     QTemporaryDir shop;
     ASSERT_EQ(::chmod(QFile::encodeName(shop.path()).constData(), 0777), 0);
+    const auto runAsNobody = [&](const QString &data) {
+        QProcessEnvironment env = serviceEnvironment(shop.path());
+        env.remove(QStringLiteral("TAVOR_HOME"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        env.insert(QStringLiteral("HOME"), shop.path());
+        QProcess pos;
+        pos.setProcessEnvironment(env);
+        pos.setWorkingDirectory(shop.path());
+        pos.setChildProcessModifier([] {
+            const gid_t nobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                ::_exit(99);
+        });
+        pos.start(binary("TavorPos"), { QStringLiteral("--settings-root"), shop.filePath(QStringLiteral("settings")),
+                                          QStringLiteral("--server"), QStringLiteral("127.0.0.1:9"), QStringLiteral("--till"),
+                                          QStringLiteral("001") });
+        EXPECT_TRUE(pos.waitForFinished(120000));
+        return std::pair { pos.exitCode(), QString::fromLocal8Bit(pos.readAllStandardError()) };
+    };
     const QString data = shop.filePath(QStringLiteral("data"));
-    QProcessEnvironment env = serviceEnvironment(shop.path());
-    env.remove(QStringLiteral("TAVOR_HOME"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
-    env.insert(QStringLiteral("HOME"), shop.path());
-    QProcess pos;
-    pos.setProcessEnvironment(env);
-    pos.setWorkingDirectory(shop.path());
-    pos.setChildProcessModifier([] {
-        const gid_t nobody = 65534;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-            ::_exit(99);
-    });
-    pos.start(binary("TavorPos"), { QStringLiteral("--settings-root"), shop.filePath(QStringLiteral("settings")),
-                                      QStringLiteral("--server"), QStringLiteral("127.0.0.1:9"), QStringLiteral("--till"),
-                                      QStringLiteral("001") });
-    ASSERT_TRUE(pos.waitForFinished(120000));
-    const QString said = QString::fromLocal8Bit(pos.readAllStandardError());
-    ASSERT_NE(pos.exitCode(), 99) << "could not become nobody";
+    const auto [code, said] = runAsNobody(data);
+    ASSERT_NE(code, 99) << "could not become nobody";
     const QString own = data + QStringLiteral("/Vantrel/TavorPos");
     EXPECT_TRUE(said.contains(QStringLiteral("the register keeps its files in %1").arg(own))) << qPrintable(said);
     EXPECT_TRUE(QFileInfo(own).isDir()) << qPrintable(said);
@@ -690,6 +696,19 @@ TEST(RegisterHome, WithoutHomeARegisterItsUserCannotWriteBesideKeepsItsFilesInTh
         QFile::Permissions());
     // It went on to the server (which does not answer here).
     EXPECT_TRUE(said.contains(QStringLiteral("服务器没有启动，或者端口号不正确！"))) << qPrintable(said);
+
+    // The fallback folder is a file.
+    const QString other = shop.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/Vantrel")));
+    ASSERT_EQ(::chmod(QFile::encodeName(other + QStringLiteral("/Vantrel")).constData(), 0777), 0);
+    ASSERT_NO_FATAL_FAILURE(writeOwnerOnly(other + QStringLiteral("/Vantrel/TavorPos"), "not a folder\n"));
+    const auto [fileCode, fileSaid] = runAsNobody(other);
+    EXPECT_NE(fileCode, 0) << qPrintable(fileSaid);
+    EXPECT_TRUE(fileSaid.contains(QStringLiteral("the register's home %1/Vantrel/TavorPos (the user's data folder, taken as "
+                                                 "the program's folder is not writable; --home DIR names another) is no folder")
+                                      .arg(other)))
+        << qPrintable(fileSaid);
+    EXPECT_FALSE(fileSaid.contains(QStringLiteral("(--home)"))) << qPrintable(fileSaid);
 }
 
 // A register program already runs on this home (here: the test holds its lock): a second one
@@ -724,6 +743,150 @@ TEST(RegisterHomeLock, ASecondRegisterOnOneHomeIsRefusedAtStart)
     EXPECT_TRUE(posSaid.contains(QStringLiteral("本收款机的收款程序已在运行，不能再启动一个！"))) << qPrintable(posSaid);
     // It left nothing behind: no local database, no settings written.
     EXPECT_EQ(QDir(till).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 2) << qPrintable(posSaid);
+}
+
+// The code an unattended sale logs, and where it says the bill went, are the book's: with the
+// server up the server's account book holds that code; with the server stopped and a standalone
+// start the register's own book does, and the server's none.
+TEST_F(ProgramsWithoutADisplay, ASellRunLogsWhereItsBillWasSaved)
+{
+    const QRegularExpression savedLine(QStringLiteral("saved bill (\\d{20}) \\((server|local)\\)"));
+    const auto savedIn = [&](const QString &said) {
+        const QRegularExpressionMatch m = savedLine.match(said);
+        return m.hasMatch() ? std::pair { m.captured(1), m.captured(2) } : std::pair<QString, QString> {};
+    };
+    const auto heldBy = [](const platform::Endpoint &where, const QString &name, const QString &code) {
+        platform::Database book;
+        book.setEndpoint(where);
+        book.Params().setValue(QStringLiteral("DATABASE NAME"), name);
+        book.Open();
+        QSqlQuery q = book.run(QStringLiteral("select count(*) from PosComputerBill where bilLevelCode = :c"),
+                               { { QStringLiteral("c"), code } });
+        const int n = q.next() ? q.value(0).toInt() : -1;
+        q.finish();
+        book.Close();
+        return n;
+    };
+    platform::Endpoint local;
+    local.engine = platform::Engine::SQLite;
+    local.directory = till + QStringLiteral("/Data");
+
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const auto [sold, soldSaid] = runTill(cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("network"),
+        QStringLiteral("--download"), QStringLiteral("--sell"), QStringLiteral("6973112000104*3,6973112000302;50") });
+    ASSERT_EQ(sold, 0) << qPrintable(soldSaid);
+    const auto [onServer, server] = savedIn(soldSaid);
+    ASSERT_EQ(server, QStringLiteral("server")) << qPrintable(soldSaid);
+    EXPECT_EQ(heldBy(books, QStringLiteral("TS8112_1_Sample1"), onServer), 1);
+    EXPECT_EQ(heldBy(local, QStringLiteral("TavorPos"), onServer), 0);
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+
+    const auto [kept, keptSaid] = runTill(cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("standalone"),
+        QStringLiteral("--sell"), QStringLiteral("6973112000104*3,6973112000302;50") });
+    ASSERT_EQ(kept, 0) << qPrintable(keptSaid);
+    const auto [here, where] = savedIn(keptSaid);
+    ASSERT_EQ(where, QStringLiteral("local")) << qPrintable(keptSaid);
+    EXPECT_NE(here, onServer);
+    EXPECT_EQ(heldBy(local, QStringLiteral("TavorPos"), here), 1);
+    EXPECT_EQ(heldBy(books, QStringLiteral("TS8112_1_Sample1"), here), 0);
+}
+
+// A service manager's stop that comes in the middle of an unattended sale (here while the sale's
+// picture is being written: a pipe the test reads only when the stop is sent) lets the sale end
+// whole, then ends the run with the status of a stopped run, not the sale's own.
+TEST_F(ProgramsWithoutADisplay, AStopDuringAnUnattendedSaleEndsAsAStoppedRunAfterTheBillIsSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const QString pipe = shop.filePath(QStringLiteral("slow.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    QProcess pos;
+    pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
+    pos.start(binary("TavorPos"),
+        QStringList { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
+            QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--sell"),
+            QStringLiteral("6973112000104*3,6973112000302;50"), QStringLiteral("--screenshot"), pipe }
+            + cashierLogin);
+    ASSERT_TRUE(pos.waitForStarted());
+    // The first bytes of the picture: the sale has its lines and waits to be paid.
+    pollfd wait { reader, POLLIN, 0 };
+    const QDeadlineTimer writing(180000);
+    while (::poll(&wait, 1, 200) == 0 && pos.state() == QProcess::Running && !writing.hasExpired()) {
+    }
+    ASSERT_TRUE(wait.revents & POLLIN) << qPrintable(QString::fromLocal8Bit(pos.readAllStandardError()));
+    pos.terminate();
+    // Then the rest of the picture, until the register closes its end.
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n == 0 || pos.state() != QProcess::Running)
+            break;
+        if (n < 0)
+            ::poll(&wait, 1, 200);
+    }
+    ::close(reader);
+    ASSERT_TRUE(pos.waitForFinished(180000));
+    const QString said = QString::fromLocal8Bit(pos.readAllStandardError());
+    EXPECT_EQ(pos.exitStatus(), QProcess::NormalExit) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("TavorPos: ending on SIGTERM"))) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("saved bill "))) << qPrintable(said);
+    EXPECT_EQ(billsOnServer(), 1);
+    // Before, the sale's own 0.
+    EXPECT_EQ(pos.exitCode(), 1) << qPrintable(said);
+}
+
+// An upload the account book's lock stops says why in its last line, with what still waits
+// here; before, it said only "not all uploaded".
+TEST_F(ProgramsWithoutADisplay, AnUploadThatStopsSaysWhyAndWhatWaits)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const auto [downloaded, downloadSaid] = runTill(cashierLogin + QStringList { QStringLiteral("--start"),
+        QStringLiteral("network"), QStringLiteral("--download") });
+    ASSERT_EQ(downloaded, 0) << qPrintable(downloadSaid);
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    const auto [sold, soldSaid] = runTill(cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("standalone"),
+        QStringLiteral("--sell"), QStringLiteral("6973112000104*3,6973112000302;50") });
+    ASSERT_EQ(sold, 0) << qPrintable(soldSaid);
+    ASSERT_NO_FATAL_FAILURE(startServer());
+
+    // The back office holds the book exclusively (after the server's start, which clears the table).
+    platform::Database concourse;
+    concourse.setEndpoint(books);
+    concourse.Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("TS8112_1_DataConcourse"));
+    concourse.Open();
+    concourse.execSQL(QStringLiteral("insert into ExclusiveLock (COMPUTERNOIP, AccountbooksID, ACCSHARE, ACCLOCK) "
+                                     "values ('BACKOFFICE', 1, 'False', 'True')"));
+    concourse.Close();
+    const auto [code, said] = runTill(cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("network"),
+        QStringLiteral("--upload") });
+    EXPECT_EQ(code, 1) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("the bills saved off line were not all uploaded: 帐套已被锁定，请稍后再试!; "
+                                             "1 bill and 0 cash movements wait on this register")))
+        << qPrintable(said);
+    EXPECT_EQ(billsOnServer(), 0);
+}
+
+// A sale refused because another writer holds the book list's lock (a busy SQLite book) says
+// so, to the cashier and in the log; before, the lock's failure was silent.
+TEST_F(ProgramsWithoutADisplay, ASaleRefusedOnABusyBookSaysTheLockIsHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    platform::Database concourse;
+    concourse.setEndpoint(books);
+    concourse.Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("TS8112_1_DataConcourse"));
+    concourse.Open();
+    // A writer that holds on: another till's save or the back office, stalled.
+    concourse.StartTransaction();
+    concourse.execSQL(QStringLiteral("insert into ExclusiveLock (COMPUTERNOIP, AccountbooksID) values ('10.0.0.99', 1)"));
+    const auto [code, said] = runTill(cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("network"),
+        QStringLiteral("--sell"), QStringLiteral("6973112000104*3,6973112000302;50") });
+    concourse.Rollback();
+    concourse.Close();
+    EXPECT_NE(code, 0) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("账套正忙（其他收款机或后台正在使用账套锁），请稍后再试！"))) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("database is locked"))) << qPrintable(said);
+    EXPECT_EQ(billsOnServer(), 0);
 }
 
 } // namespace

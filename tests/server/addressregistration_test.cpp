@@ -111,6 +111,9 @@ class RegistrationTest : public ::testing::TestWithParam<platform::Engine>
 protected:
     void SetUp() override
     {
+        // A box nobody scripted fails the test instead of waiting for a click that never comes.
+        m_noDialogs.setOnUnexpected([](const QString &what) { ADD_FAILURE() << "unexpected dialog: " << what.toStdString(); });
+        m_noDialogsGuard = std::make_unique<platform::DialogAnswererGuard>(&m_noDialogs);
         server::SetServerDirectories(m_home.path());
         const QString root = platform::SchemaRunner::defaultRoot();
         m_book = std::make_unique<testsupport::ScratchBook>(GetParam(),
@@ -178,6 +181,8 @@ protected:
     std::unique_ptr<testsupport::ScratchBook> m_book;
     platform::Endpoint m_endpoint;
     QString m_name;
+    platform::ScriptedAnswerer m_noDialogs;
+    std::unique_ptr<platform::DialogAnswererGuard> m_noDialogsGuard;
 };
 
 TEST(AddressFromPage, OnlyOneReachableAddressBetweenTheBodyTagsCounts)

@@ -216,21 +216,21 @@ bool endsBeforeLogin(const RegisterOptions &options)
 }
 
 // A --home that does not exist yet is made, owner-only as the shop's data are;
-// false after saying why when it cannot be.
-bool makeHome(const QString &home)
+// false after saying why when it cannot be. `origin` says where the home came from.
+bool makeHome(const QString &home, const QString &origin)
 {
     const QFileInfo info(home);
     if (info.isDir())
         return true;
     const QString path = QDir(home).absolutePath();
     if (info.exists() || info.isSymLink()) {
-        logLine(QStringLiteral("the register's home %1 (--home) is no folder").arg(path));
+        logLine(QStringLiteral("the register's home %1 (%2) is no folder").arg(path, origin));
         fail(QStringLiteral("收款机目录 %1 不是目录！").arg(home));
         return false;
     }
     if (!QDir().mkpath(path)
         || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-        logLine(QStringLiteral("cannot make the register's home %1 (--home)").arg(path));
+        logLine(QStringLiteral("cannot make the register's home %1 (%2)").arg(path, origin));
         fail(QStringLiteral("不能建立收款机目录 %1！").arg(home));
         return false;
     }
@@ -362,7 +362,10 @@ int runRegister(const RegisterOptions &options)
 
     // A home that is no folder is no connection fault: said as what it is, before anything is made.
     const QString home = options.home.isEmpty() ? defaultHome() : options.home;
-    if (!home.isEmpty() && !makeHome(home))
+    const QString origin = options.home.isEmpty()
+        ? QStringLiteral("the user's data folder, taken as the program's folder is not writable; --home DIR names another")
+        : QStringLiteral("--home");
+    if (!home.isEmpty() && !makeHome(home, origin))
         return 1;
     if (!home.isEmpty())
         platform::setProgramHome(QDir(home).absolutePath());
@@ -414,8 +417,10 @@ int runRegister(const RegisterOptions &options)
     // A stop from a service manager or a terminal: logged, and the register ends in order once its
     // loop runs; during the start there is nothing to close yet. Cut short, a job is not done.
     bool looping = false;
+    bool stopAsked = false;
     const int stoppedCode = unattendedJobs(options) ? 1 : 0;
     platform::StopSignals::watch(&window, [&](int signal) {
+        stopAsked = true;
         logLine(QStringLiteral("ending on %1").arg(platform::StopSignals::name(signal)));
         if (!looping)
             host.exitProcess(stoppedCode);
@@ -533,8 +538,9 @@ int runRegister(const RegisterOptions &options)
 
         if (options.upload && posdata::bOnline) {
             int sent = 0;
-            if (!posdata::UploadLocalData(module, &window, &sent)) {
-                logLine(QStringLiteral("the bills saved off line were not all uploaded"));
+            QString stopped;
+            if (!posdata::UploadLocalData(module, &window, &sent, &stopped)) {
+                logLine(QStringLiteral("the bills saved off line were not all uploaded: %1").arg(stopped));
                 return 1;
             }
             // With nothing waiting the upload has said so already.
@@ -552,8 +558,20 @@ int runRegister(const RegisterOptions &options)
             logLine(QStringLiteral("no unattended job given (--download, --upload, --sell, --screenshot): the register stays "
                                    "up until it is stopped"));
         } else {
-            QTimer::singleShot(0, &window, [&window, &options, &answerer, skipped] {
-                QApplication::processEvents();
+            QTimer::singleShot(0, &window, [&window, &options, &answerer, &stopAsked, stoppedCode, skipped] {
+                const auto stopCame = [&stopAsked] {
+                    QApplication::processEvents();
+                    // A signal whose notifier the loop has not seen yet is taken now, never lost at the end.
+                    if (!stopAsked && platform::StopSignals::pending() != 0)
+                        QApplication::processEvents();
+                    return stopAsked;
+                };
+                // A stop asked before the sale began: nothing is begun. One asked during it (the sale
+                // lets events in) waits for the bill to be saved or refused, never left half.
+                if (stopCame()) {
+                    logLine(QStringLiteral("stopped before the unattended jobs began, ending with %1").arg(stoppedCode));
+                    return;
+                }
                 int status = skipped ? 1 : 0;
                 if (!options.sell.isEmpty() && !sellUnattended(window, options, answerer))
                     status = 4;
@@ -566,6 +584,9 @@ int runRegister(const RegisterOptions &options)
                         status = 4;
                     }
                 }
+                // The stop stands: the run was cut short, whatever its sale came to.
+                if (stopCame())
+                    status = stoppedCode;
                 logLine(QStringLiteral("unattended run done, ending with %1").arg(status));
                 window.askBeforeClosing = false;
                 window.close();

@@ -108,17 +108,46 @@ TEST_P(ShareLockTest, ReleasingTheShareRemovesTheRowAndIsHarmlessWithoutOne)
     EXPECT_EQ(rows(), QStringList { QStringLiteral("office-pc:1:True:False") });
 }
 
-TEST_P(ShareLockTest, ALockThatCannotBeRecordedIsNeverReportedAsHeld)
+// A take that fails says why, to the cashier and to its caller, whose sale or upload it stops.
+TEST_P(ShareLockTest, ALockThatCannotBeRecordedIsNeverReportedAsHeldAndSaysWhy)
 {
     // No address of this register: its row could not be told apart.
     posdata::setComputerNoIPSource([] { return QString(); });
-    EXPECT_FALSE(lock(QStringLiteral("ACCSHARE"), true));
+    QString noAddress;
+    EXPECT_FALSE(posdata::LockAccountBook(module().DbDataSet, QStringLiteral("ACCSHARE"), true, true, &noAddress));
+    EXPECT_EQ(noAddress, QStringLiteral("本机与服务器的连接已断开，不能登记本机对账套的使用！"));
     EXPECT_TRUE(rows().isEmpty());
 
-    // No lock table in that database: failed, silently, for the caller to handle.
+    // No lock table in that database.
     posdata::setComputerNoIPSource([] { return kThisRegister; });
-    EXPECT_FALSE(posdata::LockAccountBook(module().DBLocal, QStringLiteral("ACCSHARE"), true, true));
+    QString noTable;
+    EXPECT_FALSE(posdata::LockAccountBook(module().DBLocal, QStringLiteral("ACCSHARE"), true, true, &noTable));
+    EXPECT_TRUE(noTable.startsWith(QStringLiteral("不能登记本机对账套的使用！\n"))) << noTable.toStdString();
+    EXPECT_TRUE(noTable.contains(QStringLiteral("exclusivelock"), Qt::CaseInsensitive)) << noTable.toStdString();
+    EXPECT_EQ(posdatatest::boxTexts(answers), (QStringList { noAddress, noTable }));
+    // Shown only when asked to.
+    answers.clear();
+    EXPECT_FALSE(posdata::LockAccountBook(module().DBLocal, QStringLiteral("ACCSHARE"), true, false));
     EXPECT_TRUE(answers.calls().isEmpty());
+}
+
+// Another writer holds the lock table past the wait (another till's save on a busy SQLite book,
+// a back-office job on PostgreSQL): the share is refused as a busy book, in the engine's words.
+TEST_P(ShareLockTest, ABusyLockTableIsNamedAsTheLockThatIsHeld)
+{
+    platform::Database &other = concourse();
+    other.StartTransaction();
+    if (isSQLite())
+        other.execSQL(QStringLiteral("insert into ExclusiveLock (COMPUTERNOIP, AccountbooksID) values ('office-pc', 1)"));
+    else
+        other.execSQL(QStringLiteral("lock table ExclusiveLock in exclusive mode"));
+    QString why;
+    const bool taken = posdata::LockAccountBook(module().DbDataSet, QStringLiteral("ACCSHARE"), true, true, &why);
+    other.Rollback();
+    EXPECT_FALSE(taken);
+    EXPECT_TRUE(why.startsWith(QStringLiteral("账套正忙（其他收款机或后台正在使用账套锁），请稍后再试！\n"))) << why.toStdString();
+    EXPECT_EQ(posdatatest::boxTexts(answers), QStringList { why });
+    EXPECT_TRUE(rows().isEmpty());
 }
 
 TAVOR_ENGINE_TEST_SUITE(ShareLockTest);

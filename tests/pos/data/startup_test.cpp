@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTcpServer>
 
 using namespace posdatatest;
 using platform::IDNO;
@@ -287,8 +288,36 @@ TEST_P(StartUpTest, UnreachableLocalServerEndsTheStartUp)
     auto module = startUp();
 
     EXPECT_FALSE(module->started());
-    EXPECT_EQ(boxTexts(answers), QStringList{QStringLiteral("SQL SERVER没用启动或者不可用!")});
+    // The box says why too, in the engine's words.
+    const QStringList boxes = boxTexts(answers);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("SQL SERVER没用启动或者不可用!\n"))) << boxes.first().toStdString();
+    EXPECT_GT(boxes.first().size(), QStringLiteral("SQL SERVER没用启动或者不可用!\n").size());
     EXPECT_EQ(host.dialogs, 0);
+    EXPECT_EQ(host.terminated, 1);
+}
+
+// A database host too busy to answer within the connect limit (here: a port that takes the
+// connection and never says a word) is named as that, not only as a server that is not there.
+TEST_P(StartUpTest, AHostThatDoesNotAnswerInTimeIsNamed)
+{
+    if (!isSQLite())
+        GTEST_SKIP() << "needs no PostgreSQL server: once is enough";
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+    reg.OpenKey(QStringLiteral("\\SOFTWARE\\Vantrel"), true);
+    reg.WriteString(QStringLiteral("PosFrontSQLName"),
+                    QStringLiteral("postgresql://tavor:secret@127.0.0.1:%1").arg(silent.serverPort()));
+    answers.setAutoConfirm(true);
+
+    auto module = startUp();
+
+    EXPECT_FALSE(module->started());
+    EXPECT_EQ(boxTexts(answers), QStringList{QStringLiteral("SQL SERVER没用启动或者不可用!\n"
+                                                           "数据库服务器在连接时限内没有应答（服务器可能过忙）："
+                                                           "connection to server at \"127.0.0.1\", port %1 failed: "
+                                                           "timeout expired").arg(silent.serverPort())});
     EXPECT_EQ(host.terminated, 1);
 }
 

@@ -228,13 +228,21 @@ TEST_P(UploadTest, NoLockOrNoServerMeansNoUpload)
     auto u = uploader();
     u->LockAccountBook = [] { return false; };
     EXPECT_FALSE(u->UploadLocalData());
+    // The lock has told why itself.
+    EXPECT_TRUE(answers.calls().isEmpty());
+    EXPECT_TRUE(u->stopReason().isEmpty());
 
+    // Off line the upload stops and says so, with what still waits here.
     posdata::bOnline = false;
-    EXPECT_FALSE(uploader()->UploadLocalData());
+    auto offline = uploader();
+    EXPECT_FALSE(offline->UploadLocalData());
+    const QString wentOffline = QStringLiteral("收款机已转为单机模式，数据没有全部提交！");
+    EXPECT_EQ(boxes(answers), (QList<QPair<QString, unsigned>>{{wentOffline, platform::MB_ICONWARNING}}));
+    EXPECT_EQ(offline->stopReason(), wentOffline);
+    EXPECT_EQ(offline->waitingHere(), QStringLiteral("1 bill and 0 cash movements"));
 
     EXPECT_EQ(onServer().bills, 0);
     EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 1);
-    EXPECT_TRUE(answers.calls().isEmpty());
 }
 
 // The server already holds a bill under the code: the same bill (sent before,

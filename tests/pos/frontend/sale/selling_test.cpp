@@ -401,6 +401,44 @@ TEST_P(Selling, FiveDeadlocksSaveLocallyAndTheUploadDeliversOnce)
     EXPECT_EQ(bills(module().DBLocal, code), 0);
 }
 
+// A line without a batch code and a cash payment without a card keep no value on either
+// engine: saved on the server, and saved here then uploaded.
+TEST_P(Selling, ALineWithoutABatchCodeAndCashWithoutACardAreNullOnTheServer)
+{
+    auto nulls = [this](platform::Database &db, const QString &code) {
+        QSqlQuery l = row(db, QStringLiteral("select count(*), sum(case when BatchCode is null then 1 else 0 end) "
+                                             "from PosComputerBillDetail where bilLevelCode = :c"), code);
+        QSqlQuery p = row(db, QStringLiteral("select count(*), sum(case when card is null then 1 else 0 end) "
+                                             "from MoneyDetail where bilLevelCode = :c"), code);
+        return QStringLiteral("%1/%2 lines, %3/%4 payments")
+            .arg(l.value(1).toInt()).arg(l.value(0).toInt()).arg(p.value(1).toInt()).arg(p.value(0).toInt());
+    };
+    const QString online = posdata::asBillCode;
+    scan(QStringLiteral("20001"));
+    key(posfront::fnCashPayment, QStringLiteral("10"));
+    ASSERT_EQ(bills(server(), online), 1);
+    EXPECT_EQ(nulls(server(), online), QStringLiteral("1/1 lines, 1/1 payments"));
+
+    controller.store.beforeServerAttempt = [](int) {
+        throw platform::EDBEngineError(platform::DBIERR_DEADLOCK, QStringLiteral("deadlock"));
+    };
+    const QString offline = posdata::asBillCode;
+    ASSERT_NE(offline, online);
+    scan(QStringLiteral("20001"));
+    scan(QStringLiteral("20002"));
+    key(posfront::fnCashPayment, QStringLiteral("10"));
+    ASSERT_EQ(bills(module().DBLocal, offline), 1);
+    EXPECT_EQ(nulls(module().DBLocal, offline), QStringLiteral("2/2 lines, 1/1 payments"));
+    posdata::bOnline = true;
+    posdata::TBillUpload upload(server(), module().DBLocal);
+    upload.FilialeID = 1;
+    upload.StoreID = 1;
+    upload.LockAccountBook = [] { return true; };
+    ASSERT_TRUE(upload.UploadLocalData()) << boxes().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(bills(server(), offline), 1);
+    EXPECT_EQ(nulls(server(), offline), QStringLiteral("2/2 lines, 1/1 payments"));
+}
+
 TEST_P(Selling, AFailedSaveKeepsTheBillAndCountsNothing)
 {
     controller.store.beforeServerAttempt = [](int) { throw platform::EDBEngineError(platform::DBIERR_UNKNOWNSQL, QStringLiteral("gone")); };
