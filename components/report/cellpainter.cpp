@@ -8,6 +8,7 @@
 #include "platform/text/figuretext.h"
 #include "platform/text/floatformat.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -31,6 +32,14 @@ QRect toQRect(const IntRect &r)
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
+// Where a cell's text may show: across its text box, down to the cell's bottom border.
+QRect textRoom(const TReportCell &cell)
+{
+    const QRect box = toQRect(cell.TextRect);
+    const int bottom = cell.CellRect.bottom - cell.BottomLineWidth;
+    return QRect(box.left(), box.top(), box.width(), qMax(box.height(), bottom - box.top()));
+}
+
 QColor moneyLineColor(int column)
 {
     if (column == 2)
@@ -52,29 +61,38 @@ void drawEdge(QPainter &painter, bool on, int width, bool guide, const QPoint &f
     painter.drawLine(from, to);
 }
 
-void drawText(QPainter &painter, const TReportCell &cell, const QRect &box, const QString &text)
+// `clip` is the room the text may show in: the cell inside its borders, which a fixed line
+// makes taller than the one-line box the text is placed in, so descenders are not cut off.
+void drawText(QPainter &painter, const TReportCell &cell, const QRect &box, const QRect &clip, const QString &text)
 {
     painter.setFont(fontForLogFont(cell.logFont));
     painter.setPen(toQColor(cell.TextColor));
     painter.save();
-    painter.setClipRect(box, Qt::IntersectClip);
+    painter.setClipRect(clip, Qt::IntersectClip);
     // Broken into lines as the cell's height was measured; the lines are not wrapped again.
     const QFont font = fontForLogFont(cell.logFont);
     QString lines = wrapCellText(font, box.width(), text);
-    const int flags = textFlags(cell.HorzAlign) & ~Qt::TextWordWrap;
+    // Clipped to the room, not to the box: the box of a fixed line is shorter than a line of text.
+    const int flags = (textFlags(cell.HorzAlign) & ~Qt::TextWordWrap) | Qt::TextDontClip;
     // A figure after its word ("合计 1,234.00") wraps below the word where the line grows; in a
     // line of fixed height that would leave the figure out, so it stays on the word's line.
     if (lines.contains(u'\n') && platform::readsAsFigure(text)
         && measureTextHeight(font, box.width(), flags, lines) > box.height())
         lines = text.simplified();
+    // A figure wider than its cell (the only line that can be) is narrowed to the cell, never
+    // cut: its leading digits are as much the figure as its last ones. Narrowed beyond reading
+    // it shows the too-wide mark instead.
+    QStringList shown = lines.split(u'\n');
     int widest = 0;
-    for (const QString &line : lines.split(u'\n'))
+    for (QString &line : shown) {
+        if (box.width() > 0 && platform::figureShrink(measureTextWidth(font, line), box.width()) == 0)
+            line = platform::figureMark(QFontMetricsF(font), box.width());
         widest = qMax(widest, measureTextWidth(font, line));
+    }
+    lines = shown.join(u'\n');
     if (widest <= box.width() || box.width() <= 0) {
         painter.drawText(box, flags, lines);
     } else {
-        // A figure wider than its cell (the only line that can be) is narrowed to the cell,
-        // never cut: its leading digits are as much the figure as its last ones.
         const qreal narrow = qreal(box.width()) / widest;
         painter.translate(box.left(), 0);
         painter.scale(narrow, 1);
@@ -185,7 +203,7 @@ void PaintCell(QPainter &painter, const TReportCell &cell, bool printing)
     const bool placeholder = cell.CellText.startsWith(u'[');
     if (cell.CellType == IsText || ((cell.CellType == IsBarCode || cell.CellType == IsMoney) && placeholder)) {
         if (!cell.CellText.isEmpty())
-            drawText(painter, cell, toQRect(cell.TextRect), cell.CellText);
+            drawText(painter, cell, toQRect(cell.TextRect), textRoom(cell), cell.CellText);
     } else if (cell.CellType == IsMoney || cell.CellType == IsMoneyTitle) {
         drawMoney(painter, cell);
     } else if (cell.CellType == IsBmp) {
@@ -204,8 +222,8 @@ void PaintCell(QPainter &painter, const TReportCell &cell, bool printing)
         }
         if (!drawn && !cell.CellText.isEmpty()) {
             const IntRect &t = cell.TextRect;
-            drawText(painter, cell, QRect(t.left - 1, t.top, t.right + 4 - (t.left - 1), t.bottom - t.top),
-                QStringLiteral("错码") + cell.CellText);
+            const QRect box(t.left - 1, t.top, t.right + 4 - (t.left - 1), t.bottom - t.top);
+            drawText(painter, cell, box, textRoom(cell).united(box), QStringLiteral("错码") + cell.CellText);
         }
     }
     painter.restore();

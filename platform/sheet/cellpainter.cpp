@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QRegularExpression>
 #include <cmath>
 
 #include "platform/sheet/cellentry.h"
@@ -14,9 +15,6 @@ namespace platform {
 namespace {
 
 constexpr double kPadTwips = 30; // inner margin left and right of a cell's text
-// A figure wider than its cell is drawn smaller down to this share of its size; narrower
-// than that it would not be read, and the cell shows the spreadsheet's "#" mark instead.
-constexpr double kMinFigureShrink = 2.0 / 3.0;
 
 QPen borderPen(const CellBorder &b, double scale, bool noColor)
 {
@@ -70,20 +68,9 @@ bool isEmptyCell(const Sheet &s, int row, int col)
     return !c || c->kind == CellKind::Empty;
 }
 
-// How a figure fits `width`: the factor it is drawn at, or 0 when it takes the "#" mark.
 double figureShrink(const QFontMetricsF &fm, const QString &text, double width)
 {
-    const double need = fm.horizontalAdvance(text);
-    if (need <= width)
-        return 1.0;
-    const double f = width / need;
-    return f >= kMinFigureShrink ? f : 0.0;
-}
-
-QString figureMark(const QFontMetricsF &fm, double width)
-{
-    const double w = std::max(1.0, fm.horizontalAdvance(u'#'));
-    return QString(std::max(1, int(width / w)), u'#');
+    return platform::figureShrink(fm.horizontalAdvance(text), width);
 }
 
 struct FigureFit
@@ -114,6 +101,18 @@ FigureFit fitFigure(const QFontMetricsF &fm, const QString &text, double width, 
         if (!fewer.isEmpty() && fewer != text)
             if (const double f = figureShrink(fm, fewer, width); f > 0)
                 return { fewer, f };
+    }
+    if (cell.kind == CellKind::Number && isDateFormat(style.numberFormat)) {
+        // A date-time gives up its seconds (cut, as a time is shown) before the cell is marked,
+        // as General gives up decimals: the day and the minute still read.
+        static const QRegularExpression seconds(QStringLiteral(":ss(\\.0+)?"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const QString code = QString(style.numberFormat).remove(seconds);
+        if (code != style.numberFormat) {
+            const QString shorter = formatNumber(code, cell.number).text;
+            if (const double f = figureShrink(fm, shorter, width); f > 0)
+                return { shorter, f };
+        }
     }
     return { figureMark(fm, width), 1.0 };
 }

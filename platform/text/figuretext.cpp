@@ -1,6 +1,8 @@
 #include "platform/text/figuretext.h"
 
+#include <QFontMetricsF>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace platform {
 
@@ -31,6 +33,20 @@ bool readsAsFigure(const QString &text)
             return true;
     }
     return false;
+}
+
+double figureShrink(double need, double room)
+{
+    if (need <= room)
+        return 1.0;
+    const double f = room / need;
+    return f >= MinFigureShrink ? f : 0.0;
+}
+
+QString figureMark(const QFontMetricsF &metrics, double room)
+{
+    const double w = std::max(1.0, metrics.horizontalAdvance(u'#'));
+    return QString(std::max(1, int(room / w)), u'#');
 }
 
 } // namespace platform

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kGridW = 12;
 constexpr int kGridH = 18;
-const QString kCharacters = QStringLiteral("0123456789,.-#");
+const QString kCharacters = QStringLiteral("0123456789,.-:#");
 
 // A glyph's dark pixels inside its ink box, and that box.
 struct Glyph

@@ -1,8 +1,10 @@
 #include "components/widgets/grid/gxwritetext.h"
 
 #include "platform/text/conversion.h"
+#include "platform/text/figuretext.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QTextLayout>
@@ -111,11 +113,25 @@ void GXWriteText(QPainter &painter, const QRect &rect, bool fillRect, int dx, in
     painter.fillRect(rect, painter.brush());
     painter.setClipRect(rect, Qt::IntersectClip);
     const QFontMetrics fm(painter.font());
-    if (!wordWrap) {
+    const int room = rect.width() - dx - (alignment == taRightJustify ? 3 : alignment == taCenter ? dx : 0);
+    const bool figureTooWide = fm.horizontalAdvance(text) > room && platform::readsAsFigure(text);
+    // A figure alone has no place to wrap: it takes the single-line rule, wrapped cell or not.
+    if (!wordWrap || (figureTooWide && platform::isFigure(text.trimmed()))) {
         QString shown = text;
-        if (endEllipsis)
+        qreal shrink = 1;
+        if (figureTooWide) {
+            // A figure is never cut to some of its digits, nor given an ellipsis in place of them.
+            shown = text.trimmed();
+            const QFontMetricsF exact(painter.font());
+            shrink = platform::figureShrink(exact.horizontalAdvance(shown), room);
+            if (shrink == 0) {
+                shown = platform::figureMark(exact, room);
+                shrink = 1;
+            }
+        } else if (endEllipsis) {
             shown = EllipsisText(text, fm, rect.width() - dx);
-        const int width = fm.horizontalAdvance(shown);
+        }
+        const int width = int(std::ceil(fm.horizontalAdvance(shown) * shrink));
         int x = rect.left() + dx;
         if (alignment == taRightJustify)
             x = rect.left() + rect.width() - width - 3;
@@ -123,7 +139,9 @@ void GXWriteText(QPainter &painter, const QRect &rect, bool fillRect, int dx, in
             x = rect.left() + rect.width() / 2 - width / 2;
         // One baseline for every text of a row, taken from a line holding Latin and Chinese
         // glyphs: a text of digits alone would otherwise sit higher than one with Chinese.
-        painter.drawText(QPoint(x, rect.top() + dy + TextLineAscent(painter.font())), shown);
+        painter.translate(x, rect.top() + dy + TextLineAscent(painter.font()));
+        painter.scale(shrink, shrink);
+        painter.drawText(QPoint(0, 0), shown);
         painter.restore();
         return;
     }

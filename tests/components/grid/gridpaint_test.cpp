@@ -1,6 +1,8 @@
 // How rows and cells are painted: the current row, a focused flat grid, one text baseline.
 #include "components/widgets/grid/gxwritetext.h"
 #include "gridfixture.h"
+#include "platform/text/floatformat.h"
+#include "support/figurereader.h"
 
 #include <QImage>
 #include <QPainter>
@@ -176,3 +178,98 @@ TEST(GridPaint, TitleAndKeyPicturesFromImageLists)
     QApplication::sendEvent(f.grid, &space);
     EXPECT_EQ(f.data.FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
 }
+
+namespace {
+
+// A record's QTY shown as "#,##0.00" in a column that lacks `short` of the figure's
+// width, in a font big enough for the figure reader; what the grab of its cell reads.
+struct FigureInGrid
+{
+    double value;
+    TAlignment alignment;
+    bool endEllipsis;
+    bool footer;   // the column's sum in the footer rather than the cell
+    bool wordWrap;
+    double narrow; // the share of the figure's width the column gives it
+    const char *read;
+};
+
+template<class Grid> QString figureReadOffTheGrid(const FigureInGrid &c)
+{
+    GridForm<Grid> f(2, QSize(800, 300));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(40);
+    f.grid->setFont(font);
+    f.grid->setFooterFont(font);
+    platform::Field *qty = f.data.FieldByName(QStringLiteral("QTY"));
+    qty->setDisplayFormat(QStringLiteral("#,##0.00"));
+    // In the second record, away from the current cell's focus frame; the footer sums both.
+    f.data.Last();
+    f.data.Edit();
+    qty->setAsFloat(c.value);
+    f.data.Post();
+    f.data.First();
+    f.data.Edit();
+    qty->setAsFloat(0);
+    f.data.Post();
+    f.grid->ColumnByName(QStringLiteral("ID"))->SetWidth(60);
+    f.grid->ColumnByName(QStringLiteral("NAME"))->SetWidth(80);
+    TGXColumn *column = f.grid->ColumnByName(QStringLiteral("QTY"));
+    column->setFont(font);
+    column->SetAlignment(c.alignment);
+    column->setEndEllipsis(c.endEllipsis);
+    column->SetWordWrap(c.wordWrap);
+    if (c.wordWrap)
+        f.grid->SetRowLines(2);
+    if (c.footer) {
+        column->CalcType = ctSum;
+        column->SetShowCalcValue(true);
+        f.grid->SetFooterRowCount(1);
+        f.grid->SetShowCalcRow(true);
+    }
+    const int need = QFontMetrics(font).horizontalAdvance(platform::FormatFloat(QStringLiteral("#,##0.00"), c.value));
+    column->SetWidth(int(need * c.narrow) + 6);
+    QApplication::processEvents();
+    const QImage image = f.grid->grab().toImage();
+    const int row = c.footer ? f.grid->RowCount() - 1 : f.grid->TitleOffset() + 1;
+    const QRect cell = f.grid->CellRect(f.grid->DataToRawColumn(column->Index()), row);
+    const QRect strip(f.grid->viewport()->mapTo(f.grid, cell.topLeft()), cell.size());
+    return testsupport::readFigure(image, strip.adjusted(1, 0, -1, 0), font);
+}
+
+} // namespace
+
+// A figure too wide for its column is drawn whole, a little smaller, or marked "#": never its
+// first or last digits only, nor an ellipsis in place of some of them.
+TEST(GridPaint, AFigureTooWideForItsColumnIsDrawnWholeOrMarked)
+{
+    const FigureInGrid cases[] = { { 1234567.89, taRightJustify, false, false, false, 1.0, "1,234,567.89" },
+        { 1234567.89, taRightJustify, false, false, false, 0.8, "1,234,567.89" },
+        { -9876543.21, taLeftJustify, false, false, false, 0.8, "-9,876,543.21" },
+        { 1234567.89, taCenter, false, false, false, 0.8, "1,234,567.89" },
+        { 1234567.89, taLeftJustify, true, false, false, 0.8, "1,234,567.89" },
+        { 1234567.89, taRightJustify, false, false, true, 0.8, "1,234,567.89" },
+        { 1234567.89, taRightJustify, false, true, false, 0.8, "1,234,567.89" },
+        { -9876543210.98, taRightJustify, false, false, false, 0.5, "#" },
+        { -9876543210.98, taLeftJustify, true, true, false, 0.5, "#" } };
+    for (const FigureInGrid &c : cases) for (const bool flat : { false, true }) {
+        // The register's and the server window's grids are flat ones.
+        const QString read = flat ? figureReadOffTheGrid<TFlatDBGrid>(c) : figureReadOffTheGrid<TTSDBMoneyGrid>(c);
+        const std::string what = QStringLiteral("%1 aligned %2%3%4%5 at %6%7")
+                                     .arg(c.value, 0, 'f', 2)
+                                     .arg(int(c.alignment))
+                                     .arg(c.endEllipsis ? QStringLiteral(" with ellipsis") : QString())
+                                     .arg(c.footer ? QStringLiteral(" in the footer") : QString())
+                                     .arg(c.wordWrap ? QStringLiteral(" wrapped") : QString())
+                                     .arg(c.narrow)
+                                     .arg(flat ? QStringLiteral(" (flat grid)") : QString())
+                                     .toStdString();
+        if (QString::fromLatin1(c.read) == QStringLiteral("#")) {
+            EXPECT_FALSE(read.isEmpty()) << what;
+            EXPECT_EQ(read.count(u'#'), read.size()) << what << ": " << read.toStdString();
+        } else {
+            EXPECT_EQ(read.toStdString(), c.read) << what;
+        }
+    }
+}
+

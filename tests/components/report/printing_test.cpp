@@ -320,14 +320,16 @@ TEST(CellPainterTest, GuidesOnlyOnTheDesignScreen)
 }
 
 // One borderless cell of the given width with the text, right-aligned, painted on white.
-QImage paintOneCell(const QString &text, int width)
+QImage paintOneCell(const QString &text, int width, int fontHeight = -16)
 {
-    LayoutBuilder b(width + 20, 40, 10, 0, 0);
+    const int height = qMax(40, -3 * fontHeight);
+    LayoutBuilder b(width + 20, height, 10, 0, 0);
     CellSpec c = textCell(text, width, 2);
     c.borders = false;
+    c.fontHeight = fontHeight;
     b.line(QString(), { c });
     ReportLayout layout = b.take();
-    QImage image(width + 20, 40, QImage::Format_RGB32);
+    QImage image(width + 20, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     PaintCell(painter, *layout.lines[0]->Cells[0], true);
@@ -404,6 +406,80 @@ TEST(CellPainterTest, AFigureAfterItsWordStaysInAFixedLine)
         }
         // The word's glyphs and the figure's ten ("-", "1", "2", ",", ...) beside them.
         EXPECT_GE(inkRuns(image), word + 8) << width;
+    }
+}
+
+// Narrowed beyond reading, a figure is marked as too wide rather than squeezed into a smudge.
+TEST(CellPainterTest, AFigureNarrowedBeyondReadingIsMarked)
+{
+    const QString figure = QStringLiteral("-98,765,432,109.87");
+    // Big enough for the figure reader to tell one "#" from the next.
+    LogFont big;
+    big.height = -40;
+    const QFont font = fontForLogFont(big);
+    const int needed = measureTextWidth(font, figure) + 4; // the cell's margins
+    const struct
+    {
+        double share; // of the width the figure needs
+        bool marked;
+    } cases[] = { { 1.0, false }, { 0.75, false }, { 0.6, true }, { 0.3, true } };
+    for (const auto &c : cases) {
+        const int width = int(needed * c.share);
+        const QImage image = paintOneCell(figure, width, big.height);
+        const QString read = testsupport::readFigure(image, image.rect(), font);
+        if (c.marked) {
+            EXPECT_FALSE(read.isEmpty()) << c.share;
+            EXPECT_EQ(read.count(u'#'), read.size()) << c.share << ": " << read.toStdString();
+        } else {
+            // Every glyph of the figure, narrowed as need be.
+            EXPECT_EQ(inkRuns(image), figure.size()) << c.share;
+        }
+    }
+}
+
+// The rows from the highest to the lowest ink of a picture, 0 for none.
+int inkHeight(const QImage &image)
+{
+    int top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+// A line of fixed height shows its text's descenders and the bottoms of its digits, as a line
+// that grows with its text does: the cell has the room, though its text box is only as tall
+// as the font's size.
+TEST(CellPainterTest, AFixedLineShowsTheBottomsOfItsGlyphs)
+{
+    for (const QString &text : { QStringLiteral("gjpqy"), QStringLiteral("合计 1,234.56"), QStringLiteral("(3,689)") }) {
+        int heights[2] = { 0, 0 };
+        for (const bool fixed : { false, true }) {
+            LayoutBuilder b(220, 60, 10, 0, 0);
+            CellSpec c = textCell(text, 200, 0);
+            c.borders = false;
+            b.line(QString(), { c });
+            ReportLayout layout = b.take();
+            TReportLine &line = *layout.lines[0];
+            line.FixedHeight = fixed;
+            line.Cells[0]->CellDragHeight = 40;
+            line.Cells[0]->CalcMinCellHeight();
+            line.CalcLineHeight();
+            line.GetLineRect();
+            QImage image(220, 60, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                PaintCell(painter, *line.Cells[0], true);
+            }
+            heights[fixed] = inkHeight(image);
+        }
+        ASSERT_GT(heights[0], 0) << text.toStdString();
+        EXPECT_EQ(heights[1], heights[0]) << text.toStdString();
     }
 }
 

@@ -188,7 +188,8 @@ int detailLineHeight()
     return 0;
 }
 
-// Every row of the table is one line high in every column, and the figures read whole.
+// Every row of the table is one line high in every column, and the figures read whole, or
+// marked as too wide where narrowing would make them unreadable.
 TEST(TicketText, FactoryTicketPrintsEveryNumberWholeOnOneLine)
 {
     struct Row
@@ -197,6 +198,7 @@ TEST(TicketText, FactoryTicketPrintsEveryNumberWholeOnOneLine)
         const char *qty;
         const char *price;
         const char *amount;
+        bool priceMarked = false;
     };
     const Row rows[] = {
         { "羊毛衫", "1", "1499.00", "1499.00" },
@@ -206,7 +208,8 @@ TEST(TicketText, FactoryTicketPrintsEveryNumberWholeOnOneLine)
         { "牛肉", "1.4023", "3.85", "5.40" },
         { "钢琴", "1", "99999.99", "99999.99" },
         { "卡", "1", "-1,499.00", "-1499.00" }, // the total cannot read "-1,499.00"
-        { "条码", "1", "6901234567890123", "1.00" }, // a number wider than its column
+        { "条码", "1", "690123456789", "1.00" }, // a number wider than its column, narrowed
+        { "长码", "1", "6901234567890123", "1.00", true }, // past two thirds: "#"
     };
     QStringList data;
     for (const Row &r : rows)
@@ -239,7 +242,9 @@ TEST(TicketText, FactoryTicketPrintsEveryNumberWholeOnOneLine)
     const QString text = withoutBlanks(testsupport::pdfText(ticket.pdf));
     for (const Row &r : rows)
         for (const char *figure : { r.qty, r.price, r.amount })
-            EXPECT_TRUE(text.contains(QLatin1String(figure))) << figure << "\n" << qPrintable(text);
+            EXPECT_EQ(text.contains(QLatin1String(figure)), !(figure == r.price && r.priceMarked))
+                << figure << "\n" << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("长码1####"))) << qPrintable(text);
 }
 
 // The factory layout gives its price and amount columns room for 99,999.99 at their own font.

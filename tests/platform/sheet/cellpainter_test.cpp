@@ -1,6 +1,7 @@
 // What the sheet draws for a figure is what a person reads off the picture: never its last
 // digits only.
 #include <QFontMetricsF>
+#include <QDateTime>
 #include <QImage>
 #include <QRegularExpression>
 #include <QPainter>
@@ -139,7 +140,7 @@ TEST_P(TextFigure, IsDrawnWholeOrMarkedNeverCut)
         const QRect b(int(std::ceil(1500 * kScale)), 0, int(width * kScale) - 1, image.height());
         // The word before the figure is no glyph the reader knows.
         const QString read = testsupport::readFigure(image, b, cellFont(style, kScale))
-                                 .remove(QRegularExpression(QStringLiteral("^\\?+")));
+                                 .remove(QRegularExpression(QStringLiteral("^[?:]+")));
         if (QString::fromUtf8(c.read) == QStringLiteral("#")) {
             EXPECT_FALSE(read.isEmpty()) << "bold " << bold;
             EXPECT_EQ(read.count(u'#'), read.size()) << read.toStdString() << " bold " << bold;
@@ -274,6 +275,42 @@ TEST(GeneralFigure, RoundsToItsColumnBeforeItMarks)
         ASSERT_GE(decimals, 0) << read.toStdString() << " is not " << full.toStdString() << " rounded";
         EXPECT_GT(textWidthTwips(style, generalNumberText(c.value, decimals + 1)), c.width - 60) << read.toStdString();
         EXPECT_TRUE(read.contains(u'.') || std::fabs(c.value) < 0.001) << read.toStdString();
+    }
+}
+
+// A date-time is a figure too: whole, drawn a little smaller, without its seconds (cut, never
+// rounded up) where that is what the column lacks, and marked only when even that is too wide.
+TEST(DateTimeFigure, ShrinksThenDropsItsSecondsBeforeItMarks)
+{
+    const double lastSecond = dateTimeToSerial(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
+    const struct
+    {
+        const char *format;
+        double share; // of the width the whole date-time needs; 0: a fresh column
+        const char *read;
+    } cases[] = { { "yyyy-mm-dd hh:mm:ss", 1, "2024-12-3123:59:59" },
+        { "yyyy-mm-dd hh:mm:ss", 0.8, "2024-12-3123:59:59" }, { "yyyy-mm-dd hh:mm:ss", 0, "2024-12-3123:59" },
+        { "yyyy-mm-dd hh:mm:ss", 0.4, "#" }, { "yyyy-mm-dd", 0.75, "2024-12-31" }, { "yyyy-mm-dd", 0.5, "#" },
+        { "hh:mm:ss", 0.55, "23:59" }, { "hh:mm:ss", 0.3, "#" } };
+    for (const auto &c : cases) {
+        TF1Book book;
+        book.SetTextRC(1, 1, QStringLiteral("a"));
+        book.SetNumberRC(1, 2, lastSecond);
+        book.SetTextRC(1, 3, QStringLiteral("c"));
+        book.SetSelection(1, 2, 1, 2);
+        book.SetNumberFormat(QString::fromUtf8(c.format));
+        const CellStyle &style = styleOf(book, 1, 2);
+        const int whole = textWidthTwips(style, formatNumber(style.numberFormat, lastSecond).text);
+        const int width = c.share > 0 ? int(whole * c.share) : kDefaultColWidth;
+        const QImage image = drawnRow(book, 1500, width);
+        const QRect b(int(std::ceil(1500 * kScale)), 0, int(width * kScale) - 1, image.height());
+        const QString read = testsupport::readFigure(image, b, cellFont(style, kScale));
+        if (QString::fromUtf8(c.read) == QStringLiteral("#")) {
+            EXPECT_FALSE(read.isEmpty()) << c.format << " in " << width;
+            EXPECT_EQ(read.count(u'#'), read.size()) << c.format << " in " << width << ": " << read.toStdString();
+        } else {
+            EXPECT_EQ(read.toStdString(), c.read) << c.format << " in " << width;
+        }
     }
 }
 

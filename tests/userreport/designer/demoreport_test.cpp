@@ -39,6 +39,27 @@ const QDate DemoReportDate(2024, 6, 1);
 const QString BeginMarker = QStringLiteral("-- The demo report (begin)");
 const QString EndMarker = QStringLiteral("-- The demo report (end)");
 
+// The demo report over April printed afresh to `pdf`: its first page as a picture of `dpi`
+// dots per inch, null when the print did not give one page.
+QImage printedFirstPage(TdmPrintStyle &dm, const QString &pdf, int dpi)
+{
+    QFile::remove(pdf);
+    const int pages = PrintReportToPdf(dm, DemoReportName,
+        { { QStringLiteral("开始日期"), QStringLiteral("4/1/2024") }, { QStringLiteral("结束日期"), QStringLiteral("4/30/2024") } },
+        pdf);
+    EXPECT_EQ(pages, 1);
+    return pages == 1 ? testsupport::pdfPagePicture(pdf, 1, dpi) : QImage();
+}
+
+// The strip of a page's picture between two words of its text layer (boxes in points), a
+// little taller than the first.
+QRect stripBetween(const QRectF &before, const QRectF &after, int dpi)
+{
+    const double px = dpi / 72.0, slack = before.height() / 4;
+    return QRect(QPoint(int(before.right() * px) + 2, int((before.top() - slack) * px)),
+        QPoint(int(after.left() * px) - 2, int((before.bottom() + slack) * px)));
+}
+
 void addView(TRepQuery &q, const QString &alias, const QString &viewId)
 {
     auto v = std::make_unique<TRepView>();
@@ -421,12 +442,7 @@ TEST_P(DemoReportTest, TotalsReadWholeOffThePrintedPage)
     int bill = 0;
     for (const auto &c : cases) {
         replaceWithOneBill(++bill, QString::fromUtf8(c.price));
-        QFile::remove(pdf);
-        ASSERT_EQ(PrintReportToPdf(*dm, DemoReportName,
-                      { { QStringLiteral("开始日期"), QStringLiteral("4/1/2024") }, { QStringLiteral("结束日期"), QStringLiteral("4/30/2024") } },
-                      pdf),
-            1);
-        const QImage page = testsupport::pdfPagePicture(pdf, 1, dpi);
+        const QImage page = printedFirstPage(*dm, pdf, dpi);
         ASSERT_FALSE(page.isNull());
         int found = 0;
         for (const testsupport::PdfWord &word : testsupport::pdfWords(pdf)) {
@@ -502,12 +518,7 @@ TEST_P(DemoReportTest, FiguresGivenAsTextReadWholeOffThePrintedPage)
     int bill = 0;
     for (const double value : values) {
         replaceWithOneBill(++bill, QString::number(value, 'f', 2));
-        QFile::remove(pdf);
-        ASSERT_EQ(PrintReportToPdf(*dm, DemoReportName,
-                      { { QStringLiteral("开始日期"), QStringLiteral("4/1/2024") }, { QStringLiteral("结束日期"), QStringLiteral("4/30/2024") } },
-                      pdf),
-            1);
-        const QImage page = testsupport::pdfPagePicture(pdf, 1, dpi);
+        const QImage page = printedFirstPage(*dm, pdf, dpi);
         ASSERT_FALSE(page.isNull());
         const QVector<testsupport::PdfWord> words = testsupport::pdfWords(pdf);
         const auto wordBox = [&](const char *text) {
@@ -520,9 +531,7 @@ TEST_P(DemoReportTest, FiguresGivenAsTextReadWholeOffThePrintedPage)
         for (const Place &at : places) {
             const QRectF before = wordBox(at.before), after = wordBox(at.after);
             ASSERT_FALSE(before.isNull() || after.isNull()) << at.before << at.after;
-            const double px = dpi / 72.0, slack = before.height() / 4;
-            const QRect strip(QPoint(int(before.right() * px) + 2, int((before.top() - slack) * px)),
-                QPoint(int(after.left() * px) - 2, int((before.bottom() + slack) * px)));
+            const QRect strip = stripBetween(before, after, dpi);
             const platform::CellStyle &style = styles[at.withWord];
             const QString read = testsupport::readFigure(page, strip, platform::cellFont(style, dpi / 1440.0))
                                      .remove(QRegularExpression(QStringLiteral("^\\?+")));
@@ -547,6 +556,50 @@ TEST_P(DemoReportTest, FiguresGivenAsTextReadWholeOffThePrintedPage)
     EXPECT_GT(whole, 0);
     EXPECT_GT(smaller, 0);
     EXPECT_GT(marked, 0);
+}
+
+// A date-time formatted "yyyy-mm-dd hh:mm:ss" in a fresh column, as a designer's user sets it,
+// reads off the printed page to its minute (seconds cut, never rounded up), not as "#####".
+TEST_P(DemoReportTest, ADateTimeInAFreshColumnReadsOffThePrintedPage)
+{
+    loadDemoReport();
+    TRepQuery query;
+    ASSERT_EQ(dm->reports().load(FirstQueryId, query), ReportStore::Load::Loaded);
+    platform::CellStyle style;
+    dm->PositionReport(FirstQueryId);
+    {
+        TfrmDesignPrintStyle window(nullptr, query, *dm);
+        window.NewLayout();
+        platform::TF1Book &b = window.book();
+        for (int col = 3; col <= 8; ++col)
+            b.SetColWidth(col, col == 4 ? platform::kDefaultColWidth : 600);
+        // In the title band at the sheet's own font, between two labels, so the page's text
+        // layer tells where it sits.
+        b.SetTextRC(3, 3, QStringLiteral("庚"));
+        b.SetTextRC(3, 4, QStringLiteral("{STRTODATE('2024-12-31')+STRTOTIME('23:59:59')}"));
+        b.SetTextRC(3, 5, QStringLiteral("辛"));
+        b.SetSelection(3, 4, 3, 4);
+        b.SetNumberFormat(QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+        style = b.workbook().styles.at(b.sheet().find(3, 4)->style);
+        b.SetSelection(1, 3, 1, 3);
+        window.mnuFileSaveClick();
+    }
+    constexpr int dpi = 300;
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("日期时间.pdf"));
+    const QImage page = printedFirstPage(*dm, pdf, dpi);
+    ASSERT_FALSE(page.isNull());
+    QRectF before, after;
+    for (const testsupport::PdfWord &w : testsupport::pdfWords(pdf)) {
+        if (w.text == QStringLiteral("庚"))
+            before = w.box;
+        if (w.text == QStringLiteral("辛"))
+            after = w.box;
+    }
+    ASSERT_FALSE(before.isNull() || after.isNull());
+    const QRect strip = stripBetween(before, after, dpi);
+    EXPECT_EQ(testsupport::readFigure(page, strip, platform::cellFont(style, dpi / 1440.0)).toStdString(),
+        "2024-12-3123:59");
 }
 
 // A bill's number heads its lines: a page never ends on it. A first bill of more and more
