@@ -63,8 +63,10 @@ QVariant numberArgument(const QVariant &value)
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-    case QMetaType::Double:
         return value;
+    // SQLite reads a literal beyond a double as infinity.
+    case QMetaType::Double:
+        return std::isfinite(value.toDouble()) ? value : QVariant();
     case QMetaType::QString: {
         const QString number = matched(numberTextPattern(), value.toString());
         if (number.isEmpty())
