@@ -423,6 +423,37 @@ TEST_P(EngineParityTest, EveryNumberFunctionReadsATextAsItsNumberOrNull)
     }
 }
 
+// A number given where a text is wanted is read as its text as the result
+// grid shows it: up to 15 significant digits, no trailing zeros, no exponent,
+// whatever type the engine holds it in (a money column is '12.5' on both, never
+// '12.5000' on one). PostgreSQL would refuse the statement.
+TEST_P(EngineParityTest, EveryTextFunctionReadsANumberAsItsText)
+{
+    const char *const calls[] = { "ASC(%1)", "CHARINDEX(%1, 'x12.5')", "CHARINDEX('.5', %1)", "LEFT(%1, 30)",
+        "LENGTH(%1)", "LOWER(%1)", "LTRIM(%1)", "REPLACE(%1, '5', '#')", "REPLACE('a12.5', %1, '#')",
+        "REPLACE('ab', 'b', %1)", "REVERSE(%1)", "RIGHT(%1, 30)", "RTRIM(%1)", "STUFF(%1, 1, 1, '#')",
+        "STUFF('ab', 2, 0, %1)", "SUBSTRING(%1, 1, 30)", "UPPER(%1)", "dbo.UserCompareString(%1, '12.5')",
+        "dbo.UserCompareString('12.5', %1)", "dbo.NoUpUserCompareString(%1, '12.5')",
+        "dbo.NoUpUserCompareString('12.5', %1)" };
+    const Case readAs[] = { { "12.5000", "'12.5'" }, { "[商品.商品] / 4.0", "'25.5'" }, { "-2.5", "'-2.5'" },
+        { "0.0000", "'0'" }, { "[商品.商品]", "'102'" }, { "1.0 / 3", "'0.333333333333333'" },
+        { "1e20", "'100000000000000000000'" }, { "0.00001", "'0.00001'" }, { "SQRT(2)", "'1.4142135623731'" },
+        { "[商品.商品] * 1.25", "'127.5'" } };
+    for (const char *call : calls) {
+        const QString f = QString::fromUtf8(call);
+        try {
+            for (const Case &c : readAs)
+                EXPECT_EQ(value(f.arg(QString::fromUtf8(c.text))), value(f.arg(QString::fromUtf8(c.expected))))
+                    << f.arg(QString::fromUtf8(c.text)).toStdString();
+        } catch (const platform::Exception &e) {
+            ADD_FAILURE() << call << ": " << e.message().toStdString();
+        }
+    }
+    const Case cases[] = { { "LENGTH(12.5000)", "4" }, { "LEFT(12.5, 2)", "12" }, { "REVERSE(-2.5)", "5.2-" },
+        { "LENGTH(NULL)", "∅" }, { "UPPER([商品.名称])", "COCA-COLA® ZERO™" }, { "LEFT(DATEADD(day, 1, '2025-01-01'), 4)", "2025" } };
+    expectValues(cases);
+}
+
 // Capitals and small letters by Unicode's simple case mapping, whatever the
 // cluster's locale or the column's collation: one character for one.
 TEST_P(EngineParityTest, LowerAndUpperFollowTheSimpleCaseMapping)

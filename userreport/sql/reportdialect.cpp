@@ -42,8 +42,16 @@ bool isNumberLiteral(const QString &argument)
     return digitsBelow(t, 300);
 }
 
+// One quoted text, nothing after it: nothing to read.
+bool isTextLiteral(const QString &argument)
+{
+    const QString t = argument.trimmed();
+    return t.size() >= 2 && t.startsWith(u'\'') && t.endsWith(u'\'')
+        && !t.mid(1, t.size() - 2).remove(QStringLiteral("''")).contains(u'\'');
+}
+
 // What an argument of a catalogue function is read as.
-enum class Reads { AsIs, Number, Count, Date };
+enum class Reads { AsIs, Number, Count, Text, Date };
 
 // The arguments of the catalogue's functions that want a number, a whole count
 // or a date; the rest are taken as they are.
@@ -59,11 +67,22 @@ QList<Reads> argumentReads(const QString &n, qsizetype count)
         { "ATAN2", { R::Number, R::Number } },
         { "POWER", { R::Number, R::Number } },
         { "ROUND", { R::Number, R::Count } },
-        { "LEFT", { R::AsIs, R::Count } },
-        { "RIGHT", { R::AsIs, R::Count } },
+        { "ASC", { R::Text } },
+        { "CHARINDEX", { R::Text, R::Text } },
+        { "LEFT", { R::Text, R::Count } },
+        { "LENGTH", { R::Text } },
+        { "LOWER", { R::Text } },
+        { "LTRIM", { R::Text } },
+        { "REPLACE", { R::Text, R::Text, R::Text } },
+        { "REVERSE", { R::Text } },
+        { "RIGHT", { R::Text, R::Count } },
+        { "RTRIM", { R::Text } },
         { "SPACE", { R::Number } },
-        { "STUFF", { R::AsIs, R::Count, R::Count, R::AsIs } },
-        { "SUBSTRING", { R::AsIs, R::Count, R::Count } },
+        { "STUFF", { R::Text, R::Count, R::Count, R::Text } },
+        { "SUBSTRING", { R::Text, R::Count, R::Count } },
+        { "UPPER", { R::Text } },
+        { "DBO.USERCOMPARESTRING", { R::Text, R::Text } },
+        { "DBO.NOUPUSERCOMPARESTRING", { R::Text, R::Text } },
         { "DATEADD", { R::AsIs, R::Count, R::Date } },
         { "DATEDIFF", { R::Date, R::Date } },
         { "DATEPART", { R::AsIs, R::Date } },
@@ -284,6 +303,10 @@ protected:
                 if (!isCount(a[i]))
                     a[i] = wholeCountOf(a[i]);
                 break;
+            case Reads::Text:
+                if (!isTextLiteral(a[i]))
+                    a[i] = textOf(a[i]);
+                break;
             case Reads::Date:
                 a[i] = dateOf(a[i]);
                 break;
@@ -298,6 +321,8 @@ protected:
     virtual QString wholeCountOf(const QString &x) const = 0;
     // `x` as a date when it is one or a text that reads as one, else NULL.
     virtual QString dateOf(const QString &x) const = 0;
+    // `x` as a text: a number as its text (argumenttext.h), the rest as it is.
+    virtual QString textOf(const QString &x) const = 0;
     // `x` in capitals or small letters by the simple case mapping (simplecase.h).
     virtual QString caseMapped(const QString &x, bool upper) const = 0;
     // `function` of `x`, NULL where `x` lies outside its domain (`inside`
@@ -421,6 +446,7 @@ protected:
         return QStringLiteral("CountOf(") + x + QLatin1Char(')');
     }
     QString dateOf(const QString &x) const override { return QStringLiteral("DateOf(") + x + QLatin1Char(')'); }
+    QString textOf(const QString &x) const override { return QStringLiteral("TextOf(") + x + QLatin1Char(')'); }
     // A product beyond a double is infinity here, which compares as it should.
     QString logPower(const QString &x, const QString &y) const override
     {
@@ -588,6 +614,18 @@ protected:
         return QStringLiteral("(CASE WHEN ") + text + QStringLiteral(" COLLATE \"C\" ~ '") + numberTextPattern()
             + QStringLiteral("' THEN CASE WHEN LENGTH(") + text + QStringLiteral(")<200 OR ABS(") + number
             + QStringLiteral(")<=1.7976931348623157e308 THEN ") + number + QStringLiteral(" END END)");
+    }
+    // A number's text holds its scale ('12.5000') or 17 digits of a double:
+    // rounded to 15 significant digits, trailing zeros dropped. Any type has a
+    // text, so a date or a text column type-checks in the branch it never takes.
+    QString textOf(const QString &x) const override
+    {
+        const QString text = QStringLiteral("CAST((") + x + QStringLiteral(") AS TEXT)");
+        const QString n = QStringLiteral("CAST(") + text + QStringLiteral(" AS NUMERIC)");
+        return QStringLiteral("(CASE WHEN PG_TYPEOF(") + x
+            + QStringLiteral(") NOT IN ('numeric'::REGTYPE,'double precision'::REGTYPE,'real'::REGTYPE) THEN ") + text
+            + QStringLiteral(" WHEN ") + n + QStringLiteral("=0 THEN '0' ELSE CAST(TRIM_SCALE(ROUND(") + n
+            + QStringLiteral(",14-CAST(FLOOR(LOG(ABS(") + n + QStringLiteral("))) AS INTEGER))) AS TEXT) END)");
     }
     QString logPower(const QString &x, const QString &y) const override
     {

@@ -164,11 +164,13 @@ void registerReportFunctions()
             return day.addMonths(int(a[1].toDouble())).toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
                 + time.toString(QStringLiteral("HH:mm:ss.zzz"));
         });
-        // What a function that wants a number or a date reads (argumenttext.h).
+        // What a function that wants a number, a text or a date reads (argumenttext.h).
         Database::registerFunction(
             QStringLiteral("NumberOf"), 1, [](const QVariantList &a) { return numberArgument(a.value(0)); });
         Database::registerFunction(
             QStringLiteral("CountOf"), 1, [](const QVariantList &a) { return countArgument(a.value(0)); });
+        Database::registerFunction(
+            QStringLiteral("TextOf"), 1, [](const QVariantList &a) { return textArgument(a.value(0)); });
         Database::registerFunction(
             QStringLiteral("DateOf"), 1, [](const QVariantList &a) { return dateArgument(a.value(0)); });
         // SQLite's own UPPER and LOWER change ASCII letters only.
