@@ -261,8 +261,7 @@ public:
         }
         if ((n == QLatin1String("SUM") || n == QLatin1String("AVG")) && count == 1
             && !a[0].trimmed().startsWith(QLatin1String("DISTINCT "), Qt::CaseInsensitive))
-            return functionName(name) + QLatin1Char('(') + totalArgumentBefore() + a[0] + totalArgumentAfter()
-                + QLatin1Char(')');
+            return functionName(name) + QLatin1Char('(') + totalArgument(a[0]) + QLatin1Char(')');
         return ReportDialect::functionCall(name, a);
     }
 
@@ -596,9 +595,15 @@ public:
     }
 
     // A double column summed as double drifts (and 0.1 + 0.2 - 0.3 is no 0);
-    // the cast keeps 15 digits of each value, as SQLite's exact total does.
-    QString totalArgumentBefore() const override { return QStringLiteral("CAST(("); }
-    QString totalArgumentAfter() const override { return QStringLiteral(") AS NUMERIC)"); }
+    // the cast keeps 15 digits of each value, as SQLite's exact total does. A
+    // text is read by the number rule, as SQLite's total reads it.
+    QString totalArgument(const QString &x) const override
+    {
+        return QStringLiteral("(CASE WHEN PG_TYPEOF(") + x
+            + QStringLiteral(") IN ('text'::REGTYPE,'character varying'::REGTYPE,'character'::REGTYPE,"
+                             "'unknown'::REGTYPE) THEN ")
+            + numberOf(x) + QStringLiteral(" ELSE CAST((") + x + QStringLiteral(") AS NUMERIC) END)");
+    }
 
 protected:
     // A value of any type read through its text, so that a text that is no

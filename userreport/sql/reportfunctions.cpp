@@ -71,7 +71,8 @@ QVariant datePart(const QVariantList &args, int (QDate::*part)() const)
 }
 
 // SUM and AVG as the report engine adds: amounts exactly, NULL skipped. A
-// text adds its number, or 0 when it holds none, as SQLite's own SUM does.
+// text adds its number (argumenttext.h); one that reads as none is left out,
+// as a NULL is, on both engines.
 class ExactTotal : public platform::AggregateState
 {
 public:
@@ -83,29 +84,13 @@ public:
     }
     void step(const QVariantList &args) override
     {
-        const QVariant &v = args.value(0);
-        switch (v.typeId()) {
-        case QMetaType::LongLong:
-            m_sum.add(qint64(v.toLongLong()));
+        const QVariant v = numberArgument(args.value(0));
+        if (v.isNull())
             return;
-        case QMetaType::Double:
+        if (v.typeId() == QMetaType::Double)
             m_sum.add(v.toDouble());
-            return;
-        default:
-            if (v.isNull() || !v.isValid())
-                return;
-            const QString text = v.toString().trimmed();
-            bool whole = false;
-            const qlonglong n = text.toLongLong(&whole);
-            if (whole) {
-                m_sum.add(qint64(n));
-                return;
-            }
-            // 'nan' and 'inf' are no numbers either: they add 0 like any other word.
-            bool number = false;
-            const double x = text.toDouble(&number);
-            m_sum.add(number && std::isfinite(x) ? x : 0.0);
-        }
+        else
+            m_sum.add(qint64(v.toLongLong()));
     }
     QVariant result() const override
     {
