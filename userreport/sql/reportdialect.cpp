@@ -625,8 +625,10 @@ protected:
     // text, so a date or a text column type-checks in the branch it never takes.
     QString textOf(const QString &x) const override
     {
+        // The number is read through the pattern, so that a constant text is
+        // never cast while the statement is planned.
         const QString text = QStringLiteral("CAST((") + x + QStringLiteral(") AS TEXT)");
-        const QString n = QStringLiteral("CAST(") + text + QStringLiteral(" AS NUMERIC)");
+        const QString n = readThroughText(x, numberTextPattern(), "NUMERIC");
         return QStringLiteral("(CASE WHEN PG_TYPEOF(") + x
             + QStringLiteral(") NOT IN ('numeric'::REGTYPE,'double precision'::REGTYPE,'real'::REGTYPE) THEN ") + text
             + QStringLiteral(" WHEN ") + n + QStringLiteral("=0 THEN '0' ELSE CAST(TRIM_SCALE(ROUND(") + n
