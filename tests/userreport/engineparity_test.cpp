@@ -151,6 +151,23 @@ protected:
             }
         }
     }
+    // Each call (%1 its argument) gives the same value over each case's text
+    // as over its expected argument.
+    template<size_t N, size_t M>
+    void expectAlike(const char *const (&calls)[N], const Case (&cases)[M])
+    {
+        for (const char *call : calls) {
+            const QString f = QString::fromUtf8(call);
+            for (const Case &c : cases) {
+                const QString given = f.arg(QString::fromUtf8(c.text));
+                try {
+                    EXPECT_EQ(value(given), value(f.arg(QString::fromUtf8(c.expected)))) << qPrintable(given);
+                } catch (const platform::Exception &e) {
+                    ADD_FAILURE() << qPrintable(given) << ": " << qPrintable(e.message());
+                }
+            }
+        }
+    }
     // The codes of the goods a condition selects, in code order.
     QString codesWhere(const QString &condition)
     {
@@ -356,6 +373,42 @@ TEST_P(EngineParityTest, TextArgumentsAreReadByOneRule)
     expectValues(TextArgumentCases);
 }
 
+// A value beyond a double or a count, or a date outside the years 1 to 9999:
+// NULL on both engines (PostgreSQL would stop the report, SQLite give infinity),
+// never a refused statement; a result below a double's least is 0.
+const Case BeyondRangeCases[] = {
+    { "EXP(1000)", "∅" }, { "EXP('710')", "∅" }, { "EXP([商品.商品] * 10)", "∅" }, { "EXP(-1000)", "0" },
+    { "CASE WHEN EXP(709) > 8e307 THEN 1 ELSE 0 END", "1" },
+    { "POWER(10, 400)", "∅" }, { "POWER(-10, 401)", "∅" }, { "POWER('1e99', 4)", "∅" }, { "POWER(0.5, 2000)", "0" },
+    { "POWER(10, -400)", "0" }, { "POWER([商品.商品], 200)", "∅" }, { "POWER(2, [商品.商品] * 11)", "∅" },
+    { "CASE WHEN POWER(2, 1023) > 8e307 THEN 1 ELSE 0 END", "1" }, { "POWER(1, 1e300)", "1" },
+    { "SQUARE(1e200)", "∅" }, { "SQUARE('-1e200')", "∅" }, { "SQUARE(1e-200)", "0" }, { "SQUARE([商品.商品])", "10404" },
+    { "DEGREES(1e307)", "∅" }, { "DEGREES(-1e307)", "∅" }, { "CASE WHEN DEGREES(1e306) > 5e307 THEN 1 ELSE 0 END", "1" },
+    { "COT(POWER(10, -310))", "∅" }, { "ROUND(2.5, -400)", "0" }, { "ROUND(NULL, -400)", "∅" },
+    // Counts beyond 32 bits, and dates beyond the calendar.
+    { "LEFT('abc', 10000000000)", "∅" }, { "SUBSTRING('abc', 1, 99999999999)", "∅" }, { "SPACE(10000000000)", "∅" },
+    { "DATEADD(day, 10000000000, '2025-01-01')", "∅" }, { "DATEADD(day, '1e10', '2025-01-01')", "∅" },
+    { "DATEADD(day, 3660000, '2025-01-01')", "∅" }, { "DATEADD(week, 600000, '2025-01-01')", "∅" },
+    { "DATEADD(month, 120001, '2025-01-01')", "∅" }, { "DATEADD(quarter, -40001, '2025-01-01')", "∅" },
+    { "DATEADD(year, 8000, '2025-01-01')", "∅" }, { "DATEADD(year, -2025, '2025-01-01')", "∅" },
+    { "DATEADD(hour, -87700001, '2025-01-01')", "∅" }, { "DATEADD(minute, -2147483648, '2025-01-01')", "∅" },
+    { "DATEADD(year, 7974, '2025-01-01')", "9999-01-01 00:00:00.000" },
+    { "DATEADD(second, 2147483647, '2025-01-01')", "2093-01-19 03:14:07.000" },
+    { "DATEADD(minute, 2147483647, '2025-01-01')", "6108-01-25 02:07:00.000" },
+    { "DATEADD(hour, -17700000, '2025-01-01')", "0005-10-18 00:00:00.000" },
+};
+
+TEST_P(EngineParityTest, ValuesBeyondTheirRangeAreNull)
+{
+    expectValues(BeyondRangeCases);
+    // A number's text, or digits, beyond a double; 301 digits are within it.
+    const QString beyond = QStringLiteral("1") + QString(400, u'0');
+    EXPECT_EQ(value(QStringLiteral("ABS('%1')").arg(beyond)), Null);
+    EXPECT_EQ(value(QStringLiteral("ABS(-%1)").arg(beyond)), Null);
+    EXPECT_EQ(value(QStringLiteral("CASE WHEN ABS('1%1') > 9e299 THEN 1 ELSE 0 END").arg(QString(300, u'0'))),
+        QStringLiteral("1"));
+}
+
 // Every function of the catalogue that wants a number reads a number's text as
 // the number and any other text as NULL.
 TEST_P(EngineParityTest, EveryNumberFunctionReadsATextAsItsNumberOrNull)
@@ -366,17 +419,71 @@ TEST_P(EngineParityTest, EveryNumberFunctionReadsATextAsItsNumberOrNull)
         "SQUARE(%1)", "SQRT(%1)", "TAN(%1)", "dbo.UserCompareNumber(%1, 0)", "dbo.UserCompareNumber(0, %1)" };
     const Case readAs[] = { { "' 0.25 '", "0.25" }, { "'-2.5'", "-2.5" }, { "'2.5e-1'", "0.25" }, { "'0'", "0" } };
     const char *const noNumber[] = { "''", "'SP001'", "'0.25x'", "'🍎'", "[商品.编码]" };
+    expectAlike(calls, readAs);
     for (const char *call : calls) {
         const QString f = QString::fromUtf8(call);
         try {
-            for (const Case &c : readAs)
-                EXPECT_EQ(value(f.arg(QString::fromUtf8(c.text))), value(f.arg(QString::fromUtf8(c.expected))))
-                    << f.arg(QString::fromUtf8(c.text)).toStdString();
             for (const char *text : noNumber)
                 EXPECT_EQ(value(f.arg(QString::fromUtf8(text))), Null) << f.arg(QString::fromUtf8(text)).toStdString();
         } catch (const platform::Exception &e) {
             ADD_FAILURE() << call << ": " << e.message().toStdString();
         }
+    }
+}
+
+// A number given where a text is wanted is read as its text as the result
+// grid shows it: up to 15 significant digits, no trailing zeros, no exponent,
+// whatever type the engine holds it in (a money column is '12.5' on both, never
+// '12.5000' on one). PostgreSQL would refuse the statement.
+TEST_P(EngineParityTest, EveryTextFunctionReadsANumberAsItsText)
+{
+    const char *const calls[] = { "ASC(%1)", "CHARINDEX(%1, 'x12.5')", "CHARINDEX('.5', %1)", "LEFT(%1, 30)",
+        "LENGTH(%1)", "LOWER(%1)", "LTRIM(%1)", "REPLACE(%1, '5', '#')", "REPLACE('a12.5', %1, '#')",
+        "REPLACE('ab', 'b', %1)", "REVERSE(%1)", "RIGHT(%1, 30)", "RTRIM(%1)", "STUFF(%1, 1, 1, '#')",
+        "STUFF('ab', 2, 0, %1)", "SUBSTRING(%1, 1, 30)", "UPPER(%1)", "dbo.UserCompareString(%1, '12.5')",
+        "dbo.UserCompareString('12.5', %1)", "dbo.NoUpUserCompareString(%1, '12.5')",
+        "dbo.NoUpUserCompareString('12.5', %1)" };
+    const Case readAs[] = { { "12.5000", "'12.5'" }, { "[商品.商品] / 4.0", "'25.5'" }, { "-2.5", "'-2.5'" },
+        { "0.0000", "'0'" }, { "[商品.商品]", "'102'" }, { "1.0 / 3", "'0.333333333333333'" },
+        { "1e20", "'100000000000000000000'" }, { "0.00001", "'0.00001'" }, { "SQRT(2)", "'1.4142135623731'" },
+        { "[商品.商品] * 1.25", "'127.5'" } };
+    expectAlike(calls, readAs);
+    const Case cases[] = { { "LENGTH(12.5000)", "4" }, { "LEFT(12.5, 2)", "12" }, { "REVERSE(-2.5)", "5.2-" },
+        { "LENGTH(NULL)", "∅" }, { "UPPER([商品.名称])", "COCA-COLA® ZERO™" }, { "LEFT(DATEADD(day, 1, '2025-01-01'), 4)", "2025" } };
+    expectValues(cases);
+}
+
+// SUM and AVG of a field declared a number whose values are texts: a text that
+// reads as a number adds that number, any other is left out as a NULL is (on
+// SQLite it added 0, on PostgreSQL the statement stopped). A count still counts
+// every value.
+TEST_P(EngineParityTest, TotalsReadTextsByTheNumberRule)
+{
+    const QString texts = QStringLiteral(
+        "CASE [商品.商品] WHEN 101 THEN 'x' WHEN 102 THEN ' 2.5 ' WHEN 103 THEN '1e1' WHEN 104 THEN 'SP001' "
+        "WHEN 105 THEN '' WHEN 106 THEN '-0.5' WHEN 107 THEN '🍎' END");
+    const Case cases[] = { { "合计", "12" }, { "平均", "4" }, { "计数", "7" } };
+    for (const Case &c : cases) {
+        TRepQuery q;
+        addView(q, QStringLiteral("商品"), QStringLiteral("Commodity"));
+        addField(q, UserFieldAlias, texts, QString::fromUtf8(c.text), QStringLiteral("值"));
+        q.Fields[0]->DataType = QStringLiteral("实数");
+        q.WhereText = QStringLiteral("[商品.商品] >= 100");
+        try {
+            EXPECT_EQ(rows(q), QStringList(QString::fromUtf8(c.expected))) << c.text;
+        } catch (const platform::Exception &e) {
+            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
+        }
+    }
+    // A text column totalled in a stored definition: no name is a number.
+    TRepQuery q;
+    addView(q, QStringLiteral("商品"), QStringLiteral("Commodity"));
+    addField(q, QStringLiteral("商品"), QStringLiteral("Name"), QStringLiteral("合计"), QStringLiteral("名称"));
+    q.WhereText = QStringLiteral("[商品.商品] >= 100");
+    try {
+        EXPECT_EQ(rows(q), QStringList(Null));
+    } catch (const platform::Exception &e) {
+        ADD_FAILURE() << e.message().toStdString();
     }
 }
 

@@ -172,19 +172,19 @@ TEST_F(TranslatorTest, BoundParametersBecomeMarkers)
 TEST_F(TranslatorTest, EngineDialectsRenameFunctionsAndDates)
 {
     const QString text
-        = QStringLiteral("ISNULL([订单.金额],0) > 0 并且 left([客户.名称],1) = 'a' 并且 isnull (x) 并且 "
+        = QStringLiteral("ISNULL([订单.金额],0) > 0 并且 left('ab',1) = 'a' 并且 isnull (x) 并且 "
                          "[订单.日期] > 参数(\"d1\")");
     ExpressionTranslator sqlite(catalogue, messages, ReportDialect::forEngine(platform::Engine::SQLite));
     ExpressionTranslator pg(catalogue, messages, ReportDialect::forEngine(platform::Engine::PostgreSQL));
     EXPECT_EQ(sqlite.TranslateExpression(&q, text, false),
-        QStringLiteral("COALESCE(a.Amount,0) > 0  and  LeftText(b.CustName,1) = 'a'  and  COALESCE(x)  and  "
+        QStringLiteral("COALESCE(a.Amount,0) > 0  and  LeftText('ab',1) = 'a'  and  COALESCE(x)  and  "
                        "a.OrderDate > '2000-01-01'"));
     EXPECT_EQ(pg.TranslateExpression(&q, text, false),
-        QStringLiteral("COALESCE(a.Amount,0) > 0  and  left(b.CustName,1) = 'a'  and  COALESCE(x)  and  "
+        QStringLiteral("COALESCE(a.Amount,0) > 0  and  left('ab',1) = 'a'  and  COALESCE(x)  and  "
                        "a.OrderDate > '2000-01-01'"));
     // A blank before the parenthesis leaves a call a call.
     EXPECT_EQ(tr(text),
-        QStringLiteral("ISNULL(a.Amount,0) > 0  and  left(b.CustName,1) = 'a'  and  isnull(x)  and  "
+        QStringLiteral("ISNULL(a.Amount,0) > 0  and  left('ab',1) = 'a'  and  isnull(x)  and  "
                        "a.OrderDate > '01/01/2000'"));
     // Beside "||" without blanks too.
     const QString joined = QStringLiteral("'x'||ISNULL([客户.名称],'')||ISNULL([客户.名称],'')");

@@ -174,7 +174,8 @@ TEST_P(ReportSqlEngineTest, UnroundedTotalsAreOneExactFigureOnBothEngines)
 // A text that is no number adds 0 to a total on SQLite, 'nan' and 'inf' as
 // much as 'abc', as SQLite's own sum reads them: one such cell never blanks
 // its group's total.
-TEST_P(ReportSqlEngineTest, TextsThatAreNoNumbersAddZero)
+// A text that reads as no number is left out of a total, as a NULL is.
+TEST_P(ReportSqlEngineTest, TextsThatAreNoNumbersAreLeftOut)
 {
     if (db().engine() != platform::Engine::SQLite)
         GTEST_SKIP() << "PostgreSQL refuses to total a text";
@@ -185,7 +186,7 @@ TEST_P(ReportSqlEngineTest, TextsThatAreNoNumbersAddZero)
                              {} });
     ASSERT_EQ(result.RecordCount(), 1);
     EXPECT_EQ(result.Fields(0)->AsFloat(), 1.5);
-    EXPECT_EQ(result.Fields(1)->AsFloat(), 0.3);
+    EXPECT_EQ(result.Fields(1)->AsFloat(), 1.5);
     EXPECT_EQ(result.Fields(2)->AsFloat(), 1.5);
 }
 

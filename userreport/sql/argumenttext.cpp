@@ -63,8 +63,10 @@ QVariant numberArgument(const QVariant &value)
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-    case QMetaType::Double:
         return value;
+    // SQLite reads a literal beyond a double as infinity.
+    case QMetaType::Double:
+        return std::isfinite(value.toDouble()) ? value : QVariant();
     case QMetaType::QString: {
         const QString number = matched(numberTextPattern(), value.toString());
         if (number.isEmpty())
@@ -89,6 +91,46 @@ QVariant countArgument(const QVariant &value)
         return {};
     const double whole = std::trunc(n.toDouble());
     return std::fabs(whole) < 2147483648.0 ? QVariant(qint64(whole)) : QVariant();
+}
+
+QString numberText(double value)
+{
+    if (value == 0 || !std::isfinite(value))
+        return value == 0 ? QStringLiteral("0") : QString();
+    // "-d.dddddddddddddde+XX": 15 significant digits, rounded once.
+    const QString e = QString::number(value, 'e', 14);
+    const qsizetype mark = e.indexOf(u'e');
+    const int exponent = e.mid(mark + 1).toInt();
+    const bool negative = e.startsWith(u'-');
+    QString digits = e.left(mark).remove(u'-').remove(u'.');
+    while (digits.size() > 1 && digits.endsWith(u'0'))
+        digits.chop(1);
+    QString text;
+    if (exponent < 0)
+        text = QStringLiteral("0.") + QString(-exponent - 1, u'0') + digits;
+    else if (digits.size() <= exponent + 1)
+        text = digits + QString(exponent + 1 - digits.size(), u'0');
+    else
+        text = digits.left(exponent + 1) + QLatin1Char('.') + digits.mid(exponent + 1);
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+QVariant textArgument(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toString();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const QString text = numberText(value.toDouble());
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    default:
+        return value;
+    }
 }
 
 QVariant dateArgument(const QVariant &value)

@@ -23,6 +23,12 @@ QVariant numberArgument(const QVariant &value);
 // The same with its fraction dropped (toward 0), as a count of characters or
 // places: NULL beyond what a 32-bit count holds.
 QVariant countArgument(const QVariant &value);
+// What a function that wants a text reads: a number as its text, up to 15
+// significant digits without trailing zeros or an exponent ("12.5" for 12.5000,
+// as the result grid shows it); anything else as it is.
+QVariant textArgument(const QVariant &value);
+QString numberText(double value);
+
 // A date, or a text that reads as one, in the stored form ('yyyy-MM-dd' or
 // 'yyyy-MM-dd HH:mm:ss.zzz'); anything else is NULL.
 QVariant dateArgument(const QVariant &value);

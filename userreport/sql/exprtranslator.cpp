@@ -112,12 +112,16 @@ TRepField *FindOutputField(const TRepQuery *query, const QString &outputName)
     return nullptr;
 }
 
+QString AggregateWrap::argument(const QString &e) const
+{
+    return total ? total->totalArgument(e) : e;
+}
+
 AggregateWrap aggregateWrap(const QString &aggeRate, const ReportDialect &dialect)
 {
     if (aggeRate == QStringLiteral("合计") || aggeRate == QStringLiteral("平均")) {
         const QString name = dialect.functionName(aggeRate == QStringLiteral("合计") ? QStringLiteral("Sum") : QStringLiteral("AVG"));
-        return { QLatin1Char(' ') + name + QLatin1Char('(') + dialect.totalArgumentBefore(),
-            dialect.totalArgumentAfter() + QStringLiteral(") ") };
+        return { QLatin1Char(' ') + name + QLatin1Char('('), QStringLiteral(") "), &dialect };
     }
     if (aggeRate == QStringLiteral("计数"))
         return { QStringLiteral(" Count("), QStringLiteral(")") };
@@ -321,7 +325,7 @@ QString ExpressionTranslator::TranslateFieldRef(
         m_lastReference.state = LastReference::Text;
     else if (wrap.before.isEmpty() && v >= 0)
         m_lastReference = { LastReference::Ask, query->Views[v]->View_Id, field->EName };
-    return wrap.before + inner + wrap.after;
+    return wrap.before + wrap.argument(inner) + wrap.after;
 }
 
 void ExpressionTranslator::dateBeforeLikeAsText(QString &result, const Reference &reference) const

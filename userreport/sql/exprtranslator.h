@@ -81,6 +81,10 @@ struct AggregateWrap
 {
     QString before;
     QString after;
+    // Set for a total, whose argument the dialect reads (totalArgument).
+    const ReportDialect *total = nullptr;
+
+    QString argument(const QString &e) const;
 };
 AggregateWrap aggregateWrap(const QString &aggeRate, const ReportDialect &dialect);
 

@@ -16,14 +16,21 @@ QString upper(const QString &name)
     return name.toUpper();
 }
 
-// A whole number written as digits alone: nothing to guard.
-bool isCount(const QString &argument)
+// Digits alone, at least one and fewer than `most`.
+bool digitsBelow(const QString &t, qsizetype most)
 {
-    const QString t = argument.trimmed();
-    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return !t.isEmpty() && t.size() < most
+        && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-// A number written as digits, with a sign or a point: nothing to read.
+// A whole number written as digits alone, that a 32-bit count holds: nothing to guard.
+bool isCount(const QString &argument)
+{
+    return digitsBelow(argument.trimmed(), 10);
+}
+
+// A number written as digits, with a sign or a point, that a double holds:
+// nothing to read.
 bool isNumberLiteral(const QString &argument)
 {
     QString t = argument.trimmed();
@@ -32,11 +39,19 @@ bool isNumberLiteral(const QString &argument)
     const qsizetype point = t.indexOf(u'.');
     if (point >= 0)
         t.remove(point, 1);
-    return isCount(t);
+    return digitsBelow(t, 300);
+}
+
+// One quoted text, nothing after it: nothing to read.
+bool isTextLiteral(const QString &argument)
+{
+    const QString t = argument.trimmed();
+    return t.size() >= 2 && t.startsWith(u'\'') && t.endsWith(u'\'')
+        && !t.mid(1, t.size() - 2).remove(QStringLiteral("''")).contains(u'\'');
 }
 
 // What an argument of a catalogue function is read as.
-enum class Reads { AsIs, Number, Count, Date };
+enum class Reads { AsIs, Number, Count, Text, Date };
 
 // The arguments of the catalogue's functions that want a number, a whole count
 // or a date; the rest are taken as they are.
@@ -52,12 +67,23 @@ QList<Reads> argumentReads(const QString &n, qsizetype count)
         { "ATAN2", { R::Number, R::Number } },
         { "POWER", { R::Number, R::Number } },
         { "ROUND", { R::Number, R::Count } },
-        { "LEFT", { R::AsIs, R::Count } },
-        { "RIGHT", { R::AsIs, R::Count } },
+        { "ASC", { R::Text } },
+        { "CHARINDEX", { R::Text, R::Text } },
+        { "LEFT", { R::Text, R::Count } },
+        { "LENGTH", { R::Text } },
+        { "LOWER", { R::Text } },
+        { "LTRIM", { R::Text } },
+        { "REPLACE", { R::Text, R::Text, R::Text } },
+        { "REVERSE", { R::Text } },
+        { "RIGHT", { R::Text, R::Count } },
+        { "RTRIM", { R::Text } },
         { "SPACE", { R::Number } },
-        { "STUFF", { R::AsIs, R::Count, R::Count, R::AsIs } },
-        { "SUBSTRING", { R::AsIs, R::Count, R::Count } },
-        { "DATEADD", { R::AsIs, R::Number, R::Date } },
+        { "STUFF", { R::Text, R::Count, R::Count, R::Text } },
+        { "SUBSTRING", { R::Text, R::Count, R::Count } },
+        { "UPPER", { R::Text } },
+        { "DBO.USERCOMPARESTRING", { R::Text, R::Text } },
+        { "DBO.NOUPUSERCOMPARESTRING", { R::Text, R::Text } },
+        { "DATEADD", { R::AsIs, R::Count, R::Date } },
         { "DATEDIFF", { R::Date, R::Date } },
         { "DATEPART", { R::AsIs, R::Date } },
         { "DAY", { R::Date } },
@@ -105,21 +131,24 @@ struct DatePartSpelling
     int unitsPerStep;
     const char *field;
     const char *interval;
+    // Steps that span the 10,000 years of dates: a larger count gives no date,
+    // and would overflow PostgreSQL's interval.
+    const char *mostSteps;
 };
 
 const DatePartSpelling &spelling(DatePart part)
 {
     static const DatePartSpelling table[] = {
-        { "%Y", "years", 1, "year", "1 year" },
-        { "%m", "months", 3, "quarter", "3 months" },
-        { "%m", "months", 1, "month", "1 month" },
-        { "%j", "days", 1, "doy", "1 day" },
-        { "%d", "days", 1, "day", "1 day" },
-        { "%j", "days", 7, "doy", "7 days" },
-        { "%w", "days", 1, "dow", "1 day" },
-        { "%H", "hours", 1, "hour", "1 hour" },
-        { "%M", "minutes", 1, "minute", "1 minute" },
-        { "%S", "seconds", 1, "second", "1 second" },
+        { "%Y", "years", 1, "year", "1 year", "10000" },
+        { "%m", "months", 3, "quarter", "3 months", "40000" },
+        { "%m", "months", 1, "month", "1 month", "120000" },
+        { "%j", "days", 1, "doy", "1 day", "3660000" },
+        { "%d", "days", 1, "day", "1 day", "3660000" },
+        { "%j", "days", 7, "doy", "7 days", "523000" },
+        { "%w", "days", 1, "dow", "1 day", "3660000" },
+        { "%H", "hours", 1, "hour", "1 hour", "87700000" },
+        { "%M", "minutes", 1, "minute", "1 minute", "2147483647" },
+        { "%S", "seconds", 1, "second", "1 second", "2147483647" },
     };
     return table[int(part)];
 }
@@ -171,13 +200,19 @@ public:
         // A negative number to a fractional power, and 0 to a negative one, have
         // no value: NULL on both (PostgreSQL would stop the statement).
         if (n == QLatin1String("POWER") && count == 2)
-            return QStringLiteral("(CASE WHEN (") + a[0] + QStringLiteral(")<0 AND (") + a[1]
-                + QStringLiteral(")<>FLOOR(") + a[1] + QStringLiteral(") OR (") + a[0] + QStringLiteral(")=0 AND (")
-                + a[1] + QStringLiteral(")<0 THEN NULL ELSE POWER(") + a[0] + QLatin1Char(',') + a[1]
-                + QStringLiteral(") END)");
+            return power(a[0], a[1]);
         // A double, as the old server's; typed, so that a bare NULL reads on PostgreSQL too.
         if (n == QLatin1String("SQUARE") && count == 1)
-            return QStringLiteral("POWER(CAST((") + a[0] + QStringLiteral(") AS DOUBLE PRECISION),2)");
+            return power(QStringLiteral("CAST((") + a[0] + QStringLiteral(") AS DOUBLE PRECISION)"), QStringLiteral("2"));
+        // Results beyond a double are NULL and those below its least are 0 on
+        // both (PostgreSQL would stop the statement, SQLite give infinity).
+        if (n == QLatin1String("EXP") && count == 1)
+            return QStringLiteral("(CASE WHEN (") + a[0] + QStringLiteral(")>") + kMostExponent
+                + QStringLiteral(" THEN NULL WHEN (") + a[0] + QStringLiteral(")<") + kLeastExponent
+                + QStringLiteral(" THEN 0 ELSE EXP(") + a[0] + QStringLiteral(") END)");
+        if (n == QLatin1String("DEGREES") && count == 1)
+            return QStringLiteral("(CASE WHEN ABS(") + a[0] + QStringLiteral(")<=3e306 THEN DEGREES(") + a[0]
+                + QStringLiteral(") END)");
         if (n == QLatin1String("CHARINDEX") && count == 2)
             return position(a[0], a[1]);
         if (n == QLatin1String("ASC") && count == 1)
@@ -186,18 +221,21 @@ public:
         if (n == QLatin1String("RAND") && count <= 1)
             return randomFraction();
         // 1/TAN: the dialect's zero divisor makes COT(0) NULL, not an infinity.
+        // Below 1e-307 its value lies beyond a double.
         if (n == QLatin1String("COT") && count == 1)
-            return QStringLiteral("(1.0/TAN(") + a[0] + QStringLiteral("))");
+            return QStringLiteral("(CASE WHEN ABS(") + a[0] + QStringLiteral(")>=1e-307 THEN 1.0/TAN(") + a[0]
+                + QStringLiteral(") END)");
         // A count below 0 takes no character (PostgreSQL would count from the other end).
         if ((n == QLatin1String("LEFT") || n == QLatin1String("RIGHT")) && count == 2 && !isCount(a[1]))
             return functionName(name) + QLatin1Char('(') + a[0] + QStringLiteral(",CASE WHEN (") + a[1]
                 + QStringLiteral(")<0 THEN 0 ELSE ") + a[1] + QStringLiteral(" END)");
         if (n == QLatin1String("ROUND") && count == 2)
             return rounded(a[0], a[1]);
-        // The old server's: no text for a negative count, a fraction dropped.
+        // The old server's: no text for a negative count, a fraction dropped;
+        // none beyond the 8,000 characters its texts hold.
         if (n == QLatin1String("SPACE") && count == 1)
             return QStringLiteral("(CASE WHEN (") + a[0] + QStringLiteral(") IS NULL OR (") + a[0]
-                + QStringLiteral(")<0 THEN NULL ELSE ") + spaces(a[0])
+                + QStringLiteral(")<0 OR (") + a[0] + QStringLiteral(")>=8001 THEN NULL ELSE ") + spaces(a[0])
                 + QStringLiteral(" END)");
         // The old server's: NULL for a start outside the text or a negative length.
         if (n == QLatin1String("STUFF") && count == 4)
@@ -208,9 +246,14 @@ public:
             return substring(a[0], a[1], a[2]);
         if (n == QLatin1String("DATEDIFF") && count == 2)
             return dayDifference(a[0], a[1]);
+        // No date before year 1 or after 9999, as a date text reads (argumenttext.h).
         if (n == QLatin1String("DATEADD") && count == 3) {
-            if (const std::optional<DatePart> part = datePart(a[0]))
-                return dateAdded(spelling(*part), a[1], a[2]);
+            if (const std::optional<DatePart> part = datePart(a[0])) {
+                const DatePartSpelling &unit = spelling(*part);
+                return QStringLiteral("(CASE WHEN ABS(") + a[1] + QStringLiteral(")<=")
+                    + QLatin1String(unit.mostSteps) + QStringLiteral(" THEN ")
+                    + dateWithinCalendar(dateAdded(unit, a[1], a[2])) + QStringLiteral(" END)");
+            }
         }
         if (n == QLatin1String("DATEPART") && count == 2) {
             if (const std::optional<DatePart> part = datePart(a[0]))
@@ -218,12 +261,31 @@ public:
         }
         if ((n == QLatin1String("SUM") || n == QLatin1String("AVG")) && count == 1
             && !a[0].trimmed().startsWith(QLatin1String("DISTINCT "), Qt::CaseInsensitive))
-            return functionName(name) + QLatin1Char('(') + totalArgumentBefore() + a[0] + totalArgumentAfter()
-                + QLatin1Char(')');
+            return functionName(name) + QLatin1Char('(') + totalArgument(a[0]) + QLatin1Char(')');
         return ReportDialect::functionCall(name, a);
     }
 
 protected:
+    // e raised to more than this is beyond a double; to less, below its least.
+    static constexpr QLatin1String kMostExponent { "709.78" };
+    static constexpr QLatin1String kLeastExponent { "-745" };
+
+    // `x` to the `y`: NULL without a value or beyond a double, 0 below its least.
+    QString power(const QString &x, const QString &y) const
+    {
+        const QString magnitude = logPower(x, y);
+        return QStringLiteral("(CASE WHEN (") + x + QStringLiteral(")<0 AND (") + y + QStringLiteral(")<>FLOOR(") + y
+            + QStringLiteral(") OR (") + x + QStringLiteral(")=0 AND (") + y
+            + QStringLiteral(")<0 THEN NULL WHEN (") + x + QStringLiteral(")=0 THEN POWER(") + x + QLatin1Char(',')
+            + y + QStringLiteral(") WHEN ") + magnitude + QLatin1Char('>') + kMostExponent
+            + QStringLiteral(" THEN NULL WHEN ") + magnitude + QLatin1Char('<') + kLeastExponent
+            + QStringLiteral(" THEN 0 ELSE POWER(") + x + QLatin1Char(',') + y + QStringLiteral(") END)");
+    }
+    // y * ln|x| for x other than 0, where no engine stops at a product beyond a double.
+    virtual QString logPower(const QString &x, const QString &y) const = 0;
+    // A date-time, or NULL outside the years 1 to 9999.
+    virtual QString dateWithinCalendar(const QString &date) const = 0;
+
     QStringList readArguments(const QString &n, const QStringList &given) const
     {
         const QList<Reads> reads = argumentReads(n, given.size());
@@ -240,6 +302,10 @@ protected:
                 if (!isCount(a[i]))
                     a[i] = wholeCountOf(a[i]);
                 break;
+            case Reads::Text:
+                if (!isTextLiteral(a[i]))
+                    a[i] = textOf(a[i]);
+                break;
             case Reads::Date:
                 a[i] = dateOf(a[i]);
                 break;
@@ -254,6 +320,8 @@ protected:
     virtual QString wholeCountOf(const QString &x) const = 0;
     // `x` as a date when it is one or a text that reads as one, else NULL.
     virtual QString dateOf(const QString &x) const = 0;
+    // `x` as a text: a number as its text (argumenttext.h), the rest as it is.
+    virtual QString textOf(const QString &x) const = 0;
     // `x` in capitals or small letters by the simple case mapping (simplecase.h).
     virtual QString caseMapped(const QString &x, bool upper) const = 0;
     // `function` of `x`, NULL where `x` lies outside its domain (`inside`
@@ -377,6 +445,14 @@ protected:
         return QStringLiteral("CountOf(") + x + QLatin1Char(')');
     }
     QString dateOf(const QString &x) const override { return QStringLiteral("DateOf(") + x + QLatin1Char(')'); }
+    QString textOf(const QString &x) const override { return QStringLiteral("TextOf(") + x + QLatin1Char(')'); }
+    // A product beyond a double is infinity here, which compares as it should.
+    QString logPower(const QString &x, const QString &y) const override
+    {
+        return QStringLiteral("((") + y + QStringLiteral(")*LN(ABS(") + x + QStringLiteral(")))");
+    }
+    // DateOf reads only the years 1 to 9999.
+    QString dateWithinCalendar(const QString &date) const override { return dateOf(date); }
     QString caseMapped(const QString &x, bool upper) const override
     {
         return (upper ? QStringLiteral("SimpleUpper(") : QStringLiteral("SimpleLower(")) + x + QLatin1Char(')');
@@ -395,8 +471,10 @@ protected:
     }
     QString rounded(const QString &x, const QString &digits) const override
     {
-        // SQLite takes negative places as 0; ROUND(x, -1) is to tens.
-        return QStringLiteral("(CASE WHEN (") + digits + QStringLiteral(")<0 THEN ROUND((") + x
+        // SQLite takes negative places as 0; ROUND(x, -1) is to tens. Beyond
+        // 308 places every double rounds to 0 (10 to the 309 is infinity here).
+        return QStringLiteral("(CASE WHEN (") + digits + QStringLiteral(")<-308 THEN 0*(") + x
+            + QStringLiteral(") WHEN (") + digits + QStringLiteral(")<0 THEN ROUND((") + x
             + QStringLiteral(")/POWER(10.0,-(") + digits + QStringLiteral(")))*POWER(10.0,-(") + digits
             + QStringLiteral(")) ELSE ROUND(") + x + QLatin1Char(',') + digits + QStringLiteral(") END)");
     }
@@ -517,15 +595,56 @@ public:
     }
 
     // A double column summed as double drifts (and 0.1 + 0.2 - 0.3 is no 0);
-    // the cast keeps 15 digits of each value, as SQLite's exact total does.
-    QString totalArgumentBefore() const override { return QStringLiteral("CAST(("); }
-    QString totalArgumentAfter() const override { return QStringLiteral(") AS NUMERIC)"); }
+    // the cast keeps 15 digits of each value, as SQLite's exact total does. A
+    // text is read by the number rule, as SQLite's total reads it.
+    QString totalArgument(const QString &x) const override
+    {
+        return QStringLiteral("(CASE WHEN PG_TYPEOF(") + x
+            + QStringLiteral(") IN ('text'::REGTYPE,'character varying'::REGTYPE,'character'::REGTYPE,"
+                             "'unknown'::REGTYPE) THEN ")
+            + numberOf(x) + QStringLiteral(" ELSE CAST((") + x + QStringLiteral(") AS NUMERIC) END)");
+    }
 
 protected:
     // A value of any type read through its text, so that a text that is no
     // number (no date) is NULL instead of a refused statement. The text is
     // written twice: a capture to write it once costs five times as much.
-    QString numberOf(const QString &x) const override { return readThroughText(x, numberTextPattern(), "NUMERIC"); }
+    // NUMERIC holds far more digits than a double: beyond a double, no number.
+    // Only a text of 200 characters or more can be (its exponent has two digits
+    // at most), so the others skip the second reading.
+    QString numberOf(const QString &x) const override
+    {
+        const QString text = QStringLiteral("CAST((") + x + QStringLiteral(") AS TEXT)");
+        const QString number = QStringLiteral("CAST(") + text + QStringLiteral(" AS NUMERIC)");
+        return QStringLiteral("(CASE WHEN ") + text + QStringLiteral(" COLLATE \"C\" ~ '") + numberTextPattern()
+            + QStringLiteral("' THEN CASE WHEN LENGTH(") + text + QStringLiteral(")<200 OR ABS(") + number
+            + QStringLiteral(")<=1.7976931348623157e308 THEN ") + number + QStringLiteral(" END END)");
+    }
+    // A number's text holds its scale ('12.5000') or 17 digits of a double:
+    // rounded to 15 significant digits, trailing zeros dropped. Any type has a
+    // text, so a date or a text column type-checks in the branch it never takes.
+    QString textOf(const QString &x) const override
+    {
+        // The number is read through the pattern, so that a constant text is
+        // never cast while the statement is planned.
+        const QString text = QStringLiteral("CAST((") + x + QStringLiteral(") AS TEXT)");
+        const QString n = readThroughText(x, numberTextPattern(), "NUMERIC");
+        return QStringLiteral("(CASE WHEN PG_TYPEOF(") + x
+            + QStringLiteral(") NOT IN ('numeric'::REGTYPE,'double precision'::REGTYPE,'real'::REGTYPE) THEN ") + text
+            + QStringLiteral(" WHEN ") + n + QStringLiteral("=0 THEN '0' ELSE CAST(TRIM_SCALE(ROUND(") + n
+            + QStringLiteral(",14-CAST(FLOOR(LOG(ABS(") + n + QStringLiteral("))) AS INTEGER))) AS TEXT) END)");
+    }
+    QString logPower(const QString &x, const QString &y) const override
+    {
+        return QStringLiteral("(CAST((") + y + QStringLiteral(") AS NUMERIC)*LN(CAST(ABS(") + x
+            + QStringLiteral(") AS NUMERIC)))");
+    }
+    QString dateWithinCalendar(const QString &date) const override
+    {
+        return QStringLiteral("(CASE WHEN ") + date
+            + QStringLiteral(" BETWEEN TIMESTAMP '0001-01-01' AND TIMESTAMP '9999-12-31 23:59:59.999' THEN ") + date
+            + QStringLiteral(" END)");
+    }
     QString wholeCountOf(const QString &x) const override
     {
         const QString n = numberOf(x);

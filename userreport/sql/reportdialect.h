@@ -38,10 +38,10 @@ public:
     // written (with functionName), so the engine's own message tells why.
     virtual QString functionCall(const QString &name, const QStringList &arguments) const;
 
-    // What a total's argument (SUM, AVG) is put between, so that the engine
-    // adds it exactly: the sum of doubles as numerics on PostgreSQL.
-    virtual QString totalArgumentBefore() const { return {}; }
-    virtual QString totalArgumentAfter() const { return {}; }
+    // A total's argument (SUM, AVG) as the engine is to add it: exactly (the
+    // sum of doubles as numerics on PostgreSQL), a text as its number or, when
+    // it reads as none, left out.
+    virtual QString totalArgument(const QString &x) const { return x; }
 
     // The statement as the engine is to run it, after it has been built.
     virtual QString finishStatement(const QString &sql) const { return sql; }

@@ -71,7 +71,8 @@ QVariant datePart(const QVariantList &args, int (QDate::*part)() const)
 }
 
 // SUM and AVG as the report engine adds: amounts exactly, NULL skipped. A
-// text adds its number, or 0 when it holds none, as SQLite's own SUM does.
+// text adds its number (argumenttext.h); one that reads as none is left out,
+// as a NULL is, on both engines.
 class ExactTotal : public platform::AggregateState
 {
 public:
@@ -83,29 +84,13 @@ public:
     }
     void step(const QVariantList &args) override
     {
-        const QVariant &v = args.value(0);
-        switch (v.typeId()) {
-        case QMetaType::LongLong:
-            m_sum.add(qint64(v.toLongLong()));
+        const QVariant v = numberArgument(args.value(0));
+        if (v.isNull())
             return;
-        case QMetaType::Double:
+        if (v.typeId() == QMetaType::Double)
             m_sum.add(v.toDouble());
-            return;
-        default:
-            if (v.isNull() || !v.isValid())
-                return;
-            const QString text = v.toString().trimmed();
-            bool whole = false;
-            const qlonglong n = text.toLongLong(&whole);
-            if (whole) {
-                m_sum.add(qint64(n));
-                return;
-            }
-            // 'nan' and 'inf' are no numbers either: they add 0 like any other word.
-            bool number = false;
-            const double x = text.toDouble(&number);
-            m_sum.add(number && std::isfinite(x) ? x : 0.0);
-        }
+        else
+            m_sum.add(qint64(v.toLongLong()));
     }
     QVariant result() const override
     {
@@ -164,11 +149,13 @@ void registerReportFunctions()
             return day.addMonths(int(a[1].toDouble())).toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
                 + time.toString(QStringLiteral("HH:mm:ss.zzz"));
         });
-        // What a function that wants a number or a date reads (argumenttext.h).
+        // What a function that wants a number, a text or a date reads (argumenttext.h).
         Database::registerFunction(
             QStringLiteral("NumberOf"), 1, [](const QVariantList &a) { return numberArgument(a.value(0)); });
         Database::registerFunction(
             QStringLiteral("CountOf"), 1, [](const QVariantList &a) { return countArgument(a.value(0)); });
+        Database::registerFunction(
+            QStringLiteral("TextOf"), 1, [](const QVariantList &a) { return textArgument(a.value(0)); });
         Database::registerFunction(
             QStringLiteral("DateOf"), 1, [](const QVariantList &a) { return dateArgument(a.value(0)); });
         // SQLite's own UPPER and LOWER change ASCII letters only.

@@ -187,7 +187,7 @@ QString SqlGenerator::BuildSelectList(TRepQuery *query, QString &GroupByList, bo
         const AggregateWrap wrap = aggregateWrap(f->AggeRate, dialect());
         const QString column = ResultColumnName(n);
         const QString item = wrap.before.isEmpty() ? e + QLatin1Char(' ') + column
-                                                   : wrap.before + e + wrap.after.trimmed() + QLatin1Char(' ') + column;
+                                                   : wrap.before + wrap.argument(e) + wrap.after.trimmed() + QLatin1Char(' ') + column;
         list += (list.isEmpty() ? QStringLiteral("    ") : QStringLiteral(", \r\n    ")) + item;
         if (wrap.before.isEmpty())
             groupBy += (groupBy.isEmpty() ? QStringLiteral("    ") : QStringLiteral(",\r\n    ")) + e;
