@@ -147,30 +147,65 @@ Cut textCut(const QFontMetricsF &fm, const QString &text, const QRectF &box, con
     return cut;
 }
 
-// The mark of a cut text: an ellipsis at the cut edge, over the cell's own background, so
-// the reader knows there is more. The text itself is kept whole underneath (a PDF's text
-// layer still holds every character).
-void markCut(QPainter &p, const QFontMetricsF &fm, const Cut &cut, const QRectF &box, const QRectF &inner,
-             const QColor &background, const QColor &color)
+// The mark of a cut text at the cut edge, over the cell's own background, so the reader knows
+// there is more. A text cut on one side shows whole characters only, up to the mark; the text
+// itself is kept whole underneath (a PDF's text layer still holds every character).
+struct CutDrawing
 {
-    static const QString ellipsis = QStringLiteral("\u2026");
-    const double w = fm.horizontalAdvance(ellipsis) + fm.horizontalAdvance(u' ') / 2;
+    QRectF clip;  // where the text shows
+    QRectF left;  // where a mark goes, or empty
+    QRectF right;
+};
+
+CutDrawing cutDrawing(const QFontMetricsF &fm, const QString &text, const Cut &cut, const QRectF &box,
+                      const QRectF &inner, int flags)
+{
+    CutDrawing d { box, {}, {} };
+    const double markWidth = cutMarkWidth(fm);
     const double line = std::min(inner.height(), fm.height());
-    const auto mark = [&](const QRectF &at, int align) {
-        p.fillRect(at, background);
-        p.setPen(color);
-        p.drawText(at, align | Qt::AlignVCenter, ellipsis);
-    };
     const double edge = (box.width() - inner.width()) / 4; // off the grid line
     if (cut.bottom) {
-        mark(QRectF(inner.right() - w, inner.bottom() - line, w, line), Qt::AlignRight);
-        return;
+        d.right = QRectF(inner.right() - markWidth, inner.bottom() - line, markWidth, line);
+        return d;
     }
+    if (!cut.left && !cut.right)
+        return d;
     const double top = inner.top() + (inner.height() - line) / 2;
-    if (cut.right)
-        mark(QRectF(box.right() - edge - w, top, w, line), Qt::AlignRight);
+    if (text.contains(u'\n')) {
+        if (cut.right)
+            d.right = QRectF(box.right() - edge - markWidth, top, markWidth, line);
+        if (cut.left)
+            d.left = QRectF(box.left() + edge, top, markWidth, line);
+        return d;
+    }
+    // Where the line starts, as drawText places it.
+    const double need = fm.horizontalAdvance(text);
+    const double x0 = flags & Qt::AlignRight     ? inner.right() - need
+                      : flags & Qt::AlignHCenter ? inner.left() + (inner.width() - need) / 2
+                                                 : inner.left();
+    const double lo = cut.left ? box.left() + edge + markWidth : -1e9;
+    const double hi = cut.right ? box.right() - edge - markWidth : 1e9;
+    const Stretch shown = wholeCharacters(fm, text, lo - x0, hi - x0);
+    d.clip.setLeft(std::max(box.left(), x0 + shown.from));
+    d.clip.setRight(std::min(box.right(), x0 + shown.to));
     if (cut.left)
-        mark(QRectF(box.left() + edge, top, w, line), Qt::AlignLeft);
+        d.left = QRectF(d.clip.left() - markWidth, top, markWidth, line);
+    if (cut.right)
+        d.right = QRectF(d.clip.right(), top, markWidth, line);
+    return d;
+}
+
+void markCut(QPainter &p, const CutDrawing &d, const QColor &background, const QColor &color)
+{
+    const auto mark = [&](const QRectF &at, bool right) {
+        if (at.isEmpty())
+            return;
+        p.fillRect(at, background);
+        p.setPen(color);
+        p.drawText(at, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, cutMark(right));
+    };
+    mark(d.left, false);
+    mark(d.right, true);
 }
 
 } // namespace
@@ -289,10 +324,11 @@ void paintCells(QPainter &p, const Workbook &book, const Sheet &s, const QVector
             int boxEnd = ci; // the column the room ends in, on the side a cut is marked
             const bool isText = cell->kind == CellKind::Text || cell->kind == CellKind::Formula;
             // A number never breaks across lines and is never cut: it is drawn whole, smaller
-            // when need be, or marked. So is a text that reads as one (a formula's
-            // FORMATFLOAT, "合计 1,234.00"): its digits are the figure as much as a number's.
+            // when need be, or marked. So is a text holding a number a formula formatted (a
+            // FORMATFLOAT, "合计：1,234.00元"): its digits are the figure as much as a number's.
+            // Any other text (a code of digits among them) is never marked as a figure.
             const bool isFigure = cell->kind == CellKind::Number
-                                  || (cell->kind == CellKind::Text && v.fillPos < 0 && readsAsFigure(v.text));
+                                  || (cell->kind == CellKind::Text && v.fillPos < 0 && !cell->figure().isEmpty());
             if (isText && (!st.wordWrap || isFigure)) {
                 if (h == F1HAlignLeft || h == F1HAlignCenterAcrossCells || h == F1HAlignCenter) {
                     for (int k = ci + 1; k < cols.size() && isEmptyCell(s, r.index, cols[k].index); ++k) {
@@ -348,9 +384,20 @@ void paintCells(QPainter &p, const Workbook &book, const Sheet &s, const QVector
                 shrink = fitted.shrink;
             } else if (v.fillPos < 0 && isText) {
                 cut = textCut(fm, text, box, inner, flags);
+                // A text a little too wide is drawn smaller, as a figure is; cut only beyond that.
+                if ((cut.left || cut.right) && !(flags & Qt::TextWordWrap)) {
+                    const QString trimmed = text.trimmed();
+                    const TextFit fitted = fitText(TextKind::Text, fm, trimmed, inner.width());
+                    if (!fitted.cut) {
+                        text = trimmed;
+                        shrink = fitted.shrink;
+                        cut = {};
+                    }
+                }
             }
+            const CutDrawing cutAt = cutDrawing(fm, text, cut, box, inner, flags);
             p.save();
-            p.setClipRect(box, Qt::IntersectClip);
+            p.setClipRect(cutAt.clip, Qt::IntersectClip);
             if (shrink < 1.0) {
                 p.translate(inner.topLeft());
                 p.scale(shrink, shrink);
@@ -363,7 +410,10 @@ void paintCells(QPainter &p, const Workbook &book, const Sheet &s, const QVector
                 const CellStyle &ground = under ? book.styles.at(under->style) : st;
                 const QColor background = o.noColor || ground.pattern == 0 ? QColor(Qt::white)
                                                                              : colorFromBgr(ground.patternFg);
-                markCut(p, fm, cut, box, inner, background, color);
+                p.restore();
+                p.save();
+                p.setClipRect(box, Qt::IntersectClip);
+                markCut(p, cutAt, background, color);
             }
             p.restore();
         }

@@ -552,11 +552,16 @@ QString TF1Book::TextSRC(int sheetNo, int row, int col) const
 
 void TF1Book::SetTextRC(int row, int col, const QString &text)
 {
+    SetTextRC(row, col, text, FigureSpan {});
+}
+
+void TF1Book::SetTextRC(int row, int col, const QString &text, FigureSpan figure)
+{
     checkCell(row, col);
     Cell &c = sheet().ensure(row, col);
     c.kind = text.isEmpty() ? CellKind::Empty : CellKind::Text;
     c.text = text;
-    c.number = 0;
+    c.setFigure(figure);
     if (text.isEmpty())
         sheet().trim();
     changed();

@@ -124,6 +124,8 @@ public:
     QString TextRC(int row, int col) const;  // as shown
     QString TextSRC(int sheet, int row, int col) const;
     void SetTextRC(int row, int col, const QString &text); // always text
+    // A text holding a number a formula formatted at `figure`: drawn by the figure's rule.
+    void SetTextRC(int row, int col, const QString &text, FigureSpan figure);
     QString EntryRC(int row, int col) const; // as typed
     void SetEntryRC(int row, int col, const QString &entry);
     void SetEntrySRC(int sheet, int row, int col, const QString &entry);

@@ -1,8 +1,28 @@
 #include "platform/sheet/sheetdata.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 namespace platform {
+
+namespace {
+constexpr double FigureStartUnit = 4294967296.0; // start * 2^32 + length: exact in a double
+}
+
+FigureSpan Cell::figure() const
+{
+    if (kind != CellKind::Text || number <= 0)
+        return {};
+    const double start = std::floor(number / FigureStartUnit);
+    return { qsizetype(start), qsizetype(number - start * FigureStartUnit) };
+}
+
+void Cell::setFigure(FigureSpan span)
+{
+    const bool fits = !span.isEmpty() && span.start >= 0 && span.end() <= text.size() && span.end() < (1 << 20);
+    number = fits ? double(span.start) * FigureStartUnit + double(span.length) : 0.0;
+}
 
 std::vector<LineSizes::Entry>::const_iterator LineSizes::find(int line) const
 {

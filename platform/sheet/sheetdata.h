@@ -7,6 +7,7 @@
 
 #include "platform/sheet/cellref.h"
 #include "platform/sheet/cellstyle.h"
+#include "platform/text/figuretext.h"
 
 // The data of a workbook without any window: sheets of cells holding values as typed,
 // a shared style table, row heights and column widths in twips, selections and print
@@ -18,12 +19,17 @@ enum class CellKind : quint8 { Empty = 0, Number = 1, Text = 2, Bool = 3, Formul
 
 struct Cell
 {
-    double number = 0.0; // Number, Bool (0/1)
+    double number = 0.0; // Number, Bool (0/1); a Text's figure (see figure())
     QString text;        // Text, or the formula without its "="
     quint32 style = 0;   // index into the book's style table
     CellKind kind = CellKind::Empty;
 
     bool isBlank() const { return kind == CellKind::Empty && style == 0; }
+    // Where the number a formula formatted stands in a Text ("合计 1,234.00元"); empty for a
+    // text that holds none, as a text field's value. Kept in `number`, which a text has no
+    // use for: a filled report holds millions of cells.
+    FigureSpan figure() const;
+    void setFigure(FigureSpan span);
     bool operator==(const Cell &) const = default;
 };
 

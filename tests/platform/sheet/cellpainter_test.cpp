@@ -104,14 +104,16 @@ const CellStyle &styleOf(const TF1Book &book, int row, int col)
     return book.workbook().styles.at(book.sheet().find(row, col)->style);
 }
 
-// A figure a formula gave as text, in column B between two cells that hold something, so it
-// has its own cell's room only. What the picture of that room reads, its word left out.
+// A figure a formula gave as text (its place in the text marked, as the report engine enters
+// it), in column B between two cells that hold something, so it has its own cell's room only.
+// What the picture of that room reads, the words and units around it left out.
 struct TextFigureCase
 {
     const char *text;
+    const char *figure; // the formatted number in it
     int align;
-    int narrower;     // twips the column lacks for the whole text
-    const char *read; // the figure; "#" for the too-wide mark
+    int narrower; // twips the column lacks for the whole text
+    bool marked;  // the room is too narrow: "#"
 };
 
 void PrintTo(const TextFigureCase &c, std::ostream *os)
@@ -123,46 +125,106 @@ class TextFigure : public testing::TestWithParam<TextFigureCase>
 {
 };
 
+// Drawn in column B of `book` `width` twips wide, between filled neighbours: what column B reads.
+QString readColumnB(const TF1Book &book, int width)
+{
+    const QImage image = drawnRow(book, 1500, width);
+    const QRect b(int(std::ceil(1500 * kScale)), 0, int(width * kScale) - 1, image.height());
+    return testsupport::readFigure(image, b, cellFont(styleOf(book, 1, 2), kScale));
+}
+
 TEST_P(TextFigure, IsDrawnWholeOrMarkedNeverCut)
 {
     const TextFigureCase &c = GetParam();
+    const QString text = QString::fromUtf8(c.text), figure = QString::fromUtf8(c.figure);
     for (const bool bold : { false, true }) {
         TF1Book book;
         book.SetTextRC(1, 1, QStringLiteral("a"));
-        book.SetTextRC(1, 2, QString::fromUtf8(c.text));
+        book.SetTextRC(1, 2, text, FigureSpan { text.indexOf(figure), figure.size() });
         book.SetTextRC(1, 3, QStringLiteral("c"));
         book.SetSelection(1, 2, 1, 2);
         book.SetHAlign(c.align);
         book.SetFontBold(bold);
-        const CellStyle &style = styleOf(book, 1, 2);
-        const int width = textWidthTwips(style, QString::fromUtf8(c.text)) - c.narrower;
-        const QImage image = drawnRow(book, 1500, width);
-        const QRect b(int(std::ceil(1500 * kScale)), 0, int(width * kScale) - 1, image.height());
-        // The word before the figure is no glyph the reader knows.
-        const QString read = testsupport::readFigure(image, b, cellFont(style, kScale))
-                                 .remove(QRegularExpression(QStringLiteral("^[?:]+")));
-        if (QString::fromUtf8(c.read) == QStringLiteral("#")) {
+        const int width = textWidthTwips(styleOf(book, 1, 2), text) - c.narrower;
+        // The words and units around the figure are no glyphs the reader knows.
+        const QString read = readColumnB(book, width).remove(QRegularExpression(QStringLiteral("^[?:]+|\\?+$")));
+        if (c.marked) {
             EXPECT_FALSE(read.isEmpty()) << "bold " << bold;
             EXPECT_EQ(read.count(u'#'), read.size()) << read.toStdString() << " bold " << bold;
         } else {
-            EXPECT_EQ(read.toStdString(), c.read) << "bold " << bold;
+            EXPECT_EQ(read, figure) << "bold " << bold;
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Figures, TextFigure,
-    testing::Values(TextFigureCase { "9,999,999,999.99", F1HAlignRight, 0, "9,999,999,999.99" },
-        TextFigureCase { "9,999,999,999.99", F1HAlignRight, 150, "9,999,999,999.99" },
-        TextFigureCase { "-9,876,543,210.98", F1HAlignRight, 150, "-9,876,543,210.98" },
-        TextFigureCase { "136,913,579.02", F1HAlignLeft, 150, "136,913,579.02" },
-        TextFigureCase { "136,913,579.02", F1HAlignGeneral, 150, "136,913,579.02" },
-        TextFigureCase { "-136,913,579.02", F1HAlignCenter, 150, "-136,913,579.02" },
-        TextFigureCase { "合计 136,913,579.02", F1HAlignLeft, 200, "136,913,579.02" },
-        TextFigureCase { "合计: -9,876,543,210.98", F1HAlignRight, 200, "-9,876,543,210.98" },
+    testing::Values(TextFigureCase { "9,999,999,999.99", "9,999,999,999.99", F1HAlignRight, 0, false },
+        TextFigureCase { "9,999,999,999.99", "9,999,999,999.99", F1HAlignRight, 150, false },
+        TextFigureCase { "-9,876,543,210.98", "-9,876,543,210.98", F1HAlignRight, 150, false },
+        TextFigureCase { "136,913,579.02", "136,913,579.02", F1HAlignLeft, 150, false },
+        TextFigureCase { "136,913,579.02", "136,913,579.02", F1HAlignGeneral, 150, false },
+        TextFigureCase { "-136,913,579.02", "-136,913,579.02", F1HAlignCenter, 150, false },
+        TextFigureCase { "合计 136,913,579.02", "136,913,579.02", F1HAlignLeft, 200, false },
+        TextFigureCase { "合计: -9,876,543,210.98", "-9,876,543,210.98", F1HAlignRight, 200, false },
+        // Written the way a shop writes them: a word or a unit after the figure, or both.
+        TextFigureCase { "1,234,567.89元", "1,234,567.89", F1HAlignRight, 200, false },
+        TextFigureCase { "-9,876,543,210.98元", "-9,876,543,210.98", F1HAlignRight, 250, false },
+        TextFigureCase { "小计 14,413,814.03元", "14,413,814.03", F1HAlignLeft, 250, false },
+        TextFigureCase { "金额：1,234,567.89 元", "1,234,567.89", F1HAlignLeft, 250, false },
+        TextFigureCase { "合计：137,037,035.80元", "137,037,035.80", F1HAlignCenter, 250, false },
+        TextFigureCase { "共 4 笔", "4", F1HAlignRight, 100, false },
+        TextFigureCase { "5 盒", "5", F1HAlignRight, 60, false },
+        TextFigureCase { "净重 12.345kg", "12.345", F1HAlignLeft, 150, false },
         // Half the room it needs: no shrinking keeps that readable, the cell is marked.
-        TextFigureCase { "-9,876,543,210.98", F1HAlignRight, 800, "#" },
-        TextFigureCase { "合计 136,913,579.02", F1HAlignLeft, 900, "#" }));
+        TextFigureCase { "-9,876,543,210.98", "-9,876,543,210.98", F1HAlignRight, 800, true },
+        TextFigureCase { "合计 136,913,579.02", "136,913,579.02", F1HAlignLeft, 900, true },
+        TextFigureCase { "-9,876,543,210.98元", "-9,876,543,210.98", F1HAlignRight, 900, true },
+        TextFigureCase { "合计：137,037,035.80元", "137,037,035.80", F1HAlignLeft, 1100, true }));
+
+// A code is a text however many digits it has (a text field's value, as the report engine
+// enters it): drawn whole where it fits a little smaller, else cut with a mark at the cut edge
+// and whole digits beside it; never replaced by "#", never some digits without the mark.
+TEST(CodeText, IsDrawnWholeOrCutWithAMarkNeverMarkedAsAFigure)
+{
+    const QString code = QStringLiteral("26121601001010010001");
+    const struct
+    {
+        int align;
+        int width; // twips; 0: what the code needs less 150
+    } cases[] = { { F1HAlignGeneral, 0 }, { F1HAlignRight, 0 }, { F1HAlignGeneral, kDefaultColWidth },
+        { F1HAlignLeft, kDefaultColWidth }, { F1HAlignRight, kDefaultColWidth }, { F1HAlignCenter, kDefaultColWidth } };
+    for (const auto &c : cases) {
+        TF1Book book;
+        book.SetTextRC(1, 1, QStringLiteral("a"));
+        book.SetTextRC(1, 2, code);
+        book.SetTextRC(1, 3, QStringLiteral("c"));
+        book.SetSelection(1, 2, 1, 2);
+        book.SetHAlign(c.align);
+        const int width = c.width > 0 ? c.width : textWidthTwips(styleOf(book, 1, 2), code) - 150;
+        const QString read = readColumnB(book, width);
+        const std::string where = std::to_string(c.align) + " in " + std::to_string(width);
+        EXPECT_FALSE(read.contains(u'#')) << read.toStdString() << ": " << where;
+        if (c.width == 0) {
+            EXPECT_EQ(read, code) << where;
+            continue;
+        }
+        // The mark reads as no digit; the digits beside it are the code's own, whole.
+        const bool left = c.align == F1HAlignRight || c.align == F1HAlignCenter;
+        const bool right = c.align != F1HAlignRight;
+        EXPECT_EQ(read.startsWith(u'?'), left) << read.toStdString() << ": " << where;
+        EXPECT_EQ(read.endsWith(u'?'), right) << read.toStdString() << ": " << where;
+        const QString digits = read.mid(left ? 1 : 0, read.size() - left - right);
+        EXPECT_GE(digits.size(), 5) << read.toStdString() << ": " << where;
+        EXPECT_FALSE(digits.contains(u'?')) << read.toStdString() << ": " << where;
+        if (!left)
+            EXPECT_TRUE(code.startsWith(digits)) << read.toStdString() << ": " << where;
+        else if (!right)
+            EXPECT_TRUE(code.endsWith(digits)) << read.toStdString() << ": " << where;
+        else
+            EXPECT_TRUE(code.contains(digits)) << read.toStdString() << ": " << where;
+    }
+}
 
 // With its neighbour empty a figure takes the room beside it, as any text does, and is drawn
 // there whole at its own size.
@@ -183,7 +245,8 @@ TEST(TextFigureRoom, RunsOverAnEmptyNeighbourWhole)
 }
 
 // A text that is no figure still runs over empty neighbours and is cut at a filled one, but
-// the cut shows: an ellipsis at the cut edge, where the text's own glyphs would reach the top.
+// the cut shows: the mark (a solid triangle, not dots a reader takes for nothing) beside the
+// last whole character at the cut edge.
 TEST(CutText, IsMarkedAtTheCutEdge)
 {
     const QString name = QStringLiteral("天然矿泉水特大号装二十四瓶");
@@ -205,32 +268,37 @@ TEST(CutText, IsMarkedAtTheCutEdge)
             const int width = cut ? whole / 2 : whole + 800;
             const QImage image = drawnRow(book, 600, width);
             const QFontMetricsF fm(cellFont(style, kScale));
-            const int band = int(fm.horizontalAdvance(QStringLiteral("\u2026"))) + 1;
-            // Inked rows of a band of the cell (pixels of column B only).
-            const auto inkRows = [&](int x0) {
-                int top = image.height(), bottom = -1;
-                for (int x = x0; x < x0 + band; ++x)
-                    for (int y = 0; y < image.height(); ++y)
-                        if (qGray(image.pixel(x, y)) < 160) {
-                            top = std::min(top, y);
-                            bottom = std::max(bottom, y);
-                        }
-                return std::pair { top, bottom };
+            const QRectF mark = fm.tightBoundingRect(cutMark(true));
+            const int glyph = int(fm.horizontalAdvance(name.left(1))) + 1;
+            const auto inked = [&](int x) {
+                for (int y = 0; y < image.height(); ++y)
+                    if (qGray(image.pixel(x, y)) < 160)
+                        return true;
+                return false;
             };
             const int b0 = int(std::ceil(600 * kScale)) + 1, b1 = int((600 + width) * kScale) - 1;
-            const auto [textTop, textBottom] = inkRows((b0 + b1) / 2 - band / 2);
-            ASSERT_LT(textTop, textBottom) << "the text's middle is drawn";
-            for (const auto &[side, marked] : { std::pair { b0, c.left }, std::pair { b1 - band, c.right } }) {
+            for (const auto &[marked, fromRight] : { std::pair { c.left, false }, std::pair { c.right, true } }) {
                 if (!marked)
                     continue;
-                const auto [top, bottom] = inkRows(side);
-                if (cut) {
-                    // Dots on the baseline: ink, but none in the upper half of the text's line.
-                    EXPECT_GE(bottom, top) << c.align << " at " << side;
-                    EXPECT_GT(top, (textTop + textBottom) / 2) << c.align << " at " << side;
-                } else {
-                    EXPECT_EQ(bottom, -1) << "room left over is blank: " << c.align << " at " << side;
+                // The first run of inked columns from the cut edge inwards.
+                int x = fromRight ? b1 : b0;
+                const int step = fromRight ? -1 : 1;
+                int blank = 0;
+                while (!inked(x) && blank < 2 * glyph) {
+                    x += step;
+                    ++blank;
                 }
+                if (!cut) {
+                    EXPECT_GE(blank, glyph) << "room left over is blank: " << c.align;
+                    continue;
+                }
+                ASSERT_LT(blank, glyph + int(mark.width()) + 4) << "ink near the cut edge: " << c.align;
+                int run = 0;
+                while (inked(x)) {
+                    x += step;
+                    ++run;
+                }
+                EXPECT_NEAR(run, mark.width(), 3) << "the mark, not part of a character: " << c.align;
             }
         }
     }
