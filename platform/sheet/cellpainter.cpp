@@ -189,20 +189,21 @@ CutDrawing cutDrawing(const QFontMetricsF &fm, const QString &text, const Cut &c
     d.clip.setLeft(std::max(box.left(), x0 + shown.from));
     d.clip.setRight(std::min(box.right(), x0 + shown.to));
     if (cut.left)
-        d.left = QRectF(d.clip.left() - markWidth, top, markWidth, line);
+        d.left = QRectF(d.clip.left() - markWidth, inner.top(), markWidth, inner.height());
     if (cut.right)
-        d.right = QRectF(d.clip.right(), top, markWidth, line);
+        d.right = QRectF(d.clip.right(), inner.top(), markWidth, inner.height());
     return d;
 }
 
-void markCut(QPainter &p, const CutDrawing &d, const QColor &background, const QColor &color)
+void markCut(QPainter &p, const CutDrawing &d, int flags, const QColor &background, const QColor &color)
 {
     const auto mark = [&](const QRectF &at, bool right) {
         if (at.isEmpty())
             return;
         p.fillRect(at, background);
         p.setPen(color);
-        p.drawText(at, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, cutMark(right));
+        // On the text's line: aligned in the cell as the text is.
+        p.drawText(at, (right ? Qt::AlignLeft : Qt::AlignRight) | (flags & Qt::AlignVertical_Mask), cutMark(right));
     };
     mark(d.left, false);
     mark(d.right, true);
@@ -413,7 +414,7 @@ void paintCells(QPainter &p, const Workbook &book, const Sheet &s, const QVector
                 p.restore();
                 p.save();
                 p.setClipRect(box, Qt::IntersectClip);
-                markCut(p, cutAt, background, color);
+                markCut(p, cutAt, flags & ~Qt::TextWordWrap, background, color);
             }
             p.restore();
         }
