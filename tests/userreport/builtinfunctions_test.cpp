@@ -215,6 +215,36 @@ TEST(BuiltIns, NullArgumentsGiveEmptyTextOrNull)
     EXPECT_TRUE(scope.calc(QStringLiteral("FORMATFLOAT('0.00', [金额])")).sameAs(FormulaValue(QStringLiteral("12.50"))));
 }
 
+// A number a formula formats keeps its place in the text it ends up in, so the sheet draws
+// that text as a figure (whole or "#"); a text field's digits carry no such place.
+TEST(BuiltIns, FormattedNumbersKeepTheirPlaceInTheText)
+{
+    TKvFunctionLibrary library;
+    FakeScope scope(library);
+    scope.variables.insert(QStringLiteral("金额"), FormulaValue(1234567.89));
+    scope.variables.insert(QStringLiteral("笔数"), FormulaValue(4));
+    scope.variables.insert(QStringLiteral("单号"), FormulaValue(QStringLiteral("26121601001010010001")));
+    const struct
+    {
+        const char16_t *formula;
+        const char16_t *text;
+        const char16_t *figure; // empty: none
+    } cases[] = { { u"FORMATFLOAT('#,##0.00', [金额])+'元'", u"1,234,567.89元", u"1,234,567.89" },
+        { u"'金额：'+FORMATFLOAT('#,##0.00', [金额])+' 元'", u"金额：1,234,567.89 元", u"1,234,567.89" },
+        { u"'合计：'+TRIM('  '+FORMATFLOAT('#,##0.00', -[金额])+' ')+'元'", u"合计：-1,234,567.89元", u"-1,234,567.89" },
+        { u"'共 '+FORMATFLOAT('0', [笔数])+' 笔'", u"共 4 笔", u"4" },
+        { u"FORMATDATETIME('yyyy-mm-dd', 45000)", u"2023-03-15", u"2023-03-15" },
+        { u"[单号]", u"26121601001010010001", u"" }, { u"'单号 '+[单号]", u"单号 26121601001010010001", u"" },
+        { u"'合计'", u"合计", u"" } };
+    for (const auto &c : cases) {
+        const QString formula = QString::fromUtf16(c.formula);
+        const FormulaValue v = scope.calc(formula);
+        EXPECT_EQ(v.toText(), QString::fromUtf16(c.text)) << formula.toStdString();
+        const platform::FigureSpan span = v.figure();
+        EXPECT_EQ(v.toText().mid(span.start, span.length), QString::fromUtf16(c.figure)) << formula.toStdString();
+    }
+}
+
 TEST(BuiltIns, BadArgumentsRaiseConversionErrors)
 {
     TKvFunctionLibrary library;

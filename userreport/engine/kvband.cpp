@@ -67,7 +67,8 @@ void TKvBand::Evaluate(const TKvEvalHandlers &handlers)
             FormulaValue value = cell.Program.evaluate(handlers);
             // A text equal to the cell's last one keeps the last one's characters: rows
             // repeat texts, and the filled sheet then holds one copy of them.
-            if (value.isText() && cell.Value.isText() && value.toText() == cell.Value.toText())
+            if (value.isText() && cell.Value.isText() && value.toText() == cell.Value.toText()
+                && value.figure() == cell.Value.figure())
                 continue;
             cell.Value = std::move(value);
         } catch (const std::exception &e) {
@@ -97,7 +98,9 @@ void TKvBand::Output(platform::TF1Book &book, int &row) const
         const FormulaValue &v = cell.Value;
         switch (v.kind()) {
         case FormulaValue::Kind::Text:
-            book.SetTextRC(cell.Row, cell.Col, v.toText());
+            // A formatted number in the text (FORMATFLOAT) goes with it, so the sheet draws
+            // it as a figure; a text field's digits stay a text.
+            book.SetTextRC(cell.Row, cell.Col, v.toText(), v.figure());
             break;
         case FormulaValue::Kind::Integer:
         case FormulaValue::Kind::Float:

@@ -193,6 +193,15 @@ QString FormatMaskText(const QString &mask, const QString &text)
 
 namespace {
 
+// A formatted number keeps its place in the trimmed text: TRIM(FORMATFLOAT(...)) is a figure.
+FormulaValue trimmedKeepingFigure(const FormulaValue &value, QString (*trim)(const QString &))
+{
+    const QString text = value.toText();
+    const QString kept = trim(text);
+    const qsizetype cut = kept.isEmpty() || text.startsWith(kept) ? 0 : text.size() - platform::TrimLeft(text).size();
+    return FormulaValue::text(kept, platform::keptFigure(value.figure(), cut, kept.size()));
+}
+
 // `picture`: FORMATFLOAT's first argument, read before.
 void callWithArguments(
     int id, const Args &a, const FormulaArgs &raw, ReportScope &scope, FormulaValue &result, const platform::FloatPicture *picture)
@@ -211,7 +220,7 @@ void callWithArguments(
         // A date text (SQLite's stored form among them) is read as YEAROF reads it.
         const bool zero = !d.isText() && variantEquals(d, FormulaValue(0));
         result = d.isNull() || zero ? FormulaValue(QString())
-                                    : FormulaValue(platform::FormatDateTime(format, d.toDateTime()));
+                                    : FormulaValue::figureText(platform::FormatDateTime(format, d.toDateTime()));
         return;
     }
     case 21: {
@@ -219,7 +228,7 @@ void callWithArguments(
         if (!picture)
             picture = &own.emplace(a.text(0));
         const FormulaValue n = a.value(1);
-        result = FormulaValue(n.isNull() ? QString() : picture->format(n.toDouble()));
+        result = n.isNull() ? FormulaValue(QString()) : FormulaValue::figureText(picture->format(n.toDouble()));
         return;
     }
     case 22: {
@@ -237,7 +246,7 @@ void callWithArguments(
         result = FormulaValue(simpleLower(a.text(0)));
         return;
     case 25:
-        result = FormulaValue(platform::Trim(a.text(0)));
+        result = trimmedKeepingFigure(a.value(0), platform::Trim);
         return;
     case 26:
         result = FormulaValue(platform::UpperCase(a.text(0)));
@@ -256,10 +265,10 @@ void callWithArguments(
         return;
     }
     case 29:
-        result = FormulaValue(platform::TrimLeft(a.text(0)));
+        result = trimmedKeepingFigure(a.value(0), platform::TrimLeft);
         return;
     case 30:
-        result = FormulaValue(platform::TrimRight(a.text(0)));
+        result = trimmedKeepingFigure(a.value(0), platform::TrimRight);
         return;
     case 31: {
         // One blank for every i from 0 while i <= N: SPACE(N) is N + 1 blanks.

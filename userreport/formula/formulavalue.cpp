@@ -111,6 +111,14 @@ FormulaValue::FormulaValue(const QString &value)
 {
 }
 
+FormulaValue FormulaValue::text(const QString &value, platform::FigureSpan figure)
+{
+    FormulaValue v(value);
+    if (!figure.isEmpty() && figure.start >= 0 && figure.end() <= value.size())
+        v.m_figure = figure;
+    return v;
+}
+
 FormulaValue FormulaValue::date(double days)
 {
     FormulaValue v;
@@ -244,8 +252,10 @@ FormulaValue variantAdd(const FormulaValue &a, const FormulaValue &b)
     if (a.isNull() || b.isNull())
         return FormulaValue::null();
     // Two texts, or a text and nothing, are joined.
-    if ((a.isText() || a.isEmpty()) && (b.isText() || b.isEmpty()) && (a.isText() || b.isText()))
-        return FormulaValue(a.toText() + b.toText());
+    if ((a.isText() || a.isEmpty()) && (b.isText() || b.isEmpty()) && (a.isText() || b.isText())) {
+        const QString first = a.toText();
+        return FormulaValue::text(first + b.toText(), platform::joinedFigure(a.figure(), first.size(), b.figure()));
+    }
     return arith(a, b, [](long double x, long double y) { return x + y; });
 }
 

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "platform/text/figuretext.h"
+
 namespace userreport {
 
 class FormulaValue
@@ -27,6 +29,10 @@ public:
     static FormulaValue date(double days);
     static FormulaValue date(const QDateTime &value);
     static FormulaValue text(const QString &value) { return FormulaValue(value); }
+    // A text holding a number a format wrote (FORMATFLOAT's, FORMATDATETIME's) at `figure`:
+    // wherever it is drawn it is drawn as a figure, the words joined to it with it.
+    static FormulaValue text(const QString &value, platform::FigureSpan figure);
+    static FormulaValue figureText(const QString &value) { return text(value, platform::FigureSpan::whole(value)); }
 
     Kind kind() const { return m_kind; }
     bool isEmpty() const { return m_kind == Kind::Empty; }
@@ -36,6 +42,8 @@ public:
 
     // Conversions; a value that does not convert raises platform::EConvertError.
     QString toText() const;  // null gives an empty text
+    // Where a text holds a formatted number; empty for any other value.
+    platform::FigureSpan figure() const { return m_figure; }
     double toDouble() const; // empty gives 0; null does not convert
     qint64 toInteger() const; // numbers rounded half to even, as the old runtime did
     bool toBoolean() const;
@@ -51,6 +59,7 @@ private:
     qint64 m_int = 0;
     double m_float = 0;
     QString m_text;
+    platform::FigureSpan m_figure;
 };
 
 // Variant arithmetic and comparison.

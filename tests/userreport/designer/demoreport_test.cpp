@@ -300,11 +300,12 @@ protected:
     }
 
     // Leaves the book holding one bill of one line priced `price` (its amount too).
-    void replaceWithOneBill(int bill, const QString &price)
+    void replaceWithOneBill(int bill, const QString &price, QString code = QString())
     {
         exec(QStringLiteral("delete from PosComputerBillDetail"));
         exec(QStringLiteral("delete from PosComputerBill"));
-        const QString code = QStringLiteral("240415001010100%1").arg(bill);
+        if (code.isEmpty())
+            code = QStringLiteral("240415001010100%1").arg(bill);
         exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
                             "returntag, amount) values (:c, 1, '2024-04-15 09:12:00.000', 1, 1, 1, 0)"),
             { { QStringLiteral("c"), code } });
@@ -556,6 +557,126 @@ TEST_P(DemoReportTest, FiguresGivenAsTextReadWholeOffThePrintedPage)
     EXPECT_GT(whole, 0);
     EXPECT_GT(smaller, 0);
     EXPECT_GT(marked, 0);
+}
+
+// Figures written the way a shop writes them (a unit after, a word before, both) and the
+// register's own 20-digit bill number in a fresh column, each between cells that hold
+// something, read off the printed page: a figure whole, smaller or "#"; the code never "#",
+// cut with a mark beside whole digits of its own.
+TEST_P(DemoReportTest, FiguresWithUnitsAndCodesReadOffThePrintedPage)
+{
+    loadDemoReport();
+    TRepQuery query;
+    ASSERT_EQ(dm->reports().load(FirstQueryId, query), ReportStore::Load::Loaded);
+    struct Place
+    {
+        int row, col;
+        const char *before, *after;
+        const char *formula;
+        int align;
+        const char *prefix, *suffix; // the figure's words before and after, as the formula writes them
+    };
+    const Place places[] = {
+        { 5, 6, "乙", "丙", "{FORMATFLOAT('#,##0.00',[金额])+'元'}", platform::F1HAlignRight, "", "元" },
+        { 7, 4, "丁", "戊", "{'合计：'+FORMATFLOAT('#,##0.00',SUM([金额]))+'元'}", platform::F1HAlignLeft, "合计：", "元" },
+        { 7, 6, "戊", "己", "{FORMATFLOAT('#,##0.00',SUM([金额]))+'元'}", platform::F1HAlignRight, "", "元" },
+        { 8, 4, "庚", "辛", "{'共 '+FORMATFLOAT('0',COUNT([金额]))+' 笔'}", platform::F1HAlignLeft, "共 ", " 笔" },
+    };
+    constexpr int figureWidth = 2000;
+    platform::CellStyle styles[9];
+    dm->PositionReport(FirstQueryId);
+    {
+        TfrmDesignPrintStyle window(nullptr, query, *dm);
+        window.NewLayout();
+        platform::TF1Book &b = window.book();
+        for (int col = 3; col <= 9; ++col) {
+            b.SetColWidth(col, col == 6 || col == 4 ? figureWidth : 600);
+            for (const int row : { 4, 5, 7, 8 })
+                b.SetTextRC(row, col, QString());
+        }
+        // The bill number in a fresh column between two filled ones.
+        b.SetColWidth(8, platform::kDefaultColWidth);
+        b.SetTextRC(5, 5, QStringLiteral("乙"));
+        b.SetTextRC(5, 7, QStringLiteral("丙"));
+        b.SetTextRC(5, 8, QStringLiteral("{[单号]}"));
+        b.SetTextRC(5, 9, QStringLiteral("壬"));
+        b.SetTextRC(7, 3, QStringLiteral("丁"));
+        b.SetTextRC(7, 5, QStringLiteral("戊"));
+        b.SetTextRC(7, 7, QStringLiteral("己"));
+        b.SetTextRC(8, 3, QStringLiteral("庚"));
+        b.SetTextRC(8, 5, QStringLiteral("辛"));
+        for (const Place &at : places) {
+            b.SetTextRC(at.row, at.col, QString::fromUtf8(at.formula));
+            b.SetSelection(at.row, at.col, at.row, at.col);
+            b.SetHAlign(at.align);
+        }
+        // The labels at the figures' size, so the strip between them is the figures' line.
+        b.SetSelection(5, 3, 8, 9);
+        b.SetFontSize(9);
+        for (const Place &at : places)
+            styles[at.row] = b.workbook().styles.at(b.sheet().find(at.row, at.col)->style);
+        styles[4] = b.workbook().styles.at(b.sheet().find(5, 8)->style);
+        b.SetSelection(1, 3, 1, 3);
+        window.mnuFileSaveClick();
+    }
+    constexpr int dpi = 300;
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("单位.pdf"));
+    const QString code = QStringLiteral("26121601001010010001");
+    int whole = 0, smaller = 0, marked = 0;
+    int bill = 0;
+    for (const double value : { 1234567.89, 137037035.80, -9876543210.98 }) {
+        replaceWithOneBill(++bill, QString::number(value, 'f', 2), code);
+        const QImage page = printedFirstPage(*dm, pdf, dpi);
+        ASSERT_FALSE(page.isNull());
+        const QVector<testsupport::PdfWord> words = testsupport::pdfWords(pdf);
+        const auto wordBox = [&](const char *text) {
+            for (const testsupport::PdfWord &w : words)
+                if (w.text == QString::fromUtf8(text))
+                    return w.box;
+            return QRectF();
+        };
+        const auto strip = [&](const char *before, const char *after) {
+            const QRectF b = wordBox(before), a = wordBox(after);
+            EXPECT_FALSE(b.isNull() || a.isNull()) << before << after;
+            return stripBetween(b, a, dpi);
+        };
+        // The code: never "#", the mark at its cut end after whole digits of its own.
+        const QString read = testsupport::readFigure(page, strip("丙", "壬"), platform::cellFont(styles[4], dpi / 1440.0));
+        EXPECT_FALSE(read.contains(u'#')) << read.toStdString();
+        if (read != code) {
+            // Cut at the end its alignment leaves over: the mark there, the other end whole.
+            const bool left = read.startsWith(u'?');
+            EXPECT_NE(left, read.endsWith(u'?')) << read.toStdString();
+            const QString digits = left ? read.mid(1) : read.chopped(1);
+            EXPECT_GE(digits.size(), 5) << read.toStdString();
+            EXPECT_TRUE(left ? code.endsWith(digits) : code.startsWith(digits)) << read.toStdString();
+        }
+        for (const Place &at : places) {
+            const bool count = at.row == 8;
+            const QString figure = count ? QStringLiteral("1") : platform::FormatFloat(QStringLiteral("#,##0.00"), value);
+            const QString text = QString::fromUtf8(at.prefix) + figure + QString::fromUtf8(at.suffix);
+            const platform::CellStyle &style = styles[at.row];
+            const QString shown = testsupport::readFigure(page, strip(at.before, at.after),
+                platform::cellFont(style, dpi / 1440.0))
+                                      .remove(QRegularExpression(QStringLiteral("^[?:]+|\\?+$")));
+            const double room = double(figureWidth) / platform::textWidthTwips(style, text);
+            const std::string where = text.toStdString() + " at " + std::to_string(at.row) + "," + std::to_string(at.col);
+            if (room >= 0.70) {
+                EXPECT_EQ(shown, figure) << where;
+                ++(room >= 1 ? whole : smaller);
+            } else if (room < 0.63) {
+                EXPECT_FALSE(shown.isEmpty()) << where;
+                EXPECT_EQ(shown.count(u'#'), shown.size()) << shown.toStdString() << ": " << where;
+                ++marked;
+            } else {
+                EXPECT_TRUE(shown == figure || (!shown.isEmpty() && shown.count(u'#') == shown.size()))
+                    << shown.toStdString() << ": " << where;
+            }
+        }
+    }
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(smaller, 0);
 }
 
 // A date-time formatted "yyyy-mm-dd hh:mm:ss" in a fresh column, as a designer's user sets it,
