@@ -46,6 +46,10 @@ std::optional<double> widestValue(const QString &dataType)
     return std::nullopt;
 }
 
+// A text field's widest code: the register's own bill numbers and the longest goods codes
+// are twenty digits, which a text column shows whole rather than cut.
+const QString WidestCode = QStringLiteral("26121601001010010001");
+
 platform::Exception badLayout(const QString &why)
 {
     return platform::Exception(QStringLiteral("报表的格式非法!") + why);
@@ -176,12 +180,16 @@ void BandLayout::NewLayout(platform::TF1Book &book, const TRepQuery &query)
                 book.SetColWidthAuto(4, col, 4, col, true);
         // A figure that does not fit shows as "###": each field's column holds its widest value
         // as the cell's format shows it.
+        // A code is a text and is cut, not marked, where it does not fit: a text column holds
+        // the widest code.
         for (int i = 1; i <= n; ++i) {
-            const std::optional<double> widest = widestValue(query.Fields[i - 1]->DataType);
-            if (!widest)
+            const QString &type = query.Fields[i - 1]->DataType;
+            const std::optional<double> widest = widestValue(type);
+            if (!widest && type != QStringLiteral("字符"))
                 continue;
             const platform::CellStyle &style = book.styleAt(5, i + 2);
-            const int needed = platform::textWidthTwips(style, platform::formatNumber(style.numberFormat, *widest).text);
+            const int needed = platform::textWidthTwips(
+                style, widest ? platform::formatNumber(style.numberFormat, *widest).text : WidestCode);
             if (book.ColWidth(i + 2) < needed)
                 book.SetColWidth(i + 2, needed);
         }

@@ -148,18 +148,19 @@ TEST_F(BandLayoutTest, NewLayoutStartsFromAnEmptySheet)
 
 TEST_F(BandLayoutTest, FieldColumnsAreNeverNarrowerThanAFreshColumn)
 {
-    // Short titles keep the default width, so "{[商品]}" and the report's values
+    // Short titles keep the default width, so "{[日期]}" and the report's values
     // fit; a title wider than that widens its column; a column narrowed by an
     // earlier layout is not kept narrow.
     const int fresh = book.ColWidth(20);
     const int amount = book.ColWidth(4); // sized for its figures
+    const int text = book.ColWidth(3);   // sized for its codes
     EXPECT_GE(amount, fresh);
-    for (const int col : { 3, 5 })
-        EXPECT_EQ(book.ColWidth(col), fresh) << col;
+    EXPECT_GE(text, fresh);
+    EXPECT_EQ(book.ColWidth(5), fresh);
     book.SetColWidth(3, fresh / 4);
     query.Fields[1]->OutputName = QStringLiteral("本月累计销售金额(含税,单位:元)");
     layout.NewLayout(book, query);
-    EXPECT_EQ(book.ColWidth(3), fresh);
+    EXPECT_EQ(book.ColWidth(3), text);
     EXPECT_GT(book.ColWidth(4), amount);
     EXPECT_EQ(book.ColWidth(5), fresh);
 }
@@ -168,7 +169,7 @@ TEST_F(BandLayoutTest, FieldColumnsAreNeverNarrowerThanAFreshColumn)
 // shows it: no "###" and nothing drawn smaller in a report printed from the default layout.
 TEST_F(BandLayoutTest, FieldColumnsHoldTheirWidestValues)
 {
-    const char *fields[][2] = { { "金额", "实数" }, { "数量", "整数" }, { "日期", "日期" } };
+    const char *fields[][2] = { { "金额", "实数" }, { "数量", "整数" }, { "日期", "日期" }, { "单号", "字符" } };
     query = TRepQuery();
     for (const auto &f : fields) {
         auto field = std::make_unique<TRepField>();
@@ -186,6 +187,11 @@ TEST_F(BandLayoutTest, FieldColumnsHoldTheirWidestValues)
         const QString shown = platform::cellDisplay(cell, style).text;
         EXPECT_LE(platform::textWidthTwips(style, shown), book.ColWidth(col)) << shown.toStdString();
     }
+    // A text column holds the register's own bill number whole: a code is cut where it does
+    // not fit, and a cut code is no code.
+    const QString code = QStringLiteral("26121601001010010001");
+    book.SetTextRC(5, 6, code);
+    EXPECT_LE(platform::textWidthTwips(book.styleAt(5, 6), code), book.ColWidth(6));
 }
 
 TEST_F(BandLayoutTest, GroupsNestAroundTheContentBand)
