@@ -92,6 +92,14 @@ TEST(LineAmount, AnAmountBeforeTheDiscountIsRoundedOnce)
         { 3, 2.8433, 1, 853 },       // no discount: the line amount itself
         { 2, 4.5, 0.9, 1000 },
         { 1, 0.01, 2, 1 },           // exactly half a cent, away from zero
+        { 1, 2.2275, 0.9, 248 },     // 2.475: 0.9 is a shade above nine tenths as a double
+        { -1, 2.2275, 0.9, -248 },
+        { 1, -2.2275, 0.9, -248 },
+        { 3, 0.7425, 0.9, 248 },
+        { 1, 2.2274, 0.9, 247 },     // 2.47488...
+        { 1, 0.0425, 0.85, 5 },      // 0.05 exactly
+        { 1, 4.3956, 0.8791, 500 },  // a member's four-decimal rate
+        { 1, 10, 1.25, 800 },
     };
     for (const auto &c : cases)
         EXPECT_EQ(posfront::AmountToCent(c.qty, c.price, c.divisor), Currency::fromRaw(qint64(c.cents) * 100))
