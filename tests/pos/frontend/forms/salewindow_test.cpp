@@ -32,6 +32,7 @@
 #include "platform/settings/registry.h"
 #include "platform/ui/messagebox.h"
 #include "support/cutproxy.h"
+#include "support/figurereader.h"
 #include "support/throwawaycluster.h"
 
 #include <QAction>
@@ -1262,6 +1263,43 @@ TEST_P(SaleWindowTest, ALineTicketNamesTheCodeItsBillWasSavedUnder)
         EXPECT_FALSE(ticket.contains(QStringLiteral("本单单号:") + code)) << ticket.toStdString();
     }
     platform::reloadDeviceSettings();
+}
+
+// At the window's smallest the total boxes are 90 pixels wide: a bill of 1,234,567.89 reads
+// off the window's picture whole (smaller) or marked "#", never as its last digits.
+TEST_P(SaleWindowTest, TheTotalBoxesAtTheirSmallestShowALargeTotalWholeOrMarked)
+{
+    for (platform::Database *db : { &server(), &module().DBLocal })
+        db->execSQL(QStringLiteral("update CommodityUnit set SPrice = 123456.789 where UnitID = 3"));
+    posfront::TMainfrm window;
+    open(window);
+    type(window, QStringLiteral("10"), Qt::Key_Asterisk, Qt::KeypadModifier);
+    scan(window, QStringLiteral("20002"));
+    ASSERT_EQ(window.controller().bill.dAmountDue, money(1234567.89)) << boxes().join(QLatin1Char('|')).toStdString();
+    window.resize(200, window.height());
+    QApplication::processEvents();
+    for (QLineEdit *box : { window.Edit_total_cash, window.Edit_demand_cash }) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        ASSERT_EQ(box->text().trimmed(), QStringLiteral("1234567.89"));
+        // At the window's smallest the layout gives it a little more here; a narrower screen's
+        // layout or a larger font takes it down to its own minimum.
+        ASSERT_LE(box->width(), 120);
+        box->setFixedWidth(box->minimumWidth());
+        ASSERT_EQ(box->width(), 90);
+        QApplication::processEvents();
+        const QImage picture = box->grab().toImage();
+        const QString read = testsupport::readFigure(picture, picture.rect().adjusted(2, 1, -2, -1), box->font());
+        EXPECT_TRUE(read == QStringLiteral("1234567.89") || (!read.isEmpty() && read.count(u'#') == read.size()))
+            << read.toStdString();
+    }
+    // A total that fits is drawn as the box always drew it.
+    window.Edit_total_cash->setMinimumWidth(90);
+    window.Edit_total_cash->setMaximumWidth(QWIDGETSIZE_MAX);
+    window.resize(1024, 700);
+    QApplication::processEvents();
+    const QImage wide = window.Edit_total_cash->grab().toImage();
+    EXPECT_EQ(testsupport::readFigure(wide, wide.rect().adjusted(2, 1, -2, -1), window.Edit_total_cash->font()),
+        QStringLiteral("1234567.89"));
 }
 
 // Line printing with a typed line amount: the ticket shows the price the bill stores (four
