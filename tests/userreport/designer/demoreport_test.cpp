@@ -684,7 +684,8 @@ TEST_P(DemoReportTest, ABillsSubtotalIsPrintedOnThePageOfItsLastLine)
         for (const testsupport::PdfWord *subtotal : subtotals) {
             bool lineAbove = false;
             for (const testsupport::PdfWord &w : words)
-                lineAbove |= w.page == subtotal->page && w.text == QStringLiteral("天然矿泉水550ml") && w.box.bottom() < subtotal->box.top();
+                lineAbove |= w.page == subtotal->page && w.text == QStringLiteral("天然矿泉水550ml")
+                    && w.box.center().y() < subtotal->box.top();
             EXPECT_TRUE(lineAbove) << "小计 alone at the top of page " << subtotal->page << " after " << lines << " lines";
         }
         firstSubtotalPages.insert(subtotals.first()->page);

@@ -86,6 +86,7 @@ TEST(PlainTables, ABatchQuantityReadsWholeOrMarked)
     font.setPixelSize(40);
     form.FlatDBGrid->setFont(font);
     form.FlatDBGrid->resizeRowsToContents();
+    form.resize(1400, 300);
     form.show();
     const int need = QFontMetrics(font).horizontalAdvance(QStringLiteral("1234567.891"));
     EXPECT_TRUE(form.FlatDBGrid->item(1, 1)->data(widgets::FigureRole).toBool());
@@ -94,8 +95,6 @@ TEST(PlainTables, ABatchQuantityReadsWholeOrMarked)
     for (const double share : { 1.5, 0.85, 0.5 }) {
         form.FlatDBGrid->setColumnWidth(1, int(need * share) + 8);
         const QString read = readCell(form.FlatDBGrid, 1, 1);
-        if (const QString dir = qEnvironmentVariable("TAVOR_SCREENSHOT_DIR"); !dir.isEmpty())
-            form.FlatDBGrid->viewport()->grab().save(QDir(dir).filePath(QStringLiteral("batch-%1.png").arg(share)));
         if (share >= 0.85)
             EXPECT_EQ(read.toStdString(), "1234567.891") << share;
         else

@@ -1281,21 +1281,28 @@ TEST_P(SaleWindowTest, TheTotalBoxesAtTheirSmallestShowALargeTotalWholeOrMarked)
     for (QLineEdit *box : { window.Edit_total_cash, window.Edit_demand_cash }) {
         SCOPED_TRACE(box->objectName().toStdString());
         ASSERT_EQ(box->text().trimmed(), QStringLiteral("1234567.89"));
-        // At the window's smallest the layout gives it a little more here; a narrower screen's
-        // layout or a larger font takes it down to its own minimum.
+        // At the window's smallest the layout gives it a little more here; its own minimum is
+        // 90 pixels. Read in a font big enough for the reader, the box as narrow against it.
         ASSERT_LE(box->width(), 120);
-        box->setFixedWidth(box->minimumWidth());
-        ASSERT_EQ(box->width(), 90);
-        QApplication::processEvents();
-        const QImage picture = box->grab().toImage();
-        const QString read = testsupport::readFigure(picture, picture.rect().adjusted(2, 1, -2, -1), box->font());
-        EXPECT_TRUE(read == QStringLiteral("1234567.89") || (!read.isEmpty() && read.count(u'#') == read.size()))
-            << read.toStdString();
+        ASSERT_EQ(box->minimumWidth(), 90);
+        QFont big(QStringLiteral("DejaVu Sans"));
+        big.setPixelSize(40);
+        big.setBold(true);
+        box->setFont(big);
+        const int need = QFontMetrics(big).horizontalAdvance(box->text().trimmed());
+        for (const double share : { 0.85, 0.5 }) {
+            box->setFixedSize(int(need * share) + 8, 60);
+            QApplication::processEvents();
+            const QImage picture = box->grab().toImage();
+            const QString read = testsupport::readFigure(picture, picture.rect().adjusted(2, 1, -2, -1), big);
+            if (share > 0.8)
+                EXPECT_EQ(read.toStdString(), "1234567.89") << share;
+            else
+                EXPECT_TRUE(!read.isEmpty() && read.count(u'#') == read.size()) << share << ": " << read.toStdString();
+        }
     }
     // A total that fits is drawn as the box always drew it.
-    window.Edit_total_cash->setMinimumWidth(90);
-    window.Edit_total_cash->setMaximumWidth(QWIDGETSIZE_MAX);
-    window.resize(1024, 700);
+    window.Edit_total_cash->setFixedSize(600, 60);
     QApplication::processEvents();
     const QImage wide = window.Edit_total_cash->grab().toImage();
     EXPECT_EQ(testsupport::readFigure(wide, wide.rect().adjusted(2, 1, -2, -1), window.Edit_total_cash->font()),
