@@ -183,6 +183,9 @@ TEST(LookupCombo, TheOpenListDrawsANumberFieldsValueByTheFigureRule)
     EXPECT_FALSE(combo.model()->index(1, 0).data(FigureRole).toBool()) << "a code of digits is a text";
     const QString shown = combo.model()->index(1, 1).data().toString();
     const int need = QFontMetrics(font).horizontalAdvance(shown);
+    // The first opening lays the list out (offscreen, it grabs empty); the list as it opens again is read.
+    priceReadOffTheOpenList(need + 20, combo);
+    EXPECT_EQ(priceReadOffTheOpenList(need + 20, combo), shown);
     // Whole and smaller, or marked, where it does not fit.
     EXPECT_EQ(priceReadOffTheOpenList(int(need * 0.85) + 8, combo), shown);
     const QString marked = priceReadOffTheOpenList(need / 2, combo);
