@@ -694,6 +694,22 @@ TEST_P(Selling, ADiscountMemberGetsTheClassRateAndOthersTheMemberPrice)
     EXPECT_EQ(boxes().last(), QStringLiteral("没有找到该会员资料！"));
 }
 
+// A member's 0.9 on goods at 2.475: the line comes to 2.2275, 2.23 due, and the amount before
+// the discount to 2.475 exactly, 2.48 on the 总金额 and 0.25 off on the ticket.
+TEST_P(Selling, AnExactHalfCentBeforeTheMembersDiscountRoundsUp)
+{
+    for (platform::Database *db : { &server(), &module().DBLocal })
+        db->execSQL(QStringLiteral("update CommodityUnit set SPrice = 2.475 where UnitID = 3"));
+    key(posfront::fnMemberCard); // 8800002, class 0.9
+    ASSERT_DOUBLE_EQ(controller.bill.dBillDiscountRate, 90);
+    scan(QStringLiteral("20002"));
+    ASSERT_EQ(controller.bill.lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(controller.bill.lines[0].UNITPRICE, 2.2275);
+    EXPECT_EQ(controller.bill.dAmountDue, yuan(2.23));
+    EXPECT_EQ(controller.bill.dTotalAmount, yuan(2.48));
+    EXPECT_EQ(posfront::FormatMoney(controller.bill.dTotalAmount - controller.bill.dAmountDue), QStringLiteral("0.25"));
+}
+
 TEST_P(Selling, ALargeChangeFinishesTheBillAndATooLargeOneIsRefused)
 {
     const QString code = posdata::asBillCode;
