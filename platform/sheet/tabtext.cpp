@@ -24,6 +24,16 @@ QString quoteField(const QString &field)
     return u'"' + q + u'"';
 }
 
+// A cell's text as a refusal quotes it: whole when short, its start otherwise.
+QString shortened(const QString &text)
+{
+    constexpr qsizetype Most = 40;
+    if (text.size() <= Most)
+        return text;
+    const qsizetype cut = text.at(Most - 1).isHighSurrogate() ? Most - 1 : Most;
+    return text.left(cut) + QStringLiteral("……");
+}
+
 QString decode(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -56,10 +66,11 @@ QByteArray writeTabText(const Workbook &book, bool valuesOnly)
                 else
                     f = cellDisplay(*c, st, false, s.showZeroValues).text;
             }
-            // GBK has no '?' to spare: a character it cannot hold is refused by its cell.
+            // GBK has no '?' to spare: a character it cannot hold is refused, naming its row,
+            // its cell and the text it sits in, so the author finds what to change.
             GbkBytes gbk = toGbkOrRefuse(quoteField(f));
             if (!gbk.ok())
-                throw EF1BookError(gbk.refusal(cellName(row, col)));
+                throw EF1BookError(gbk.refusal(QStringLiteral("第%1行%2“%3”").arg(row).arg(cellName(row, col), shortened(f))));
             if (!f.isEmpty())
                 used = col;
             fields << std::move(gbk.bytes);

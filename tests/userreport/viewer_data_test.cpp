@@ -121,6 +121,44 @@ TEST_P(ReportPreviewTest, StoredReportIsFilledFormattedSavedAndPrinted)
     EXPECT_TRUE(answers.calls().isEmpty());
 }
 
+// A goods name GBK cannot hold stops the tab-text export of the previewed report: the author
+// is told the row, the text and the character, and the file saved before stays as it was.
+TEST_P(ReportPreviewTest, ATabTextExportNamesTheRowAndTheCharacterItCannotHold)
+{
+    storePrintStyle();
+    exec(QStringLiteral("update Commodity set Name = :n where CommodityID = 2"), { { QStringLiteral("n"), QStringLiteral("Coca-Cola® Zero™") } });
+    userreporttest::RecordingMessages messages;
+    ReportSql sql(db(), messages);
+    QueryResultRun run(sql, q);
+    QString message;
+    ASSERT_TRUE(run.run(message)) << message.toStdString();
+
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("销售明细.txt"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    int row = 0;
+    ModalRunnerGuard modal([&](QWidget &w) {
+        platform::TF1Book &b = dynamic_cast<TfrmShowRep &>(w).sheet();
+        for (int r = 1; r <= b.LastRow() && row == 0; ++r)
+            if (b.TextRC(r, 1).contains(QStringLiteral("®")))
+                row = r;
+        ModalRunnerGuard save(userreporttest::chooseFile(path, 3));
+        dynamic_cast<TfrmShowRep &>(w).menuSaveAs->trigger();
+        return 0;
+    });
+    ASSERT_TRUE(PreviewReport(q, run));
+    ASSERT_GT(row, 0);
+    ASSERT_EQ(answers.calls().size(), 1);
+    EXPECT_TRUE(answers.calls()[0].text.contains(
+        QStringLiteral("第%1行A%1“Coca-Cola® Zero™”中的字符“®”(U+00AE)不能保存").arg(row)))
+        << answers.calls()[0].text.toStdString();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+}
+
 TEST_P(ReportPreviewTest, UnsavedOrUndesignedReportsAreRefused)
 {
     platform::MemDataSet rows;

@@ -302,15 +302,31 @@ void TTSReport::StartGroups(int &row)
     }
 }
 
+void TTSReport::keepWithNext(int first, int end)
+{
+    m_book.SetSheet(2);
+    for (int r = first; r < end; ++r)
+        m_book.KeepRowWithNext(r);
+    m_book.SetSheet(1);
+}
+
 void TTSReport::outputHeader(TKvGroup &group, int &row)
 {
     const int first = row;
     evaluateAndOutput(*group.Header, row);
     // A header (a bill's number) is printed on the page of its first line.
-    m_book.SetSheet(2);
-    for (int r = first; r < row; ++r)
-        m_book.KeepRowWithNext(r);
-    m_book.SetSheet(1);
+    keepWithNext(first, row);
+}
+
+void TTSReport::outputFooters(int innermost, int outermost, int &row)
+{
+    const int first = row;
+    for (int i = innermost; i >= outermost; --i)
+        evaluateAndOutput(*m_groups[size_t(i)].Footer, row);
+    // A footer (a bill's 小计) is printed on the page of its last line: the group's last row and
+    // every footer row but the last go with the row after them.
+    if (row > first)
+        keepWithNext(first - 1, row - 1);
 }
 
 void TTSReport::EvaluateGroups()
@@ -345,10 +361,9 @@ void TTSReport::HandleGroupBreak(int &row)
         return;
     // Footers show the last row of the run they close.
     m_rows->prior();
-    for (int i = int(m_groups.size()) - 1; i >= k; --i) {
-        evaluateAndOutput(*m_groups[size_t(i)].Footer, row);
+    outputFooters(int(m_groups.size()) - 1, k, row);
+    for (int i = int(m_groups.size()) - 1; i >= k; --i)
         m_groups[size_t(i)].Footer->ResetAggregates();
-    }
     m_rows->next();
     for (int i = k; i < int(m_groups.size()); ++i) {
         outputHeader(m_groups[size_t(i)], row);
@@ -358,8 +373,8 @@ void TTSReport::HandleGroupBreak(int &row)
 
 void TTSReport::FinishGroups(int &row)
 {
-    for (int i = int(m_groups.size()) - 1; i >= 0; --i)
-        evaluateAndOutput(*m_groups[size_t(i)].Footer, row);
+    if (!m_groups.empty())
+        outputFooters(int(m_groups.size()) - 1, 0, row);
 }
 
 void TTSReport::evaluate(TKvBand &band)

@@ -116,6 +116,10 @@ private:
     void PrepareBand(TKvBand &band);
     void StartGroups(int &row);
     void outputHeader(TKvGroup &group, int &row);
+    // Footers of groups innermost down to outermost, kept on the page of the group's last line.
+    void outputFooters(int innermost, int outermost, int &row);
+    // Rows first .. end - 1 of the output sheet go on the page of the row after them.
+    void keepWithNext(int first, int end);
     void EvaluateGroups();
     FormulaValue groupKey(TKvGroup &group);
     void HandleGroupBreak(int &row);

@@ -1,4 +1,5 @@
 // Painting of the data grid: indicator, titles (multi-level included), data cells, empty rows.
+#include "components/widgets/figuredrawing.h"
 #include "components/widgets/grid/gxgriddatalink.h"
 #include "components/widgets/grid/moneytext.h"
 #include "components/widgets/grid/tscustomdbgrid.h"
@@ -432,7 +433,8 @@ void TTsCustomDBGrid::drawProgressBar(
         p.fillRect(QRect(inner.left(), inner.top(), width, inner.height()), qcolor(clHighlight));
     p.save();
     p.setPen(qcolor(clWindow));
-    p.drawText(inner, Qt::AlignCenter, platform::FloatToStr(value / maxValue * 100) + QStringLiteral("%"));
+    // The percentage is a figure: whole, smaller, or marked in a narrow column.
+    drawFigure(p, QRectF(inner), Qt::AlignCenter, platform::FloatToStr(value / maxValue * 100) + QStringLiteral("%"));
     p.restore();
 }
 

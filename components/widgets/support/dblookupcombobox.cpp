@@ -1,7 +1,10 @@
 #include "components/widgets/support/dblookupcombobox.h"
 
+#include "components/widgets/figuredrawing.h"
+
 #include "platform/db/datalink.h"
 #include "platform/db/datasource.h"
+#include "platform/db/field.h"
 
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -55,6 +58,7 @@ DBLookupComboBox::DBLookupComboBox(QWidget *parent)
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setShowGrid(false);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setItemDelegate(new FigureItemDelegate(view));
     setView(view);
 
     m_dataLink->OnDataChange = [this](platform::FieldDataLink &) { fieldChanged(); };
@@ -157,8 +161,15 @@ void DBLookupComboBox::loadList()
             for (int row = 0; row < rows; ++row) {
                 ds->setReadRow(row);
                 QList<QStandardItem *> items;
-                for (platform::Field *f : fields)
-                    items << new QStandardItem(f->DisplayText());
+                for (platform::Field *f : fields) {
+                    auto *item = new QStandardItem(f->DisplayText());
+                    // A number field's value is a figure; a text field's a text, digits or not.
+                    if (f->isNumeric()) {
+                        item->setData(true, FigureRole);
+                        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                    }
+                    items << item;
+                }
                 m_keys << key->AsVariant();
                 m_model->appendRow(items);
             }

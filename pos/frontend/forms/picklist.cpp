@@ -1,5 +1,7 @@
 #include "pos/frontend/forms/picklist.h"
 
+#include "components/widgets/figuredrawing.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableWidget>
@@ -19,14 +21,17 @@ QTableWidget *MakePickGrid(QWidget *parent, const QString &objectName, const Pic
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
+    grid->setItemDelegate(new widgets::FigureItemDelegate(grid));
     return grid;
 }
 
 void SetPickCell(QTableWidget *grid, int row, int column, const QString &text, bool number)
 {
     auto *item = new QTableWidgetItem(text);
-    if (number)
+    if (number) {
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        item->setData(widgets::FigureRole, true);
+    }
     grid->setItem(row, column, item);
 }
 

@@ -17,7 +17,8 @@ using PickColumns = QList<std::pair<QString, int>>;
 
 // A grid for picking whole rows, with its columns and empty rows.
 QTableWidget *MakePickGrid(QWidget *parent, const QString &objectName, const PickColumns &columns, int rows);
-// A cell's text; numbers are right-aligned.
+// A cell's text; numbers are right-aligned and drawn by the figure rule, texts (codes made of
+// digits too) as texts.
 void SetPickCell(QTableWidget *grid, int row, int column, const QString &text, bool number = false);
 
 class PickListDialog : public QDialog

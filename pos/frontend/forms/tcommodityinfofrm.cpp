@@ -2,6 +2,8 @@
 
 #include "pos/frontend/sale/commoditysearch.h"
 
+#include "components/widgets/figuredrawing.h"
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -66,6 +68,7 @@ TCommodityInfoFrm::TCommodityInfoFrm(platform::Database *server, platform::Datab
     CommodityGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CommodityGrid->verticalHeader()->setDefaultSectionSize(22);
     CommodityGrid->setFocusPolicy(Qt::NoFocus);
+    CommodityGrid->setItemDelegate(new widgets::FigureItemDelegate(CommodityGrid));
     QStringList titles;
     for (int c = 0; c < int(std::size(kColumns)); ++c) {
         titles << QString::fromUtf8(kColumns[c].title);
@@ -102,8 +105,10 @@ void TCommodityInfoFrm::SearchCommodities()
             if (kColumns[c].number && !v.isNull())
                 text = QString::number(v.toDouble(), 'f', 2);
             auto *item = new QTableWidgetItem(text);
-            if (kColumns[c].number)
+            if (kColumns[c].number) {
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                item->setData(widgets::FigureRole, true);
+            }
             CommodityGrid->setItem(r, c, item);
         }
     }

@@ -32,6 +32,7 @@
 #include "pos/data/sqlhelpers.h"
 
 #include "components/report/reportstyle.h"
+#include "components/widgets/figurereadout.h"
 #include "components/widgets/grid/flatdbgrid.h"
 #include "components/widgets/tscharedit.h"
 #include "corelink/edition.h"
@@ -92,9 +93,9 @@ const MenuEntry kOther[] = { { "帮        助(&H)", 1, "" }, { "按键堤示(&N
 
 QLineEdit *readOut(QWidget *parent, const QString &name)
 {
-    auto *edit = new QLineEdit(parent);
+    // At its smallest a box shows a large total smaller or marked, never its last digits alone.
+    auto *edit = new widgets::FigureReadOut(parent);
     edit->setObjectName(name);
-    edit->setReadOnly(true);
     edit->setAlignment(Qt::AlignRight);
     edit->setMinimumWidth(90);
     QFont f = edit->font();

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace posfront {
 
@@ -29,6 +30,9 @@ TSearchBill_Frm::TSearchBill_Frm(const QList<BillListRow> &rows, int kind, QWidg
         FlatDBGrid1->setItem(r, 0, new QTableWidgetItem(rows.at(r).code));
         FlatDBGrid1->setItem(r, 1, new QTableWidgetItem(rows.at(r).names));
     }
+    // A bill number is read whole: its column takes the widest one.
+    FlatDBGrid1->resizeColumnToContents(0);
+    FlatDBGrid1->setColumnWidth(0, std::max(180, FlatDBGrid1->columnWidth(0)));
     if (!rows.isEmpty())
         FlatDBGrid1->selectRow(0);
     FlatDBGrid1->installEventFilter(this);

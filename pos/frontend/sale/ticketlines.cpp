@@ -55,7 +55,12 @@ QStringList TicketHeaderLines(const TicketHeaderData &d)
 QStringList TicketItemLines(
     const QString &description, const QString &batch, double qty, double price, corelink::Currency amount)
 {
-    return { description, batch + QLatin1Char(' ') + TicketQuantity(qty) + TicketPrice(price) + FormatMoney(amount, 8) };
+    // A figure wider than its column pushes the next one along: at least one blank between
+    // columns, so 11.80 and 17700.00 never read as one number.
+    QString line = batch + QLatin1Char(' ') + TicketQuantity(qty);
+    for (const QString &column : { TicketPrice(price), FormatMoney(amount, 8) })
+        line += column.startsWith(QLatin1Char(' ')) ? column : QLatin1Char(' ') + column;
+    return { description, line };
 }
 
 QStringList TicketFooterLines(const TicketFooterData &d)

@@ -273,3 +273,49 @@ TEST(GridPaint, AFigureTooWideForItsColumnIsDrawnWholeOrMarked)
     }
 }
 
+
+namespace {
+
+// The percentage a progress-bar column shows for QTY (its bar's maximum 100, so the bar is
+// full), in a column `width` pixels wide; what the grab of the second record's cell reads.
+QString percentageReadOffTheGrid(double value, int width)
+{
+    GridForm<TFlatDBGrid> f(2, QSize(800, 300));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(40);
+    f.grid->setFont(font);
+    f.data.Last();
+    f.data.Edit();
+    f.data.FieldByName(QStringLiteral("QTY"))->setAsFloat(value);
+    f.data.Post();
+    f.data.First();
+    TGXColumn *column = f.grid->ColumnByName(QStringLiteral("QTY"));
+    column->setFont(font);
+    column->SetDisplayStyle(dsProgressBar);
+    column->SetWidth(width);
+    QApplication::processEvents();
+    QImage image = f.grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The percentage is written in the window colour over the bar: its ink is what is white.
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qGray(image.pixel(x, y)) > 230 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    const QRect cell = f.grid->CellRect(f.grid->DataToRawColumn(column->Index()), f.grid->TitleOffset() + 1);
+    const QRect strip(f.grid->viewport()->mapTo(f.grid, cell.topLeft()), cell.size());
+    return testsupport::readFigure(image, strip.adjusted(3, 3, -3, -3), font);
+}
+
+} // namespace
+
+// The bar's percentage is a figure: in a narrow column it is drawn whole and smaller or marked,
+// never cut at both ends to its middle digits. ("%" is no glyph the reader knows: it reads "?".)
+TEST(GridPaint, AProgressBarsPercentageIsDrawnWholeOrMarked)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(40);
+    const int need = QFontMetrics(font).horizontalAdvance(QStringLiteral("1234567.5%"));
+    EXPECT_EQ(percentageReadOffTheGrid(1234567.5, need + 20).toStdString(), "1234567.5?");
+    EXPECT_EQ(percentageReadOffTheGrid(1234567.5, int(need * 0.85)).toStdString(), "1234567.5?");
+    const QString marked = percentageReadOffTheGrid(1234567.5, need / 2);
+    EXPECT_FALSE(marked.isEmpty());
+    EXPECT_EQ(marked.count(u'#'), marked.size()) << marked.toStdString();
+}

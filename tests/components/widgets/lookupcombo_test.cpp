@@ -1,7 +1,13 @@
 #include "components/widgets/dblookupcomboboxl.h"
+#include "components/widgets/figuredrawing.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memdataset.h"
 #include "platform/exception.h"
+#include "support/figurereader.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -126,3 +132,63 @@ TEST(LookupCombo, ListFollowsTheListDataset)
 }
 
 } // namespace
+
+namespace {
+
+// Goods by code (digits, a text field) with their price (a number field), the price shown in
+// the open list's second column `width` pixels wide; what the list's picture reads there.
+QString priceReadOffTheOpenList(int width, TDBLookupComboBoxL &combo)
+{
+    combo.showPopup();
+    auto *view = qobject_cast<QTableView *>(combo.view());
+    EXPECT_TRUE(view);
+    if (!view)
+        return QString();
+    view->horizontalHeader()->setStretchLastSection(false);
+    view->setColumnWidth(1, width);
+    view->resizeRowsToContents();
+    QApplication::processEvents();
+    const QImage picture = view->viewport()->grab().toImage();
+    // The second row: the first is the current one, highlighted.
+    const QRect cell = view->visualRect(combo.model()->index(1, 1));
+    combo.hidePopup();
+    return testsupport::readFigure(picture, cell.adjusted(1, 0, -1, 0), view->font());
+}
+
+} // namespace
+
+// A number field's value is a figure in the open list: whole (smaller) or marked, never its
+// first digits and an ellipsis; a code field of digits is a text.
+TEST(LookupCombo, TheOpenListDrawsANumberFieldsValueByTheFigureRule)
+{
+    MemDataSet goods;
+    goods.addField(QStringLiteral("CODE"), ftString, 20);
+    goods.addField(QStringLiteral("PRICE"), ftFloat);
+    goods.CreateDataSet();
+    goods.AppendRecord({ QStringLiteral("26121601001010010001"), 1.5 });
+    goods.AppendRecord({ QStringLiteral("26121601001010010002"), 1234567.891 });
+    goods.First();
+    DataSource source(&goods);
+    TDBLookupComboBoxL combo;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(24);
+    combo.view()->setFont(font);
+    combo.SetListSource(&source);
+    combo.SetKeyField(QStringLiteral("CODE"));
+    combo.SetListField(QStringLiteral("CODE;PRICE"));
+    combo.resize(900, 40);
+    combo.show();
+    ASSERT_EQ(combo.listRowCount(), 2);
+    EXPECT_TRUE(combo.model()->index(1, 1).data(FigureRole).toBool());
+    EXPECT_FALSE(combo.model()->index(1, 0).data(FigureRole).toBool()) << "a code of digits is a text";
+    const QString shown = combo.model()->index(1, 1).data().toString();
+    const int need = QFontMetrics(font).horizontalAdvance(shown);
+    // The first opening lays the list out (offscreen, it grabs empty); the list as it opens again is read.
+    priceReadOffTheOpenList(need + 20, combo);
+    EXPECT_EQ(priceReadOffTheOpenList(need + 20, combo), shown);
+    // Whole and smaller, or marked, where it does not fit.
+    EXPECT_EQ(priceReadOffTheOpenList(int(need * 0.85) + 8, combo), shown);
+    const QString marked = priceReadOffTheOpenList(need / 2, combo);
+    EXPECT_FALSE(marked.isEmpty());
+    EXPECT_EQ(marked.count(u'#'), marked.size()) << marked.toStdString();
+}

@@ -446,8 +446,8 @@ TEST(SheetFiles, TabTextShownOrValuesInGbkAndBack)
     EXPECT_DOUBLE_EQ(c.NumberRC(1, 2), 9.5);
 }
 
-// Tabbed text is GBK: a character it cannot hold is refused with its cell, never saved as
-// "?", and the file saved before stays as it was.
+// Tabbed text is GBK: a character it cannot hold is refused with its row, its cell and the
+// text it sits in, never saved as "?", and the file saved before stays as it was.
 TEST(SheetFiles, TabTextRefusesWhatGbkCannotHoldNamingTheCell)
 {
     QTemporaryDir dir;
@@ -457,9 +457,9 @@ TEST(SheetFiles, TabTextRefusesWhatGbkCannotHoldNamingTheCell)
         const char *text;
         const char *named;
     } cases[] = {
-        { "한국라면", "B2中的字符“한”(U+D55C)" },
-        { "Coca-Cola® Zero™", "B2中的字符“®”(U+00AE)" },
-        { "草莓😀", "B2中的字符“😀”(U+1F600)" },
+        { "한국라면", "第2行B2“한국라면”中的字符“한”(U+D55C)" },
+        { "Coca-Cola® Zero™", "第2行B2“Coca-Cola® Zero™”中的字符“®”(U+00AE)" },
+        { "草莓😀", "第2行B2“草莓😀”中的字符“😀”(U+1F600)" },
     };
     for (const int type : { F1FileTabbedText, F1FileTabbedTextValuesOnly }) {
         for (const auto &c : cases) {

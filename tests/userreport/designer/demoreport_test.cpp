@@ -286,6 +286,31 @@ protected:
         platform::SchemaRunner::runScriptFile(db(), demoFile(isSQLite()));
     }
 
+    // Two bills of April printed as the shipped report: the first of `firstLines` lines, the
+    // second of two; the words of the printed pages.
+    QVector<testsupport::PdfWord> printTwoBills(const QTemporaryDir &dir, int firstLines)
+    {
+        const QString pdf = QDir(dir.path()).filePath(QStringLiteral("分页.pdf"));
+        const QList<QPair<QString, QString>> april {
+            { QStringLiteral("开始日期"), QStringLiteral("4/1/2024") }, { QStringLiteral("结束日期"), QStringLiteral("4/30/2024") }
+        };
+        exec(QStringLiteral("delete from PosComputerBillDetail"));
+        exec(QStringLiteral("delete from PosComputerBill"));
+        for (const auto &[code, lines] : { std::pair { QStringLiteral("2404150010101001"), firstLines },
+                 std::pair { QStringLiteral("2404150010101002"), 2 } }) {
+            exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                                "returntag, amount) values (:c, 1, '2024-04-15 09:00:00.000', 1, 1, 1, 0)"),
+                { { QStringLiteral("c"), code } });
+            for (int i = 1; i <= lines; ++i)
+                exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice, "
+                                    "amount) values (:c, :i, 1, 1, 1.25, 1.25)"),
+                    { { QStringLiteral("c"), code }, { QStringLiteral("i"), i } });
+        }
+        QFile::remove(pdf);
+        PrintReportToPdf(*dm, DemoReportName, april, pdf);
+        return testsupport::pdfWords(pdf);
+    }
+
     void insertSales()
     {
         exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
@@ -729,27 +754,7 @@ TEST_P(DemoReportTest, ABillNumberIsPrintedOnThePageOfItsFirstLine)
 {
     loadDemoReport();
     QTemporaryDir dir;
-    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("分页.pdf"));
-    const QList<QPair<QString, QString>> april {
-        { QStringLiteral("开始日期"), QStringLiteral("4/1/2024") }, { QStringLiteral("结束日期"), QStringLiteral("4/30/2024") }
-    };
-    const auto bills = [&](int firstLines) {
-        exec(QStringLiteral("delete from PosComputerBillDetail"));
-        exec(QStringLiteral("delete from PosComputerBill"));
-        for (const auto &[code, lines] : { std::pair { QStringLiteral("2404150010101001"), firstLines },
-                 std::pair { QStringLiteral("2404150010101002"), 2 } }) {
-            exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
-                                "returntag, amount) values (:c, 1, '2024-04-15 09:00:00.000', 1, 1, 1, 0)"),
-                { { QStringLiteral("c"), code } });
-            for (int i = 1; i <= lines; ++i)
-                exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice, "
-                                    "amount) values (:c, :i, 1, 1, 1.25, 1.25)"),
-                    { { QStringLiteral("c"), code }, { QStringLiteral("i"), i } });
-        }
-        QFile::remove(pdf);
-        PrintReportToPdf(*dm, DemoReportName, april, pdf);
-        return testsupport::pdfWords(pdf);
-    };
+    const auto bills = [&](int firstLines) { return printTwoBills(dir, firstLines); };
     // How many of the first bill's lines a first page holds when the bill runs over it.
     int onFirstPage = 0;
     for (const testsupport::PdfWord &w : bills(80))
@@ -776,6 +781,38 @@ TEST_P(DemoReportTest, ABillNumberIsPrintedOnThePageOfItsFirstLine)
     }
     // The walk went over the page's foot: the second header on the first page, then the second.
     EXPECT_EQ(secondHeaderPages, (QSet<int> { 1, 2 }));
+}
+
+// A bill's 小计 closes its lines: a page never starts with it. A first bill of more and more
+// lines walks its own 小计 down to the foot of the first page and past it.
+TEST_P(DemoReportTest, ABillsSubtotalIsPrintedOnThePageOfItsLastLine)
+{
+    loadDemoReport();
+    QTemporaryDir dir;
+    int onFirstPage = 0;
+    for (const testsupport::PdfWord &w : printTwoBills(dir, 80))
+        onFirstPage += w.page == 1 && w.text == QStringLiteral("天然矿泉水550ml");
+    ASSERT_GT(onFirstPage, 5);
+    ASSERT_LT(onFirstPage, 80);
+    QSet<int> firstSubtotalPages;
+    for (int lines = onFirstPage - 3; lines <= onFirstPage + 1; ++lines) {
+        const QVector<testsupport::PdfWord> words = printTwoBills(dir, lines);
+        QList<const testsupport::PdfWord *> subtotals;
+        for (const testsupport::PdfWord &w : words)
+            if (w.text == QStringLiteral("小计"))
+                subtotals << &w;
+        ASSERT_EQ(subtotals.size(), 2) << lines;
+        for (const testsupport::PdfWord *subtotal : subtotals) {
+            bool lineAbove = false;
+            for (const testsupport::PdfWord &w : words)
+                lineAbove |= w.page == subtotal->page && w.text == QStringLiteral("天然矿泉水550ml")
+                    && w.box.center().y() < subtotal->box.top();
+            EXPECT_TRUE(lineAbove) << "小计 alone at the top of page " << subtotal->page << " after " << lines << " lines";
+        }
+        firstSubtotalPages.insert(subtotals.first()->page);
+    }
+    // The walk went over the page's foot: the first 小计 on the first page, then the second.
+    EXPECT_EQ(firstSubtotalPages, (QSet<int> { 1, 2 }));
 }
 
 TEST_P(DemoReportTest, PrintRefusalsNameTheirReason)

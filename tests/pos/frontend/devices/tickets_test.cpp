@@ -212,6 +212,54 @@ TEST(TicketLines, TheLinesAddUpToTheTotalOverHalfCentProducts)
     EXPECT_EQ(*total, bill.dAmountDue.rounded(2));
 }
 
+// A figure wider than its eight places never runs into the one before it: the printed line
+// still reads as quantity, price and amount, each as the bill keeps it.
+TEST(TicketLines, WideFiguresKeepABlankBetweenColumns)
+{
+    struct Line
+    {
+        double qty;
+        double price;
+        const char *qtyText, *priceText, *amountText;
+    };
+    const Line table[] = {
+        { 1500, 11.80, "1500.00", "11.80", "17700.00" },
+        { 250, 69.9017, "250.00", "69.9017", "17475.43" },
+        { 3, 123456.7891, "3.00", "123456.7891", "370370.37" },
+        { 10000.1234, 1, "10000.1234", "1.00", "10000.12" },
+        { -1500, 11.80, "-1500.00", "11.80", "-17700.00" },
+        { 2, 2.5, "2.00", "2.50", "5.00" },
+    };
+    OpenBill bill = demoBill();
+    bill.lines.clear();
+    bill.dAmountDue = corelink::Currency();
+    int sequ = 0;
+    for (const Line &t : table) {
+        SaleLine l;
+        l.SEQU = ++sequ;
+        l.NAME = QStringLiteral("整箱%1").arg(sequ);
+        l.UNITQTY = t.qty;
+        l.UNITPRICE = t.price;
+        bill.lines.push_back(l);
+        bill.dAmountDue += l.MoneySum();
+    }
+    bill.iLineCount = int(bill.lines.size());
+
+    const QStringList printed = printedLineTicket(bill).split(u'\n');
+    qsizetype at = printed.indexOf(QStringLiteral("批号    数量   单价   合计"));
+    ASSERT_GE(at, 0);
+    for (const Line &t : table) {
+        at += 2;
+        ASSERT_LT(at, printed.size());
+        EXPECT_EQ(printed.at(at).split(u' ', Qt::SkipEmptyParts),
+            (QStringList { QLatin1String(t.qtyText), QLatin1String(t.priceText), QLatin1String(t.amountText) }))
+            << qPrintable(printed.at(at));
+    }
+    // Figures that fit keep their columns.
+    EXPECT_EQ(TicketItemLines(QStringLiteral("水"), QStringLiteral("B1"), 2, 2.5, corelink::Currency::fromDouble(5)).at(1),
+        QStringLiteral("B1     2.00    2.50    5.00"));
+}
+
 TEST(LayoutTicket, VariablesFollowTheirConditions)
 {
     OpenBill b = demoBill();

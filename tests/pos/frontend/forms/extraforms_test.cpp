@@ -4,6 +4,7 @@
 
 #include "pos/frontend/app/demobasket.h"
 #include "pos/frontend/app/demoreprint.h"
+#include "pos/frontend/forms/tbatcodesel_frm.h"
 #include "pos/frontend/forms/tcommodityinfofrm.h"
 #include "pos/frontend/forms/tdayprintstyleform.h"
 #include "pos/frontend/forms/tmainfrm.h"
@@ -14,9 +15,11 @@
 #include "pos/data/posglobals.h"
 #include "pos/data/posfunctions.h"
 
+#include "components/widgets/figuredrawing.h"
 #include "platform/text/gbk.h"
 #include "platform/ui/keycodes.h"
 #include "platform/ui/messagebox.h"
+#include "support/figurereader.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QHeaderView>
 #include <QTableWidget>
 
 namespace {
@@ -61,6 +65,59 @@ TEST(BillSearchForm, EnterTakesTheCurrentCodeAndEscNone)
     key(&other, Qt::Key_Escape);
     EXPECT_TRUE(other.SelectedCode.isEmpty());
     EXPECT_EQ(other.windowTitle(), QStringLiteral("查找单据---所有单据"));
+}
+
+// What a plain table's cell reads in the picture of its grid, in the grid's font.
+QString readCell(QTableWidget *grid, int row, int column)
+{
+    QApplication::processEvents();
+    const QImage picture = grid->viewport()->grab().toImage();
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    return testsupport::readFigure(picture, cell.adjusted(1, 0, -1, 0), grid->font());
+}
+
+// The batch choice's quantity is a figure: in a narrow column it reads whole (smaller) or marked,
+// never as its first digits and an ellipsis. Its batch codes, all digits or not, stay texts.
+TEST(PlainTables, ABatchQuantityReadsWholeOrMarked)
+{
+    // The large one in the second row, away from the highlight of the first.
+    posfront::TBatCodeSel_Frm form({ { QStringLiteral("B240615"), 80 }, { QStringLiteral("26121601001010010001"), 1234567.891 } });
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(40);
+    form.FlatDBGrid->setFont(font);
+    form.FlatDBGrid->resizeRowsToContents();
+    form.resize(1400, 300);
+    form.show();
+    const int need = QFontMetrics(font).horizontalAdvance(QStringLiteral("1234567.891"));
+    EXPECT_TRUE(form.FlatDBGrid->item(1, 1)->data(widgets::FigureRole).toBool());
+    EXPECT_FALSE(form.FlatDBGrid->item(1, 0)->data(widgets::FigureRole).toBool()) << "a code of digits is a text";
+    form.FlatDBGrid->horizontalHeader()->setStretchLastSection(false);
+    for (const double share : { 1.5, 0.85, 0.5 }) {
+        form.FlatDBGrid->setColumnWidth(1, int(need * share) + 8);
+        const QString read = readCell(form.FlatDBGrid, 1, 1);
+        if (share >= 0.85)
+            EXPECT_EQ(read.toStdString(), "1234567.891") << share;
+        else
+            EXPECT_TRUE(!read.isEmpty() && read.count(u'#') == read.size()) << share << ": " << read.toStdString();
+    }
+}
+
+// A bill's number is read whole in the bill search, whatever the font makes of its width.
+TEST(PlainTables, TheBillSearchShowsEachBillNumberWhole)
+{
+    const QFont before = QApplication::font();
+    QFont big = before;
+    big.setPixelSize(22);
+    QApplication::setFont(big);
+    {
+        const QList<posfront::BillListRow> rows { { QStringLiteral("26121601001010010001"), QStringLiteral("纯牛奶250ml") },
+            { QStringLiteral("26121601001010010002"), QStringLiteral("天然矿泉水550ml") } };
+        posfront::TSearchBill_Frm form(rows, 0);
+        form.FlatDBGrid1->resizeRowsToContents();
+        form.show();
+        EXPECT_EQ(readCell(form.FlatDBGrid1, 1, 0).toStdString(), "26121601001010010002");
+    }
+    QApplication::setFont(before);
 }
 
 TEST(DayReportForm, ShowsEachFigureAndWhatCouldNotBeRead)

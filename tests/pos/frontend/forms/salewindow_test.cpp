@@ -32,6 +32,7 @@
 #include "platform/settings/registry.h"
 #include "platform/ui/messagebox.h"
 #include "support/cutproxy.h"
+#include "support/figurereader.h"
 #include "support/throwawaycluster.h"
 
 #include <QAction>
@@ -1262,6 +1263,50 @@ TEST_P(SaleWindowTest, ALineTicketNamesTheCodeItsBillWasSavedUnder)
         EXPECT_FALSE(ticket.contains(QStringLiteral("本单单号:") + code)) << ticket.toStdString();
     }
     platform::reloadDeviceSettings();
+}
+
+// At the window's smallest the total boxes are 90 pixels wide: a bill of 1,234,567.89 reads
+// off the window's picture whole (smaller) or marked "#", never as its last digits.
+TEST_P(SaleWindowTest, TheTotalBoxesAtTheirSmallestShowALargeTotalWholeOrMarked)
+{
+    for (platform::Database *db : { &server(), &module().DBLocal })
+        db->execSQL(QStringLiteral("update CommodityUnit set SPrice = 123456.789 where UnitID = 3"));
+    posfront::TMainfrm window;
+    open(window);
+    type(window, QStringLiteral("10"), Qt::Key_Asterisk, Qt::KeypadModifier);
+    scan(window, QStringLiteral("20002"));
+    ASSERT_EQ(window.controller().bill.dAmountDue, money(1234567.89)) << boxes().join(QLatin1Char('|')).toStdString();
+    window.resize(200, window.height());
+    QApplication::processEvents();
+    for (QLineEdit *box : { window.Edit_total_cash, window.Edit_demand_cash }) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        ASSERT_EQ(box->text().trimmed(), QStringLiteral("1234567.89"));
+        // At the window's smallest the layout gives it a little more here; its own minimum is
+        // 90 pixels. Read in a font big enough for the reader, the box as narrow against it.
+        ASSERT_LE(box->width(), 120);
+        ASSERT_EQ(box->minimumWidth(), 90);
+        QFont big(QStringLiteral("DejaVu Sans"));
+        big.setPixelSize(40);
+        big.setBold(true);
+        box->setFont(big);
+        const int need = QFontMetrics(big).horizontalAdvance(box->text().trimmed());
+        for (const double share : { 0.85, 0.5 }) {
+            box->setFixedSize(int(need * share) + 8, 60);
+            QApplication::processEvents();
+            const QImage picture = box->grab().toImage();
+            const QString read = testsupport::readFigure(picture, picture.rect().adjusted(2, 1, -2, -1), big);
+            if (share > 0.8)
+                EXPECT_EQ(read.toStdString(), "1234567.89") << share;
+            else
+                EXPECT_TRUE(!read.isEmpty() && read.count(u'#') == read.size()) << share << ": " << read.toStdString();
+        }
+    }
+    // A total that fits is drawn as the box always drew it.
+    window.Edit_total_cash->setFixedSize(600, 60);
+    QApplication::processEvents();
+    const QImage wide = window.Edit_total_cash->grab().toImage();
+    EXPECT_EQ(testsupport::readFigure(wide, wide.rect().adjusted(2, 1, -2, -1), window.Edit_total_cash->font()),
+        QStringLiteral("1234567.89"));
 }
 
 // Line printing with a typed line amount: the ticket shows the price the bill stores (four

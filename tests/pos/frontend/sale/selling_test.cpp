@@ -92,6 +92,14 @@ TEST(LineAmount, AnAmountBeforeTheDiscountIsRoundedOnce)
         { 3, 2.8433, 1, 853 },       // no discount: the line amount itself
         { 2, 4.5, 0.9, 1000 },
         { 1, 0.01, 2, 1 },           // exactly half a cent, away from zero
+        { 1, 2.2275, 0.9, 248 },     // 2.475: 0.9 is a shade above nine tenths as a double
+        { -1, 2.2275, 0.9, -248 },
+        { 1, -2.2275, 0.9, -248 },
+        { 3, 0.7425, 0.9, 248 },
+        { 1, 2.2274, 0.9, 247 },     // 2.47488...
+        { 1, 0.0425, 0.85, 5 },      // 0.05 exactly
+        { 1, 4.3956, 0.8791, 500 },  // a member's four-decimal rate
+        { 1, 10, 1.25, 800 },
     };
     for (const auto &c : cases)
         EXPECT_EQ(posfront::AmountToCent(c.qty, c.price, c.divisor), Currency::fromRaw(qint64(c.cents) * 100))
@@ -684,6 +692,22 @@ TEST_P(Selling, ADiscountMemberGetsTheClassRateAndOthersTheMemberPrice)
     saleHost.card = QStringLiteral("880000"); // a code matches only whole
     key(posfront::fnMemberCard);
     EXPECT_EQ(boxes().last(), QStringLiteral("没有找到该会员资料！"));
+}
+
+// A member's 0.9 on goods at 2.475: the line comes to 2.2275, 2.23 due, and the amount before
+// the discount to 2.475 exactly, 2.48 on the 总金额 and 0.25 off on the ticket.
+TEST_P(Selling, AnExactHalfCentBeforeTheMembersDiscountRoundsUp)
+{
+    for (platform::Database *db : { &server(), &module().DBLocal })
+        db->execSQL(QStringLiteral("update CommodityUnit set SPrice = 2.475 where UnitID = 3"));
+    key(posfront::fnMemberCard); // 8800002, class 0.9
+    ASSERT_DOUBLE_EQ(controller.bill.dBillDiscountRate, 90);
+    scan(QStringLiteral("20002"));
+    ASSERT_EQ(controller.bill.lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(controller.bill.lines[0].UNITPRICE, 2.2275);
+    EXPECT_EQ(controller.bill.dAmountDue, yuan(2.23));
+    EXPECT_EQ(controller.bill.dTotalAmount, yuan(2.48));
+    EXPECT_EQ(posfront::FormatMoney(controller.bill.dTotalAmount - controller.bill.dAmountDue), QStringLiteral("0.25"));
 }
 
 TEST_P(Selling, ALargeChangeFinishesTheBillAndATooLargeOneIsRefused)
