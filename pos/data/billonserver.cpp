@@ -103,6 +103,35 @@ bool sameBillUnderCode(platform::Database &server, const QString &code, const Se
            });
 }
 
+bool serverHoldsLocalBill(platform::Database &server, platform::Database &local, const QString &code, const QSqlRecord &bill)
+{
+    using namespace platform;
+    const auto value = [&bill](const char *name, TFieldType type) {
+        return Field::convertValue(type, bill.value(QLatin1String(name)));
+    };
+    // A bill made with an identity is known by it alone, under whatever code.
+    switch (findBillByUid(server, code, bill.value(QStringLiteral("BillUid")).toString())) {
+    case BillOnServer::Found:
+        return true;
+    case BillOnServer::Absent:
+        return false;
+    case BillOnServer::ByOldRule:
+        break;
+    }
+    SentBill sent{value("COMPUTERNOID", ftInteger), value("AMOUNT", ftFloat).toDouble(), value("BILLTIME", ftDateTime).toDateTime(), {}};
+    for (const QSqlRecord &l : readAllRows(local, QStringLiteral("select itemno,Commodityid,UnitQty,UnitPrice from PosComputerBillDetail "
+                                                             "where bilLevelCode=:c"), {{QStringLiteral("c"), code}}))
+        sent.lines.append({l.value(0).toLongLong(), l.value(1).toLongLong(), l.value(2).toDouble(), l.value(3).toDouble()});
+    return sameBillUnderCode(server, code, sent);
+}
+
+bool serverHoldsLocalBill(platform::Database &server, platform::Database &local, const QString &code)
+{
+    const QList<QSqlRecord> head
+        = readAllRows(local, QStringLiteral("select * from PosComputerBill where bilLevelCode = :c"), {{QStringLiteral("c"), code}});
+    return !head.isEmpty() && serverHoldsLocalBill(server, local, code, head.first());
+}
+
 bool serverHoldsCode(platform::Database &server, const QString &code)
 {
     return !readAllRows(server, QStringLiteral("select 1 from PosComputerBill where bilLevelCode = :c"), {{QStringLiteral("c"), code}})

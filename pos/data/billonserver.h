@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -45,6 +46,12 @@ struct SentBill
 // decimals, a fifth-decimal tie counting either way) agree. Another till's bill may agree in
 // code, amount and time: the till and the lines tell them apart.
 bool sameBillUnderCode(platform::Database &server, const QString &code, const SentBill &bill);
+
+// Whether the server holds the bill saved in `local` under `code` (its header row `bill`):
+// by its identity, or for a bill made without one by the older rule with its lines from `local`.
+bool serverHoldsLocalBill(platform::Database &server, platform::Database &local, const QString &code, const QSqlRecord &bill);
+// The same with the header read from `local`; false when `local` has no bill under `code`.
+bool serverHoldsLocalBill(platform::Database &server, platform::Database &local, const QString &code);
 
 // Whether the server holds a bill under `code`, whichever till saved it.
 bool serverHoldsCode(platform::Database &server, const QString &code);

@@ -381,22 +381,7 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
 
 bool TBillUpload::sentBefore(const QString &code, const QSqlRecord &bill)
 {
-    using namespace platform;
-    // A bill made with an identity is known by it alone, under whatever code.
-    switch (findBillByUid(m_server, code, billUidOf(bill).toString())) {
-    case BillOnServer::Found:
-        return true;
-    case BillOnServer::Absent:
-        return false;
-    case BillOnServer::ByOldRule:
-        break;
-    }
-    SentBill sent{value(bill, "COMPUTERNOID", ftInteger), value(bill, "AMOUNT", ftFloat).toDouble(),
-                  value(bill, "BILLTIME", ftDateTime).toDateTime(), {}};
-    for (const QSqlRecord &l : readAllRows(m_local, QStringLiteral("select itemno,Commodityid,UnitQty,UnitPrice from PosComputerBillDetail "
-                                                               "where bilLevelCode=:c"), {{QStringLiteral("c"), code}}))
-        sent.lines.append({l.value(0).toLongLong(), l.value(1).toLongLong(), l.value(2).toDouble(), l.value(3).toDouble()});
-    return sameBillUnderCode(m_server, code, sent);
+    return serverHoldsLocalBill(m_server, m_local, code, bill);
 }
 
 TBillUpload::BillResult TBillUpload::billOnServer(const QString &code, const QSqlRecord &bill)
@@ -473,7 +458,8 @@ void TBillUpload::numberCashRows()
 {
     // Rows without an id get one from the server's counter, so a row sent before is recognised
     // on the server by a book that keeps no identities, and only sent rows are deleted here. A
-    // row made before movements carried an identity gets one now.
+    // row made before movements carried an identity gets the one its values give, the same in
+    // every copy of this database.
     const bool withUid = carriesCashUid(m_local);
     const QString unready = withUid ? QStringLiteral("id=0 or id is null or CashUid is null") : QStringLiteral("id=0 or id is null");
     m_local.StartTransaction();
@@ -483,19 +469,45 @@ void TBillUpload::numberCashRows()
         m_local.Rollback();
         return;
     }
+    QSet<QString> taken;
+    if (withUid) {
+        for (const QSqlRecord &r : readAllRows(m_local, QStringLiteral("select CashUid from TurnoverCash where CashUid is not null")))
+            taken.insert(r.value(0).toString());
+    }
     QList<platform::BoundValues> numbered;
     for (const QSqlRecord &row : rows) {
         platform::BoundValues params = cashParams(row);
         if (params.at(0).second.toInt() == 0)
             params[0].second = GetMaxIDSQL(QStringLiteral("select max(id) from TurnoverCash"), m_server.DatabaseName());
-        if (withUid && params.last().second.isNull())
-            params.last().second = newRecordUid();
+        if (withUid && params.last().second.isNull()) {
+            // Rows agreeing in every value are told apart by their order of occurrence.
+            const CashMovement movement = cashMovementOf(row);
+            QString uid;
+            for (int occurrence = 1; uid.isEmpty() || taken.contains(uid); ++occurrence)
+                uid = identityFromValues(movement, occurrence);
+            taken.insert(uid);
+            params.last().second = uid;
+        }
         numbered << params;
     }
     m_local.execSQL(QStringLiteral("delete from TurnoverCash where ") + unready);
     for (const platform::BoundValues &params : std::as_const(numbered))
         m_local.execSQL(cashInsert(params), params);
     m_local.Commit();
+}
+
+QSet<int> TBillUpload::cashOnServerAlready()
+{
+    // Asked before anything is sent: a row this upload writes is no sign of an earlier one.
+    QSet<int> held;
+    ServerCash there(m_server);
+    platform::RowStream rows(m_local, QStringLiteral("select %1%2 from TurnoverCash order by id")
+                                          .arg(kCashColumns, carriesCashUid(m_local) ? QStringLiteral(",CashUid") : QString()));
+    while (rows.next()) {
+        if (there.holds(cashMovementOf(rows.record())))
+            held.insert(platform::Field::convertValue(platform::ftInteger, rows.record().value(QStringLiteral("id"))).toInt());
+    }
+    return held;
 }
 
 void TBillUpload::uploadCash()
@@ -510,6 +522,7 @@ void TBillUpload::uploadCash()
     numberCashRows();
     const bool localUid = carriesCashUid(m_local);
     m_serverCashUid = carriesCashUid(m_server);
+    const QSet<int> sentBefore = cashOnServerAlready();
     // Streamed: only the ids stay, to delete exactly the rows sent once the server has them.
     QList<int> ids;
     {
@@ -524,7 +537,7 @@ void TBillUpload::uploadCash()
             // The identity (or, for a book without identities, the id) is the movement's key on the
             // server: a row already there was sent before (from this database, a copy of it, or an
             // upload running at the same time) and is not sent again.
-            if (serverExec(cashInsert(params) + kUnlessSent, params) == 0)
+            if (!sentBefore.contains(params.at(0).second.toInt()) && serverExec(cashInsert(params) + kUnlessSent, params) == 0)
                 checkSentBefore(params);
             ids << params.at(0).second.toInt();
             ++m_cashSent;

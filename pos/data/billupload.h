@@ -15,7 +15,8 @@
 // server. A bill leaves the local database only after its server copy is
 // committed; a bill or a cash movement found on both sides is recognised by
 // the identity it was made with (an older one without: a bill by code, till,
-// amount, time and lines, a movement by its number) and removed locally, never
+// amount, time and lines, a movement by its cashier, time and amounts, see
+// cashuid.h) and removed locally, never
 // booked twice. A stored-value payment is copied like any other and charges no
 // card: this register charges a card only with a bill saved on the server, and
 // older registers charged it at the swipe.
@@ -94,6 +95,8 @@ private:
     Outcome skipBill(const QString &code);
     void uploadCash();
     void numberCashRows();
+    // The ids of the local movements the server holds already (sent before, or by a copy of this database).
+    QSet<int> cashOnServerAlready();
     void purgeOldBills();
 
     // Deletes the local bills matching a condition, with their lines and

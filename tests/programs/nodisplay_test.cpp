@@ -889,4 +889,53 @@ TEST_F(ProgramsWithoutADisplay, ASaleRefusedOnABusyBookSaysTheLockIsHeld)
     EXPECT_EQ(billsOnServer(), 0);
 }
 
+// A register database put back from a backup after its cash movement went up (a movement an
+// older register left unsent, without an identity): each --upload books it once, and the day
+// report a sale logs counts it once while both books hold it.
+TEST_F(ProgramsWithoutADisplay, ARestoredRegisterDatabaseBooksItsCashOnceAndTheDayReportCountsItOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const QStringList network { QStringLiteral("--start"), QStringLiteral("network") };
+    const auto [downloaded, downloadSaid] = runRegister(network + QStringList { QStringLiteral("--download") });
+    ASSERT_EQ(downloaded, 0) << qPrintable(downloadSaid);
+
+    platform::Endpoint registerData;
+    registerData.engine = platform::Engine::SQLite;
+    registerData.directory = till + QStringLiteral("/Data");
+    {
+        platform::Database book;
+        book.setEndpoint(registerData);
+        book.Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("TavorPos"));
+        book.Open();
+        book.execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, OperatorID, Operator) values (0, :t, 43.21, 1, '张丽')"),
+            { { QStringLiteral("t"), QDateTime(QDate::currentDate(), QTime(0, 0, 1, 234)) } });
+        book.Close();
+    }
+    const QString file = registerData.directory + QStringLiteral("/TavorPos.db");
+    const QString backup = shop.filePath(QStringLiteral("TavorPos-backup.db"));
+    ASSERT_TRUE(QFile::copy(file, backup));
+    const auto putBack = [&] {
+        for (const char *beside : { "-wal", "-shm", "-journal" })
+            QFile::remove(file + QLatin1String(beside));
+        return QFile::remove(file) && QFile::copy(backup, file);
+    };
+    const auto booked = [&] { return onServer(QStringLiteral("select count(*) from TurnoverCash where incash = 43.21")).toInt(); };
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run > 0)
+            ASSERT_TRUE(putBack());
+        const auto [uploaded, uploadSaid] = runRegister(network + QStringList { QStringLiteral("--upload") });
+        ASSERT_EQ(uploaded, 0) << qPrintable(uploadSaid);
+        EXPECT_TRUE(uploadSaid.contains(QStringLiteral("bills saved off line uploaded"))) << qPrintable(uploadSaid);
+        EXPECT_EQ(booked(), 1);
+    }
+
+    ASSERT_TRUE(putBack());
+    const auto [sold, soldSaid] = runRegister(network + QStringList { QStringLiteral("--sell"), QStringLiteral("6973112000104;50") });
+    ASSERT_EQ(sold, 0) << qPrintable(soldSaid);
+    EXPECT_TRUE(soldSaid.contains(QStringLiteral("当日入款金额: 43.21"))) << qPrintable(soldSaid);
+    EXPECT_EQ(booked(), 1);
+}
+
 } // namespace

@@ -4,12 +4,16 @@
 #include "pos/frontend/sale/salecontroller.h"
 #include "pos/frontend/sale/supervisor.h"
 
+#include "pos/data/billonserver.h"
+#include "pos/data/cashuid.h"
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
 
 #include "platform/db/database.h"
 
+#include <QSet>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <array>
 
 namespace posfront {
@@ -30,22 +34,43 @@ Currency signedMoney(const QVariant &amount, const QVariant &tag)
     return Currency::fromRaw(storedMoney(amount).raw * (3 - 2 * tag.toInt()));
 }
 
-Sums readSums(platform::Database &db, int operatorId, const QDate &day)
+// `db`'s figures; with `server`, `db` is the register's book, and a record the server holds too
+// (a bill or movement sent whose local copy is still here, or a restored or copied book) is
+// counted there only.
+Sums readSums(platform::Database &db, int operatorId, const QDate &day, platform::Database *server)
 {
     Sums s {};
     const platform::BoundValues range { { QStringLiteral("StartInvoiceDate"), day },
         { QStringLiteral("EndInvoiceDate"), day.addDays(1) }, { QStringLiteral("OperatorID"), operatorId } };
     const QString inDay = QStringLiteral("(P.InvoiceDate>=:StartInvoiceDate And P.InvoiceDate<:EndInvoiceDate) And P.OperatorID=:OperatorID and P.ReturnTag>0");
-    QSqlQuery bills = db.run(QStringLiteral("select P.ReturnTag, P.Amount from PosComputerDateView P where ") + inDay, range);
+    QSet<QString> counted;
+    if (server) {
+        QSqlQuery heads = db.run(QStringLiteral("select * from PosComputerBill where bilLevelCode in (select P.Code from PosComputerDateView P where ")
+                + inDay + QLatin1Char(')'),
+            range);
+        QList<QSqlRecord> bills;
+        while (heads.next())
+            bills << heads.record();
+        heads.finish();
+        for (const QSqlRecord &bill : std::as_const(bills)) {
+            const QString code = bill.value(QStringLiteral("bilLevelCode")).toString();
+            if (posdata::serverHoldsLocalBill(*server, db, code, bill))
+                counted.insert(code);
+        }
+    }
+    QSqlQuery bills = db.run(QStringLiteral("select P.ReturnTag, P.Amount, P.Code from PosComputerDateView P where ") + inDay, range);
     while (bills.next())
-        s[dfSales] += signedMoney(bills.value(1), bills.value(0));
+        if (!counted.contains(bills.value(2).toString()))
+            s[dfSales] += signedMoney(bills.value(1), bills.value(0));
     bills.finish();
     // Registers write billid 0: payments belong to their bill by its code.
-    QSqlQuery pays = db.run(QStringLiteral("select P.ReturnTag, M.Amount, M.PayTypeID from PosComputerDateView P, MoneyDetail M "
+    QSqlQuery pays = db.run(QStringLiteral("select P.ReturnTag, M.Amount, M.PayTypeID, P.Code from PosComputerDateView P, MoneyDetail M "
                                            "where P.Code=M.BilLevelCode And ")
             + inDay,
         range);
     while (pays.next()) {
+        if (counted.contains(pays.value(3).toString()))
+            continue;
         const Currency amount = signedMoney(pays.value(1), pays.value(0));
         s[dfGathering] += amount;
         switch (pays.value(2).toInt()) {
@@ -63,12 +88,22 @@ Sums readSums(platform::Database &db, int operatorId, const QDate &day)
         }
     }
     pays.finish();
-    QSqlQuery cash = db.run(QStringLiteral("select InCash, OutCash from TurnoverCash "
-                                           "where (InvoiceDate>=:StartInvoiceDate And InvoiceDate<:EndInvoiceDate) And OperatorID=:OperatorID"),
+    std::optional<posdata::ServerCash> there;
+    if (server)
+        there.emplace(*server);
+    QSqlQuery cash = db.run(QStringLiteral("select InvoiceDate, InCash, OutCash, OperatorID%1 from TurnoverCash "
+                                           "where (InvoiceDate>=:StartInvoiceDate And InvoiceDate<:EndInvoiceDate) And OperatorID=:OperatorID")
+                                .arg(server && posdata::carriesCashUid(db) ? QStringLiteral(", CashUid") : QString()),
         range);
-    while (cash.next()) {
-        s[dfInCash] += storedMoney(cash.value(0));
-        s[dfOutCash] += storedMoney(cash.value(1));
+    QList<QSqlRecord> movements;
+    while (cash.next())
+        movements << cash.record();
+    cash.finish();
+    for (const QSqlRecord &row : std::as_const(movements)) {
+        if (there && there->holds(posdata::cashMovementOf(row)))
+            continue;
+        s[dfInCash] += storedMoney(row.value(1));
+        s[dfOutCash] += storedMoney(row.value(2));
     }
     return s;
 }
@@ -91,7 +126,7 @@ DayReport ComputeDayReport(platform::Database *server, platform::Database *local
         if (!db)
             continue;
         try {
-            const Sums s = readSums(*db, operatorId, day);
+            const Sums s = readSums(*db, operatorId, day, db == local ? server : nullptr);
             for (int f = 0; f < DayFigureCount; ++f)
                 total[size_t(f)] += s[size_t(f)];
         } catch (const std::exception &e) {

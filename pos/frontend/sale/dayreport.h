@@ -13,7 +13,9 @@ class Database;
 
 // The day's takings of one cashier: bills of the day on the server and those
 // still waiting in the local database, payments joined to their bills by
-// code, cash put in and taken out. Returns count against the day.
+// code, cash put in and taken out. Returns count against the day. A record
+// both databases hold (the server by its identity: sent, its local copy not
+// yet gone, or a restored or copied local database) counts once.
 
 namespace posfront {
 

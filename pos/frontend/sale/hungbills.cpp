@@ -7,6 +7,7 @@
 
 #include "pos/data/basedatadownload.h"
 #include "pos/data/billcode.h"
+#include "pos/data/billonserver.h"
 #include "pos/data/computernoinfo.h"
 #include "pos/data/localprocedures.h"
 #include "pos/data/posfunctions.h"
@@ -418,7 +419,11 @@ QList<BillListRow> BillSearchRows(platform::Database *server, platform::Database
     QList<BillListRow> rows;
     if (kind != 0 && online)
         rows = FetchBillList(*server, kind);
-    rows += FetchBillList(local, kind);
+    QList<BillListRow> here = FetchBillList(local, kind);
+    // A bill both books hold (sent, its local copy not yet gone; a restored book) is listed once.
+    if (kind != 0 && online)
+        here.removeIf([&](const BillListRow &r) { return posdata::serverHoldsLocalBill(*server, local, r.code); });
+    rows += here;
     return rows;
 }
 

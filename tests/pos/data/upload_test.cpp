@@ -8,6 +8,7 @@
 #include "pos/data/accountbooklock.h"
 #include "pos/data/billuid.h"
 #include "pos/data/billupload.h"
+#include "pos/data/cashuid.h"
 #include "pos/data/datatransfer.h"
 #include "pos/data/posglobals.h"
 
@@ -22,6 +23,7 @@
 #include "support/scratchbook.h"
 
 #include <QDeadlineTimer>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <QThread>
@@ -1279,6 +1281,103 @@ TEST_P(UploadTest, CashMovementsWhoseCommitAnswerIsLostAreBookedOnce)
     EXPECT_NEAR(onServer().cashIn, 50, 1e-9);
     EXPECT_EQ(countRows(local(), QStringLiteral("TurnoverCash")), 0);
     EXPECT_EQ(boxes(answers), (QList<QPair<QString, unsigned>>{{QStringLiteral("数据已成功提交！"), platform::MB_ICONINFORMATION}}));
+}
+
+// Movements of every age in one register database: made before movements carried an identity
+// (two alike, as an older register could write them), made with one, and two the book holds
+// already without one (sent by an older register, and by this register to a book that had no
+// column yet). Put back again and again, and copied to another till, each is booked once; also
+// when the book gains its column only after the first upload.
+TEST_P(UploadTest, MovementsOfEveryAgeFromARestoredDatabaseAreBookedOnce)
+{
+    for (const bool columnLater : {false, true}) {
+        SCOPED_TRACE(columnLater ? "the book gains its column after the first upload" : "the book keeps identities");
+        startOverWithThreeBills();
+        if (columnLater) {
+            server().execSQL(QStringLiteral("drop index TurnoverCash_Uid"));
+            server().execSQL(QStringLiteral("alter table TurnoverCash drop column CashUid"));
+        }
+        const auto at = [](int minute, int ms) { return QDateTime(QDate::currentDate(), QTime(8, minute, 0, ms)); };
+        const QVariant none(QMetaType(QMetaType::Double));
+        const auto cash = [&](platform::Database &db, int id, int minute, int ms, const QVariant &in, const QVariant &out, const QVariant &uid) {
+            QString columns = QStringLiteral("id, InvoiceDate, incash, outcash, OperatorID, Operator");
+            platform::BoundValues values = {{QStringLiteral("id"), id}, {QStringLiteral("t"), at(minute, ms)}, {QStringLiteral("i"), in},
+                                            {QStringLiteral("o"), out}};
+            if (posdata::carriesCashUid(db)) {
+                columns += QStringLiteral(", CashUid");
+                values.push_back({QStringLiteral("u"), uid});
+            }
+            db.execSQL(QStringLiteral("insert into TurnoverCash (%1) values (:id, :t, :i, :o, 1, '张丽'%2)")
+                           .arg(columns, values.size() > 4 ? QStringLiteral(", :u") : QString()),
+                       values);
+        };
+        const QVariant noUid(QMetaType(QMetaType::QString));
+        cash(local(), 0, 1, 123, 40.0, none, noUid); // made before identities
+        cash(local(), 0, 2, 0, 25.0, none, noUid); // twice alike
+        cash(local(), 0, 2, 0, 25.0, none, noUid);
+        cash(local(), 0, 3, 0, none, 20.0, posdata::newRecordUid()); // made with one
+        cash(local(), 0, 4, 500, 30.0, none, posdata::newRecordUid()); // sent to a book without the column
+        cash(server(), 900077, 4, 500, 30.0, none, noUid);
+        cash(local(), 0, 5, 250, 15.0, none, noUid); // sent by an older register
+        cash(server(), 900078, 5, 250, 15.0, none, noUid);
+        const RegisterRows backup = registerRows(local());
+        Side booked = together();
+        booked.cash -= 2;
+        booked.cashIn -= 45;
+        const double out = 20;
+
+        TillDatabase otherTill;
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(round);
+            platform::Database &db = round == 3 ? otherTill.db : local();
+            if (round > 0)
+                putRegisterRows(db, backup);
+            answers.clear();
+            TBillUpload upload(server(), db, progress);
+            upload.LockAccountBook = [] { return true; };
+            EXPECT_TRUE(upload.UploadLocalData()) << qPrintable(posdatatest::boxTexts(answers).join(u'\n'));
+
+            EXPECT_EQ(onServer(), booked);
+            EXPECT_NEAR(scalar(server(), QStringLiteral("select coalesce(sum(outcash),0) from TurnoverCash where Operator='张丽'")).toDouble(),
+                        out, 1e-9);
+            EXPECT_EQ(boxes(answers), (QList<QPair<QString, unsigned>>{{QStringLiteral("数据已成功提交！"), platform::MB_ICONINFORMATION}}));
+            for (const char *table : {"PosComputerBill", "PosComputerBillDetail", "MoneyDetail", "TurnoverCash"})
+                EXPECT_EQ(countRows(db, QString::fromLatin1(table)), 0) << table;
+            if (round == 0 && columnLater) {
+                EXPECT_TRUE(corelink::bringBookUpToDate(server()).failed.isEmpty());
+                ASSERT_TRUE(posdata::carriesCashUid(server()));
+            }
+        }
+    }
+}
+
+// The identity of a movement made without one follows from its cashier, time to the
+// millisecond and amounts alone, so every copy gives the same; rows alike are told apart.
+TEST(CashIdentity, AMovementWithoutOneGetsTheSameIdentityFromEveryCopy)
+{
+    using corelink::Currency;
+    const QDateTime when(QDate(2024, 1, 15), QTime(9, 30, 15, 250));
+    const posdata::CashMovement m{1, when, Currency::fromDouble(40), Currency(), {}};
+    const QString uid = posdata::identityFromValues(m);
+    EXPECT_EQ(uid.size(), 36) << "fits the identity column";
+    EXPECT_EQ(posdata::identityFromValues(posdata::CashMovement{1, QDateTime(when.date(), when.time(), QTimeZone::utc()), m.in, m.out, {}}),
+              uid)
+        << "a reading, whatever zone it comes back in";
+    struct Other
+    {
+        const char *what;
+        posdata::CashMovement movement;
+        int occurrence;
+    };
+    const Other others[] = {
+        {"another cashier", {2, when, m.in, m.out, {}}, 1},
+        {"another millisecond", {1, when.addMSecs(1), m.in, m.out, {}}, 1},
+        {"out, not in", {1, when, Currency(), m.in, {}}, 1},
+        {"a ten-thousandth more", {1, when, Currency::fromRaw(m.in.raw + 1), m.out, {}}, 1},
+        {"the second alike", m, 2},
+    };
+    for (const Other &o : others)
+        EXPECT_NE(posdata::identityFromValues(o.movement, o.occurrence), uid) << o.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, UploadTest, testing::ValuesIn(dbtest::engines()), dbtest::engineName);
