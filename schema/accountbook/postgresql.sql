@@ -698,12 +698,20 @@ $$;
 -- Numbers: computed as doubles, as the old server did; a value outside a
 -- function's domain, or beyond a double, is NULL (PostgreSQL would stop the
 -- statement), one below a double's least 0.
+-- y x ln|x| for x other than 0, in doubles (the exact type's logarithm costs
+-- twenty times as much): beyond 1e300 y changes nothing compared with the
+-- limits below, and no product overflows (0 x y keeps a NULL, which GREATEST drops).
+CREATE OR REPLACE FUNCTION dbo.PowerMagnitude(x numeric, y numeric) RETURNS double precision
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT (LEAST(GREATEST(CAST($2 AS double precision), -1e300), 1e300) + 0 * CAST($2 AS double precision))
+           * LN(ABS(CAST($1 AS double precision)))
+$$;
 CREATE OR REPLACE FUNCTION dbo.ReportPower(x numeric, y numeric) RETURNS double precision
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE WHEN $1 < 0 AND $2 <> FLOOR($2) OR $1 = 0 AND $2 < 0 THEN NULL
                 WHEN $1 = 0 THEN POWER(CAST($1 AS double precision), CAST($2 AS double precision))
-                WHEN $2 * LN(ABS($1)) > 709.78 THEN NULL
-                WHEN $2 * LN(ABS($1)) < -745 THEN 0
+                WHEN dbo.PowerMagnitude($1, $2) > 709.78 THEN NULL
+                WHEN dbo.PowerMagnitude($1, $2) < -745 THEN 0
                 ELSE POWER(CAST($1 AS double precision), CAST($2 AS double precision)) END
 $$;
 CREATE OR REPLACE FUNCTION dbo.ReportExp(x numeric) RETURNS double precision

@@ -48,6 +48,47 @@ bool isTextLiteral(const QString &argument)
         && !t.mid(1, t.size() - 2).remove(QStringLiteral("''")).contains(u'\'');
 }
 
+// Whether the argument is one call, whole, of a function among `names`:
+// `name(...)` with nothing after its closing parenthesis.
+bool isOneCallOf(const QString &argument, std::initializer_list<const char *> names)
+{
+    const QString t = argument.trimmed();
+    const qsizetype open = t.indexOf(u'(');
+    if (open <= 0 || !t.endsWith(u')'))
+        return false;
+    const QStringView name = QStringView(t).left(open);
+    if (std::none_of(names.begin(), names.end(),
+            [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; }))
+        return false;
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = open; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && c == u'(')
+            ++depth;
+        else if (!quoted && c == u')' && --depth == 0)
+            return i == t.size() - 1;
+    }
+    return false;
+}
+
+// A number already, as the rules give it: nothing to read.
+bool isNumberCall(const QString &argument)
+{
+    return isOneCallOf(argument, { "NumberOf", "ReportPower", "ReportExp", "ReportDegrees", "ReportCot", "ReportRound",
+                                     "ReportLog", "ReportLog10", "ReportSqrt", "ReportAcos", "ReportAsin", "ABS", "CEILING", "FLOOR", "SIN",
+                                     "COS", "TAN", "ATAN", "ATAN2", "RADIANS" });
+}
+
+// A text already, as the rules give it: nothing to read.
+bool isTextCall(const QString &argument)
+{
+    return isOneCallOf(argument, { "TextOf", "SimpleUpper", "SimpleLower", "LeftText", "RightText", "ReportSubstring",
+                                     "ReportStuff", "ReportSpace", "LTRIM", "RTRIM", "REPLACE", "REVERSE" });
+}
+
 // What an argument of a catalogue function is read as.
 enum class Reads { AsIs, Number, Count, Text, Date };
 
@@ -262,7 +303,7 @@ protected:
             case Reads::AsIs:
                 break;
             case Reads::Number:
-                if (!isNumberLiteral(a[i]))
+                if (!isNumberLiteral(a[i]) && !(readsDoublesAsTheyAre() && isNumberCall(a[i])))
                     a[i] = QStringLiteral("NumberOf(") + a[i] + QLatin1Char(')');
                 break;
             case Reads::Count:
@@ -270,7 +311,7 @@ protected:
                     a[i] = QStringLiteral("CountOf(") + a[i] + QLatin1Char(')');
                 break;
             case Reads::Text:
-                if (!isTextLiteral(a[i]))
+                if (!isTextLiteral(a[i]) && !isTextCall(a[i]))
                     a[i] = QStringLiteral("TextOf(") + a[i] + QLatin1Char(')');
                 break;
             case Reads::Date:
@@ -284,6 +325,10 @@ protected:
     // (argumenttext.h): NumberOf, CountOf, TextOf and DateOf. A number stays
     // a number, a text a text; PostgreSQL tells the kinds apart by overloads.
 
+    // Whether a double a rule gives goes into the next as it is: SQLite's
+    // functions take any number; PostgreSQL's take the exact type, and
+    // NumberOf reads a double into it where the statement is planned.
+    virtual bool readsDoublesAsTheyAre() const { return true; }
     // `function` of `x`, NULL where `x` lies outside its domain: SQLite's math
     // functions answer so by themselves.
     virtual QString withinDomain(const QString &function, const QString &x) const
@@ -522,6 +567,7 @@ public:
     }
 
 protected:
+    bool readsDoublesAsTheyAre() const override { return false; }
     // PostgreSQL stops the statement outside the domain; SQLite gives NULL.
     QString withinDomain(const QString &function, const QString &x) const override
     {

@@ -3,6 +3,8 @@
 #include "platform/db/database.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 
 namespace userreport {
@@ -38,9 +40,9 @@ double numberOf(const QVariant &v)
 {
     if (isWhole(v))
         return v.toDouble();
-    const Decimal d = decimalOf(v);
-    const double magnitude = (QStringLiteral("0.") + d.digits + QLatin1Char('e') + QString::number(d.point)).toDouble();
-    return d.negative ? -magnitude : magnitude;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.14e", v.toDouble());
+    return std::strtod(text, nullptr);
 }
 
 // e raised to more than this is beyond a double; to less, below its least.
@@ -94,8 +96,11 @@ Decimal decimalOf(const QVariant &number)
     }
     const double x = number.toDouble();
     d.negative = x < 0;
-    // "d.dddddddddddddde+XX": 15 significant digits, rounded once.
-    const QString e = QString::number(std::fabs(x), 'e', 14);
+    // "d.dddddddddddddde+XX": 15 significant digits, rounded once, as
+    // PostgreSQL's cast to its exact type prints them.
+    char text[40];
+    std::snprintf(text, sizeof text, "%.14e", std::fabs(x));
+    const QString e = QString::fromLatin1(text);
     const qsizetype mark = e.indexOf(u'e');
     d.digits = e.left(mark).remove(u'.');
     d.point = e.mid(mark + 1).toLongLong() + 1;
