@@ -448,6 +448,12 @@ TEST_P(EngineParityTest, EveryTextFunctionReadsANumberAsItsText)
         { "1e20", "'100000000000000000000'" }, { "0.00001", "'0.00001'" }, { "SQRT(2)", "'1.4142135623731'" },
         { "[商品.商品] * 1.25", "'127.5'" } };
     expectAlike(calls, readAs);
+    // Never through a text of the engine's own: three-digit exponents, a
+    // double's last digits.
+    const Case exponents[] = { { "LENGTH(CAST(1e100 AS FLOAT))", "101" }, { "LENGTH(CAST(1e-100 AS FLOAT))", "102" },
+        { "LEFT(CAST(-1.5e-120 AS FLOAT), 6)", "-0.000" }, { "REVERSE(POWER(2, 0.5))", "1373265312414.1" },
+        { "LEFT(1.0 / 3 * 3, 20)", "1" } };
+    expectValues(exponents);
     const Case cases[] = { { "LENGTH(12.5000)", "4" }, { "LEFT(12.5, 2)", "12" }, { "REVERSE(-2.5)", "5.2-" },
         { "LENGTH(NULL)", "∅" }, { "UPPER([商品.名称])", "COCA-COLA® ZERO™" }, { "LEFT(DATEADD(day, 1, '2025-01-01'), 4)", "2025" } };
     expectValues(cases);
