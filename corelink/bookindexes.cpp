@@ -1,5 +1,7 @@
 #include "corelink/bookindexes.h"
 
+#include "corelink/reportbookfunctions.h"
+
 #include "platform/db/database.h"
 #include "platform/db/engineerror.h"
 #include "platform/db/schemarunner.h"
@@ -250,6 +252,14 @@ BookUpgrade bringBookUpToDate(platform::Database &db, const QString &schema)
                 result.waiting << qualified;
             else
                 result.failed << QStringLiteral("%1: %2").arg(qualified, errorText(e));
+        }
+    }
+    if (schema == kAccountBookSchema) {
+        try {
+            if (bringReportFunctionsUpToDate(db))
+                result.created << QStringLiteral("报表函数");
+        } catch (const std::exception &e) {
+            result.failed << QStringLiteral("报表函数: %1").arg(errorText(e));
         }
     }
     const QStringList columnsWaiting = result.waiting;

@@ -1,4 +1,5 @@
 #include "corelink/bookindexes.h"
+#include "corelink/reportbookfunctions.h"
 #include "schemadb.h"
 
 #include <QRegularExpression>
@@ -112,6 +113,40 @@ TEST_P(BookIndexesTest, AnOlderBookGetsEveryIndexItLacksOnce)
     EXPECT_THROW(addCash(5, 1), platform::EDBEngineError);
     addCash(0, 1);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TurnoverCash")).toInt(), 4);
+}
+
+// A PostgreSQL book made before the report functions were functions of the
+// book: it gets them once, its old case-blind comparison is replaced, and only
+// the login that could call the reports' functions may call the new ones.
+TEST_P(BookIndexesTest, AnOlderBookGetsTheReportFunctionsOnceAndOnlyTheReportsMayCallThem)
+{
+    if (db().engine() != platform::Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite registers the report functions on each connection";
+    const QString reports = QStringLiteral("tavor_rpt_fn_%1").arg(QCoreApplication::applicationPid());
+    exec(QStringLiteral("create role %1").arg(reports));
+    exec(QStringLiteral("drop function dbo.ReportPower(numeric, numeric), dbo.ReportExp(numeric), "
+                        "dbo.SimpleUpper(text) cascade"));
+    exec(QStringLiteral("create or replace function dbo.NoUpUserCompareString(a text, b text) returns integer "
+                        "language sql immutable as $$ select dbo.UserCompareString(upper($1), upper($2)) $$"));
+    exec(QStringLiteral("revoke all on all functions in schema dbo from public"));
+    exec(QStringLiteral("grant execute on function dbo.UserCompareString(text, text) to %1").arg(reports));
+
+    const BookUpgrade done = bringBookUpToDate(db());
+    EXPECT_TRUE(done.failed.isEmpty()) << qPrintable(done.failed.join(u','));
+    EXPECT_EQ(done.created, QStringList { QStringLiteral("报表函数") });
+    EXPECT_TRUE(bringBookUpToDate(db()).created.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("select dbo.NoUpUserCompareString('äσ', 'ÄΣ')")).toInt(), 0);
+    for (const QString &f : { QStringLiteral("dbo.ReportPower(numeric, numeric)"), QStringLiteral("dbo.SimpleUpper(text)"),
+             QStringLiteral("dbo.NumberOf(text)") }) {
+        EXPECT_TRUE(scalar(QStringLiteral("select has_function_privilege('%1', '%2', 'EXECUTE')").arg(reports, f)).toBool())
+            << qPrintable(f);
+        EXPECT_FALSE(scalar(QStringLiteral("select bool_or(a.grantee = 0) from pg_proc p, aclexplode(p.proacl) a "
+                                           "where p.oid = '%1'::regprocedure").arg(f))
+                         .toBool())
+            << qPrintable(f);
+    }
+    exec(QStringLiteral("revoke all on all functions in schema dbo from %1").arg(reports));
+    exec(QStringLiteral("drop role %1").arg(reports));
 }
 
 TEST_P(BookIndexesTest, DuplicateNumberedCashIsNamedAndKeepsOnlyTheCashKeyAway)

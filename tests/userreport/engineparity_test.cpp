@@ -448,6 +448,12 @@ TEST_P(EngineParityTest, EveryTextFunctionReadsANumberAsItsText)
         { "1e20", "'100000000000000000000'" }, { "0.00001", "'0.00001'" }, { "SQRT(2)", "'1.4142135623731'" },
         { "[商品.商品] * 1.25", "'127.5'" } };
     expectAlike(calls, readAs);
+    // Never through a text of the engine's own: three-digit exponents, a
+    // double's last digits.
+    const Case exponents[] = { { "LENGTH(CAST(1e100 AS FLOAT))", "101" }, { "LENGTH(CAST(1e-100 AS FLOAT))", "102" },
+        { "LEFT(CAST(-1.5e-120 AS FLOAT), 6)", "-0.000" }, { "REVERSE(POWER(2, 0.5))", "1373265312414.1" },
+        { "LEFT(1.0 / 3 * 3, 20)", "1" } };
+    expectValues(exponents);
     const Case cases[] = { { "LENGTH(12.5000)", "4" }, { "LEFT(12.5, 2)", "12" }, { "REVERSE(-2.5)", "5.2-" },
         { "LENGTH(NULL)", "∅" }, { "UPPER([商品.名称])", "COCA-COLA® ZERO™" }, { "LEFT(DATEADD(day, 1, '2025-01-01'), 4)", "2025" } };
     expectValues(cases);
@@ -506,6 +512,103 @@ TEST_P(EngineParityTest, LowerAndUpperFollowTheSimpleCaseMapping)
         const QString call = (upper ? QStringLiteral("UPPER('%1')") : QStringLiteral("LOWER('%1')")).arg(quoted);
         EXPECT_EQ(value(call), table.to) << (upper ? "UPPER" : "LOWER");
     }
+    // The same letters read from a column, whose collation on PostgreSQL maps
+    // case by its own rules ("ß" to "SS", a final "Σ" to "ς", "İ" to "i̇"),
+    // a piece at a time (the column holds 100 characters).
+    exec(QStringLiteral("insert into Commodity (CommodityID, Code, Name) values (150, 'T50', :n)"),
+        { { QStringLiteral("n"), QStringLiteral("ßﬀᾳ ΣΑΣ İ ǅ") } });
+    const auto mapped = [&](const QString &call) {
+        TRepQuery q = report(QStringLiteral("[商品.编码] = 'T50'"), { call });
+        const QStringList r = rows(q, 2);
+        return r.size() == 1 ? r.front() : QStringLiteral("%1 rows").arg(r.size());
+    };
+    EXPECT_EQ(mapped(QStringLiteral("UPPER([商品.名称])")), QStringLiteral("ßﬀᾼ ΣΑΣ İ Ǆ"));
+    EXPECT_EQ(mapped(QStringLiteral("LOWER([商品.名称])")), QStringLiteral("ßﬀᾳ σασ i ǆ"));
+    for (const bool upper : { true, false }) {
+        const CaseTable &table = nonAsciiCaseTable(upper);
+        const QList<uint> from = table.from.toUcs4();
+        const QList<uint> to = table.to.toUcs4();
+        for (qsizetype i = 0; i < from.size(); i += 90) {
+            const auto piece = [&](const QList<uint> &codes) {
+                return QString::fromUcs4(reinterpret_cast<const char32_t *>(codes.constData() + i),
+                    std::min<qsizetype>(90, codes.size() - i));
+            };
+            exec(QStringLiteral("update Commodity set Name = :n where CommodityID = 150"),
+                { { QStringLiteral("n"), piece(from) } });
+            EXPECT_EQ(mapped(upper ? QStringLiteral("UPPER([商品.名称])") : QStringLiteral("LOWER([商品.名称])")),
+                piece(to))
+                << (upper ? "UPPER" : "LOWER") << " from " << i;
+        }
+    }
+}
+
+// Money and quantities round as the register rounds them: the exact decimal
+// of quantity x price, half away from zero at the cent. The line's quantity is
+// a double, its price exact; the product is a double a hair below the half
+// cent (1.5 x 3.55 is 5.324999999999999), which read through its 17-digit text
+// rounded down on PostgreSQL. The reference is integer arithmetic, not an engine.
+TEST_P(EngineParityTest, AmountsRoundAtTheCentOfTheirExactDecimal)
+{
+    // Quantities in thousandths, prices in ten-thousandths, as the book holds them.
+    const std::pair<qint64, qint64> lines[] = { { 1500, 35500 }, { 1500, 11500 }, { 1500, 124500 }, { 3000, 26750 },
+        { 300, 20500 }, { -1500, 35500 }, { 2000, 25000 } };
+    exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                        "returntag) values ('R1', 1, '2025-03-09 10:00:00.000', 1, 1, 1)"));
+    const auto cents = [](qint64 quantity, qint64 price) {
+        const qint64 product = quantity * price; // in 1e-7
+        const qint64 whole = (std::abs(product) + 50000) / 100000;
+        return product < 0 ? -whole : whole;
+    };
+    const auto money = [](qint64 c) {
+        const QString digits = QString::number(std::abs(c) / 100) + QLatin1Char('.')
+            + QStringLiteral("%1").arg(std::abs(c) % 100, 2, 10, QLatin1Char('0'));
+        QString text = (c < 0 ? QStringLiteral("-") : QString()) + digits;
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+        return text;
+    };
+    QStringList expected;
+    qint64 total = 0;
+    int item = 0;
+    for (const auto &[quantity, price] : lines) {
+        exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, price) "
+                            "values ('R1', %1, 1, %2, %3)")
+                .arg(++item)
+                .arg(QString::number(quantity / 1000.0, 'g', 17), QString::number(price / 10000.0, 'g', 17)));
+        expected << money(cents(quantity, price));
+        total += cents(quantity, price);
+    }
+    const auto report = [&](const QString &aggregate) {
+        TRepQuery q;
+        addView(q, QStringLiteral("明细"), QStringLiteral("PosComputerBillDetail"));
+        if (aggregate.isEmpty()) {
+            addField(q, QStringLiteral("明细"), QStringLiteral("itemno"), QString(), QStringLiteral("行"));
+            addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("行"), QString(), QStringLiteral("升序"));
+        }
+        addField(q, UserFieldAlias, QStringLiteral("ROUND([明细.UnitQty] * [明细.price], 2)"), aggregate,
+            QStringLiteral("金额"));
+        q.WhereText = QStringLiteral("[明细.bilLevelCode] = 'R1'");
+        return q;
+    };
+    try {
+        TRepQuery lineQuery = report(QString());
+        QStringList amounts;
+        for (const QString &row : rows(lineQuery))
+            amounts << row.section(QLatin1Char('|'), -1);
+        EXPECT_EQ(amounts, expected);
+        TRepQuery totalQuery = report(QStringLiteral("合计"));
+        const QStringList totals = rows(totalQuery);
+        ASSERT_EQ(totals.size(), 1);
+        EXPECT_EQ(totals.front().section(QLatin1Char('|'), -1), money(total));
+    } catch (const platform::Exception &e) {
+        ADD_FAILURE() << qPrintable(e.message());
+    }
+    // The same rule over a double alone, and over the exact type.
+    const Case cases[] = { { "ROUND(CAST(1.5 AS FLOAT) * 3.55, 2)", "5.33" }, { "ROUND(3 * 2.675, 2)", "8.03" },
+        { "ROUND(-0.3 * 2.05, 2)", "-0.62" }, { "ROUND(0.125, 2)", "0.13" }, { "ROUND(-0.125, 2)", "-0.13" } };
+    expectValues(cases);
 }
 
 // The table above keeps up with the editors' list.

@@ -180,7 +180,7 @@ TEST_F(TranslatorTest, EngineDialectsRenameFunctionsAndDates)
         QStringLiteral("COALESCE(a.Amount,0) > 0  and  LeftText('ab',1) = 'a'  and  COALESCE(x)  and  "
                        "a.OrderDate > '2000-01-01'"));
     EXPECT_EQ(pg.TranslateExpression(&q, text, false),
-        QStringLiteral("COALESCE(a.Amount,0) > 0  and  left('ab',1) = 'a'  and  COALESCE(x)  and  "
+        QStringLiteral("COALESCE(a.Amount,0) > 0  and  LeftText('ab',1) = 'a'  and  COALESCE(x)  and  "
                        "a.OrderDate > '2000-01-01'"));
     // A blank before the parenthesis leaves a call a call.
     EXPECT_EQ(tr(text),
@@ -322,3 +322,50 @@ TEST(ReportParameters, BoundValuesAreCheckedByType)
 }
 
 } // namespace
+
+namespace {
+
+// A call of each function in turn (its argument % the call before) nested `depth` deep around an
+// expression whose kind the dialect cannot know.
+QString nestedCall(const userreport::ReportDialect &dialect, const QStringList &functions, int depth)
+{
+    QString sql = QStringLiteral("(x||'')");
+    for (int d = 0; d < depth; ++d) {
+        const QString f = functions[d % functions.size()];
+        const QString name = f.section(QLatin1Char('('), 0, 0);
+        QStringList arguments = f.section(QLatin1Char('('), 1).chopped(1).split(QLatin1Char(','));
+        arguments[arguments.indexOf(QStringLiteral("%"))] = sql;
+        sql = dialect.functionCall(name, arguments);
+    }
+    return sql;
+}
+
+} // namespace
+
+// Each call adds a bounded amount to the statement, whatever the kinds of its
+// arguments: a rule is a function of the book called once, never its
+// argument's text pasted into the statement several times.
+TEST(ReportDialectNesting, StatementGrowsByOneCallPerCall)
+{
+    const QStringList chains[] = {
+        { QStringLiteral("RTRIM(%)"), QStringLiteral("LTRIM(%)"), QStringLiteral("REPLACE(%,' ','')"),
+            QStringLiteral("UPPER(%)") },
+        { QStringLiteral("LOWER(%)") }, { QStringLiteral("POWER(%,2)") }, { QStringLiteral("ABS(%)") },
+        { QStringLiteral("ROUND(%,2)"), QStringLiteral("SQRT(%)"), QStringLiteral("EXP(%)"), QStringLiteral("LOG(%)") },
+        { QStringLiteral("LEFT(%,3)"), QStringLiteral("SUBSTRING(%,2,3)"), QStringLiteral("STUFF(%,1,1,'x')"),
+            QStringLiteral("SPACE(%)") },
+        { QStringLiteral("DATEADD(day,1,%)"), QStringLiteral("DATEPART(month,%)"), QStringLiteral("YEAR(%)") },
+    };
+    for (const platform::Engine engine : { platform::Engine::SQLite, platform::Engine::PostgreSQL }) {
+        const userreport::ReportDialect &dialect = userreport::ReportDialect::forEngine(engine);
+        for (const QStringList &chain : chains) {
+            qsizetype previous = nestedCall(dialect, chain, 0).size();
+            for (int depth = 1; depth <= 6; ++depth) {
+                const QString sql = nestedCall(dialect, chain, depth);
+                EXPECT_LE(sql.size() - previous, 160)
+                    << chain.join(QLatin1Char(' ')).toStdString() << " at depth " << depth << ": " << sql.left(300).toStdString();
+                previous = sql.size();
+            }
+        }
+    }
+}

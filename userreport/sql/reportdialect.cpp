@@ -1,8 +1,6 @@
 #include "userreport/sql/reportdialect.h"
 
 #include "platform/db/sqlscan.h"
-#include "userreport/sql/argumenttext.h"
-#include "userreport/sql/simplecase.h"
 
 #include <algorithm>
 #include <optional>
@@ -48,6 +46,47 @@ bool isTextLiteral(const QString &argument)
     const QString t = argument.trimmed();
     return t.size() >= 2 && t.startsWith(u'\'') && t.endsWith(u'\'')
         && !t.mid(1, t.size() - 2).remove(QStringLiteral("''")).contains(u'\'');
+}
+
+// Whether the argument is one call, whole, of a function among `names`:
+// `name(...)` with nothing after its closing parenthesis.
+bool isOneCallOf(const QString &argument, std::initializer_list<const char *> names)
+{
+    const QString t = argument.trimmed();
+    const qsizetype open = t.indexOf(u'(');
+    if (open <= 0 || !t.endsWith(u')'))
+        return false;
+    const QStringView name = QStringView(t).left(open);
+    if (std::none_of(names.begin(), names.end(),
+            [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; }))
+        return false;
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = open; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && c == u'(')
+            ++depth;
+        else if (!quoted && c == u')' && --depth == 0)
+            return i == t.size() - 1;
+    }
+    return false;
+}
+
+// A number already, as the rules give it: nothing to read.
+bool isNumberCall(const QString &argument)
+{
+    return isOneCallOf(argument, { "NumberOf", "ReportPower", "ReportExp", "ReportDegrees", "ReportCot", "ReportRound",
+                                     "ReportLog", "ReportLog10", "ReportSqrt", "ReportAcos", "ReportAsin", "ABS", "CEILING", "FLOOR", "SIN",
+                                     "COS", "TAN", "ATAN", "ATAN2", "RADIANS" });
+}
+
+// A text already, as the rules give it: nothing to read.
+bool isTextCall(const QString &argument)
+{
+    return isOneCallOf(argument, { "TextOf", "SimpleUpper", "SimpleLower", "LeftText", "RightText", "ReportSubstring",
+                                     "ReportStuff", "ReportSpace", "LTRIM", "RTRIM", "REPLACE", "REVERSE" });
 }
 
 // What an argument of a catalogue function is read as.
@@ -182,37 +221,36 @@ public:
         const QString n = upper(name);
         const qsizetype count = given.size();
         const QStringList a = readArguments(n, given);
-        if ((n == QLatin1String("UPPER") || n == QLatin1String("LOWER")) && count == 1)
-            return caseMapped(a[0], n == QLatin1String("UPPER"));
-        // Letter case set aside as UPPER sets it, then compared by code point.
-        if (n == QLatin1String("DBO.NOUPUSERCOMPARESTRING") && count == 2)
-            return name.left(name.size() - QStringLiteral("NoUpUserCompareString").size())
-                + QStringLiteral("UserCompareString(") + caseMapped(a[0], true) + QLatin1Char(',')
-                + caseMapped(a[1], true) + QLatin1Char(')');
+        // Each rule is one function of the book (the schema on PostgreSQL,
+        // reportfunctions.cpp on SQLite), called once with its arguments as
+        // read: the statement grows by one call per call, whatever the kinds.
+        auto call = [](const char *function, const QStringList &arguments) {
+            return QLatin1String(function) + QLatin1Char('(') + arguments.join(QLatin1Char(',')) + QLatin1Char(')');
+        };
+        if (n == QLatin1String("UPPER") && count == 1)
+            return call("SimpleUpper", a);
+        if (n == QLatin1String("LOWER") && count == 1)
+            return call("SimpleLower", a);
         if (n == QLatin1String("LOG") && count == 1)
-            return withinDomain(QStringLiteral("LN"), a[0], QStringLiteral(">0"));
-        if (n == QLatin1String("LOG10") && count == 1)
-            return withinDomain(QStringLiteral("LOG10"), a[0], QStringLiteral(">0"));
-        if (n == QLatin1String("SQRT") && count == 1)
-            return withinDomain(QStringLiteral("SQRT"), a[0], QStringLiteral(">=0"));
-        if ((n == QLatin1String("ACOS") || n == QLatin1String("ASIN")) && count == 1)
-            return withinDomain(n, a[0], QStringLiteral(" BETWEEN -1 AND 1"));
+            return withinDomain(QStringLiteral("LN"), a[0]);
+        if ((n == QLatin1String("LOG10") || n == QLatin1String("SQRT") || n == QLatin1String("ACOS")
+                || n == QLatin1String("ASIN"))
+            && count == 1)
+            return withinDomain(n, a[0]);
         // A negative number to a fractional power, and 0 to a negative one, have
-        // no value: NULL on both (PostgreSQL would stop the statement).
+        // no value; results beyond a double are NULL and those below its least 0.
         if (n == QLatin1String("POWER") && count == 2)
-            return power(a[0], a[1]);
-        // A double, as the old server's; typed, so that a bare NULL reads on PostgreSQL too.
+            return call("ReportPower", a);
+        // A double, as the old server's.
         if (n == QLatin1String("SQUARE") && count == 1)
-            return power(QStringLiteral("CAST((") + a[0] + QStringLiteral(") AS DOUBLE PRECISION)"), QStringLiteral("2"));
-        // Results beyond a double are NULL and those below its least are 0 on
-        // both (PostgreSQL would stop the statement, SQLite give infinity).
+            return call("ReportPower", { a[0], QStringLiteral("2") });
         if (n == QLatin1String("EXP") && count == 1)
-            return QStringLiteral("(CASE WHEN (") + a[0] + QStringLiteral(")>") + kMostExponent
-                + QStringLiteral(" THEN NULL WHEN (") + a[0] + QStringLiteral(")<") + kLeastExponent
-                + QStringLiteral(" THEN 0 ELSE EXP(") + a[0] + QStringLiteral(") END)");
+            return call("ReportExp", a);
         if (n == QLatin1String("DEGREES") && count == 1)
-            return QStringLiteral("(CASE WHEN ABS(") + a[0] + QStringLiteral(")<=3e306 THEN DEGREES(") + a[0]
-                + QStringLiteral(") END)");
+            return call("ReportDegrees", a);
+        // COT(0) is NULL, not an infinity.
+        if (n == QLatin1String("COT") && count == 1)
+            return call("ReportCot", a);
         if (n == QLatin1String("CHARINDEX") && count == 2)
             return position(a[0], a[1]);
         if (n == QLatin1String("ASC") && count == 1)
@@ -220,40 +258,30 @@ public:
         // The old server's seed gives a repeatable number; here every call draws anew.
         if (n == QLatin1String("RAND") && count <= 1)
             return randomFraction();
-        // 1/TAN: the dialect's zero divisor makes COT(0) NULL, not an infinity.
-        // Below 1e-307 its value lies beyond a double.
-        if (n == QLatin1String("COT") && count == 1)
-            return QStringLiteral("(CASE WHEN ABS(") + a[0] + QStringLiteral(")>=1e-307 THEN 1.0/TAN(") + a[0]
-                + QStringLiteral(") END)");
         // A count below 0 takes no character (PostgreSQL would count from the other end).
-        if ((n == QLatin1String("LEFT") || n == QLatin1String("RIGHT")) && count == 2 && !isCount(a[1]))
-            return functionName(name) + QLatin1Char('(') + a[0] + QStringLiteral(",CASE WHEN (") + a[1]
-                + QStringLiteral(")<0 THEN 0 ELSE ") + a[1] + QStringLiteral(" END)");
+        if (n == QLatin1String("LEFT") && count == 2)
+            return call("LeftText", a);
+        if (n == QLatin1String("RIGHT") && count == 2)
+            return call("RightText", a);
         if (n == QLatin1String("ROUND") && count == 2)
             return rounded(a[0], a[1]);
         // The old server's: no text for a negative count, a fraction dropped;
         // none beyond the 8,000 characters its texts hold.
         if (n == QLatin1String("SPACE") && count == 1)
-            return QStringLiteral("(CASE WHEN (") + a[0] + QStringLiteral(") IS NULL OR (") + a[0]
-                + QStringLiteral(")<0 OR (") + a[0] + QStringLiteral(")>=8001 THEN NULL ELSE ") + spaces(a[0])
-                + QStringLiteral(" END)");
+            return call("ReportSpace", a);
         // The old server's: NULL for a start outside the text or a negative length.
         if (n == QLatin1String("STUFF") && count == 4)
-            return QStringLiteral("(CASE WHEN (") + a[1] + QStringLiteral(")<1 OR (") + a[1]
-                + QStringLiteral(")>LENGTH(") + a[0] + QStringLiteral(") OR (") + a[2]
-                + QStringLiteral(")<0 THEN NULL ELSE ") + stuffed(a[0], a[1], a[2], a[3]) + QStringLiteral(" END)");
+            return call("ReportStuff", a);
+        // Characters from `start` on, those before the first counting; none
+        // for a negative length.
         if (n == QLatin1String("SUBSTRING") && count == 3)
-            return substring(a[0], a[1], a[2]);
+            return call("ReportSubstring", a);
         if (n == QLatin1String("DATEDIFF") && count == 2)
             return dayDifference(a[0], a[1]);
         // No date before year 1 or after 9999, as a date text reads (argumenttext.h).
         if (n == QLatin1String("DATEADD") && count == 3) {
-            if (const std::optional<DatePart> part = datePart(a[0])) {
-                const DatePartSpelling &unit = spelling(*part);
-                return QStringLiteral("(CASE WHEN ABS(") + a[1] + QStringLiteral(")<=")
-                    + QLatin1String(unit.mostSteps) + QStringLiteral(" THEN ")
-                    + dateWithinCalendar(dateAdded(unit, a[1], a[2])) + QStringLiteral(" END)");
-            }
+            if (const std::optional<DatePart> part = datePart(a[0]))
+                return dateAdded(spelling(*part), a[1], a[2]);
         }
         if (n == QLatin1String("DATEPART") && count == 2) {
             if (const std::optional<DatePart> part = datePart(a[0]))
@@ -266,26 +294,6 @@ public:
     }
 
 protected:
-    // e raised to more than this is beyond a double; to less, below its least.
-    static constexpr QLatin1String kMostExponent { "709.78" };
-    static constexpr QLatin1String kLeastExponent { "-745" };
-
-    // `x` to the `y`: NULL without a value or beyond a double, 0 below its least.
-    QString power(const QString &x, const QString &y) const
-    {
-        const QString magnitude = logPower(x, y);
-        return QStringLiteral("(CASE WHEN (") + x + QStringLiteral(")<0 AND (") + y + QStringLiteral(")<>FLOOR(") + y
-            + QStringLiteral(") OR (") + x + QStringLiteral(")=0 AND (") + y
-            + QStringLiteral(")<0 THEN NULL WHEN (") + x + QStringLiteral(")=0 THEN POWER(") + x + QLatin1Char(',')
-            + y + QStringLiteral(") WHEN ") + magnitude + QLatin1Char('>') + kMostExponent
-            + QStringLiteral(" THEN NULL WHEN ") + magnitude + QLatin1Char('<') + kLeastExponent
-            + QStringLiteral(" THEN 0 ELSE POWER(") + x + QLatin1Char(',') + y + QStringLiteral(") END)");
-    }
-    // y * ln|x| for x other than 0, where no engine stops at a product beyond a double.
-    virtual QString logPower(const QString &x, const QString &y) const = 0;
-    // A date-time, or NULL outside the years 1 to 9999.
-    virtual QString dateWithinCalendar(const QString &date) const = 0;
-
     QStringList readArguments(const QString &n, const QStringList &given) const
     {
         const QList<Reads> reads = argumentReads(n, given.size());
@@ -295,53 +303,47 @@ protected:
             case Reads::AsIs:
                 break;
             case Reads::Number:
-                if (!isNumberLiteral(a[i]))
-                    a[i] = numberOf(a[i]);
+                if (!isNumberLiteral(a[i]) && !(readsDoublesAsTheyAre() && isNumberCall(a[i])))
+                    a[i] = QStringLiteral("NumberOf(") + a[i] + QLatin1Char(')');
                 break;
             case Reads::Count:
                 if (!isCount(a[i]))
-                    a[i] = wholeCountOf(a[i]);
+                    a[i] = QStringLiteral("CountOf(") + a[i] + QLatin1Char(')');
                 break;
             case Reads::Text:
-                if (!isTextLiteral(a[i]))
-                    a[i] = textOf(a[i]);
+                if (!isTextLiteral(a[i]) && !isTextCall(a[i]))
+                    a[i] = QStringLiteral("TextOf(") + a[i] + QLatin1Char(')');
                 break;
             case Reads::Date:
-                a[i] = dateOf(a[i]);
+                a[i] = QStringLiteral("DateOf(") + a[i] + QLatin1Char(')');
                 break;
             }
         }
         return a;
     }
-    // `x` as a number when it is one or a text that reads as one, else NULL (argumenttext.h).
-    virtual QString numberOf(const QString &x) const = 0;
-    // The same, its fraction dropped, as a whole number the engine takes as a
-    // count; NULL beyond what a count holds (argumenttext.h).
-    virtual QString wholeCountOf(const QString &x) const = 0;
-    // `x` as a date when it is one or a text that reads as one, else NULL.
-    virtual QString dateOf(const QString &x) const = 0;
-    // `x` as a text: a number as its text (argumenttext.h), the rest as it is.
-    virtual QString textOf(const QString &x) const = 0;
-    // `x` in capitals or small letters by the simple case mapping (simplecase.h).
-    virtual QString caseMapped(const QString &x, bool upper) const = 0;
-    // `function` of `x`, NULL where `x` lies outside its domain (`inside`
-    // follows x): SQLite's math functions answer so by themselves.
-    virtual QString withinDomain(const QString &function, const QString &x, const QString &inside) const
+    // What an argument is read as, the same function on both engines
+    // (argumenttext.h): NumberOf, CountOf, TextOf and DateOf. A number stays
+    // a number, a text a text; PostgreSQL tells the kinds apart by overloads.
+
+    // Whether a double a rule gives goes into the next as it is: SQLite's
+    // functions take any number; PostgreSQL's take the exact type, and
+    // NumberOf reads a double into it where the statement is planned.
+    virtual bool readsDoublesAsTheyAre() const { return true; }
+    // `function` of `x`, NULL where `x` lies outside its domain: SQLite's math
+    // functions answer so by themselves.
+    virtual QString withinDomain(const QString &function, const QString &x) const
     {
-        Q_UNUSED(inside);
         return function + QLatin1Char('(') + x + QLatin1Char(')');
     }
     // The place of `sought` in `text`, from 1; 0 when it is not there.
     virtual QString position(const QString &sought, const QString &text) const = 0;
     virtual QString characterCode(const QString &text) const = 0;
     virtual QString randomFraction() const = 0;
+    // Rounded half away from zero at `digits` places of the exact decimal.
     virtual QString rounded(const QString &x, const QString &digits) const = 0;
-    virtual QString spaces(const QString &count) const = 0;
-    virtual QString stuffed(const QString &text, const QString &start, const QString &length,
-        const QString &insert) const = 0;
-    virtual QString substring(const QString &text, const QString &start, const QString &length) const = 0;
     // Whole days from `from` to `to`.
     virtual QString dayDifference(const QString &from, const QString &to) const = 0;
+    // `count` steps of `part` from `date`: none beyond the years 1 to 9999.
     virtual QString dateAdded(const DatePartSpelling &part, const QString &count, const QString &date) const = 0;
     virtual QString datePartOf(DatePart part, const QString &date) const = 0;
 };
@@ -438,25 +440,6 @@ public:
     }
 
 protected:
-    // The rules are C++ functions on SQLite (reportfunctions.cpp).
-    QString numberOf(const QString &x) const override { return QStringLiteral("NumberOf(") + x + QLatin1Char(')'); }
-    QString wholeCountOf(const QString &x) const override
-    {
-        return QStringLiteral("CountOf(") + x + QLatin1Char(')');
-    }
-    QString dateOf(const QString &x) const override { return QStringLiteral("DateOf(") + x + QLatin1Char(')'); }
-    QString textOf(const QString &x) const override { return QStringLiteral("TextOf(") + x + QLatin1Char(')'); }
-    // A product beyond a double is infinity here, which compares as it should.
-    QString logPower(const QString &x, const QString &y) const override
-    {
-        return QStringLiteral("((") + y + QStringLiteral(")*LN(ABS(") + x + QStringLiteral(")))");
-    }
-    // DateOf reads only the years 1 to 9999.
-    QString dateWithinCalendar(const QString &date) const override { return dateOf(date); }
-    QString caseMapped(const QString &x, bool upper) const override
-    {
-        return (upper ? QStringLiteral("SimpleUpper(") : QStringLiteral("SimpleLower(")) + x + QLatin1Char(')');
-    }
     QString position(const QString &sought, const QString &text) const override
     {
         return QStringLiteral("INSTR(") + text + QLatin1Char(',') + sought + QLatin1Char(')');
@@ -471,32 +454,7 @@ protected:
     }
     QString rounded(const QString &x, const QString &digits) const override
     {
-        // SQLite takes negative places as 0; ROUND(x, -1) is to tens. Beyond
-        // 308 places every double rounds to 0 (10 to the 309 is infinity here).
-        return QStringLiteral("(CASE WHEN (") + digits + QStringLiteral(")<-308 THEN 0*(") + x
-            + QStringLiteral(") WHEN (") + digits + QStringLiteral(")<0 THEN ROUND((") + x
-            + QStringLiteral(")/POWER(10.0,-(") + digits + QStringLiteral(")))*POWER(10.0,-(") + digits
-            + QStringLiteral(")) ELSE ROUND(") + x + QLatin1Char(',') + digits + QStringLiteral(") END)");
-    }
-    QString spaces(const QString &count) const override
-    {
-        return QStringLiteral("PRINTF('%*s',CAST((") + count + QStringLiteral(") AS INTEGER),'')");
-    }
-    QString stuffed(const QString &text, const QString &start, const QString &length,
-        const QString &insert) const override
-    {
-        return QStringLiteral("(SUBSTR(") + text + QStringLiteral(",1,(") + start + QStringLiteral(")-1)||")
-            + insert + QStringLiteral("||SUBSTR(") + text + QStringLiteral(",(") + start + QStringLiteral(")+(")
-            + length + QStringLiteral(")))");
-    }
-    QString substring(const QString &text, const QString &start, const QString &length) const override
-    {
-        // SQLite counts a start below 1 from the text's end and a negative length
-        // backwards; the old server (and PostgreSQL) take the characters from
-        // `start` on, those before the first counting, and none for a negative length.
-        const QString from = QStringLiteral("MAX(") + start + QStringLiteral(",1)");
-        return QStringLiteral("SUBSTR(") + text + QLatin1Char(',') + from + QStringLiteral(",MAX((") + start
-            + QStringLiteral(")+(") + length + QStringLiteral(")-") + from + QStringLiteral(",0))");
+        return QStringLiteral("ReportRound(") + x + QLatin1Char(',') + digits + QLatin1Char(')');
     }
     QString dayDifference(const QString &from, const QString &to) const override
     {
@@ -504,6 +462,12 @@ protected:
             + QStringLiteral(")) AS INTEGER)");
     }
     QString dateAdded(const DatePartSpelling &part, const QString &count, const QString &date) const override
+    {
+        // DateOf reads only the years 1 to 9999.
+        return QStringLiteral("(CASE WHEN ABS(") + count + QStringLiteral(")<=") + QLatin1String(part.mostSteps)
+            + QStringLiteral(" THEN DateOf(") + steps(part, count, date) + QStringLiteral(") END)");
+    }
+    QString steps(const DatePartSpelling &part, const QString &count, const QString &date) const
     {
         // SQLite's own month arithmetic runs past a month's end (31 January and
         // a month is 3 March); AddMonths keeps it at the month's last day.
@@ -594,89 +558,22 @@ public:
         return out;
     }
 
-    // A double column summed as double drifts (and 0.1 + 0.2 - 0.3 is no 0);
-    // the cast keeps 15 digits of each value, as SQLite's exact total does. A
-    // text is read by the number rule, as SQLite's total reads it.
+    // A double column summed as double drifts (and 0.1 + 0.2 - 0.3 is no 0):
+    // NumberOf keeps 15 digits of each value, as SQLite's exact total does,
+    // and reads a text by the number rule, as SQLite's total reads it.
     QString totalArgument(const QString &x) const override
     {
-        return QStringLiteral("(CASE WHEN PG_TYPEOF(") + x
-            + QStringLiteral(") IN ('text'::REGTYPE,'character varying'::REGTYPE,'character'::REGTYPE,"
-                             "'unknown'::REGTYPE) THEN ")
-            + numberOf(x) + QStringLiteral(" ELSE CAST((") + x + QStringLiteral(") AS NUMERIC) END)");
+        return QStringLiteral("NumberOf(") + x + QLatin1Char(')');
     }
 
 protected:
-    // A value of any type read through its text, so that a text that is no
-    // number (no date) is NULL instead of a refused statement. The text is
-    // written twice: a capture to write it once costs five times as much.
-    // NUMERIC holds far more digits than a double: beyond a double, no number.
-    // Only a text of 200 characters or more can be (its exponent has two digits
-    // at most), so the others skip the second reading.
-    QString numberOf(const QString &x) const override
+    bool readsDoublesAsTheyAre() const override { return false; }
+    // PostgreSQL stops the statement outside the domain; SQLite gives NULL.
+    QString withinDomain(const QString &function, const QString &x) const override
     {
-        const QString text = QStringLiteral("CAST((") + x + QStringLiteral(") AS TEXT)");
-        const QString number = QStringLiteral("CAST(") + text + QStringLiteral(" AS NUMERIC)");
-        return QStringLiteral("(CASE WHEN ") + text + QStringLiteral(" COLLATE \"C\" ~ '") + numberTextPattern()
-            + QStringLiteral("' THEN CASE WHEN LENGTH(") + text + QStringLiteral(")<200 OR ABS(") + number
-            + QStringLiteral(")<=1.7976931348623157e308 THEN ") + number + QStringLiteral(" END END)");
-    }
-    // A number's text holds its scale ('12.5000') or 17 digits of a double:
-    // rounded to 15 significant digits, trailing zeros dropped. Any type has a
-    // text, so a date or a text column type-checks in the branch it never takes.
-    QString textOf(const QString &x) const override
-    {
-        // The number is read through the pattern, so that a constant text is
-        // never cast while the statement is planned.
-        const QString text = QStringLiteral("CAST((") + x + QStringLiteral(") AS TEXT)");
-        const QString n = readThroughText(x, numberTextPattern(), "NUMERIC");
-        return QStringLiteral("(CASE WHEN PG_TYPEOF(") + x
-            + QStringLiteral(") NOT IN ('numeric'::REGTYPE,'double precision'::REGTYPE,'real'::REGTYPE) THEN ") + text
-            + QStringLiteral(" WHEN ") + n + QStringLiteral("=0 THEN '0' ELSE CAST(TRIM_SCALE(ROUND(") + n
-            + QStringLiteral(",14-CAST(FLOOR(LOG(ABS(") + n + QStringLiteral("))) AS INTEGER))) AS TEXT) END)");
-    }
-    QString logPower(const QString &x, const QString &y) const override
-    {
-        return QStringLiteral("(CAST((") + y + QStringLiteral(") AS NUMERIC)*LN(CAST(ABS(") + x
-            + QStringLiteral(") AS NUMERIC)))");
-    }
-    QString dateWithinCalendar(const QString &date) const override
-    {
-        return QStringLiteral("(CASE WHEN ") + date
-            + QStringLiteral(" BETWEEN TIMESTAMP '0001-01-01' AND TIMESTAMP '9999-12-31 23:59:59.999' THEN ") + date
-            + QStringLiteral(" END)");
-    }
-    QString wholeCountOf(const QString &x) const override
-    {
-        const QString n = numberOf(x);
-        return QStringLiteral("(CASE WHEN ABS(") + n + QStringLiteral(")<2147483648 THEN CAST(TRUNC(") + n
-            + QStringLiteral(") AS INTEGER) END)");
-    }
-    // The text of a date or a time stamp is its ISO form (the session's datestyle).
-    QString dateOf(const QString &x) const override { return readThroughText(x, dateTextPattern(), "TIMESTAMP"); }
-    static QString readThroughText(const QString &x, const QString &pattern, const char *type)
-    {
-        const QString text = QStringLiteral("CAST((") + x + QStringLiteral(") AS TEXT)");
-        return QStringLiteral("(CASE WHEN ") + text + QStringLiteral(" COLLATE \"C\" ~ '") + pattern
-            + QStringLiteral("' THEN CAST(") + text + QStringLiteral(" AS ") + QLatin1String(type)
-            + QStringLiteral(") END)");
-    }
-    QString caseMapped(const QString &x, bool upper) const override
-    {
-        // UPPER and LOWER follow the column's or the cluster's locale (ASCII
-        // only under "C", full mapping under ICU); under "C" they change ASCII
-        // alone, and TRANSLATE takes the rest, for the texts that hold any of it.
-        const CaseTable &table = nonAsciiCaseTable(upper);
-        const QString text = QStringLiteral("CAST((") + x + QStringLiteral(") AS TEXT) COLLATE \"C\"");
-        const QString ascii = (upper ? QStringLiteral("UPPER(") : QStringLiteral("LOWER(")) + text + QLatin1Char(')');
-        return QStringLiteral("(CASE WHEN ") + text + QStringLiteral(" ~ '[") + table.from
-            + QStringLiteral("]' THEN TRANSLATE(") + ascii + QStringLiteral(",'") + table.from + QStringLiteral("','")
-            + table.to + QStringLiteral("') ELSE ") + ascii + QStringLiteral(" END)");
-    }
-    QString withinDomain(const QString &function, const QString &x, const QString &inside) const override
-    {
-        // PostgreSQL stops the statement outside the domain; SQLite gives NULL.
-        return QStringLiteral("(CASE WHEN (") + x + QLatin1Char(')') + inside + QStringLiteral(" THEN ") + function
-            + QStringLiteral("(") + x + QStringLiteral(") END)");
+        const QString name = function == QLatin1String("LN") ? QStringLiteral("Log")
+            : function.left(1) + function.mid(1).toLower();
+        return QStringLiteral("Report") + name + QLatin1Char('(') + x + QLatin1Char(')');
     }
     QString position(const QString &sought, const QString &text) const override
     {
@@ -690,24 +587,8 @@ protected:
     QString randomFraction() const override { return QStringLiteral("RANDOM()"); }
     QString rounded(const QString &x, const QString &digits) const override
     {
-        // Only the exact type rounds to a number of places.
-        return QStringLiteral("ROUND(CAST(") + x + QStringLiteral(" AS NUMERIC),") + digits + QLatin1Char(')');
-    }
-    QString spaces(const QString &count) const override
-    {
-        return QStringLiteral("REPEAT(' ',CAST(TRUNC(CAST((") + count
-            + QStringLiteral(") AS DOUBLE PRECISION)) AS INTEGER))");
-    }
-    QString stuffed(const QString &text, const QString &start, const QString &length,
-        const QString &insert) const override
-    {
-        return QStringLiteral("OVERLAY(") + text + QStringLiteral(" PLACING ") + insert + QStringLiteral(" FROM ")
-            + start + QStringLiteral(" FOR ") + length + QLatin1Char(')');
-    }
-    QString substring(const QString &text, const QString &start, const QString &length) const override
-    {
-        return QStringLiteral("SUBSTRING(") + text + QLatin1Char(',') + start + QStringLiteral(",CASE WHEN (")
-            + length + QStringLiteral(")<0 THEN 0 ELSE ") + length + QStringLiteral(" END)");
+        // The exact type's own: half away from zero, negative places to tens.
+        return QStringLiteral("ROUND(") + x + QLatin1Char(',') + digits + QLatin1Char(')');
     }
     QString dayDifference(const QString &from, const QString &to) const override
     {
@@ -715,8 +596,8 @@ protected:
     }
     QString dateAdded(const DatePartSpelling &part, const QString &count, const QString &date) const override
     {
-        return QStringLiteral("(CAST(") + date + QStringLiteral(" AS TIMESTAMP)+TRUNC(CAST((") + count
-            + QStringLiteral(") AS DOUBLE PRECISION))*INTERVAL '") + QLatin1String(part.interval) + QStringLiteral("')");
+        return QStringLiteral("ReportDateAdd(INTERVAL '") + QLatin1String(part.interval) + QStringLiteral("',")
+            + QLatin1String(part.mostSteps) + QLatin1Char(',') + count + QLatin1Char(',') + date + QLatin1Char(')');
     }
     QString datePartOf(DatePart part, const QString &date) const override
     {
@@ -726,8 +607,7 @@ protected:
         };
         switch (part) {
         case DatePart::Week:
-            return QStringLiteral("((") + field("doy") + QStringLiteral("+CAST(DATE_PART('dow',DATE_TRUNC('year',CAST(")
-                + date + QStringLiteral(" AS TIMESTAMP))) AS INTEGER)-1)/7+1)");
+            return QStringLiteral("ReportWeek(") + date + QLatin1Char(')');
         case DatePart::Weekday:
             return QStringLiteral("(") + field("dow") + QStringLiteral("+1)");
         default:

@@ -3,6 +3,7 @@
 #include "corelink/exactsum.h"
 #include "platform/db/database.h"
 #include "userreport/sql/argumenttext.h"
+#include "userreport/sql/reportrules.h"
 #include "userreport/sql/simplecase.h"
 
 #include <QDate>
@@ -111,6 +112,7 @@ void registerReportFunctions()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        registerReportRules();
         Database::registerAggregate(
             QStringLiteral("ExactSum"), 1, [] { return std::make_unique<ExactTotal>(ExactTotal::Total); });
         Database::registerAggregate(
