@@ -7,11 +7,11 @@
 
 #include "platform/db/query.h"
 #include "platform/exception.h"
+#include "platform/text/simplecase.h"
 #include "reportdbfixture.h"
 #include "sqlfakes.h"
 #include "support/localzone.h"
 #include "userreport/sql/reportsql.h"
-#include "userreport/sql/simplecase.h"
 #include "userreport/wizard/resultrows.h"
 #include "userreport/wizard/sqlfunctioncatalogue.h"
 
@@ -501,7 +501,7 @@ TEST_P(EngineParityTest, LowerAndUpperFollowTheSimpleCaseMapping)
     expectValues(cases);
     // Every letter the mapping changes, at once.
     for (const bool upper : { true, false }) {
-        const CaseTable &table = nonAsciiCaseTable(upper);
+        const platform::CaseTable &table = platform::nonAsciiCaseTable(upper);
         QString quoted = table.from;
         const QString call = (upper ? QStringLiteral("UPPER('%1')") : QStringLiteral("LOWER('%1')")).arg(quoted);
         EXPECT_EQ(value(call), table.to) << (upper ? "UPPER" : "LOWER");

@@ -1,8 +1,8 @@
 #include "userreport/sql/reportdialect.h"
 
 #include "platform/db/sqlscan.h"
+#include "platform/text/simplecase.h"
 #include "userreport/sql/argumenttext.h"
-#include "userreport/sql/simplecase.h"
 
 #include <algorithm>
 #include <optional>
@@ -665,7 +665,7 @@ protected:
         // UPPER and LOWER follow the column's or the cluster's locale (ASCII
         // only under "C", full mapping under ICU); under "C" they change ASCII
         // alone, and TRANSLATE takes the rest, for the texts that hold any of it.
-        const CaseTable &table = nonAsciiCaseTable(upper);
+        const platform::CaseTable &table = platform::nonAsciiCaseTable(upper);
         const QString text = QStringLiteral("CAST((") + x + QStringLiteral(") AS TEXT) COLLATE \"C\"");
         const QString ascii = (upper ? QStringLiteral("UPPER(") : QStringLiteral("LOWER(")) + text + QLatin1Char(')');
         return QStringLiteral("(CASE WHEN ") + text + QStringLiteral(" ~ '[") + table.from
