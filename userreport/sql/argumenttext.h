@@ -13,7 +13,7 @@ namespace userreport {
 // Digits with an optional sign, point and exponent, blanks around: " 12 ",
 // "-2.5", ".5", "1e3".
 const QString &numberTextPattern();
-// 'yyyy-MM-dd' of a real calendar day, with 'HH:mm', 'HH:mm:ss' or
+// 'yyyy-MM-dd' (or 'yyyy/MM/dd') of a real calendar day, with 'HH:mm', 'HH:mm:ss' or
 // 'HH:mm:ss.zzz' after a blank or a "T", blanks around.
 const QString &dateTextPattern();
 
