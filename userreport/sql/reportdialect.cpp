@@ -342,6 +342,7 @@ protected:
     virtual QString substring(const QString &text, const QString &start, const QString &length) const = 0;
     // Whole days from `from` to `to`.
     virtual QString dayDifference(const QString &from, const QString &to) const = 0;
+    // `count` is a whole number (wholeCountOf, or digits).
     virtual QString dateAdded(const DatePartSpelling &part, const QString &count, const QString &date) const = 0;
     virtual QString datePartOf(DatePart part, const QString &date) const = 0;
 };
@@ -531,8 +532,8 @@ protected:
     {
         // SQLite's own month arithmetic runs past a month's end (31 January and
         // a month is 3 March); AddMonths keeps it at the month's last day.
-        // The count's fraction goes, as on the old server: CAST truncates toward 0.
-        const QString whole = QStringLiteral("CAST((") + count + QStringLiteral(") AS INTEGER)");
+        // The count is already whole (its fraction dropped as the old server drops it).
+        const QString whole = QLatin1Char('(') + count + QLatin1Char(')');
         const QLatin1String unit(part.unit);
         if (unit == QLatin1String("months") || unit == QLatin1String("years"))
             return QStringLiteral("AddMonths(") + date + QLatin1Char(',') + whole + QLatin1Char('*')
@@ -739,8 +740,8 @@ protected:
     }
     QString dateAdded(const DatePartSpelling &part, const QString &count, const QString &date) const override
     {
-        return QStringLiteral("(CAST(") + date + QStringLiteral(" AS TIMESTAMP)+TRUNC(CAST((") + count
-            + QStringLiteral(") AS DOUBLE PRECISION))*INTERVAL '") + QLatin1String(part.interval) + QStringLiteral("')");
+        return QStringLiteral("(CAST(") + date + QStringLiteral(" AS TIMESTAMP)+(") + count
+            + QStringLiteral(")*INTERVAL '") + QLatin1String(part.interval) + QStringLiteral("')");
     }
     QString datePartOf(DatePart part, const QString &date) const override
     {
