@@ -36,9 +36,18 @@ QString storedForm(const QDate &day, const QTime &time, bool withTime)
 // ({m,n}), which turn its fast test into a slow search (ten times as long per row).
 const QString &numberTextPattern()
 {
-    static const QString pattern
-        = QStringLiteral("^ *[+-]?(?:[0-9]+(?:[.][0-9]*)?|[.][0-9]+)(?:[eE][+-]?[0-9][0-9]?)? *$");
+    // A comma is the decimal point only where it cannot separate thousands:
+    // alone, and not before exactly three digits ("1,5", never "1,234").
+    static const QString pattern = QStringLiteral("^ *[+-]?(?:[0-9]+(?:[.][0-9]*|,(?:[0-9]?[0-9]?|[0-9][0-9][0-9][0-9]+))?"
+                                                  "|[.][0-9]+|,(?:[0-9][0-9]?|[0-9][0-9][0-9][0-9]+))"
+                                                  "(?:[eE][+-]?[0-9][0-9]?)? *$");
     return pattern;
+}
+
+QString numberTextWithPoint(const QString &text)
+{
+    QString number = matched(numberTextPattern(), text);
+    return number.replace(u',', u'.');
 }
 
 const QString &dateTextPattern()
@@ -76,7 +85,7 @@ QVariant numberArgument(const QVariant &value)
     case QMetaType::Double:
         return std::isfinite(value.toDouble()) ? value : QVariant();
     case QMetaType::QString: {
-        const QString number = matched(numberTextPattern(), value.toString());
+        const QString number = numberTextWithPoint(value.toString());
         if (number.isEmpty())
             return {};
         bool whole = false;

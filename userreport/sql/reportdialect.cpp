@@ -640,7 +640,8 @@ protected:
     QString numberOf(const QString &x) const override
     {
         const QString text = QStringLiteral("CAST((") + x + QStringLiteral(") AS TEXT)");
-        const QString number = QStringLiteral("CAST(") + text + QStringLiteral(" AS NUMERIC)");
+        // A decimal comma the pattern admits is read as the point (numberTextWithPoint).
+        const QString number = QStringLiteral("CAST(REPLACE(") + text + QStringLiteral(",',','.') AS NUMERIC)");
         return QStringLiteral("(CASE WHEN ") + text + QStringLiteral(" COLLATE \"C\" ~ '") + numberTextPattern()
             + QStringLiteral("' THEN CASE WHEN LENGTH(") + text + QStringLiteral(")<200 OR ABS(") + number
             + QStringLiteral(")<=1.7976931348623157e308 THEN ") + number + QStringLiteral(" END END)");
