@@ -13,6 +13,8 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <cmath>
+
 #include <sqlite3.h>
 
 namespace platform {
@@ -352,6 +354,8 @@ void Query::doOpen()
         for (int i = 0; i < n; ++i) {
             QVariant v = q.value(i);
             if (v.isNull())
+                continue;
+            if (v.typeId() == QMetaType::Double && m_beyondRangeAsNull && !std::isfinite(v.toDouble()))
                 continue;
             if (undeclaredNumber[i] && v.typeId() == QMetaType::Double)
                 types[i] = ftFloat;
