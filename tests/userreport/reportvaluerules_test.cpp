@@ -9,11 +9,14 @@
 #include "reportdbfixture.h"
 #include "sqlfakes.h"
 #include "support/localzone.h"
+#include "userreport/formula/formulavalue.h"
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/reportsql.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace userreport;
 using namespace userreporttest;
@@ -293,6 +296,47 @@ TEST_P(ReportValueRulesTest, RowsNobodySortedComeInOneOrder)
     for (const QString &row : rows(q))
         codes << row.section(QLatin1Char('|'), 1, 1);
     EXPECT_EQ(codes.join(QLatin1Char(' ')), QStringLiteral("T01 T06 T02 T03 T05 T04"));
+}
+
+// A product beyond a double is NULL on both engines, as every other value out
+// of range is: the report prints an empty cell instead of stopping.
+TEST_P(ReportValueRulesTest, AProductBeyondADoubleIsNull)
+{
+    const RuleCase cases[] = {
+        { "1e200 * 1e200", "∅" },
+        { "[商品.商品] * 1e307", "∅" },
+        { "-1e300 * [商品.商品] * 1e10", "∅" },
+        { "1e150 * 1e150", "1e+300" },
+    };
+    expectValues(cases);
+    TRepQuery q = report(QString(), { QStringLiteral("[商品.商品] * 1.75e306") });
+    addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("编码"), QString(), QStringLiteral("升序"));
+    EXPECT_EQ(rows(q, 1),
+        QStringList({ "T01|1.75e+308", "T02|1.7675e+308", "T03|1.785e+308", "T04|∅", "T05|∅", "T06|∅" }));
+}
+
+// A text reads as a number by one rule in a statement and in the report
+// language: a decimal comma is a point where it cannot separate thousands.
+TEST_P(ReportValueRulesTest, ATextReadsAsANumberByOneRule)
+{
+    const char *const texts[] = { "1,5", " 1,25 ", "1,2345", ",5", "1,", "-0,5", "1,5e2", "12", "1.5", ".5",
+        "1,234", "1,234,567", "1.234,5", "12,345.6", "1,234e2", ",", "1,5x", "" };
+    for (const char *t : texts) {
+        const QString text = QString::fromUtf8(t);
+        QString formula = RuleNull;
+        try {
+            formula = QString::number(std::fabs(formulaTextToDouble(text)), 'g', 15);
+        } catch (const platform::EConvertError &) {
+        }
+        try {
+            EXPECT_EQ(value(QStringLiteral("ABS('%1')").arg(text)), formula) << t;
+        } catch (const platform::Exception &e) {
+            ADD_FAILURE() << t << ": " << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(value(QStringLiteral("ABS('1,5')")), QStringLiteral("1.5"));
+    EXPECT_EQ(value(QStringLiteral("ABS('1,234')")), RuleNull);
+    EXPECT_EQ(value(QStringLiteral("LEFT('abc', '2,5')")), QStringLiteral("ab"));
 }
 
 TAVOR_ENGINE_TEST_SUITE(ReportValueRulesTest);
