@@ -12,7 +12,7 @@
 #include "tests/userreport/sqlfakes.h"
 #include "userreport/sql/columncatalogue.h"
 #include "userreport/sql/reportrunner.h"
-#include "userreport/sql/simplecase.h"
+#include "platform/text/simplecase.h"
 #include "userreport/sql/sqlgenerator.h"
 
 #include <QSqlQuery>
@@ -116,7 +116,7 @@ QString expectedText(int id, int depth)
             v.remove(u' ');
             break;
         default:
-            v = d == 4 ? simpleLower(v) : simpleUpper(v);
+            v = d == 4 ? platform::simpleLower(v) : platform::simpleUpper(v);
         }
     }
     return v;

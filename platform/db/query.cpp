@@ -13,6 +13,8 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <cmath>
+
 #include <sqlite3.h>
 
 namespace platform {
@@ -313,7 +315,13 @@ void Query::doOpen()
 
     QVector<TFieldType> types(n);
     QVector<int> canonical(n);
+    QVector<int> sizes(n);
     QStringList used;
+    // SQLite declares no type for a computed column, and the driver names one
+    // after the first row's value. Its numbers are kept as SQLite holds them:
+    // whole numbers of 64 bits, and the column a real one when any row holds a
+    // fraction, so that no value is cut to what the first one was.
+    QVector<bool> undeclaredNumber(n, false);
     for (int i = 0; i < n; ++i) {
         const QSqlField f = rec.field(i);
         int size = 0;
@@ -325,6 +333,10 @@ void Query::doOpen()
             type = typeFromMeta(f.metaType().id());
             if (type == ftString && f.length() > 0)
                 size = f.length();
+            if (sqlite && (type == ftInteger || type == ftLargeint || type == ftFloat)) {
+                type = ftLargeint;
+                undeclaredNumber[i] = true;
+            }
         }
         QString name = sqlite ? f.name() : spellingFromStatement(f.name(), sql);
         // Two columns of one name ("a.ID, b.ID") get the old engine's suffixes.
@@ -332,15 +344,36 @@ void Query::doOpen()
         for (int k = 1; used.contains(unique, Qt::CaseInsensitive); ++k)
             unique = QStringLiteral("%1_%2").arg(name).arg(k);
         used << unique;
-        defineField(unique, type, size);
         types[i] = type;
-        canonical[i] = canonicalType(type);
+        sizes[i] = size;
     }
 
+    QVector<QVector<QVariant>> rows;
     while (q.next()) {
         QVector<QVariant> row(n);
         for (int i = 0; i < n; ++i) {
             QVariant v = q.value(i);
+            if (v.isNull())
+                continue;
+            if (v.typeId() == QMetaType::Double && m_beyondRangeAsNull && !std::isfinite(v.toDouble()))
+                continue;
+            if (undeclaredNumber[i] && v.typeId() == QMetaType::Double)
+                types[i] = ftFloat;
+            row[i] = std::move(v);
+        }
+        rows.append(std::move(row));
+    }
+    if (q.lastError().isValid())
+        throw EDBEngineError::fromSqlError(db.engine(), q.lastError(), sql);
+    q.finish();
+    for (int i = 0; i < n; ++i) {
+        defineField(used.at(i), types[i], sizes[i]);
+        canonical[i] = canonicalType(types[i]);
+    }
+
+    for (QVector<QVariant> &row : rows) {
+        for (int i = 0; i < n; ++i) {
+            QVariant &v = row[i];
             if (v.isNull())
                 continue;
             const bool skippedReading = canonical[i] == QMetaType::QDateTime && v.typeId() == QMetaType::QDateTime
@@ -353,13 +386,9 @@ void Query::doOpen()
                         throw EFieldValueError(used.at(i), types[i], v.toString(), e.message());
                 }
             }
-            row[i] = std::move(v);
         }
         appendLoadedRow(std::move(row));
     }
-    if (q.lastError().isValid())
-        throw EDBEngineError::fromSqlError(db.engine(), q.lastError(), sql);
-    q.finish();
     resolveUpdateColumns();
 }
 

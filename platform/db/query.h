@@ -46,6 +46,9 @@ public:
     // Open sends the statement so that the engine accepts exactly one (for a
     // text that carries outside SQL; see singlestatement.h).
     void setSingleStatement(bool on) { m_singleStatement = on; }
+    // Open reads a number beyond a double (an engine's infinity, or NaN) as NULL
+    // instead of refusing the value: for computed values out of range.
+    void setBeyondRangeAsNull(bool on) { m_beyondRangeAsNull = on; }
 
     TParams &Params();
     TParam &ParamByName(const QString &name) { return Params().ParamByName(name); }
@@ -120,6 +123,7 @@ private:
     TParams m_params;
     int m_rowsAffected = 0;
     bool m_singleStatement = false;
+    bool m_beyondRangeAsNull = false;
     UpdateSQL m_updateSql;
     bool m_hasUpdateSql = false;
 

@@ -618,9 +618,9 @@ INSERT INTO MAKEREPORTSELECTFIELD (View_Id, CName, EName, Order_Id) VALUES ('Mak
 -- of 15 significant digits (the cast keeps as many), a text by the pattern.
 CREATE OR REPLACE FUNCTION dbo.NumberOf(x text) RETURNS numeric
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN $1 COLLATE "C" ~ '^ *[+-]?(?:[0-9]+(?:[.][0-9]*)?|[.][0-9]+)(?:[eE][+-]?[0-9][0-9]?)? *$'
-                THEN CASE WHEN LENGTH($1) < 200 OR ABS(CAST($1 AS numeric)) <= 1.7976931348623157e308
-                          THEN CAST($1 AS numeric) END END
+    SELECT CASE WHEN $1 COLLATE "C" ~ '^ *[+-]?(?:[0-9]+(?:[.][0-9]*|,(?:[0-9]?[0-9]?|[0-9][0-9][0-9][0-9]+))?|[.][0-9]+|,(?:[0-9][0-9]?|[0-9][0-9][0-9][0-9]+))(?:[eE][+-]?[0-9][0-9]?)? *$'
+                THEN CASE WHEN LENGTH($1) < 200 OR ABS(CAST(REPLACE($1, ',', '.') AS numeric)) <= 1.7976931348623157e308
+                          THEN CAST(REPLACE($1, ',', '.') AS numeric) END END
 $$;
 CREATE OR REPLACE FUNCTION dbo.NumberOf(x numeric) RETURNS numeric
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1 $$;
@@ -652,7 +652,7 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CAST(NULL AS integer) $$;
 
 CREATE OR REPLACE FUNCTION dbo.DateOf(x text) RETURNS timestamp
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN $1 COLLATE "C" ~ '^ *(?:(?:[1-9][0-9][0-9][0-9]|0[1-9][0-9][0-9]|00[1-9][0-9]|000[1-9])-(?:(?:0[13578]|1[02])-(?:0[1-9]|[12][0-9]|3[01])|(?:0[469]|11)-(?:0[1-9]|[12][0-9]|30)|02-(?:0[1-9]|1[0-9]|2[0-8]))|(?:[0-9][0-9](?:0[48]|[2468][048]|[13579][26])|(?:0[48]|[2468][048]|[13579][26])00)-02-29)(?:[ T](?:[01][0-9]|2[0-3]):[0-5][0-9](?::[0-5][0-9](?:[.][0-9](?:[0-9][0-9]?)?)?)?)? *$'
+    SELECT CASE WHEN $1 COLLATE "C" ~ '^ *(?:(?:[1-9][0-9][0-9][0-9]|0[1-9][0-9][0-9]|00[1-9][0-9]|000[1-9])-(?:(?:0[13578]|1[02])-(?:0[1-9]|[12][0-9]|3[01])|(?:0[469]|11)-(?:0[1-9]|[12][0-9]|30)|02-(?:0[1-9]|1[0-9]|2[0-8]))|(?:[0-9][0-9](?:0[48]|[2468][048]|[13579][26])|(?:0[48]|[2468][048]|[13579][26])00)-02-29|(?:[1-9][0-9][0-9][0-9]|0[1-9][0-9][0-9]|00[1-9][0-9]|000[1-9])/(?:(?:0[13578]|1[02])/(?:0[1-9]|[12][0-9]|3[01])|(?:0[469]|11)/(?:0[1-9]|[12][0-9]|30)|02/(?:0[1-9]|1[0-9]|2[0-8]))|(?:[0-9][0-9](?:0[48]|[2468][048]|[13579][26])|(?:0[48]|[2468][048]|[13579][26])00)/02/29)(?:[ T](?:[01][0-9]|2[0-3]):[0-5][0-9](?::[0-5][0-9](?:[.][0-9](?:[0-9][0-9]?)?)?)?)? *$'
                 THEN CAST($1 AS timestamp) END
 $$;
 CREATE OR REPLACE FUNCTION dbo.DateOf(x timestamp) RETURNS timestamp

@@ -7,11 +7,11 @@
 
 #include "platform/db/query.h"
 #include "platform/exception.h"
+#include "platform/text/simplecase.h"
 #include "reportdbfixture.h"
 #include "sqlfakes.h"
 #include "support/localzone.h"
 #include "userreport/sql/reportsql.h"
-#include "userreport/sql/simplecase.h"
 #include "userreport/wizard/resultrows.h"
 #include "userreport/wizard/sqlfunctioncatalogue.h"
 
@@ -507,7 +507,7 @@ TEST_P(EngineParityTest, LowerAndUpperFollowTheSimpleCaseMapping)
     expectValues(cases);
     // Every letter the mapping changes, at once.
     for (const bool upper : { true, false }) {
-        const CaseTable &table = nonAsciiCaseTable(upper);
+        const platform::CaseTable &table = platform::nonAsciiCaseTable(upper);
         QString quoted = table.from;
         const QString call = (upper ? QStringLiteral("UPPER('%1')") : QStringLiteral("LOWER('%1')")).arg(quoted);
         EXPECT_EQ(value(call), table.to) << (upper ? "UPPER" : "LOWER");
@@ -525,7 +525,7 @@ TEST_P(EngineParityTest, LowerAndUpperFollowTheSimpleCaseMapping)
     EXPECT_EQ(mapped(QStringLiteral("UPPER([商品.名称])")), QStringLiteral("ßﬀᾼ ΣΑΣ İ Ǆ"));
     EXPECT_EQ(mapped(QStringLiteral("LOWER([商品.名称])")), QStringLiteral("ßﬀᾳ σασ i ǆ"));
     for (const bool upper : { true, false }) {
-        const CaseTable &table = nonAsciiCaseTable(upper);
+        const platform::CaseTable &table = platform::nonAsciiCaseTable(upper);
         const QList<uint> from = table.from.toUcs4();
         const QList<uint> to = table.to.toUcs4();
         for (qsizetype i = 0; i < from.size(); i += 90) {

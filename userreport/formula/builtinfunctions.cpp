@@ -4,11 +4,11 @@
 #include "platform/text/datetimeformat.h"
 #include "platform/text/floatformat.h"
 #include "platform/text/gbk.h"
+#include "platform/text/simplecase.h"
 #include "platform/text/strutils.h"
 #include "platform/text/wallclock.h"
 #include "userreport/formula/evaluator.h"
 #include "userreport/formula/reportscope.h"
-#include "userreport/sql/simplecase.h"
 
 #include <QMutex>
 #include <algorithm>
@@ -243,7 +243,7 @@ void callWithArguments(
     case 24:
         // One small letter for each capital, as the old code page's lowering did
         // ("İ" is "i", not "i" and a combining dot).
-        result = FormulaValue(simpleLower(a.text(0)));
+        result = FormulaValue(platform::simpleLower(a.text(0)));
         return;
     case 25:
         result = trimmedKeepingFigure(a.value(0), platform::Trim);

@@ -5,6 +5,7 @@
 #include "platform/text/datetimeformat.h"
 #include "platform/text/floatformat.h"
 #include "platform/text/wallclock.h"
+#include "userreport/sql/argumenttext.h"
 
 #include <QVariant>
 #include <cmath>
@@ -341,40 +342,12 @@ FormulaValue formulaValueFromVariant(const QVariant &v)
     }
 }
 
-namespace {
-
-// A comma is a decimal point only as the sole separator and not before exactly
-// three digits ("1,5"); "1,234" and "1.234,5" name no number one could be sure of.
-bool commaAsPoint(QString &t)
-{
-    const qsizetype comma = t.indexOf(QLatin1Char(','));
-    if (comma < 0)
-        return true;
-    if (t.indexOf(QLatin1Char(','), comma + 1) >= 0 || t.contains(QLatin1Char('.')))
-        return false;
-    qsizetype digits = 0;
-    while (comma + 1 + digits < t.size() && t.at(comma + 1 + digits).isDigit())
-        ++digits;
-    if (digits == 3)
-        return false;
-    t[comma] = QLatin1Char('.');
-    return true;
-}
-
-} // namespace
-
 double formulaTextToDouble(const QString &text)
 {
-    QString t = text.trimmed();
-    if (!commaAsPoint(t))
-        throw platform::EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-    static const platform::TFormatSettings fixed = [] {
-        platform::TFormatSettings s;
-        s.DecimalSeparator = QLatin1Char('.');
-        return s;
-    }();
-    double d = 0;
-    if (!platform::TryStrToFloat(t, d, fixed))
+    const QString number = numberTextWithPoint(text);
+    bool ok = false;
+    const double d = number.toDouble(&ok);
+    if (!ok)
         throw platform::EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return d;
 }

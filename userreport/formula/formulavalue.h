@@ -76,8 +76,8 @@ bool variantEquals(const FormulaValue &a, const FormulaValue &b);
 // A database or parameter value: null stays null, dates become days.
 FormulaValue formulaValueFromVariant(const QVariant &value);
 
-// Text to number with "." or "," as decimal point (a comma only as the sole
-// separator and not before exactly three digits); raises EConvertError.
+// Text to number by the rule the report's statements read texts by
+// (numberTextWithPoint: "1,5" is 1.5, "1,234" no number); raises EConvertError.
 double formulaTextToDouble(const QString &text);
 
 } // namespace userreport

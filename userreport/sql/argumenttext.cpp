@@ -21,9 +21,12 @@ QString matched(const QString &pattern, const QString &text)
     return it->match(text).hasMatch() ? text.trimmed() : QString();
 }
 
-QString storedForm(const QDateTime &t, bool withTime)
+// Made from the date and the time of day alone: a local date-time has no
+// reading inside a summer-time gap (midnight itself in some zones).
+QString storedForm(const QDate &day, const QTime &time, bool withTime)
 {
-    return withTime ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : t.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+    return withTime ? date + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss.zzz")) : date;
 }
 
 } // namespace
@@ -33,9 +36,18 @@ QString storedForm(const QDateTime &t, bool withTime)
 // ({m,n}), which turn its fast test into a slow search (ten times as long per row).
 const QString &numberTextPattern()
 {
-    static const QString pattern
-        = QStringLiteral("^ *[+-]?(?:[0-9]+(?:[.][0-9]*)?|[.][0-9]+)(?:[eE][+-]?[0-9][0-9]?)? *$");
+    // A comma is the decimal point only where it cannot separate thousands:
+    // alone, and not before exactly three digits ("1,5", never "1,234").
+    static const QString pattern = QStringLiteral("^ *[+-]?(?:[0-9]+(?:[.][0-9]*|,(?:[0-9]?[0-9]?|[0-9][0-9][0-9][0-9]+))?"
+                                                  "|[.][0-9]+|,(?:[0-9][0-9]?|[0-9][0-9][0-9][0-9]+))"
+                                                  "(?:[eE][+-]?[0-9][0-9]?)? *$");
     return pattern;
+}
+
+QString numberTextWithPoint(const QString &text)
+{
+    QString number = matched(numberTextPattern(), text);
+    return number.replace(u',', u'.');
 }
 
 const QString &dateTextPattern()
@@ -46,12 +58,17 @@ const QString &dateTextPattern()
         const QString year = QStringLiteral("(?:[1-9][0-9][0-9][0-9]|0[1-9][0-9][0-9]|00[1-9][0-9]|000[1-9])");
         const QString leapYear = QStringLiteral(
             "(?:[0-9][0-9](?:0[48]|[2468][048]|[13579][26])|(?:0[48]|[2468][048]|[13579][26])00)");
-        const QString day = QStringLiteral("(?:(?:0[13578]|1[02])-(?:0[1-9]|[12][0-9]|3[01])"
-                                           "|(?:0[469]|11)-(?:0[1-9]|[12][0-9]|30)|02-(?:0[1-9]|1[0-9]|2[0-8]))");
+        // 'yyyy/MM/dd' too, as shops write a date; one separator throughout.
+        const auto date = [&](QChar s) {
+            const QString day = QStringLiteral("(?:(?:0[13578]|1[02])%1(?:0[1-9]|[12][0-9]|3[01])"
+                                               "|(?:0[469]|11)%1(?:0[1-9]|[12][0-9]|30)|02%1(?:0[1-9]|1[0-9]|2[0-8]))")
+                                    .arg(s);
+            return year + s + day + QLatin1Char('|') + leapYear + s + QStringLiteral("02") + s + QStringLiteral("29");
+        };
         const QString time
             = QStringLiteral("(?:[ T](?:[01][0-9]|2[0-3]):[0-5][0-9](?::[0-5][0-9](?:[.][0-9](?:[0-9][0-9]?)?)?)?)?");
-        return QStringLiteral("^ *(?:") + year + QLatin1Char('-') + day + QLatin1Char('|') + leapYear
-            + QStringLiteral("-02-29)") + time + QStringLiteral(" *$");
+        return QStringLiteral("^ *(?:") + date(u'-') + QLatin1Char('|') + date(u'/') + QLatin1Char(')') + time
+            + QStringLiteral(" *$");
     }();
     return pattern;
 }
@@ -68,7 +85,7 @@ QVariant numberArgument(const QVariant &value)
     case QMetaType::Double:
         return std::isfinite(value.toDouble()) ? value : QVariant();
     case QMetaType::QString: {
-        const QString number = matched(numberTextPattern(), value.toString());
+        const QString number = numberTextWithPoint(value.toString());
         if (number.isEmpty())
             return {};
         bool whole = false;
@@ -137,22 +154,25 @@ QVariant dateArgument(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return value.toDate().isValid() ? QVariant(value.toDate().toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
-    case QMetaType::QDateTime:
-        return value.toDateTime().isValid() ? QVariant(storedForm(value.toDateTime(), true)) : QVariant();
+        return value.toDate().isValid() ? QVariant(storedForm(value.toDate(), QTime(), false)) : QVariant();
+    case QMetaType::QDateTime: {
+        // A wall-clock reading: its date and time of day, whatever zone it carries.
+        const QDateTime t = value.toDateTime();
+        return t.date().isValid() && t.time().isValid() ? QVariant(storedForm(t.date(), t.time(), true)) : QVariant();
+    }
     case QMetaType::QString: {
         const QString text = matched(dateTextPattern(), value.toString());
         if (text.isEmpty())
             return {};
-        const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+        const QDate day = QDate::fromString(text.left(10).replace(u'/', u'-'), QStringLiteral("yyyy-MM-dd"));
         if (text.size() == 10)
-            return storedForm(QDateTime(day, QTime(0, 0)), false);
+            return storedForm(day, QTime(), false);
         // Seconds and their fraction may be missing or short ("10:00", "10:00:00.5").
         const QStringList parts = text.mid(11).split(QLatin1Char(':'));
         const double seconds = parts.value(2).toDouble();
         const int ms = qRound(seconds * 1000);
         const QTime time = QTime(parts[0].toInt(), parts[1].toInt()).addMSecs(ms);
-        return storedForm(QDateTime(day, time), true);
+        return storedForm(day, time, true);
     }
     default:
         return {};

@@ -11,9 +11,13 @@
 namespace userreport {
 
 // Digits with an optional sign, point and exponent, blanks around: " 12 ",
-// "-2.5", ".5", "1e3".
+// "-2.5", ".5", "1e3", and "1,5" with a decimal comma (never "1,234").
 const QString &numberTextPattern();
-// 'yyyy-MM-dd' of a real calendar day, with 'HH:mm', 'HH:mm:ss' or
+// The text of a number by that pattern without its blanks and with a point for
+// its decimal comma, or a null text: the one rule by which a text reads as a
+// number, in the report language as in the statements.
+QString numberTextWithPoint(const QString &text);
+// 'yyyy-MM-dd' (or 'yyyy/MM/dd') of a real calendar day, with 'HH:mm', 'HH:mm:ss' or
 // 'HH:mm:ss.zzz' after a blank or a "T", blanks around.
 const QString &dateTextPattern();
 

@@ -71,6 +71,27 @@ void checkFunctionName(const QString &word)
         throw platform::Exception(QStringLiteral("表达式中的“%1”不是可用的函数,请从函数列表中选用").arg(word));
 }
 
+// Past blanks and comments from `k`: to the engines a comment is a blank, so
+// a name, quoted or not, followed by them and "(" is a call all the same.
+qsizetype skipBlanksAndComments(const QString &text, qsizetype k)
+{
+    const qsizetype n = text.size();
+    while (k < n) {
+        if (text.at(k).isSpace()) {
+            ++k;
+        } else if (text.mid(k, 2) == QLatin1String("--")) {
+            const qsizetype end = text.indexOf(u'\n', k);
+            k = end < 0 ? n : end + 1;
+        } else if (text.mid(k, 2) == QLatin1String("/*")) {
+            const qsizetype end = text.indexOf(QLatin1String("*/"), k + 2);
+            k = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    return k;
+}
+
 // The position of the ")" closing the "(" just before `from`, skipping quoted
 // texts and bracketed references; -1 when it is missing. Commas at the call's
 // own level are collected in `commas`.
@@ -170,6 +191,10 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
                 result += text.mid(i) + c;
                 i = n;
             } else {
+                // A quoted name called as a function is checked as the name would be.
+                const qsizetype after = skipBlanksAndComments(text, end + 1);
+                if (c == u'"' && after < n && text.at(after) == u'(')
+                    checkFunctionName(text.mid(i + 1, end - i - 1));
                 result += text.mid(i, end - i + 1);
                 i = end + 1;
             }
@@ -199,12 +224,10 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
         while (j < n && isNameCharacter(text.at(j)))
             ++j;
         const QString word = text.mid(i, j - i);
-        // A function written with blanks before its "(" ("ISNULL (x)") is a call all the same.
-        if (!word.isEmpty() && j < n && text.at(j).isSpace() && keywordSql(word).isNull() && word != ParameterWord) {
-            qsizetype k = j;
-            while (k < n && text.at(k).isSpace())
-                ++k;
-            if (k < n && text.at(k) == u'(') {
+        // A function written with blanks or comments before its "(" ("ISNULL (x)") is a call all the same.
+        if (!word.isEmpty() && j < n && text.at(j) != u'(' && keywordSql(word).isNull() && word != ParameterWord) {
+            const qsizetype k = skipBlanksAndComments(text, j);
+            if (k > j && k < n && text.at(k) == u'(') {
                 checkFunctionName(word);
                 if (SqlFunctionCatalogue::offers(word))
                     j = k;

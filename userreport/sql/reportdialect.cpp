@@ -1,6 +1,7 @@
 #include "userreport/sql/reportdialect.h"
 
 #include "platform/db/sqlscan.h"
+#include "userreport/sql/argumenttext.h"
 
 #include <algorithm>
 #include <optional>
@@ -403,19 +404,43 @@ qsizetype termEnd(const QString &sql, qsizetype i)
     return k;
 }
 
-// Where the operand after LIKE that starts at `i` ends: terms joined by the
-// operators that bind tighter than LIKE.
+// Where a term ending at `k` ends with what follows it and binds tighter than
+// any operator: casts ("::TEXT", ":: NUMERIC(10,2)") and collations (COLLATE "C").
+qsizetype postfixEnd(const QString &sql, qsizetype k)
+{
+    const qsizetype n = sql.size();
+    for (;;) {
+        const qsizetype at = skipBlanks(sql, k);
+        if (at >= n)
+            return k;
+        qsizetype end = platform::sqlscan::tokenEnd(sql, at, kEngine);
+        const QStringView t = QStringView(sql).mid(at, end - at);
+        if (t == u"::" || t.compare(QLatin1String("COLLATE"), Qt::CaseInsensitive) == 0) {
+            const qsizetype name = skipBlanks(sql, end);
+            end = name < n ? platform::sqlscan::tokenEnd(sql, name, kEngine) : n;
+        } else if (!t.startsWith(u"::")) {
+            return k;
+        }
+        // A type's size: "::NUMERIC(10,2)".
+        const qsizetype open = skipBlanks(sql, end);
+        k = t.startsWith(u"::") && open < n && sql.at(open) == u'(' ? groupEnd(sql, open) : end;
+    }
+}
+
+// Where the operand after LIKE that starts at `i` ends: terms, with their casts
+// and collations, joined by the operators that bind tighter than LIKE. An
+// ESCAPE put anywhere inside would be read as part of the operand.
 qsizetype likeOperandEnd(const QString &sql, qsizetype i)
 {
     const qsizetype n = sql.size();
     for (;;) {
-        const qsizetype k = termEnd(sql, i);
+        const qsizetype k = postfixEnd(sql, termEnd(sql, i));
         const qsizetype op = skipBlanks(sql, k);
         if (op >= n)
             return k;
         const qsizetype opEnd = platform::sqlscan::tokenEnd(sql, op, kEngine);
         const QStringView o = QStringView(sql).mid(op, opEnd - op);
-        if (o != u"||" && o != u"+" && o != u"-" && o != u"*" && o != u"/" && o != u"%")
+        if (o != u"||" && o != u"+" && o != u"-" && o != u"*" && o != u"/" && o != u"%" && o != u"^")
             return k;
         i = opEnd;
     }
@@ -471,8 +496,8 @@ protected:
     {
         // SQLite's own month arithmetic runs past a month's end (31 January and
         // a month is 3 March); AddMonths keeps it at the month's last day.
-        // The count's fraction goes, as on the old server: CAST truncates toward 0.
-        const QString whole = QStringLiteral("CAST((") + count + QStringLiteral(") AS INTEGER)");
+        // The count is already whole (its fraction dropped as the old server drops it).
+        const QString whole = QLatin1Char('(') + count + QLatin1Char(')');
         const QLatin1String unit(part.unit);
         if (unit == QLatin1String("months") || unit == QLatin1String("years"))
             return QStringLiteral("AddMonths(") + date + QLatin1Char(',') + whole + QLatin1Char('*')

@@ -2,9 +2,9 @@
 
 #include "corelink/exactsum.h"
 #include "platform/db/database.h"
+#include "platform/text/simplecase.h"
 #include "userreport/sql/argumenttext.h"
 #include "userreport/sql/reportrules.h"
-#include "userreport/sql/simplecase.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -164,12 +164,12 @@ void registerReportFunctions()
         Database::registerFunction(QStringLiteral("SimpleUpper"), 1, [](const QVariantList &a) -> QVariant {
             if (anyNull(a, 1))
                 return {};
-            return simpleUpper(a[0].toString());
+            return platform::simpleUpper(a[0].toString());
         });
         Database::registerFunction(QStringLiteral("SimpleLower"), 1, [](const QVariantList &a) -> QVariant {
             if (anyNull(a, 1))
                 return {};
-            return simpleLower(a[0].toString());
+            return platform::simpleLower(a[0].toString());
         });
         // The old server's REVERSE, which SQLite lacks.
         Database::registerFunction(QStringLiteral("REVERSE"), 1, [](const QVariantList &a) -> QVariant {
@@ -196,7 +196,8 @@ void registerReportFunctions()
             QStringLiteral("NoUpUserCompareString"), 2, [](const QVariantList &a) -> QVariant {
                 if (anyNull(a, 2))
                     return {};
-                return codePointCompare(simpleUpper(a[0].toString()), simpleUpper(a[1].toString()));
+                return codePointCompare(
+                    platform::simpleUpper(a[0].toString()), platform::simpleUpper(a[1].toString()));
             });
         Database::registerFunction(
             QStringLiteral("UserCompareDate"), 2, [](const QVariantList &a) -> QVariant {

@@ -117,6 +117,8 @@ void ReportStatementRunner::open(platform::Query &target, const ReportStatement 
         target.Close();
     target.setDatabase(m_db.get());
     target.setSingleStatement(true);
+    // A product or sum beyond a double is an empty cell, as every other value out of range.
+    target.setBeyondRangeAsNull(true);
     target.setSQL(statement.sql);
     for (const auto &[name, value] : statement.params)
         target.ParamByName(name).setValue(value);

@@ -228,13 +228,14 @@ QString SqlGenerator::BuildOrderBy(TRepQuery *query)
         else
             text += (ascending ? QStringLiteral(",\r\n   ") : QStringLiteral(",\r\n    ")) + item;
     }
-    if (text.isEmpty() || !dialect().breaksTies())
+    if (!dialect().breaksTies())
         return text;
-    // Rows alike in every key would come in each engine's own order.
+    // Rows alike in every key, or a report without keys, would come in each
+    // engine's own order.
     for (int n = 0; n < query->Fields.count(); ++n) {
         if (sorted.contains(n))
             continue;
-        text += QStringLiteral(", ") + ResultColumnName(n);
+        text += (text.isEmpty() ? QStringLiteral("    ") : QStringLiteral(", ")) + ResultColumnName(n);
         if (const QString nulls = dialect().nullsOrder(true); !nulls.isEmpty())
             text += QLatin1Char(' ') + nulls;
     }

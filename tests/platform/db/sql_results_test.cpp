@@ -280,6 +280,33 @@ TEST_P(SqlResultsTest, AColumnIsOfItsDeclaredKindWhateverItsValues)
     }
 }
 
+// A computed column keeps every row's number, whatever the first row holds:
+// whole numbers of 64 bits, and fractions after a whole first row (SQLite
+// declares no type for it and its driver names one after the first value).
+TEST_P(SqlResultsTest, AComputedColumnKeepsEveryRowsNumber)
+{
+    exec("create table Line (n integer, code varchar(20))");
+    exec("insert into Line values (1, '6901234500007'), (2, '6901234500014'), (3, NULL)");
+    Query q(&db());
+    q.setSQL("select n, n * 3000000000 as big, case when n = 1 then 1 else n * 1.25 end as mixed, "
+             "case when n = 1 then 6901234500007 else n end as code from Line order by n");
+    q.Open();
+    const struct
+    {
+        qint64 big;
+        double mixed;
+        qint64 code;
+    } rows[] = { { 3000000000, 1, 6901234500007 }, { 6000000000, 2.5, 2 }, { 9000000000, 3.75, 3 } };
+    for (const auto &r : rows) {
+        EXPECT_EQ(q.FieldByName("big")->AsLargeInt(), r.big) << q.FieldByName("n")->AsInteger();
+        EXPECT_EQ(q.FieldByName("mixed")->AsFloat(), r.mixed) << q.FieldByName("n")->AsInteger();
+        EXPECT_EQ(q.FieldByName("code")->AsLargeInt(), r.code) << q.FieldByName("n")->AsInteger();
+        EXPECT_EQ(q.FieldByName("code")->AsString(), QString::number(r.code)) << q.FieldByName("n")->AsInteger();
+        q.Next();
+    }
+    EXPECT_TRUE(q.Eof());
+}
+
 // A stream ends at the select's last row, batch boundaries or not, or throws: a commit
 // meanwhile keeps its rows coming; a rollback that took them is an error, never a short end.
 TEST_P(SqlResultsTest, AStreamEndsAtItsLastRowOrSaysWhyNot)

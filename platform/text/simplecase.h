@@ -8,7 +8,7 @@
 
 #include <QString>
 
-namespace userreport {
+namespace platform {
 
 QString simpleUpper(const QString &text);
 QString simpleLower(const QString &text);
@@ -22,4 +22,4 @@ struct CaseTable
 };
 const CaseTable &nonAsciiCaseTable(bool upper);
 
-} // namespace userreport
+} // namespace platform

@@ -1,8 +1,8 @@
-#include "userreport/sql/simplecase.h"
+#include "platform/text/simplecase.h"
 
 #include <QChar>
 
-namespace userreport {
+namespace platform {
 
 namespace {
 
@@ -81,4 +81,4 @@ const CaseTable &nonAsciiCaseTable(bool upper)
     return upper ? toUpper : toLower;
 }
 
-} // namespace userreport
+} // namespace platform
