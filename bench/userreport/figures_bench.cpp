@@ -13,6 +13,7 @@
 #include "userreport/formula/functionlibrary.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QSqlQuery>
 #include <cmath>
@@ -74,8 +75,8 @@ qint64 lineAmount(int i)
     return qint64(1 + i % 97) * 10000 + 1234;
 }
 
-// Lines of May, one in five of April, one in ten of June's first day; amounts of four
-// decimals. Keeps May's sums by commodity.
+// Lines of May, one in five of April, one in ten of June's first day, each day's from
+// 00:00 to 23:59:59.999; amounts of four decimals. Keeps May's sums by commodity.
 void fillLines(Book &b)
 {
     Database &db = b.book.db();
@@ -91,7 +92,8 @@ void fillLines(Book &b)
             : i < kLines + april     ? kMay.addDays(-1 - i % 30)
                                      : kMay.addMonths(1);
         line.addBindValue(i + 1);
-        line.addBindValue(day.startOfDay().addSecs(3600 * (8 + i % 12)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        // Each day's lines from its first minute to its last.
+        line.addBindValue(QDateTime(day, benchsupport::lineTime(i / 31)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
         // June's lines go to the first commodities, which every report names.
         line.addBindValue(i < kLines + april ? code(i * 7) : code(i - kLines - april));
         line.addBindValue(QStringLiteral("K%1").arg(i % 50));
