@@ -145,6 +145,13 @@ protected:
             return bills == o.bills && lines == o.lines && payments == o.payments && qAbs(amount - o.amount) < 1e-6
                 && cash == o.cash && qAbs(cashIn - o.cashIn) < 1e-6;
         }
+        // A failed comparison shows the counts and sums, not the struct's bytes.
+        friend void PrintTo(const Side &s, std::ostream *os)
+        {
+            *os << "{bills " << s.bills << ", lines " << s.lines << ", payments " << s.payments << ", amount "
+                << QString::number(s.amount, 'f', 6).toStdString() << ", cash movements " << s.cash << ", cash in "
+                << QString::number(s.cashIn, 'f', 6).toStdString() << "}";
+        }
     };
     Side side(platform::Database &db, const QString &billCondition)
     {
