@@ -248,6 +248,7 @@ void BM_PaintVisibleWindow(benchmark::State &state)
     }
     benchsupport::did(state, image != blank, "the sheet's cells were not painted");
 }
+BENCHMARK(BM_PaintVisibleWindow)->Arg(benchsupport::scaled(1000))->Arg(benchsupport::scaled(100000))->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);
 void BM_Save(benchmark::State &state)
 {
     TF1Book b;
