@@ -98,7 +98,8 @@ qint64 toCent(qint64 tenThousandths)
 }
 
 // Every formula of rowFormulas on result row i of `count`. Texts count GBK bytes, as
-// the report language does: a Chinese character is two.
+// the report language does: a Chinese character is two. INT and ROUND take halves away from
+// zero; a comparison gives 1 or 0.
 std::vector<Want> rowCells(int i, int count)
 {
     const qint64 q = qtyOf(i);
@@ -109,8 +110,8 @@ std::vector<Want> rowCells(int i, int count)
     return { text(goods), number(q), number(p), number(q * p / 10000), number(toCent(q * p / 10000 * 113 / 100)),
         text(q > 30000 ? QStringLiteral("多") : QStringLiteral("少")), text(QStringLiteral("商品")),
         text(QStringLiteral("门店%1/").arg(storeOf(i, count)) + kind), whole(4 + digits.size()), text(goods),
-        whole(q / 10000 % 3), whole(p / 10000), text(QStringLiteral("%1.%2").arg(p / 10000).arg(p % 10000 / 100, 2, 10, QLatin1Char('0'))),
-        number(std::max<qint64>(q, 40000)), number(q), text(q >= 20000 ? QStringLiteral("True") : QStringLiteral("False")), text(kind),
+        whole(q / 10000 % 3), whole((p + 5000) / 10000), text(QStringLiteral("%1.%2").arg(p / 10000).arg(p % 10000 / 100, 2, 10, QLatin1Char('0'))),
+        number(std::max<qint64>(q, 40000)), number(q), whole(q >= 20000 ? 1 : 0), text(kind),
         whole(3), text(QStringLiteral("品") + digits.left(2)), number((q + 10000) * (p - 1000) / 10000) };
 }
 
