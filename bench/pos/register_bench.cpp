@@ -4,12 +4,12 @@
 // and, as the baseline, through a table held in memory.
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/temporarybook.h"
 #include "pos/frontend/sale/keytranslator.h"
 #include "pos/frontend/sale/salecontroller.h"
 
 #include "corelink/units.h"
 #include "platform/db/database.h"
-#include "platform/db/schemarunner.h"
 #include "platform/settings/paths.h"
 #include "platform/ui/keycodes.h"
 #include "tests/support/freeport.h"
@@ -159,15 +159,8 @@ void keyPresses(benchmark::State &state, posfront::KeyTable &table)
 void BM_KeyPressToController(benchmark::State &state)
 {
     corelink::UnitScope units;
-    QTemporaryDir dir;
-    platform::Endpoint endpoint;
-    endpoint.directory = dir.path();
-    platform::SchemaRunner::createDatabase(endpoint, QStringLiteral("TavorPos"), platform::SchemaRunner::defaultRoot(), QStringLiteral("tavorpos"));
-    platform::Database local;
-    local.setDatabaseName(posdata::dbLocalAlias());
-    local.setEndpoint(endpoint);
-    local.Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("TavorPos"));
-    local.Open();
+    const benchsupport::TemporaryBook local(platform::Engine::SQLite, QStringLiteral("TavorPos"), QStringLiteral("tavorpos"),
+        posdata::dbLocalAlias());
     posfront::LocalKeyTable table(posdata::dbLocalAlias());
     keyPresses(state, table);
 }

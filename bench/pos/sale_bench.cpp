@@ -16,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 #include "bench/support/benchsupport.h"
 #include "bench/support/rowcheck.h"
@@ -55,6 +56,14 @@ QString commodityCode(int i)
     return QStringLiteral("C%1").arg(i, 6, 10, QLatin1Char('0'));
 }
 
+// Units per base unit of commodity i's unit: the price per base unit is the unit's price
+// divided by it, exact in ten-thousandths for every price here.
+int catalogueRate(int i)
+{
+    static const int rates[] = { 1, 2, 4, 5 };
+    return rates[i % 4];
+}
+
 // One statement per table, the numbers made by the engine. On PostgreSQL
 // autovacuum is kept off these tables, so "fresh" stays without statistics.
 void fillCatalogue(platform::Database &db)
@@ -69,10 +78,12 @@ void fillCatalogue(platform::Database &db)
     const QString pad = db.engine() == platform::Engine::PostgreSQL ? QStringLiteral("lpad(cast(i as text), 6, '0')")
                                                                       : QStringLiteral("substr('000000' || i, -6, 6)");
     db.execSQL(QStringLiteral("insert into Commodity (CommodityID, Code, Abbreviation, Name, Closed, CostMeansTypeID, Factory, Spec, StorePlace) "
-                              "select i, 'C' || %1, 'Abbr' || i, 'Commodity ' || i, 'F', 1, 'Maker', 'Spec', 'A1' from (%2) s")
-                   .arg(pad, numbers));
+                              "select i, 'C' || %1, 'Abbr' || i, 'Commodity ' || i, 'F', 1, 'Maker' || (i %% 7), 'Spec' || (i %% 11), "
+                              "'A' || (i %% 13) from (%2) s")
+                   .arg(pad, numbers).replace(QStringLiteral("%%"), QStringLiteral("%")));
     db.execSQL(QStringLiteral("insert into CommodityUnit (UnitID, CommodityID, UnitName, Rate, BarCode, SPrice) "
-                              "select i, i, 'pc', 1, '69' || %1, 1 + (i %% 500) * 0.25 from (%2) s")
+                              "select i, i, 'pc' || (i %% 4), case i %% 4 when 0 then 1 when 1 then 2 when 2 then 4 else 5 end, "
+                              "'69' || %1, 1 + (i %% 500) * 0.25 from (%2) s")
                    .arg(pad, numbers).replace(QStringLiteral("%%"), QStringLiteral("%")));
 }
 
@@ -99,22 +110,58 @@ qint64 catalogueCents(int i)
     return 100 + (i % 500) * 25;
 }
 
-// The bill's line of `code`, or nullptr.
-const posfront::SaleLine *lineOf(const posfront::OpenBill &bill, const QString &code)
+// A number held in a double, in ten-thousandths.
+qint64 tenThousandths(double v)
 {
-    for (const posfront::SaleLine &l : bill.lines)
-        if (l.CODE == code)
-            return &l;
-    return nullptr;
+    return std::llround(v * 10000);
 }
 
-// Units on the bill: a scan adds a line or one more of a line's commodity.
-double scannedUnits(const posfront::OpenBill &bill)
+// What a line is expected to hold, every field the scan stores.
+struct ExpectedLine
 {
-    double units = 0;
-    for (const posfront::SaleLine &l : bill.lines)
-        units += l.UNITQTY;
-    return units;
+    int sequence;
+    int commodity;
+    QString code, name, unitName, batch, factory, spec, storePlace;
+    int unit;
+    qint64 rate, qty, unitPrice, basePrice; // ten-thousandths
+};
+
+// Where `l` differs from `e`, the first field; empty when it holds every one.
+QString lineDiffers(const posfront::SaleLine &l, const ExpectedLine &e)
+{
+    const auto number = [](const char *field, qint64 had, qint64 want) {
+        return had == want ? QString()
+                           : QStringLiteral("%1 %2, not %3")
+                                 .arg(QLatin1String(field), benchsupport::fourDecimals(had), benchsupport::fourDecimals(want));
+    };
+    const auto integer = [](const char *field, qint64 had, qint64 want) {
+        return had == want ? QString() : QStringLiteral("%1 %2, not %3").arg(QLatin1String(field)).arg(had).arg(want);
+    };
+    const auto text = [](const char *field, const QString &had, const QString &want) {
+        return had == want ? QString() : QStringLiteral("%1 '%2', not '%3'").arg(QLatin1String(field), had, want);
+    };
+    for (const QString &wrong : { integer("SEQU", l.SEQU, e.sequence), integer("COMMODITYID", l.COMMODITYID, e.commodity),
+             text("CODE", l.CODE, e.code), text("NAME", l.NAME, e.name), integer("UNITID", l.UNITID, e.unit),
+             number("UNITRATE", tenThousandths(l.UNITRATE), e.rate), text("UNITNAME", l.UNITNAME, e.unitName),
+             number("UNITQTY", tenThousandths(l.UNITQTY), e.qty), number("UNITPRICE", tenThousandths(l.UNITPRICE), e.unitPrice),
+             number("QUANTITY", tenThousandths(l.QUANTITY), e.qty * e.rate / 10000),
+             number("SPRICE", tenThousandths(l.SPRICE), e.basePrice), number("DiscountOUNT", tenThousandths(l.DiscountOUNT), 10000),
+             text("BATCHCODE", l.BATCHCODE, e.batch), text("Factory", l.Factory, e.factory), text("Spec", l.Spec, e.spec),
+             text("StorePlace", l.StorePlace, e.storePlace), text("TRADEMARK", l.TRADEMARK, QString()),
+             text("APPROVALNO", l.APPROVALNO, QString()), text("PHYSICTYPE", l.PHYSICTYPE, QString()) })
+        if (!wrong.isEmpty())
+            return QStringLiteral("line %1: %2").arg(l.SEQU).arg(wrong);
+    return {};
+}
+
+// Line `sequence` as a scan of commodity i of the catalogue makes it.
+ExpectedLine catalogueLine(int i, int sequence)
+{
+    const qint64 price = catalogueCents(i) * 100;
+    return { sequence, i, commodityCode(i),
+        posdata::bPosClientCommodityName ? QStringLiteral("Commodity %1").arg(i) : QStringLiteral("Abbr%1").arg(i),
+        QStringLiteral("pc%1").arg(i % 4), QString(), QStringLiteral("Maker%1").arg(i % 7), QStringLiteral("Spec%1").arg(i % 11),
+        QStringLiteral("A%1").arg(i % 13), i, catalogueRate(i) * 10000, 10000, price, price / catalogueRate(i) };
 }
 
 void scanToLine(benchmark::State &state, bool queryOnly)
@@ -151,18 +198,19 @@ void scanToLine(benchmark::State &state, bool queryOnly)
             if (!benchsupport::did(state, found, "the catalogue query did not find the scanned commodity at its price"))
                 break;
         } else {
-            const posfront::SaleLine *had = lineOf(controller.bill, code);
-            const double before = had ? had->UNITQTY : 0;
-            const double units = scannedUnits(controller.bill);
+            const size_t lines = controller.bill.lines.size();
             controller.EnterCommodity(code);
-            // One more unit, on the line of the very code scanned, at its catalogue price, and
-            // the amount due grown by that price.
-            const posfront::SaleLine *line = lineOf(controller.bill, code);
+            // One line more, holding the commodity scanned as the catalogue has it (its price
+            // per base unit too), and the amount due grown by its price.
             dueCents += catalogueCents(picked);
-            const bool added = line && line->UNITQTY == before + 1 && scannedUnits(controller.bill) == units + 1
-                && std::llround(line->UNITPRICE * 100) == catalogueCents(picked)
-                && controller.bill.dAmountDue == corelink::Currency::fromRaw(dueCents * 100);
-            if (!benchsupport::did(state, added, "a scan did not add the scanned commodity at its price to the amount due"))
+            const QString wrong = controller.bill.lines.size() != lines + 1
+                ? QStringLiteral("the scan of %1 made %2 lines of %3").arg(code).arg(controller.bill.lines.size()).arg(lines)
+                : lineDiffers(controller.bill.lines.back(), catalogueLine(picked, int(lines) + 1));
+            const bool due = controller.bill.dAmountDue == corelink::Currency::fromRaw(dueCents * 100);
+            if (!benchsupport::did(state, wrong.isEmpty() && due,
+                    (wrong.isEmpty() ? QStringLiteral("the amount due is not the sum of the scanned prices") : wrong)
+                        .toUtf8()
+                        .constData()))
                 break;
         }
         us.push_back(double(clock.nsecsElapsed()) / 1000.0);
@@ -190,9 +238,9 @@ void BM_ScanToLine(benchmark::State &state)
 BENCHMARK(BM_CatalogueQuery)->Apply(enginesAndStatistics)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(3000));
 BENCHMARK(BM_ScanToLine)->Apply(enginesAndStatistics)->Unit(benchmark::kMicrosecond)->Iterations(benchsupport::iterations(3000));
 
-// Line i (from 1) of the saved bill: its own commodity, unit, quantity, price (in cents) and
-// batch code (code-like: leading zeros). Every line has one: a line without is written NULL on
-// SQLite but '' on PostgreSQL (the sale binds an empty text), so the two books differ there.
+// Line i (from 1) of the saved bill: its own commodity, unit, rate, quantity, price (in cents)
+// and batch code (code-like: leading zeros). Every line has one: a line without is written NULL
+// on SQLite but '' on PostgreSQL (the sale binds an empty text), so the two books differ there.
 constexpr int kSavedLines = 20;
 
 int savedCommodity(int i)
@@ -203,6 +251,11 @@ int savedCommodity(int i)
 int savedUnit(int i)
 {
     return 1000 + 7 * i;
+}
+
+int savedRate(int i)
+{
+    return catalogueRate(i);
 }
 
 int savedQty(int i)
@@ -218,6 +271,79 @@ qint64 linePriceCents(int i)
 QString savedBatch(int i)
 {
     return QStringLiteral("0%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+QString savedCode(int i)
+{
+    return QStringLiteral("S%1").arg(savedCommodity(i), 5, 10, QLatin1Char('0'));
+}
+
+// The saved bill's commodities in the register's catalogue, kept in batches.
+void fillSavedCatalogue(platform::Database &db)
+{
+    for (int i = 1; i <= kSavedLines; ++i) {
+        db.execSQL(QStringLiteral("insert into Commodity (CommodityID, Code, Abbreviation, Name, Closed, CostMeansTypeID, Factory, "
+                                  "Spec, StorePlace) values (:id, :code, :abbr, :name, 'F', 2, :maker, :spec, :place)"),
+            { { QStringLiteral("id"), savedCommodity(i) }, { QStringLiteral("code"), savedCode(i) },
+                { QStringLiteral("abbr"), QStringLiteral("简%1").arg(i) }, { QStringLiteral("name"), QStringLiteral("品%1").arg(i) },
+                { QStringLiteral("maker"), QStringLiteral("厂%1").arg(i) }, { QStringLiteral("spec"), QStringLiteral("%1ml").arg(i) },
+                { QStringLiteral("place"), QStringLiteral("B%1").arg(i) } });
+        db.execSQL(QStringLiteral("insert into CommodityUnit (UnitID, CommodityID, UnitName, Rate, BarCode, SPrice) "
+                                  "values (:unit, :id, :name, :rate, :bar, :price)"),
+            { { QStringLiteral("unit"), savedUnit(i) }, { QStringLiteral("id"), savedCommodity(i) },
+                { QStringLiteral("name"), QStringLiteral("盒%1").arg(i) }, { QStringLiteral("rate"), savedRate(i) },
+                { QStringLiteral("bar"), QStringLiteral("70%1").arg(i, 6, 10, QLatin1Char('0')) },
+                { QStringLiteral("price"), double(linePriceCents(i)) / 100 } });
+    }
+}
+
+// Line i of the saved bill as its scan makes it.
+ExpectedLine savedLine(int i)
+{
+    const qint64 price = linePriceCents(i) * 100;
+    return { i, savedCommodity(i), savedCode(i),
+        posdata::bPosClientCommodityName ? QStringLiteral("品%1").arg(i) : QStringLiteral("简%1").arg(i),
+        QStringLiteral("盒%1").arg(i), savedBatch(i), QStringLiteral("厂%1").arg(i), QStringLiteral("%1ml").arg(i),
+        QStringLiteral("B%1").arg(i), savedUnit(i), savedRate(i) * 10000, savedQty(i) * 10000, price, price / savedRate(i) };
+}
+
+// The batch of each saved line, by its commodity.
+class SavedBatches : public posfront::CommodityPicker
+{
+public:
+    int chooseRow(const QList<QSqlRecord> &) override { return -1; }
+    QString chooseBatch(int commodityId, int, bool) override
+    {
+        for (int i = 1; i <= kSavedLines; ++i)
+            if (savedCommodity(i) == commodityId)
+                return savedBatch(i);
+        return {};
+    }
+    void notFound() override {}
+};
+
+// The bill of kSavedLines lines, each scanned at its quantity; empty with why when a scan
+// does not store the line expected.
+QString scanSavedBill(platform::Database &local, posfront::OpenBill &bill)
+{
+    fillSavedCatalogue(local);
+    QuietHost host;
+    NoKeys keys;
+    SavedBatches batches;
+    posfront::SaleController controller(host, keys);
+    controller.lookup.local = &local;
+    controller.lookup.picker = &batches;
+    for (int i = 1; i <= kSavedLines; ++i) {
+        controller.bill.dQuantity = savedQty(i);
+        controller.EnterCommodity(savedCode(i));
+        if (controller.bill.lines.size() != size_t(i))
+            return QStringLiteral("the scan of %1 made no line").arg(savedCode(i));
+        const QString wrong = lineDiffers(controller.bill.lines.back(), savedLine(i));
+        if (!wrong.isEmpty())
+            return wrong;
+    }
+    bill = controller.bill;
+    return {};
 }
 
 // Bill `serial` of the run: a time of its own, to the millisecond.
@@ -250,12 +376,15 @@ QString savedBillDiffers(const platform::Database &book, const posfront::BillIde
         code);
     if (!wrong.isEmpty())
         return QStringLiteral("PosComputerBill: ") + wrong;
+    // Each line as its scan stored it: the quantity in base units (amount) and the price per
+    // base unit (price) too.
     std::vector<benchsupport::ExpectedRow> lines;
-    for (int i = 1; i <= kSavedLines; ++i)
-        lines.push_back({ billCode, Expected::integer(i), Expected::integer(savedCommodity(i)), Expected::integer(savedUnit(i)),
-            Expected::decimal(savedQty(i) * 10000), Expected::decimal(linePriceCents(i) * 100),
-            Expected::decimal(savedQty(i) * 10000), Expected::decimal(linePriceCents(i) * 100), Expected::decimal(10000),
-            Expected::text(savedBatch(i)) });
+    for (int i = 1; i <= kSavedLines; ++i) {
+        const ExpectedLine e = savedLine(i);
+        lines.push_back({ billCode, Expected::integer(i), Expected::integer(e.commodity), Expected::integer(e.unit),
+            Expected::decimal(e.qty), Expected::decimal(e.unitPrice), Expected::decimal(e.qty * e.rate / 10000),
+            Expected::decimal(e.basePrice), Expected::decimal(10000), Expected::text(e.batch) });
+    }
     wrong = benchsupport::rowsDiffer(book,
         QStringLiteral("select bilLevelCode, itemno, Commodityid, UnitID, UnitQty, UnitPrice, amount, price, Discountount, "
                        "BatchCode from PosComputerBillDetail where bilLevelCode = :c order by itemno"),
@@ -280,23 +409,21 @@ void BM_SaveBill20Lines(benchmark::State &state)
     posdata::registerLocalProcedures();
     const auto server = saleDatabase(engine, posdata::dbServerAlias(), QStringLiteral("accountbook"));
     const auto local = saleDatabase(engine, posdata::dbLocalAlias(), QStringLiteral("tavorpos"));
-    posdata::bOnline = true;
     posfront::OpenBill bill;
+    posdata::bOnline = false; // the lines come from the register's own catalogue
+    const QString savedBillCode = posdata::asBillCode;
+    posdata::asBillCode = QStringLiteral("00100100120261215001");
+    const QString scanned = scanSavedBill(local->db(), bill);
+    posdata::asBillCode = savedBillCode;
+    posdata::bOnline = true;
     qint64 billCents = 0; // the bill's amount, summed here from the prices
-    for (int i = 1; i <= kSavedLines; ++i) {
-        posfront::SaleLine l;
-        l.SEQU = i;
-        l.COMMODITYID = savedCommodity(i);
-        l.UNITID = savedUnit(i);
-        l.UNITQTY = savedQty(i);
-        l.UNITPRICE = double(linePriceCents(i)) / 100;
-        l.QUANTITY = l.UNITQTY;
-        l.SPRICE = l.UNITPRICE;
-        l.BATCHCODE = savedBatch(i);
-        bill.lines.push_back(l);
-        bill.dAmountDue += l.MoneySum();
+    for (int i = 1; i <= kSavedLines; ++i)
         billCents += savedQty(i) * linePriceCents(i);
-    }
+    if (!benchsupport::did(state, scanned.isEmpty(), scanned.toUtf8().constData()))
+        return;
+    if (!benchsupport::did(state, bill.dAmountDue == corelink::Currency::fromRaw(billCents * 100),
+            "the scanned bill's amount due is not the sum of its lines"))
+        return;
     bill.payments.push_back({ 1, posfront::ptCheque, QStringLiteral("000731"),
         bill.dAmountDue - corelink::Currency::fromRaw(kCardCents * 100), 0 });
     bill.payments.push_back({ 2, posfront::ptCreditCard, QStringLiteral("6222020000000042"),

@@ -14,7 +14,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -137,10 +139,10 @@ bool sumLine(const QString &line, const QString &label, qint64 tenThousandths)
     return false;
 }
 
-// Whether the prepared pages print every row once, every cell, under the header of its own
-// group (in the order the groups first appear, each group's rows in dataset order), each
-// group's subtotal and the total of all rows.
-bool printsEveryRowInItsGroup(TVantrelReportStyle &engine, int count, int groups)
+// Whether the pages (each as its lines, each line as its cells joined by "|") print every
+// row once, every cell, under the header of its own group (in the order the groups first
+// appear, each group's rows in dataset order), each group's subtotal and the total of all rows.
+bool printsEveryRowInItsGroup(const QList<QStringList> &pages, int count, int groups)
 {
     int group = groups > 0 ? -1 : 0;
     int expected = 0; // the next row of the group
@@ -149,7 +151,7 @@ bool printsEveryRowInItsGroup(TVantrelReportStyle &engine, int count, int groups
     qint64 totalSum = 0;
     bool total = false;
     const auto groupClosed = [&] { return group < 0 || expected >= count || expected % groups != group; };
-    for (const QStringList &page : reporttest::preparedPages(engine)) {
+    for (const QStringList &page : pages) {
         for (const QString &line : page) {
             if (groups > 0 && line == groupName(group + 1)) {
                 if (!groupClosed())
@@ -175,14 +177,14 @@ bool printsEveryRowInItsGroup(TVantrelReportStyle &engine, int count, int groups
             }
         }
     }
-    return printed == count && engine.rowCount() == count && total && group == (groups > 0 ? groups - 1 : 0);
+    return printed == count && total && group == (groups > 0 ? groups - 1 : 0);
 }
 
 // The same, false when the pages cannot be read (a job that left none).
 bool preparedEveryRowInItsGroup(TVantrelReportStyle &engine, int count, int groups)
 {
     try {
-        return printsEveryRowInItsGroup(engine, count, groups);
+        return printsEveryRowInItsGroup(reporttest::preparedPages(engine), count, groups) && engine.rowCount() == count;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "the prepared pages cannot be read: %s\n", e.what());
         return false;
@@ -239,13 +241,39 @@ void BM_PrepareGroupedReport(benchmark::State &state)
 }
 BENCHMARK(BM_PrepareGroupedReport)->Apply(prepareRows)->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);
 
-// The pages of a PDF file, as its page objects.
-int pdfPages(const QString &path)
+// The text of a PDF's pages as pdftotext (poppler-utils) lays it out: each page its lines,
+// each line its cells (runs of blanks apart) joined by "|", as the prepared pages are read.
+// Empty, with why on stderr, when it cannot be read.
+QList<QStringList> pdfPages(const QString &path)
 {
-    QFile pdf(path);
-    if (!pdf.open(QIODevice::ReadOnly))
-        return -1;
-    return int(QString::fromLatin1(pdf.readAll()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) {
+        std::fprintf(stderr, "pdftotext is missing: run scripts/install-deps\n");
+        return {};
+    }
+    QProcess process;
+    process.start(tool, { QStringLiteral("-layout"), path, QStringLiteral("-") });
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "pdftotext failed: %s\n", process.readAllStandardError().constData());
+        return {};
+    }
+    // A viewer's search finds the compatibility forms a font may map a character to as the
+    // character itself.
+    const QString text = QString::fromUtf8(process.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    QList<QStringList> pages;
+    for (const QString &page : text.split(u'\f')) {
+        QStringList lines;
+        for (const QString &line : page.split(u'\n')) {
+            const QStringList cells = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            if (!cells.isEmpty())
+                lines.append(cells.join(u'|'));
+        }
+        pages.append(lines);
+    }
+    // pdftotext ends the last page with a form feed too.
+    if (!pages.isEmpty() && pages.constLast().isEmpty())
+        pages.removeLast();
+    return pages;
 }
 
 void BM_PrintGroupedReportToPdf(benchmark::State &state)
@@ -261,9 +289,12 @@ void BM_PrintGroupedReportToPdf(benchmark::State &state)
         report.engine.Print();
         state.PauseTiming();
         const int pages = expectedPages(count);
-        const bool right = report.engine.pageCounter() == pages && report.engine.rowCount() == count && pdfPages(pdf) == pages;
+        // The file's text: every row once, every cell, on the pages expected.
+        const QList<QStringList> printed = pdfPages(pdf);
+        const bool right = report.engine.pageCounter() == pages && report.engine.rowCount() == count
+            && printed.size() == pages && printsEveryRowInItsGroup(printed, count, Groups);
         state.ResumeTiming();
-        if (!benchsupport::did(state, right, "the PDF does not hold the pages and rows expected"))
+        if (!benchsupport::did(state, right, "the PDF's text does not hold every row once in its group, on the pages expected"))
             break;
     }
     perPage(state, report.engine.pageCounter());

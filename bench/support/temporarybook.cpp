@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 
+#include <iterator>
+
 namespace benchsupport {
 
 platform::Engine engineOf(const benchmark::State &state)
@@ -27,6 +29,13 @@ TemporaryBook::TemporaryBook(platform::Engine engine, const QString &name, const
     : ScratchBook(engine, nameOn(engine, name), schema.isEmpty() ? QString() : platform::SchemaRunner::defaultRoot(),
                   schema, sessionName)
 {
+}
+
+QTime lineTime(int n)
+{
+    static const QTime times[] = { QTime(0, 0), QTime(23, 59, 59, 999), QTime(8, 0), QTime(0, 0, 59, 999), QTime(12, 34, 56, 789),
+        QTime(19, 59, 59), QTime(20, 0), QTime(23, 59) };
+    return times[n % int(std::size(times))];
 }
 
 qint64 sumCents(const platform::Database &db, const QString &expression, const QString &fromWhere,

@@ -7,6 +7,7 @@
 #include "tests/support/scratchbook.h"
 
 #include <QString>
+#include <QTime>
 
 #include <memory>
 
@@ -31,6 +32,12 @@ public:
 //   benchsupport::sumCents(db, "UnitQty * UnitPrice", "PosComputerBillDetail")
 qint64 sumCents(const platform::Database &db, const QString &expression, const QString &fromWhere,
                 const platform::BoundValues &params = {});
+
+// The time of day of line n of a book a benchmark writes: n runs through a cycle that
+// reaches both edges of a day (its first and last minute, to the last millisecond) and the
+// hours between, so a range that drops the start or the evening of its first or last day
+// loses lines. Give each day's lines successive n.
+QTime lineTime(int n);
 
 // One fixture per engine, made on first use by `make(engine)` and destroyed after the
 // benchmarks, while Qt's SQL layer still exists (not by a static destructor):

@@ -13,6 +13,7 @@
 #include "userreport/formula/functionlibrary.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QSqlQuery>
 #include <cmath>
@@ -74,8 +75,10 @@ qint64 lineAmount(int i)
     return qint64(1 + i % 97) * 10000 + 1234;
 }
 
-// Lines of May, one in five of April, one in ten of June's first day; amounts of four
-// decimals. Keeps May's sums by commodity.
+// Lines of May, one in five of April, one in ten of June's first day, each day's from
+// 00:00 to 23:59:59.999; and each commodity the report names has a line at each edge of
+// both its ranges, inside and just outside. Amounts of four decimals. Keeps May's sums and
+// the first half's by commodity.
 void fillLines(Book &b)
 {
     Database &db = b.book.db();
@@ -84,27 +87,39 @@ void fillLines(Book &b)
     line.prepare(QStringLiteral("insert into SaleDetailLine (LineID, InvoiceDate, BillSequenceName, Commodity_Code, "
                                 "Client_Code, Exeman_Name, Store_Name, CommodityAmt, Base_Qty, TaxAmt, Base_APrice) "
                                 "values (?, ?, '零售单', ?, ?, ?, ?, ?, 1, 0, 1)"));
-    const int april = kLines / 5;
-    const int june = kLines / 10;
-    for (int i = 0; i < kLines + april + june; ++i) {
-        const QDate day = i < kLines ? kMay.addDays(i % 31)
-            : i < kLines + april     ? kMay.addDays(-1 - i % 30)
-                                     : kMay.addMonths(1);
+    int i = 0;
+    const auto write = [&](const QDateTime &at, const QString &commodity) {
         line.addBindValue(i + 1);
-        line.addBindValue(day.startOfDay().addSecs(3600 * (8 + i % 12)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
-        // June's lines go to the first commodities, which every report names.
-        line.addBindValue(i < kLines + april ? code(i * 7) : code(i - kLines - april));
+        line.addBindValue(at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        line.addBindValue(commodity);
         line.addBindValue(QStringLiteral("K%1").arg(i % 50));
         line.addBindValue(QStringLiteral("营业员%1").arg(i % 20));
         line.addBindValue(QStringLiteral("门店%1").arg(i % 5));
         line.addBindValue(double(lineAmount(i)) / 10000);
         if (!line.exec())
             qFatal("a sale line was not written");
-        if (i < kLines) {
-            b.written[code(i * 7)] += lineAmount(i);
-            if (day <= lastDay(1))
-                b.inner[code(i * 7)] += lineAmount(i);
-        }
+        if (at.date() >= kMay && at.date() <= lastDay(0))
+            b.written[commodity] += lineAmount(i);
+        if (at.date() >= kMay && at.date() <= lastDay(1))
+            b.inner[commodity] += lineAmount(i);
+        ++i;
+    };
+    const int april = kLines / 5;
+    const int june = kLines / 10;
+    for (; i < kLines + april + june;) {
+        const QDate day = i < kLines ? kMay.addDays(i % 31)
+            : i < kLines + april     ? kMay.addDays(-1 - i % 30)
+                                     : kMay.addMonths(1);
+        // Each day's lines from its first minute to its last. June's lines go to the first
+        // commodities, which every report names.
+        write(QDateTime(day, benchsupport::lineTime(i / 31)), i < kLines + april ? code(i * 7) : code(i - kLines - april));
+    }
+    const QTime first(0, 0);
+    const QTime last(23, 59, 59, 999);
+    for (int r = 0; r < kRows; r += 2) {
+        for (const QDateTime &at : { QDateTime(kMay.addDays(-1), last), QDateTime(kMay, first), QDateTime(lastDay(1), last),
+                 QDateTime(lastDay(1).addDays(1), first), QDateTime(lastDay(0), last), QDateTime(lastDay(0).addDays(1), first) })
+            write(at, rowCode(r));
     }
     line.finish();
     db.Commit();

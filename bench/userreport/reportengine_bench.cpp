@@ -11,8 +11,8 @@
 #include "userreport/viewer/reputils.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -32,61 +32,155 @@ std::vector<MemoryResultCursor::Column> columns()
         { QStringLiteral("Field4"), ResultColumnType::Other } };
 }
 
-// Quantity and price of result row i.
-double quantity(int i)
+// The quantity and price of result row i in ten-thousandths.
+qint64 qtyOf(int i)
 {
-    return double(1 + i % 7);
+    return (1 + i % 7) * 10000;
 }
 
-double price(int i)
+qint64 priceOf(int i)
 {
-    return 0.25 * (1 + i % 40);
+    return 2500 * (1 + i % 40);
+}
+
+// Row i's store and kind, rows sorted by them.
+int storeOf(int i, int count)
+{
+    return int(qint64(i) * Stores / count);
+}
+
+int kindOf(int i, int count)
+{
+    return int((qint64(i) * Stores * Kinds / count) % Kinds);
 }
 
 // Rows sorted by store and kind, as the report's ORDER BY gives them.
 void fill(MemoryResultCursor &rows, int count)
 {
     for (int i = 0; i < count; ++i) {
-        const int store = i * Stores / count;
-        const int kind = (i * Stores * Kinds / count) % Kinds;
-        rows.appendRow({ FormulaValue(QStringLiteral("门店%1").arg(store)), FormulaValue(QStringLiteral("类别%1").arg(kind)),
-            FormulaValue(QStringLiteral("商品%1").arg(i)), FormulaValue(quantity(i)), FormulaValue(price(i)) });
+        rows.appendRow({ FormulaValue(QStringLiteral("门店%1").arg(storeOf(i, count))),
+            FormulaValue(QStringLiteral("类别%1").arg(kindOf(i, count))), FormulaValue(QStringLiteral("商品%1").arg(i)),
+            FormulaValue(double(qtyOf(i)) / 10000), FormulaValue(double(priceOf(i)) / 10000) });
     }
 }
 
 // The result row a sheet row shows (-1 for a title, header or footer).
 using RowOf = std::function<int(const platform::TF1Book &book, int row)>;
 
-// Whether the sheet shows every result row once, with the quantity, price and amount of
-// that row in columns 2 to 4, and the quantities of all rows in the total (the template's
-// second column is the sheet's first).
-bool everyRowFilled(const platform::TF1Book &book, int count, const RowOf &rowOf)
+// A cell as a formula of result row i fills it: a text as shown, or a number in
+// ten-thousandths (made from integers, so the expectation never passes through a double).
+struct Want
+{
+    bool number;
+    qint64 tenThousandths;
+    QString text;
+};
+
+Want number(qint64 tenThousandths)
+{
+    return { true, tenThousandths, {} };
+}
+
+Want whole(qint64 n)
+{
+    return number(n * 10000);
+}
+
+Want text(const QString &t)
+{
+    return { false, 0, t };
+}
+
+// Positive ten-thousandths rounded to the cent, half away from zero.
+qint64 toCent(qint64 tenThousandths)
+{
+    return (tenThousandths + 50) / 100 * 100;
+}
+
+// Every formula of rowFormulas on result row i of `count`. Texts count GBK bytes, as
+// the report language does: a Chinese character is two. INT and ROUND take halves away from
+// zero; a comparison gives 1 or 0.
+std::vector<Want> rowCells(int i, int count)
+{
+    const qint64 q = qtyOf(i);
+    const qint64 p = priceOf(i);
+    const QString goods = QStringLiteral("商品%1").arg(i);
+    const QString digits = QString::number(i);
+    const QString kind = QStringLiteral("类别%1").arg(kindOf(i, count));
+    return { text(goods), number(q), number(p), number(q * p / 10000), number(toCent(q * p / 10000 * 113 / 100)),
+        text(q > 30000 ? QStringLiteral("多") : QStringLiteral("少")), text(QStringLiteral("商品")),
+        text(QStringLiteral("门店%1/").arg(storeOf(i, count)) + kind), whole(4 + digits.size()), text(goods),
+        whole(q / 10000 % 3), whole((p + 5000) / 10000), text(QStringLiteral("%1.%2").arg(p / 10000).arg(p % 10000 / 100, 2, 10, QLatin1Char('0'))),
+        number(std::max<qint64>(q, 40000)), number(q), whole(q >= 20000 ? 1 : 0), text(kind),
+        whole(3), text(QStringLiteral("品") + digits.left(2)), number((q + 10000) * (p - 1000) / 10000) };
+}
+
+// The same with the shop window read in every fourth formula (dottedTemplate()).
+std::vector<Want> dottedRowCells(int i, int count)
+{
+    std::vector<Want> cells = rowCells(i, count);
+    cells[0] = text(QStringLiteral("康宁药房"));
+    cells[4] = text(QStringLiteral("西湖区/门店%1").arg(storeOf(i, count)));
+    cells[8] = text(QStringLiteral("0571-1234"));
+    cells[12] = text(QStringLiteral("康宁"));
+    cells[16] = text(QStringLiteral("商品%1@康宁药房").arg(i));
+    return cells;
+}
+
+using CellsOf = std::vector<Want> (*)(int i, int count);
+
+// Where sheet row `row` differs from the cells of result row i (the template's second column
+// is the sheet's first); empty when it shows every one.
+QString rowDiffers(const platform::TF1Book &book, int row, const std::vector<Want> &cells)
+{
+    for (int c = 0; c < int(cells.size()); ++c) {
+        const Want &want = cells[size_t(c)];
+        const int col = 1 + c;
+        if (want.number) {
+            const double had = book.NumberRC(row, col) * 10000;
+            if (book.TypeRC(row, col) != book.TypeRC(row, 2) || std::llround(had) != want.tenThousandths
+                || std::abs(had - double(want.tenThousandths)) > 1e-6)
+                return QStringLiteral("row %1 column %2 holds '%3', not %4")
+                    .arg(row)
+                    .arg(col)
+                    .arg(book.TextRC(row, col))
+                    .arg(double(want.tenThousandths) / 10000);
+        } else if (book.TextRC(row, col) != want.text) {
+            return QStringLiteral("row %1 column %2 shows '%3', not '%4'").arg(row).arg(col).arg(book.TextRC(row, col), want.text);
+        }
+    }
+    return {};
+}
+
+// Where the sheet differs from every result row shown once, each formula column as
+// `cellsOf` makes it, and the quantities of all rows in the total; empty when it agrees.
+QString sheetDiffers(const platform::TF1Book &book, int count, const RowOf &rowOf, CellsOf cellsOf)
 {
     std::vector<bool> seen(size_t(count), false);
     int found = 0;
-    double total = 0;
-    bool totalShown = false;
+    qint64 total = -1;
     for (int r = 1; r <= book.LastRow(); ++r) {
         if (book.TextRC(r, 1) == QStringLiteral("合计")) {
-            totalShown = true;
-            total = book.NumberRC(r, 2);
+            total = std::llround(book.NumberRC(r, 2) * 10000);
             continue;
         }
         const int i = rowOf(book, r);
         if (i < 0)
             continue;
         if (i >= count || seen[size_t(i)])
-            return false;
+            return QStringLiteral("row %1 shows result row %2 again").arg(r).arg(i);
         seen[size_t(i)] = true;
         ++found;
-        if (book.NumberRC(r, 2) != quantity(i) || book.NumberRC(r, 3) != price(i)
-            || std::abs(book.NumberRC(r, 4) - quantity(i) * price(i)) > 1e-9)
-            return false;
+        const QString wrong = rowDiffers(book, r, cellsOf(i, count));
+        if (!wrong.isEmpty())
+            return wrong;
     }
-    double quantities = 0;
+    qint64 quantities = 0;
     for (int i = 0; i < count; ++i)
-        quantities += quantity(i);
-    return found == count && totalShown && total == quantities;
+        quantities += qtyOf(i);
+    if (found != count)
+        return QStringLiteral("the sheet shows %1 of %2 result rows").arg(found).arg(count);
+    return total == quantities ? QString() : QStringLiteral("the total is not the sum of the quantities");
 }
 
 const QStringList rowFormulas = {
@@ -120,8 +214,8 @@ ReportTemplate reportTemplate()
 }
 
 // Fills `count` generated rows through the report engine with `style`, once per iteration;
-// `rowOf` finds the result rows in the sheet.
-void fillThroughEngine(benchmark::State &state, const ReportTemplate &style, const RowOf &rowOf)
+// `rowOf` finds the result rows in the sheet, `cellsOf` gives what each shows.
+void fillThroughEngine(benchmark::State &state, const ReportTemplate &style, const RowOf &rowOf, CellsOf cellsOf)
 {
     benchsupport::baseline(state, "BM_RawSheetFill");
     const int count = int(state.range(0));
@@ -129,7 +223,6 @@ void fillThroughEngine(benchmark::State &state, const ReportTemplate &style, con
     fill(runner.rows, count);
     TRepQuery definition = userreporttest::definitionWithOutputs(
         { QStringLiteral("门店"), QStringLiteral("类别"), QStringLiteral("商品"), QStringLiteral("数量"), QStringLiteral("单价") });
-    QByteArray sheet;
     {
         // One untimed pass, as the baseline takes: each timed pass meets a grown heap.
         platform::TF1Book book;
@@ -143,16 +236,11 @@ void fillThroughEngine(benchmark::State &state, const ReportTemplate &style, con
         if (!benchsupport::did(state, generated, report.failure().toUtf8().constData()))
             break;
         state.PauseTiming();
-        const bool filled = everyRowFilled(book, count, rowOf);
-        sheet = book.SaveToBytes(platform::F1FileFormulaOne);
+        const QString wrong = sheetDiffers(book, count, rowOf, cellsOf);
         state.ResumeTiming();
-        if (!benchsupport::did(state, filled, "the sheet does not show each result row's values once"))
+        if (!benchsupport::did(state, wrong.isEmpty(), wrong.toUtf8().constData()))
             break;
     }
-    // A change that makes the engine faster must leave what it writes as it was: compare this
-    // figure between builds (exact in --benchmark_format=json).
-    state.counters["sheet hash"]
-        = double(QCryptographicHash::hash(sheet, QCryptographicHash::Sha256).left(6).toHex().toLongLong(nullptr, 16));
     state.counters["rows/s"] = benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -162,7 +250,7 @@ void BM_ReportEngineFill(benchmark::State &state)
     fillThroughEngine(state, reportTemplate(), [](const platform::TF1Book &book, int row) {
         const QString name = book.TextRC(row, 1);
         return name.startsWith(QStringLiteral("商品")) ? name.mid(2).toInt() : -1;
-    });
+    }, rowCells);
     // 20 content cells and two group conditions per row.
     state.counters["evaluations/s"] = benchmark::Counter(
         double(state.range(0)) * (Formulas + 2) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -222,7 +310,7 @@ void BM_ReportEngineDottedFill(benchmark::State &state)
         return book.TextRC(row, 1) == QStringLiteral("康宁药房") && goods.endsWith(QStringLiteral("@康宁药房"))
             ? goods.section(u'@', 0, 0).mid(2).toInt()
             : -1;
-    });
+    }, dottedRowCells);
 }
 
 // The same rows written straight into the sheet: 20 entries and one row copy per result row.

@@ -14,6 +14,7 @@
 #include "userreport/formula/functionlibrary.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QSqlQuery>
 #include <cmath>
 #include <memory>
@@ -57,7 +58,7 @@ struct Book
 };
 
 // The month's lines of S1; one line in four of another commodity, April's lines and the
-// first of June's.
+// first of June's; each day's from 00:00 to 23:59:59.999.
 std::unique_ptr<Book> makeBook(Engine engine)
 {
     auto b = std::make_unique<Book>(engine);
@@ -76,7 +77,8 @@ std::unique_ptr<Book> makeBook(Engine engine)
         const QDate day = may ? kMay.addDays(i % 31) : inApril ? kMay.addDays(-1 - i % 30) : kMay.addMonths(1);
         const QString code = i < kLines || !may ? QStringLiteral("S1") : QStringLiteral("S%1").arg(2 + i % 9);
         line.addBindValue(i + 1);
-        line.addBindValue(QStringLiteral("%1 %2:15:30.000").arg(day.toString(Qt::ISODate)).arg(8 + i % 12, 2, 10, QLatin1Char('0')));
+        // Each day's lines from its first minute to its last.
+        line.addBindValue(QDateTime(day, benchsupport::lineTime(i / 31)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
         line.addBindValue(code);
         line.addBindValue(decimal(amountOf(i)).toDouble());
         if (!line.exec())

@@ -6,6 +6,7 @@
 // the sheet shows every line at its figures, as computed apart from the engine.
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/temporarybook.h"
 #include "platform/db/database.h"
 #include "platform/db/schemarunner.h"
 #include "platform/sheet/f1book.h"
@@ -17,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -41,17 +41,11 @@ struct Shipped
 // The report as the demo book ships it.
 Shipped shippedReport()
 {
-    QTemporaryDir dir;
-    Endpoint endpoint;
-    endpoint.directory = dir.path();
     const QString root = SchemaRunner::defaultRoot();
-    SchemaRunner::createDatabase(endpoint, QStringLiteral("shipped"), root, QStringLiteral("accountbook"));
     Shipped s;
     {
-        Database db;
-        db.setEndpoint(endpoint);
-        db.Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("shipped"));
-        db.Open();
+        const benchsupport::TemporaryBook book(Engine::SQLite, QStringLiteral("shipped"), QStringLiteral("accountbook"));
+        Database &db = book.db();
         for (const char *file : { "demo/accountbook.sql", "demo/accountbook-sqlite.sql" })
             SchemaRunner::runScriptFile(db, QDir(root).filePath(QString::fromLatin1(file)));
         QSqlQuery q = db.run(QStringLiteral("select Query_Id, ReportFile, PrintStyleFormat from MAKEREPORTSQL where Query_Name = :n"),

@@ -28,7 +28,14 @@ struct RelayPair
     bool cutArmed = false;
     Clock::time_point cutAt;
     QByteArray seen; // the tail of what the client sent, so a COMMIT split over reads is found
+    // Cut on the server's answer instead: what it sends is withheld, its tail kept.
+    bool cutOnAnswer = false;
+    QByteArray answer;
 };
+
+// The end of a PostgreSQL server's answer when it is ready for the next query outside any
+// transaction: ReadyForQuery ('Z', length 5) with the status "idle".
+const QByteArray IdleAgain("Z\0\0\0\x05I", 6);
 
 bool sendAll(int fd, const char *data, ssize_t size)
 {
@@ -119,6 +126,12 @@ void CutProxy::cutAfter(const QByteArray &marker, int delayMs, bool thenRefuse)
     m_cutDelayMs.store(delayMs);
 }
 
+void CutProxy::cutOnAnswerAfter(const QByteArray &marker)
+{
+    m_cutOnAnswer.store(true);
+    cutAfter(marker, 0, false);
+}
+
 void CutProxy::run()
 {
     std::vector<RelayPair> pairs;
@@ -155,6 +168,14 @@ void CutProxy::run()
                 const int from = side == 0 ? p.client : p.server;
                 const int to = side == 0 ? p.server : p.client;
                 const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
+                if (side == 1 && p.cutArmed && p.cutOnAnswer && n > 0) {
+                    p.answer = (p.answer + QByteArray(buffer, int(n))).right(IdleAgain.size());
+                    if (p.answer == IdleAgain) {
+                        closePair(p);
+                        m_cut.store(true);
+                    }
+                    break;
+                }
                 if (n <= 0 || !sendAll(to, buffer, n)) {
                     closePair(p);
                     break;
@@ -169,11 +190,12 @@ void CutProxy::run()
                     p.seen = sent.right(std::max<qsizetype>(64, marker.size()));
                     if (sent.toUpper().contains(marker)) {
                         p.cutArmed = true;
+                        p.cutOnAnswer = m_cutOnAnswer.exchange(false);
                         p.cutAt = Clock::now() + std::chrono::milliseconds(m_cutDelayMs.exchange(-1));
                     }
                 }
             }
-            if (p.client >= 0 && p.cutArmed && Clock::now() >= p.cutAt) {
+            if (p.client >= 0 && p.cutArmed && !p.cutOnAnswer && Clock::now() >= p.cutAt) {
                 if (m_refuseAfterCut.load())
                     m_refuse.store(true);
                 closePair(p);

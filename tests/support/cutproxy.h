@@ -28,6 +28,10 @@ public:
     // The same for the first connection that sends `marker` (a bill's code, say: a batch that
     // commits at its end sends no COMMIT of its own).
     void cutAfter(const QByteArray &marker, int delayMs, bool thenRefuse = false);
+    // Once: the first connection that sends `marker` is cut as soon as the server has answered
+    // what it was sent and is idle again (the batch's transaction committed); the answer is
+    // kept from the client, which never learns the outcome. No time is guessed.
+    void cutOnAnswerAfter(const QByteArray &marker);
     // Whether that cut has happened.
     bool hasCut() const { return m_cut.load(); }
     // While set, a new connection is closed as soon as it is accepted (the server is gone);
@@ -46,6 +50,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_refuse{false};
     std::atomic<int> m_cutDelayMs{-1};
+    std::atomic<bool> m_cutOnAnswer{false};
     std::mutex m_markerLock;
     QByteArray m_marker = "COMMIT"; // upper case
     std::atomic<bool> m_cut{false};

@@ -147,6 +147,13 @@ protected:
             return bills == o.bills && lines == o.lines && payments == o.payments && qAbs(amount - o.amount) < 1e-6
                 && cash == o.cash && qAbs(cashIn - o.cashIn) < 1e-6;
         }
+        // A failed comparison shows the counts and sums, not the struct's bytes.
+        friend void PrintTo(const Side &s, std::ostream *os)
+        {
+            *os << "{bills " << s.bills << ", lines " << s.lines << ", payments " << s.payments << ", amount "
+                << QString::number(s.amount, 'f', 6).toStdString() << ", cash movements " << s.cash << ", cash in "
+                << QString::number(s.cashIn, 'f', 6).toStdString() << "}";
+        }
     };
     Side side(platform::Database &db, const QString &billCondition)
     {
@@ -1098,17 +1105,10 @@ TEST_P(UploadTest, BillsWithFifthDecimalPricesLostAfterTheServersCommitAreBooked
             first.LockAccountBook = [] { return true; };
             int commits = 0;
             if (c.relay) {
-                // Bill 2's COMMIT waits a second on the server (a slow disk, a busy server) and the
-                // connection is cut meanwhile; PostgreSQL finishes that COMMIT all the same. A bill
-                // goes in one batch that commits at its end: the cut waits for the bill's code.
-                server().execSQL(QStringLiteral(
-                    "create or replace function HoldCommitOfBill() returns trigger language plpgsql as $$ begin "
-                    "perform pg_sleep(1); return null; end $$"));
-                server().execSQL(QStringLiteral("create constraint trigger HoldCommitOfBill after insert on PosComputerBill "
-                                                "deferrable initially deferred for each row when (NEW.bilLevelCode = '%1') "
-                                                "execute function HoldCommitOfBill()")
-                                     .arg(code(2)));
-                proxy->cutAfter(code(2).toLatin1(), 300);
+                // The server commits bill 2 and the connection is cut before its answer reaches the
+                // register. A bill goes in one batch that commits at its end: the cut waits for the
+                // bill's code, then for the server to be done with the batch, however long it takes.
+                proxy->cutOnAnswerAfter(code(2).toLatin1());
                 EXPECT_FALSE(first.UploadLocalData());
                 ASSERT_TRUE(proxy->hasCut()) << (boxes(answers).isEmpty() ? std::string() : boxes(answers).last().first.toStdString());
             } else {
@@ -1124,10 +1124,6 @@ TEST_P(UploadTest, BillsWithFifthDecimalPricesLostAfterTheServersCommitAreBooked
                 db->Rollback();
         }
         if (c.relay) {
-            QDeadlineTimer limit(30000);
-            while (onServer().bills < 2 && !limit.hasExpired())
-                QThread::msleep(50);
-            server().execSQL(QStringLiteral("drop trigger HoldCommitOfBill on PosComputerBill"));
             relayed.Close();
             relayed.Open();
         }
