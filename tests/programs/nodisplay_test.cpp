@@ -20,6 +20,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -57,6 +58,24 @@ void writeOwnerOnly(const QString &path, const QByteArray &bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
     file.write(bytes);
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Whether the process has its handler for `signal` in place (its caught signals, from /proc),
+// waiting for it a while.
+bool waitUntilCaught(qint64 pid, int signal)
+{
+    const QDeadlineTimer deadline(120000);
+    while (!deadline.hasExpired()) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("SigCgt:") && (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1)
+                return true;
+        }
+        QThread::msleep(5);
+    }
+    return false;
 }
 
 // A database of the demo: its schema and its rows, as scripts/demo makes it (copied
@@ -793,8 +812,9 @@ TEST_F(ProgramsWithoutADisplay, ASellRunLogsWhereItsBillWasSaved)
 
 // A service manager's stop that comes in the middle of an unattended sale (here while the sale's
 // picture is being written: a pipe the test reads only when the stop is sent) lets the sale end
-// whole, then ends the run with the status of a stopped run, not the sale's own.
-TEST_F(ProgramsWithoutADisplay, AStopDuringAnUnattendedSaleEndsAsAStoppedRunAfterTheBillIsSaved)
+// whole, then ends the run with 0: the basket was sold, and a script that retries a failed run
+// must not sell it again.
+TEST_F(ProgramsWithoutADisplay, AStopDuringAnUnattendedSaleEndsWithZeroOnceTheBillIsSaved)
 {
     ASSERT_NO_FATAL_FAILURE(startServer());
     const QString pipe = shop.filePath(QStringLiteral("slow.png"));
@@ -832,8 +852,97 @@ TEST_F(ProgramsWithoutADisplay, AStopDuringAnUnattendedSaleEndsAsAStoppedRunAfte
     EXPECT_TRUE(said.contains(QStringLiteral("TavorPos: ending on SIGTERM"))) << qPrintable(said);
     EXPECT_TRUE(said.contains(QStringLiteral("saved bill "))) << qPrintable(said);
     EXPECT_EQ(billsOnServer(), 1);
-    // Before, the sale's own 0.
+    EXPECT_TRUE(said.contains(QStringLiteral("stopped after the sale: saved bill "))) << qPrintable(said);
+    // Before, 1: the status of a run stopped before it sold anything.
+    EXPECT_EQ(pos.exitCode(), 0) << qPrintable(said);
+}
+
+// A stop that comes before the sale begins (here as soon as the register catches it) sells
+// nothing and ends with the status of a stopped run.
+TEST_F(ProgramsWithoutADisplay, AStopBeforeTheSaleSellsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    QProcess pos;
+    pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
+    pos.start(binary("TavorPos"),
+        QStringList { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
+            QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--sell"),
+            QStringLiteral("6973112000104*3,6973112000302;50") }
+            + cashierLogin);
+    ASSERT_TRUE(pos.waitForStarted());
+    ASSERT_TRUE(waitUntilCaught(pos.processId(), SIGTERM)) << qPrintable(QString::fromLocal8Bit(pos.readAllStandardError()));
+    pos.terminate();
+    ASSERT_TRUE(pos.waitForFinished(180000));
+    const QString said = QString::fromLocal8Bit(pos.readAllStandardError());
+    EXPECT_EQ(pos.exitStatus(), QProcess::NormalExit) << qPrintable(said);
     EXPECT_EQ(pos.exitCode(), 1) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("TavorPos: ending on SIGTERM"))) << qPrintable(said);
+    EXPECT_FALSE(said.contains(QStringLiteral("saved bill"))) << qPrintable(said);
+    EXPECT_EQ(billsOnServer(), 0);
+}
+
+// A --screenshot that cannot be saved is refused before anything is sold, as a command line
+// fault; before, the bill was saved and the run ended 4, the status of a basket not sold.
+TEST_F(ProgramsWithoutADisplay, AScreenshotThatCannotBeSavedIsRefusedBeforeTheSale)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const QString folder = shop.filePath(QStringLiteral("pictures"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/taken-cash.png")));
+    const struct
+    {
+        QString picture;
+        QString fault;
+    } cases[] = {
+        { shop.filePath(QStringLiteral("no-such-folder/sale.png")), QStringLiteral("does not exist") },
+        { folder, QStringLiteral("extension names no picture format") },
+        { folder + QStringLiteral("/sale.nopicture"), QStringLiteral("extension names no picture format") },
+        // The cash window's picture beside it would land on a folder.
+        { folder + QStringLiteral("/taken.png"), QStringLiteral("taken-cash.png is a folder") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.picture.toStdString());
+        const auto [code, said] = runTill(cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("network"),
+            QStringLiteral("--sell"), QStringLiteral("6973112000104*3,6973112000302;50"), QStringLiteral("--screenshot"),
+            c.picture });
+        EXPECT_EQ(code, 2) << qPrintable(said);
+        EXPECT_TRUE(said.contains(c.fault)) << qPrintable(said);
+        EXPECT_FALSE(said.contains(QStringLiteral("TavorPos: saved bill"))) << qPrintable(said);
+        EXPECT_EQ(billsOnServer(), 0);
+    }
+}
+
+// A closed terminal or session (SIGHUP) ends both programs in order, and each log says so;
+// before, they died without a line.
+TEST_F(ProgramsWithoutADisplay, AHangUpEndsBothProgramsInOrderAndSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    QProcess pos;
+    pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
+    pos.start(binary("TavorPos"),
+        QStringList { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
+            QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--start"), QStringLiteral("network") }
+            + cashierLogin);
+    ASSERT_TRUE(pos.waitForStarted());
+    QString said;
+    const QDeadlineTimer up(180000);
+    while (!said.contains(QStringLiteral("stays up")) && pos.state() == QProcess::Running && !up.hasExpired()) {
+        pos.waitForReadyRead(200);
+        said += QString::fromLocal8Bit(pos.readAllStandardError());
+    }
+    ASSERT_EQ(pos.state(), QProcess::Running) << qPrintable(said);
+    ASSERT_EQ(::kill(pid_t(pos.processId()), SIGHUP), 0);
+    ASSERT_TRUE(pos.waitForFinished(60000));
+    said += QString::fromLocal8Bit(pos.readAllStandardError());
+    EXPECT_EQ(pos.exitStatus(), QProcess::NormalExit) << qPrintable(said);
+    EXPECT_EQ(pos.exitCode(), 0) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("TavorPos: ending on SIGHUP"))) << qPrintable(said);
+
+    ASSERT_EQ(::kill(pid_t(server.processId()), SIGHUP), 0);
+    ASSERT_TRUE(server.waitForFinished(60000));
+    serverSaid += QString::fromLocal8Bit(server.readAllStandardError());
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit) << qPrintable(serverSaid);
+    EXPECT_EQ(server.exitCode(), 0) << qPrintable(serverSaid);
+    EXPECT_TRUE(serverSaid.contains(QStringLiteral("stopping on SIGHUP"))) << qPrintable(serverSaid);
 }
 
 // An upload the account book's lock stops says why in its last line, with what still waits
