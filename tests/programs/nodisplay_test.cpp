@@ -4,6 +4,9 @@
 #include "platform/db/database.h"
 #include "platform/db/schemarunner.h"
 #include "platform/settings/inifile.h"
+#include "platform/settings/paths.h"
+#include "platform/settings/registry.h"
+#include "platform/text/gbk.h"
 #include "tests/support/freeport.h"
 #include "tests/support/scratchbook.h"
 
@@ -249,6 +252,9 @@ TEST_F(ProgramsWithoutADisplay, ARefusedBasketStepSellsNothingAndEndsWithItsReas
         { "6973112000104*-3;50", { QStringLiteral("refused 6973112000104*-3: 数量不能为负！") } },
         { "6973112000104*0;50", { QStringLiteral("refused 6973112000104*0: 请在输入框内正确的数量，然后按数量键!") } },
         { "6973112000104*abc;50", { QStringLiteral("refused 6973112000104*abc: 请在输入框内正确的数量，然后按数量键!") } },
+        // Too little to cost a cent; before, its line of 0.00 left a question box at the cash (3).
+        { "6973112000104*0.001;50", { QStringLiteral("refused 6973112000104*0.001: 请在输入框内正确的数量，然后按数量键!"),
+            QStringLiteral("ending with 4") } },
         { "6973112000302,6973112000104*-1;50", { QStringLiteral("refused 6973112000104*-1: 数量不能为负！") } },
         // A label of nothing is refused by a box that needs a person: the run ends there. A code
         // the catalogue lacks is named, its notice logged.
@@ -909,6 +915,46 @@ TEST_F(ProgramsWithoutADisplay, AScreenshotThatCannotBeSavedIsRefusedBeforeTheSa
         EXPECT_FALSE(said.contains(QStringLiteral("TavorPos: saved bill"))) << qPrintable(said);
         EXPECT_EQ(billsOnServer(), 0);
     }
+}
+
+// A line-printing register whose unattended basket ends at a question nobody answers (a label of
+// nothing) closes the basket before it ends: the printed fragment says the bill was cleared,
+// and the next sale draws another code. Before, the run ended with the basket open on paper
+// and the next sale printed and saved under the same code.
+TEST_F(ProgramsWithoutADisplay, ABasketEndingAtAQuestionIsClosedOnPaperFirst)
+{
+    const QString settingsBefore = platform::settingsRoot();
+    platform::setSettingsRoot(settings);
+    {
+        platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+        reg.OpenKey(QStringLiteral("\\Software\\Vantrel\\TavorPos\\SystemSet"), true);
+        reg.WriteString(QStringLiteral("打印方式"), QStringLiteral("1"));
+        reg.WriteString(QStringLiteral("PrintLinkPort"), QStringLiteral("LPT1"));
+    }
+    platform::setSettingsRoot(settingsBefore);
+    // The printer: a port that is there.
+    ASSERT_NO_FATAL_FAILURE(writeOwnerOnly(till + QStringLiteral("/printer.out"), QByteArray()));
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const auto [code, said] = runTill(cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("network"),
+        QStringLiteral("--sell"), QStringLiteral("6973112000302,2810001000005;50") });
+    EXPECT_EQ(code, 3) << qPrintable(said);
+    const QRegularExpressionMatch cleared = QRegularExpression(QStringLiteral("the bill (\\d{20}) was cleared")).match(said);
+    ASSERT_TRUE(cleared.hasMatch()) << qPrintable(said);
+    QFile printer(till + QStringLiteral("/printer.out"));
+    ASSERT_TRUE(printer.open(QIODevice::ReadOnly)) << qPrintable(said) << qPrintable(QDir(settings).entryList().join(u' '));
+    const QString printed = platform::fromGbk(printer.readAll());
+    printer.close();
+    EXPECT_TRUE(printed.contains(QStringLiteral(" 单号:") + cleared.captured(1).right(4))) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains(QStringLiteral("此单已清空"))) << qPrintable(printed);
+    EXPECT_EQ(billsOnServer(), 0);
+
+    const auto [next, nextSaid] = runTill(cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("network"),
+        QStringLiteral("--sell"), QStringLiteral("6973112000302;50") });
+    EXPECT_EQ(next, 0) << qPrintable(nextSaid);
+    EXPECT_FALSE(nextSaid.contains(QStringLiteral("saved bill %1").arg(cleared.captured(1)))) << qPrintable(nextSaid);
+    EXPECT_EQ(billsOnServer(), 1);
+    EXPECT_EQ(onServer(QStringLiteral("select count(*) from PosComputerBill where bilLevelCode = '%1'").arg(cleared.captured(1))),
+        QStringLiteral("0"));
 }
 
 // A closed terminal or session (SIGHUP) ends both programs in order, and each log says so;
