@@ -194,6 +194,28 @@ protected:
         return { pos.exitCode(), said };
     }
 
+    // Till 001 against this shop's server with these options, started and left running.
+    void startTill(QProcess &pos, const QStringList &options)
+    {
+        pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
+        pos.start(binary("TavorPos"),
+            QStringList { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
+                QStringLiteral("127.0.0.1:%1").arg(port) }
+                + options);
+    }
+
+    // What a running program says until `words` come, it ends, or a while passes.
+    static QString readUntil(QProcess &program, const QString &words)
+    {
+        QString said;
+        const QDeadlineTimer up(180000);
+        while (!said.contains(words) && program.state() == QProcess::Running && !up.hasExpired()) {
+            program.waitForReadyRead(200);
+            said += QString::fromLocal8Bit(program.readAllStandardError());
+        }
+        return said;
+    }
+
     int billsOnServer() { return onServer(QStringLiteral("select count(*) from PosComputerBill")).toInt(); }
 
     // The first value of a query on the server's account book (the back office's work too).
@@ -869,12 +891,8 @@ TEST_F(ProgramsWithoutADisplay, AStopBeforeTheSaleSellsNothing)
 {
     ASSERT_NO_FATAL_FAILURE(startServer());
     QProcess pos;
-    pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
-    pos.start(binary("TavorPos"),
-        QStringList { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
-            QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--sell"),
-            QStringLiteral("6973112000104*3,6973112000302;50") }
-            + cashierLogin);
+    startTill(pos, cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--sell"),
+        QStringLiteral("6973112000104*3,6973112000302;50") });
     ASSERT_TRUE(pos.waitForStarted());
     ASSERT_TRUE(waitUntilCaught(pos.processId(), SIGTERM)) << qPrintable(QString::fromLocal8Bit(pos.readAllStandardError()));
     pos.terminate();
@@ -963,18 +981,9 @@ TEST_F(ProgramsWithoutADisplay, AHangUpEndsBothProgramsInOrderAndSaysSo)
 {
     ASSERT_NO_FATAL_FAILURE(startServer());
     QProcess pos;
-    pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
-    pos.start(binary("TavorPos"),
-        QStringList { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
-            QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--start"), QStringLiteral("network") }
-            + cashierLogin);
+    startTill(pos, cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("network") });
     ASSERT_TRUE(pos.waitForStarted());
-    QString said;
-    const QDeadlineTimer up(180000);
-    while (!said.contains(QStringLiteral("stays up")) && pos.state() == QProcess::Running && !up.hasExpired()) {
-        pos.waitForReadyRead(200);
-        said += QString::fromLocal8Bit(pos.readAllStandardError());
-    }
+    QString said = readUntil(pos, QStringLiteral("stays up"));
     ASSERT_EQ(pos.state(), QProcess::Running) << qPrintable(said);
     ASSERT_EQ(::kill(pid_t(pos.processId()), SIGHUP), 0);
     ASSERT_TRUE(pos.waitForFinished(60000));
