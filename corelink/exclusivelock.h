@@ -137,7 +137,8 @@ public:
 
 private:
     LockSnapshot snapshot(const QString &computer, int book) const;
-    void lockTable(LockKind kind);
+    // `computer`: whose row the transaction writes, empty for none in particular.
+    void lockTable(LockKind kind, const QString &computer);
     void write(const QString &computer, int book, LockKind kind, const LockSnapshot &snap);
 
     platform::Database &m_db;

@@ -1,7 +1,8 @@
 // Saves of N registers at once (1, 8, 32), each on its own connection and
 // thread: the account book's share lock taken as every save takes it, then the
 // bill (header, 3 lines, a payment) written in one transaction. Reports saves
-// per second and the longest wait for the share lock; every saved bill is read
+// per second, the longest wait for the share lock and the tries a busy book
+// made again; every saved bill is read
 // back, every row and column against what was saved. Compare each figure with
 // the N = 1 run of the same engine.
 // Args: engine (0 SQLite, 1 PostgreSQL with TAVOR_TEST_PG), registers.
@@ -11,6 +12,7 @@
 #include "bench/support/benchsupport.h"
 #include "bench/support/temporarybook.h"
 #include "platform/db/database.h"
+#include "platform/db/engineerror.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -41,6 +43,25 @@ struct Fixture
     benchsupport::TemporaryBook concourse;
     benchsupport::TemporaryBook book;
 };
+
+// A busy book (SQLite's one writer kept past its busy time-out by a loaded machine) is load,
+// not a fault: the till tries again, as a cashier would, and the tries are counted. Bounded, so
+// a book that never frees fails the pass instead of hanging it.
+template<typename Work>
+auto againWhileBusy(std::atomic<qint64> &retries, Work &&work)
+{
+    QElapsedTimer since;
+    since.start();
+    for (;;) {
+        try {
+            return work();
+        } catch (const platform::EDBEngineError &e) {
+            if (e.errorCode() != platform::DBIERR_DEADLOCK || since.elapsed() > 600000)
+                throw;
+            ++retries;
+        }
+    }
+}
 
 benchsupport::PerEngine<Fixture> fixtures([](Engine engine) { return std::make_unique<Fixture>(engine); });
 
@@ -193,6 +214,7 @@ void BM_SavesAtOnce(benchmark::State &state)
     std::barrier go(registers + 1);
     std::atomic<bool> stop { false };
     std::atomic<int> failures { 0 };
+    std::atomic<qint64> busyRetries { 0 };
     std::mutex failureMutex;
     QString firstFailure;
     std::vector<qint64> longestWaitNs(size_t(registers), 0);
@@ -229,11 +251,12 @@ void BM_SavesAtOnce(benchmark::State &state)
                         for (int n = 0; n < kBillsEach; ++n) {
                             QElapsedTimer waited;
                             waited.start();
-                            const corelink::LockResult share = store.tryTake(me, kBook, corelink::LockKind::AccShare, rule);
+                            const corelink::LockResult share = againWhileBusy(busyRetries,
+                                [&] { return store.tryTake(me, kBook, corelink::LockKind::AccShare, rule); });
                             longestWaitNs[size_t(till)] = std::max(longestWaitNs[size_t(till)], waited.nsecsElapsed());
                             if (!share.taken)
                                 throw std::runtime_error(share.refusal.toStdString());
-                            saveBill(*book, billFor(thisPass, till, n));
+                            againWhileBusy(busyRetries, [&] { saveBill(*book, billFor(thisPass, till, n)); });
                         }
                     } catch (const std::exception &e) {
                         ++failures;
@@ -272,6 +295,7 @@ void BM_SavesAtOnce(benchmark::State &state)
         longest = std::max(longest, ns);
     state.counters["saves_per_s"] = seconds > 0 ? double(saves) / seconds : 0;
     state.counters["longest_lock_wait_ms"] = double(longest) / 1e6;
+    state.counters["busy_retries"] = double(busyRetries.load());
 }
 
 BENCHMARK(BM_SavesAtOnce)

@@ -22,6 +22,7 @@
 #include <QTime>
 
 #include <cerrno>
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -246,7 +247,18 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 bool postgresConnectionBad(const QSqlDatabase &db)
 {
     PGconn *conn = postgresHandle(db);
-    return conn && PQstatus(conn) == CONNECTION_BAD;
+    if (!conn)
+        return false;
+    // An idle session hears from the server unasked only when it is ended (a database restart,
+    // a terminated backend), and its close may come later than its last words: when there is
+    // anything to read, one empty statement tells, so the session is known lost before the
+    // next statement fails on it. Reading never blocks here.
+    if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE) {
+        pollfd waiting { PQsocket(conn), POLLIN, 0 };
+        if (::poll(&waiting, 1, 0) > 0 && PQconsumeInput(conn) && PQstatus(conn) == CONNECTION_OK)
+            PQclear(PQexec(conn, ""));
+    }
+    return PQstatus(conn) == CONNECTION_BAD;
 }
 
 void registerFunctions(const QSqlDatabase &db)
@@ -647,6 +659,12 @@ QSqlDatabase Database::connection() const
                 it.value().functionGeneration = generation;
             }
             return db;
+        }
+        if (m_endpoint.engine == Engine::PostgreSQL) {
+            PGconn *conn = postgresHandle(db);
+            const QString why = conn ? QString::fromLocal8Bit(PQerrorMessage(conn)).simplified() : QString();
+            qWarning("%s: the connection to the database server was lost (%s); connecting again", qUtf8Printable(m_sessionName),
+                qUtf8Printable(why.isEmpty() ? QStringLiteral("closed") : why));
         }
         db = QSqlDatabase();
         m_threads.erase(it);

@@ -4,6 +4,9 @@
 #include "platform/db/database.h"
 #include "platform/db/schemarunner.h"
 #include "platform/settings/inifile.h"
+#include "platform/settings/paths.h"
+#include "platform/settings/registry.h"
+#include "platform/text/gbk.h"
 #include "tests/support/freeport.h"
 #include "tests/support/scratchbook.h"
 
@@ -20,6 +23,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -57,6 +61,24 @@ void writeOwnerOnly(const QString &path, const QByteArray &bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
     file.write(bytes);
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Whether the process has its handler for `signal` in place (its caught signals, from /proc),
+// waiting for it a while.
+bool waitUntilCaught(qint64 pid, int signal)
+{
+    const QDeadlineTimer deadline(120000);
+    while (!deadline.hasExpired()) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("SigCgt:") && (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1)
+                return true;
+        }
+        QThread::msleep(5);
+    }
+    return false;
 }
 
 // A database of the demo: its schema and its rows, as scripts/demo makes it (copied
@@ -172,6 +194,28 @@ protected:
         return { pos.exitCode(), said };
     }
 
+    // Till 001 against this shop's server with these options, started and left running.
+    void startTill(QProcess &pos, const QStringList &options)
+    {
+        pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
+        pos.start(binary("TavorPos"),
+            QStringList { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
+                QStringLiteral("127.0.0.1:%1").arg(port) }
+                + options);
+    }
+
+    // What a running program says until `words` come, it ends, or a while passes.
+    static QString readUntil(QProcess &program, const QString &words)
+    {
+        QString said;
+        const QDeadlineTimer up(180000);
+        while (!said.contains(words) && program.state() == QProcess::Running && !up.hasExpired()) {
+            program.waitForReadyRead(200);
+            said += QString::fromLocal8Bit(program.readAllStandardError());
+        }
+        return said;
+    }
+
     int billsOnServer() { return onServer(QStringLiteral("select count(*) from PosComputerBill")).toInt(); }
 
     // The first value of a query on the server's account book (the back office's work too).
@@ -230,6 +274,9 @@ TEST_F(ProgramsWithoutADisplay, ARefusedBasketStepSellsNothingAndEndsWithItsReas
         { "6973112000104*-3;50", { QStringLiteral("refused 6973112000104*-3: 数量不能为负！") } },
         { "6973112000104*0;50", { QStringLiteral("refused 6973112000104*0: 请在输入框内正确的数量，然后按数量键!") } },
         { "6973112000104*abc;50", { QStringLiteral("refused 6973112000104*abc: 请在输入框内正确的数量，然后按数量键!") } },
+        // Too little to cost a cent; before, its line of 0.00 left a question box at the cash (3).
+        { "6973112000104*0.001;50", { QStringLiteral("refused 6973112000104*0.001: 请在输入框内正确的数量，然后按数量键!"),
+            QStringLiteral("ending with 4") } },
         { "6973112000302,6973112000104*-1;50", { QStringLiteral("refused 6973112000104*-1: 数量不能为负！") } },
         // A label of nothing is refused by a box that needs a person: the run ends there. A code
         // the catalogue lacks is named, its notice logged.
@@ -793,8 +840,9 @@ TEST_F(ProgramsWithoutADisplay, ASellRunLogsWhereItsBillWasSaved)
 
 // A service manager's stop that comes in the middle of an unattended sale (here while the sale's
 // picture is being written: a pipe the test reads only when the stop is sent) lets the sale end
-// whole, then ends the run with the status of a stopped run, not the sale's own.
-TEST_F(ProgramsWithoutADisplay, AStopDuringAnUnattendedSaleEndsAsAStoppedRunAfterTheBillIsSaved)
+// whole, then ends the run with 0: the basket was sold, and a script that retries a failed run
+// must not sell it again.
+TEST_F(ProgramsWithoutADisplay, AStopDuringAnUnattendedSaleEndsWithZeroOnceTheBillIsSaved)
 {
     ASSERT_NO_FATAL_FAILURE(startServer());
     const QString pipe = shop.filePath(QStringLiteral("slow.png"));
@@ -832,8 +880,124 @@ TEST_F(ProgramsWithoutADisplay, AStopDuringAnUnattendedSaleEndsAsAStoppedRunAfte
     EXPECT_TRUE(said.contains(QStringLiteral("TavorPos: ending on SIGTERM"))) << qPrintable(said);
     EXPECT_TRUE(said.contains(QStringLiteral("saved bill "))) << qPrintable(said);
     EXPECT_EQ(billsOnServer(), 1);
-    // Before, the sale's own 0.
+    EXPECT_TRUE(said.contains(QStringLiteral("stopped after the sale: saved bill "))) << qPrintable(said);
+    // Before, 1: the status of a run stopped before it sold anything.
+    EXPECT_EQ(pos.exitCode(), 0) << qPrintable(said);
+}
+
+// A stop that comes before the sale begins (here as soon as the register catches it) sells
+// nothing and ends with the status of a stopped run.
+TEST_F(ProgramsWithoutADisplay, AStopBeforeTheSaleSellsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    QProcess pos;
+    startTill(pos, cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--sell"),
+        QStringLiteral("6973112000104*3,6973112000302;50") });
+    ASSERT_TRUE(pos.waitForStarted());
+    ASSERT_TRUE(waitUntilCaught(pos.processId(), SIGTERM)) << qPrintable(QString::fromLocal8Bit(pos.readAllStandardError()));
+    pos.terminate();
+    ASSERT_TRUE(pos.waitForFinished(180000));
+    const QString said = QString::fromLocal8Bit(pos.readAllStandardError());
+    EXPECT_EQ(pos.exitStatus(), QProcess::NormalExit) << qPrintable(said);
     EXPECT_EQ(pos.exitCode(), 1) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("TavorPos: ending on SIGTERM"))) << qPrintable(said);
+    EXPECT_FALSE(said.contains(QStringLiteral("saved bill"))) << qPrintable(said);
+    EXPECT_EQ(billsOnServer(), 0);
+}
+
+// A --screenshot that cannot be saved is refused before anything is sold, as a command line
+// fault; before, the bill was saved and the run ended 4, the status of a basket not sold.
+TEST_F(ProgramsWithoutADisplay, AScreenshotThatCannotBeSavedIsRefusedBeforeTheSale)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const QString folder = shop.filePath(QStringLiteral("pictures"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/taken-cash.png")));
+    const struct
+    {
+        QString picture;
+        QString fault;
+    } cases[] = {
+        { shop.filePath(QStringLiteral("no-such-folder/sale.png")), QStringLiteral("does not exist") },
+        { folder, QStringLiteral("extension names no picture format") },
+        { folder + QStringLiteral("/sale.nopicture"), QStringLiteral("extension names no picture format") },
+        // The cash window's picture beside it would land on a folder.
+        { folder + QStringLiteral("/taken.png"), QStringLiteral("taken-cash.png is a folder") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.picture.toStdString());
+        const auto [code, said] = runTill(cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("network"),
+            QStringLiteral("--sell"), QStringLiteral("6973112000104*3,6973112000302;50"), QStringLiteral("--screenshot"),
+            c.picture });
+        EXPECT_EQ(code, 2) << qPrintable(said);
+        EXPECT_TRUE(said.contains(c.fault)) << qPrintable(said);
+        EXPECT_FALSE(said.contains(QStringLiteral("TavorPos: saved bill"))) << qPrintable(said);
+        EXPECT_EQ(billsOnServer(), 0);
+    }
+}
+
+// A line-printing register whose unattended basket ends at a question nobody answers (a label of
+// nothing) closes the basket before it ends: the printed fragment says the bill was cleared,
+// and the next sale draws another code. Before, the run ended with the basket open on paper
+// and the next sale printed and saved under the same code.
+TEST_F(ProgramsWithoutADisplay, ABasketEndingAtAQuestionIsClosedOnPaperFirst)
+{
+    const QString settingsBefore = platform::settingsRoot();
+    platform::setSettingsRoot(settings);
+    {
+        platform::Registry reg(platform::HKEY_LOCAL_MACHINE);
+        reg.OpenKey(QStringLiteral("\\Software\\Vantrel\\TavorPos\\SystemSet"), true);
+        reg.WriteString(QStringLiteral("打印方式"), QStringLiteral("1"));
+        reg.WriteString(QStringLiteral("PrintLinkPort"), QStringLiteral("LPT1"));
+    }
+    platform::setSettingsRoot(settingsBefore);
+    // The printer: a port that is there.
+    ASSERT_NO_FATAL_FAILURE(writeOwnerOnly(till + QStringLiteral("/printer.out"), QByteArray()));
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const auto [code, said] = runTill(cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("network"),
+        QStringLiteral("--sell"), QStringLiteral("6973112000302,2810001000005;50") });
+    EXPECT_EQ(code, 3) << qPrintable(said);
+    const QRegularExpressionMatch cleared = QRegularExpression(QStringLiteral("the bill (\\d{20}) was cleared")).match(said);
+    ASSERT_TRUE(cleared.hasMatch()) << qPrintable(said);
+    QFile printer(till + QStringLiteral("/printer.out"));
+    ASSERT_TRUE(printer.open(QIODevice::ReadOnly)) << qPrintable(said) << qPrintable(QDir(settings).entryList().join(u' '));
+    const QString printed = platform::fromGbk(printer.readAll());
+    printer.close();
+    EXPECT_TRUE(printed.contains(QStringLiteral(" 单号:") + cleared.captured(1).right(4))) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains(QStringLiteral("此单已清空"))) << qPrintable(printed);
+    EXPECT_EQ(billsOnServer(), 0);
+
+    const auto [next, nextSaid] = runTill(cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("network"),
+        QStringLiteral("--sell"), QStringLiteral("6973112000302;50") });
+    EXPECT_EQ(next, 0) << qPrintable(nextSaid);
+    EXPECT_FALSE(nextSaid.contains(QStringLiteral("saved bill %1").arg(cleared.captured(1)))) << qPrintable(nextSaid);
+    EXPECT_EQ(billsOnServer(), 1);
+    EXPECT_EQ(onServer(QStringLiteral("select count(*) from PosComputerBill where bilLevelCode = '%1'").arg(cleared.captured(1))),
+        QStringLiteral("0"));
+}
+
+// A closed terminal or session (SIGHUP) ends both programs in order, and each log says so;
+// before, they died without a line.
+TEST_F(ProgramsWithoutADisplay, AHangUpEndsBothProgramsInOrderAndSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    QProcess pos;
+    startTill(pos, cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("network") });
+    ASSERT_TRUE(pos.waitForStarted());
+    QString said = readUntil(pos, QStringLiteral("stays up"));
+    ASSERT_EQ(pos.state(), QProcess::Running) << qPrintable(said);
+    ASSERT_EQ(::kill(pid_t(pos.processId()), SIGHUP), 0);
+    ASSERT_TRUE(pos.waitForFinished(60000));
+    said += QString::fromLocal8Bit(pos.readAllStandardError());
+    EXPECT_EQ(pos.exitStatus(), QProcess::NormalExit) << qPrintable(said);
+    EXPECT_EQ(pos.exitCode(), 0) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("TavorPos: ending on SIGHUP"))) << qPrintable(said);
+
+    ASSERT_EQ(::kill(pid_t(server.processId()), SIGHUP), 0);
+    ASSERT_TRUE(server.waitForFinished(60000));
+    serverSaid += QString::fromLocal8Bit(server.readAllStandardError());
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit) << qPrintable(serverSaid);
+    EXPECT_EQ(server.exitCode(), 0) << qPrintable(serverSaid);
+    EXPECT_TRUE(serverSaid.contains(QStringLiteral("stopping on SIGHUP"))) << qPrintable(serverSaid);
 }
 
 // An upload the account book's lock stops says why in its last line, with what still waits

@@ -80,6 +80,13 @@ QString closeUnsold(SaleController &c)
 
 } // namespace
 
+QString CloseOpenBasket(SaleController &c)
+{
+    if (!c.bill.hasLines() && c.bill.payments.empty())
+        return {};
+    return closeUnsold(c);
+}
+
 QString SavedBillLine(const SaleController &c)
 {
     return QStringLiteral("saved bill %1 (%2)")

@@ -12,6 +12,10 @@ class TMainfrm;
 // "saved bill CODE (server)" or "(local)", as the last save put the bill.
 QString SavedBillLine(const SaleController &c);
 
+// Closes a basket left open (lines or money taken) as the clear key does, the money handed back:
+// for a run that must end in the middle of it. The log line; empty when nothing was open.
+QString CloseOpenBasket(SaleController &c);
+
 // A basket sold through the sale window's keys without a person: "CODE[*QTY],...;CASH".
 // Returns the log lines: the saved bill's header, lines and payments, or the register's own
 // refusal of a step or of the cash; an unsold basket is then cleared as the clear key does, its

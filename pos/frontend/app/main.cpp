@@ -24,7 +24,11 @@ const platform::ProgramUsage usage {
     QStringLiteral("The cashier's register. --download, --upload, --sell and --screenshot each do their job unattended, "
                    "and the run then ends with the status of what they did; --download and --till without --login end "
                    "before the login. Given no job, the register stays up (after --login, logged in) until it is stopped "
-                   "(SIGTERM or Ctrl-C)."),
+                   "(SIGTERM, SIGHUP or Ctrl-C). Exit status: 0 the jobs were done; with --sell, 0 says the basket was "
+                   "sold, whatever came after its bill was saved (a stop, a picture or reprint that failed), and every "
+                   "other status says it was not: 1 stopped or a job not done (a stop before the sale sells nothing), 2 "
+                   "the command line or the login refused (--screenshot that cannot be saved included), 3 a question "
+                   "nobody can answer without a display, 4 the basket refused or not paid, or the picture not saved."),
     {
         { QStringLiteral("--home"), QStringLiteral("DIR"),
             QStringLiteral("the register's folder (Set.ini, local database, Ticket.Rpt); made when missing") },
@@ -95,6 +99,9 @@ int main(int argc, char **argv)
         return platform::refuseCommandLine(usage,
             QStringLiteral("%1 works after the login, and without a display nobody answers the login box: "
                            "give --login CODE:SHIFT with --password-env VAR or --password-file FILE").arg(job));
+    // Found before the sale: a picture that cannot be saved would otherwise fail a run that sold.
+    if (const QString fault = posfront::checkScreenshotTarget(options); !fault.isEmpty())
+        return platform::refuseCommandLine(usage, fault);
     options.password = password;
     return posfront::runRegister(options);
 }

@@ -43,11 +43,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QLabel>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
+#include <utility>
 
 namespace posfront {
 
@@ -72,6 +74,9 @@ public:
     // Set once an unattended sale's bill is saved: what fails after it is housekeeping, told
     // apart, and never makes the sold basket a failed run (a script would sell it again).
     QString savedSale;
+    // While an unattended basket is open: closes it before a question nobody answers ends the
+    // run, so its printed lines end as a cleared bill and its code is never drawn again.
+    std::function<void()> beforeEnding;
 
     platform::DialogReply answer(const platform::DialogRequest &request) override
     {
@@ -90,6 +95,8 @@ public:
             std::_Exit(0);
         }
         if (!notice) {
+            if (auto close = std::exchange(beforeEnding, {}))
+                close();
             logLine(QStringLiteral("no display to answer this; ending"));
             std::fflush(stdout);
             std::_Exit(3);
@@ -105,6 +112,8 @@ class RegisterHost : public posdata::PosHost
 public:
     TMainfrm *window = nullptr;
     ServerClient *client = nullptr;
+    // The unattended sale's saved bill, empty until then: a run that sold ends 0 however it ends.
+    const QString *savedSale = nullptr;
 
     void clearKeyHelp() override { lines.clear(); sync(); }
     void addKeyHelp(const QString &line) override { lines << line; sync(); }
@@ -112,6 +121,10 @@ public:
     void terminateApplication() override { exitProcess(1); }
     [[noreturn]] void exitProcess(int code) override
     {
+        if (code != 0 && savedSale && !savedSale->isEmpty()) {
+            logLine(QStringLiteral("ending with 0, not %1: the basket was sold (%2)").arg(code).arg(*savedSale));
+            code = 0;
+        }
         std::fflush(stdout);
         std::_Exit(code);
     }
@@ -263,8 +276,24 @@ QString besidePicture(const QString &picture, const QString &suffix, const QStri
     return stem + suffix + (!extension.isEmpty() ? extension : own.isEmpty() ? QString() : QLatin1Char('.') + own);
 }
 
+// What keeps a file from being written there, empty when nothing does.
+QString unwritable(const QString &path)
+{
+    const QFileInfo file(path);
+    if (file.isDir())
+        return QStringLiteral("%1 is a folder").arg(path);
+    if (file.exists())
+        return file.isWritable() ? QString() : QStringLiteral("%1 may not be written").arg(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("the folder %1 does not exist").arg(folder.filePath());
+    if (::access(QFile::encodeName(folder.filePath()).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("no file may be made in the folder %1").arg(folder.filePath());
+    return {};
+}
+
 // Sells the basket of --sell and logs the saved bill; with --screenshot, the
-// pictures and the reprints beside it. False when nothing was sold or a picture was not saved.
+// pictures and the reprints beside it. False when nothing was sold.
 bool sellUnattended(TMainfrm &window, const RegisterOptions &options, HeadlessAnswerer &answerer)
 {
     window.controller().onBillSaved = [&window, &answerer] { answerer.savedSale = SavedBillLine(window.controller()); };
@@ -283,6 +312,10 @@ bool sellUnattended(TMainfrm &window, const RegisterOptions &options, HeadlessAn
             log << (pictureSaved ? QStringLiteral("screenshot: %1").arg(options.screenshot)
                                  : QStringLiteral("could not save %1").arg(options.screenshot));
         };
+    answerer.beforeEnding = [&window] {
+        if (const QString closed = CloseOpenBasket(window.controller()); !closed.isEmpty())
+            logLine(closed);
+    };
     try {
         log << SellBasket(window, options.sell, beforePaying);
     } catch (const std::exception &e) {
@@ -291,6 +324,7 @@ bool sellUnattended(TMainfrm &window, const RegisterOptions &options, HeadlessAn
         log << (answerer.savedSale.isEmpty() ? QStringLiteral("selling failed: %1").arg(fault)
                                              : QStringLiteral("%1; after the sale: %2").arg(answerer.savedSale, fault));
     }
+    answerer.beforeEnding = {};
     const QString billCode = window.controller().savedBillCode;
     if (!billCode.isEmpty()) {
         try {
@@ -304,9 +338,12 @@ bool sellUnattended(TMainfrm &window, const RegisterOptions &options, HeadlessAn
             log << QStringLiteral("after the sale: %1").arg(QString::fromUtf8(e.what()));
         }
     }
+    // The bill stands whatever befell its pictures: the basket was sold.
+    if (!billCode.isEmpty() && !pictureSaved)
+        log << QStringLiteral("the picture was not saved; %1 stands").arg(answerer.savedSale);
     for (const QString &line : log)
         logLine(line);
-    return !billCode.isEmpty() && pictureSaved;
+    return !billCode.isEmpty();
 }
 
 } // namespace
@@ -320,6 +357,25 @@ QString checkBasketValue(const QString &value)
     const std::optional<corelink::Currency> paid = corelink::Currency::tryFromDecimal(cash);
     if (!paid || *paid < corelink::Currency())
         return QStringLiteral("the cash paid, %1, is no amount (digits with a decimal point, as 50 or 12.50)").arg(cash);
+    return {};
+}
+
+QString checkScreenshotTarget(const RegisterOptions &options)
+{
+    if (options.screenshot.isEmpty())
+        return {};
+    const QByteArray format = QFileInfo(options.screenshot).suffix().toLower().toLatin1();
+    if (!QImageWriter::supportedImageFormats().contains(format))
+        return QStringLiteral("--screenshot %1: the picture's extension names no picture format this program writes (as .png)")
+            .arg(options.screenshot);
+    QStringList files { options.screenshot };
+    if (!options.sell.isEmpty())
+        files << besidePicture(options.screenshot, QStringLiteral("-cash"))
+              << besidePicture(options.screenshot, QStringLiteral("-ticket"), QStringLiteral(".txt"))
+              << besidePicture(options.screenshot, QStringLiteral("-ticket"), QStringLiteral(".pdf"));
+    for (const QString &file : files)
+        if (const QString fault = unwritable(file); !fault.isEmpty())
+            return QStringLiteral("--screenshot %1 cannot be saved: %2").arg(options.screenshot, fault);
     return {};
 }
 
@@ -394,6 +450,7 @@ int runRegister(const RegisterOptions &options)
     }
 
     RegisterHost host;
+    host.savedSale = &answerer.savedSale;
     posdata::setPosHost(&host);
     CashierBillHost billHost;
     posdata::setBillNumberHost(&billHost);
@@ -415,7 +472,9 @@ int runRegister(const RegisterOptions &options)
     // An asked job that could not be done (off line): the run says so and does not end with 0.
     bool skipped = false;
     // A stop from a service manager or a terminal: logged, and the register ends in order once its
-    // loop runs; during the start there is nothing to close yet. Cut short, a job is not done.
+    // loop runs; during the start there is nothing to close yet. Cut short, a job is not done;
+    // but a basket whose bill was saved is sold, and the run says so with 0 (a script that
+    // retries a failed run would sell it again).
     bool looping = false;
     bool stopAsked = false;
     const int stoppedCode = unattendedJobs(options) ? 1 : 0;
@@ -425,7 +484,7 @@ int runRegister(const RegisterOptions &options)
         if (!looping)
             host.exitProcess(stoppedCode);
         window.askBeforeClosing = false;
-        QApplication::exit(stoppedCode);
+        QApplication::exit(answerer.savedSale.isEmpty() ? stoppedCode : 0);
     });
     try {
         if (corelink::IsNetWork()) {
@@ -573,7 +632,8 @@ int runRegister(const RegisterOptions &options)
                     return;
                 }
                 int status = skipped ? 1 : 0;
-                if (!options.sell.isEmpty() && !sellUnattended(window, options, answerer))
+                const bool sold = !options.sell.isEmpty() && sellUnattended(window, options, answerer);
+                if (!options.sell.isEmpty() && !sold)
                     status = 4;
                 if (!options.screenshot.isEmpty() && options.sell.isEmpty()) {
                     QApplication::processEvents();
@@ -584,9 +644,13 @@ int runRegister(const RegisterOptions &options)
                         status = 4;
                     }
                 }
-                // The stop stands: the run was cut short, whatever its sale came to.
-                if (stopCame())
-                    status = stoppedCode;
+                // The stop stands for a run that sold nothing; a sold basket stays sold.
+                if (stopCame()) {
+                    if (sold)
+                        logLine(QStringLiteral("stopped after the sale: %1").arg(answerer.savedSale));
+                    else
+                        status = stoppedCode;
+                }
                 logLine(QStringLiteral("unattended run done, ending with %1").arg(status));
                 window.askBeforeClosing = false;
                 window.close();
@@ -600,7 +664,7 @@ int runRegister(const RegisterOptions &options)
         window.FormClose();
     } catch (const std::exception &e) {
         platform::showException(e);
-        code = 1;
+        code = answerer.savedSale.isEmpty() ? 1 : 0;
     }
     posdata::setComputerNoIPSource({});
     posdata::setBillNumberHost(nullptr);

@@ -40,6 +40,10 @@ RegisterOptions parseRegisterOptions(const platform::CommandLine &line);
 // What is wrong with a --sell value ("CODE[*QTY],...;CASH"), empty when fine.
 QString checkBasketValue(const QString &value);
 
+// What keeps --screenshot (and, with --sell, the files beside it) from being saved, empty when
+// nothing does: found before anything is sold, never after the bill is saved.
+QString checkScreenshotTarget(const RegisterOptions &options);
+
 // The first job asked that works after the login ("--upload", "--sell", "--screenshot"), empty when none.
 QString jobNeedingLogin(const RegisterOptions &options);
 

@@ -42,6 +42,11 @@ std::optional<Currency> askAmount(const QString &word)
             platform::MessageBox(QStringLiteral("您的输入不能小于零"), QStringLiteral("商场管理系统"), platform::MB_OK);
             continue;
         }
+        // A movement of nothing moves no money: no row, no drawer opened.
+        if (*amount == Currency()) {
+            posdata::PosMessageBox(word + QStringLiteral("金额不能为零！"), Error);
+            continue;
+        }
         return *amount;
     }
 }

@@ -43,6 +43,22 @@ bool covered(const OpenBill &bill)
     return bill.dPaid - bill.dAmountDue > Currency::fromRaw(-1);
 }
 
+// The number typed names no digit below the cent: no coin pays 5.999.
+bool WholeCents(const QString &text)
+{
+    const QString typed = text.trimmed();
+    static const QRegularExpression plain(QStringLiteral("^[+-]?\\d*(?:\\.(\\d*))?$"));
+    if (const QRegularExpressionMatch m = plain.match(typed); m.hasMatch()) {
+        QString decimals = m.captured(1);
+        while (decimals.endsWith(u'0'))
+            decimals.chop(1);
+        return decimals.size() <= 2;
+    }
+    bool ok = false;
+    const double cents = typed.toDouble(&ok) * 100;
+    return ok && std::isfinite(cents) && std::abs(cents - std::round(cents)) <= 1e-6 + std::abs(cents) * 1e-15;
+}
+
 void TellShortfall(const OpenBill &bill)
 {
     posdata::PosMessageBox(QStringLiteral("所付金额不够！还差 ") + FormatMoney(bill.dAmountDue - bill.dPaid) + QStringLiteral(" 元。"),
@@ -89,6 +105,16 @@ bool SaleController::TakePayment(QString &text)
         if (*typed < Currency()) {
             posdata::PosMessageBox(QStringLiteral("收款金额不能为负数！"), Warning);
             text.clear();
+            return false;
+        }
+        // Nothing taken is no payment: no row, no drawer opened.
+        if (*typed == Currency()) {
+            posdata::PosMessageBox(QStringLiteral("收款金额不能为0!"), Error);
+            text.clear();
+            return false;
+        }
+        if (!WholeCents(text)) {
+            posdata::PosMessageBox(QStringLiteral("请输入正确的数"), Warning);
             return false;
         }
         bill.dPayAmount = *typed;

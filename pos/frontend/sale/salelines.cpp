@@ -34,8 +34,15 @@ int SaleController::EnterCommodity(const QString &text)
         LookupContext ctx = lookup;
         ctx.vipId = bill.CurrentMember.VIPID;
         ctx.vipType = bill.CurrentMember.VIPType;
-        if (FetchCommodity(code, info, bill.iSaleState == ssReturn, bill, ctx))
-            AddSaleLine(info);
+        if (FetchCommodity(code, info, bill.iSaleState == ssReturn, bill, ctx)) {
+            // A quantity too small to cost anything of goods that have a price is no quantity
+            // (a line of 0.00 would leave nothing to pay), refused as a quantity of 0 is.
+            const double price = FourDecimals(info.Price * bill.dBillDiscountRate * 0.01);
+            if (price != 0 && LineAmount(FourDecimals(bill.dQuantity), price) == corelink::Currency())
+                posdata::PosMessageBox(QStringLiteral("请在输入框内正确的数量，然后按数量键!"), Information);
+            else
+                AddSaleLine(info);
+        }
     }
     bill.dQuantity = 1.0;
     m_host.showBill();

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -243,6 +244,8 @@ TEST(EngineConnectError, PostgresDroppedConnectionIsReportedAsUnreachable)
     const int backend = pid.value(0).toInt();
     pid.finish();
 
+    // Inside a transaction, where the connection cannot be replaced under it.
+    victim.StartTransaction();
     Database killer;
     killer.setEndpoint(dbtest::postgresEndpoint());
     killer.Open();
@@ -254,6 +257,50 @@ TEST(EngineConnectError, PostgresDroppedConnectionIsReportedAsUnreachable)
     } catch (const EDBEngineError &e) {
         EXPECT_TRUE(e.isServerUnreachable()) << e.what();
     }
+}
+
+// A session the server ended while it was idle (a database restart between two bills) is
+// connected again before the next statement: the next transaction goes through, where
+// before it failed once.
+TEST(EngineConnectError, AnIdleConnectionTheServerEndedIsReplacedBeforeTheNextStatement)
+{
+    if (qEnvironmentVariableIsEmpty("TAVOR_TEST_PG"))
+        GTEST_SKIP() << "TAVOR_TEST_PG not set";
+    Database victim;
+    victim.setEndpoint(dbtest::postgresEndpoint());
+    victim.Open();
+    const auto backendOf = [&victim] {
+        QSqlQuery pid = victim.run("select pg_backend_pid()");
+        return pid.next() ? pid.value(0).toInt() : -1;
+    };
+    const int backend = backendOf();
+    Database killer;
+    killer.setEndpoint(dbtest::postgresEndpoint());
+    killer.Open();
+    killer.run("select pg_terminate_backend(:pid)", {{"pid", backend}});
+    // The backend is gone before the victim speaks again.
+    for (int i = 0; i < 500; ++i) {
+        QSqlQuery q = killer.run("select count(*) from pg_stat_activity where pid = :pid", {{"pid", backend}});
+        if (q.next() && q.value(0).toInt() == 0)
+            break;
+        QThread::msleep(10);
+    }
+    EXPECT_TRUE(victim.connectionLost());
+    static QStringList warned;
+    warned.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtWarningMsg)
+                warned << text;
+        });
+    victim.StartTransaction();
+    EXPECT_NO_THROW(victim.execSQL("select 1"));
+    victim.Commit();
+    qInstallMessageHandler(previous);
+    EXPECT_NE(backendOf(), backend);
+    // The log says what happened.
+    EXPECT_EQ(warned.filter(QStringLiteral("the connection to the database server was lost")).size(), 1)
+        << warned.join(u'\n').toStdString();
 }
 
 // The mapping of the two directions of a foreign key, where only the statement tells them apart.

@@ -1366,6 +1366,13 @@ TEST_P(SaleWindowTest, AnUnsoldUnattendedBasketSaysWhyAndIsClosed)
     } cases[] = {
         { "20002;-5", QStringLiteral("refused cash -5: 收款金额不能为负数！"), false },
         { "20002;abc", QStringLiteral("refused cash abc: 请输入正确的数"), false },
+        // Nothing taken is no payment: no 0.00 row, no drawer. Before, each was a row of 0.00.
+        { "20002;0", QStringLiteral("refused cash 0: 收款金额不能为0!"), false },
+        { "20002;-0", QStringLiteral("refused cash -0: 收款金额不能为0!"), false },
+        { "20002;0.004", QStringLiteral("refused cash 0.004: 收款金额不能为0!"), false },
+        { "20002;1e-3", QStringLiteral("refused cash 1e-3: 收款金额不能为0!"), false },
+        // No coin pays below the cent; before, 50.999 was taken as 51.00 and the bill sold.
+        { "20002;50.999", QStringLiteral("refused cash 50.999: 请输入正确的数"), false },
         { "20002*2,30003;1", QStringLiteral("the basket was not sold: the cash paid, 1.00, does not cover the amount due, 17.80"), true },
     };
     for (const auto &t : cases) {

@@ -420,7 +420,8 @@ TEST_P(Extras, CashInAndOutAreTakenToTheCent)
     controller.dSumMoney = yuan(100);
     answers.answerText(QStringLiteral("50.125"));
     key(posfront::fnCashIn);
-    answers.answerText(QStringLiteral("0.004"));
+    // Nothing to the cent is no movement: asked again, and given up here.
+    answers.answerText(QStringLiteral("0.004")).answerText(QString());
     key(posfront::fnCashOut);
     answers.answerText(QStringLiteral("14.795"));
     key(posfront::fnCashOut);
@@ -435,8 +436,8 @@ TEST_P(Extras, CashInAndOutAreTakenToTheCent)
     }
     std::sort(outs.begin(), outs.end());
     EXPECT_EQ(ins, QList<Currency>({ yuan(50.13) }));
-    EXPECT_EQ(outs, QList<Currency>({ yuan(0), yuan(14.80) }));
-    EXPECT_EQ(controller.dSumMoney, yuan(135.33)) << "100 + 50.13 - 0.00 - 14.80";
+    EXPECT_EQ(outs, QList<Currency>({ yuan(14.80) }));
+    EXPECT_EQ(controller.dSumMoney, yuan(135.33)) << "100 + 50.13 - 14.80";
 }
 
 TEST_P(Extras, TheCashRowNamesWhoAuthorisedIt)
@@ -474,9 +475,27 @@ TEST_P(Extras, CashOutAsksAgainForBadAmountsAndRecordsLocallyOffLine)
     answers.answerText(QString());
     key(posfront::fnCashIn);
     EXPECT_EQ(scalarInt(local(), QStringLiteral("select count(*) from TurnoverCash")), 1) << "an empty answer ends it";
-    answers.answerText(QStringLiteral("0"));
-    key(posfront::fnCashIn);
-    EXPECT_EQ(scalarInt(local(), QStringLiteral("select count(*) from TurnoverCash")), 2) << "zero is recorded";
+}
+
+// A movement of nothing ("0", "-0", what rounds to no cent) is refused and asked again: no row,
+// no drawer opened. Before, it wrote a 0.00 movement and opened the drawer.
+TEST_P(Extras, ACashMovementOfNothingIsRefused)
+{
+    for (const bool out : { false, true }) {
+        for (const char *typed : { "0", "-0", "0.004", "1e-3", "0.00" }) {
+            SCOPED_TRACE(std::string(out ? "out " : "in ") + typed);
+            answers.clear();
+            saleHost.calls.clear();
+            answers.answerText(QString::fromLatin1(typed)).answerText(QString());
+            key(out ? posfront::fnCashOut : posfront::fnCashIn);
+            EXPECT_TRUE(boxes().contains(out ? QStringLiteral("出款金额不能为零！") : QStringLiteral("入款金额不能为零！")))
+                << boxes().join(u'|').toStdString();
+            EXPECT_EQ(answers.pending(), 0);
+            EXPECT_EQ(scalarInt(server(), QStringLiteral("select count(*) from TurnoverCash")), 0);
+            EXPECT_EQ(controller.dSumMoney, Currency());
+            EXPECT_FALSE(saleHost.calls.contains(QStringLiteral("drawer")));
+        }
+    }
 }
 
 TEST_P(Extras, AFailedCashWriteChangesNoDrawerTotal)
