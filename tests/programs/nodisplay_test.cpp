@@ -649,9 +649,10 @@ TEST(RegisterHome, AMissingHomeIsMadeAndAFileIsNamed)
     // It went on to the server (which does not answer here).
     EXPECT_TRUE(madeSaid.contains(QStringLiteral("服务器没有启动，或者端口号不正确！"))) << qPrintable(madeSaid);
 
+    // A misuse of the command line, refused before anything starts.
     const auto [fileCode, fileSaid] = run(file);
-    EXPECT_NE(fileCode, 0) << qPrintable(fileSaid);
-    EXPECT_TRUE(fileSaid.contains(QStringLiteral("the register's home %1 (--home) is no folder").arg(file))) << qPrintable(fileSaid);
+    EXPECT_EQ(fileCode, 2) << qPrintable(fileSaid);
+    EXPECT_TRUE(fileSaid.startsWith(QStringLiteral("TavorPos: option --home: %1 is no folder\n").arg(file))) << qPrintable(fileSaid);
     EXPECT_FALSE(fileSaid.contains(QStringLiteral("服务器"))) << qPrintable(fileSaid);
     EXPECT_TRUE(QFileInfo(file).isFile());
 }
