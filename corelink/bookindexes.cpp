@@ -7,6 +7,7 @@
 #include "platform/db/schemarunner.h"
 #include "platform/exception.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -182,10 +183,21 @@ BookColumn schemaColumn(platform::Engine engine, const QString &schema, const QS
     throw platform::Exception(QStringLiteral("数据库脚本 %1 中没有列 %2.%3").arg(schema, table, name));
 }
 
-const QStringList &laterColumnNames()
+QStringList laterColumnNames()
 {
-    // The identities bills and cash movements carry from their making.
-    static const QStringList names { QStringLiteral("PosComputerBill.BillUid"), QStringLiteral("TurnoverCash.CashUid") };
+    const QString file = QDir(platform::SchemaRunner::defaultRoot()).filePath(QStringLiteral("later-columns.txt"));
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw platform::Exception(QStringLiteral("无法读取数据库脚本 %1：%2").arg(file, in.errorString()));
+    QStringList names;
+    for (const QString &line : QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'))) {
+        const QString name = line.trimmed();
+        if (name.isEmpty() || name.startsWith(QLatin1Char('#')))
+            continue;
+        if (name.count(QLatin1Char('.')) != 1 || name.startsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char('.')))
+            throw platform::Exception(QStringLiteral("数据库脚本 %1 中的列名 %2 不是 表.列").arg(file, name));
+        names << name;
+    }
     return names;
 }
 
@@ -233,13 +245,15 @@ BookUpgrade bringBookUpToDate(platform::Database &db, const QString &schema)
 {
     BookUpgrade result;
     QList<BookIndex> indexes;
+    QStringList columns;
     try {
         indexes = laterBookIndexes(db.engine(), schema);
+        columns = laterColumnNames();
     } catch (const std::exception &e) {
         result.failed << errorText(e);
         return result;
     }
-    for (const QString &qualified : laterColumnNames()) {
+    for (const QString &qualified : std::as_const(columns)) {
         const QString table = qualified.section(QLatin1Char('.'), 0, 0);
         const QString name = qualified.section(QLatin1Char('.'), 1);
         try {

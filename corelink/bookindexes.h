@@ -55,8 +55,10 @@ CORELINK_EXPORT BookColumn schemaColumn(platform::Engine engine, const QString &
                                         const QString &name);
 
 // Columns added to tables after databases were first made, as "Table.Column": made where
-// missing, before the indexes (which may be on them).
-CORELINK_EXPORT const QStringList &laterColumnNames();
+// missing, before the indexes (which may be on them). The list is the schema folder's
+// later-columns.txt, which scripts/setup-postgres reads too; raises platform::Exception
+// when it cannot be read.
+CORELINK_EXPORT QStringList laterColumnNames();
 
 // The cash upload's key: numbered movements (id other than 0) are unique.
 CORELINK_EXPORT extern const QString kCashKeyIndex;

@@ -35,13 +35,18 @@ void MD5Final(MD5Digest &digest, MD5Context &context)
     context.hash.reset();
 }
 
-MD5Digest MD5String(const QString &text)
+QByteArray PasswordBytes(const QString &text)
 {
     // Every text GBK cannot hold would digest as its "?"s, and open what "?" opens.
-    const platform::GbkBytes gbk = platform::toGbkOrRefuse(text);
+    platform::GbkBytes gbk = platform::toGbkOrRefuse(text);
     if (!gbk.ok())
         throw EDigestError(gbk.refusal(QStringLiteral("密码")));
-    return toDigest(QCryptographicHash::hash(gbk.bytes, QCryptographicHash::Md5));
+    return std::move(gbk.bytes);
+}
+
+MD5Digest MD5String(const QString &text)
+{
+    return toDigest(QCryptographicHash::hash(PasswordBytes(text), QCryptographicHash::Md5));
 }
 
 MD5Digest MD5File(const QString &fileName)

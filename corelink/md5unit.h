@@ -37,7 +37,10 @@ struct MD5Context
 CORELINK_EXPORT void MD5Init(MD5Context &context);
 CORELINK_EXPORT void MD5Update(MD5Context &context, const char *data, qsizetype length);
 CORELINK_EXPORT void MD5Final(MD5Digest &digest, MD5Context &context);
-// Of the GBK bytes; raises EDigestError naming the first character GBK cannot hold.
+// The GBK bytes a password is digested of, wherever that is done (here, or by the
+// database); raises EDigestError naming the first character GBK cannot hold.
+CORELINK_EXPORT QByteArray PasswordBytes(const QString &text);
+// Of PasswordBytes(text).
 CORELINK_EXPORT MD5Digest MD5String(const QString &text);
 CORELINK_EXPORT MD5Digest MD5File(const QString &fileName); // raises EDigestError
 CORELINK_EXPORT QString MD5Print(const MD5Digest &digest);

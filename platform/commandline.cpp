@@ -2,6 +2,8 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -218,11 +220,38 @@ QString checkPort(const QString &value)
 QString checkHostAndPort(const QString &value)
 {
     const qsizetype colon = value.indexOf(u':');
+    const QString host = colon < 0 ? value : value.left(colon);
+    // Stored as given for every program of the settings root: a blank is no name's.
+    for (const QChar c : host) {
+        if (c.isSpace() || c.category() == QChar::Other_Control)
+            return QStringLiteral("\"%1\" is no host name: a name holds no blank or control character").arg(value);
+    }
     if (colon < 0)
         return {};
     if (colon > 0 && checkPort(value.mid(colon + 1)).isEmpty())
         return {};
     return QStringLiteral("%1 is not HOST[:PORT] with a port of 1-65535").arg(value);
+}
+
+QString checkFolder(const QString &value)
+{
+    const QFileInfo info(value);
+    if (!info.exists())
+        return QStringLiteral("%1 does not exist").arg(value);
+    return info.isDir() ? QString() : QStringLiteral("%1 is no folder").arg(value);
+}
+
+QString checkFolderToMake(const QString &value)
+{
+    const QFileInfo info(value);
+    if (info.exists() || info.isSymLink()) // a link that leads nowhere is in the way too
+        return info.isDir() ? QString() : QStringLiteral("%1 is no folder").arg(value);
+    // The nearest part that exists must be a folder for the rest to be made in it.
+    QString above = QDir::cleanPath(info.absoluteFilePath());
+    while (!QFileInfo::exists(above) && above != QLatin1String("/"))
+        above = QFileInfo(above).absolutePath();
+    return QFileInfo(above).isDir() ? QString()
+                                    : QStringLiteral("%1 cannot be made: %2 is no folder").arg(value, above);
 }
 
 ValueCheck checkOneOf(const QStringList &choices)

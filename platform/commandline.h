@@ -85,8 +85,12 @@ QString usageText(const ProgramUsage &usage);
 
 // Checks for ProgramOption::check.
 QString checkPort(const QString &value);
-// "HOST" or "HOST:PORT".
+// "HOST" or "HOST:PORT"; a host holds no blank or control character.
 QString checkHostAndPort(const QString &value);
+// A folder that exists (a program's home that holds its data).
+QString checkFolder(const QString &value);
+// A folder, or a path where one can be made: nothing but folders on its way.
+QString checkFolderToMake(const QString &value);
 QString checkWholeNumber(const QString &value);
 ValueCheck checkOneOf(const QStringList &choices);
 // A name, "=" and a value; `shape` is how the fault spells it ("NAME=TARGET").

@@ -62,8 +62,10 @@ const platform::ProgramUsage usage {
     QStringLiteral("The account-book server the registers log in to. A service manager may pass a start delay "
                    "in seconds first; SIGTERM stops it in order."),
     {
-        { QStringLiteral("--home"), QStringLiteral("DIR"), QStringLiteral("the server's folder (Sets.ini, Data/, Log/)") },
-        { QStringLiteral("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings (default ~/.config/Vantrel)") },
+        { QStringLiteral("--home"), QStringLiteral("DIR"), QStringLiteral("the server's folder (Sets.ini, Data/, Log/)"), false,
+            platform::checkFolderToMake },
+        { QStringLiteral("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings (default ~/.config/Vantrel)"),
+            false, platform::checkFolderToMake },
     },
     true,
     [](const QStringList &arguments) -> QString {

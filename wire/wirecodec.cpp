@@ -34,6 +34,12 @@ QByteArray encodeMessage(const QString &text)
 
 QString decodeFrame(const QByteArray &frame)
 {
+    // A U+FFFD taken in would be stored (a name in the login log) and could never be
+    // sent back: every answer naming it would be refused.
+    if (!platform::isGbk(frame)) {
+        throw EWireError(EWireError::Reason::NotDecodable,
+            QStringLiteral("The message holds bytes that are no GBK character."));
+    }
     return platform::fromGbk(frame);
 }
 

@@ -13,7 +13,8 @@ namespace wire {
 // as a message of its own.
 QByteArray encodeMessage(const QString &text);
 
-// The text of one received frame (the bytes before its NUL).
+// The text of one received frame (the bytes before its NUL). Bytes that decode to no
+// GBK character (half of one, say) raise EWireError (NotDecodable).
 QString decodeFrame(const QByteArray &frame);
 
 // The code as the server reads it: the text before the first ";"; no ";" or an

@@ -16,6 +16,7 @@ public:
         FrameTooLong, // no NUL within the longest message a side accepts
         NulInText, // a text to send holds a NUL, which would end the message early
         NotGbk, // a text to send holds a character GBK cannot hold
+        NotDecodable, // received bytes that are no GBK text (half a character, say)
     };
 
     EWireError(Reason reason, const QString &message);

@@ -1,10 +1,10 @@
 #include "pos/data/localprocedures.h"
 
 #include "corelink/dbhelpers.h"
+#include "corelink/md5unit.h"
 #include "platform/db/query.h"
 #include "platform/db/singlestatement.h"
 #include "platform/db/storedproc.h"
-#include "platform/text/gbk.h"
 
 #include <mutex>
 
@@ -217,7 +217,7 @@ SqlCall ChangeOperatorPasswordCall(Engine engine, bool inAccountBook, const QStr
         // The old password as the bytes its digest is taken of.
         return {QStringLiteral("select * from dbo.ChangeOperatorPassword(:code, :old, :digest)"),
                 {{QStringLiteral("code"), operatorCode},
-                 {QStringLiteral("old"), platform::toGbk(oldPassword)},
+                 {QStringLiteral("old"), corelink::PasswordBytes(oldPassword)},
                  {QStringLiteral("digest"), newDigest}}};
     return {QStringLiteral("update Operator set PASS=:PASS, MUSTCHANGEPASS=0 where OPERATORCODE=:OPERATORCODE"),
             {{QStringLiteral("PASS"), newDigest}, {QStringLiteral("OPERATORCODE"), operatorCode}}};

@@ -42,8 +42,9 @@ SqlCall FetchCodeAndCommodityCall(platform::Engine engine, int kind);
 // server (inAccountBook) or of the register's own copy. An account book on
 // PostgreSQL: the schema's function, which the registers' login may call
 // though it may not write Operator, and which changes nothing (raises) unless
-// the old password matches. Elsewhere (a book on SQLite, the register's own
-// database on either engine): the plain update of the row.
+// the old password matches; an old password GBK cannot hold raises
+// corelink::EDigestError here, as every digest does. Elsewhere (a book on SQLite,
+// the register's own database on either engine): the plain update of the row.
 SqlCall ChangeOperatorPasswordCall(platform::Engine engine, bool inAccountBook, const QString &operatorCode,
                                    const QString &oldPassword, const QString &newDigest);
 

@@ -91,8 +91,10 @@ const platform::ProgramUsage programUsage {
                    "TAVOR_SERVER_DB_LOGIN/_PASSWORD, TAVOR_REGISTER_DB_LOGIN/_PASSWORD and TAVOR_REPORT_DB_LOGIN/_PASSWORD), checks the stored "
                    "logins (check; exit 3 when one fails) or lists the served databases."),
     {
-        { QStringLiteral("--home"), QStringLiteral("DIR"), QStringLiteral("the server's folder") },
-        { QStringLiteral("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings") },
+        { QStringLiteral("--home"), QStringLiteral("DIR"), QStringLiteral("the server's folder"), false,
+            platform::checkFolderToMake },
+        { QStringLiteral("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings"), false,
+            platform::checkFolderToMake },
         { QStringLiteral("--sql-server"), QStringLiteral("NAME"), QStringLiteral("configure: the database server's name") },
         { QStringLiteral("--alias"), QStringLiteral("NAME=TARGET"), QStringLiteral("configure: where a server name leads (repeatable)"),
             false, checkAlias },

@@ -265,4 +265,22 @@ TEST_P(RegisterDbIndexesTest, ARegistersDatabaseMadeBeforeTheIdentitiesGainsThem
 TAVOR_ENGINE_TEST_SUITE(RegisterDbIndexesTest);
 TAVOR_ENGINE_TEST_SUITE(BookIndexesTest);
 
+// The later columns are one list, the schema folder's, which scripts/setup-postgres reads
+// too: each is declared by both engines' scripts of every schema holding its table, so a
+// book or a register's database made before gains it on either engine.
+TEST(LaterColumns, EachOneListedIsDeclaredByEveryScriptHoldingItsTable)
+{
+    const QStringList columns = laterColumnNames();
+    // The identities the upload and the cash upload compare by.
+    EXPECT_TRUE(columns.contains(QStringLiteral("PosComputerBill.BillUid"))) << qPrintable(columns.join(u','));
+    EXPECT_TRUE(columns.contains(QStringLiteral("TurnoverCash.CashUid"))) << qPrintable(columns.join(u','));
+    for (const QString &schema : { kAccountBookSchema, kRegisterSchema })
+        for (const platform::Engine engine : { platform::Engine::SQLite, platform::Engine::PostgreSQL })
+            for (const QString &qualified : columns) {
+                SCOPED_TRACE((schema + u' ' + qualified).toStdString());
+                const BookColumn column = schemaColumn(engine, schema, qualified.section(u'.', 0, 0), qualified.section(u'.', 1));
+                EXPECT_FALSE(column.type.isEmpty());
+            }
+}
+
 } // namespace

@@ -1,6 +1,9 @@
 // Command-line manners: help, unknown options, values, and what is left to the program.
 #include "platform/commandline.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -98,6 +101,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLineVerdictTest,
             "option --server: 10.0.0.5:99999 is not HOST[:PORT] with a port of 1-65535"},
         VerdictCase{"PortWithoutHost", {"--server", ":9191"}, CommandLineVerdict::Misuse,
             "option --server: :9191 is not HOST[:PORT] with a port of 1-65535"},
+        VerdictCase{"HostWithABlank", {"--server", "bad host"}, CommandLineVerdict::Misuse,
+            "option --server: \"bad host\" is no host name: a name holds no blank or control character"},
+        VerdictCase{"HostEndingInABlankBeforeThePort", {"--server", "tills :9191"}, CommandLineVerdict::Misuse,
+            "option --server: \"tills :9191\" is no host name: a name holds no blank or control character"},
+        VerdictCase{"HostWithANewline", {"--server", "tills\nx"}, CommandLineVerdict::Misuse,
+            "option --server: \"tills\nx\" is no host name: a name holds no blank or control character"},
         VerdictCase{"ArgumentsChecked", {"a.rpt", "bad.rpt"}, CommandLineVerdict::Misuse, "FILE: bad.rpt is bad"},
         VerdictCase{"ArgumentsAfterDoubleDashChecked", {"--", "bad"}, CommandLineVerdict::Misuse, "FILE: bad is bad"},
         VerdictCase{"HelpWinsOverABadValue", {"--port", "0", "-h"}, CommandLineVerdict::Help, ""}),
@@ -138,6 +147,37 @@ TEST(CommandLine, ValuesAreReadAsChecked)
     EXPECT_TRUE(line.isSet(QStringLiteral("--shots")));
     EXPECT_FALSE(line.isSet(QStringLiteral("--quiet")));
     EXPECT_EQ(line.arguments(), QStringList({ "file", "-5", "--param", "c=3" }));
+}
+
+// A home that holds data must be there; one the program makes needs folders on its way.
+TEST(CommandLine, FoldersAreCheckedForWhatTheProgramDoesWithThem)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("file"));
+    QFile made(file);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.close();
+    const QString nowhere = dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone")), nowhere));
+    const QString missing = dir.filePath(QStringLiteral("a/b"));
+    const struct
+    {
+        QString path;
+        QString existing; // checkFolder's fault
+        QString toMake; // checkFolderToMake's
+    } cases[] = {
+        { dir.path(), {}, {} },
+        { missing, missing + QStringLiteral(" does not exist"), {} },
+        { file, file + QStringLiteral(" is no folder"), file + QStringLiteral(" is no folder") },
+        { file + QStringLiteral("/till/x"), file + QStringLiteral("/till/x does not exist"),
+            file + QStringLiteral("/till/x cannot be made: ") + file + QStringLiteral(" is no folder") },
+        { nowhere, nowhere + QStringLiteral(" does not exist"), nowhere + QStringLiteral(" is no folder") },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(checkFolder(c.path), c.existing);
+        EXPECT_EQ(checkFolderToMake(c.path), c.toMake);
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing)) << "a check makes nothing";
 }
 
 } // namespace

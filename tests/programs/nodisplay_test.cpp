@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -696,29 +697,81 @@ TEST(RegisterHome, AMissingHomeIsMadeAndAFileIsNamed)
     // It went on to the server (which does not answer here).
     EXPECT_TRUE(madeSaid.contains(QStringLiteral("服务器没有启动，或者端口号不正确！"))) << qPrintable(madeSaid);
 
+    // A misuse of the command line, refused before anything starts.
     const auto [fileCode, fileSaid] = run(file);
-    EXPECT_NE(fileCode, 0) << qPrintable(fileSaid);
-    EXPECT_TRUE(fileSaid.contains(QStringLiteral("the register's home %1 (--home) is no folder").arg(file))) << qPrintable(fileSaid);
+    EXPECT_EQ(fileCode, 2) << qPrintable(fileSaid);
+    EXPECT_TRUE(fileSaid.startsWith(QStringLiteral("TavorPos: option --home: %1 is no folder\n").arg(file))) << qPrintable(fileSaid);
     EXPECT_FALSE(fileSaid.contains(QStringLiteral("服务器"))) << qPrintable(fileSaid);
     EXPECT_TRUE(QFileInfo(file).isFile());
+}
+
+// The register as installed (bin/, lib/, share/tavor/schema) inside `base`, read-only for
+// everyone else, for a user who cannot reach the build folder (a clone in an owner-only
+// folder, root's home say), copied. The leak suppressions a sanitizer build reads come along.
+// Empty when done, else what failed.
+QString placeRegister(const QString &base, QProcessEnvironment &env)
+{
+    const QDir build(QStringLiteral(TAVOR_BIN_DIR "/.."));
+    const QDir to(base);
+    for (const char *dir : { "bin", "lib", "share/tavor/schema" })
+        if (!to.mkpath(QLatin1String(dir)))
+            return QStringLiteral("cannot make ") + to.filePath(QLatin1String(dir));
+    QStringList files { QStringLiteral("bin/TavorPos") };
+    for (const char *dir : { "bin", "lib" })
+        for (const QString &name : QDir(build.filePath(QLatin1String(dir))).entryList({ QStringLiteral("*.so*") }, QDir::Files))
+            files << QLatin1String(dir) + u'/' + name;
+    for (const QString &file : files)
+        if (!QFile::copy(build.filePath(file), to.filePath(file)))
+            return QStringLiteral("cannot place ") + build.filePath(file);
+    const QDir schema(QStringLiteral(TAVOR_SOURCE_DIR "/schema"));
+    QDirIterator it(schema.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to.filePath(QStringLiteral("share/tavor/schema/") + schema.relativeFilePath(file));
+        if (!to.mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
+            return QStringLiteral("cannot place ") + file;
+    }
+    QString lsan = env.value(QStringLiteral("LSAN_OPTIONS"));
+    static const QRegularExpression suppressions(QStringLiteral("suppressions=([^:]+)"));
+    if (const QRegularExpressionMatch m = suppressions.match(lsan); m.hasMatch()) {
+        if (!QFile::copy(m.captured(1), to.filePath(QStringLiteral("lsan.supp"))))
+            return QStringLiteral("cannot copy ") + m.captured(1);
+        env.insert(QStringLiteral("LSAN_OPTIONS"), lsan.replace(m.captured(1), to.filePath(QStringLiteral("lsan.supp"))));
+    }
+    // The build tree's libraries are found through their own absolute path, which that user may not reach.
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), to.filePath(QStringLiteral("lib")));
+    env.remove(QStringLiteral("TAVOR_SCHEMA_DIR"));
+    QDirIterator all(base, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (all.hasNext()) {
+        const QString path = all.next();
+        ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() || QFileInfo(path).isExecutable() ? 0755 : 0644);
+    }
+    ::chmod(QFile::encodeName(base).constData(), 0755);
+    return {};
 }
 
 // Without --home, a register installed where its user may not write keeps its files in that
 // user's data folder instead of failing on the program's folder; the program's folder gets
 // nothing. Where that folder cannot be had, the log names it as the fallback it is, not as a
-// --home given. Run as another user than the folder's owner, so it needs root here.
+// --home given. Run as another user than the folder's owner, so it needs root here, and from
+// a copy that user can reach wherever the build folder lies.
 TEST(RegisterHome, WithoutHomeARegisterItsUserCannotWriteBesideKeepsItsFilesInTheUserDataFolder)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "runs the register as user nobody, which takes root";
+    QTemporaryDir installed;
     QTemporaryDir shop;
+    ASSERT_TRUE(installed.isValid() && shop.isValid());
     ASSERT_EQ(::chmod(QFile::encodeName(shop.path()).constData(), 0777), 0);
-    const auto runAsNobody = [&](const QString &data) {
-        QProcessEnvironment env = serviceEnvironment(shop.path());
+    QProcessEnvironment base = serviceEnvironment(shop.path());
+    const QString placed = placeRegister(installed.path(), base);
+    ASSERT_TRUE(placed.isEmpty()) << qPrintable(placed);
+    const QString program = installed.filePath(QStringLiteral("bin/TavorPos"));
+    const auto startAsNobody = [&](QProcess &pos, const QString &data, const QStringList &arguments) {
+        QProcessEnvironment env = base;
         env.remove(QStringLiteral("TAVOR_HOME"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), data);
         env.insert(QStringLiteral("HOME"), shop.path());
-        QProcess pos;
         pos.setProcessEnvironment(env);
         pos.setWorkingDirectory(shop.path());
         pos.setChildProcessModifier([] {
@@ -726,9 +779,25 @@ TEST(RegisterHome, WithoutHomeARegisterItsUserCannotWriteBesideKeepsItsFilesInTh
             if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
                 ::_exit(99);
         });
-        pos.start(binary("TavorPos"), { QStringLiteral("--settings-root"), shop.filePath(QStringLiteral("settings")),
-                                          QStringLiteral("--server"), QStringLiteral("127.0.0.1:9"), QStringLiteral("--till"),
-                                          QStringLiteral("001") });
+        pos.start(program, arguments);
+    };
+    {
+        // The temporary folder itself may be out of that user's reach (an owner-only TMPDIR, a
+        // noexec mount): then there is no place to run it from here, which is no fault of the register.
+        QProcess help;
+        startAsNobody(help, shop.filePath(QStringLiteral("data")), { QStringLiteral("--help") });
+        const bool ran = help.waitForFinished(60000) && help.exitStatus() == QProcess::NormalExit && help.exitCode() == 0;
+        if (!ran) {
+            GTEST_SKIP() << "user nobody cannot run a program from " << qPrintable(installed.path()) << " (TMPDIR): "
+                         << qPrintable(help.errorString()) << ", exit " << help.exitCode() << " "
+                         << qPrintable(QString::fromLocal8Bit(help.readAllStandardError()).left(300));
+        }
+    }
+    const auto runAsNobody = [&](const QString &data) {
+        QProcess pos;
+        startAsNobody(pos, data,
+            { QStringLiteral("--settings-root"), shop.filePath(QStringLiteral("settings")), QStringLiteral("--server"),
+                QStringLiteral("127.0.0.1:9"), QStringLiteral("--till"), QStringLiteral("001") });
         EXPECT_TRUE(pos.waitForFinished(120000));
         return std::pair { pos.exitCode(), QString::fromLocal8Bit(pos.readAllStandardError()) };
     };

@@ -96,13 +96,22 @@ TEST_P(MisuseTest, NamesWhatIsWrongAndEndsWithTwo)
 {
     const MisuseCase &c = GetParam();
     QTemporaryDir home;
+    // AFILE: a file where a folder belongs.
+    QTemporaryDir elsewhere;
+    const QString aFile = elsewhere.filePath(QStringLiteral("notafolder"));
+    QFile made(aFile);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.close();
+    const auto placed = [&](QString text) {
+        return text.replace(QStringLiteral("AFILE"), aFile).replace(QStringLiteral("HOME"), home.path());
+    };
     QStringList arguments;
     for (const QString &a : c.arguments)
-        arguments << QString(a).replace(QStringLiteral("HOME"), home.path());
+        arguments << placed(a);
     const QString program = QString::fromLatin1(c.program);
     const Outcome r = run(program, arguments);
     EXPECT_EQ(r.exitCode, 2) << qPrintable(r.err);
-    EXPECT_TRUE(r.err.startsWith(program + QStringLiteral(": ") + QString::fromUtf8(c.fault) + QStringLiteral("\nusage: ")))
+    EXPECT_TRUE(r.err.startsWith(program + QStringLiteral(": ") + placed(QString::fromUtf8(c.fault)) + QStringLiteral("\nusage: ")))
         << qPrintable(r.err);
     EXPECT_TRUE(r.out.isEmpty()) << qPrintable(r.out);
     EXPECT_TRUE(QDir(home.path()).isEmpty()) << "nothing written";
@@ -147,7 +156,27 @@ INSTANTIATE_TEST_SUITE_P(Values, MisuseTest,
             "option --login: the password does not go on the command line, where other users can read it: give "
             "--login CODE:SHIFT and the password through --password-env VAR or --password-file FILE" },
         MisuseCase { "RegisterBasketWithoutCash", "TavorPos", { "--home", "HOME", "--sell", "6973112000302*2" },
-            "option --sell: 6973112000302*2 is not CODE[*QTY],...;CASH (the codes, then ';' and the cash paid)" }),
+            "option --sell: 6973112000302*2 is not CODE[*QTY],...;CASH (the codes, then ';' and the cash paid)" },
+        // Stored for every register of the settings root, before: refused like a bad port.
+        MisuseCase { "RegisterServerWithABlank", "TavorPos", { "--home", "HOME", "--server", "bad host" },
+            "option --server: \"bad host\" is no host name: a name holds no blank or control character" },
+        MisuseCase { "RegisterServerWithABlankAndAPort", "TavorPos", { "--home", "HOME", "--server", "bad\thost:9191" },
+            "option --server: \"bad\thost:9191\" is no host name: a name holds no blank or control character" },
+        // A home that is a file, or lies inside one, is a misuse, not a fault to call a person for
+        // (the register ended 3) nor one of the database (quillonhost) or of a settings file.
+        MisuseCase { "RegisterHomeIsAFile", "TavorPos", { "--home", "AFILE" }, "option --home: AFILE is no folder" },
+        MisuseCase { "RegisterHomeInsideAFile", "TavorPos", { "--home", "AFILE/till" },
+            "option --home: AFILE/till cannot be made: AFILE is no folder" },
+        MisuseCase { "RegisterSettingsRootIsAFile", "TavorPos", { "--home", "HOME", "--settings-root", "AFILE" },
+            "option --settings-root: AFILE is no folder" },
+        MisuseCase { "ServerHomeIsAFile", "TSCorvantaServer", { "--home", "AFILE" }, "option --home: AFILE is no folder" },
+        MisuseCase { "ServerHomeInsideAFile", "TSCorvantaServer", { "--home", "AFILE/server" },
+            "option --home: AFILE/server cannot be made: AFILE is no folder" },
+        MisuseCase { "SetupHomeIsAFile", "TSCorvantaSetup", { "--home", "AFILE", "configure", "--port", "9300" },
+            "option --home: AFILE is no folder" },
+        MisuseCase { "ReportHostHomeIsAFile", "quillonhost", { "--home", "AFILE" }, "option --home: AFILE is no folder" },
+        MisuseCase { "ReportHostHomeMissing", "quillonhost", { "--home", "HOME/missing" },
+            "option --home: HOME/missing does not exist" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 // "--name=VALUE" is "--name VALUE": the settings land in the folder given so.

@@ -430,6 +430,9 @@ TEST_P(ServerLinkTest, MalformedMessagesAreDroppedAndTheConnectionStays)
         "1;7;2024-01-02 08:00:00;" + QByteArray(41, 'n') + ";u;PC;",
         "2;7a",
         QByteArray(9000, 'A'),
+        // A name ending in half of a GBK character: kept, it could never be named in an answer.
+        "1;7;2024-01-02 08:00:00;\xd5\xc5\xc8;u;PC;",
+        "1;7;2024-01-02 08:00:00;anna;u;PC\xd5",
     };
     for (const QByteArray &message : bad) {
         const int before = service->registers().droppedMessages();
@@ -443,6 +446,10 @@ TEST_P(ServerLinkTest, MalformedMessagesAreDroppedAndTheConnectionStays)
     EXPECT_EQ(problems.size(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Login")), 0);
     EXPECT_TRUE(answerer.calls().isEmpty());
+    // Who is logged in to the book is still answered.
+    reg.sendText(QStringLiteral("2;7"));
+    ASSERT_TRUE(waitUntil([&] { return reg.frames().size() == 1; }));
+    EXPECT_EQ(reg.frames().at(0), QByteArray("3;0;|"));
 }
 
 TEST_P(ServerLinkTest, MessagesCutAndGluedAnyHowAreAllTaken)

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "support/scratchbook.h"
@@ -24,5 +25,10 @@ int main(int argc, char **argv)
     testsupport::TempDirs dirs;
     const int status = RUN_ALL_TESTS();
     testsupport::dropSeededMasters();
+    // A filter that matches nothing is a mistyped name, not a pass.
+    if (status == 0 && !GTEST_FLAG_GET(list_tests) && testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+        fprintf(stderr, "no test matches --gtest_filter=%s\n", GTEST_FLAG_GET(filter).c_str());
+        return 1;
+    }
     return status;
 }

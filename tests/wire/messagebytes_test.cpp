@@ -2,6 +2,7 @@
 // writes and reads it, and read back by our own receiving side.
 #include "wire/commandinfo.h"
 #include "wire/wirecodec.h"
+#include "wire/wireerror.h"
 #include "tests/wire/wirebytes.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,30 @@ TEST(MessageBytes, TheServerReadsWhatRegistersSend)
         const ServerRequest r = decodeServerRequest(b.frame);
         EXPECT_EQ(r.code, b.code) << b.frame.constData();
         EXPECT_TRUE(std::holds_alternative<std::monostate>(r.payload)) << b.frame.constData();
+    }
+}
+
+// Bytes that are no GBK text are refused whole, on both sides, never taken in with U+FFFD.
+TEST(MessageBytes, BytesThatDecodeToNoCharacterAreRefused)
+{
+    const QByteArray frames[] = {
+        wireBytes("1;7;2008-03-05 14:07:09;\xd5\xc5\xc8;cashier;POS01;"), // half of 三 before the ";"
+        wireBytes("1;7;2008-03-05 14:07:09;cashier;cashier;POS01\xd5"), // half at the end
+        wireBytes("4;ToAll;SERVER01;Server;\xff"),
+        wireBytes("4;ToAll;SERVER01;Server;\xbd\x7f"),
+    };
+    for (const QByteArray &frame : frames) {
+        for (const bool server : { true, false }) {
+            try {
+                if (server)
+                    decodeServerRequest(frame);
+                else
+                    decodeRegisterMessage(frame);
+                ADD_FAILURE() << "taken: " << frame.toHex().constData();
+            } catch (const EWireError &e) {
+                EXPECT_EQ(e.reason(), EWireError::Reason::NotDecodable) << frame.toHex().constData();
+            }
+        }
     }
 }
 

@@ -40,8 +40,10 @@ const platform::ProgramUsage usage {
     QStringLiteral("Opens the user-report list on an account book, or prints one stored report to a PDF file "
                    "without a display."),
     {
-        { option("--home"), QStringLiteral("DIR"), QStringLiteral("program home (SQLite files in DIR/Data); default: here") },
-        { option("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings (default ~/.config/Vantrel)") },
+        { option("--home"), QStringLiteral("DIR"), QStringLiteral("program home (SQLite files in DIR/Data); default: here"), false,
+            platform::checkFolder },
+        { option("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings (default ~/.config/Vantrel)"),
+            false, platform::checkFolderToMake },
         { option("--server"), QStringLiteral("NAME"), QStringLiteral("'.' for SQLite (default), host[:port] for PostgreSQL, or an alias of Servers.ini") },
         { option("--prefix"), QStringLiteral("TEXT"),
             QStringLiteral("database name prefix (default: the machine's, as the other programs use it)") },

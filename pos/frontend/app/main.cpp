@@ -31,8 +31,10 @@ const platform::ProgramUsage usage {
                    "nobody can answer without a display, 4 the basket refused or not paid, or the picture not saved."),
     {
         { QStringLiteral("--home"), QStringLiteral("DIR"),
-            QStringLiteral("the register's folder (Set.ini, local database, Ticket.Rpt); made when missing") },
-        { QStringLiteral("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings (default ~/.config/Vantrel)") },
+            QStringLiteral("the register's folder (Set.ini, local database, Ticket.Rpt); made when missing"), false,
+            platform::checkFolderToMake },
+        { QStringLiteral("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings (default ~/.config/Vantrel)"),
+            false, platform::checkFolderToMake },
         { QStringLiteral("--server"), QStringLiteral("HOST[:PORT]"), QStringLiteral("stores the server to connect to"), false,
             platform::checkHostAndPort },
         { QStringLiteral("--start"), QStringLiteral("network|standalone"), QStringLiteral("the start choice, without its page"),

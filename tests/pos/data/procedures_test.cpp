@@ -368,7 +368,7 @@ TEST_P(ProceduresTest, PasswordFunctionChangesOnlyForTheRightOldPassword)
         const char *code;
         const char *password;
         const char *groups;
-    } others[] = { { 5, "005", "5555", "2|" }, { 6, "006", "6666", "1" }, { 7, "007", "7777", "2| 1|" } };
+    } others[] = { { 5, "005", "5555", "2|" }, { 6, "006", "6666", "1" }, { 7, "007", "7777", "2| 1|" }, { 8, "008", "??", "1|" } };
     for (const auto &o : others)
         db.execSQL(QStringLiteral("insert into Operator (OperatorID, OperatorCode, OperatorName, Pass, OperatorGroupType) "
                                   "values (:id, :code, :code, :pass, :groups)"),
@@ -403,16 +403,23 @@ TEST_P(ProceduresTest, PasswordFunctionChangesOnlyForTheRightOldPassword)
         { "999", "9999", fresh, "the system manager, cashier right or not" },
         { "005", "5555", fresh, "a back-office account: its group does not grant the right" },
         { "006", "6666", fresh, "a group id without its \"|\" is none" },
+        // Sent as the bytes "??" it opened the password "??".
+        { "008", "😀😀", fresh, "an old password GBK cannot hold" },
     };
     for (const Case &c : refused) {
-        const posdata::SqlCall call = posdata::ChangeOperatorPasswordCall(
-            engine(), true, QString::fromUtf8(c.code), QString::fromUtf8(c.old), c.newDigest);
-        EXPECT_THROW(db.execSQL(call.sql, call.params), platform::Exception) << c.why;
+        EXPECT_THROW(
+            {
+                const posdata::SqlCall call = posdata::ChangeOperatorPasswordCall(
+                    engine(), true, QString::fromUtf8(c.code), QString::fromUtf8(c.old), c.newDigest);
+                db.execSQL(call.sql, call.params);
+            },
+            platform::Exception)
+            << c.why;
         EXPECT_EQ(rows(), before) << c.why;
     }
 
-    // A cashier by its own right, and one by its second group.
-    for (const char *who : { "001 1111", "007 7777" }) {
+    // A cashier by its own right, one by its second group, and the one whose password is "??".
+    for (const char *who : { "001 1111", "007 7777", "008 ??" }) {
         const QStringList codeAndPassword = QString::fromLatin1(who).split(u' ');
         const posdata::SqlCall call
             = posdata::ChangeOperatorPasswordCall(engine(), true, codeAndPassword[0], codeAndPassword[1], fresh);
