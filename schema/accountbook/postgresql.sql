@@ -803,7 +803,7 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 -- Which block a book holds (corelink/reportbookfunctions.cpp): the first 16 hex digits of
 -- the SHA-256 of this block without the next line.
-COMMENT ON FUNCTION dbo.ReportPower(numeric, numeric) IS 'report functions 139af3cfd8734127';
+COMMENT ON FUNCTION dbo.ReportPower(numeric, numeric) IS 'report functions 22ae29bb38dac6b9';
 -- Report functions: end
 
 -- Business functions and report context values the report formulas may call by id.
