@@ -9,11 +9,15 @@
 #include "reportdbfixture.h"
 #include "sqlfakes.h"
 #include "support/localzone.h"
+#include "platform/db/schemarunner.h"
 #include "userreport/formula/formulavalue.h"
+#include "userreport/sql/argumenttext.h"
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/reportsql.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -340,5 +344,20 @@ TEST_P(ReportValueRulesTest, ATextReadsAsANumberByOneRule)
 }
 
 TAVOR_ENGINE_TEST_SUITE(ReportValueRulesTest);
+
+} // namespace
+
+namespace {
+
+// PostgreSQL's functions read a text by the same patterns as SQLite's and the
+// report language: a pattern changed on one side alone gives two answers.
+TEST(ReportRulePatterns, TheBooksFunctionsReadTextsByTheRulesPatterns)
+{
+    QFile file(QDir(platform::SchemaRunner::defaultRoot()).filePath(QStringLiteral("accountbook/postgresql.sql")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QString schema = QString::fromUtf8(file.readAll());
+    for (const QString *pattern : { &numberTextPattern(), &dateTextPattern() })
+        EXPECT_TRUE(schema.contains(QLatin1Char('\'') + *pattern + QLatin1Char('\''))) << pattern->toStdString();
+}
 
 } // namespace
