@@ -355,7 +355,7 @@ void Query::doOpen()
             QVariant v = q.value(i);
             if (v.isNull())
                 continue;
-            if (v.typeId() == QMetaType::Double && m_beyondRangeAsNull && !std::isfinite(v.toDouble()))
+            if (v.typeId() == QMetaType::Double && m_beyondRangeAsNull && std::isinf(v.toDouble()))
                 continue;
             if (undeclaredNumber[i] && v.typeId() == QMetaType::Double)
                 types[i] = ftFloat;

@@ -46,8 +46,9 @@ public:
     // Open sends the statement so that the engine accepts exactly one (for a
     // text that carries outside SQL; see singlestatement.h).
     void setSingleStatement(bool on) { m_singleStatement = on; }
-    // Open reads a number beyond a double (an engine's infinity, or NaN) as NULL
-    // instead of refusing the value: for computed values out of range.
+    // Open reads a number beyond a double (an engine's infinity) as NULL instead
+    // of refusing the value: for computed values out of range. A NaN is still
+    // refused: the book holds it, and the refusal names its column.
     void setBeyondRangeAsNull(bool on) { m_beyondRangeAsNull = on; }
 
     TParams &Params();
