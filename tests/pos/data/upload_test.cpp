@@ -792,33 +792,27 @@ TEST_P(UploadTest, AnUploadKeepsItsShareLockBetweenBills)
     progress.onProcessEvents = {};
 }
 
-// The database restarted under the register: the id of a cash movement cannot be
-// drawn, and the box says the connection went (not that a table is missing); the
-// next upload works on a new connection.
-TEST_P(UploadTest, AConnectionLostBeforeTheCashIsNumberedIsReportedAsLost)
+// The database restarted under the register while it was idle: the session is
+// found lost before the next statement and opened anew, so the upload goes
+// through at once instead of being refused once.
+TEST_P(UploadTest, AnUploadAfterTheDatabaseRestartedGoesOnANewConnection)
 {
     if (isSQLite())
         GTEST_SKIP() << "an SQLite database has no connection to lose";
     addCash(100, 0, 1);
     endSession(server());
 
-    EXPECT_FALSE(uploader()->UploadLocalData());
-
+    ASSERT_TRUE(uploader()->UploadLocalData()) << boxes(answers).value(0).first.toStdString();
     const auto shown = boxes(answers);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.first().first.contains(platform::EDBEngineError::standardText(platform::DBIERR_SERVERUNREACHABLE)))
-        << shown.first().first.toStdString();
-    EXPECT_FALSE(shown.first().first.contains(QStringLiteral("不存在"))) << shown.first().first.toStdString();
-    EXPECT_EQ(countRows(local(), QStringLiteral("TurnoverCash"), QStringLiteral("id=0")), 1);
-
-    answers.clear();
-    ASSERT_TRUE(uploader()->UploadLocalData()) << boxes(answers).value(0).first.toStdString();
+    EXPECT_EQ(shown.first().first, QStringLiteral("数据已成功提交！"));
     EXPECT_EQ(onServer().cash, 1);
     EXPECT_EQ(countRows(local(), QStringLiteral("TurnoverCash")), 0);
 }
 
-// The sale window's working table on a local database that restarted.
-TEST_P(UploadTest, TheWorkingTableOfALostConnectionIsNoMissingTable)
+// The sale window's working table on a local database that restarted: opened on
+// a new session, never refused as a missing table.
+TEST_P(UploadTest, TheWorkingTableOfARestartedDatabaseOpensOnANewConnection)
 {
     if (isSQLite())
         GTEST_SKIP() << "an SQLite database has no connection to lose";
@@ -826,13 +820,7 @@ TEST_P(UploadTest, TheWorkingTableOfALostConnectionIsNoMissingTable)
     platform::Table lines;
     lines.setDatabaseName(posdata::dbLocalAlias());
     lines.setTableName(QStringLiteral("dbo.SALESTEMPDETAIL"));
-    try {
-        lines.Open();
-        ADD_FAILURE() << "opened on a lost connection";
-    } catch (const platform::EDBEngineError &e) {
-        EXPECT_TRUE(e.isServerUnreachable()) << e.what();
-    }
-    lines.Open(); // on a new connection
+    lines.Open();
     EXPECT_TRUE(lines.Active());
 }
 
