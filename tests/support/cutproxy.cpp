@@ -171,8 +171,9 @@ void CutProxy::run()
                 if (side == 1 && p.cutArmed && p.cutOnAnswer && n > 0) {
                     p.answer = (p.answer + QByteArray(buffer, int(n))).right(IdleAgain.size());
                     if (p.answer == IdleAgain) {
-                        closePair(p);
+                        // Said before the close: the register sees the close, then asks.
                         m_cut.store(true);
+                        closePair(p);
                     }
                     break;
                 }
@@ -198,8 +199,8 @@ void CutProxy::run()
             if (p.client >= 0 && p.cutArmed && !p.cutOnAnswer && Clock::now() >= p.cutAt) {
                 if (m_refuseAfterCut.load())
                     m_refuse.store(true);
-                closePair(p);
                 m_cut.store(true);
+                closePair(p);
             }
         }
         std::erase_if(pairs, [](const RelayPair &p) { return p.client < 0; });
