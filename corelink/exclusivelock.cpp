@@ -31,9 +31,6 @@ const std::array<const char *, kLockKindCount> kColumns = {
     "PRINTSTYLELOCK",
 };
 
-// The first key of the advisory locks that keep one computer's row to one writer.
-constexpr int kAdvisoryClass = 0x4c4f434b;
-
 const QString kTrue = QStringLiteral("True");
 const QString kFalse = QStringLiteral("False");
 
@@ -234,7 +231,7 @@ LockConflictRule ExclusiveLockStore::standardRule(LockKind kind)
     return [](const LockSnapshot &) { return LockVerdict::grant(); };
 }
 
-void ExclusiveLockStore::lockTable(LockKind kind, const QString &computer)
+void ExclusiveLockStore::lockTable(LockKind kind)
 {
     // SQLite's BEGIN IMMEDIATE already holds the write lock. PostgreSQL cannot
     // lock rows another computer is about to insert, so the table is locked:
@@ -243,12 +240,6 @@ void ExclusiveLockStore::lockTable(LockKind kind, const QString &computer)
     if (m_db.engine() == Engine::PostgreSQL) {
         m_db.execSQL(isShare(kind) ? QStringLiteral("LOCK TABLE ExclusiveLock IN ROW EXCLUSIVE MODE")
                                    : QStringLiteral("LOCK TABLE ExclusiveLock IN SHARE ROW EXCLUSIVE MODE"));
-        // Shares admit each other, but two takes for one address (several registers on one
-        // computer) rewrite the same row: they go one after the other, or the later one's
-        // insert meets the earlier one's row.
-        if (isShare(kind) && !computer.isEmpty())
-            m_db.run(QStringLiteral("select pg_advisory_xact_lock(%1, hashtext(:computer))").arg(kAdvisoryClass),
-                { { QStringLiteral("computer"), computer } });
     }
     if (afterTableLock)
         afterTableLock();
@@ -320,7 +311,7 @@ LockResult ExclusiveLockStore::tryTake(const QString &computer, int book, LockKi
         LockVerdict verdict;
         m_db.StartTransaction();
         try {
-            lockTable(kind, computer);
+            lockTable(kind);
             const LockSnapshot snap = snapshot(computer, book);
             verdict = rule ? rule(snap) : LockVerdict::grant();
             if (verdict.outcome == LockVerdict::Grant) {
@@ -347,7 +338,7 @@ bool ExclusiveLockStore::release(const QString &computer, LockKind kind)
 {
     m_db.StartTransaction();
     try {
-        lockTable(kind, computer);
+        lockTable(kind);
         const QList<LockRow> rows = readRows(
             m_db, QStringLiteral("COMPUTERNOIP = :computer"), { { QStringLiteral("computer"), computer } });
         if (rows.isEmpty()) {
@@ -381,7 +372,7 @@ int ExclusiveLockStore::releaseAllOfInTransaction(const QString &computer)
         throw platform::Exception(
             QStringLiteral("ExclusiveLockStore::releaseAllOfInTransaction: no open transaction"));
     // Taking a computer's rows away only ever frees others; it need not wait on shares.
-    lockTable(LockKind::AccShare, computer);
+    lockTable(LockKind::AccShare);
     return m_db.execSQL(QStringLiteral("delete from ExclusiveLock where COMPUTERNOIP = :computer"),
         { { QStringLiteral("computer"), computer } });
 }
@@ -404,7 +395,7 @@ void ExclusiveLockStore::clearAll()
 {
     m_db.StartTransaction();
     try {
-        lockTable(LockKind::AccLock, {});
+        lockTable(LockKind::AccLock);
         m_db.execSQL(QStringLiteral("delete from ExclusiveLock"));
         m_db.Commit();
     } catch (...) {

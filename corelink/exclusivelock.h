@@ -137,8 +137,7 @@ public:
 
 private:
     LockSnapshot snapshot(const QString &computer, int book) const;
-    // `computer`: whose row the transaction writes, empty for none in particular.
-    void lockTable(LockKind kind, const QString &computer);
+    void lockTable(LockKind kind);
     void write(const QString &computer, int book, LockKind kind, const LockSnapshot &snap);
 
     platform::Database &m_db;

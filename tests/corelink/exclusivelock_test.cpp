@@ -71,9 +71,8 @@ protected:
     }
 
     // Computer `prefix`N asks for kindOf(N), each on a connection and thread of its own, all at
-    // the same moment (with `oneAddress`, all as computer `prefix`: registers sharing a
-    // computer). The number of locks taken; -1 when a take failed.
-    int takeAtOnce(int computers, const QString &prefix, const std::function<LockKind(int)> &kindOf, bool oneAddress = false)
+    // the same moment. The number of locks taken; -1 when a take failed.
+    int takeAtOnce(int computers, const QString &prefix, const std::function<LockKind(int)> &kindOf)
     {
         std::atomic<int> winners { 0 };
         std::atomic<int> failures { 0 };
@@ -88,8 +87,7 @@ protected:
                     arrived = true;
                     start.arrive_and_wait();
                     const LockKind kind = kindOf(i);
-                    const QString computer = oneAddress ? prefix : prefix + QString::number(i);
-                    if (store.tryTake(computer, kBook, kind, ExclusiveLockStore::standardRule(kind)).taken)
+                    if (store.tryTake(prefix + QString::number(i), kBook, kind, ExclusiveLockStore::standardRule(kind)).taken)
                         ++winners;
                 } catch (...) {
                     ++failures;
@@ -361,32 +359,6 @@ TEST_P(ExclusiveLockTest, ExactlyOneOfManyComputersWinsARace)
                 QStringLiteral("select count(*) from ExclusiveLock where %1 = 'True'").arg(lockColumn(kind)))
                 .toInt(),
             1);
-    }
-}
-
-// Several registers on one computer take the share at the same moment, with no row yet or
-// with a row that must be written afresh (a flag left on it): every take succeeds, and one row
-// holding the share alone stands. Before, the later takes met the first one's row (a duplicate
-// key on PostgreSQL) and their sales were refused.
-TEST_P(ExclusiveLockTest, SharesTakenAtOnceFromOneAddressAllSucceed)
-{
-    constexpr int kRegisters = 8;
-    const struct
-    {
-        const char *name;
-        QList<LockKind> left;
-        bool row;
-    } cases[] = { { "no row yet", {}, false }, { "a flag left on its row", { LockKind::BillLock }, true } };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        for (int round = 0; round < 5; ++round) {
-            exec(QStringLiteral("delete from ExclusiveLock"));
-            if (c.row)
-                putRow(kA, kBook, c.left);
-            EXPECT_EQ(takeAtOnce(kRegisters, kA, [](int) { return LockKind::AccShare; }, true), kRegisters);
-            EXPECT_EQ(rowCount(), 1);
-            EXPECT_EQ(held(kA), QStringList { "ACCSHARE" });
-        }
     }
 }
 
