@@ -1,0 +1,143 @@
+// The day report. Headless, on the demo book for every engine.
+#include "extrastest.h"
+
+using corelink::Currency;
+using posfront::SaleController;
+
+namespace {
+
+using saletest::yuan;
+
+class DayReport : public extrastest::Extras
+{
+};
+
+TEST_P(DayReport, TheDayReportCountsSalesReturnsAndCashOfTheCashierToday)
+{
+    const QDate today = QDate::currentDate();
+    auto bill = [&](platform::Database &db, const char *code, int tag, double amount, const QDate &day, int op = 1) {
+        addBill(db, QString::fromLatin1(code), 1, 1, op, day, tag);
+        db.execSQL(QStringLiteral("update PosComputerBill set amount = :a where bilLevelCode = :c"),
+            { { QStringLiteral("a"), amount }, { QStringLiteral("c"), QString::fromLatin1(code) } });
+    };
+    auto pay = [](platform::Database &db, const char *code, int type, double amount) {
+        db.execSQL(QStringLiteral("insert into MoneyDetail (billid, bilLevelCode, ItemNO, amount, Paytypeid) values (0, :c, 1, :a, :t)"),
+            { { QStringLiteral("c"), QString::fromLatin1(code) }, { QStringLiteral("a"), amount }, { QStringLiteral("t"), type } });
+    };
+    bill(server(), "S1", 1, 70, today);
+    pay(server(), "S1", 1, 50);
+    pay(server(), "S1", 3, 20);
+    bill(server(), "S2", 2, 10, today); // a return
+    pay(server(), "S2", 1, 10);
+    bill(server(), "S3", 1, 999, today.addDays(-1)); // yesterday
+    bill(server(), "S4", 1, 999, today, 2); // another cashier
+    bill(local(), "L1", 1, 10.1, today); // waiting for upload
+    pay(local(), "L1", 2, 10.1);
+    bill(local(), "L2", -1, 999, today); // hung
+    auto cash = [](platform::Database &db, const QVariant &in, const QVariant &out, const QDateTime &when) {
+        db.execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, outcash, OperatorID, Operator) values (0, :d, :i, :o, 1, 'x')"),
+            { { QStringLiteral("d"), when }, { QStringLiteral("i"), in }, { QStringLiteral("o"), out } });
+    };
+    const QVariant none(QMetaType(QMetaType::Double));
+    cash(server(), 200.0, none, QDateTime(today, QTime(9, 0)));
+    cash(local(), none, 50.0, QDateTime(today, QTime(23, 59, 59)));
+    cash(server(), 1000.0, none, QDateTime(today.addDays(1), QTime(0, 0)));
+
+    const posfront::DayReport r = posfront::ComputeDayReport(&server(), &local(), 1, today);
+    EXPECT_TRUE(r.errors.isEmpty()) << qPrintable(r.errors.join(QLatin1Char('\n')));
+    const double expected[posfront::DayFigureCount] = { 70.1, 70.1, 40, 10.1, 20, 200, 50 };
+    for (int f = 0; f < posfront::DayFigureCount; ++f) {
+        ASSERT_TRUE(r.figures[f].has_value()) << f;
+        EXPECT_EQ(*r.figures[f], yuan(expected[f])) << qPrintable(posfront::DayFigureCaption(f));
+    }
+    EXPECT_EQ(*r.toHandIn(), yuan(220.1));
+
+    const posfront::DayReport empty = posfront::ComputeDayReport(&server(), &local(), 3, today);
+    EXPECT_EQ(posfront::DayFigureText(empty.figures[posfront::dfSales]), QStringLiteral("0.00"));
+}
+
+// A record both books hold (sent, its local copy still here after a lost answer; a restored or
+// copied register database) counts once in the day report and is listed once; a local bill under
+// a code another till's bill holds on the server counts on both sides.
+TEST_P(DayReport, ARecordBothBooksHoldCountsOnceInTheDayReportAndTheBillList)
+{
+    const QDate today = QDate::currentDate();
+    const auto bill = [&](platform::Database &db, const QString &code, int till, double amount, const QVariant &uid) {
+        addBill(db, code, till, 1, 1, today);
+        db.execSQL(QStringLiteral("update PosComputerBill set amount = :a, BillUid = :u where bilLevelCode = :c"),
+            { { QStringLiteral("a"), amount }, { QStringLiteral("u"), uid }, { QStringLiteral("c"), code } });
+        db.execSQL(QStringLiteral("insert into MoneyDetail (billid, bilLevelCode, ItemNO, amount, Paytypeid) values (0, :c, 1, :a, 1)"),
+            { { QStringLiteral("c"), code }, { QStringLiteral("a"), amount } });
+    };
+    const QVariant noUid(QMetaType(QMetaType::QString));
+    const QString withUid = QStringLiteral("B0000000000000000001");
+    const QString older = QStringLiteral("B0000000000000000002");
+    const QString clash = QStringLiteral("B0000000000000000003");
+    for (platform::Database *db : { &server(), &local() }) {
+        bill(*db, withUid, 1, 14.80, QStringLiteral("bill-uid-1")); // the lost answer's bill
+        bill(*db, older, 1, 3.50, noUid); // made before bills carried an identity
+    }
+    bill(server(), clash, 2, 3.50, noUid); // another till's bill
+    bill(local(), clash, 1, 3.50, noUid);
+    const QVariant none(QMetaType(QMetaType::Double));
+    const auto cash = [&](platform::Database &db, int id, int second, const QVariant &in, const QVariant &out, const QVariant &uid) {
+        db.execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, outcash, OperatorID, Operator, CashUid) "
+                                  "values (:id, :d, :i, :o, 1, 'x', :u)"),
+            { { QStringLiteral("id"), id }, { QStringLiteral("d"), QDateTime(today, QTime(10, 20, second, 456)) },
+                { QStringLiteral("i"), in }, { QStringLiteral("o"), out }, { QStringLiteral("u"), uid } });
+    };
+    cash(server(), 0, 1, 50.0, none, QStringLiteral("cash-uid-1"));
+    cash(local(), 0, 1, 50.0, none, QStringLiteral("cash-uid-1"));
+    cash(server(), 900001, 2, 40.0, none, noUid); // sent by an older register
+    cash(local(), 0, 2, 40.0, none, noUid);
+    cash(local(), 0, 3, none, 5.0, QStringLiteral("cash-uid-2")); // here only
+
+    const posfront::DayReport r = posfront::ComputeDayReport(&server(), &local(), 1, today);
+    EXPECT_TRUE(r.errors.isEmpty()) << qPrintable(r.errors.join(QLatin1Char('\n')));
+    const double expected[posfront::DayFigureCount] = { 25.30, 25.30, 25.30, 0, 0, 90, 5 };
+    for (int f = 0; f < posfront::DayFigureCount; ++f) {
+        ASSERT_TRUE(r.figures[f].has_value()) << f;
+        EXPECT_EQ(*r.figures[f], yuan(expected[f])) << qPrintable(posfront::DayFigureCaption(f));
+    }
+    EXPECT_EQ(*r.toHandIn(), yuan(110.30));
+
+    QStringList listed;
+    for (const posfront::BillListRow &row : posfront::BillSearchRows(&server(), local(), 1))
+        listed << row.code;
+    EXPECT_EQ(listed, QStringList({ withUid, older, clash, clash }));
+
+    // After the upload the server alone holds them, and the figures stay.
+    posdata::TBillUpload upload(server(), local());
+    upload.LockAccountBook = [] { return true; };
+    upload.FilialeID = 1;
+    upload.StoreID = 1;
+    EXPECT_TRUE(upload.UploadLocalData()) << boxes().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(scalarInt(local(), QStringLiteral("select count(*) from PosComputerBill")), 0);
+    const posfront::DayReport after = posfront::ComputeDayReport(&server(), &local(), 1, today);
+    for (int f = 0; f < posfront::DayFigureCount; ++f)
+        EXPECT_EQ(after.figures[f], r.figures[f]) << qPrintable(posfront::DayFigureCaption(f));
+}
+
+TEST_P(DayReport, AFailedDayQueryIsReportedNotCountedAsZero)
+{
+    local().execSQL(QStringLiteral("drop table TurnoverCash"));
+    const posfront::DayReport r = posfront::ComputeDayReport(&server(), &local(), 1, QDate::currentDate());
+    EXPECT_EQ(r.errors.size(), 1);
+    EXPECT_FALSE(r.figures[posfront::dfSales].has_value());
+    EXPECT_FALSE(r.toHandIn().has_value());
+    EXPECT_EQ(posfront::DayFigureText(r.figures[posfront::dfCash]), QStringLiteral("读取失败"));
+}
+
+TEST_P(DayReport, TheDayReportNeedsTheSupervisorAndTheServer)
+{
+    key(posfront::fnTodaySales);
+    EXPECT_EQ(windows.dayReports, 1);
+    posdata::bOnline = false;
+    key(posfront::fnTodaySales);
+    EXPECT_EQ(boxes().last(), QStringLiteral("在单机模式下无法统计销售情况！"));
+    EXPECT_EQ(windows.dayReports, 1);
+}
+
+TAVOR_ENGINE_TEST_SUITE(DayReport);
+
+} // namespace
