@@ -1,0 +1,204 @@
+// The cashier's day report while on line, over a register database holding a day's bills and
+// cash movements of which the account book holds every other one too (sent, the local copy
+// still here): each local record is looked up on the server, so it counts once. Measured at
+// two sizes to show how that cost grows, beside the same report read from the register's
+// database alone (no look-ups), which it is measured against.
+// Args: engine of the account book (0 SQLite, 1 PostgreSQL when TAVOR_TEST_PG is set), bills.
+
+#include "pos/frontend/sale/dayreport.h"
+
+#include "bench/support/benchsupport.h"
+#include "bench/support/temporarybook.h"
+#include "platform/db/database.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+using corelink::Currency;
+using namespace platform;
+
+namespace {
+
+const QDate kDay(2026, 12, 16);
+constexpr int kCashier = 7;
+
+// Bill b: a return every tenth, an older bill without identity every fourth (the server tells
+// it by its till, amount, time and line), paid by cash, cheque or card in turn.
+QString billCode(int b)
+{
+    return QStringLiteral("2612160100%1").arg(b, 10, 10, QLatin1Char('0'));
+}
+int returnTag(int b)
+{
+    return b % 10 == 0 ? 2 : 1;
+}
+qint64 billAmount(int b) // ten-thousandths
+{
+    return 12345 + (b % 97) * 10013;
+}
+int payType(int b)
+{
+    return 1 + b % 3;
+}
+QVariant billUid(int b)
+{
+    return b % 4 == 0 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("bill-%1").arg(b));
+}
+QDateTime billTime(int b)
+{
+    return QDateTime(kDay, benchsupport::lineTime(b));
+}
+
+// Movement m (a quarter as many as bills): in on odd m, out on even; every third without identity.
+qint64 cashIn(int m)
+{
+    return m % 2 ? 500000 + m * 1001 : 0;
+}
+qint64 cashOut(int m)
+{
+    return m % 2 ? 0 : 200000 + m * 1001;
+}
+QVariant cashUid(int m)
+{
+    return m % 3 == 0 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("cash-%1").arg(m));
+}
+
+double tenThousandths(qint64 v)
+{
+    return double(v) / Currency::Scale;
+}
+
+void addBill(Database &db, int b)
+{
+    const QString code = billCode(b);
+    db.execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, filialeid, StoreID, billtime, "
+                              "OperatorID, classid, returntag, Discountount, amount, VIPID, BillUid) values "
+                              "(:c, 0, 1, 1, 1, :t, :o, 1, :r, 1, :a, 0, :u)"),
+               {{QStringLiteral("c"), code}, {QStringLiteral("t"), billTime(b)}, {QStringLiteral("o"), kCashier},
+                {QStringLiteral("r"), returnTag(b)}, {QStringLiteral("a"), tenThousandths(billAmount(b))},
+                {QStringLiteral("u"), billUid(b)}});
+    db.execSQL(QStringLiteral("insert into PosComputerBillDetail (billid, bilLevelCode, itemno, Commodityid, UnitID, UnitQty, "
+                              "UnitPrice, amount, price, Discountount) values (0, :c, 1, :g, 1, 1, :p, 1, :p, 1)"),
+               {{QStringLiteral("c"), code}, {QStringLiteral("g"), 1 + b % 50}, {QStringLiteral("p"), tenThousandths(billAmount(b))}});
+    db.execSQL(QStringLiteral("insert into MoneyDetail (billid, bilLevelCode, ItemNO, amount, Paytypeid) values (0, :c, 1, :a, :t)"),
+               {{QStringLiteral("c"), code}, {QStringLiteral("a"), tenThousandths(billAmount(b))}, {QStringLiteral("t"), payType(b)}});
+}
+
+void addMovement(Database &db, int m)
+{
+    db.execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, outcash, OperatorID, Operator, CashUid) values "
+                              "(0, :t, :i, :o, :c, '收款员', :u)"),
+               {{QStringLiteral("t"), billTime(m)}, {QStringLiteral("i"), tenThousandths(cashIn(m))},
+                {QStringLiteral("o"), tenThousandths(cashOut(m))}, {QStringLiteral("c"), kCashier}, {QStringLiteral("u"), cashUid(m)}});
+}
+
+// The figures the report must give: every bill and movement once, from the integers above.
+std::array<Currency, posfront::DayFigureCount> expectedFigures(int bills)
+{
+    std::array<Currency, posfront::DayFigureCount> f {};
+    for (int b = 1; b <= bills; ++b) {
+        const Currency amount = Currency::fromRaw(returnTag(b) == 1 ? billAmount(b) : -billAmount(b));
+        f[posfront::dfSales] += amount;
+        f[posfront::dfGathering] += amount;
+        f[payType(b) == 1 ? posfront::dfCash : payType(b) == 2 ? posfront::dfCheque : posfront::dfCredit] += amount;
+    }
+    for (int m = 1; m <= bills / 4; ++m) {
+        f[posfront::dfInCash] += Currency::fromRaw(cashIn(m));
+        f[posfront::dfOutCash] += Currency::fromRaw(cashOut(m));
+    }
+    return f;
+}
+
+// The register's database holds every record of the day, the account book every even one.
+struct Fixture
+{
+    explicit Fixture(Engine engine)
+        : local(Engine::SQLite, QStringLiteral("TavorPos"), QStringLiteral("tavorpos"))
+        , book(engine, QStringLiteral("tavorbench_dayreport"), QStringLiteral("accountbook"))
+    {
+    }
+
+    void fill(int n)
+    {
+        if (bills == n)
+            return;
+        for (Database *db : {&local.db(), &book.db()}) {
+            db->StartTransaction();
+            for (const char *table : {"MoneyDetail", "PosComputerBillDetail", "PosComputerBill", "TurnoverCash"})
+                db->execSQL(QStringLiteral("delete from ") + QLatin1String(table));
+            for (int b = 1; b <= n; ++b)
+                if (db == &local.db() || b % 2 == 0)
+                    addBill(*db, b);
+            for (int m = 1; m <= n / 4; ++m)
+                if (db == &local.db() || m % 2 == 0)
+                    addMovement(*db, m);
+            db->Commit();
+        }
+        bills = n;
+    }
+
+    benchsupport::TemporaryBook local;
+    benchsupport::TemporaryBook book;
+    int bills = -1;
+};
+
+benchsupport::PerEngine<Fixture> fixtures([](Engine engine) { return std::make_unique<Fixture>(engine); });
+
+// Empty when every figure is the expected one; else the first that is not.
+QString figuresDiffer(const posfront::DayReport &report, int bills)
+{
+    if (!report.errors.isEmpty())
+        return report.errors.join(u'\n');
+    const auto expected = expectedFigures(bills);
+    for (int f = 0; f < posfront::DayFigureCount; ++f) {
+        if (!report.figures[f] || *report.figures[f] != expected[size_t(f)])
+            return QStringLiteral("%1 %2, not %3")
+                .arg(posfront::DayFigureCaption(f), posfront::DayFigureText(report.figures[f]), posfront::DayFigureText(expected[size_t(f)]));
+    }
+    return {};
+}
+
+void run(benchmark::State &state, bool onLine)
+{
+    Fixture &f = fixtures.get(state);
+    const int bills = int(state.range(1));
+    f.fill(bills);
+    for (auto _ : state) {
+        const posfront::DayReport report
+            = posfront::ComputeDayReport(onLine ? &f.book.db() : nullptr, &f.local.db(), kCashier, kDay);
+        state.PauseTiming();
+        const QString wrong = figuresDiffer(report, bills);
+        state.ResumeTiming();
+        if (!benchsupport::did(state, wrong.isEmpty(), qPrintable(wrong)))
+            break;
+    }
+    state.counters["bills"] = bills;
+    state.counters["movements"] = bills / 4;
+    state.SetItemsProcessed(state.iterations() * bills);
+}
+
+void BM_DayReportOnLine(benchmark::State &state)
+{
+    benchsupport::baseline(state, "BM_DayReportLocalOnly");
+    run(state, true);
+}
+
+void BM_DayReportLocalOnly(benchmark::State &state)
+{
+    run(state, false);
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    // Ten times the records: the look-ups' share grows as the records do, nothing faster.
+    benchsupport::enginesAndSizes(b, benchsupport::smoke() ? std::vector<int64_t> {40, 80} : std::vector<int64_t> {200, 2000});
+}
+
+} // namespace
+
+BENCHMARK(BM_DayReportLocalOnly)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(5));
+BENCHMARK(BM_DayReportOnLine)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(5));
