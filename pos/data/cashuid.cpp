@@ -90,10 +90,13 @@ int ServerCash::withoutIdentity(const CashMovement &movement)
     if (!movement.time.isValid())
         return 0;
     // Rows of the cashier around that time, compared here: a book may hold the time as a text
-    // with or without its milliseconds, and the amounts in its own kind.
+    // with or without its milliseconds, and the amounts in its own kind. The test for a missing
+    // identity is written so that no index serves it: SQLite would otherwise read every row
+    // without one through the identity's index, once per movement, instead of the cashier's
+    // few rows around that time.
     const QString sql = QStringLiteral("select InvoiceDate, incash, outcash from TurnoverCash where OperatorID = :op "
                                        "and InvoiceDate >= :from and InvoiceDate < :to%1")
-                            .arg(m_serverUid ? QStringLiteral(" and CashUid is null") : QString());
+                            .arg(m_serverUid ? QStringLiteral(" and case when CashUid is null then 1 end = 1") : QString());
     const QDateTime second = movement.time.addMSecs(-movement.time.time().msec());
     QSqlQuery q = m_server.run(sql, {{QStringLiteral("op"), movement.operatorId},
                                      {QStringLiteral("from"), second.addSecs(-1)},
