@@ -549,9 +549,19 @@ void TBillUpload::uploadCash()
     m_server.Commit();
     if (AfterServerCommit)
         AfterServerCommit();
+    // A few hundred ids a statement: the register's table has no index on id, and a
+    // statement per row would read the whole table once per movement.
+    constexpr int kIdsPerDelete = 400;
     m_local.StartTransaction();
-    for (const int id : std::as_const(ids))
-        m_local.execSQL(QStringLiteral("delete from TurnoverCash where id=:id"), {{QStringLiteral("id"), id}});
+    for (qsizetype from = 0; from < ids.size(); from += kIdsPerDelete) {
+        platform::BoundValues params;
+        QStringList names;
+        for (qsizetype i = from; i < qMin(ids.size(), from + kIdsPerDelete); ++i) {
+            names << QStringLiteral(":id%1").arg(i - from);
+            params.append({names.last().mid(1), ids.at(i)});
+        }
+        m_local.execSQL(QStringLiteral("delete from TurnoverCash where id in (%1)").arg(names.join(u',')), params);
+    }
     m_local.Commit();
 }
 
