@@ -2,7 +2,8 @@
 // SQLite database, beside a plain prepared-insert copy of the same rows in one
 // transaction; the download's peak memory at 100,000 and 1,000,000 catalogue rows,
 // each measured in a process of its own; and the upload of 2,000 off-line bills of 5
-// lines each.
+// lines each; the upload of 500 and 5,000 cash movements, a quarter of them already in a book
+// holding four times as many older ones.
 // Arg 0: the account book on SQLite; arg 1: on PostgreSQL (when TAVOR_TEST_PG is set).
 
 #include "pos/data/basedatadownload.h"
@@ -461,6 +462,108 @@ void BM_UploadLocalData(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kBills);
 }
 
+// Movement m of the cash upload, numbered m when it was saved off line: in on odd m, out on even;
+// every third made before movements carried an identity; every fourth already in the book (sent
+// before, its local copy still here).
+qint64 movementIn(int m)
+{
+    return m % 2 ? 500000 + m * 1001 : 0;
+}
+qint64 movementOut(int m)
+{
+    return m % 2 ? 0 : 200000 + m * 1001;
+}
+QVariant movementUid(int m)
+{
+    return m % 3 == 0 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("cash-%1").arg(m));
+}
+// A day's edges first, then each at a time of its own, as a cashier's movements are.
+QDateTime movementTime(int m)
+{
+    const QTime time = m <= 8 ? benchsupport::lineTime(m) : QTime(0, 0).addMSecs(int(qint64(m) * 17280017 % 86400000));
+    return QDateTime(QDate(2026, 12, 16).addDays(m / 2000), time);
+}
+
+void addMovements(Database &db, int movements, int every)
+{
+    db.StartTransaction();
+    for (int m = every; m <= movements; m += every)
+        db.execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, outcash, OperatorID, Operator, CashUid) "
+                                  "values (:m, :t, :i, :o, :c, '收款员', :u)"),
+                   {{QStringLiteral("m"), m}, {QStringLiteral("t"), movementTime(m)}, {QStringLiteral("i"), tenThousandths(movementIn(m))},
+                    {QStringLiteral("o"), tenThousandths(movementOut(m))}, {QStringLiteral("c"), 1 + m % 3},
+                    {QStringLiteral("u"), movementUid(m)}});
+    db.Commit();
+}
+
+// Where the book's movements differ from every movement once; empty when they are the same.
+QString movementsDiffer(Database &book, int movements)
+{
+    std::vector<benchsupport::ExpectedRow> rows;
+    for (int m = 1; m <= movements; ++m)
+        rows.push_back({Expected::dateTime(movementTime(m)), Expected::decimal(movementIn(m)), Expected::decimal(movementOut(m)),
+                        Expected::integer(1 + m % 3),
+                        !movementUid(m).isNull() ? Expected::text(movementUid(m).toString())
+                        : m % 4 == 0             ? Expected::null()
+                                                 : Expected::text(QStringLiteral("from its values"))});
+    // A movement made without identity is sent with one made from its values; the book's own
+    // row of such a movement, sent by an older register, stays as it was.
+    return benchsupport::rowsDiffer(book, QStringLiteral("select InvoiceDate, incash, outcash, OperatorID, case when CashUid like 'cash-%' "
+                                                         "then CashUid when CashUid <> '' then 'from its values' end from TurnoverCash "
+                                                         "where id < 1000000 order by id"),
+                                    rows);
+}
+
+// A book's history: four times as many movements of the month before, sent by older registers
+// without identity, which the upload must not read once per movement it sends.
+void addOlderMovements(Database &book, int movements)
+{
+    book.StartTransaction();
+    book.execSQL(QStringLiteral("delete from TurnoverCash"));
+    for (int k = 1; k <= 4 * movements; ++k)
+        book.execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, outcash, OperatorID, Operator) "
+                                    "values (:k, :t, 10, 0, :c, '收款员')"),
+                     {{QStringLiteral("k"), 1000000 + k},
+                      {QStringLiteral("t"), QDateTime(QDate(2026, 11, 1), QTime(8, 0)).addSecs(k * 97)},
+                      {QStringLiteral("c"), 1 + k % 3}});
+    book.Commit();
+}
+
+void BM_UploadCashMovements(benchmark::State &state)
+{
+    Fixture &f = fixtures.get(state);
+    const int movements = int(state.range(1));
+    posdata::bOnline = true;
+    addOlderMovements(f.book.db(), movements);
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.book.db().execSQL(QStringLiteral("delete from TurnoverCash where id < 1000000"));
+        f.local.db().execSQL(QStringLiteral("delete from TurnoverCash"));
+        f.book.db().execSQL(QStringLiteral("delete from PosComputerBill"));
+        f.local.db().execSQL(QStringLiteral("delete from PosComputerBill"));
+        addMovements(f.local.db(), movements, 1);
+        addMovements(f.book.db(), movements, 4);
+        state.ResumeTiming();
+        posdata::TBillUpload upload(f.book.db(), f.local.db());
+        upload.FilialeID = kUploadFiliale;
+        upload.StoreID = kUploadStore;
+        upload.LockAccountBook = [] { return true; };
+        const bool done = upload.UploadLocalData();
+        if (!agrees(state, done && upload.cashRowsSent() == movements ? QString()
+                              : QStringLiteral("upload failed (%1 sent): %2").arg(upload.cashRowsSent()).arg(upload.stopReason())))
+            break;
+        state.PauseTiming();
+        QString wrong = movementsDiffer(f.book.db(), movements);
+        if (wrong.isEmpty() && rowCount(f.local.db(), "TurnoverCash") != 0)
+            wrong = QStringLiteral("the register still holds movements");
+        state.ResumeTiming();
+        if (!agrees(state, wrong))
+            break;
+    }
+    state.counters["movements"] = movements;
+    state.SetItemsProcessed(state.iterations() * movements);
+}
+
 } // namespace
 
 BENCHMARK(BM_DownloadBaseData)
@@ -479,6 +582,14 @@ BENCHMARK(BM_DownloadPeakMemory)
     ->Iterations(benchsupport::iterations(1));
 BENCHMARK(BM_UploadLocalData)
     ->Apply(benchsupport::engines)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchsupport::iterations(3))
+    ->UseRealTime();
+// Ten times the movements: the look-ups before sending grow as the movements do.
+BENCHMARK(BM_UploadCashMovements)
+    ->Apply([](benchmark::internal::Benchmark *b) {
+        benchsupport::enginesAndSizes(b, benchsupport::smoke() ? std::vector<int64_t> {40, 80} : std::vector<int64_t> {500, 5000});
+    })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(benchsupport::iterations(3))
     ->UseRealTime();
