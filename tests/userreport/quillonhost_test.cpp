@@ -327,6 +327,63 @@ TEST_P(QuillonHostTest, PrintsTheSameOnBothEngines)
         << text.toStdString();
 }
 
+// Weighed goods make half-cent line amounts. The shipped report rounds each line's quantity
+// times price to the cent as the register does, the exact decimal half away from zero, on
+// both engines: 1.5 x 3.55 is 5.33, never the 5.32 its binary product would read as; and the
+// bill's subtotal and the total add those printed cents.
+TEST_P(QuillonHostTest, HalfCentLinesPrintTheRegistersCentsAndTheirSums)
+{
+    const auto login = storedLogin();
+    const QString bill = QStringLiteral("26121601001010010007");
+    const struct
+    {
+        const char *quantity;
+        const char *price;
+        qint64 cents; // the exact product, rounded half away from zero
+        const char *shown; // quantity and price as the columns' two-decimal format prints them
+    } lines[] = { { "1.5", "3.55", 533, "1.50 3.55" }, { "-1.5", "3.55", -533, "-1.50 3.55" },
+        { "3", "2.675", 803, "3.00 2.68" }, { "0.3", "2.05", 62, "0.30 2.05" }, { "1.5", "1.15", 173, "1.50 1.15" },
+        { "1.5", "12.45", 1868, "1.50 12.45" } };
+    book->execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                                 "returntag, amount) values (:bill, 1, '2026-12-16 11:00:00.000', 1, 1, 1, 29.06)"),
+        { { QStringLiteral("bill"), bill } });
+    qint64 total = 0;
+    int item = 0;
+    for (const auto &l : lines) {
+        book->execSQL(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, "
+                                     "UnitPrice, amount) values (:bill, :item, 1, :qty, :price, 0)"),
+            { { QStringLiteral("bill"), bill }, { QStringLiteral("item"), ++item },
+                { QStringLiteral("qty"), QString::fromLatin1(l.quantity).toDouble() },
+                { QStringLiteral("price"), QString::fromLatin1(l.price).toDouble() } });
+        total += l.cents;
+    }
+    const Run run = print({ QStringLiteral("开始日期=12/16/2026"), QStringLiteral("结束日期=12/16/2026") });
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString text = testsupport::pdfText(pdf, true).normalized(QString::NormalizationForm_KC);
+    const auto money = [](qint64 cents) {
+        return QStringLiteral("%1%2.%3")
+            .arg(cents < 0 ? QStringLiteral("-") : QString())
+            .arg(qAbs(cents) / 100)
+            .arg(qAbs(cents) % 100, 2, 10, QLatin1Char('0'));
+    };
+    item = 0;
+    for (const auto &l : lines) {
+        // The line: quantity, price, amount, line number.
+        const QStringList shown = QString::fromLatin1(l.shown).split(u' ');
+        const QString line = QStringLiteral("[ \\t]%1[ \\t]+%2[ \\t]+%3[ \\t]+%4[ \\t]*$")
+                                 .arg(QRegularExpression::escape(shown.at(0)), QRegularExpression::escape(shown.at(1)),
+                                     QRegularExpression::escape(money(l.cents)))
+                                 .arg(++item);
+        EXPECT_TRUE(text.contains(QRegularExpression(line, QRegularExpression::MultilineOption)))
+            << l.quantity << " x " << l.price << "\n" << text.toStdString();
+    }
+    for (const char *caption : { "小计", "合计" })
+        EXPECT_TRUE(text.contains(QRegularExpression(
+            QStringLiteral("^[ \\t]*%1[ \\t]+%2[ \\t]*$").arg(QString::fromUtf8(caption), QRegularExpression::escape(money(total))),
+            QRegularExpression::MultilineOption)))
+            << caption << "\n" << text.toStdString();
+}
+
 // A report name is read trimmed and must name one report (old books may hold a
 // name twice); a print style the old program saved is refused, not printed.
 TEST_P(QuillonHostTest, ANameNamesOneReportAndAnOldPrintStyleIsRefused)
