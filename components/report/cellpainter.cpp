@@ -61,9 +61,27 @@ void drawEdge(QPainter &painter, bool on, int width, bool guide, const QPoint &f
     painter.drawLine(from, to);
 }
 
+// A text too long for the one line it has: its first whole characters, then the mark that
+// says it goes on, so no reader takes the digits left for the whole of a code.
+void drawCutLine(QPainter &painter, const QFont &font, const QRect &box, const QRect &clip, int flags,
+    const QString &line)
+{
+    const QFontMetricsF metrics(font);
+    const double markWidth = platform::cutMarkWidth(metrics);
+    const platform::Stretch shown = platform::wholeCharacters(metrics, line, 0, box.width() - markWidth);
+    const int vertical = flags & Qt::AlignVertical_Mask;
+    painter.save();
+    painter.setClipRect(QRectF(box.left(), clip.top(), shown.to, clip.height()), Qt::IntersectClip);
+    painter.drawText(box, vertical | Qt::AlignLeft | Qt::TextDontClip, line);
+    painter.restore();
+    painter.drawText(QRectF(box.left() + shown.to, box.top(), markWidth, box.height()),
+        vertical | Qt::AlignLeft | Qt::TextDontClip, platform::cutMark(true));
+}
+
 // `clip` is the room the text may show in: the cell inside its borders, which a fixed line
 // makes taller than the one-line box the text is placed in, so descenders are not cut off.
-void drawText(QPainter &painter, const TReportCell &cell, const QRect &box, const QRect &clip, const QString &text)
+void drawText(QPainter &painter, const TReportCell &cell, const QRect &box, const QRect &clip, const QString &text,
+    CellTextKind kind)
 {
     painter.setFont(fontForLogFont(cell.logFont));
     painter.setPen(toQColor(cell.TextColor));
@@ -71,21 +89,35 @@ void drawText(QPainter &painter, const TReportCell &cell, const QRect &box, cons
     painter.setClipRect(clip, Qt::IntersectClip);
     // Broken into lines as the cell's height was measured; the lines are not wrapped again.
     const QFont font = fontForLogFont(cell.logFont);
-    QString lines = wrapCellText(font, box.width(), text);
+    QString lines = wrapCellText(font, box.width(), text, kind);
     // Clipped to the room, not to the box: the box of a fixed line is shorter than a line of text.
     const int flags = (textFlags(cell.HorzAlign) & ~Qt::TextWordWrap) | Qt::TextDontClip;
+    const bool tooTall = lines.contains(u'\n') && measureTextHeight(font, box.width(), flags, lines) > clip.height();
     // A figure after its word ("合计 1,234.00") wraps below the word where the line grows; in a
     // line of fixed height that would leave the figure out, so it stays on the word's line.
-    if (lines.contains(u'\n') && platform::readsAsFigure(text)
-        && measureTextHeight(font, box.width(), flags, lines) > box.height())
+    if (tooTall && kind == CellTextKind::Typed && platform::readsAsFigure(text))
         lines = text.simplified();
+    // A text that a fixed line cannot hold is one line, narrowed or cut with its mark: the
+    // lines below the first would be left out without a sign.
+    if (tooTall && kind == CellTextKind::Text) {
+        const QString line = text.simplified();
+        const double need = measureTextWidth(font, line);
+        if (platform::figureShrink(need, box.width()) > 0) {
+            lines = line;
+        } else {
+            drawCutLine(painter, font, box, clip, flags, line);
+            painter.restore();
+            return;
+        }
+    }
     // A figure wider than its cell (the only line that can be) is narrowed to the cell, never
     // cut: its leading digits are as much the figure as its last ones. Narrowed beyond reading
-    // it shows the too-wide mark instead.
+    // it shows the too-wide mark instead. A text's word is narrowed only as far as it can be.
     QStringList shown = lines.split(u'\n');
     int widest = 0;
     for (QString &line : shown) {
-        if (box.width() > 0 && platform::figureShrink(measureTextWidth(font, line), box.width()) == 0)
+        if (kind != CellTextKind::Text && box.width() > 0
+            && platform::figureShrink(measureTextWidth(font, line), box.width()) == 0)
             line = platform::figureMark(QFontMetricsF(font), box.width());
         widest = qMax(widest, measureTextWidth(font, line));
     }
@@ -203,7 +235,7 @@ void PaintCell(QPainter &painter, const TReportCell &cell, bool printing)
     const bool placeholder = cell.CellText.startsWith(u'[');
     if (cell.CellType == IsText || ((cell.CellType == IsBarCode || cell.CellType == IsMoney) && placeholder)) {
         if (!cell.CellText.isEmpty())
-            drawText(painter, cell, toQRect(cell.TextRect), textRoom(cell), cell.CellText);
+            drawText(painter, cell, toQRect(cell.TextRect), textRoom(cell), cell.CellText, cell.TextKind);
     } else if (cell.CellType == IsMoney || cell.CellType == IsMoneyTitle) {
         drawMoney(painter, cell);
     } else if (cell.CellType == IsBmp) {
@@ -223,7 +255,8 @@ void PaintCell(QPainter &painter, const TReportCell &cell, bool printing)
         if (!drawn && !cell.CellText.isEmpty()) {
             const IntRect &t = cell.TextRect;
             const QRect box(t.left - 1, t.top, t.right + 4 - (t.left - 1), t.bottom - t.top);
-            drawText(painter, cell, box, textRoom(cell).united(box), QStringLiteral("错码") + cell.CellText);
+            drawText(painter, cell, box, textRoom(cell).united(box), QStringLiteral("错码") + cell.CellText,
+                CellTextKind::Text);
         }
     }
     painter.restore();

@@ -235,6 +235,12 @@ void readCell(ByteReader &in, TReportCell &cell, quint16 version, Form form, Pen
         else if (cell.CellType == IsBarCode)
             cell.BarModuleWidth = in.i32();
     }
+    if (form == Form::Page) {
+        const auto kind = quint8(in.byte());
+        if (kind > quint8(CellTextKind::Figure))
+            damaged(QStringLiteral("文字类别 %1").arg(kind));
+        cell.TextKind = CellTextKind(kind);
+    }
     links.cell = &cell;
     links.owner.line = in.i32();
     links.owner.cell = in.i32();
@@ -441,6 +447,9 @@ void writeCell(ByteWriter &out, const TReportCell &cell, quint16 version, Form f
             out.i32(cell.BarModuleWidth);
         }
     }
+    // A page's text keeps the kind its source gave it: printing draws it by that.
+    if (form == Form::Page)
+        out.byte(char(cell.TextKind));
     if (cell.OwnerCell) {
         const auto pos = positions.of(cell.OwnerCell);
         out.i32(pos.first);

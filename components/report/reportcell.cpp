@@ -165,7 +165,7 @@ void TReportCell::CalcMinCellHeight()
     // cell stays one line.
     const int flags = textFlags(HorzAlign) & ~Qt::TextWordWrap;
     const int width = textWidth();
-    int h = measureTextHeight(font, width, flags, wrapCellText(font, width, text));
+    int h = measureTextHeight(font, width, flags, wrapCellText(font, width, text, TextKind));
     if (endsWithBreak)
         h += measureTextHeight(font, width, flags, QStringLiteral("A"));
 
@@ -261,6 +261,7 @@ void TReportCell::CopyCell(TReportCell *source, bool withContents)
 void TReportCell::PasteCell(const TReportCell &source)
 {
     CellText = source.CellText;
+    TextKind = source.TextKind;
     DisplayFormat = source.DisplayFormat;
     ValueOrText = source.ValueOrText;
     SourceKind = source.SourceKind;

@@ -63,6 +63,7 @@ public:
     int HorzAlign = 0;
     int VertAlign = 1;
     QString CellText;
+    CellTextKind TextKind = CellTextKind::Typed; // set where a page's text is filled in
     LogFont logFont;
 
     // The margin is fixed at one pixel whatever is asked.

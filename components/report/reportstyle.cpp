@@ -396,8 +396,9 @@ void TVantrelReportStyle::addToSums()
     }
 }
 
-QString TVantrelReportStyle::computedText(const TReportCell &source, const TReportLine &sourceLine)
+QString TVantrelReportStyle::computedText(const TReportCell &source, const TReportLine &sourceLine, CellTextKind &kind)
 {
+    kind = CellTextKind::Text; // a failure names what went wrong in words
     const QString expression = sumExpression(source.SourceName);
     QString text;
     const bool dataBand = m_currentBandLine >= 0 && m_currentBandLine < int(m_layout.lines.size())
@@ -422,6 +423,7 @@ QString TVantrelReportStyle::computedText(const TReportCell &source, const TRepo
     const double value = double(m_calc.ParseValue());
     if (source.UpperMoney)
         return CapitalizationCurrency(value);
+    kind = CellTextKind::Figure;
     if (source.DisplayFormat.isEmpty())
         return platform::FormatFloat(QStringLiteral("####0.00"), value);
     try {
@@ -451,10 +453,16 @@ QString TVantrelReportStyle::fieldText(const TReportCell &source, TReportCell &c
         }
         return QString();
     }
+    // A number, formatted or not, and a date are figures; anything else a field holds is a
+    // text, a code of digits as much as a name.
+    cell.TextKind = CellTextKind::Text;
     if (isNumericType(field->DataType())) {
+        cell.TextKind = CellTextKind::Figure;
         try {
-            if (source.UpperMoney)
+            if (source.UpperMoney) {
+                cell.TextKind = CellTextKind::Text; // the amount in words
                 return field->IsNull() ? QString() : CapitalizationCurrency(field->AsFloat());
+            }
             if (cell.CellType == IsMoney)
                 return valueAsText(*field);
             if (source.DisplayFormat.isEmpty())
@@ -465,6 +473,7 @@ QString TVantrelReportStyle::fieldText(const TReportCell &source, TReportCell &c
         }
     }
     if (field->DataType() == platform::ftDate || field->DataType() == platform::ftDateTime) {
+        cell.TextKind = CellTextKind::Figure;
         if (source.DisplayFormat.isEmpty() || field->IsNull())
             return field->DisplayText();
         try {
@@ -473,6 +482,8 @@ QString TVantrelReportStyle::fieldText(const TReportCell &source, TReportCell &c
             return field->DisplayText();
         }
     }
+    if (field->DataType() == platform::ftTime)
+        cell.TextKind = CellTextKind::Figure;
     return field->DisplayText();
 }
 
@@ -508,6 +519,7 @@ void TVantrelReportStyle::fillCell(const TReportCell &c, TReportCell &n, const T
         n.BackGroundColor = c.BackGroundColor;
 
     QString text;
+    n.TextKind = CellTextKind::Typed;
     if (blank || c.OwnerCell || c.CellText.isEmpty()) {
         text.clear();
     } else if (!c.isBracketed()) {
@@ -526,7 +538,7 @@ void TVantrelReportStyle::fillCell(const TReportCell &c, TReportCell &n, const T
             text = fieldText(c, n, dataSet);
     } else if (c.SourceKind == '&') {
         if (!onlyForVar)
-            text = computedText(c, sourceLine);
+            text = computedText(c, sourceLine, n.TextKind);
     }
     n.CellText = text;
     n.logFont = c.logFont;

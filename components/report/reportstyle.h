@@ -206,7 +206,8 @@ private:
     // `withoutRow`, when given, is set when a field's dataset has no current row (no value
     // at all, so the expression names nothing to add).
     QString substituteFormula(const QString &expression, QString *unreadable = nullptr, bool *withoutRow = nullptr);
-    QString computedText(const TReportCell &source, const TReportLine &sourceLine);
+    // The sum or formula of a cell, formatted; `kind` is what it is drawn as.
+    QString computedText(const TReportCell &source, const TReportLine &sourceLine, CellTextKind &kind);
     void addToSums();
     static QString sumExpression(const QString &sourceName);
     static QString accumulatorBand(const QString &band);

@@ -23,6 +23,12 @@ struct IntRect
     friend bool operator==(const IntRect &, const IntRect &) = default;
 };
 
+// Where a cell's text came from, which decides how it is drawn when it does not fit: a
+// number a field, a sum or a format gave is a figure (whole, smaller, or the "#" mark); a text
+// field's value is a text (whole, smaller, or cut with a mark), all digits or not. Only a
+// typed text, whose origin says nothing, is judged by how it reads.
+enum class CellTextKind : quint8 { Typed = 0, Text = 1, Figure = 2 };
+
 // A Windows colour value: red in the low byte, then green, then blue.
 using ColorRef = quint32;
 constexpr ColorRef Rgb(int r, int g, int b) { return ColorRef(r) | (ColorRef(g) << 8) | (ColorRef(b) << 16); }

@@ -87,10 +87,10 @@ QStringList layoutLines(const QFont &font, int width, const QString &paragraph, 
 
 } // namespace
 
-QString wrapCellText(const QFont &font, int width, const QString &text)
+QString wrapCellText(const QFont &font, int width, const QString &text, CellTextKind kind)
 {
     thread_local QHash<QString, QString> cache;
-    const QString key = font.key() + u'\x1f' + QString::number(width) + u'\x1f' + text;
+    const QString key = font.key() + u'\x1f' + QString::number(width) + u'\x1f' + QChar(u'0' + int(kind)) + text;
     if (const auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
     if (cache.size() > 20000)
@@ -101,16 +101,21 @@ QString wrapCellText(const QFont &font, int width, const QString &text)
     for (const QString &paragraph : paragraphs.split(u'\n')) {
         const qsizetype first = lines.size();
         const QString trimmed = paragraph.trimmed();
-        if (isFigure(trimmed)) {
+        const bool figure = kind == CellTextKind::Figure || (kind == CellTextKind::Typed && isFigure(trimmed));
+        if (figure) {
             // A number is one line, whatever its width: its padding goes where it does not fit.
             lines.append(measureTextWidth(font, paragraph) <= width ? paragraph : trimmed);
             continue;
         }
         // Between words first; a word alone wider than the line is broken inside, unless it
-        // is a number (the painter narrows that one to the cell).
+        // is a number or a text's word the painter can narrow to the cell.
         for (const QString &line : layoutLines(font, width, paragraph, QTextOption::WordWrap)) {
-            if (measureTextWidth(font, line.trimmed()) <= width || isFigure(line.trimmed()))
+            const QString word = line.trimmed();
+            const int need = measureTextWidth(font, word);
+            if (need <= width || (kind == CellTextKind::Typed && isFigure(word)))
                 lines.append(line);
+            else if (kind == CellTextKind::Text && platform::figureShrink(need, width) > 0)
+                lines.append(word); // a code a little too wide is narrowed, not broken
             else
                 lines.append(layoutLines(font, width, line, QTextOption::WrapAtWordBoundaryOrAnywhere));
         }

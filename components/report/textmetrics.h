@@ -25,10 +25,12 @@ using platform::isFigure;
 
 // The text as it is drawn into the given width: a line break ("\n") wherever a
 // line ends. Lines break between words, and inside a word (a long code or a Latin
-// name without blanks) only where the word alone is wider than the line. A number
+// name without blanks) only where the word alone is wider than the line. A figure
 // never breaks: it stays one line even where it is wider than the width (the painter
-// narrows it). CR LF and LF are both taken as line breaks.
-QString wrapCellText(const QFont &font, int width, const QString &text);
+// narrows it). A word of a text that fits narrowed to two thirds stays whole too. Of a
+// typed text each paragraph that reads as a number is a figure. CR LF and LF are both
+// taken as line breaks.
+QString wrapCellText(const QFont &font, int width, const QString &text, CellTextKind kind = CellTextKind::Typed);
 
 // The height the text needs when wrapped into the given width, like DrawText
 // with DT_CALCRECT.

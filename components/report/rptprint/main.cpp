@@ -24,6 +24,10 @@ namespace {
 constexpr qsizetype MaxDataFields = 256;
 constexpr qsizetype MaxDataValues = 200000;
 
+// A field named "NAME:number" in the first line holds numbers; any other holds texts, digits
+// or not, as a shop's codes do.
+const QString NumberMark = QStringLiteral(":number");
+
 // Detail rows from a tab-separated file: the first line names the fields; a value \N is
 // NULL, an empty value the empty text.
 void loadRows(platform::MemDataSet &rows, const QString &path)
@@ -40,15 +44,35 @@ void loadRows(platform::MemDataSet &rows, const QString &path)
                                       .arg(MaxDataFields)
                                       .arg(MaxDataValues)
                                       .arg(path));
-    for (const QString &name : names)
-        rows.addField(name, platform::ftString, 200);
+    QList<bool> numbers;
+    for (const QString &name : names) {
+        numbers.append(name.endsWith(NumberMark));
+        if (numbers.back())
+            rows.addField(name.chopped(NumberMark.size()), platform::ftFloat);
+        else
+            rows.addField(name, platform::ftString, 200);
+    }
     rows.CreateDataSet();
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList values = lines[i].chopped(lines[i].endsWith(u'\r') ? 1 : 0).split(u'\t');
         QVariantList record;
-        for (qsizetype c = 0; c < names.size(); ++c)
-            record.append(
-                c < values.size() && values[c] != QLatin1String("\\N") ? QVariant(values[c]) : QVariant());
+        for (qsizetype c = 0; c < names.size(); ++c) {
+            if (c >= values.size() || values[c] == QLatin1String("\\N")) {
+                record.append(QVariant());
+                continue;
+            }
+            if (!numbers[c]) {
+                record.append(values[c]);
+                continue;
+            }
+            bool ok = false;
+            const double value = values[c].trimmed().toDouble(&ok);
+            if (!ok)
+                throw platform::Exception(QStringLiteral("数据文件第 %1 行 %2 不是数: %3 (%4)")
+                                              .arg(i + 1)
+                                              .arg(names[c], values[c], path));
+            record.append(value);
+        }
         rows.AppendRecord(record);
     }
     rows.First();

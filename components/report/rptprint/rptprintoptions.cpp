@@ -28,7 +28,8 @@ const platform::ProgramUsage &rptPrintUsage()
                 QStringLiteral("a variable of the layout (repeatable)"), false,
                 platform::checkPair(QStringLiteral("NAME=VALUE")) },
             { QStringLiteral("--data"), QStringLiteral("FILE.tsv"),
-                QStringLiteral("detail rows, tab-separated, field names first, \\N for NULL") },
+                QStringLiteral("detail rows, tab-separated, field names first (NAME:number for a field of "
+                               "numbers), \\N for NULL") },
             { QStringLiteral("--write-receipt"), QStringLiteral("OUT.rpt"),
                 QStringLiteral("writes the factory receipt layout") },
         },

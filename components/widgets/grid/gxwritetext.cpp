@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace widgets {
 
@@ -102,11 +104,29 @@ bool IsNumeric(const QString &text)
     return platform::TryStrToFloat(text, value);
 }
 
-void GXWriteText(QPainter &painter, const QRect &rect, bool fillRect, int dx, int dy, const QString &text,
-    TAlignment alignment, TTextLayout layout, bool wordWrap, bool endEllipsis, int leftMargin,
-    int rightMargin)
+namespace {
+
+// A text too wide even smaller, on one line: its first whole characters and the mark after
+// them, so the digits left are not read as the whole of it.
+void writeCutText(QPainter &painter, const QRect &rect, int dx, int dy, const QString &text)
 {
-    (void)fillRect;
+    const QFontMetricsF exact(painter.font());
+    const double markWidth = platform::cutMarkWidth(exact);
+    const QString line = text.trimmed();
+    const platform::Stretch shown = platform::wholeCharacters(exact, line, 0, rect.width() - dx - markWidth);
+    const int left = rect.left() + dx;
+    const int baseline = rect.top() + dy + TextLineAscent(painter.font());
+    painter.save();
+    painter.setClipRect(QRectF(left, rect.top(), shown.to, rect.height()), Qt::IntersectClip);
+    painter.drawText(QPointF(left, baseline), line);
+    painter.restore();
+    painter.drawText(QPointF(left + shown.to, baseline), platform::cutMark(true));
+}
+
+void writeText(QPainter &painter, const QRect &rect, int dx, int dy, const QString &text, TAlignment alignment,
+    TTextLayout layout, bool wordWrap, bool endEllipsis, int leftMargin, int rightMargin,
+    std::optional<platform::TextKind> kind)
+{
     if (rect.isEmpty())
         return;
     painter.save();
@@ -114,12 +134,29 @@ void GXWriteText(QPainter &painter, const QRect &rect, bool fillRect, int dx, in
     painter.setClipRect(rect, Qt::IntersectClip);
     const QFontMetrics fm(painter.font());
     const int room = rect.width() - dx - (alignment == taRightJustify ? 3 : alignment == taCenter ? dx : 0);
-    const bool figureTooWide = fm.horizontalAdvance(text) > room && platform::readsAsFigure(text);
+    const bool tooWide = fm.horizontalAdvance(text) > room;
+    const bool figure = kind ? *kind == platform::TextKind::Figure : platform::readsAsFigure(text);
+    const bool figureTooWide = tooWide && figure;
+    // A text of one word (a code) has no place to wrap either.
+    const QString trimmed = text.trimmed();
+    const bool textOnOneLine = kind == platform::TextKind::Text && tooWide
+        && (!wordWrap || std::none_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isSpace(); }));
+    if (textOnOneLine) {
+        if (platform::fitText(platform::TextKind::Text, QFontMetricsF(painter.font()), trimmed, room).cut) {
+            writeCutText(painter, rect, dx, dy, trimmed);
+            painter.restore();
+            return;
+        }
+    }
     // A figure alone has no place to wrap: it takes the single-line rule, wrapped cell or not.
-    if (!wordWrap || (figureTooWide && platform::isFigure(text.trimmed()))) {
+    if (!wordWrap || textOnOneLine || (figureTooWide && (kind || platform::isFigure(trimmed)))) {
         QString shown = text;
         qreal shrink = 1;
-        if (figureTooWide) {
+        if (textOnOneLine) {
+            // A text a little too wide is drawn smaller, as a figure is.
+            shown = text.trimmed();
+            shrink = platform::figureShrink(QFontMetricsF(painter.font()).horizontalAdvance(shown), room);
+        } else if (figureTooWide) {
             // A figure is never cut to some of its digits, nor given an ellipsis in place of them.
             shown = text.trimmed();
             const QFontMetricsF exact(painter.font());
@@ -176,6 +213,24 @@ void GXWriteText(QPainter &painter, const QRect &rect, bool fillRect, int dx, in
         r.setBottom(r.bottom() + 1);
     painter.drawText(r, flags, shown);
     painter.restore();
+}
+
+} // namespace
+
+void GXWriteText(QPainter &painter, const QRect &rect, bool fillRect, int dx, int dy, const QString &text,
+    TAlignment alignment, TTextLayout layout, bool wordWrap, bool endEllipsis, int leftMargin,
+    int rightMargin)
+{
+    (void)fillRect;
+    writeText(painter, rect, dx, dy, text, alignment, layout, wordWrap, endEllipsis, leftMargin, rightMargin,
+        std::nullopt);
+}
+
+void GXWriteText(QPainter &painter, const QRect &rect, bool fillRect, int dx, int dy, const QString &text,
+    TAlignment alignment, TTextLayout layout, bool wordWrap, bool endEllipsis, platform::TextKind kind)
+{
+    (void)fillRect;
+    writeText(painter, rect, dx, dy, text, alignment, layout, wordWrap, endEllipsis, 0, 0, kind);
 }
 
 QString ComponentSectionName(const QObject *component)

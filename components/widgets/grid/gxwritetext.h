@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/exception.h"
+#include "platform/text/figuretext.h"
 
 #include <QRect>
 #include <QString>
@@ -33,9 +34,16 @@ Qt::Alignment qtFromAlignment(TAlignment alignment);
 // from the right edge whatever dx is); wrapped text is laid out inside the rectangle inset
 // by dx/dy with the margins and the vertical layout. fillRect is kept for the callers' sake:
 // the rectangle is always filled.
+// A text of unknown origin (a caption) that reads as a number is drawn as a figure: whole,
+// smaller, or the "#" mark.
 void GXWriteText(QPainter &painter, const QRect &rect, bool fillRect, int dx, int dy, const QString &text,
     TAlignment alignment, TTextLayout layout, bool wordWrap, bool endEllipsis, int leftMargin = 0,
     int rightMargin = 0);
+// The same for a value whose kind its field gives: a figure never wraps and is drawn whole,
+// smaller, or as the mark; a text (a code of digits too) is never the mark: on one line it
+// is drawn whole, smaller, or cut after a whole character with the cut mark.
+void GXWriteText(QPainter &painter, const QRect &rect, bool fillRect, int dx, int dy, const QString &text,
+    TAlignment alignment, TTextLayout layout, bool wordWrap, bool endEllipsis, platform::TextKind kind);
 
 // Cuts characters from the end and appends "..." until the text fits maxWidth; "..." when
 // nothing is left.

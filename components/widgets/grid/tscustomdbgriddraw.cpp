@@ -65,6 +65,32 @@ bool isRedWordType(platform::TFieldType type)
     }
 }
 
+// A value is drawn by its field's kind: numbers and dates as figures, anything else (a code
+// of digits too) as a text.
+platform::TextKind fieldTextKind(const Field &field)
+{
+    switch (field.DataType()) {
+    case platform::ftDate:
+    case platform::ftTime:
+    case platform::ftDateTime:
+        return platform::TextKind::Figure;
+    default:
+        return field.isNumeric() ? platform::TextKind::Figure : platform::TextKind::Text;
+    }
+}
+
+// Writes a data cell's value, by its field's kind where it has a field.
+void writeValue(QPainter &painter, const QRect &rect, int margin, const QString &text, TGXColumn *column,
+    bool wordWrap)
+{
+    if (const Field *field = column->GetField())
+        GXWriteText(painter, rect, true, margin, margin, text, column->Alignment(), tlTop, wordWrap,
+            column->EndEllipsis(), fieldTextKind(*field));
+    else
+        GXWriteText(painter, rect, true, margin, margin, text, column->Alignment(), tlTop, wordWrap,
+            column->EndEllipsis());
+}
+
 void raisedFrame(QPainter &p, QRect r, bool sunken, const QPalette &palette)
 {
     DrawEdge(p, r, sunken ? BDR_SUNKENINNER : BDR_RAISEDINNER, BF_RECT, palette);
@@ -138,8 +164,7 @@ void TTsCustomDBGrid::DefaultDrawColumnCell(
         r.adjust(1, 1, -1, -1);
         margin = 1;
     }
-    GXWriteText(painter, r, true, margin, margin, cellText(column), column->Alignment(), tlTop,
-        column->WordWrap() && m_multiLine, column->EndEllipsis());
+    writeValue(painter, r, margin, cellText(column), column, column->WordWrap() && m_multiLine);
 }
 
 void TTsCustomDBGrid::DrawCell(QPainter &p, int col, int row, const QRect &cellRect, TGridDrawState state)
@@ -491,8 +516,7 @@ void TTsCustomDBGrid::drawDataCell(
                 p.drawPixmap(rect.left() + (rect.width() - image.width()) / 2,
                     rect.top() + (rect.height() - image.height()) / 2, image);
         } else {
-            GXWriteText(p, rect, true, margin, margin, text, column->Alignment(), tlTop,
-                column->WordWrap() && m_multiLine, column->EndEllipsis());
+            writeValue(p, rect, margin, text, column, column->WordWrap() && m_multiLine);
         }
         if (field && text.isEmpty() && column->PromptOnEmpty && field->AsString().isEmpty()) {
             p.setPen(qcolor(clBtnShadow));
@@ -637,8 +661,13 @@ void TTsCustomDBGrid::DefaultDrawFooterCell(
     p.setPen(qcolor(fontColor));
     p.setBrush(qcolor(background));
     const int dy = std::max(0, (rect.height() - TextLineHeight(font)) / 2);
-    GXWriteText(p, rect, true, margin, dy, text, alignment, tlTop, column->WordWrap() && m_multiLine,
-        column->EndEllipsis());
+    // A sum, count or average is a figure; a footer's own caption is judged as it reads.
+    if (hasValue)
+        GXWriteText(p, rect, true, margin, dy, text, alignment, tlTop, column->WordWrap() && m_multiLine,
+            column->EndEllipsis(), platform::TextKind::Figure);
+    else
+        GXWriteText(p, rect, true, margin, dy, text, alignment, tlTop, column->WordWrap() && m_multiLine,
+            column->EndEllipsis());
     p.restore();
     drawMoneyLines(p, rect, dataCol);
 }

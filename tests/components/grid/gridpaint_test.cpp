@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 
 using namespace widgets;
 using gridtest::GridForm;
@@ -318,4 +319,76 @@ TEST(GridPaint, AProgressBarsPercentageIsDrawnWholeOrMarked)
     const QString marked = percentageReadOffTheGrid(1234567.5, need / 2);
     EXPECT_FALSE(marked.isEmpty());
     EXPECT_EQ(marked.count(u'#'), marked.size()) << marked.toStdString();
+}
+
+namespace {
+
+// A record's NAME, a text field holding a code of digits, in a column that gives it `narrow`
+// of its width, in a font big enough for the figure reader; what the grab of its cell reads.
+struct CodeInGrid
+{
+    double narrow;
+    bool endEllipsis;
+    bool wordWrap;
+};
+
+template<class Grid> QString codeReadOffTheGrid(const QString &code, const CodeInGrid &c)
+{
+    GridForm<Grid> f(2, QSize(800, 300));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(40);
+    f.grid->setFont(font);
+    f.data.Last();
+    f.data.Edit();
+    f.data.FieldByName(QStringLiteral("NAME"))->setAsString(code);
+    f.data.Post();
+    f.data.First();
+    f.grid->ColumnByName(QStringLiteral("ID"))->SetWidth(60);
+    TGXColumn *column = f.grid->ColumnByName(QStringLiteral("NAME"));
+    column->setFont(font);
+    column->setEndEllipsis(c.endEllipsis);
+    column->SetWordWrap(c.wordWrap);
+    if (c.wordWrap)
+        f.grid->SetRowLines(2);
+    column->SetWidth(int(QFontMetrics(font).horizontalAdvance(code) * c.narrow) + 6);
+    QApplication::processEvents();
+    const QImage image = f.grid->grab().toImage();
+    const QRect cell = f.grid->CellRect(f.grid->DataToRawColumn(column->Index()), f.grid->TitleOffset() + 1);
+    const QRect strip(f.grid->viewport()->mapTo(f.grid, cell.topLeft()), cell.size());
+    return testsupport::readFigure(image, strip.adjusted(1, 0, -1, 0), font);
+}
+
+} // namespace
+
+// A code of digits in a text column is a text: drawn whole, a little smaller, or its first
+// whole digits and the cut mark; never the "#" of a figure too wide, nor digits and dots.
+TEST(GridPaint, ACodeOfDigitsInATextColumnIsNeverMarkedAsAFigure)
+{
+    const QString code = QStringLiteral("2612160100"); // the fixture's NAME holds ten characters
+    const CodeInGrid cases[] = {
+        { 1.1, false, false },
+        { 0.8, false, false },
+        { 0.8, true, false },
+        { 0.5, false, false },
+        { 0.5, true, false },
+        { 0.5, false, true },
+    };
+    for (const CodeInGrid &c : cases) for (const bool flat : { false, true }) {
+        const QString read = flat ? codeReadOffTheGrid<TFlatDBGrid>(code, c) : codeReadOffTheGrid<TTSDBMoneyGrid>(code, c);
+        const std::string what = QStringLiteral("at %1%2%3%4: %5")
+                                     .arg(c.narrow)
+                                     .arg(c.endEllipsis ? QStringLiteral(" with ellipsis") : QString())
+                                     .arg(c.wordWrap ? QStringLiteral(" wrapped") : QString())
+                                     .arg(flat ? QStringLiteral(" (flat grid)") : QString())
+                                     .arg(read)
+                                     .toStdString();
+        if (c.narrow >= 2.0 / 3.0) {
+            EXPECT_EQ(read, code) << what;
+            continue;
+        }
+        // The mark reads as no figure character.
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(\\d{3,})\\?$")).match(read);
+        ASSERT_TRUE(m.hasMatch()) << what;
+        EXPECT_TRUE(code.startsWith(m.captured(1))) << what;
+    }
 }

@@ -100,7 +100,8 @@ struct FactoryTicket
         const ProgramRun made = ticketRptprint({ QStringLiteral("--write-receipt"), layout });
         EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
     }
-    // Rows as "NAME\tUNITQTY\tUNITPRICE\tMoneySum" lines; none prints the empty receipt.
+    // Rows as "NAME\tUNITQTY\tUNITPRICE\tMoneySum" lines, the last three numbers as the register
+    // gives them; none prints the empty receipt.
     void print(const QStringList &rows, const QStringList &extra = {})
     {
         QStringList args { layout, QStringLiteral("--pdf"), pdf };
@@ -108,7 +109,9 @@ struct FactoryTicket
             const QString data = dir.filePath(QStringLiteral("rows.tsv"));
             QFile file(data);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write((QStringLiteral("NAME\tUNITQTY\tUNITPRICE\tMoneySum\n") + rows.join(u'\n') + u'\n').toUtf8());
+            file.write((QStringLiteral("NAME\tUNITQTY:number\tUNITPRICE:number\tMoneySum:number\n")
+                           + rows.join(u'\n') + u'\n')
+                           .toUtf8());
             file.close();
             args << QStringLiteral("--data") << data;
         }
@@ -207,8 +210,8 @@ TEST(TicketText, FactoryTicketPrintsEveryNumberWholeOnOneLine)
         { "散装大米", "12.345", "1.00", "12.35" },
         { "牛肉", "1.4023", "3.85", "5.40" },
         { "钢琴", "1", "99999.99", "99999.99" },
-        { "卡", "1", "-1,499.00", "-1499.00" }, // the total cannot read "-1,499.00"
-        { "条码", "1", "690123456789", "1.00" }, // a number wider than its column, narrowed
+        { "卡", "1", "-1499.00", "-1499.00" },
+        { "条码", "1", "6901234.50", "1.00" }, // a number wider than its column, narrowed
         { "长码", "1", "6901234567890123", "1.00", true }, // past two thirds: "#"
     };
     QStringList data;
@@ -244,7 +247,7 @@ TEST(TicketText, FactoryTicketPrintsEveryNumberWholeOnOneLine)
         for (const char *figure : { r.qty, r.price, r.amount })
             EXPECT_EQ(text.contains(QLatin1String(figure)), !(figure == r.price && r.priceMarked))
                 << figure << "\n" << qPrintable(text);
-    EXPECT_TRUE(text.contains(QStringLiteral("长码1####"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("长码1.00####"))) << qPrintable(text);
 }
 
 // The factory layout gives its price and amount columns room for 99,999.99 at their own font.
