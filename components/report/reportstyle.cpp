@@ -240,20 +240,30 @@ QString TVantrelReportStyle::GetFieldName(const QString &text)
     return QString();
 }
 
-void TVantrelReportStyle::SetVarValue(const QString &name, const QString &value)
+void TVantrelReportStyle::SetVarValue(const QString &name, const QString &value, CellTextKind kind)
 {
     if (name.isEmpty())
         return;
     const QString upper = name.toUpper();
     bool found = false;
     for (auto &var : m_vars) {
-        if (var.first == upper) {
-            var.second = value;
+        if (var.name == upper) {
+            var.value = value;
+            var.kind = kind;
             found = true;
         }
     }
     if (!found)
-        m_vars.append({ upper, value });
+        m_vars.append({ upper, value, kind });
+}
+
+CellTextKind TVantrelReportStyle::GetVarKind(const QString &name) const
+{
+    const QString n = name.toUpper();
+    for (const auto &var : m_vars)
+        if (var.name == n)
+            return var.kind;
+    return CellTextKind::Typed;
 }
 
 QString TVantrelReportStyle::GetVarValue(const QString &name) const
@@ -262,8 +272,8 @@ QString TVantrelReportStyle::GetVarValue(const QString &name) const
         return QString();
     const QString n = name.toUpper();
     for (const auto &var : m_vars)
-        if (var.first == n)
-            return var.second;
+        if (var.name == n)
+            return var.value;
     if (n == QStringLiteral("GROUPTABLENUM/GROUPTABLECOUNT"))
         return QString::number(m_groupTableNum) + u'/' + QString::number(m_groupTableCount);
     if (n == QStringLiteral("TABLENUM/TABLECOUNT"))
@@ -526,6 +536,7 @@ void TVantrelReportStyle::fillCell(const TReportCell &c, TReportCell &n, const T
         text = c.CellText;
     } else if (c.SourceKind == '`' || c.SourceKind == '^') {
         text = GetVarValue(c.SourceName);
+        n.TextKind = GetVarKind(c.SourceName);
         if (c.SourceKind == '^') {
             // Before any dataset was read the detail's own end decides.
             if (!(m_lastRead ? atEnd(m_lastRead) : detailAtEnd()))

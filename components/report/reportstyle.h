@@ -91,8 +91,11 @@ public:
     platform::DataSet *DatasetByName(const QString &name) const;
     static QString GetFieldName(const QString &text);
 
-    void SetVarValue(const QString &name, const QString &value);
+    // A variable's value with what it is, as its cells draw it: a code or a name is a Text, an
+    // amount or a date a Figure; Typed leaves it to how the value looks.
+    void SetVarValue(const QString &name, const QString &value, CellTextKind kind = CellTextKind::Typed);
     QString GetVarValue(const QString &name) const;
+    CellTextKind GetVarKind(const QString &name) const;
 
     void UpdateLines();
     void UpdatePrintLines();
@@ -222,7 +225,13 @@ private:
     platform::DataSource *m_dataSource = nullptr;
     platform::DataSource *m_masterSource = nullptr;
     QList<QPair<platform::DataSet *, QString>> m_datasets;
-    QList<QPair<QString, QString>> m_vars;
+    struct Variable
+    {
+        QString name; // upper case
+        QString value;
+        CellTextKind kind = CellTextKind::Typed;
+    };
+    QList<Variable> m_vars;
     ReportLayout m_layout;
     ReportLayout m_page;
     QHash<const TReportCell *, TReportCell *> m_cellMap;

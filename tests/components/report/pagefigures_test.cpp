@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace report;
 
@@ -61,7 +62,9 @@ struct PrintedRow
     QStringList messages;
 };
 
-PrintedRow printRow(int codeWidth, int amountWidth, double amount, const QString &format, bool fixedLine)
+// `codeVar`: the first cell shows the variable VarCode (the bill number, of that kind), not the field.
+PrintedRow printRow(int codeWidth, int amountWidth, double amount, const QString &format, bool fixedLine,
+    std::optional<CellTextKind> codeVar = std::nullopt)
 {
     platform::MemDataSet data;
     data.addField(QStringLiteral("BILLNO"), platform::ftString, 30);
@@ -74,7 +77,7 @@ PrintedRow printRow(int codeWidth, int amountWidth, double amount, const QString
 
     const int nameWidth = 150;
     LayoutBuilder b(2 * Margin + codeWidth + nameWidth + amountWidth, 400, Margin, 0, 0);
-    CellSpec code = fieldCell(QStringLiteral("D.BILLNO"), codeWidth);
+    CellSpec code = codeVar ? varCell(QStringLiteral("VarCode"), codeWidth) : fieldCell(QStringLiteral("D.BILLNO"), codeWidth);
     CellSpec name = fieldCell(QStringLiteral("D.NAME"), nameWidth);
     CellSpec money = fieldCell(QStringLiteral("D.AMOUNT"), amountWidth, 2);
     money.displayFormat = format;
@@ -104,6 +107,8 @@ PrintedRow printRow(int codeWidth, int amountWidth, double amount, const QString
     engine.OnMessage = [&](const QString &text, const QString &) { row.messages.append(text); };
     engine.setLayout(std::move(layout));
     engine.SetDataSource(&source);
+    if (codeVar)
+        engine.SetVarValue(QStringLiteral("VarCode"), BillNo, *codeVar);
     engine.SaveToBitmap(dir.path());
     const QImage page(dir.filePath(QStringLiteral("1.Bmp")));
     if (page.isNull()) {
@@ -173,6 +178,24 @@ TEST(PageFigures, ACodeOfDigitsIsDrawnAsATextNeverMarkedAsTooWide)
         }
         }
     }
+}
+
+// A variable the program says holds a code (a bill number, a member's card) is drawn as one:
+// cut with the mark in a fixed line too narrow for it, never "#"; one of unknown kind is judged
+// by its look, and a code of digits looks like a figure.
+TEST(PageFigures, AVariableHoldingACodeIsDrawnAsAText)
+{
+    const int width = int(widthOf(BillNo) * 0.55);
+    const PrintedRow text = printRow(width, 200, 1.5, QStringLiteral("0.00"), true, CellTextKind::Text);
+    EXPECT_TRUE(text.messages.isEmpty()) << text.messages.join(u'\n').toStdString();
+    ASSERT_EQ(text.code.size(), 1) << text.code.join(u'|').toStdString();
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(\\d{8,})\\?$")).match(text.code.first());
+    ASSERT_TRUE(m.hasMatch()) << text.code.first().toStdString();
+    EXPECT_TRUE(BillNo.startsWith(m.captured(1))) << text.code.first().toStdString();
+
+    const PrintedRow typed = printRow(width, 200, 1.5, QStringLiteral("0.00"), true, CellTextKind::Typed);
+    ASSERT_EQ(typed.code.size(), 1) << typed.code.join(u'|').toStdString();
+    EXPECT_TRUE(typed.code.first().contains(u'#')) << typed.code.first().toStdString();
 }
 
 // An amount a number format wrote, with its unit or its word, is one figure: on one line,
