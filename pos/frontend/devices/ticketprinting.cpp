@@ -154,6 +154,20 @@ void FillTicketLines(platform::MemDataSet &table, const OpenBill &bill)
     table.First();
 }
 
+namespace {
+
+// What each variable holds, so a cell too narrow for it draws it as such: codes, numbers of the
+// till, the bill and the cashier, and names are texts (cut with a mark, never "###"); amounts,
+// quantities and the time are figures.
+report::CellTextKind ticketVarKind(const QString &name)
+{
+    static const QStringList texts { QStringLiteral("VarComputerNoNo"), QStringLiteral("VarBillNo"), QStringLiteral("VarOperator"),
+        QStringLiteral("VarVIPCode"), QStringLiteral("VarVIPName"), QStringLiteral("VarEmpCode"), QStringLiteral("VarBack") };
+    return texts.contains(name) ? report::CellTextKind::Text : report::CellTextKind::Figure;
+}
+
+} // namespace
+
 void PrintTicketReport(report::TVantrelReportStyle &engine, RegisterDevices *devices, const OpenBill &bill,
     const QString &billCode, const QString &discountText, bool reopenPort)
 {
@@ -166,7 +180,7 @@ void PrintTicketReport(report::TVantrelReportStyle &engine, RegisterDevices *dev
         FillTicketLines(lines, bill);
         engine.SetDataSource(&source);
         for (const auto &[name, value] : LayoutTicketVars(bill, billCode, discountText))
-            engine.SetVarValue(name, value);
+            engine.SetVarValue(name, value, ticketVarKind(name));
         engine.Print();
     } catch (const std::exception &e) {
         qWarning().noquote() << "layout ticket:" << e.what();
@@ -175,7 +189,7 @@ void PrintTicketReport(report::TVantrelReportStyle &engine, RegisterDevices *dev
     engine.SetDataSource(previous);
     // The next ticket shows these only when its own conditions hold.
     for (const char *name : { "VarDiscounValue", "VarTotal_count", "VarBack", "VarBack_cash" })
-        engine.SetVarValue(QString::fromLatin1(name), QString());
+        engine.SetVarValue(QString::fromLatin1(name), QString(), ticketVarKind(QString::fromLatin1(name)));
     if (reopenPort && devices)
         devices->OpenPrinterPort();
 }

@@ -335,6 +335,24 @@ TEST(LayoutTicket, PrintsTheBillToPdfAndEmptiesTheConditionalVariables)
     }
 }
 
+// The register tells the layout what each variable holds: a cell too narrow for a member's
+// card or the employee's code cuts it with a mark, where a figure shows "###".
+TEST(LayoutTicket, CodesAndNamesAreTextsAndAmountsFigures)
+{
+    LayoutTicketJob job;
+    job.print(demoBill());
+    using report::CellTextKind;
+    const struct
+    {
+        const char *name;
+        CellTextKind kind;
+    } vars[] = { { "VarVIPCode", CellTextKind::Text }, { "VarEmpCode", CellTextKind::Text }, { "VarBillNo", CellTextKind::Text },
+        { "VarVIPName", CellTextKind::Text }, { "VarD_cash", CellTextKind::Figure }, { "VIPStoreMoney", CellTextKind::Figure },
+        { "VarDateTime", CellTextKind::Figure }, { "VarBack_cash", CellTextKind::Figure } };
+    for (const auto &v : vars)
+        EXPECT_EQ(job.engine.GetVarKind(QString::fromLatin1(v.name)), v.kind) << v.name;
+}
+
 // A weighed quantity shows its own decimals on the layout ticket, so quantity times price
 // gives the amount printed; a whole quantity keeps its two.
 TEST(LayoutTicket, AWeighedQuantityShowsItsOwnDecimals)
