@@ -262,37 +262,36 @@ LockSnapshot ExclusiveLockStore::snapshot(const QString &computer, int book) con
     return snap;
 }
 
-void ExclusiveLockStore::write(const QString &computer, int book, LockKind kind, const LockSnapshot &snap)
+void ExclusiveLockStore::write(const QString &computer, int book, LockKind kind)
 {
-    const platform::BoundValues who { { QStringLiteral("computer"), computer } };
+    // One statement that inserts the row or, when it stands, rewrites it: shares admit each
+    // other, so several registers on one computer may write its row at once, and the later
+    // one must find the earlier's row instead of failing on its key.
+    const platform::BoundValues values { { QStringLiteral("computer"), computer }, { QStringLiteral("book"), book } };
     if (kind == LockKind::AccShare) {
         // A fresh row with the table's defaults: a flag left from before would refuse others.
-        if (snap.own)
-            m_db.execSQL(QStringLiteral("delete from ExclusiveLock where COMPUTERNOIP = :computer"), who);
-        m_db.execSQL(
-            QStringLiteral(
-                "insert into ExclusiveLock (COMPUTERNOIP, AccountbooksID) values (:computer, :book)"),
-            { { QStringLiteral("computer"), computer }, { QStringLiteral("book"), book } });
+        QStringList defaults { QStringLiteral("AccountbooksID = excluded.AccountbooksID") };
+        for (int i = 0; i < kLockKindCount; ++i)
+            defaults << QStringLiteral("%1 = excluded.%1").arg(lockColumn(LockKind(i)));
+        m_db.execSQL(QStringLiteral("insert into ExclusiveLock (COMPUTERNOIP, AccountbooksID) values (:computer, :book) "
+                                    "on conflict (COMPUTERNOIP) do update set %1")
+                         .arg(defaults.join(QStringLiteral(", "))),
+            values);
         return;
     }
+    // A row that stands keeps its book and its other flags; a new one holds no share.
     const QList<LockKind> kinds = flagsOf(kind);
-    if (snap.own) {
-        m_db.execSQL(QStringLiteral("update ExclusiveLock set %1 where COMPUTERNOIP = :computer")
-                         .arg(assignments(kinds, kTrue)),
-            who);
-        return;
-    }
-    // No row yet: the lock must still be on record, or others would not see it.
     QStringList cols { QStringLiteral("COMPUTERNOIP"), QStringLiteral("AccountbooksID"),
         QStringLiteral("ACCSHARE") };
-    QStringList values { QStringLiteral(":computer"), QStringLiteral(":book"), QStringLiteral("'False'") };
+    QStringList inserted { QStringLiteral(":computer"), QStringLiteral(":book"), QStringLiteral("'False'") };
     for (LockKind k : kinds) {
         cols << lockColumn(k);
-        values << QStringLiteral("'True'");
+        inserted << QStringLiteral("'True'");
     }
-    m_db.execSQL(QStringLiteral("insert into ExclusiveLock (%1) values (%2)")
-                     .arg(cols.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
-        { { QStringLiteral("computer"), computer }, { QStringLiteral("book"), book } });
+    m_db.execSQL(QStringLiteral("insert into ExclusiveLock (%1) values (%2) on conflict (COMPUTERNOIP) do update set %3")
+                     .arg(cols.join(QStringLiteral(", ")), inserted.join(QStringLiteral(", ")),
+                         assignments(kinds, kTrue)),
+        values);
 }
 
 LockResult ExclusiveLockStore::tryTake(const QString &computer, int book, LockKind kind,
@@ -315,7 +314,7 @@ LockResult ExclusiveLockStore::tryTake(const QString &computer, int book, LockKi
             const LockSnapshot snap = snapshot(computer, book);
             verdict = rule ? rule(snap) : LockVerdict::grant();
             if (verdict.outcome == LockVerdict::Grant) {
-                write(computer, book, kind, snap);
+                write(computer, book, kind);
                 m_db.Commit();
                 return { true, {} };
             }

@@ -103,9 +103,10 @@ public:
     explicit ExclusiveLockStore(platform::Database &database);
 
     // Takes `kind` for `computer` on `book` when `rule` grants it.
-    // ACCSHARE deletes the computer's row, if any, and inserts a new one with
+    // ACCSHARE writes the computer's row afresh, inserted or rewritten, with
     // the table's defaults on `book`. Any other kind sets its flag (CREDLOCK
     // with ASSETLOCK) on the computer's row, inserting the row when there is none.
+    // Two shares taken at once for one computer (registers sharing it) both succeed.
     LockResult tryTake(const QString &computer, int book, LockKind kind, const LockConflictRule &rule,
         const LockWaitPolicy &wait = {});
     // ACCSHARE deletes the computer's row with all its flags. Any other kind is
@@ -138,7 +139,7 @@ public:
 private:
     LockSnapshot snapshot(const QString &computer, int book) const;
     void lockTable(LockKind kind);
-    void write(const QString &computer, int book, LockKind kind, const LockSnapshot &snap);
+    void write(const QString &computer, int book, LockKind kind);
 
     platform::Database &m_db;
 };

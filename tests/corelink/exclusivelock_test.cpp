@@ -71,8 +71,9 @@ protected:
     }
 
     // Computer `prefix`N asks for kindOf(N), each on a connection and thread of its own, all at
-    // the same moment. The number of locks taken; -1 when a take failed.
-    int takeAtOnce(int computers, const QString &prefix, const std::function<LockKind(int)> &kindOf)
+    // the same moment (with `oneAddress`, all as computer `prefix`: registers sharing a
+    // computer). The number of locks taken; -1 when a take failed.
+    int takeAtOnce(int computers, const QString &prefix, const std::function<LockKind(int)> &kindOf, bool oneAddress = false)
     {
         std::atomic<int> winners { 0 };
         std::atomic<int> failures { 0 };
@@ -87,7 +88,8 @@ protected:
                     arrived = true;
                     start.arrive_and_wait();
                     const LockKind kind = kindOf(i);
-                    if (store.tryTake(prefix + QString::number(i), kBook, kind, ExclusiveLockStore::standardRule(kind)).taken)
+                    const QString computer = oneAddress ? prefix : prefix + QString::number(i);
+                    if (store.tryTake(computer, kBook, kind, ExclusiveLockStore::standardRule(kind)).taken)
                         ++winners;
                 } catch (...) {
                     ++failures;
@@ -359,6 +361,38 @@ TEST_P(ExclusiveLockTest, ExactlyOneOfManyComputersWinsARace)
                 QStringLiteral("select count(*) from ExclusiveLock where %1 = 'True'").arg(lockColumn(kind)))
                 .toInt(),
             1);
+    }
+}
+
+// Several registers on one computer take a share at the same moment, with no row yet or
+// with a row that must be written afresh (a flag left on it): every take succeeds, and one row
+// holding what the share leaves stands. Before, the later takes met the first one's row (a
+// duplicate key on PostgreSQL) and their sales were refused.
+TEST_P(ExclusiveLockTest, SharesTakenAtOnceFromOneAddressAllSucceed)
+{
+    constexpr int kRegisters = 8;
+    const struct
+    {
+        const char *name;
+        LockKind kind;
+        QList<LockKind> left;
+        bool row;
+        QStringList held;
+    } cases[] = {
+        { "book share, no row yet", LockKind::AccShare, {}, false, { "ACCSHARE" } },
+        { "book share, a flag left on its row", LockKind::AccShare, { LockKind::BillLock }, true, { "ACCSHARE" } },
+        { "ledger share, no row yet", LockKind::CredShare, {}, false, { "CREDSHARE" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 3; ++round) {
+            exec(QStringLiteral("delete from ExclusiveLock"));
+            if (c.row)
+                putRow(kA, kBook, c.left);
+            EXPECT_EQ(takeAtOnce(kRegisters, kA, [&](int) { return c.kind; }, true), kRegisters);
+            EXPECT_EQ(rowCount(), 1);
+            EXPECT_EQ(held(kA), c.held);
+        }
     }
 }
 

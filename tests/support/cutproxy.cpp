@@ -30,6 +30,7 @@ struct RelayPair
     QByteArray seen; // the tail of what the client sent, so a COMMIT split over reads is found
     // Cut on the server's answer instead: what it sends is withheld, its tail kept.
     bool cutOnAnswer = false;
+    bool passAnswer = false; // the answer goes to the client before the cut
     QByteArray answer;
 };
 
@@ -128,8 +129,23 @@ void CutProxy::cutAfter(const QByteArray &marker, int delayMs, bool thenRefuse)
 
 void CutProxy::cutOnAnswerAfter(const QByteArray &marker)
 {
+    m_passAnswer.store(false);
     m_cutOnAnswer.store(true);
     cutAfter(marker, 0, false);
+}
+
+void CutProxy::cutOnceAnsweredAfter(const QByteArray &marker)
+{
+    m_passAnswer.store(true);
+    m_cutOnAnswer.store(true);
+    cutAfter(marker, 0, false);
+}
+
+void CutProxy::dropAll()
+{
+    m_dropAll.store(true);
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(m_wake[1], &byte, 1);
 }
 
 void CutProxy::run()
@@ -143,6 +159,16 @@ void CutProxy::run()
             fds.push_back({p.server, POLLIN, 0});
         }
         ::poll(fds.data(), fds.size(), 20);
+        if (fds[1].revents & POLLIN) {
+            char drained[16];
+            [[maybe_unused]] const ssize_t n = ::read(m_wake[0], drained, sizeof drained);
+        }
+        if (m_dropAll.exchange(false)) {
+            for (RelayPair &p : pairs)
+                closePair(p);
+            pairs.clear();
+            continue;
+        }
         const size_t polled = pairs.size();
         if (fds[0].revents & POLLIN) {
             const int client = ::accept(m_listen, nullptr, nullptr);
@@ -170,8 +196,14 @@ void CutProxy::run()
                 const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
                 if (side == 1 && p.cutArmed && p.cutOnAnswer && n > 0) {
                     p.answer = (p.answer + QByteArray(buffer, int(n))).right(IdleAgain.size());
+                    if (p.passAnswer && !sendAll(to, buffer, n)) {
+                        closePair(p);
+                        break;
+                    }
                     if (p.answer == IdleAgain) {
                         // Said before the close: the register sees the close, then asks.
+                        if (onCut)
+                            onCut();
                         m_cut.store(true);
                         closePair(p);
                     }
@@ -192,6 +224,7 @@ void CutProxy::run()
                     if (sent.toUpper().contains(marker)) {
                         p.cutArmed = true;
                         p.cutOnAnswer = m_cutOnAnswer.exchange(false);
+                        p.passAnswer = m_passAnswer.load();
                         p.cutAt = Clock::now() + std::chrono::milliseconds(m_cutDelayMs.exchange(-1));
                     }
                 }
@@ -199,6 +232,8 @@ void CutProxy::run()
             if (p.client >= 0 && p.cutArmed && !p.cutOnAnswer && Clock::now() >= p.cutAt) {
                 if (m_refuseAfterCut.load())
                     m_refuse.store(true);
+                if (onCut)
+                    onCut();
                 m_cut.store(true);
                 closePair(p);
             }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -32,6 +33,14 @@ public:
     // what it was sent and is idle again (the batch's transaction committed); the answer is
     // kept from the client, which never learns the outcome. No time is guessed.
     void cutOnAnswerAfter(const QByteArray &marker);
+    // The same, but the answer reaches the client first: the work is done and known to be, and
+    // the link is gone before the client's next statement (a network that drops while idle).
+    void cutOnceAnsweredAfter(const QByteArray &marker);
+    // Closes every connection relayed so far at once; new ones are relayed as before.
+    void dropAll();
+    // Runs on the relay's thread at the moment of a cut, before the client can act on it
+    // (another relay's dropAll, say). Set before the cut is armed.
+    std::function<void()> onCut;
     // Whether that cut has happened.
     bool hasCut() const { return m_cut.load(); }
     // While set, a new connection is closed as soon as it is accepted (the server is gone);
@@ -51,6 +60,8 @@ private:
     std::atomic<bool> m_refuse{false};
     std::atomic<int> m_cutDelayMs{-1};
     std::atomic<bool> m_cutOnAnswer{false};
+    std::atomic<bool> m_passAnswer{false};
+    std::atomic<bool> m_dropAll{false};
     std::mutex m_markerLock;
     QByteArray m_marker = "COMMIT"; // upper case
     std::atomic<bool> m_cut{false};

@@ -11,6 +11,7 @@
 #include "platform/ui/dialoganswerer.h"
 #include "platform/ui/keycodes.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -93,6 +94,24 @@ QString SavedBillLine(const SaleController &c)
         .arg(c.savedBillCode, c.savedBillWhere == SavedIn::Local ? QStringLiteral("local") : QStringLiteral("server"));
 }
 
+QStringList OnLineAgainAfterSale(TMainfrm &window)
+{
+    // A link that dropped is noticed here, not halfway through a read of the server's book.
+    QCoreApplication::processEvents();
+    const SaleController &c = window.controller();
+    // Once per bill: a server that did not answer is not asked again for the same figures.
+    static QString triedFor;
+    if (posdata::bOnline || c.savedBillCode.isEmpty() || c.savedBillWhere != SavedIn::Server || triedFor == c.savedBillCode)
+        return {};
+    triedFor = c.savedBillCode;
+    QStringList log { QStringLiteral("the link to the server dropped after bill %1 was saved there; connecting again")
+                          .arg(c.savedBillCode) };
+    window.switchMode();
+    log << (posdata::bOnline ? QStringLiteral("on line again")
+                             : QStringLiteral("still off line: the bill and the server's figures cannot be read"));
+    return log;
+}
+
 QStringList SellBasket(TMainfrm &window, const QString &basket, const std::function<void()> &beforePaying)
 {
     const QStringList parts = basket.split(QLatin1Char(';'));
@@ -141,8 +160,10 @@ QStringList SellBasket(TMainfrm &window, const QString &basket, const std::funct
     }
     // Where the save put the bill, as the save itself said: the link may have dropped since.
     const bool onServer = c.savedBillWhere == SavedIn::Server;
+    log << SavedBillLine(c) << OnLineAgainAfterSale(window);
+    if (onServer && !posdata::bOnline)
+        return log;
     platform::Database *db = platform::Database::find(onServer ? posdata::dbServerAlias() : posdata::dbLocalAlias());
-    log << SavedBillLine(c);
     if (db)
         for (const char *table : { "PosComputerBill", "PosComputerBillDetail", "MoneyDetail" })
             log << rows(*db, QString::fromLatin1(table), code);

@@ -48,7 +48,6 @@ QStringList ReprintForDemo(TMainfrm &window, const QString &billCode, const QStr
 
 QStringList DayReportForDemo(TMainfrm &window)
 {
-    (void)window;
     const DayReport r = ComputeDayReport(posdata::bOnline ? platform::Database::find(posdata::dbServerAlias()) : nullptr,
         platform::Database::find(posdata::dbLocalAlias()), CurrentOperator.OperatorID, posdata::billNumberHost().now().date());
     QStringList log { QStringLiteral("day report of %1:").arg(CurrentOperator.OperatorName) };
@@ -57,6 +56,10 @@ QStringList DayReportForDemo(TMainfrm &window)
     log << QStringLiteral("  %1 %2").arg(DayFigureCaption(DayFigureCount), DayFigureText(r.toHandIn()));
     for (const QString &e : r.errors)
         log << QStringLiteral("  error: %1").arg(e);
+    // Off line, the server's book is not read: a sale saved there is missing, and the figures say so.
+    const SaleController &c = window.controller();
+    if (!posdata::bOnline && !c.savedBillCode.isEmpty() && c.savedBillWhere == SavedIn::Server)
+        log << QStringLiteral("  error: off line: bill %1 and the rest of the server's book are not counted").arg(c.savedBillCode);
     return log;
 }
 

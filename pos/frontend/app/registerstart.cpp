@@ -328,6 +328,8 @@ bool sellUnattended(TMainfrm &window, const RegisterOptions &options, HeadlessAn
     const QString billCode = window.controller().savedBillCode;
     if (!billCode.isEmpty()) {
         try {
+            // The link may drop after the rows were read: the figures come from where the bill is.
+            log << OnLineAgainAfterSale(window);
             // The bill again, as the printer and the layout ticket give it, and the day's figures.
             if (pictures)
                 log << ReprintForDemo(window, billCode,
