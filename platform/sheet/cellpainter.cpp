@@ -3,7 +3,6 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
-#include <QRegularExpression>
 #include <cmath>
 
 #include "platform/sheet/cellentry.h"
@@ -81,6 +80,8 @@ struct FigureFit
 
 // A figure in `width`: whole, drawn smaller down to the limit; a number in General with fewer
 // decimals at its own size, as a spreadsheet's General rounds to its column; else the mark.
+// A date-time keeps its seconds: one that does not fit is marked (the designer gives its
+// column the room).
 FigureFit fitFigure(const QFontMetricsF &fm, const QString &text, double width, const Cell &cell,
                     const CellStyle &style)
 {
@@ -101,18 +102,6 @@ FigureFit fitFigure(const QFontMetricsF &fm, const QString &text, double width, 
         if (!fewer.isEmpty() && fewer != text)
             if (const double f = figureShrink(fm, fewer, width); f > 0)
                 return { fewer, f };
-    }
-    if (cell.kind == CellKind::Number && isDateFormat(style.numberFormat)) {
-        // A date-time gives up its seconds (cut, as a time is shown) before the cell is marked,
-        // as General gives up decimals: the day and the minute still read.
-        static const QRegularExpression seconds(QStringLiteral(":ss(\\.0+)?"),
-                                                QRegularExpression::CaseInsensitiveOption);
-        const QString code = QString(style.numberFormat).remove(seconds);
-        if (code != style.numberFormat) {
-            const QString shorter = formatNumber(code, cell.number).text;
-            if (const double f = figureShrink(fm, shorter, width); f > 0)
-                return { shorter, f };
-        }
     }
     return { figureMark(fm, width), 1.0 };
 }

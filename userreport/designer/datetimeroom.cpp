@@ -1,0 +1,71 @@
+#include "userreport/designer/datetimeroom.h"
+
+#include "platform/sheet/cellpainter.h"
+#include "platform/sheet/cellstyle.h"
+#include "platform/sheet/f1book.h"
+#include "platform/sheet/numberformat.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <algorithm>
+
+namespace userreport {
+
+namespace {
+
+// One day of each weekday in each month, at the hours that read widest on a 24- and a
+// 12-hour clock, each at its last second.
+const QList<double> &dateTimeSamples()
+{
+    static const QList<double> samples = [] {
+        QList<double> s;
+        for (int month = 1; month <= 12; ++month)
+            for (int day = 22; day <= 28; ++day)
+                for (const int hour : { 23, 10 })
+                    s << platform::dateTimeToSerial(QDateTime(QDate(2024, month, day), QTime(hour, 59, 59)));
+        return s;
+    }();
+    return samples;
+}
+
+} // namespace
+
+int widestDateTimeTwips(const platform::CellStyle &style)
+{
+    if (!platform::isDateFormat(style.numberFormat))
+        return 0;
+    int widest = 0;
+    for (const double serial : dateTimeSamples())
+        widest = std::max(widest,
+            platform::textWidthTwips(style, platform::formatNumber(style.numberFormat, serial).text));
+    return widest;
+}
+
+void makeRoomForDateTimes(platform::TF1Book &book)
+{
+    // A selection of whole columns sets the format of the cells in use.
+    const int lastRow = book.LastRow();
+    QHash<QString, int> measured; // by format and font, for a long selection
+    for (int i = 0; i < book.SelectionCount(); ++i) {
+        const platform::F1RangeRef range = book.SelectionEx(i);
+        for (int col = range.StartCol; col <= range.EndCol; ++col) {
+            int needed = 0;
+            for (int row = range.StartRow; row <= std::min(range.EndRow, lastRow); ++row) {
+                const platform::CellStyle &style = book.styleAt(row, col);
+                if (!platform::isDateFormat(style.numberFormat))
+                    continue;
+                const QString key = style.numberFormat + QLatin1Char('\n') + style.fontName
+                    + QLatin1Char('\n') + QString::number(style.fontSize) + QLatin1Char(style.bold ? 'b' : '-')
+                    + QLatin1Char(style.italic ? 'i' : '-');
+                auto at = measured.find(key);
+                if (at == measured.end())
+                    at = measured.insert(key, widestDateTimeTwips(style));
+                needed = std::max(needed, at.value());
+            }
+            if (needed > book.ColWidth(col))
+                book.SetColWidth(col, needed);
+        }
+    }
+}
+
+} // namespace userreport
