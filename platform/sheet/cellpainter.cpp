@@ -271,7 +271,10 @@ void paintCells(QPainter &p, const Workbook &book, const Sheet &s, const QVector
     const double left = cols.front().pos, right = cols.back().pos + cols.back().size;
     const double top = rows.front().pos, bottom = rows.back().pos + rows.back().size;
     p.save();
-    p.setClipRect(QRectF(left, top, right - left, bottom - top));
+    // A text may run into the blank beside the columns; all else stays within them.
+    const double textLeft = std::isnan(o.spillLeft) ? left : std::min(left, o.spillLeft);
+    const double textRight = std::isnan(o.spillRight) ? right : std::max(right, o.spillRight);
+    p.setClipRect(QRectF(textLeft, top, textRight - textLeft, bottom - top));
 
     // Fills.
     p.fillRect(QRectF(left, top, right - left, bottom - top), Qt::white);
@@ -332,12 +335,18 @@ void paintCells(QPainter &p, const Workbook &book, const Sheet &s, const QVector
                         box.setRight(cols[k].pos + cols[k].size);
                         boxEnd = k;
                     }
+                    // Past the last column drawn, into the page's blank, when all up to it is empty.
+                    if (h == F1HAlignLeft && boxEnd == int(cols.size()) - 1 && !std::isnan(o.spillRight))
+                        box.setRight(std::max(box.right(), o.spillRight));
                 }
-                if (h == F1HAlignRight)
+                if (h == F1HAlignRight) {
                     for (int k = ci - 1; k >= 0 && isEmptyCell(s, r.index, cols[k].index); --k) {
                         box.setLeft(cols[k].pos);
                         boxEnd = k;
                     }
+                    if (boxEnd == 0 && !std::isnan(o.spillLeft))
+                        box.setLeft(std::min(box.left(), o.spillLeft));
+                }
             }
             auto fit = fonts.find(cell->style);
             if (fit == fonts.end())

@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -778,6 +779,50 @@ TEST_P(DemoReportTest, ADateTimeInAFreshColumnReadsOffThePrintedPage)
             "2024-12-3123:59:59")
             << "row " << places[i].row;
     }
+}
+
+// A title wider than the printed columns takes the page's blank beside them: it reads off the
+// printed page whole and at its own size, neither drawn smaller nor cut.
+TEST_P(DemoReportTest, ATitleWiderThanItsColumnsTakesThePagesRoom)
+{
+    loadDemoReport();
+    TRepQuery query;
+    ASSERT_EQ(dm->reports().load(FirstQueryId, query), ReportStore::Load::Loaded);
+    const QString word = QStringLiteral("门店销售报表");
+    const QString digits = QStringLiteral("1234567890123456789");
+    platform::CellStyle style;
+    dm->PositionReport(FirstQueryId);
+    {
+        TfrmDesignPrintStyle window(nullptr, query, *dm);
+        window.NewLayout();
+        platform::TF1Book &b = window.book();
+        // Narrow columns, a third of a portrait page together; the title is wider than they are.
+        for (int col = 3; col <= 8; ++col)
+            b.SetColWidth(col, 600);
+        b.SetTextRC(1, 3, QStringLiteral("{'") + word + QLatin1Char(' ') + digits + QStringLiteral("'}"));
+        style = b.workbook().styles.at(b.sheet().find(1, 3)->style);
+        ASSERT_GT(platform::textWidthTwips(style, word + QLatin1Char(' ') + digits), 6 * 600 * 3 / 2);
+        b.SetSelection(1, 3, 1, 3);
+        window.mnuFileSaveClick();
+    }
+    constexpr int dpi = 300;
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("标题.pdf"));
+    const QImage page = printedFirstPage(*dm, pdf, dpi);
+    ASSERT_FALSE(page.isNull());
+    QRectF title;
+    for (const testsupport::PdfWord &w : testsupport::pdfWords(pdf))
+        if (w.text == word)
+            title = w.box;
+    ASSERT_FALSE(title.isNull());
+    // At its own size: the word is as wide as the font draws it.
+    const double own = QFontMetricsF(platform::cellFont(style, 1.0 / 20)).horizontalAdvance(word);
+    EXPECT_GT(title.width(), own * 0.95) << title.width() << " of " << own;
+    // Whole: every digit, no cut mark after them.
+    const double px = dpi / 72.0;
+    const QRect strip(QPoint(int(title.right() * px) + 2, int((title.top() - title.height() / 4) * px)),
+        QPoint(page.width() - 1, int((title.bottom() + title.height() / 4) * px)));
+    EXPECT_EQ(testsupport::readFigure(page, strip, platform::cellFont(style, dpi / 1440.0)), digits);
 }
 
 // A bill's number heads its lines: a page never ends on it. A first bill of more and more
