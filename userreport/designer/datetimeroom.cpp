@@ -45,7 +45,7 @@ void makeRoomForDateTimes(platform::TF1Book &book)
 {
     // A selection of whole columns sets the format of the cells in use.
     const int lastRow = book.LastRow();
-    QHash<QString, int> measured; // by format and font, for a long selection
+    QHash<const platform::CellStyle *, int> measured; // by style: a long selection has few
     for (int i = 0; i < book.SelectionCount(); ++i) {
         const platform::F1RangeRef range = book.SelectionEx(i);
         for (int col = range.StartCol; col <= range.EndCol; ++col) {
@@ -54,12 +54,9 @@ void makeRoomForDateTimes(platform::TF1Book &book)
                 const platform::CellStyle &style = book.styleAt(row, col);
                 if (!platform::isDateFormat(style.numberFormat))
                     continue;
-                const QString key = style.numberFormat + QLatin1Char('\n') + style.fontName
-                    + QLatin1Char('\n') + QString::number(style.fontSize) + QLatin1Char(style.bold ? 'b' : '-')
-                    + QLatin1Char(style.italic ? 'i' : '-');
-                auto at = measured.find(key);
+                auto at = measured.find(&style);
                 if (at == measured.end())
-                    at = measured.insert(key, widestDateTimeTwips(style));
+                    at = measured.insert(&style, widestDateTimeTwips(style));
                 needed = std::max(needed, at.value());
             }
             if (needed > book.ColWidth(col))
