@@ -13,6 +13,8 @@ namespace userreport {
 
 namespace {
 
+constexpr int MaxColWidth = 65535; // twips, the widest column a sheet has
+
 // One day of each weekday in each month, at the hours that read widest on a 24- and a
 // 12-hour clock, each at its last second.
 const QList<double> &dateTimeSamples()
@@ -34,10 +36,23 @@ int widestDateTimeTwips(const platform::CellStyle &style)
 {
     if (!platform::isDateFormat(style.numberFormat))
         return 0;
+    // Digits may differ in width: each is measured as the widest one of the font, so no day or
+    // time of the samples' shape is wider than the room.
+    QChar widestDigit = u'0';
+    int digitWidth = 0;
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        if (const int w = platform::textWidthTwips(style, QString(20, QChar(d))); w > digitWidth) {
+            digitWidth = w;
+            widestDigit = QChar(d);
+        }
     int widest = 0;
-    for (const double serial : dateTimeSamples())
-        widest = std::max(widest,
-            platform::textWidthTwips(style, platform::formatNumber(style.numberFormat, serial).text));
+    for (const double serial : dateTimeSamples()) {
+        QString shown = platform::formatNumber(style.numberFormat, serial).text;
+        for (QChar &c : shown)
+            if (c.isDigit())
+                c = widestDigit;
+        widest = std::max(widest, platform::textWidthTwips(style, shown));
+    }
     return widest;
 }
 
@@ -59,6 +74,7 @@ void makeRoomForDateTimes(platform::TF1Book &book)
                     at = measured.insert(&style, widestDateTimeTwips(style));
                 needed = std::max(needed, at.value());
             }
+            needed = std::min(needed, MaxColWidth);
             if (needed > book.ColWidth(col))
                 book.SetColWidth(col, needed);
         }
