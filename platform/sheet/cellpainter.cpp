@@ -3,7 +3,6 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
-#include <QRegularExpression>
 #include <cmath>
 
 #include "platform/sheet/cellentry.h"
@@ -81,6 +80,8 @@ struct FigureFit
 
 // A figure in `width`: whole, drawn smaller down to the limit; a number in General with fewer
 // decimals at its own size, as a spreadsheet's General rounds to its column; else the mark.
+// A date-time keeps its seconds: one that does not fit is marked (the designer gives its
+// column the room).
 FigureFit fitFigure(const QFontMetricsF &fm, const QString &text, double width, const Cell &cell,
                     const CellStyle &style)
 {
@@ -101,18 +102,6 @@ FigureFit fitFigure(const QFontMetricsF &fm, const QString &text, double width, 
         if (!fewer.isEmpty() && fewer != text)
             if (const double f = figureShrink(fm, fewer, width); f > 0)
                 return { fewer, f };
-    }
-    if (cell.kind == CellKind::Number && isDateFormat(style.numberFormat)) {
-        // A date-time gives up its seconds (cut, as a time is shown) before the cell is marked,
-        // as General gives up decimals: the day and the minute still read.
-        static const QRegularExpression seconds(QStringLiteral(":ss(\\.0+)?"),
-                                                QRegularExpression::CaseInsensitiveOption);
-        const QString code = QString(style.numberFormat).remove(seconds);
-        if (code != style.numberFormat) {
-            const QString shorter = formatNumber(code, cell.number).text;
-            if (const double f = figureShrink(fm, shorter, width); f > 0)
-                return { shorter, f };
-        }
     }
     return { figureMark(fm, width), 1.0 };
 }
@@ -282,7 +271,10 @@ void paintCells(QPainter &p, const Workbook &book, const Sheet &s, const QVector
     const double left = cols.front().pos, right = cols.back().pos + cols.back().size;
     const double top = rows.front().pos, bottom = rows.back().pos + rows.back().size;
     p.save();
-    p.setClipRect(QRectF(left, top, right - left, bottom - top));
+    // A text may run into the blank beside the columns; all else stays within them.
+    const double textLeft = std::isnan(o.spillLeft) ? left : std::min(left, o.spillLeft);
+    const double textRight = std::isnan(o.spillRight) ? right : std::max(right, o.spillRight);
+    p.setClipRect(QRectF(textLeft, top, textRight - textLeft, bottom - top));
 
     // Fills.
     p.fillRect(QRectF(left, top, right - left, bottom - top), Qt::white);
@@ -343,12 +335,18 @@ void paintCells(QPainter &p, const Workbook &book, const Sheet &s, const QVector
                         box.setRight(cols[k].pos + cols[k].size);
                         boxEnd = k;
                     }
+                    // Past the last column drawn, into the page's blank, when all up to it is empty.
+                    if (h == F1HAlignLeft && boxEnd == int(cols.size()) - 1 && !std::isnan(o.spillRight))
+                        box.setRight(std::max(box.right(), o.spillRight));
                 }
-                if (h == F1HAlignRight)
+                if (h == F1HAlignRight) {
                     for (int k = ci - 1; k >= 0 && isEmptyCell(s, r.index, cols[k].index); --k) {
                         box.setLeft(cols[k].pos);
                         boxEnd = k;
                     }
+                    if (boxEnd == 0 && !std::isnan(o.spillLeft))
+                        box.setLeft(std::min(box.left(), o.spillLeft));
+                }
             }
             auto fit = fonts.find(cell->style);
             if (fit == fonts.end())

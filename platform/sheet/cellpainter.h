@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QVector>
+#include <limits>
 
 #include "platform/sheet/sheetdata.h"
 
@@ -42,6 +43,10 @@ struct CellPaintOptions
     bool noColor = false;   // black on white
     bool showZeroValues = true;
     bool showFormulas = false;
+    // Where a text may run beyond the first and the last column drawn when nothing stands
+    // there (a printed page's blank beside the columns); NaN: to those columns' edges only.
+    double spillLeft = std::numeric_limits<double>::quiet_NaN();
+    double spillRight = std::numeric_limits<double>::quiet_NaN();
 };
 
 void paintCells(QPainter &painter, const Workbook &book, const Sheet &sheet, const QVector<GridSpan> &rows,

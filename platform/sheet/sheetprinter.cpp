@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QPainter>
 #include <QPagedPaintDevice>
+#include <algorithm>
 
 #include "platform/sheet/sheeterror.h"
 
@@ -255,6 +256,17 @@ void SheetPrinter::paintPage(QPainter &painter, const Page &page, int number, in
     o.gridColor = p.noColor ? QColor(Qt::black) : QColor(0x80, 0x80, 0x80);
     o.noColor = p.noColor;
     o.showZeroValues = m_sheet.showZeroValues;
+    // A text at the edge of what is printed (a title wider than the columns) may take the
+    // page's blank beside them, unless columns printed on another page stand there.
+    int firstCol = page.cols.front(), lastCol = page.cols.back();
+    for (const Page &other : m_pages) {
+        firstCol = std::min(firstCol, other.cols.front());
+        lastCol = std::max(lastCol, other.cols.back());
+    }
+    if (page.cols.front() == firstCol && m_titleCols.isEmpty() && !p.rowHeading)
+        o.spillLeft = m_body.left();
+    if (page.cols.back() == lastCol)
+        o.spillRight = m_body.right();
     paintCells(painter, m_book, m_sheet, rs, cs, o);
 
     if (p.colHeading)

@@ -3,11 +3,14 @@
 #include "userreport/designer/numberformatpopup.h"
 #include "userreport/designer/numberformatrules.h"
 
+#include "platform/sheet/cellpainter.h"
 #include "platform/sheet/f1bookproxy.h"
+#include "platform/sheet/numberformat.h"
 #include "userreport/viewer/modalrun.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -404,6 +407,56 @@ TEST_F(NumberFormatWindow, ClickingIntoTheCodeBoxLetsTheUserTypeACode)
     commands->cellFormatAction()->trigger();
     EXPECT_TRUE(seen);
     EXPECT_EQ(formatAt(2, 2), "0.000");
+}
+
+// A date-time format applied through the dialog makes each selected column wide enough for
+// every date-time of a year as that format writes it, at each selected cell's own size (a
+// date-time that does not fit shows "#"); other formats leave the widths alone.
+TEST_F(NumberFormatWindow, ADateTimeFormatWidensItsColumnsForEveryDateTime)
+{
+    book().SetSelection(3, 3, 3, 3);
+    book().SetFontSize(16);
+    const struct
+    {
+        const char *code;
+        bool widens;
+    } cases[] = { { "yyyy-mm-dd hh:mm:ss", true }, { "mmmm d, yyyy h:mm:ss AM/PM", true },
+        { "dddd yyyy-m-d hh:mm", true }, { "0.00", false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        for (const int col : { 1, 2, 3 })
+            book().SetColWidth(col, 300);
+        book().SetSelection(2, 2, 3, 3);
+        book().AddSelection(6, 1, 6, 1);
+        bool seen = false;
+        userreport::ModalRunnerGuard runner(onDialog(
+            [&c](TfrmNumberFormat &d) {
+                d.Edit1->setText(QString::fromUtf8(c.code));
+                d.btnOK->click();
+            },
+            seen));
+        commands->cellFormatAction()->trigger();
+        ASSERT_TRUE(seen);
+        ASSERT_EQ(formatAt(3, 3), QString::fromUtf8(c.code));
+        if (!c.widens) {
+            for (const int col : { 1, 2, 3 })
+                EXPECT_EQ(book().ColWidth(col), 300) << col;
+            continue;
+        }
+        for (const auto &[row, col] : { std::pair { 2, 2 }, std::pair { 3, 3 }, std::pair { 6, 1 } }) {
+            const platform::CellStyle &style = book().styleAt(row, col);
+            int widest = 0;
+            for (QDate day(2024, 1, 1); day.year() == 2024; day = day.addDays(1))
+                for (const int hour : { 0, 9, 12, 22 }) {
+                    const QString shown = platform::formatNumber(style.numberFormat,
+                        platform::dateTimeToSerial(QDateTime(day, QTime(hour, 59, 59)))).text;
+                    widest = std::max(widest, platform::textWidthTwips(style, shown));
+                }
+            EXPECT_GE(book().ColWidth(col), widest) << row << "," << col;
+        }
+        // The larger cell sets its column's width; the others only what they need.
+        EXPECT_GT(book().ColWidth(3), book().ColWidth(2));
+    }
 }
 
 TEST_F(NumberFormatWindow, CancelWritesNothing)

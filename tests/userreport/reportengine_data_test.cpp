@@ -219,9 +219,10 @@ TEST_P(ReportEngineDataTest, BillTimesAreDatesToFormulas)
             cells << out.TextRC(r, c);
         lines << cells.join(u'|');
     }
+    // A time in a cell without a format shows its seconds when it has any, never cut off.
     EXPECT_EQ(lines,
         (QStringList{ QStringLiteral("B1|2004-01-05 10:00|2004|4|2004-1-5 10:00"),
-            QStringLiteral("B2|2024-02-29 08:15|2024|7364|2024-2-29 8:15") }));
+            QStringLiteral("B2|2024-02-29 08:15|2024|7364|2024-2-29 8:15:30") }));
 }
 
 // A NULL number reaches the formulas as NULL through the result cursor of

@@ -5,9 +5,9 @@
 #include "platform/sheet/f1book.h"
 #include "platform/sheet/numberformat.h"
 #include "userreport/definitions/repquery.h"
+#include "userreport/designer/datetimeroom.h"
 #include "userreport/viewer/sheetformatrules.h"
 
-#include <QDateTime>
 #include <algorithm>
 #include <optional>
 
@@ -34,15 +34,13 @@ void setBand(TKvBandFormat &band, int first, int last)
 }
 
 // The widest value a shop's field of the type holds: eight whole digits and the cents of a
-// negative amount, a count of nine digits, the last second of a year.
+// negative amount, a count of nine digits. A date's is the widest its format writes.
 std::optional<double> widestValue(const QString &dataType)
 {
     if (dataType == QStringLiteral("实数"))
         return -99999999.99;
     if (dataType == QStringLiteral("整数"))
         return -999999999.0;
-    if (dataType == QStringLiteral("日期"))
-        return platform::dateTimeToSerial(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
     return std::nullopt;
 }
 
@@ -165,8 +163,13 @@ void BandLayout::NewLayout(platform::TF1Book &book, const TRepQuery &query)
             book.SetSelection(5, i + 2, 5, i + 2);
             if (field.DataType == QStringLiteral("实数") || field.DataType == QStringLiteral("整数"))
                 book.SetHAlign(platform::F1HAlignRight);
-            else if (field.DataType == QStringLiteral("日期"))
+            else if (field.DataType == QStringLiteral("日期")) {
+                // The summary row shows a date of the field (its first or last) as the lines do.
+                book.SetSelection(5, i + 2, 5, i + 2);
                 book.SetNumberFormat(QStringLiteral("yyyy-mm-dd"));
+                book.SetSelection(SummaryFormat.FirstRow, i + 2, SummaryFormat.FirstRow, i + 2);
+                book.SetNumberFormat(QStringLiteral("yyyy-mm-dd"));
+            }
         }
         book.SetSelection(4, 3, 4, lastCol);
         book.SetHAlign(platform::F1HAlignCenter);
@@ -184,6 +187,11 @@ void BandLayout::NewLayout(platform::TF1Book &book, const TRepQuery &query)
         // the widest code.
         for (int i = 1; i <= n; ++i) {
             const QString &type = query.Fields[i - 1]->DataType;
+            if (type == QStringLiteral("日期")) {
+                book.SetSelection(5, i + 2, SummaryFormat.FirstRow, i + 2);
+                makeRoomForDateTimes(book);
+                continue;
+            }
             const std::optional<double> widest = widestValue(type);
             if (!widest && type != QStringLiteral("字符"))
                 continue;

@@ -2,6 +2,7 @@
 
 #include "platform/sheet/f1bookproxy.h"
 #include "platform/ui/application.h"
+#include "userreport/designer/datetimeroom.h"
 #include "userreport/designer/numberformatdialog.h"
 #include "userreport/designer/numberformatpopup.h"
 #include "userreport/viewer/modalrun.h"
@@ -137,20 +138,27 @@ NumberFormatPopup *NumberFormatCommands::samplePopup(SamplePopup popup) const
     return m_popups[int(popup)];
 }
 
+void NumberFormatCommands::setFormat(const QString &code)
+{
+    m_book->SetNumberFormat(code);
+    // A date-time that does not fit would show as "###": its column is made to hold it.
+    makeRoomForDateTimes(*m_book);
+}
+
 void NumberFormatCommands::toggleThousands()
 {
-    m_book->SetNumberFormat(thousandsToggled(m_book->NumberFormat()));
+    setFormat(thousandsToggled(m_book->NumberFormat()));
 }
 
 void NumberFormatCommands::addDecimal()
 {
-    m_book->SetNumberFormat(oneDecimalMore(m_book->NumberFormat()));
+    setFormat(oneDecimalMore(m_book->NumberFormat()));
 }
 
 void NumberFormatCommands::removeDecimal()
 {
     if (const std::optional<QString> code = oneDecimalLess(m_book->NumberFormat()))
-        m_book->SetNumberFormat(*code);
+        setFormat(*code);
 }
 
 void NumberFormatCommands::dropDown(SamplePopup popup)
@@ -162,14 +170,14 @@ void NumberFormatCommands::chooseSample(SamplePopup popup, int row)
 {
     const QList<NumberFormatSample> samples = numberFormatSamples(popup, currencySymbol());
     if (row >= 0 && row < samples.size())
-        m_book->SetNumberFormat(samples.at(row).code);
+        setFormat(samples.at(row).code);
 }
 
 void NumberFormatCommands::cellNumberFormat()
 {
     TfrmNumberFormat dialog(m_window);
     if (runModal(dialog) == QDialog::Accepted)
-        m_book->SetNumberFormat(dialog.formatCode());
+        setFormat(dialog.formatCode());
 }
 
 } // namespace userreport

@@ -59,6 +59,7 @@ public:
     void cellNumberFormat();
 
 private:
+    void setFormat(const QString &code);
     QToolButton *addButton(const QString &name, const QString &hint, const QString &glyph);
 
     QWidget *m_window;

@@ -8,4 +8,5 @@ target_sources(userreport_definitions PRIVATE
     designer/numberformatpopup.cpp designer/numberformatpopup.h
     designer/numberformatdialog.cpp designer/numberformatdialog.h
     designer/numberformatcommands.cpp designer/numberformatcommands.h
+    designer/datetimeroom.cpp designer/datetimeroom.h
 )

@@ -5,6 +5,7 @@
 #include "platform/sheet/cellentry.h"
 #include "platform/sheet/f1book.h"
 #include "platform/text/strutils.h"
+#include "platform/text/wallclock.h"
 #include "userreport/formula/builtinfunctions.h"
 
 #include <QLoggingCategory>
@@ -14,6 +15,16 @@ Q_LOGGING_CATEGORY(lcReportEngine, "tavor.userreport.engine")
 namespace userreport {
 
 namespace {
+
+// The format a date takes in a cell without one: the sheet's for the typed date, but a time
+// keeps its seconds; a date-time is never shown short of them.
+QString impliedDateFormat(const FormulaValue &v)
+{
+    QString format = platform::parseEntry(v.toText(), false).impliedFormat;
+    if (format.endsWith(QLatin1String("h:mm")) && platform::daysToWallClock(v.toDate()).time().second() != 0)
+        format += QStringLiteral(":ss");
+    return format;
+}
 
 // A number added to an exact sum by its kind; a text by the number it holds
 // (EConvertError when it holds none).
@@ -111,7 +122,7 @@ void TKvBand::Output(platform::TF1Book &book, int &row) const
                 // A date in a cell without a format of its own shows as a date on
                 // its copy only.
                 if (book.styleAt(cell.Row, cell.Col).numberFormat == QLatin1String("General"))
-                    datesToFormat.emplace_back(&cell, platform::parseEntry(v.toText(), false).impliedFormat);
+                    datesToFormat.emplace_back(&cell, impliedDateFormat(v));
                 book.SetNumberRC(cell.Row, cell.Col, v.toDate());
             } catch (const platform::EConvertError &) {
                 book.SetTextRC(cell.Row, cell.Col, CellErrorText);

@@ -346,9 +346,9 @@ TEST(GeneralFigure, RoundsToItsColumnBeforeItMarks)
     }
 }
 
-// A date-time is a figure too: whole, drawn a little smaller, without its seconds (cut, never
-// rounded up) where that is what the column lacks, and marked only when even that is too wide.
-TEST(DateTimeFigure, ShrinksThenDropsItsSecondsBeforeItMarks)
+// A date-time is a figure too: whole, drawn a little smaller, or marked; never shown without
+// its seconds, which would read as another time (the designer gives its column the room).
+TEST(DateTimeFigure, ShrinksThenMarksNeverDropsItsSeconds)
 {
     const double lastSecond = dateTimeToSerial(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
     const struct
@@ -357,9 +357,9 @@ TEST(DateTimeFigure, ShrinksThenDropsItsSecondsBeforeItMarks)
         double share; // of the width the whole date-time needs; 0: a fresh column
         const char *read;
     } cases[] = { { "yyyy-mm-dd hh:mm:ss", 1, "2024-12-3123:59:59" },
-        { "yyyy-mm-dd hh:mm:ss", 0.8, "2024-12-3123:59:59" }, { "yyyy-mm-dd hh:mm:ss", 0, "2024-12-3123:59" },
+        { "yyyy-mm-dd hh:mm:ss", 0.8, "2024-12-3123:59:59" }, { "yyyy-mm-dd hh:mm:ss", 0, "#" },
         { "yyyy-mm-dd hh:mm:ss", 0.4, "#" }, { "yyyy-mm-dd", 0.75, "2024-12-31" }, { "yyyy-mm-dd", 0.5, "#" },
-        { "hh:mm:ss", 0.55, "23:59" }, { "hh:mm:ss", 0.3, "#" } };
+        { "hh:mm:ss", 0.55, "#" }, { "hh:mm:ss", 0.3, "#" } };
     for (const auto &c : cases) {
         TF1Book book;
         book.SetTextRC(1, 1, QStringLiteral("a"));

@@ -148,21 +148,22 @@ TEST_F(BandLayoutTest, NewLayoutStartsFromAnEmptySheet)
 
 TEST_F(BandLayoutTest, FieldColumnsAreNeverNarrowerThanAFreshColumn)
 {
-    // Short titles keep the default width, so "{[日期]}" and the report's values
-    // fit; a title wider than that widens its column; a column narrowed by an
-    // earlier layout is not kept narrow.
+    // Short titles keep the default width at the least, so "{[日期]}" and the
+    // report's values fit; a title wider than that widens its column; a column
+    // narrowed by an earlier layout is not kept narrow.
     const int fresh = book.ColWidth(20);
     const int amount = book.ColWidth(4); // sized for its figures
     const int text = book.ColWidth(3);   // sized for its codes
+    const int date = book.ColWidth(5);   // sized for its dates, the summary's too
     EXPECT_GE(amount, fresh);
     EXPECT_GE(text, fresh);
-    EXPECT_EQ(book.ColWidth(5), fresh);
+    EXPECT_GE(date, fresh);
     book.SetColWidth(3, fresh / 4);
     query.Fields[1]->OutputName = QStringLiteral("本月累计销售金额(含税,单位:元)");
     layout.NewLayout(book, query);
     EXPECT_EQ(book.ColWidth(3), text);
     EXPECT_GT(book.ColWidth(4), amount);
-    EXPECT_EQ(book.ColWidth(5), fresh);
+    EXPECT_EQ(book.ColWidth(5), date);
 }
 
 // A field's column holds a shop's widest value at the cell's own size, as the cell's format
@@ -187,6 +188,12 @@ TEST_F(BandLayoutTest, FieldColumnsHoldTheirWidestValues)
         const QString shown = platform::cellDisplay(cell, style).text;
         EXPECT_LE(platform::textWidthTwips(style, shown), book.ColWidth(col)) << shown.toStdString();
     }
+    // The summary row shows a date (the first, the last) as the lines do, at its larger size.
+    book.SetNumberRC(7, 5, values[2]);
+    const platform::CellStyle &summary = book.styleAt(7, 5);
+    const QString date = platform::cellDisplay(*book.sheet().find(7, 5), summary).text;
+    EXPECT_EQ(date, QStringLiteral("2024-12-31"));
+    EXPECT_LE(platform::textWidthTwips(summary, date), book.ColWidth(5));
     // A text column holds the register's own bill number whole: a code is cut where it does
     // not fit, and a cut code is no code.
     const QString code = QStringLiteral("26121601001010010001");

@@ -18,6 +18,9 @@
 #include "userreport/definitions/reportstore.h"
 #include "userreport/engine/tsreport.h"
 #include "userreport/designer/frmdesignprintstyle.h"
+#include "userreport/designer/numberformatcommands.h"
+#include "userreport/designer/numberformatdialog.h"
+#include "userreport/viewer/modalrun.h"
 #include "userreport/viewer/reportpreview.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +28,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -704,29 +710,52 @@ TEST_P(DemoReportTest, FiguresWithUnitsAndCodesReadOffThePrintedPage)
     EXPECT_GT(smaller, 0);
 }
 
-// A date-time formatted "yyyy-mm-dd hh:mm:ss" in a fresh column, as a designer's user sets it,
-// reads off the printed page to its minute (seconds cut, never rounded up), not as "#####".
+// A date-time formatted "yyyy-mm-dd hh:mm:ss" in a fresh column, as a designer's user sets it
+// through the format dialog, in the title's own font and in the summary's larger one, reads
+// off the printed page to its second, not as "#####" nor without its seconds.
 TEST_P(DemoReportTest, ADateTimeInAFreshColumnReadsOffThePrintedPage)
 {
     loadDemoReport();
     TRepQuery query;
     ASSERT_EQ(dm->reports().load(FirstQueryId, query), ReportStore::Load::Loaded);
-    platform::CellStyle style;
+    struct Place
+    {
+        int row, col;
+        const char *before, *after;
+    };
+    const Place places[] = { { 3, 4, "庚", "辛" }, { 7, 6, "壬", "癸" } };
+    platform::CellStyle styles[2];
     dm->PositionReport(FirstQueryId);
     {
         TfrmDesignPrintStyle window(nullptr, query, *dm);
         window.NewLayout();
         platform::TF1Book &b = window.book();
-        for (int col = 3; col <= 8; ++col)
-            b.SetColWidth(col, col == 4 ? platform::kDefaultColWidth : 600);
-        // In the title band at the sheet's own font, between two labels, so the page's text
-        // layer tells where it sits.
-        b.SetTextRC(3, 3, QStringLiteral("庚"));
-        b.SetTextRC(3, 4, QStringLiteral("{STRTODATE('2024-12-31')+STRTOTIME('23:59:59')}"));
-        b.SetTextRC(3, 5, QStringLiteral("辛"));
-        b.SetSelection(3, 4, 3, 4);
-        b.SetNumberFormat(QStringLiteral("yyyy-mm-dd hh:mm:ss"));
-        style = b.workbook().styles.at(b.sheet().find(3, 4)->style);
+        for (int col = 3; col <= 8; ++col) {
+            b.SetColWidth(col, col == 4 || col == 6 ? platform::kDefaultColWidth : 600);
+            for (const int row : { 4, 5, 7 })
+                b.SetTextRC(row, col, QString());
+        }
+        for (int i = 0; i < 2; ++i) {
+            const Place &at = places[i];
+            // Between two labels, so the page's text layer tells where it sits.
+            b.SetTextRC(at.row, at.col - 1, QString::fromUtf8(at.before));
+            b.SetTextRC(at.row, at.col, QStringLiteral("{STRTODATE('2024-12-31')+STRTOTIME('23:59:59')}"));
+            b.SetTextRC(at.row, at.col + 1, QString::fromUtf8(at.after));
+            b.SetSelection(at.row, at.col, at.row, at.col);
+            bool seen = false;
+            userreport::ModalRunnerGuard runner([&seen](QWidget &w) {
+                auto &dialog = dynamic_cast<TfrmNumberFormat &>(w);
+                seen = true;
+                dialog.show();
+                dialog.Edit1->setText(QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+                dialog.btnOK->click();
+                return dialog.result();
+            });
+            window.numberFormatCommands().cellFormatAction()->trigger();
+            ASSERT_TRUE(seen);
+            styles[i] = b.workbook().styles.at(b.sheet().find(at.row, at.col)->style);
+            ASSERT_EQ(styles[i].numberFormat, QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+        }
         b.SetSelection(1, 3, 1, 3);
         window.mnuFileSaveClick();
     }
@@ -735,17 +764,65 @@ TEST_P(DemoReportTest, ADateTimeInAFreshColumnReadsOffThePrintedPage)
     const QString pdf = QDir(dir.path()).filePath(QStringLiteral("日期时间.pdf"));
     const QImage page = printedFirstPage(*dm, pdf, dpi);
     ASSERT_FALSE(page.isNull());
-    QRectF before, after;
-    for (const testsupport::PdfWord &w : testsupport::pdfWords(pdf)) {
-        if (w.text == QStringLiteral("庚"))
-            before = w.box;
-        if (w.text == QStringLiteral("辛"))
-            after = w.box;
+    const QVector<testsupport::PdfWord> words = testsupport::pdfWords(pdf);
+    for (int i = 0; i < 2; ++i) {
+        QRectF before, after;
+        for (const testsupport::PdfWord &w : words) {
+            if (w.text == QString::fromUtf8(places[i].before))
+                before = w.box;
+            if (w.text == QString::fromUtf8(places[i].after))
+                after = w.box;
+        }
+        ASSERT_FALSE(before.isNull() || after.isNull()) << i;
+        const QRect strip = stripBetween(before, after, dpi);
+        EXPECT_EQ(testsupport::readFigure(page, strip, platform::cellFont(styles[i], dpi / 1440.0)).toStdString(),
+            "2024-12-3123:59:59")
+            << "row " << places[i].row;
     }
-    ASSERT_FALSE(before.isNull() || after.isNull());
-    const QRect strip = stripBetween(before, after, dpi);
-    EXPECT_EQ(testsupport::readFigure(page, strip, platform::cellFont(style, dpi / 1440.0)).toStdString(),
-        "2024-12-3123:59");
+}
+
+// A title wider than the printed columns takes the page's blank beside them: it reads off the
+// printed page whole and at its own size, neither drawn smaller nor cut.
+TEST_P(DemoReportTest, ATitleWiderThanItsColumnsTakesThePagesRoom)
+{
+    loadDemoReport();
+    TRepQuery query;
+    ASSERT_EQ(dm->reports().load(FirstQueryId, query), ReportStore::Load::Loaded);
+    const QString word = QStringLiteral("门店销售报表");
+    const QString digits = QStringLiteral("1234567890123456789");
+    platform::CellStyle style;
+    dm->PositionReport(FirstQueryId);
+    {
+        TfrmDesignPrintStyle window(nullptr, query, *dm);
+        window.NewLayout();
+        platform::TF1Book &b = window.book();
+        // Narrow columns, a third of a portrait page together; the title is wider than they are.
+        for (int col = 3; col <= 8; ++col)
+            b.SetColWidth(col, 600);
+        b.SetTextRC(1, 3, QStringLiteral("{'") + word + QLatin1Char(' ') + digits + QStringLiteral("'}"));
+        style = b.workbook().styles.at(b.sheet().find(1, 3)->style);
+        ASSERT_GT(platform::textWidthTwips(style, word + QLatin1Char(' ') + digits), 6 * 600 * 3 / 2);
+        b.SetSelection(1, 3, 1, 3);
+        window.mnuFileSaveClick();
+    }
+    constexpr int dpi = 300;
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("标题.pdf"));
+    const QImage page = printedFirstPage(*dm, pdf, dpi);
+    ASSERT_FALSE(page.isNull());
+    QRectF title;
+    for (const testsupport::PdfWord &w : testsupport::pdfWords(pdf))
+        if (w.text == word)
+            title = w.box;
+    ASSERT_FALSE(title.isNull());
+    // At its own size: the word is as wide as the font draws it.
+    const double own = QFontMetricsF(platform::cellFont(style, 1.0 / 20)).horizontalAdvance(word);
+    EXPECT_GT(title.width(), own * 0.95) << title.width() << " of " << own;
+    // Whole: every digit, no cut mark after them.
+    const double px = dpi / 72.0;
+    const QRect strip(QPoint(int(title.right() * px) + 2, int((title.top() - title.height() / 4) * px)),
+        QPoint(page.width() - 1, int((title.bottom() + title.height() / 4) * px)));
+    EXPECT_EQ(testsupport::readFigure(page, strip, platform::cellFont(style, dpi / 1440.0)), digits);
 }
 
 // A bill's number heads its lines: a page never ends on it. A first bill of more and more

@@ -1309,6 +1309,41 @@ TEST_P(SaleWindowTest, TheTotalBoxesAtTheirSmallestShowALargeTotalWholeOrMarked)
         QStringLiteral("1234567.89"));
 }
 
+// The cash window after a payment of a bill of 1,234,567.89, at its smallest: each amount reads
+// off the window's picture whole, or marked "#", never as some of its digits.
+TEST_P(SaleWindowTest, TheCashWindowAtItsSmallestShowsItsAmountsWholeOrMarked)
+{
+    for (platform::Database *db : { &server(), &module().DBLocal })
+        db->execSQL(QStringLiteral("update CommodityUnit set SPrice = 123456.789 where UnitID = 3"));
+    posfront::TMainfrm window;
+    open(window);
+    type(window, QStringLiteral("10"), Qt::Key_Asterisk, Qt::KeypadModifier);
+    scan(window, QStringLiteral("20002"));
+    ASSERT_EQ(window.controller().bill.dAmountDue, money(1234567.89));
+    QStringList shown;
+    host.onDialog = [&shown](QDialog &dialog) {
+        auto *cashWindow = qobject_cast<posfront::TCash_Frm *>(&dialog);
+        if (!cashWindow)
+            return int(QDialog::Accepted);
+        cashWindow->show();
+        cashWindow->resize(1, 1);
+        QApplication::processEvents();
+        for (QLabel *box : { cashWindow->Cash_Frm_demand_cash, cashWindow->Cash_Frm_real_cash, cashWindow->Cash_Frm_back_cash }) {
+            const QImage picture = box->grab().toImage();
+            const QString read = testsupport::readFigure(picture, picture.rect().adjusted(1, 1, -1, -1), box->font());
+            const QString figure = box->text().trimmed();
+            EXPECT_TRUE(read == figure || (!read.isEmpty() && read.count(u'#') == read.size()))
+                << read.toStdString() << " for " << figure.toStdString() << " in " << box->width();
+            shown << figure;
+        }
+        cashWindow->hide();
+        return int(QDialog::Accepted);
+    };
+    cash(window, QStringLiteral("1234600"));
+    EXPECT_EQ(shown, (QStringList { QStringLiteral("1234567.89"), QStringLiteral("1234600.00"), QStringLiteral("32.11") }));
+    host.onDialog = {};
+}
+
 // Line printing with a typed line amount: the ticket shows the price the bill stores (four
 // decimals) and the line's new amount under the amount column, so the printed lines come to the
 // amount due.
