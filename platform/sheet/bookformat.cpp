@@ -116,18 +116,6 @@ void writeSheet(QCborStreamWriter &w, const Sheet &s)
             case CellKind::Number: w.append(cell.number); break;
             case CellKind::Bool: w.append(cell.number != 0); break;
             case CellKind::Text:
-                // A text holding a formatted number keeps where it stands, so the loaded book
-                // draws it as a figure again: [text, start, length] in place of the text.
-                if (const FigureSpan figure = cell.figure(); !figure.isEmpty()) {
-                    w.startArray(3);
-                    w.append(cell.text);
-                    w.append(qint64(figure.start));
-                    w.append(qint64(figure.length));
-                    w.endArray();
-                    break;
-                }
-                w.append(cell.text);
-                break;
             case CellKind::Formula: w.append(cell.text); break;
             case CellKind::Empty: w.appendNull(); break;
             }
@@ -341,20 +329,7 @@ void sheetFromCbor(const QCborArray &a, Sheet &s, int styleCount, CellBudget &bu
             switch (kind) {
             case CellKind::Number: cell.number = cr.real(); break;
             case CellKind::Bool: cell.number = cr.boolean() ? 1 : 0; break;
-            case CellKind::Text: {
-                const QCborValue v = cr.next();
-                if (v.isString()) {
-                    cell.text = v.toString();
-                    break;
-                }
-                Reader tr(v.isArray() ? v.toArray() : QCborArray(), "cells");
-                cell.text = tr.text();
-                const qint64 start = tr.integer(0, cell.text.size());
-                const qint64 length = tr.integer(1, cell.text.size() - start);
-                tr.end();
-                cell.setFigure({ qsizetype(start), qsizetype(length) });
-                break;
-            }
+            case CellKind::Text:
             case CellKind::Formula: cell.text = cr.text(); break;
             case CellKind::Empty:
                 if (!cr.next().isNull())

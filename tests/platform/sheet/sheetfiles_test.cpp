@@ -119,49 +119,6 @@ QByteArray withFirstSheet(const QByteArray &book, const std::function<void(QCbor
 constexpr int kSheetSelection = 5;
 constexpr int kSheetRows = 14;
 
-// A text holding a formatted number keeps where the number stands through the book's own file,
-// so a filled report loaded again draws it as a figure (whole, smaller or "#", never cut); a
-// code stays a text. A span its text cannot hold is refused with nothing loaded.
-TEST(SheetFiles, OwnFormatKeepsWhereAFigureStandsInAText)
-{
-    const QString total = QStringLiteral("合计：1,234,567.89元");
-    const QString code = QStringLiteral("26121601001010010001");
-    TF1Book a;
-    a.SetTextRC(1, 1, total, FigureSpan { 3, 12 });
-    a.SetTextRC(1, 2, code);
-    const QByteArray bytes = a.SaveToBytes(F1FileFormulaOne5);
-    TF1Book b;
-    b.LoadFromBytes(bytes);
-    ASSERT_NE(b.sheet().find(1, 1), nullptr);
-    EXPECT_EQ(b.sheet().find(1, 1)->figure(), (FigureSpan { 3, 12 }));
-    EXPECT_EQ(b.TextRC(1, 1), total);
-    EXPECT_TRUE(b.sheet().find(1, 2)->figure().isEmpty());
-    EXPECT_EQ(b.TextRC(1, 2), code);
-    EXPECT_EQ(b.SaveToBytes(F1FileFormulaOne5), bytes);
-
-    const auto withFirstValue = [&](const QCborValue &value) {
-        return withFirstSheet(bytes, [&](QCborArray &sheet) {
-            QCborArray rows = sheet.at(kSheetRows).toArray();
-            QCborArray cells = rows.at(1).toArray();
-            cells[2] = value; // column, kind, value, style
-            rows[1] = cells;
-            sheet[kSheetRows] = rows;
-        });
-    };
-    // The form a file made before holds: the text alone.
-    b.LoadFromBytes(withFirstValue(QCborValue(total)));
-    EXPECT_EQ(b.TextRC(1, 1), total);
-    EXPECT_TRUE(b.sheet().find(1, 1)->figure().isEmpty());
-    const QCborArray bad[] = { { total, 3, 99 }, { total, -1, 2 }, { total, 3, 0 }, { total, 3 }, { total, 3, 2, 1 },
-        { 5, 0, 1 }, { QString(), 0, 1 } };
-    for (const QCborArray &value : bad) {
-        TF1Book c;
-        c.SetEntryRC(1, 1, "keep");
-        EXPECT_THROW(c.LoadFromBytes(withFirstValue(value)), EF1BookError) << value.toCborValue().toDiagnosticNotation().toStdString();
-        EXPECT_EQ(c.TextRC(1, 1), "keep");
-    }
-}
-
 // An .xlsx of stored members, as small as a reader accepts: one sheet with the given rows.
 QByteArray storedZip(const QList<QPair<QByteArray, QByteArray>> &members)
 {
