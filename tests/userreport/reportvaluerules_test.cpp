@@ -343,6 +343,66 @@ TEST_P(ReportValueRulesTest, ATextReadsAsANumberByOneRule)
     EXPECT_EQ(value(QStringLiteral("LEFT('abc', '2,5')")), QStringLiteral("ab"));
 }
 
+// A number joined to a text, by "||" or by "+" beside a text, is its text as
+// the text functions read it: a 4-decimal price without its trailing zeros, a
+// double by its 15 digits, a whole number as it is; NULL stays NULL.
+TEST_P(ReportValueRulesTest, ANumberJoinsATextAsItsText)
+{
+    exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                        "returntag, amount) values ('J1', 1, '2026-06-15 10:30:00.000', 1, 1, 1, 0)"));
+    const struct
+    {
+        QVariant item;
+        double quantity;
+        const char *price;
+        double amount;
+    } lines[] = {
+        { 1, 1.5, "3.55", 1.5 * 3.55 },
+        { 2, 2, "45.505", 91.01 },
+        { QVariant(QMetaType(QMetaType::Int)), 0.1, "12", 0.1 + 0.2 },
+    };
+    for (const auto &l : lines)
+        exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice, "
+                            "amount) values ('J1', :item, 100, :quantity, :price, :amount)"),
+            { { QStringLiteral("item"), l.item }, { QStringLiteral("quantity"), l.quantity },
+                { QStringLiteral("price"), QString::fromUtf8(l.price).toDouble() },
+                { QStringLiteral("amount"), l.amount } });
+
+    const RuleCase cases[] = {
+        { "[销售明细.单价] || '元'", "3.55元 45.505元 12元" },
+        { "[销售明细.单价] + '元'", "3.55元 45.505元 12元" },
+        { "'单价' + [销售明细.单价]", "单价3.55 单价45.505 单价12" },
+        { "[销售明细.金额] + '元'", "5.325元 91.01元 0.3元" },
+        { "[销售明细.数量] * [销售明细.单价] + '元'", "5.325元 91.01元 1.2元" },
+        { "'合计：' + [销售明细.数量] * [销售明细.单价]", "合计：5.325 合计：91.01 合计：1.2" },
+        { "[销售明细.行号] + '行'", "1行 2行 ∅" },
+        { "'第' + [销售明细.行号] + '行'", "第1行 第2行 ∅" },
+        { "'第' || ([销售明细.行号] + 1) || '行'", "第2行 第3行 ∅" },
+        { "([销售明细.数量] + 1) || ''", "2.5 3 1.1" },
+        { "'x' || -[销售明细.单价] * 2", "x-7.1 x-91.01 x-24" },
+        { "ISNULL([销售明细.行号], 0) + 1", "2 3 1" },
+        { "LEFT('价' + [销售明细.单价], 3) + '|'", "价3.| 价45| 价12|" },
+    };
+    for (const RuleCase &c : cases) {
+        TRepQuery q;
+        addView(q, QStringLiteral("销售明细"), QStringLiteral("PosComputerBillDetail"));
+        addField(q, QStringLiteral("销售明细"), QStringLiteral("UnitQty"), QString(), QStringLiteral("数量"));
+        addField(q, UserFieldAlias, QString::fromUtf8(c.text), QString(), QStringLiteral("值"));
+        addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("数量"), QString(), QStringLiteral("升序"));
+        q.WhereText = QStringLiteral("[销售明细.单号] = 'J1'");
+        try {
+            QStringList values;
+            for (const QString &row : rows(q, 1))
+                values << row;
+            // Sorted by quantity: 0.1 (no line number) first.
+            values.append(values.takeFirst());
+            EXPECT_EQ(values.join(QLatin1Char(' ')), QString::fromUtf8(c.expected)) << c.text;
+        } catch (const platform::Exception &e) {
+            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
+        }
+    }
+}
+
 TAVOR_ENGINE_TEST_SUITE(ReportValueRulesTest);
 
 } // namespace

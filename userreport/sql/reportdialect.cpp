@@ -202,6 +202,7 @@ class EngineDialect : public ReportDialect
 public:
     QString testDateLiteral() const override { return QStringLiteral("'2000-01-01'"); }
     bool breaksTies() const override { return true; }
+    bool readsJoinedNumbers() const override { return true; }
     QString frontJoin(
         const QString &groupText, const QString &joined, const QString &condition) const override
     {

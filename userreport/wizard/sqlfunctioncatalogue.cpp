@@ -121,6 +121,16 @@ bool SqlFunctionCatalogue::offers(const QString &name)
     return false;
 }
 
+bool SqlFunctionCatalogue::givesText(const QString &name)
+{
+    static const char *const texts[] = { "LEFT", "LOWER", "LTRIM", "REPLACE", "REVERSE", "RIGHT", "RTRIM", "SPACE",
+        "STUFF", "SUBSTRING", "UPPER" };
+    for (const char *t : texts)
+        if (name.compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 QStringList SqlFunctionCatalogue::namesOf(const QString &className)
 {
     QStringList names;

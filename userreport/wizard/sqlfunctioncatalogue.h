@@ -29,6 +29,8 @@ public:
     // Whether a report expression may call `name` (letter case ignored): the
     // entries, and the totals and null tests the wizard writes itself.
     static bool offers(const QString &name);
+    // Whether a call of `name` gives a text (letter case ignored).
+    static bool givesText(const QString &name);
     // The names of a class (or of all), sorted as the list shows them.
     static QStringList namesOf(const QString &className);
 };
