@@ -19,6 +19,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 using namespace userreport;
@@ -44,6 +45,36 @@ const TableGood TableGoods[] = {
     { 111, "T12", nullptr },
 };
 
+// A call of each catalogue function for each argument it reads as one of
+// `kinds`: that argument %1, the others plain values of their kind.
+QStringList callsReading(std::initializer_list<ArgumentKind> kinds)
+{
+    const auto plain = [](ArgumentKind kind) {
+        switch (kind) {
+        case ArgumentKind::Number:
+        case ArgumentKind::Count:
+            return QStringLiteral("2");
+        case ArgumentKind::Text:
+            return QStringLiteral("'x12.5'");
+        case ArgumentKind::Date:
+            return QStringLiteral("'2000-01-01'");
+        default:
+            return QStringLiteral("day");
+        }
+    };
+    QStringList calls;
+    for (const SqlFunctionEntry &f : SqlFunctionCatalogue::entries())
+        for (qsizetype i = 0; i < f.Reads.size(); ++i) {
+            if (std::find(kinds.begin(), kinds.end(), f.Reads[i]) == kinds.end())
+                continue;
+            QStringList arguments;
+            for (qsizetype j = 0; j < f.Reads.size(); ++j)
+                arguments << (j == i ? QStringLiteral("%1") : plain(f.Reads[j]));
+            calls << f.Name + QLatin1Char('(') + arguments.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+    return calls;
+}
+
 class EngineParityTest : public GoodsReportTest
 {
 protected:
@@ -63,11 +94,9 @@ protected:
 
     // Each call (%1 its argument) gives the same value over each case's text
     // as over its expected argument.
-    template<size_t N, size_t M>
-    void expectAlike(const char *const (&calls)[N], const ExpressionCase (&cases)[M])
+    void expectAlike(const QStringList &calls, std::span<const ExpressionCase> cases)
     {
-        for (const char *call : calls) {
-            const QString f = QString::fromUtf8(call);
+        for (const QString &f : calls) {
             for (const ExpressionCase &c : cases) {
                 const QString given = f.arg(QString::fromUtf8(c.text));
                 try {
@@ -313,20 +342,18 @@ TEST_P(EngineParityTest, ValuesBeyondTheirRangeAreNull)
 // the number and any other text as NULL.
 TEST_P(EngineParityTest, EveryNumberFunctionReadsATextAsItsNumberOrNull)
 {
-    const char *const calls[] = { "ABS(%1)", "ACOS(%1)", "ASIN(%1)", "ATAN(%1)", "ATAN2(%1, 1)", "ATAN2(1, %1)",
-        "CEILING(%1)", "COS(%1)", "COT(%1)", "DEGREES(%1)", "EXP(%1)", "FLOOR(%1)", "LOG(%1)", "LOG10(%1)",
-        "POWER(%1, 2)", "POWER(2, %1)", "RADIANS(%1)", "ROUND(%1, 1)", "ROUND(123.456, %1)", "SIN(%1)",
-        "SQUARE(%1)", "SQRT(%1)", "TAN(%1)", "dbo.UserCompareNumber(%1, 0)", "dbo.UserCompareNumber(0, %1)" };
+    const QStringList calls = callsReading({ ArgumentKind::Number, ArgumentKind::Count });
+    ASSERT_FALSE(calls.isEmpty());
     const ExpressionCase readAs[] = { { "' 0.25 '", "0.25" }, { "'-2.5'", "-2.5" }, { "'2.5e-1'", "0.25" }, { "'0'", "0" } };
     const char *const noNumber[] = { "''", "'SP001'", "'0.25x'", "'🍎'", "[商品.编码]" };
     expectAlike(calls, readAs);
-    for (const char *call : calls) {
-        const QString f = QString::fromUtf8(call);
+    for (const QString &f : calls) {
         try {
+            const QString null = value(f.arg(QStringLiteral("NULL")));
             for (const char *text : noNumber)
-                EXPECT_EQ(value(f.arg(QString::fromUtf8(text))), NullCell) << f.arg(QString::fromUtf8(text)).toStdString();
+                EXPECT_EQ(value(f.arg(QString::fromUtf8(text))), null) << f.arg(QString::fromUtf8(text)).toStdString();
         } catch (const platform::Exception &e) {
-            ADD_FAILURE() << call << ": " << e.message().toStdString();
+            ADD_FAILURE() << qPrintable(f) << ": " << e.message().toStdString();
         }
     }
 }
@@ -337,12 +364,8 @@ TEST_P(EngineParityTest, EveryNumberFunctionReadsATextAsItsNumberOrNull)
 // '12.5000' on one). PostgreSQL would refuse the statement.
 TEST_P(EngineParityTest, EveryTextFunctionReadsANumberAsItsText)
 {
-    const char *const calls[] = { "ASC(%1)", "CHARINDEX(%1, 'x12.5')", "CHARINDEX('.5', %1)", "LEFT(%1, 30)",
-        "LENGTH(%1)", "LOWER(%1)", "LTRIM(%1)", "REPLACE(%1, '5', '#')", "REPLACE('a12.5', %1, '#')",
-        "REPLACE('ab', 'b', %1)", "REVERSE(%1)", "RIGHT(%1, 30)", "RTRIM(%1)", "STUFF(%1, 1, 1, '#')",
-        "STUFF('ab', 2, 0, %1)", "SUBSTRING(%1, 1, 30)", "UPPER(%1)", "dbo.UserCompareString(%1, '12.5')",
-        "dbo.UserCompareString('12.5', %1)", "dbo.NoUpUserCompareString(%1, '12.5')",
-        "dbo.NoUpUserCompareString('12.5', %1)" };
+    const QStringList calls = callsReading({ ArgumentKind::Text });
+    ASSERT_FALSE(calls.isEmpty());
     const ExpressionCase readAs[] = { { "12.5000", "'12.5'" }, { "[商品.商品] / 4.0", "'25.5'" }, { "-2.5", "'-2.5'" },
         { "0.0000", "'0'" }, { "[商品.商品]", "'102'" }, { "1.0 / 3", "'0.333333333333333'" },
         { "1e20", "'100000000000000000000'" }, { "0.00001", "'0.00001'" }, { "SQRT(2)", "'1.4142135623731'" },

@@ -137,7 +137,8 @@ bool besideJoin(const QString &text, qsizetype open, qsizetype after)
 // for NULL ("ISNULL([名称],'')").
 bool callGivesText(const QString &name, const QStringList &arguments)
 {
-    if (SqlFunctionCatalogue::givesText(name))
+    const SqlFunctionEntry *entry = SqlFunctionCatalogue::findCalled(name);
+    if (entry && entry->Gives == ArgumentKind::Text)
         return true;
     if (name.compare(QLatin1String("ISNULL"), Qt::CaseInsensitive) != 0
         && name.compare(QLatin1String("COALESCE"), Qt::CaseInsensitive) != 0)
