@@ -8,7 +8,7 @@
 #include "platform/db/query.h"
 #include "platform/exception.h"
 #include "platform/text/simplecase.h"
-#include "reportdbfixture.h"
+#include "goodsreportfixture.h"
 #include "sqlfakes.h"
 #include "support/localzone.h"
 #include "userreport/sql/reportsql.h"
@@ -19,6 +19,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 using namespace userreport;
@@ -26,19 +27,10 @@ using namespace userreporttest;
 
 namespace {
 
-// Shown for a NULL cell.
-const QString Null = QStringLiteral("∅");
-
-// Commodities of the table (ids from 100, beside the demo book's own): NULL
-// and empty names, mixed case, a quote, Han characters whose code-point order
-// differs from their pinyin order, a character beyond the basic plane.
-struct Goods
-{
-    int id;
-    const char *code;
-    const char *name; // nullptr: NULL
-};
-const Goods TableGoods[] = {
+// Commodities of the table: NULL and empty names, mixed case, a quote, Han
+// characters whose code-point order differs from their pinyin order, a
+// character beyond the basic plane.
+const TableGood TableGoods[] = {
     { 100, "T01", nullptr },
     { 101, "T02", "" },
     { 102, "T03", "Coca-Cola® Zero™" },
@@ -53,46 +45,45 @@ const Goods TableGoods[] = {
     { 111, "T12", nullptr },
 };
 
-// A cell as text: NULL as Null, a date-time as its wall-clock digits whatever
-// type the engine hands back, a whole double without its point.
-QString cellText(const QVariant &v)
+// A call of each catalogue function for each argument it reads as one of
+// `kinds`: that argument %1, the others plain values of their kind.
+QStringList callsReading(std::initializer_list<ArgumentKind> kinds)
 {
-    if (v.isNull() || !v.isValid())
-        return Null;
-    switch (v.typeId()) {
-    case QMetaType::QDateTime: {
-        const QDateTime t = v.toDateTime();
-        return t.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-            + t.time().toString(QStringLiteral("HH:mm:ss.zzz"));
-    }
-    case QMetaType::Double: {
-        const double d = v.toDouble();
-        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 15);
-    }
-    default:
-        return v.toString();
-    }
+    const auto plain = [](ArgumentKind kind) {
+        switch (kind) {
+        case ArgumentKind::Number:
+        case ArgumentKind::Count:
+            return QStringLiteral("2");
+        case ArgumentKind::Text:
+            return QStringLiteral("'x12.5'");
+        case ArgumentKind::Date:
+            return QStringLiteral("'2000-01-01'");
+        default:
+            return QStringLiteral("day");
+        }
+    };
+    QStringList calls;
+    for (const SqlFunctionEntry &f : SqlFunctionCatalogue::entries())
+        for (qsizetype i = 0; i < f.Reads.size(); ++i) {
+            if (std::find(kinds.begin(), kinds.end(), f.Reads[i]) == kinds.end())
+                continue;
+            QStringList arguments;
+            for (qsizetype j = 0; j < f.Reads.size(); ++j)
+                arguments << (j == i ? QStringLiteral("%1") : plain(f.Reads[j]));
+            calls << f.Name + QLatin1Char('(') + arguments.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+    return calls;
 }
 
-struct Case
-{
-    const char *text;
-    const char *expected;
-};
-
-class EngineParityTest : public ReportDbTest
+class EngineParityTest : public GoodsReportTest
 {
 protected:
     void SetUp() override
     {
-        ReportDbTest::SetUp();
+        GoodsReportTest::SetUp();
         if (HasFatalFailure())
             return;
-        for (const Goods &g : TableGoods)
-            exec(QStringLiteral("insert into Commodity (CommodityID, Code, Name) values (:id, :code, :name)"),
-                { { QStringLiteral("id"), g.id }, { QStringLiteral("code"), QString::fromUtf8(g.code) },
-                    { QStringLiteral("name"),
-                        g.name ? QVariant(QString::fromUtf8(g.name)) : QVariant(QMetaType(QMetaType::QString)) } });
+        insertGoods(TableGoods);
         if (!isSQLite()) {
             // A book set up on a Chinese system: its text columns order by pinyin,
             // and the server's clock runs in UTC.
@@ -101,64 +92,12 @@ protected:
         }
     }
 
-    // A report over the table's goods: the name, the code and `extra` user fields.
-    TRepQuery report(const QString &where, const QStringList &extra = {})
-    {
-        TRepQuery q;
-        addView(q, QStringLiteral("商品"), QStringLiteral("Commodity"));
-        addField(q, QStringLiteral("商品"), QStringLiteral("Name"), QString(), QStringLiteral("名称"));
-        addField(q, QStringLiteral("商品"), QStringLiteral("Code"), QString(), QStringLiteral("编码"));
-        for (int i = 0; i < extra.size(); ++i)
-            addField(q, UserFieldAlias, extra[i], QString(), QStringLiteral("值%1").arg(i + 1));
-        q.WhereText = QStringLiteral("[商品.商品] >= 100") + (where.isEmpty() ? QString() : QStringLiteral(" 并且 (") + where + QLatin1Char(')'));
-        return q;
-    }
-
-    // Each row as its cells joined by "|", rows in the order the engine gives them.
-    QStringList rows(TRepQuery &q, int firstColumn = 0)
-    {
-        RecordingMessages messages;
-        ReportSql sql(db(), messages);
-        platform::Query result;
-        sql.open(result, &q);
-        QStringList out;
-        for (result.First(); !result.Eof(); result.Next()) {
-            QStringList cells;
-            for (int c = firstColumn; c < result.FieldCount(); ++c)
-                cells << cellText(result.Fields(c)->AsVariant());
-            out << cells.join(QLatin1Char('|'));
-        }
-        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(QLatin1Char('\n')).toStdString();
-        return out;
-    }
-
-    // The value of `expression` on one row of the table.
-    QString value(const QString &expression)
-    {
-        TRepQuery q = report(QStringLiteral("[商品.编码] = 'T03'"), { expression });
-        const QStringList r = rows(q, 2);
-        return r.size() == 1 ? r.front() : QStringLiteral("%1 rows").arg(r.size());
-    }
-    // Each expression's value on the row, against the one expected.
-    template<size_t N>
-    void expectValues(const Case (&cases)[N])
-    {
-        for (const Case &c : cases) {
-            try {
-                EXPECT_EQ(value(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-            } catch (const platform::Exception &e) {
-                ADD_FAILURE() << c.text << ": " << e.message().toStdString();
-            }
-        }
-    }
     // Each call (%1 its argument) gives the same value over each case's text
     // as over its expected argument.
-    template<size_t N, size_t M>
-    void expectAlike(const char *const (&calls)[N], const Case (&cases)[M])
+    void expectAlike(const QStringList &calls, std::span<const ExpressionCase> cases)
     {
-        for (const char *call : calls) {
-            const QString f = QString::fromUtf8(call);
-            for (const Case &c : cases) {
+        for (const QString &f : calls) {
+            for (const ExpressionCase &c : cases) {
                 const QString given = f.arg(QString::fromUtf8(c.text));
                 try {
                     EXPECT_EQ(value(given), value(f.arg(QString::fromUtf8(c.expected)))) << qPrintable(given);
@@ -168,22 +107,12 @@ protected:
             }
         }
     }
-    // The codes of the goods a condition selects, in code order.
-    QString codesWhere(const QString &condition)
-    {
-        TRepQuery q = report(condition);
-        addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("编码"), QString(), QStringLiteral("升序"));
-        QStringList codes;
-        for (const QString &row : rows(q))
-            codes << row.section(QLatin1Char('|'), 1, 1);
-        return codes.join(QLatin1Char(' '));
-    }
 };
 
 // What each engine would leave open: the dialect fixes one answer.
 TEST_P(EngineParityTest, ExpressionsGiveOneValue)
 {
-    const Case cases[] = {
+    const ExpressionCase cases[] = {
         // A zero divisor and a value outside a function's domain: an empty cell.
         { "[商品.商品] / 0", "∅" },
         { "[商品.商品] / ([商品.商品] - 102)", "∅" },
@@ -227,7 +156,7 @@ TEST_P(EngineParityTest, ExpressionsGiveOneValue)
 // a fraction and, where it takes a text, the empty text and one outside GBK
 // (🍎 lies beyond the basic plane): one value on both engines, the old
 // server's where the engines part.
-const Case FunctionCases[] = {
+const ExpressionCase FunctionCases[] = {
     { "ABS(NULL)", "∅" }, { "ABS(0)", "0" }, { "ABS(-2.5)", "2.5" }, { "ABS(0.25)", "0.25" },
     { "ACOS(NULL)", "∅" }, { "ACOS(0)", "1.5707963267949" }, { "ACOS(-2.5)", "∅" }, { "ACOS(0.25)", "1.31811607165282" },
     { "ASIN(NULL)", "∅" }, { "ASIN(0)", "0" }, { "ASIN(-2.5)", "∅" }, { "ASIN(0.25)", "0.252680255142079" },
@@ -325,7 +254,7 @@ TEST_P(EngineParityTest, EveryFunctionGivesOneValue)
 // A text given where a number, a count or a date is wanted: a text that reads
 // as one is that value, any other text is NULL, never a refused statement
 // (PostgreSQL would stop the report, SQLite read 0 or the digits in front).
-const Case TextArgumentCases[] = {
+const ExpressionCase TextArgumentCases[] = {
     // Numbers: blanks around, a sign, a point, an exponent; nothing else.
     { "ABS(' -12 ')", "12" }, { "ABS('1e3')", "1000" }, { "ABS('-.5')", "0.5" }, { "ABS('5.')", "5" },
     { "ABS('+2.5E-1')", "0.25" }, { "ABS('')", "∅" }, { "ABS(' ')", "∅" }, { "ABS('SP001')", "∅" },
@@ -376,7 +305,7 @@ TEST_P(EngineParityTest, TextArgumentsAreReadByOneRule)
 // A value beyond a double or a count, or a date outside the years 1 to 9999:
 // NULL on both engines (PostgreSQL would stop the report, SQLite give infinity),
 // never a refused statement; a result below a double's least is 0.
-const Case BeyondRangeCases[] = {
+const ExpressionCase BeyondRangeCases[] = {
     { "EXP(1000)", "∅" }, { "EXP('710')", "∅" }, { "EXP([商品.商品] * 10)", "∅" }, { "EXP(-1000)", "0" },
     { "CASE WHEN EXP(709) > 8e307 THEN 1 ELSE 0 END", "1" },
     { "POWER(10, 400)", "∅" }, { "POWER(-10, 401)", "∅" }, { "POWER('1e99', 4)", "∅" }, { "POWER(0.5, 2000)", "0" },
@@ -403,8 +332,8 @@ TEST_P(EngineParityTest, ValuesBeyondTheirRangeAreNull)
     expectValues(BeyondRangeCases);
     // A number's text, or digits, beyond a double; 301 digits are within it.
     const QString beyond = QStringLiteral("1") + QString(400, u'0');
-    EXPECT_EQ(value(QStringLiteral("ABS('%1')").arg(beyond)), Null);
-    EXPECT_EQ(value(QStringLiteral("ABS(-%1)").arg(beyond)), Null);
+    EXPECT_EQ(value(QStringLiteral("ABS('%1')").arg(beyond)), NullCell);
+    EXPECT_EQ(value(QStringLiteral("ABS(-%1)").arg(beyond)), NullCell);
     EXPECT_EQ(value(QStringLiteral("CASE WHEN ABS('1%1') > 9e299 THEN 1 ELSE 0 END").arg(QString(300, u'0'))),
         QStringLiteral("1"));
 }
@@ -413,20 +342,18 @@ TEST_P(EngineParityTest, ValuesBeyondTheirRangeAreNull)
 // the number and any other text as NULL.
 TEST_P(EngineParityTest, EveryNumberFunctionReadsATextAsItsNumberOrNull)
 {
-    const char *const calls[] = { "ABS(%1)", "ACOS(%1)", "ASIN(%1)", "ATAN(%1)", "ATAN2(%1, 1)", "ATAN2(1, %1)",
-        "CEILING(%1)", "COS(%1)", "COT(%1)", "DEGREES(%1)", "EXP(%1)", "FLOOR(%1)", "LOG(%1)", "LOG10(%1)",
-        "POWER(%1, 2)", "POWER(2, %1)", "RADIANS(%1)", "ROUND(%1, 1)", "ROUND(123.456, %1)", "SIN(%1)",
-        "SQUARE(%1)", "SQRT(%1)", "TAN(%1)", "dbo.UserCompareNumber(%1, 0)", "dbo.UserCompareNumber(0, %1)" };
-    const Case readAs[] = { { "' 0.25 '", "0.25" }, { "'-2.5'", "-2.5" }, { "'2.5e-1'", "0.25" }, { "'0'", "0" } };
+    const QStringList calls = callsReading({ ArgumentKind::Number, ArgumentKind::Count });
+    ASSERT_FALSE(calls.isEmpty());
+    const ExpressionCase readAs[] = { { "' 0.25 '", "0.25" }, { "'-2.5'", "-2.5" }, { "'2.5e-1'", "0.25" }, { "'0'", "0" } };
     const char *const noNumber[] = { "''", "'SP001'", "'0.25x'", "'🍎'", "[商品.编码]" };
     expectAlike(calls, readAs);
-    for (const char *call : calls) {
-        const QString f = QString::fromUtf8(call);
+    for (const QString &f : calls) {
         try {
+            const QString null = value(f.arg(QStringLiteral("NULL")));
             for (const char *text : noNumber)
-                EXPECT_EQ(value(f.arg(QString::fromUtf8(text))), Null) << f.arg(QString::fromUtf8(text)).toStdString();
+                EXPECT_EQ(value(f.arg(QString::fromUtf8(text))), null) << f.arg(QString::fromUtf8(text)).toStdString();
         } catch (const platform::Exception &e) {
-            ADD_FAILURE() << call << ": " << e.message().toStdString();
+            ADD_FAILURE() << qPrintable(f) << ": " << e.message().toStdString();
         }
     }
 }
@@ -437,24 +364,20 @@ TEST_P(EngineParityTest, EveryNumberFunctionReadsATextAsItsNumberOrNull)
 // '12.5000' on one). PostgreSQL would refuse the statement.
 TEST_P(EngineParityTest, EveryTextFunctionReadsANumberAsItsText)
 {
-    const char *const calls[] = { "ASC(%1)", "CHARINDEX(%1, 'x12.5')", "CHARINDEX('.5', %1)", "LEFT(%1, 30)",
-        "LENGTH(%1)", "LOWER(%1)", "LTRIM(%1)", "REPLACE(%1, '5', '#')", "REPLACE('a12.5', %1, '#')",
-        "REPLACE('ab', 'b', %1)", "REVERSE(%1)", "RIGHT(%1, 30)", "RTRIM(%1)", "STUFF(%1, 1, 1, '#')",
-        "STUFF('ab', 2, 0, %1)", "SUBSTRING(%1, 1, 30)", "UPPER(%1)", "dbo.UserCompareString(%1, '12.5')",
-        "dbo.UserCompareString('12.5', %1)", "dbo.NoUpUserCompareString(%1, '12.5')",
-        "dbo.NoUpUserCompareString('12.5', %1)" };
-    const Case readAs[] = { { "12.5000", "'12.5'" }, { "[商品.商品] / 4.0", "'25.5'" }, { "-2.5", "'-2.5'" },
+    const QStringList calls = callsReading({ ArgumentKind::Text });
+    ASSERT_FALSE(calls.isEmpty());
+    const ExpressionCase readAs[] = { { "12.5000", "'12.5'" }, { "[商品.商品] / 4.0", "'25.5'" }, { "-2.5", "'-2.5'" },
         { "0.0000", "'0'" }, { "[商品.商品]", "'102'" }, { "1.0 / 3", "'0.333333333333333'" },
         { "1e20", "'100000000000000000000'" }, { "0.00001", "'0.00001'" }, { "SQRT(2)", "'1.4142135623731'" },
         { "[商品.商品] * 1.25", "'127.5'" } };
     expectAlike(calls, readAs);
     // Never through a text of the engine's own: three-digit exponents, a
     // double's last digits.
-    const Case exponents[] = { { "LENGTH(CAST(1e100 AS FLOAT))", "101" }, { "LENGTH(CAST(1e-100 AS FLOAT))", "102" },
+    const ExpressionCase exponents[] = { { "LENGTH(CAST(1e100 AS FLOAT))", "101" }, { "LENGTH(CAST(1e-100 AS FLOAT))", "102" },
         { "LEFT(CAST(-1.5e-120 AS FLOAT), 6)", "-0.000" }, { "REVERSE(POWER(2, 0.5))", "1373265312414.1" },
         { "LEFT(1.0 / 3 * 3, 20)", "1" } };
     expectValues(exponents);
-    const Case cases[] = { { "LENGTH(12.5000)", "4" }, { "LEFT(12.5, 2)", "12" }, { "REVERSE(-2.5)", "5.2-" },
+    const ExpressionCase cases[] = { { "LENGTH(12.5000)", "4" }, { "LEFT(12.5, 2)", "12" }, { "REVERSE(-2.5)", "5.2-" },
         { "LENGTH(NULL)", "∅" }, { "UPPER([商品.名称])", "COCA-COLA® ZERO™" }, { "LEFT(DATEADD(day, 1, '2025-01-01'), 4)", "2025" } };
     expectValues(cases);
 }
@@ -468,8 +391,8 @@ TEST_P(EngineParityTest, TotalsReadTextsByTheNumberRule)
     const QString texts = QStringLiteral(
         "CASE [商品.商品] WHEN 101 THEN 'x' WHEN 102 THEN ' 2.5 ' WHEN 103 THEN '1e1' WHEN 104 THEN 'SP001' "
         "WHEN 105 THEN '' WHEN 106 THEN '-0.5' WHEN 107 THEN '🍎' END");
-    const Case cases[] = { { "合计", "12" }, { "平均", "4" }, { "计数", "7" } };
-    for (const Case &c : cases) {
+    const ExpressionCase cases[] = { { "合计", "12" }, { "平均", "4" }, { "计数", "7" } };
+    for (const ExpressionCase &c : cases) {
         TRepQuery q;
         addView(q, QStringLiteral("商品"), QStringLiteral("Commodity"));
         addField(q, UserFieldAlias, texts, QString::fromUtf8(c.text), QStringLiteral("值"));
@@ -487,7 +410,7 @@ TEST_P(EngineParityTest, TotalsReadTextsByTheNumberRule)
     addField(q, QStringLiteral("商品"), QStringLiteral("Name"), QStringLiteral("合计"), QStringLiteral("名称"));
     q.WhereText = QStringLiteral("[商品.商品] >= 100");
     try {
-        EXPECT_EQ(rows(q), QStringList(Null));
+        EXPECT_EQ(rows(q), QStringList(NullCell));
     } catch (const platform::Exception &e) {
         ADD_FAILURE() << e.message().toStdString();
     }
@@ -497,7 +420,7 @@ TEST_P(EngineParityTest, TotalsReadTextsByTheNumberRule)
 // cluster's locale or the column's collation: one character for one.
 TEST_P(EngineParityTest, LowerAndUpperFollowTheSimpleCaseMapping)
 {
-    const Case cases[] = {
+    const ExpressionCase cases[] = {
         { "UPPER('äéσǆǅßａ🍎ﬀᾳ')", "ÄÉΣǄǄßＡ🍎ﬀᾼ" }, { "LOWER('ÄÉΣǄǅ ΣΑΣ İ Ａ🍎𐐀')", "äéσǆǆ σασ i ａ🍎𐐨" },
         { "UPPER('ı ſ ﬁ')", "I S ﬁ" }, { "LOWER('K Å')", "k å" }, { "UPPER([商品.名称])", "COCA-COLA® ZERO™" },
         { "LOWER([商品.名称])", "coca-cola® zero™" }, { "UPPER(12)", "12" }, { "LOWER('中药 ABC')", "中药 abc" },
@@ -606,7 +529,7 @@ TEST_P(EngineParityTest, AmountsRoundAtTheCentOfTheirExactDecimal)
         ADD_FAILURE() << qPrintable(e.message());
     }
     // The same rule over a double alone, and over the exact type.
-    const Case cases[] = { { "ROUND(CAST(1.5 AS FLOAT) * 3.55, 2)", "5.33" }, { "ROUND(3 * 2.675, 2)", "8.03" },
+    const ExpressionCase cases[] = { { "ROUND(CAST(1.5 AS FLOAT) * 3.55, 2)", "5.33" }, { "ROUND(3 * 2.675, 2)", "8.03" },
         { "ROUND(-0.3 * 2.05, 2)", "-0.62" }, { "ROUND(0.125, 2)", "0.13" }, { "ROUND(-0.125, 2)", "-0.13" } };
     expectValues(cases);
 }
@@ -617,7 +540,7 @@ TEST(EngineParityTable, CoversEveryFunctionTheEditorsOffer)
     for (const SqlFunctionEntry &f : SqlFunctionCatalogue::entries()) {
         const QString call = f.Name == QStringLiteral("CASE") ? QStringLiteral(" CASE ") : f.Name + QLatin1Char('(');
         int rows = 0;
-        for (const Case &c : FunctionCases)
+        for (const ExpressionCase &c : FunctionCases)
             rows += QString::fromUtf8(c.text).contains(call, Qt::CaseInsensitive) ? 1 : 0;
         EXPECT_GE(rows, 2) << f.Name.toStdString();
     }
@@ -628,7 +551,7 @@ TEST(EngineParityTable, CoversEveryFunctionTheEditorsOffer)
 // condition step's test; the functions it knows pass in any letter case.
 TEST_P(EngineParityTest, AnUnknownFunctionIsRefusedByName)
 {
-    const Case unknown[] = { { "TRUNC(3.7)", "TRUNC" }, { "NOSUCHFN([商品.商品])", "NOSUCHFN" },
+    const ExpressionCase unknown[] = { { "TRUNC(3.7)", "TRUNC" }, { "NOSUCHFN([商品.商品])", "NOSUCHFN" },
         { "商品销售金钱(1)", "商品销售金钱" }, { "abs(trunc (3.7))", "trunc" } };
     for (const auto &[text, name] : unknown) {
         const QString expression = QString::fromUtf8(text);
@@ -653,7 +576,7 @@ TEST_P(EngineParityTest, AnUnknownFunctionIsRefusedByName)
 
 TEST_P(EngineParityTest, ConditionsSelectTheSameRows)
 {
-    const Case cases[] = {
+    const ExpressionCase cases[] = {
         // LIKE tells capitals from small letters, as "=" does.
         { "[商品.名称] 类似 '%cola%'", "T05" },
         { "[商品.名称] like '%Cola%'", "T03" },
@@ -675,7 +598,7 @@ TEST_P(EngineParityTest, ConditionsSelectTheSameRows)
         { "ISNULL([商品.名称],'')||[商品.编码] = 'T01'", "T01" },
         { "[商品.编码] = 'T02'\t或者\t非 [商品.名称] 类似 '%a%'", "T02 T04 T06 T07 T08 T09 T10 T11" },
     };
-    for (const Case &c : cases) {
+    for (const ExpressionCase &c : cases) {
         try {
             EXPECT_EQ(codesWhere(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
         } catch (const platform::Exception &e) {
@@ -692,13 +615,13 @@ TEST_P(EngineParityTest, LikeOnADateTimeMatchesItsStoredText)
         exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
                             "returntag) values (%1, 1, 1, 1)")
                 .arg(QString::fromUtf8(bill)));
-    const Case cases[] = {
+    const ExpressionCase cases[] = {
         { "[销售单.时间] 类似 '2025-03-09%'", "L1" },
         { "[销售单.时间] like '%23:59:59.999'", "L1" },
         { "[销售单.时间] 非 类似 '2025-03%'", "L3" },
         { "[销售单.时间] like '2025-__-__ 0_:%'", "L2 L3" },
     };
-    for (const Case &c : cases) {
+    for (const ExpressionCase &c : cases) {
         TRepQuery q;
         addView(q, QStringLiteral("销售单"), QStringLiteral("PosComputerBill"));
         addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
@@ -716,7 +639,7 @@ TEST_P(EngineParityTest, LikeOnADateTimeMatchesItsStoredText)
 // descending), so NULL and '' always come together; texts by code point.
 TEST_P(EngineParityTest, SortKeysOrderAlike)
 {
-    const QStringList ascendingNames = { Null, Null, QString(), QStringLiteral("Coca-Cola® Zero™"),
+    const QStringList ascendingNames = { NullCell, NullCell, QString(), QStringLiteral("Coca-Cola® Zero™"),
         QStringLiteral("O'Brien牌"), QStringLiteral("cola lite"), QStringLiteral("中药"), QStringLiteral("冰红茶"),
         QStringLiteral("北京"), QStringLiteral("罐装水"), QStringLiteral("阿胶"), QStringLiteral("🍎苹果") };
     const auto names = [&](const char *order) {
@@ -737,7 +660,7 @@ TEST_P(EngineParityTest, SortKeysOrderAlike)
     TRepQuery q = report(QStringLiteral("[商品.名称] 是空值"));
     addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("名称"), QString(), QStringLiteral("降序"));
     addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("编码"), QString(), QStringLiteral("升序"));
-    EXPECT_EQ(rows(q), QStringList({ Null + QStringLiteral("|T01"), Null + QStringLiteral("|T12") }));
+    EXPECT_EQ(rows(q), QStringList({ NullCell + QStringLiteral("|T01"), NullCell + QStringLiteral("|T12") }));
 }
 
 // Rows alike in every sort key come in one order on both engines: the other
@@ -796,7 +719,7 @@ TEST_P(EngineParityTest, AUserFieldIsOfItsDeclaredKind)
         QStringList cells;
         for (int c = 2; c <= 4; ++c) {
             const QVariant v = copy.Fields(c)->AsVariant();
-            cells << cellText(v) + QLatin1Char(':') + kind(v);
+            cells << reportCellText(v) + QLatin1Char(':') + kind(v);
         }
         seen << cells.join(QLatin1Char(' '));
     }
@@ -815,7 +738,7 @@ TEST_P(EngineParityTest, GroupsOverNullAndEmptyAlike)
     q.WhereText = QStringLiteral("[商品.商品] >= 100 并且 [商品.商品] <= 104");
     addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("名称"), QString(), QStringLiteral("升序"));
     EXPECT_EQ(rows(q),
-        QStringList({ Null + QStringLiteral("|1"), QStringLiteral("|1"), QStringLiteral("Coca-Cola® Zero™|1"),
+        QStringList({ NullCell + QStringLiteral("|1"), QStringLiteral("|1"), QStringLiteral("Coca-Cola® Zero™|1"),
             QStringLiteral("O'Brien牌|1"), QStringLiteral("cola lite|1") }));
 }
 

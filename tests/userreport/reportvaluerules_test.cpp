@@ -6,7 +6,7 @@
 
 #include "platform/db/query.h"
 #include "platform/exception.h"
-#include "reportdbfixture.h"
+#include "goodsreportfixture.h"
 #include "sqlfakes.h"
 #include "support/localzone.h"
 #include "platform/db/schemarunner.h"
@@ -27,16 +27,8 @@ using namespace userreporttest;
 
 namespace {
 
-const QString RuleNull = QStringLiteral("∅");
-
 // Codes from T01; names with NULL, the empty text and mixed case.
-struct RuleGoods
-{
-    int id;
-    const char *code;
-    const char *name; // nullptr: NULL
-};
-const RuleGoods RuleTableGoods[] = {
+const TableGood RuleTableGoods[] = {
     { 100, "T01", nullptr },
     { 101, "T02", "" },
     { 102, "T03", "Coca-Cola" },
@@ -45,105 +37,15 @@ const RuleGoods RuleTableGoods[] = {
     { 105, "T06", nullptr },
 };
 
-// A cell as text: NULL as RuleNull, a date-time as its wall-clock digits
-// whatever type the engine hands back, a whole double without its point.
-QString ruleCell(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return RuleNull;
-    if (v.typeId() == QMetaType::QDateTime) {
-        const QDateTime t = v.toDateTime();
-        return t.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-            + t.time().toString(QStringLiteral("HH:mm:ss.zzz"));
-    }
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 15);
-    }
-    return v.toString();
-}
-
-struct RuleCase
-{
-    const char *text;
-    const char *expected;
-};
-
-class ReportValueRulesTest : public ReportDbTest
+class ReportValueRulesTest : public GoodsReportTest
 {
 protected:
     void SetUp() override
     {
-        ReportDbTest::SetUp();
+        GoodsReportTest::SetUp();
         if (HasFatalFailure())
             return;
-        for (const RuleGoods &g : RuleTableGoods)
-            exec(QStringLiteral("insert into Commodity (CommodityID, Code, Name) values (:id, :code, :name)"),
-                { { QStringLiteral("id"), g.id }, { QStringLiteral("code"), QString::fromUtf8(g.code) },
-                    { QStringLiteral("name"),
-                        g.name ? QVariant(QString::fromUtf8(g.name)) : QVariant(QMetaType(QMetaType::QString)) } });
-    }
-
-    // A report over the goods: name, code and `extra` user fields.
-    TRepQuery report(const QString &where, const QStringList &extra = {})
-    {
-        TRepQuery q;
-        addView(q, QStringLiteral("商品"), QStringLiteral("Commodity"));
-        addField(q, QStringLiteral("商品"), QStringLiteral("Name"), QString(), QStringLiteral("名称"));
-        addField(q, QStringLiteral("商品"), QStringLiteral("Code"), QString(), QStringLiteral("编码"));
-        for (int i = 0; i < extra.size(); ++i)
-            addField(q, UserFieldAlias, extra[i], QString(), QStringLiteral("值%1").arg(i + 1));
-        q.WhereText = QStringLiteral("[商品.商品] >= 100")
-            + (where.isEmpty() ? QString() : QStringLiteral(" 并且 (") + where + QLatin1Char(')'));
-        return q;
-    }
-
-    // Each row's cells from `firstColumn` joined by "|", in the order the engine gives them.
-    QStringList rows(TRepQuery &q, int firstColumn = 0)
-    {
-        RecordingMessages messages;
-        ReportSql sql(db(), messages);
-        platform::Query result;
-        sql.open(result, &q);
-        QStringList out;
-        for (result.First(); !result.Eof(); result.Next()) {
-            QStringList cells;
-            for (int c = firstColumn; c < result.FieldCount(); ++c)
-                cells << ruleCell(result.Fields(c)->AsVariant());
-            out << cells.join(QLatin1Char('|'));
-        }
-        EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(QLatin1Char('\n')).toStdString();
-        return out;
-    }
-
-    QString value(const QString &expression)
-    {
-        TRepQuery q = report(QStringLiteral("[商品.编码] = 'T03'"), { expression });
-        const QStringList r = rows(q, 2);
-        return r.size() == 1 ? r.front() : QStringLiteral("%1 rows").arg(r.size());
-    }
-
-    template<size_t N>
-    void expectValues(const RuleCase (&cases)[N])
-    {
-        for (const RuleCase &c : cases) {
-            try {
-                EXPECT_EQ(value(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-            } catch (const platform::Exception &e) {
-                ADD_FAILURE() << c.text << ": " << e.message().toStdString();
-            }
-        }
-    }
-
-    // The codes of the goods a condition selects, in code order.
-    QString codesWhere(const QString &condition)
-    {
-        TRepQuery q = report(condition);
-        addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("编码"), QString(), QStringLiteral("升序"));
-        QStringList codes;
-        for (const QString &row : rows(q))
-            codes << row.section(QLatin1Char('|'), 1, 1);
-        return codes.join(QLatin1Char(' '));
+        insertGoods(RuleTableGoods);
     }
 };
 
@@ -151,7 +53,7 @@ protected:
 // holds; a column whose first row is whole keeps the fractions of the others.
 TEST_P(ReportValueRulesTest, WholeNumbersBeyond32BitsKeepTheirValue)
 {
-    const RuleCase cases[] = {
+    const ExpressionCase cases[] = {
         { "FLOOR(6901234500007)", "6901234500007" },
         { "[商品.商品] * 3000000000", "306000000000" },
         { "6901234500007 + [商品.商品]", "6901234500109" },
@@ -182,7 +84,7 @@ TEST_P(ReportValueRulesTest, WholeNumbersBeyond32BitsKeepTheirValue)
 // wants one, in a field and in a condition; a mixed or impossible one is no date.
 TEST_P(ReportValueRulesTest, ADateWrittenWithSlashesIsThatDate)
 {
-    const RuleCase cases[] = {
+    const ExpressionCase cases[] = {
         { "DATEDIFF('2023/07/03', '2023-07-05 10:00')", "2" },
         { "DATEDIFF('2023/07/03', '2023/07/03')", "0" },
         { "DAY('2024/02/29')", "29" },
@@ -207,7 +109,7 @@ TEST_P(ReportValueRulesTest, DatesInsideASummerTimeGapReadAsWritten)
     const struct
     {
         const char *zone;
-        RuleCase cases[5];
+        ExpressionCase cases[5];
     } zones[] = {
         { "America/Santiago",
             { { "YEAR('2024-09-08')", "2024" }, { "DAY('2024-09-08 00:30')", "8" },
@@ -231,7 +133,7 @@ TEST_P(ReportValueRulesTest, DatesInsideASummerTimeGapReadAsWritten)
 // on PostgreSQL, which compares its text columns by code point.
 TEST_P(ReportValueRulesTest, APatternJoinedFromAColumnIsMatchedWhole)
 {
-    const RuleCase cases[] = {
+    const ExpressionCase cases[] = {
         { "[商品.编码] like [商品.编码] || '_'", "" },
         { "[商品.编码] || 'x' like [商品.编码] || '_'", "T01 T02 T03 T04 T05 T06" },
         { "[商品.名称] like [商品.编码] || '%'", "" },
@@ -239,7 +141,7 @@ TEST_P(ReportValueRulesTest, APatternJoinedFromAColumnIsMatchedWhole)
         { "[商品.名称] like UPPER([商品.名称]) || '%'", "T02 T04" },
         { "[商品.名称] not like [商品.名称] || '_' 并且 [商品.编码] <= 'T03'", "T02 T03" },
     };
-    for (const RuleCase &c : cases) {
+    for (const ExpressionCase &c : cases) {
         try {
             EXPECT_EQ(codesWhere(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
         } catch (const platform::Exception &e) {
@@ -252,7 +154,7 @@ TEST_P(ReportValueRulesTest, APatternJoinedFromAColumnIsMatchedWhole)
 // pattern's casts and collations, before what binds looser than LIKE.
 TEST(ReportDialectLike, TheEscapeFollowsTheWholePattern)
 {
-    const RuleCase cases[] = {
+    const ExpressionCase cases[] = {
         { "a LIKE b COLLATE \"C\" || '_'", "a LIKE b COLLATE \"C\" || '_' ESCAPE ''" },
         { "a LIKE b::TEXT || '_' AND c", "a LIKE b::TEXT || '_' ESCAPE '' AND c" },
         { "a LIKE b :: NUMERIC(10,2) || '%'", "a LIKE b :: NUMERIC(10,2) || '%' ESCAPE ''" },
@@ -260,7 +162,7 @@ TEST(ReportDialectLike, TheEscapeFollowsTheWholePattern)
         { "a LIKE 'x' ESCAPE '!' OR b LIKE c", "a LIKE 'x' ESCAPE '!' OR b LIKE c ESCAPE ''" },
     };
     const ReportDialect &pg = ReportDialect::forEngine(platform::Engine::PostgreSQL);
-    for (const RuleCase &c : cases)
+    for (const ExpressionCase &c : cases)
         EXPECT_EQ(pg.finishStatement(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
 }
 
@@ -268,7 +170,7 @@ TEST(ReportDialectLike, TheEscapeFollowsTheWholePattern)
 // runs, quoted or with a comment before its parenthesis.
 TEST_P(ReportValueRulesTest, AnUnknownFunctionIsRefusedHoweverItIsWritten)
 {
-    const RuleCase unknown[] = {
+    const ExpressionCase unknown[] = {
         { "\"pg_sleep\"(5)", "pg_sleep" },
         { "pg_sleep/**/(5)", "pg_sleep" },
         { "pg_sleep /* 等 */ (5)", "pg_sleep" },
@@ -306,7 +208,7 @@ TEST_P(ReportValueRulesTest, RowsNobodySortedComeInOneOrder)
 // of range is: the report prints an empty cell instead of stopping.
 TEST_P(ReportValueRulesTest, AProductBeyondADoubleIsNull)
 {
-    const RuleCase cases[] = {
+    const ExpressionCase cases[] = {
         { "1e200 * 1e200", "∅" },
         { "[商品.商品] * 1e307", "∅" },
         { "-1e300 * [商品.商品] * 1e10", "∅" },
@@ -327,7 +229,7 @@ TEST_P(ReportValueRulesTest, ATextReadsAsANumberByOneRule)
         "1,234", "1,234,567", "1.234,5", "12,345.6", "1,234e2", ",", "1,5x", "" };
     for (const char *t : texts) {
         const QString text = QString::fromUtf8(t);
-        QString formula = RuleNull;
+        QString formula = NullCell;
         try {
             formula = QString::number(std::fabs(formulaTextToDouble(text)), 'g', 15);
         } catch (const platform::EConvertError &) {
@@ -339,8 +241,68 @@ TEST_P(ReportValueRulesTest, ATextReadsAsANumberByOneRule)
         }
     }
     EXPECT_EQ(value(QStringLiteral("ABS('1,5')")), QStringLiteral("1.5"));
-    EXPECT_EQ(value(QStringLiteral("ABS('1,234')")), RuleNull);
+    EXPECT_EQ(value(QStringLiteral("ABS('1,234')")), NullCell);
     EXPECT_EQ(value(QStringLiteral("LEFT('abc', '2,5')")), QStringLiteral("ab"));
+}
+
+// A number joined to a text, by "||" or by "+" beside a text, is its text as
+// the text functions read it: a 4-decimal price without its trailing zeros, a
+// double by its 15 digits, a whole number as it is; NULL stays NULL.
+TEST_P(ReportValueRulesTest, ANumberJoinsATextAsItsText)
+{
+    exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                        "returntag, amount) values ('J1', 1, '2026-06-15 10:30:00.000', 1, 1, 1, 0)"));
+    const struct
+    {
+        QVariant item;
+        double quantity;
+        const char *price;
+        double amount;
+    } lines[] = {
+        { 1, 1.5, "3.55", 1.5 * 3.55 },
+        { 2, 2, "45.505", 91.01 },
+        { QVariant(QMetaType(QMetaType::Int)), 0.1, "12", 0.1 + 0.2 },
+    };
+    for (const auto &l : lines)
+        exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice, "
+                            "amount) values ('J1', :item, 100, :quantity, :price, :amount)"),
+            { { QStringLiteral("item"), l.item }, { QStringLiteral("quantity"), l.quantity },
+                { QStringLiteral("price"), QString::fromUtf8(l.price).toDouble() },
+                { QStringLiteral("amount"), l.amount } });
+
+    const ExpressionCase cases[] = {
+        { "[销售明细.单价] || '元'", "3.55元 45.505元 12元" },
+        { "[销售明细.单价] + '元'", "3.55元 45.505元 12元" },
+        { "'单价' + [销售明细.单价]", "单价3.55 单价45.505 单价12" },
+        { "[销售明细.金额] + '元'", "5.325元 91.01元 0.3元" },
+        { "[销售明细.数量] * [销售明细.单价] + '元'", "5.325元 91.01元 1.2元" },
+        { "'合计：' + [销售明细.数量] * [销售明细.单价]", "合计：5.325 合计：91.01 合计：1.2" },
+        { "[销售明细.行号] + '行'", "1行 2行 ∅" },
+        { "'第' + [销售明细.行号] + '行'", "第1行 第2行 ∅" },
+        { "'第' || ([销售明细.行号] + 1) || '行'", "第2行 第3行 ∅" },
+        { "([销售明细.数量] + 1) || ''", "2.5 3 1.1" },
+        { "'x' || -[销售明细.单价] * 2", "x-7.1 x-91.01 x-24" },
+        { "ISNULL([销售明细.行号], 0) + 1", "2 3 1" },
+        { "LEFT('价' + [销售明细.单价], 3) + '|'", "价3.| 价45| 价12|" },
+    };
+    for (const ExpressionCase &c : cases) {
+        TRepQuery q;
+        addView(q, QStringLiteral("销售明细"), QStringLiteral("PosComputerBillDetail"));
+        addField(q, QStringLiteral("销售明细"), QStringLiteral("UnitQty"), QString(), QStringLiteral("数量"));
+        addField(q, UserFieldAlias, QString::fromUtf8(c.text), QString(), QStringLiteral("值"));
+        addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("数量"), QString(), QStringLiteral("升序"));
+        q.WhereText = QStringLiteral("[销售明细.单号] = 'J1'");
+        try {
+            QStringList values;
+            for (const QString &row : rows(q, 1))
+                values << row;
+            // Sorted by quantity: 0.1 (no line number) first.
+            values.append(values.takeFirst());
+            EXPECT_EQ(values.join(QLatin1Char(' ')), QString::fromUtf8(c.expected)) << c.text;
+        } catch (const platform::Exception &e) {
+            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
+        }
+    }
 }
 
 TAVOR_ENGINE_TEST_SUITE(ReportValueRulesTest);

@@ -420,6 +420,15 @@ TEST(SqlFunctionCatalogueTest, ArgumentCountsAndCallText)
     EXPECT_EQ(functionCallText(u("X"), { QString(), QString() }), u("X(,) "));
 }
 
+// What the argument dialog asks for and what the statement reads are one
+// row: a function whose arguments are read has a kind for each one it asks.
+TEST(SqlFunctionCatalogueTest, EachReadArgumentIsOneTheSyntaxAsksFor)
+{
+    for (const SqlFunctionEntry &e : SqlFunctionCatalogue::entries())
+        if (!e.Reads.isEmpty())
+            EXPECT_EQ(e.Reads.size(), argumentCount(e.Syntax)) << e.Name.toStdString();
+}
+
 TEST(SqlFunctionCatalogueTest, CaseTextAndPairs)
 {
     EXPECT_EQ(caseText(u("x"), { casePairLine(u("1"), u("a")), casePairLine(u("2"), u("b")) }, u("c")),

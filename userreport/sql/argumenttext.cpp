@@ -73,14 +73,24 @@ const QString &dateTextPattern()
     return pattern;
 }
 
-QVariant numberArgument(const QVariant &value)
+bool isWholeNumber(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QVariant numberArgument(const QVariant &value)
+{
+    if (isWholeNumber(value))
         return value;
+    switch (value.typeId()) {
     // SQLite reads a literal beyond a double as infinity.
     case QMetaType::Double:
         return std::isfinite(value.toDouble()) ? value : QVariant();
@@ -134,12 +144,9 @@ QString numberText(double value)
 
 QVariant textArgument(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
+    if (isWholeNumber(value))
         return value.toString();
+    switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float: {
         const QString text = numberText(value.toDouble());

@@ -21,6 +21,9 @@ QString numberTextWithPoint(const QString &text);
 // 'HH:mm:ss.zzz' after a blank or a "T", blanks around.
 const QString &dateTextPattern();
 
+// Whether a value is a whole number by its kind (a 32- or 64-bit integer).
+bool isWholeNumber(const QVariant &value);
+
 // A number stays; a text that reads as a number is that number (whole when it
 // is written so and fits); anything else is NULL.
 QVariant numberArgument(const QVariant &value);

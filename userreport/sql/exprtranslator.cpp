@@ -3,9 +3,12 @@
 #include "userreport/sql/columncatalogue.h"
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/reportparameters.h"
+#include "userreport/sql/textjoin.h"
 #include "userreport/wizard/sqlfunctioncatalogue.h"
 
 #include "platform/exception.h"
+
+#include <algorithm>
 
 namespace userreport {
 
@@ -118,6 +121,50 @@ qsizetype closingParenthesis(const QString &text, qsizetype from, QList<qsizetyp
     return -1;
 }
 
+// Whether a "+" or "|" stands next to [open, after) of `text`, blanks aside.
+bool besideJoin(const QString &text, qsizetype open, qsizetype after)
+{
+    qsizetype before = open - 1;
+    while (before >= 0 && text.at(before).isSpace())
+        --before;
+    while (after < text.size() && text.at(after).isSpace())
+        ++after;
+    const auto joining = [](QChar c) { return c == u'+' || c == u'|'; };
+    return (before >= 0 && joining(text.at(before))) || (after < text.size() && joining(text.at(after)));
+}
+
+// Whether a call gives a text: a text function, or ISNULL with a text literal
+// for NULL ("ISNULL([名称],'')").
+bool callGivesText(const QString &name, const QStringList &arguments)
+{
+    const SqlFunctionEntry *entry = SqlFunctionCatalogue::findCalled(name);
+    if (entry && entry->Gives == ArgumentKind::Text)
+        return true;
+    if (name.compare(QLatin1String("ISNULL"), Qt::CaseInsensitive) != 0
+        && name.compare(QLatin1String("COALESCE"), Qt::CaseInsensitive) != 0)
+        return false;
+    return std::any_of(arguments.begin(), arguments.end(), [](const QString &a) {
+        const QString t = a.trimmed();
+        return t.size() >= 2 && t.startsWith(u'\'') && t.endsWith(u'\'');
+    });
+}
+
+// The name of a parameter reference, as TranslateParameterRef finds it.
+QString parameterName(const QString &token)
+{
+    const qsizetype open = token.indexOf(u'"');
+    if (open < 0)
+        return token;
+    const qsizetype close = token.indexOf(u'"', open + 1);
+    return close < 0 ? token.mid(open + 1) : token.mid(open + 1, close - open - 1);
+}
+
+bool isTextParameter(const TRepQuery *query, const QString &token)
+{
+    const int p = query->Parameters.indexOf(parameterName(token));
+    return p >= 0 && query->Parameters[p]->DataType == QStringLiteral("字符");
+}
+
 } // namespace
 
 bool isTextDataType(const QString &dataType)
@@ -167,25 +214,14 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
 {
     QString result;
     Reference lastReference;
-    // "+" between two texts joins them on the old server; SQLite would add
-    // them as numbers and PostgreSQL refuse: between a text literal or a text
-    // column and another it is written "||".
-    qsizetype pendingPlus = -1; // where a "+" after a text stands in `result`
-    bool afterText = false;
-    bool afterReference = false; // a text or not: asked only when a "+" follows
-    const auto operand = [&](bool isText) {
-        if (pendingPlus >= 0 && isText)
-            result.replace(pendingPlus, 1, QStringLiteral("||"));
-        pendingPlus = -1;
-        afterText = isText;
-        afterReference = false;
-    };
+    TextJoins joins(result, m_dialect.readsJoinedNumbers());
+    int referenceEdits = 0; // a join rewritten since moves the reference
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
         const QChar c = text.at(i);
         if (c == u'\'' || c == u'"') {
-            operand(c == u'\'');
+            const qsizetype start = result.size();
             const qsizetype end = text.indexOf(c, i + 1);
             if (end < 0) {
                 result += text.mid(i) + c;
@@ -198,9 +234,20 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
                 result += text.mid(i, end - i + 1);
                 i = end + 1;
             }
+            joins.operand(start, c == u'\'');
+            continue;
+        }
+        // A comment is a blank to the engines and to the joins, copied as written.
+        if ((c == u'/' || c == u'-') && text.mid(i, 2) == (c == u'/' ? QLatin1String("/*") : QLatin1String("--"))) {
+            qsizetype end = skipBlanksAndComments(text, i);
+            while (end > i && text.at(end - 1).isSpace())
+                --end;
+            result += text.mid(i, end - i);
+            i = end;
             continue;
         }
         if (c == u'[') {
+            const qsizetype open = i;
             const qsizetype end = text.indexOf(u']', i + 1);
             QString reference;
             if (end < 0) {
@@ -213,11 +260,12 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
             m_lastKind = ColumnKind::Other;
             const QString sql = TranslateFieldRef(query, reference, UseValues);
             const ColumnKind kind = m_lastKind;
-            operand(pendingPlus >= 0 && lastReferenceIsText());
-            afterReference = true;
             const qsizetype start = result.size();
             result += sql;
             lastReference = { start, result.size(), kind };
+            referenceEdits = joins.edits();
+            // The catalogue is asked only where the answer decides a join.
+            joins.operand(start, besideJoin(text, open, i) && lastReferenceIsText());
             continue;
         }
         qsizetype j = i;
@@ -241,18 +289,13 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
         } else {
             i = j;
         }
-        if (!word.isEmpty())
-            operand(false);
-        if (delimiter == QStringLiteral("+") && word.isEmpty()
-            && (afterText || (afterReference && lastReferenceIsText())))
-            pendingPlus = result.size();
-        else if (!delimiter.isEmpty() && !delimiter.at(0).isSpace())
-            operand(false);
-        if (word == QStringLiteral("类似") || word.compare(QLatin1String("like"), Qt::CaseInsensitive) == 0)
-            dateBeforeLikeAsText(result, lastReference);
         const QString keyword = keywordSql(word);
+        const qsizetype start = result.size();
         if (!keyword.isNull()) {
-            result += keyword + delimiter;
+            joins.other();
+            if (word == QStringLiteral("类似") && joins.edits() == referenceEdits)
+                dateBeforeLikeAsText(result, lastReference);
+            result += keyword;
         } else if (word == ParameterWord) {
             const qsizetype close = text.indexOf(u')', i);
             QString rest;
@@ -263,13 +306,17 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
                 rest = text.mid(i, close - i);
                 i = close + 1;
             }
-            result += TranslateParameterRef(query, word + delimiter + rest + QLatin1Char(')'), UseValues);
+            const QString token = word + delimiter + rest + QLatin1Char(')');
+            result += TranslateParameterRef(query, token, UseValues);
+            joins.operand(start, isTextParameter(query, token));
+            continue;
         } else if (!word.isEmpty() && delimiter == QStringLiteral("(")) {
             checkFunctionName(word);
             // The whole call, so that the engine's dialect may respell it.
             QList<qsizetype> commas;
             const qsizetype close = closingParenthesis(text, i, commas);
             if (close < 0) {
+                joins.other();
                 result += m_dialect.functionName(word) + delimiter;
                 continue;
             }
@@ -283,11 +330,42 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
                 }
             }
             result += m_dialect.functionCall(word, arguments);
+            joins.operand(start, callGivesText(word, arguments));
             i = close + 1;
-        } else {
-            result += word + delimiter;
+            continue;
+        } else if (!word.isEmpty()) {
+            if (isSqlWord(word)) {
+                joins.other();
+                if (word.compare(QLatin1String("like"), Qt::CaseInsensitive) == 0 && joins.edits() == referenceEdits)
+                    dateBeforeLikeAsText(result, lastReference);
+                result += word;
+            } else {
+                result += word;
+                joins.operand(start, false);
+            }
         }
+        if (delimiter.isEmpty())
+            continue;
+        // "||" as one operator.
+        if (delimiter == QStringLiteral("|") && i < n && text.at(i) == u'|') {
+            delimiter = QStringLiteral("||");
+            ++i;
+        }
+        if (delimiter.at(0).isSpace()) {
+        } else if (delimiter == QStringLiteral("(")) {
+            joins.open();
+        } else if (delimiter == QStringLiteral(")")) {
+            joins.close();
+        } else if (delimiter == QStringLiteral("+") || delimiter == QStringLiteral("-")
+            || delimiter == QStringLiteral("*") || delimiter == QStringLiteral("/")
+            || delimiter == QStringLiteral("%") || delimiter == QStringLiteral("||")) {
+            joins.arithmetic(delimiter);
+        } else {
+            joins.other();
+        }
+        result += delimiter;
     }
+    joins.finish();
     return result;
 }
 
@@ -376,13 +454,7 @@ QString ExpressionTranslator::viewColumn(const TRepView *view, const QString &co
 QString ExpressionTranslator::TranslateParameterRef(
     const TRepQuery *query, const QString &token, bool UseValues)
 {
-    QString name = token;
-    const qsizetype open = token.indexOf(u'"');
-    if (open >= 0) {
-        const qsizetype close = token.indexOf(u'"', open + 1);
-        name = close < 0 ? token.mid(open + 1) : token.mid(open + 1, close - open - 1);
-    }
-    const int p = query->Parameters.indexOf(name);
+    const int p = query->Parameters.indexOf(parameterName(token));
     if (p < 0)
         return QStringLiteral("Error");
     const TRepParameter *parameter = query->Parameters[p];

@@ -2,6 +2,7 @@
 
 #include "platform/db/sqlscan.h"
 #include "userreport/sql/argumenttext.h"
+#include "userreport/wizard/sqlfunctioncatalogue.h"
 
 #include <algorithm>
 #include <optional>
@@ -90,54 +91,12 @@ bool isTextCall(const QString &argument)
                                      "ReportStuff", "ReportSpace", "LTRIM", "RTRIM", "REPLACE", "REVERSE" });
 }
 
-// What an argument of a catalogue function is read as.
-enum class Reads { AsIs, Number, Count, Text, Date };
-
-// The arguments of the catalogue's functions that want a number, a whole count
-// or a date; the rest are taken as they are.
-QList<Reads> argumentReads(const QString &n, qsizetype count)
+// What the arguments of a catalogue function are read as (the catalogue
+// says); none for another function or another number of arguments.
+QList<ArgumentKind> argumentReads(const QString &name, qsizetype count)
 {
-    using R = Reads;
-    static const char *const oneNumber[] = { "ABS", "ACOS", "ASIN", "ATAN", "CEILING", "COS", "COT", "DEGREES", "EXP",
-        "FLOOR", "LOG", "LOG10", "RADIANS", "SIN", "SQUARE", "SQRT", "TAN" };
-    for (const char *name : oneNumber)
-        if (n == QLatin1String(name))
-            return { R::Number };
-    static const std::pair<const char *, QList<Reads>> table[] = {
-        { "ATAN2", { R::Number, R::Number } },
-        { "POWER", { R::Number, R::Number } },
-        { "ROUND", { R::Number, R::Count } },
-        { "ASC", { R::Text } },
-        { "CHARINDEX", { R::Text, R::Text } },
-        { "LEFT", { R::Text, R::Count } },
-        { "LENGTH", { R::Text } },
-        { "LOWER", { R::Text } },
-        { "LTRIM", { R::Text } },
-        { "REPLACE", { R::Text, R::Text, R::Text } },
-        { "REVERSE", { R::Text } },
-        { "RIGHT", { R::Text, R::Count } },
-        { "RTRIM", { R::Text } },
-        { "SPACE", { R::Number } },
-        { "STUFF", { R::Text, R::Count, R::Count, R::Text } },
-        { "SUBSTRING", { R::Text, R::Count, R::Count } },
-        { "UPPER", { R::Text } },
-        { "DBO.USERCOMPARESTRING", { R::Text, R::Text } },
-        { "DBO.NOUPUSERCOMPARESTRING", { R::Text, R::Text } },
-        { "DATEADD", { R::AsIs, R::Count, R::Date } },
-        { "DATEDIFF", { R::Date, R::Date } },
-        { "DATEPART", { R::AsIs, R::Date } },
-        { "DAY", { R::Date } },
-        { "MONTH", { R::Date } },
-        { "YEAR", { R::Date } },
-        { "DBO.USERCOMPARENUMBER", { R::Number, R::Number } },
-        { "DBO.USERCOMPAREDATE", { R::Date, R::Date } },
-        { "DBO.NUMBERQUERY2", { R::Date, R::Date, R::Number, R::Number } },
-        { "DBO.NUMBERQUERY1", { R::Date, R::Date, R::Date, R::Number, R::Number } },
-    };
-    for (const auto &[name, reads] : table)
-        if (n == QLatin1String(name))
-            return reads.size() == count ? reads : QList<Reads>();
-    return {};
+    const SqlFunctionEntry *entry = SqlFunctionCatalogue::findCalled(name);
+    return entry && entry->Reads.size() == count ? entry->Reads : QList<ArgumentKind>();
 }
 
 // A date part of DATEADD and DATEPART in the old server's spellings.
@@ -202,6 +161,7 @@ class EngineDialect : public ReportDialect
 public:
     QString testDateLiteral() const override { return QStringLiteral("'2000-01-01'"); }
     bool breaksTies() const override { return true; }
+    bool readsJoinedNumbers() const override { return true; }
     QString frontJoin(
         const QString &groupText, const QString &joined, const QString &condition) const override
     {
@@ -297,25 +257,25 @@ public:
 protected:
     QStringList readArguments(const QString &n, const QStringList &given) const
     {
-        const QList<Reads> reads = argumentReads(n, given.size());
+        const QList<ArgumentKind> reads = argumentReads(n, given.size());
         QStringList a = given;
         for (qsizetype i = 0; i < reads.size(); ++i) {
             switch (reads[i]) {
-            case Reads::AsIs:
+            case ArgumentKind::AsIs:
                 break;
-            case Reads::Number:
+            case ArgumentKind::Number:
                 if (!isNumberLiteral(a[i]) && !(readsDoublesAsTheyAre() && isNumberCall(a[i])))
                     a[i] = QStringLiteral("NumberOf(") + a[i] + QLatin1Char(')');
                 break;
-            case Reads::Count:
+            case ArgumentKind::Count:
                 if (!isCount(a[i]))
                     a[i] = QStringLiteral("CountOf(") + a[i] + QLatin1Char(')');
                 break;
-            case Reads::Text:
+            case ArgumentKind::Text:
                 if (!isTextLiteral(a[i]) && !isTextCall(a[i]))
                     a[i] = QStringLiteral("TextOf(") + a[i] + QLatin1Char(')');
                 break;
-            case Reads::Date:
+            case ArgumentKind::Date:
                 a[i] = QStringLiteral("DateOf(") + a[i] + QLatin1Char(')');
                 break;
             }

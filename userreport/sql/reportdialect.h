@@ -38,6 +38,10 @@ public:
     // written (with functionName), so the engine's own message tells why.
     virtual QString functionCall(const QString &name, const QStringList &arguments) const;
 
+    // Whether a number joined to a text ("||", or "+" beside a text) is read
+    // as its text through TextOf, the same on every engine.
+    virtual bool readsJoinedNumbers() const { return false; }
+
     // A total's argument (SUM, AVG) as the engine is to add it: exactly (the
     // sum of doubles as numerics on PostgreSQL), a text as its number or, when
     // it reads as none, left out.

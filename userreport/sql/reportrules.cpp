@@ -1,6 +1,7 @@
 #include "userreport/sql/reportrules.h"
 
 #include "platform/db/database.h"
+#include "userreport/sql/argumenttext.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,19 +13,6 @@ namespace userreport {
 namespace {
 
 using platform::Database;
-
-bool isWhole(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool anyNull(const QVariantList &args)
 {
@@ -38,7 +26,7 @@ bool anyNull(const QVariantList &args)
 // reads it (the cast to its exact type and back).
 double numberOf(const QVariant &v)
 {
-    if (isWhole(v))
+    if (isWholeNumber(v))
         return v.toDouble();
     char text[40];
     std::snprintf(text, sizeof text, "%.14e", v.toDouble());
@@ -85,7 +73,7 @@ QString fromCodePoints(const QList<uint> &codes, qint64 from, qint64 count)
 Decimal decimalOf(const QVariant &number)
 {
     Decimal d;
-    if (isWhole(number)) {
+    if (isWholeNumber(number)) {
         QString text = number.toString();
         d.negative = text.startsWith(u'-');
         if (d.negative)

@@ -13,79 +13,99 @@ const QString Other = QStringLiteral("其他函数");
 
 std::vector<SqlFunctionEntry> buildCatalogue()
 {
-    auto e = [](const char *name, const QString &cls, const char *syntax, const char *description) {
+    // `reads` has a letter per argument and `gives` one: N a number, C a
+    // whole count, T a text, D a date, A as written.
+    auto e = [](const char *name, const QString &cls, const char *syntax, const char *description,
+                 const char *reads, char gives) {
+        const auto kind = [](char c) {
+            switch (c) {
+            case 'N':
+                return ArgumentKind::Number;
+            case 'C':
+                return ArgumentKind::Count;
+            case 'T':
+                return ArgumentKind::Text;
+            case 'D':
+                return ArgumentKind::Date;
+            default:
+                return ArgumentKind::AsIs;
+            }
+        };
+        QList<ArgumentKind> kinds;
+        for (const char *r = reads; *r; ++r)
+            kinds << kind(*r);
         return SqlFunctionEntry { QString::fromUtf8(name), cls, QString::fromUtf8(syntax),
-            QString::fromUtf8(description) };
+            QString::fromUtf8(description), kinds, kind(gives) };
     };
     // ATAN2 is an arc tangent and CHARINDEX finds its first argument in its
     // second; LOG is listed once.
     return {
-        e("ABS", Math, "ABS(<Value>)", "返回指定数值Value的绝对值"),
-        e("ACOS", Math, "ACOS(<Value>)", "返回指定数值Value的反余弦值"),
-        e("ASIN", Math, "ASIN(<Value>)", "返回指定数值Value的反正弦值"),
-        e("ATAN", Math, "ATAN(<Value>)", "返回指定数值Value的反正切值"),
-        e("ATAN2", Math, "ATAN2(<Value1>,<Value2>)", "返回Value1/Value2的反正切值"),
-        e("CEILING", Math, "CEILING(<Value>)", "返回大于或等于指定数值Value的最小整数值"),
-        e("COS", Math, "COS(<Value>)", "返回指定数值Value的余弦值"),
-        e("COT", Math, "COT(<Value>)", "返回指定数值Value的余切值"),
-        e("DEGREES", Math, "DEGREES(<Value>)", "将指定的弧度Value转换成角度"),
-        e("EXP", Math, "EXP(<Value>)", "返回指定数值Value的指数值"),
-        e("FLOOR", Math, "FLOOR(<Value>)", "返回小于或等于指定数值Value的最大整数值"),
-        e("LOG", Math, "LOG(<Value>)", "返回指定数值Value的对数值"),
-        e("LOG10", Math, "LOG10(<Value>)", "返回指定数值Value的以10为底的对数值"),
-        e("PI", Math, "PI()", "返回PI的值"),
-        e("POWER", Math, "POWER(<Value1>,<Value2>)", "返回指定数值Value1的Value2次方"),
-        e("RADIANS", Math, "RADIANS(<Value>)", "将指定的角度Value值转换成弧度"),
-        e("RAND", Math, "RAND(<Value>)", "返回指定数值Value为起始值的随机数"),
-        e("ROUND", Math, "ROUND(<Value>,<len>)", "返回指定数值Value的四舍五入数,精确到len位"),
-        e("SIN", Math, "SIN(<Value>)", "返回指定数值Value的正弦值"),
-        e("SQUARE", Math, "SQUARE(<Value>)", "返回指定数值Value的平方值"),
-        e("SQRT", Math, "SQRT(<Value>)", "返回指定数值Value的平方根"),
-        e("TAN", Math, "TAN(<Value>)", "返回指定数值Value的正切值"),
-        e("ASC", Text, "ASC(<string>)", "返回指定string的首个字符的ASCII码"),
+        e("ABS", Math, "ABS(<Value>)", "返回指定数值Value的绝对值", "N", 'N'),
+        e("ACOS", Math, "ACOS(<Value>)", "返回指定数值Value的反余弦值", "N", 'N'),
+        e("ASIN", Math, "ASIN(<Value>)", "返回指定数值Value的反正弦值", "N", 'N'),
+        e("ATAN", Math, "ATAN(<Value>)", "返回指定数值Value的反正切值", "N", 'N'),
+        e("ATAN2", Math, "ATAN2(<Value1>,<Value2>)", "返回Value1/Value2的反正切值", "NN", 'N'),
+        e("CEILING", Math, "CEILING(<Value>)", "返回大于或等于指定数值Value的最小整数值", "N", 'N'),
+        e("COS", Math, "COS(<Value>)", "返回指定数值Value的余弦值", "N", 'N'),
+        e("COT", Math, "COT(<Value>)", "返回指定数值Value的余切值", "N", 'N'),
+        e("DEGREES", Math, "DEGREES(<Value>)", "将指定的弧度Value转换成角度", "N", 'N'),
+        e("EXP", Math, "EXP(<Value>)", "返回指定数值Value的指数值", "N", 'N'),
+        e("FLOOR", Math, "FLOOR(<Value>)", "返回小于或等于指定数值Value的最大整数值", "N", 'N'),
+        e("LOG", Math, "LOG(<Value>)", "返回指定数值Value的对数值", "N", 'N'),
+        e("LOG10", Math, "LOG10(<Value>)", "返回指定数值Value的以10为底的对数值", "N", 'N'),
+        e("PI", Math, "PI()", "返回PI的值", "", 'N'),
+        e("POWER", Math, "POWER(<Value1>,<Value2>)", "返回指定数值Value1的Value2次方", "NN", 'N'),
+        e("RADIANS", Math, "RADIANS(<Value>)", "将指定的角度Value值转换成弧度", "N", 'N'),
+        e("RAND", Math, "RAND(<Value>)", "返回指定数值Value为起始值的随机数", "", 'N'),
+        e("ROUND", Math, "ROUND(<Value>,<len>)", "返回指定数值Value的四舍五入数,精确到len位", "NC", 'N'),
+        e("SIN", Math, "SIN(<Value>)", "返回指定数值Value的正弦值", "N", 'N'),
+        e("SQUARE", Math, "SQUARE(<Value>)", "返回指定数值Value的平方值", "N", 'N'),
+        e("SQRT", Math, "SQRT(<Value>)", "返回指定数值Value的平方根", "N", 'N'),
+        e("TAN", Math, "TAN(<Value>)", "返回指定数值Value的正切值", "N", 'N'),
+        e("ASC", Text, "ASC(<string>)", "返回指定string的首个字符的ASCII码", "T", 'N'),
         e("CHARINDEX", Text, "CHARINDEX(<string1>,<string2>)",
-            "返回字符串string1在指定的字符串string2中的开始位置"),
+            "返回字符串string1在指定的字符串string2中的开始位置", "TT", 'N'),
         e("LEFT", Text, "LEFT(<string>,<length>)",
-            "返回从字符串string左边第一个字符开始，长度为length的子字符串"),
-        e("LENGTH", Text, "LENGTH(<string>)", "返回指定字符串string的长度"),
-        e("LOWER", Text, "LOWER(<string>)", "将指定字符串string转换成小写"),
-        e("LTRIM", Text, "LTRIM(<string>)", "返回去除头部空格的string的字符串"),
+            "返回从字符串string左边第一个字符开始，长度为length的子字符串", "TC", 'T'),
+        e("LENGTH", Text, "LENGTH(<string>)", "返回指定字符串string的长度", "T", 'N'),
+        e("LOWER", Text, "LOWER(<string>)", "将指定字符串string转换成小写", "T", 'T'),
+        e("LTRIM", Text, "LTRIM(<string>)", "返回去除头部空格的string的字符串", "T", 'T'),
         e("REPLACE", Text, "REPLACE(<string1>,<string2>,<string3>)",
-            "将指定字符串string1中的子字符串string2替换为字符串string3"),
-        e("REVERSE", Text, "REVERSE(<string>)", "颠倒指定字符串string"),
+            "将指定字符串string1中的子字符串string2替换为字符串string3", "TTT", 'T'),
+        e("REVERSE", Text, "REVERSE(<string>)", "颠倒指定字符串string", "T", 'T'),
         e("RIGHT", Text, "RIGHT(<string>,<length>)",
-            "返回从字符串string右边第一个字符开始，长度为length的子字符串"),
-        e("RTRIM", Text, "RTRIM(<string>)", "返回去除尾部空格的string的字符串"),
-        e("SPACE", Text, "SPACE(<n>)", "增加n个空格字符"),
+            "返回从字符串string右边第一个字符开始，长度为length的子字符串", "TC", 'T'),
+        e("RTRIM", Text, "RTRIM(<string>)", "返回去除尾部空格的string的字符串", "T", 'T'),
+        e("SPACE", Text, "SPACE(<n>)", "增加n个空格字符", "N", 'T'),
         e("STUFF", Text, "STUFF(<string1>,<start>,<length>,<string2>)",
-            "删除指定字符串string1中开始位置为start,长度为length的子字符串，再在位置start插入字符串string2"),
+            "删除指定字符串string1中开始位置为start,长度为length的子字符串，再在位置start插入字符串string2", "TCCT", 'T'),
         e("SUBSTRING", Text, "SUBSTRING(<string>,<pos>,<length>)",
-            "返回指定的string从pos位置开始,长度为length的子字符串"),
-        e("UPPER", Text, "UPPER(<string>)", "将指定字符串string转换成大写"),
+            "返回指定的string从pos位置开始,长度为length的子字符串", "TCC", 'T'),
+        e("UPPER", Text, "UPPER(<string>)", "将指定字符串string转换成大写", "T", 'T'),
         e("DATEADD", Date, "DATEADD(<datepart>,<n>,<date>)",
-            "将指定日期date中的datepart部分增加n，再返回日期"),
-        e("DATEDIFF", Date, "DATEDIFF(date1,date2)", "返回日期date1与日期date2之间的相差天数"),
-        e("DATEPART", Date, "DATEPART(datepart,date)", "返回指定日期date中的datepart部分"),
-        e("DAY", Date, "DAY(date)", "返回指定日期date中的日部分"),
-        e("GETDATE", Date, "GETDATE()", "返回当前系统日期"),
-        e("MONTH", Date, "MONTH(date)", "返回指定日期date中的月部分"),
-        e("YEAR", Date, "YEAR(date)", "返回指定日期date中的年部分"),
+            "将指定日期date中的datepart部分增加n，再返回日期", "ACD", 'D'),
+        e("DATEDIFF", Date, "DATEDIFF(date1,date2)", "返回日期date1与日期date2之间的相差天数", "DD", 'N'),
+        e("DATEPART", Date, "DATEPART(datepart,date)", "返回指定日期date中的datepart部分", "AD", 'N'),
+        e("DAY", Date, "DAY(date)", "返回指定日期date中的日部分", "D", 'N'),
+        e("GETDATE", Date, "GETDATE()", "返回当前系统日期", "", 'D'),
+        e("MONTH", Date, "MONTH(date)", "返回指定日期date中的月部分", "D", 'N'),
+        e("YEAR", Date, "YEAR(date)", "返回指定日期date中的年部分", "D", 'N'),
         e("dbo.UserCompareNumber", Other, "dbo.UserCompareNumber(<number1>,<number2>)",
-            "对比两个实数,如number1=number2返回0,如number1>number2返回1,如number1<number2返回-1"),
+            "对比两个实数,如number1=number2返回0,如number1>number2返回1,如number1<number2返回-1", "NN", 'N'),
         e("dbo.UserCompareString", Other, "dbo.UserCompareString(<string1>,<string2>)",
-            "对比两个字符串,如string1=string2返回0,如string1>string2返回1,如string1<string2返回-1"),
+            "对比两个字符串,如string1=string2返回0,如string1>string2返回1,如string1<string2返回-1", "TT", 'N'),
         e("dbo.NoUpUserCompareString", Other, "dbo.NoUpUserCompareString(<string1>,<string2>)",
             "不区分大小写地对比两个字符串,如string1=string2返回0,如string1>string2返回1,如string1<"
-            "string2返回-1"),
+            "string2返回-1", "TT", 'N'),
         e("dbo.UserCompareDate", Other, "dbo.UserCompareDate(<date1>,<date2>)",
-            "对比两个日期,如date1=date2返回0,如date1>date2返回1,如date1<date2返回-1"),
-        e("ISNULL", Other, "ISNULL(<Expr>,<value>)", "当Expr是空值时返回value否则返回原值Expr"),
+            "对比两个日期,如date1=date2返回0,如date1>date2返回1,如date1<date2返回-1", "DD", 'N'),
+        e("ISNULL", Other, "ISNULL(<Expr>,<value>)", "当Expr是空值时返回value否则返回原值Expr", "", 'A'),
         e("CASE", Other, "CASE expr WHEN when_1 THEN result_1 [ ...n ] Else Other End ",
-            "当表达式expr 是When_1时返回Result_1 是When_2时返回Result_2 ... 其他值时返回Other"),
+            "当表达式expr 是When_1时返回Result_1 是When_2时返回Result_2 ... 其他值时返回Other", "", 'A'),
         e("dbo.NumberQuery2", Other, "dbo.NumberQuery2(<d1>,<d2>,<value1>,<value2>)",
-            "当日期d2<d1时 返回value1,否则返回value2"),
+            "当日期d2<d1时 返回value1,否则返回value2", "DDNN", 'N'),
         e("dbo.NumberQuery1", Other, "dbo.NumberQuery1(<d1>,<d2>,<d3>,<value1>,<value2>)",
-            "当日期d3>=d1并且d3<=d2时 返回value1,否则返回value2"),
+            "当日期d3>=d1并且d3<=d2时 返回value1,否则返回value2", "DDDNN", 'N'),
     };
 }
 
@@ -107,6 +127,14 @@ const SqlFunctionEntry *SqlFunctionCatalogue::find(const QString &name)
     return nullptr;
 }
 
+const SqlFunctionEntry *SqlFunctionCatalogue::findCalled(const QString &name)
+{
+    for (const SqlFunctionEntry &e : entries())
+        if (e.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &e;
+    return nullptr;
+}
+
 bool SqlFunctionCatalogue::offers(const QString &name)
 {
     // Sum, AVG, Count, Max and Min are the output step's totals; COALESCE is
@@ -115,10 +143,7 @@ bool SqlFunctionCatalogue::offers(const QString &name)
     for (const char *b : beside)
         if (name.compare(QLatin1String(b), Qt::CaseInsensitive) == 0)
             return true;
-    for (const SqlFunctionEntry &e : entries())
-        if (e.Name.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return findCalled(name) != nullptr;
 }
 
 QStringList SqlFunctionCatalogue::namesOf(const QString &className)

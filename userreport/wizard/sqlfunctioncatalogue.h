@@ -3,18 +3,27 @@
 // The server functions the expression editors offer, and the texts the
 // argument dialog and the CASE builder make of a choice.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 namespace userreport {
 
+// What a function reads an argument as, and what a call gives: AsIs is taken
+// as written (a date part's name) or, for a result, what the arguments are.
+enum class ArgumentKind { AsIs, Number, Count, Text, Date };
+
+// One function of the report language: what the editors show, and what the
+// dialect reads each argument as (argumenttext.h) and a call gives.
 struct SqlFunctionEntry
 {
     QString Name;
     QString Class;
     QString Syntax;
     QString Description;
+    QList<ArgumentKind> Reads; // empty: every argument as written
+    ArgumentKind Gives = ArgumentKind::AsIs;
 };
 
 // The class tree's root: every function.
@@ -26,6 +35,8 @@ public:
     static const std::vector<SqlFunctionEntry> &entries();
     // The first entry of that name, or null.
     static const SqlFunctionEntry *find(const QString &name);
+    // The same with letter case ignored, as a report expression names it.
+    static const SqlFunctionEntry *findCalled(const QString &name);
     // Whether a report expression may call `name` (letter case ignored): the
     // entries, and the totals and null tests the wizard writes itself.
     static bool offers(const QString &name);
