@@ -172,8 +172,11 @@ ReportLayout makeReceiptLayout()
                                        withFormat(fieldCell(QStringLiteral("D.UNITQTY"), qtyWidth, 2), QStringLiteral("0.00##")),
                                        withFormat(fieldCell(QStringLiteral("D.UNITPRICE"), priceWidth, 2), QStringLiteral("0.00##")),
                                        twoDecimals(fieldCell(QStringLiteral("D.MoneySum"), amountWidth, 2)) });
-    b.line(QStringLiteral("总结"), { plain(textCell(QStringLiteral("合计:"), nameWidth)),
-                                       plain(varCell(QStringLiteral("VarTotal_sp"), qtyWidth, 2)),
+    // A bill's total quantity of weighed goods runs to 12345.6789: it takes the room the
+    // label leaves, and the total amount stays under the price and amount columns.
+    const int totalLabelWidth = 46;
+    b.line(QStringLiteral("总结"), { plain(textCell(QStringLiteral("合计:"), totalLabelWidth)),
+                                       plain(varCell(QStringLiteral("VarTotal_sp"), nameWidth + qtyWidth - totalLabelWidth, 2)),
                                        plain(sumCell(QStringLiteral("求和(D.MoneySum)"), priceWidth + amountWidth)) });
     CellSpec capital = plain(sumCell(QStringLiteral("求和(D.MoneySum)"), 226, 0));
     capital.upperMoney = true;

@@ -154,6 +154,7 @@ void TReportCell::CalcMinCellHeight()
 {
     if (2 * LeftMargin >= CellWidth) {
         MinCellHeight = TopLineWidth + 18 + BottomLineWidth;
+        MeasuredTextHeight = MeasuredLineHeight = 0;
         return;
     }
     QString text = CellText.isEmpty() ? QStringLiteral("汉") : CellText;
@@ -166,8 +167,11 @@ void TReportCell::CalcMinCellHeight()
     const int flags = textFlags(HorzAlign) & ~Qt::TextWordWrap;
     const int width = textWidth();
     int h = measureTextHeight(font, width, flags, wrapCellText(font, width, text, TextKind));
+    const int oneLine = measureTextHeight(font, width, flags, QStringLiteral("A"));
     if (endsWithBreak)
-        h += measureTextHeight(font, width, flags, QStringLiteral("A"));
+        h += oneLine;
+    MeasuredTextHeight = h;
+    MeasuredLineHeight = oneLine;
 
     if (!OwnedCells.isEmpty()) {
         TextHeight = (h > 0 ? h : 16) + TopLineWidth + BottomLineWidth + 2;
@@ -189,6 +193,21 @@ int TReportCell::textWidth() const
     return CellWidth - 2 * LeftMargin - (OwnedCells.isEmpty() ? 2 : 1);
 }
 
+int TReportCell::placedHeight(int lineHeight) const
+{
+    const bool fixed = OwnerLine && OwnerLine->FixedHeight;
+    if (!fixed || MeasuredTextHeight <= 0)
+        return MinCellHeight;
+    // A fixed line's MinCellHeight is one small line whatever the font: the text is placed by
+    // its real height instead, or by its first line's where the painter can only show one.
+    const int borders = TopLineWidth + BottomLineWidth + 2;
+    const int room = lineHeight - borders;
+    int text = MeasuredTextHeight;
+    if (text > room)
+        text = MeasuredLineHeight;
+    return qMax(MinCellHeight, qMin(text, room) + borders);
+}
+
 void TReportCell::CalcCellRect()
 {
     const int top = GetCellTop();
@@ -198,8 +217,9 @@ void TReportCell::CalcCellRect()
         TextRect.left = CellRect.left + LeftMargin + 1;
         TextRect.top = CellRect.top + TopLineWidth + 1;
         TextRect.right = CellRect.right - LeftMargin - 1;
-        TextRect.bottom = TextRect.top + MinCellHeight - 2 - TopLineWidth - BottomLineWidth;
-        const int d = lineHeight - MinCellHeight;
+        const int height = placedHeight(lineHeight);
+        TextRect.bottom = TextRect.top + height - 2 - TopLineWidth - BottomLineWidth;
+        const int d = lineHeight - height;
         const int shift = VertAlign == 1 ? roundHalfUp(d / 2.0) : VertAlign == 2 ? d : 0;
         TextRect.top += shift;
         TextRect.bottom += shift;
@@ -229,6 +249,8 @@ void TReportCell::CopyCell(TReportCell *source, bool withContents)
     CellWidth = source->CellWidth;
     CellDragHeight = source->CellDragHeight;
     MinCellHeight = source->MinCellHeight;
+    MeasuredTextHeight = source->MeasuredTextHeight;
+    MeasuredLineHeight = source->MeasuredLineHeight;
     LeftLine = source->LeftLine;
     LeftLineWidth = source->LeftLineWidth;
     TopLine = source->TopLine;

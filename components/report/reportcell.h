@@ -48,6 +48,10 @@ public:
     int CellDragHeight = 0;
     int MinCellHeight = 0;
     int TextHeight = 0;
+    // As measured by CalcMinCellHeight, not stored: the text's height and one line's, by which a
+    // fixed line, whose MinCellHeight is one small line, places its text. 0 before measuring.
+    int MeasuredTextHeight = 0;
+    int MeasuredLineHeight = 0;
 
     bool LeftLine = true;
     int LeftLineWidth = 1;
@@ -109,6 +113,8 @@ public:
 
 private:
     void geometryChanged();
+    // The height the text box is placed by in a line of the given height.
+    int placedHeight(int lineHeight) const;
 };
 
 } // namespace report

@@ -95,7 +95,6 @@ PrintedRow printRow(int codeWidth, int amountWidth, double amount, const QString
     const QFont font = fontForLogFont(big);
     for (TReportCell *cell : std::as_const(line.Cells)) {
         cell->CellDragHeight = fixedLine ? QFontMetrics(font).height() + 8 : 0;
-        cell->VertAlign = 0; // a fixed line places its text as if one small line high
         cell->CalcMinCellHeight();
     }
     line.CalcLineHeight();
@@ -229,6 +228,118 @@ TEST(PageFigures, AFormattedAmountWithItsUnitIsOneFigure)
                     EXPECT_EQ(read, QString(read.size(), u'#')) << where;
                 }
             }
+        }
+    }
+}
+
+// Where a big amount's ink lies in the picture of its bordered cell, and what it reads.
+struct PlacedFigure
+{
+    int cellTop = -1; // rows of the cell's top and bottom borders
+    int cellBottom = -1;
+    QList<Band> ink; // rows with ink between the borders
+    QString read;
+};
+
+PlacedFigure printBigAmount(int vertAlign, bool fixedLine)
+{
+    platform::MemDataSet data;
+    data.addField(QStringLiteral("AMOUNT"), platform::ftFloat);
+    data.CreateDataSet();
+    data.AppendRecord({ 1234.5678 });
+    data.First();
+    platform::DataSource source(&data);
+
+    const int width = 300;
+    LayoutBuilder b(2 * Margin + width, 400, Margin, 0, 0);
+    CellSpec money = fieldCell(QStringLiteral("D.AMOUNT"), width, 1);
+    money.displayFormat = QStringLiteral("0.0000");
+    money.fontHeight = FontHeight;
+    b.line(QStringLiteral("内容"), { money });
+    ReportLayout layout = b.take();
+    // Room to spare around one line of the big font, as a designer drags a fixed line.
+    TReportLine &line = *layout.lines[0];
+    line.FixedHeight = fixedLine;
+    LogFont big;
+    big.height = FontHeight;
+    const QFont font = fontForLogFont(big);
+    TReportCell &cell = *line.Cells[0];
+    cell.VertAlign = vertAlign;
+    cell.CellDragHeight = fixedLine ? QFontMetrics(font).height() + 30 : 0;
+    cell.CalcMinCellHeight();
+    line.CalcLineHeight();
+    line.GetLineRect();
+
+    PlacedFigure placed;
+    QTemporaryDir dir;
+    TVantrelReportStyle engine;
+    engine.setLayout(std::move(layout));
+    engine.SetDataSource(&source);
+    engine.SaveToBitmap(dir.path());
+    const QImage page(dir.filePath(QStringLiteral("1.Bmp")));
+    if (page.isNull()) {
+        ADD_FAILURE() << "no page picture";
+        return placed;
+    }
+    // The borders are the rows dark across the whole cell.
+    const int x0 = Margin + 4;
+    const int x1 = Margin + width - 4;
+    for (int y = 0; y < page.height(); ++y) {
+        bool rule = true;
+        for (int x = x0; x < x1 && rule; ++x)
+            rule = qGray(page.pixel(x, y)) < 160;
+        if (!rule)
+            continue;
+        if (placed.cellTop < 0)
+            placed.cellTop = y;
+        placed.cellBottom = y;
+    }
+    if (placed.cellTop < 0 || placed.cellBottom <= placed.cellTop) {
+        ADD_FAILURE() << "no cell borders";
+        return placed;
+    }
+    const QImage inside = page.copy(x0, placed.cellTop + 1, x1 - x0, placed.cellBottom - placed.cellTop - 1);
+    for (Band band : inkBands(inside, 0, inside.width())) {
+        band.top += placed.cellTop + 1;
+        band.bottom += placed.cellTop + 1;
+        placed.ink.append(band);
+    }
+    if (placed.ink.size() == 1)
+        placed.read = testsupport::readFigure(page,
+            QRect(x0, placed.ink[0].top - 4, x1 - x0, placed.ink[0].bottom - placed.ink[0].top + 8), font);
+    return placed;
+}
+
+// A line of fixed height taller than its big font places the text by the font's real height:
+// centred or at the bottom, every glyph shows whole inside the cell and reads back.
+TEST(PageFigures, ABigFontInAFixedLineShowsWholeAsAligned)
+{
+    const PlacedFigure grown = printBigAmount(1, false);
+    ASSERT_EQ(grown.ink.size(), 1);
+    ASSERT_EQ(grown.read, QStringLiteral("1234.5678"));
+    const int glyphs = grown.ink[0].bottom - grown.ink[0].top; // the figure's whole height
+
+    const struct
+    {
+        int vertAlign;
+        const char *name;
+    } cases[] = { { 0, "top" }, { 1, "centred" }, { 2, "bottom" } };
+    int lastTop = -1;
+    for (const auto &c : cases) {
+        const PlacedFigure p = printBigAmount(c.vertAlign, true);
+        ASSERT_EQ(p.ink.size(), 1) << c.name;
+        const Band &ink = p.ink[0];
+        EXPECT_EQ(p.read, QStringLiteral("1234.5678")) << c.name;
+        EXPECT_EQ(ink.bottom - ink.top, glyphs) << c.name << ": glyphs cut off";
+        EXPECT_GT(ink.top, p.cellTop + 1) << c.name;
+        EXPECT_LT(ink.bottom, p.cellBottom) << c.name;
+        // Each alignment places the figure lower than the one before, as the designer chose.
+        EXPECT_GT(ink.top, lastTop) << c.name;
+        lastTop = ink.top;
+        if (c.vertAlign == 1) {
+            const int above = ink.top - p.cellTop;
+            const int below = p.cellBottom - ink.bottom;
+            EXPECT_LE(std::abs(above - below), glyphs / 2) << c.name << ": " << above << " above, " << below << " below";
         }
     }
 }

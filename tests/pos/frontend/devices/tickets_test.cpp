@@ -186,7 +186,7 @@ TEST(TicketLines, TheLinesAddUpToTheTotalOverHalfCentProducts)
     }
     bill.iLineCount = int(bill.lines.size());
     bill.dPaid = bill.dAmountDue;
-    bill.dChange = corelink::Currency();
+    bill.dChange = corelink::Currency::fromRaw(0);
 
     const QStringList printed = printedLineTicket(bill).split(u'\n');
 
@@ -405,6 +405,42 @@ TEST(LayoutTicket, AVeryLongNameLeavesEveryFigureOnTheTicket)
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\s3\\.00\\s+2\\.00\\s+6\\.00")))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("合计:\\s*3\\.00\\s+6\\.00")))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("陆元整"))) << qPrintable(text);
+}
+
+// A shop's total quantity of weighed goods has four decimals and runs to five digits before
+// the point: the layout ticket prints it whole beside its label and the total amount.
+TEST(LayoutTicket, ALargeTotalQuantityPrintsWhole)
+{
+    const struct
+    {
+        double whole, weighed, price;
+        const char *total; // the quantity, then the amount, as printed
+    } cases[] = {
+        { 1000, 234.5678, 1, "合计:\\s*1234\\.5678\\s+1234\\.57" },
+        { 12000, 345.6789, 8, "合计:\\s*12345\\.6789\\s+98765\\.43" },
+    };
+    for (const auto &c : cases) {
+        OpenBill bill = demoBill();
+        SaleLine &first = bill.lines.front();
+        first.UNITQTY = c.whole;
+        first.UNITPRICE = c.price;
+        SaleLine rice = first;
+        rice.SEQU = 2;
+        rice.NAME = QStringLiteral("散装大米");
+        rice.UNITNAME = QStringLiteral("kg");
+        rice.UNITQTY = c.weighed;
+        bill.lines.push_back(rice);
+        bill.iLineCount = 2;
+        bill.dTotalQty = c.whole + c.weighed;
+        bill.dAmountDue = bill.lines[0].MoneySum() + bill.lines[1].MoneySum();
+        bill.dTotalAmount = bill.dAmountDue;
+        bill.dPaid = bill.dAmountDue;
+        bill.dChange = corelink::Currency::fromRaw(0);
+        LayoutTicketJob job;
+        const QString text = job.print(bill);
+        EXPECT_FALSE(text.contains(u'#')) << c.total << "\n" << qPrintable(text);
+        EXPECT_TRUE(text.contains(QRegularExpression(QString::fromUtf8(c.total)))) << c.total << "\n" << qPrintable(text);
+    }
 }
 
 } // namespace
