@@ -1,8 +1,8 @@
 // Saves of N registers at once (1, 8, 32), each on its own connection and
 // thread: the account book's share lock taken as every save takes it, then the
 // bill (header, 3 lines, a payment) written in one transaction. Reports saves
-// per second, the longest wait for the share lock and the tries a busy book
-// made again; every saved bill is read
+// per second, the longest wait for the share lock and the tries a busy book or
+// a slow connection made again; every saved bill is read
 // back, every row and column against what was saved. Compare each figure with
 // the N = 1 run of the same engine.
 // Args: engine (0 SQLite, 1 PostgreSQL with TAVOR_TEST_PG), registers.
@@ -57,6 +57,28 @@ auto againWhileBusy(std::atomic<qint64> &retries, Work &&work)
             return work();
         } catch (const platform::EDBEngineError &e) {
             if (e.errorCode() != platform::DBIERR_DEADLOCK || since.elapsed() > 600000)
+                throw;
+            ++retries;
+        }
+    }
+}
+
+// A connection the loaded machine could not make within its time-out is load too: tried again
+// for up to two minutes and counted. A refused login fails at once.
+std::unique_ptr<Database> openWhileSlow(std::atomic<qint64> &retries, const benchsupport::TemporaryBook &b)
+{
+    QElapsedTimer since;
+    since.start();
+    for (;;) {
+        try {
+            auto db = std::make_unique<Database>();
+            db->setEndpoint(b.endpoint());
+            db->Params().setValue(QStringLiteral("DATABASE NAME"), b.name());
+            db->Open();
+            return db;
+        } catch (const platform::EDBEngineError &e) {
+            if ((e.errorCode() != platform::DBIERR_SERVERUNREACHABLE && e.errorCode() != platform::DBIERR_NOFREECONNECTION)
+                || since.elapsed() > 120000)
                 throw;
             ++retries;
         }
@@ -215,6 +237,7 @@ void BM_SavesAtOnce(benchmark::State &state)
     std::atomic<bool> stop { false };
     std::atomic<int> failures { 0 };
     std::atomic<qint64> busyRetries { 0 };
+    std::atomic<qint64> connectRetries { 0 };
     std::mutex failureMutex;
     QString firstFailure;
     std::vector<qint64> longestWaitNs(size_t(registers), 0);
@@ -222,13 +245,7 @@ void BM_SavesAtOnce(benchmark::State &state)
     std::vector<std::thread> tills;
     for (int till = 0; till < registers; ++till) {
         tills.emplace_back([&, till] {
-            auto open = [](const benchsupport::TemporaryBook &b) {
-                auto db = std::make_unique<Database>();
-                db->setEndpoint(b.endpoint());
-                db->Params().setValue(QStringLiteral("DATABASE NAME"), b.name());
-                db->Open();
-                return db;
-            };
+            auto open = [&](const benchsupport::TemporaryBook &b) { return openWhileSlow(connectRetries, b); };
             std::unique_ptr<Database> concourse;
             std::unique_ptr<Database> book;
             try {
@@ -296,6 +313,7 @@ void BM_SavesAtOnce(benchmark::State &state)
     state.counters["saves_per_s"] = seconds > 0 ? double(saves) / seconds : 0;
     state.counters["longest_lock_wait_ms"] = double(longest) / 1e6;
     state.counters["busy_retries"] = double(busyRetries.load());
+    state.counters["connect_retries"] = double(connectRetries.load());
 }
 
 BENCHMARK(BM_SavesAtOnce)
