@@ -97,13 +97,15 @@ protected:
     void expectAlike(const QStringList &calls, std::span<const ExpressionCase> cases)
     {
         for (const QString &f : calls) {
-            for (const ExpressionCase &c : cases) {
-                const QString given = f.arg(QString::fromUtf8(c.text));
-                try {
-                    EXPECT_EQ(value(given), value(f.arg(QString::fromUtf8(c.expected)))) << qPrintable(given);
-                } catch (const platform::Exception &e) {
-                    ADD_FAILURE() << qPrintable(given) << ": " << qPrintable(e.message());
-                }
+            QStringList both; // each case's call, then the call on what it is to read as
+            for (const ExpressionCase &c : cases)
+                both << f.arg(QString::fromUtf8(c.text)) << f.arg(QString::fromUtf8(c.expected));
+            const QStringList got = values(both);
+            for (qsizetype i = 0; i < both.size(); i += 2) {
+                if (got[i].startsWith(Refused) || got[i + 1].startsWith(Refused))
+                    ADD_FAILURE() << qPrintable(both[i]) << ": " << qPrintable(got[i]) << " / " << qPrintable(got[i + 1]);
+                else
+                    EXPECT_EQ(got[i], got[i + 1]) << qPrintable(both[i]);
             }
         }
     }
@@ -348,12 +350,15 @@ TEST_P(EngineParityTest, EveryNumberFunctionReadsATextAsItsNumberOrNull)
     const char *const noNumber[] = { "''", "'SP001'", "'0.25x'", "'🍎'", "[商品.编码]" };
     expectAlike(calls, readAs);
     for (const QString &f : calls) {
-        try {
-            const QString null = value(f.arg(QStringLiteral("NULL")));
-            for (const char *text : noNumber)
-                EXPECT_EQ(value(f.arg(QString::fromUtf8(text))), null) << f.arg(QString::fromUtf8(text)).toStdString();
-        } catch (const platform::Exception &e) {
-            ADD_FAILURE() << qPrintable(f) << ": " << e.message().toStdString();
+        QStringList given { f.arg(QStringLiteral("NULL")) };
+        for (const char *text : noNumber)
+            given << f.arg(QString::fromUtf8(text));
+        const QStringList got = values(given);
+        for (qsizetype i = 0; i < given.size(); ++i) {
+            if (got[i].startsWith(Refused))
+                ADD_FAILURE() << qPrintable(given[i]) << ": " << got[i].toStdString();
+            else if (i > 0)
+                EXPECT_EQ(got[i], got[0]) << given[i].toStdString();
         }
     }
 }

@@ -106,15 +106,51 @@ protected:
         const QStringList r = rows(q, 2);
         return r.size() == 1 ? r.front() : QStringLiteral("%1 rows").arg(r.size());
     }
+    // The values of several expressions on the row of code T03, read in one statement (a
+    // round of the report's whole path per expression made the tables the longest suites). Where
+    // that statement fails or warns, each is read alone, and one refused reads as Refused + why.
+    static inline const QString Refused = QStringLiteral("refused: ");
+    QStringList values(const QStringList &expressions)
+    {
+        try {
+            userreport::TRepQuery q = report(QStringLiteral("[商品.编码] = 'T03'"), expressions);
+            RecordingMessages messages;
+            userreport::ReportSql sql(db(), messages);
+            platform::Query result;
+            sql.open(result, &q);
+            result.First();
+            if (messages.shown.isEmpty() && !result.Eof() && result.FieldCount() == expressions.size() + 2) {
+                QStringList out;
+                for (int c = 2; c < result.FieldCount(); ++c)
+                    out << reportCellText(result.Fields(c)->AsVariant());
+                result.Next();
+                if (result.Eof())
+                    return out;
+            }
+        } catch (const platform::Exception &) {
+        }
+        QStringList out;
+        for (const QString &e : expressions) {
+            try {
+                out << value(e);
+            } catch (const platform::Exception &error) {
+                out << Refused + error.message();
+            }
+        }
+        return out;
+    }
     // Each expression's value on the row, against the one expected.
     void expectValues(std::span<const ExpressionCase> cases)
     {
-        for (const ExpressionCase &c : cases) {
-            try {
-                EXPECT_EQ(value(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-            } catch (const platform::Exception &e) {
-                ADD_FAILURE() << c.text << ": " << e.message().toStdString();
-            }
+        QStringList texts;
+        for (const ExpressionCase &c : cases)
+            texts << QString::fromUtf8(c.text);
+        const QStringList got = values(texts);
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (got[i].startsWith(Refused))
+                ADD_FAILURE() << cases[size_t(i)].text << ": " << got[i].toStdString();
+            else
+                EXPECT_EQ(got[i], QString::fromUtf8(cases[size_t(i)].expected)) << cases[size_t(i)].text;
         }
     }
     // The codes of the goods a condition selects, in code order.
