@@ -2096,7 +2096,11 @@ protected:
         other.Open();
         for (int i = 0; i < 50; ++i) {
             const QString otherCode = QStringLiteral("OTHERTILL%1").arg(otherBills.size(), 11, 10, QLatin1Char('0'));
+            // One transaction a bill, as a till saves it: every id handed out goes to a bill's
+            // header, never to a line written in a transaction of its own.
+            other.StartTransaction();
             addBill(other, otherCode, posdata::ComputerNoInfo.ComputerNoID + 1, 1, 1, QDate::currentDate());
+            other.Commit();
             otherBills << otherCode;
             QSqlQuery q = other.run(QStringLiteral("select cast(WriterXact as text) from PosComputerBill where bilLevelCode = :c"),
                 { { QStringLiteral("c"), otherCode } });
