@@ -48,10 +48,9 @@ QVariant billUid(int b)
 {
     return b % 4 == 0 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("bill-%1").arg(b));
 }
-// The day's edges first, then each at a time of its own, as a cashier's records are.
 QDateTime billTime(int b)
 {
-    return QDateTime(kDay, b <= 8 ? benchsupport::lineTime(b) : QTime(0, 0).addMSecs(int(qint64(b) * 17280017 % 86400000)));
+    return QDateTime(kDay, benchsupport::ownTime(b));
 }
 
 // Movement m (a quarter as many as bills): in on odd m, out on even; every third without identity.

@@ -477,11 +477,9 @@ QVariant movementUid(int m)
 {
     return m % 3 == 0 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("cash-%1").arg(m));
 }
-// A day's edges first, then each at a time of its own, as a cashier's movements are.
 QDateTime movementTime(int m)
 {
-    const QTime time = m <= 8 ? benchsupport::lineTime(m) : QTime(0, 0).addMSecs(int(qint64(m) * 17280017 % 86400000));
-    return QDateTime(QDate(2026, 12, 16).addDays(m / 2000), time);
+    return QDateTime(QDate(2026, 12, 16).addDays(m / 2000), benchsupport::ownTime(m));
 }
 
 void addMovements(Database &db, int movements, int every)

@@ -38,6 +38,12 @@ QTime lineTime(int n)
     return times[n % int(std::size(times))];
 }
 
+QTime ownTime(int n)
+{
+    // 17280017 has no factor in common with a day's milliseconds: no two n below that share a time.
+    return n <= 8 ? lineTime(n) : QTime(0, 0).addMSecs(int(qint64(n) * 17280017 % 86400000));
+}
+
 qint64 sumCents(const platform::Database &db, const QString &expression, const QString &fromWhere,
                 const platform::BoundValues &params)
 {

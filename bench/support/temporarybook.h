@@ -38,6 +38,9 @@ qint64 sumCents(const platform::Database &db, const QString &expression, const Q
 // hours between, so a range that drops the start or the evening of its first or last day
 // loses lines. Give each day's lines successive n.
 QTime lineTime(int n);
+// The time of day of record n of a kind a cashier makes a few of a day (bills, cash movements):
+// the day's edges first (lineTime of 1 to 8), then each at a time of its own.
+QTime ownTime(int n);
 
 // One fixture per engine, made on first use by `make(engine)` and destroyed after the
 // benchmarks, while Qt's SQL layer still exists (not by a static destructor):
