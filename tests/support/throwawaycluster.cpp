@@ -45,9 +45,11 @@ ThrowawayCluster::ThrowawayCluster()
     QString out;
     // WAL stays in the server's buffers until a commit writes it: the WAL writer and the background
     // writer would otherwise write it within 200 ms, and a crash test on a busy machine would lose
-    // nothing.
+    // nothing. Autovacuum's ANALYZE commits (writing every WAL before it) and takes transaction
+    // ids, and a timed checkpoint writes the WAL too: neither runs here.
     if (!runClusterScript(QStringLiteral("pg_start && psql \"$PG_URL/postgres\" -qAt -c \"alter system set wal_writer_delay = '10s'\" "
-                                         "-c \"alter system set bgwriter_lru_maxpages = 0\" -c \"select pg_reload_conf()\" >/dev/null "
+                                         "-c \"alter system set bgwriter_lru_maxpages = 0\" -c \"alter system set autovacuum = off\" "
+                                         "-c \"alter system set checkpoint_timeout = '1d'\" -c \"select pg_reload_conf()\" >/dev/null "
                                          "&& printf '%s\\n%s\\n' \"$PG_URL\" \"$PG_DIR\""),
             QString(), &out, &m_problem))
         return;

@@ -104,8 +104,9 @@ TEST_P(ChangeCashier, TheTillChangesHandsOnlyWhenTheLeavingCashierProvedWhoHeIs)
         EXPECT_EQ(posfront::CurrentOperator.OperatorCode, c.proved ? QStringLiteral("002") : QStringLiteral("001"));
         EXPECT_EQ(posfront::asClassCode, c.proved ? QStringLiteral("02") : QStringLiteral("01"));
         EXPECT_EQ(posdata::asBillCode != billCode, c.proved);
-        if (!c.proved)
+        if (!c.proved) {
             EXPECT_EQ(QApplication::focusWidget(), dialog.CECode);
+        }
         logInAs(QStringLiteral("001"));
     }
 }

@@ -2105,33 +2105,17 @@ protected:
             QSqlQuery q = other.run(QStringLiteral("select cast(WriterXact as text) from PosComputerBill where bilLevelCode = :c"),
                 { { QStringLiteral("c"), otherCode } });
             const qulonglong id = q.next() ? q.value(0).toString().toULongLong() : 0;
+            otherIds << QString::number(id);
             if (id >= transaction.toULongLong())
                 return id == transaction.toULongLong();
         }
         return false;
     }
 
-    std::unique_ptr<testsupport::ThrowawayCluster> cluster;
-    QStringList otherBills;
-};
-
-// Neither the bill's transaction id committed by another till's bill nor an id the server has
-// not handed out again says the bill was saved: it was not, the cashier is told so, and the pay
-// key saves it once.
-TEST_P(ServerCrash, ABillTheServerLostInACrashIsNeverReportedSaved)
-{
-    const struct
+    // One bill sold through a crash at its COMMIT, checked, then saved by the pay key once the
+    // server is itself again. True when another till's bill was given the lost bill's id.
+    bool sellThroughACrash(const platform::Endpoint &endpoint, const QString &database, bool otherTillSells)
     {
-        const char *what;
-        bool otherTillSells;
-    } cases[] = {
-        { "another till's bill is given the id", true },
-        { "the id is not handed out again before the asking", false },
-    };
-    const platform::Endpoint endpoint = server().endpoint();
-    const QString database = server().Params().Values(QStringLiteral("DATABASE NAME"));
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
         posfront::TMainfrm window;
         open(window);
         posfront::BillStore &store = window.controller().store;
@@ -2144,18 +2128,20 @@ TEST_P(ServerCrash, ABillTheServerLostInACrashIsNeverReportedSaved)
         };
         bool restartedInTime = false;
         bool idGivenToOtherTill = false;
+        otherIds.clear();
         store.beforeCommitCheck = [&](int attempt) {
             if (attempt != 1)
                 return;
             restartedInTime = restarted.get();
-            if (c.otherTillSells)
+            if (otherTillSells)
                 idGivenToOtherTill = otherTillSellsUpTo(endpoint, database, transaction);
         };
         answers.clear();
         sellAndPay(window);
-        ASSERT_TRUE(restartedInTime) << cluster->problem().toStdString();
-        // The crash did lose the bill's transaction: its id went to another bill.
-        EXPECT_EQ(idGivenToOtherTill, c.otherTillSells);
+        [&] { ASSERT_TRUE(restartedInTime) << cluster->problem().toStdString(); }();
+        if (HasFatalFailure())
+            return false;
+        otherIds.prepend(QStringLiteral("(lost: %1)").arg(transaction));
         reconnect();
         EXPECT_TRUE(boxes().contains(QStringLiteral("保存时与服务器的连接中断，经与服务器核对，本单没有保存到服务器。请按收款键重新结账。")))
             << boxes().join(QLatin1Char('|')).toStdString();
@@ -2178,6 +2164,45 @@ TEST_P(ServerCrash, ABillTheServerLostInACrashIsNeverReportedSaved)
             1480);
         for (const QString &other : otherBills)
             EXPECT_EQ(bills(server(), other), 1) << other.toStdString();
+        return idGivenToOtherTill;
+    }
+
+    std::unique_ptr<testsupport::ThrowawayCluster> cluster;
+    QStringList otherBills;
+    QStringList otherIds;
+};
+
+// Neither the bill's transaction id committed by another till's bill nor an id the server has
+// not handed out again says the bill was saved: it was not, the cashier is told so, and the pay
+// key saves it once.
+TEST_P(ServerCrash, ABillTheServerLostInACrashIsNeverReportedSaved)
+{
+    const struct
+    {
+        const char *what;
+        bool otherTillSells;
+    } cases[] = {
+        { "another till's bill is given the id", true },
+        { "the id is not handed out again before the asking", false },
+    };
+    const platform::Endpoint endpoint = server().endpoint();
+    const QString database = server().Params().Values(QStringLiteral("DATABASE NAME"));
+    for (const auto &c : cases) {
+        // Whether the lost id goes to another till is the server's doing: the crash keeps the id
+        // from being handed out again when the server's log had reached the disk. Each round
+        // checks the register; a case that needs the id handed out again is sold again until it was.
+        for (int round = 1;; ++round) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(round);
+            const bool idGivenToOtherTill = sellThroughACrash(endpoint, database, c.otherTillSells);
+            if (HasFatalFailure())
+                return;
+            if (idGivenToOtherTill == c.otherTillSells || round == 3) {
+                // The crash did lose the bill's transaction: its id went to another bill.
+                EXPECT_EQ(idGivenToOtherTill, c.otherTillSells) << "the other till's ids " << otherIds.join(QLatin1Char(' ')).toStdString();
+                break;
+            }
+        }
     }
 }
 
