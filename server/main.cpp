@@ -238,9 +238,12 @@ int main(int argc, char **argv)
             form.service().RequestServiceState(false);
         };
         if (stopAsked || platform::StopSignals::pending()) {
+            // Once it listens the service is up for its peers and a service manager: an orderly
+            // stop then, as in the loop, not a failed start.
+            const bool wasRunning = form.service().running();
             qCInfo(server::lcServer) << "stopping on a signal that came during the start";
             stopInOrder();
-            return 1;
+            return wasRunning ? 0 : 1;
         }
         if (!form.service().running()) {
             qCCritical(server::lcServer) << "the service did not start; the program ends";
