@@ -2,6 +2,7 @@
 // between the register and both of them dropping right after the bill is saved there.
 #include "platform/db/database.h"
 #include "platform/db/schemarunner.h"
+#include "tests/programs/programrun.h"
 #include "tests/support/cutproxy.h"
 #include "tests/support/freeport.h"
 #include "tests/support/scratchbook.h"
@@ -19,29 +20,10 @@
 namespace linkdroptest {
 namespace {
 
-QString binary(const char *program)
-{
-    return QDir(QStringLiteral(TAVOR_BIN_DIR)).filePath(QString::fromLatin1(program));
-}
-
-// The programs' environment without a display, the cashier's password for --password-env.
-QProcessEnvironment environmentIn(const QString &runtimeDir)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
-    env.insert(QStringLiteral("TAVOR_TEST_CASHIER_PASSWORD"), QStringLiteral("1111"));
-    return env;
-}
-
-void writeOwnerOnly(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
-    file.write(bytes);
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-}
+using programrun::binary;
+using programrun::cashierLogin;
+using programrun::serviceEnvironment;
+using programrun::writeOwnerOnly;
 
 // The demo's shop on the server of TAVOR_TEST_PG, its databases under a prefix of their own:
 // the server reaches PostgreSQL directly, the register through relays to PostgreSQL and to
@@ -101,7 +83,7 @@ protected:
         target.setHost(pg.host);
         target.setPort(pgPort);
         QProcess setup;
-        QProcessEnvironment env = environmentIn(runtime.path());
+        QProcessEnvironment env = serviceEnvironment(runtime.path());
         for (const char *who : { "SERVER", "REGISTER" }) {
             env.insert(QStringLiteral("TAVOR_%1_DB_LOGIN").arg(QString::fromLatin1(who)), pg.user);
             env.insert(QStringLiteral("TAVOR_%1_DB_PASSWORD").arg(QString::fromLatin1(who)), pg.password);
@@ -118,7 +100,7 @@ protected:
 
     void startServer()
     {
-        server.setProcessEnvironment(environmentIn(runtime.path()));
+        server.setProcessEnvironment(serviceEnvironment(runtime.path()));
         server.start(binary("TSCorvantaServer"), { QStringLiteral("--home"), home, QStringLiteral("--settings-root"), settings });
         ASSERT_TRUE(server.waitForStarted());
         const QDeadlineTimer listening(180000);
@@ -134,12 +116,11 @@ protected:
     std::pair<int, QString> sell(const QString &basket)
     {
         QProcess pos;
-        pos.setProcessEnvironment(environmentIn(runtime.path()));
+        pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
         pos.start(binary("TavorPos"),
-            { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), tillSettings, QStringLiteral("--server"),
-                QStringLiteral("127.0.0.1:%1").arg(serverRelay->port()), QStringLiteral("--start"), QStringLiteral("network"),
-                QStringLiteral("--login"), QStringLiteral("001:01"), QStringLiteral("--password-env"),
-                QStringLiteral("TAVOR_TEST_CASHIER_PASSWORD"), QStringLiteral("--sell"), basket });
+            QStringList { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), tillSettings, QStringLiteral("--server"),
+                QStringLiteral("127.0.0.1:%1").arg(serverRelay->port()), QStringLiteral("--start"), QStringLiteral("network") }
+                + cashierLogin + QStringList { QStringLiteral("--sell"), basket });
         if (!pos.waitForStarted())
             return { -1, QStringLiteral("did not start") };
         const bool ended = pos.waitForFinished(300000);

@@ -7,6 +7,7 @@
 #include "platform/settings/paths.h"
 #include "platform/settings/registry.h"
 #include "platform/text/gbk.h"
+#include "tests/programs/programrun.h"
 #include "tests/support/freeport.h"
 #include "tests/support/scratchbook.h"
 
@@ -35,34 +36,10 @@
 
 namespace {
 
-QString binary(const char *program)
-{
-    return QDir(QStringLiteral(TAVOR_BIN_DIR)).filePath(QString::fromLatin1(program));
-}
-
-// The environment of a service: whatever this one has, less every hint of a
-// display, and the demo cashier's password for --password-env.
-QProcessEnvironment serviceEnvironment(const QString &runtimeDir)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
-    env.insert(QStringLiteral("TAVOR_TEST_CASHIER_PASSWORD"), QStringLiteral("1111"));
-    return env;
-}
-
-// Cashier 001 on shift 01, the password from the environment.
-const QStringList cashierLogin { QStringLiteral("--login"), QStringLiteral("001:01"), QStringLiteral("--password-env"),
-    QStringLiteral("TAVOR_TEST_CASHIER_PASSWORD") };
-
-void writeOwnerOnly(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
-    file.write(bytes);
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-}
+using programrun::binary;
+using programrun::cashierLogin;
+using programrun::serviceEnvironment;
+using programrun::writeOwnerOnly;
 
 // Whether the process has its handler for `signal` in place (its caught signals, from /proc),
 // waiting for it a while.
