@@ -1133,8 +1133,9 @@ TEST_F(ProgramsWithoutADisplay, ARestoredRegisterDatabaseBooksItsCashOnceAndTheD
 
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        if (run > 0)
+        if (run > 0) {
             ASSERT_TRUE(putBack());
+        }
         const auto [uploaded, uploadSaid] = runRegister(network + QStringList { QStringLiteral("--upload") });
         ASSERT_EQ(uploaded, 0) << qPrintable(uploadSaid);
         EXPECT_TRUE(uploadSaid.contains(QStringLiteral("bills saved off line uploaded"))) << qPrintable(uploadSaid);

@@ -33,7 +33,7 @@ TEST(Scripts, EveryScriptAnswersHelpWithItsHeadComment)
         EXPECT_EQ(script.exitCode(), 0) << qPrintable(script.readAllStandardError());
         // The head comment's first line, less its comment marks (a shell's "# ", Python's quotes).
         QByteArray first = file.readLine().trimmed();
-        for (const QByteArray mark : { QByteArray("# "), QByteArray("\"\"\"") })
+        for (const QByteArray &mark : { QByteArray("# "), QByteArray("\"\"\"") })
             if (first.startsWith(mark))
                 first = first.mid(mark.size());
         EXPECT_TRUE(out.startsWith(QString::fromUtf8(first))) << qPrintable(out);
