@@ -5,15 +5,15 @@
 //
 // A new SQL translation or function adds its rows here.
 
+#include "goodsreportfixture.h"
 #include "platform/db/query.h"
 #include "platform/exception.h"
 #include "platform/text/simplecase.h"
-#include "goodsreportfixture.h"
 #include "sqlfakes.h"
 #include "support/localzone.h"
 #include "userreport/sql/reportsql.h"
+#include "userreport/sql/sqlfunctioncatalogue.h"
 #include "userreport/wizard/resultrows.h"
-#include "userreport/wizard/sqlfunctioncatalogue.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -355,10 +355,11 @@ TEST_P(EngineParityTest, EveryNumberFunctionReadsATextAsItsNumberOrNull)
             given << f.arg(QString::fromUtf8(text));
         const QStringList got = values(given);
         for (qsizetype i = 0; i < given.size(); ++i) {
-            if (got[i].startsWith(Refused))
+            if (got[i].startsWith(Refused)) {
                 ADD_FAILURE() << qPrintable(given[i]) << ": " << got[i].toStdString();
-            else if (i > 0)
+            } else if (i > 0) {
                 EXPECT_EQ(got[i], got[0]) << given[i].toStdString();
+            }
         }
     }
 }

@@ -5,7 +5,7 @@
 #include "sqlfakes.h"
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/reportsql.h"
-#include "userreport/wizard/sqlfunctioncatalogue.h"
+#include "userreport/sql/sqlfunctioncatalogue.h"
 #include "userreport/wizard/viewcolumns.h"
 
 #include <gtest/gtest.h>

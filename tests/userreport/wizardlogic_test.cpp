@@ -1,13 +1,13 @@
 #include "platform/exception.h"
 #include "platform/text/gbk.h"
+#include "tests/userreport/utf8text.h"
+#include "userreport/sql/sqlfunctioncatalogue.h"
 #include "userreport/wizard/exprpieces.h"
 #include "userreport/wizard/outputfieldrows.h"
 #include "userreport/wizard/parameterlist.h"
 #include "userreport/wizard/relationrows.h"
 #include "userreport/wizard/sortkeylist.h"
-#include "userreport/wizard/sqlfunctioncatalogue.h"
 #include "userreport/wizard/viewchooser.h"
-#include "tests/userreport/utf8text.h"
 
 #include <gtest/gtest.h>
 
@@ -424,9 +424,11 @@ TEST(SqlFunctionCatalogueTest, ArgumentCountsAndCallText)
 // row: a function whose arguments are read has a kind for each one it asks.
 TEST(SqlFunctionCatalogueTest, EachReadArgumentIsOneTheSyntaxAsksFor)
 {
-    for (const SqlFunctionEntry &e : SqlFunctionCatalogue::entries())
-        if (!e.Reads.isEmpty())
+    for (const SqlFunctionEntry &e : SqlFunctionCatalogue::entries()) {
+        if (!e.Reads.isEmpty()) {
             EXPECT_EQ(e.Reads.size(), argumentCount(e.Syntax)) << e.Name.toStdString();
+        }
+    }
 }
 
 TEST(SqlFunctionCatalogueTest, CaseTextAndPairs)

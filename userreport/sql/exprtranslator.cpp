@@ -3,8 +3,8 @@
 #include "userreport/sql/columncatalogue.h"
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/reportparameters.h"
+#include "userreport/sql/sqlfunctioncatalogue.h"
 #include "userreport/sql/textjoin.h"
-#include "userreport/wizard/sqlfunctioncatalogue.h"
 
 #include "platform/exception.h"
 

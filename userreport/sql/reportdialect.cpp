@@ -2,7 +2,7 @@
 
 #include "platform/db/sqlscan.h"
 #include "userreport/sql/argumenttext.h"
-#include "userreport/wizard/sqlfunctioncatalogue.h"
+#include "userreport/sql/sqlfunctioncatalogue.h"
 
 #include <algorithm>
 #include <optional>

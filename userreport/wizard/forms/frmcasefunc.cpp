@@ -2,10 +2,10 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
+#include "userreport/sql/sqlfunctioncatalogue.h"
 #include "userreport/viewer/modalrun.h"
 #include "userreport/wizard/forms/frmcasefuncitem.h"
 #include "userreport/wizard/forms/wizarddialogparts.h"
-#include "userreport/wizard/sqlfunctioncatalogue.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

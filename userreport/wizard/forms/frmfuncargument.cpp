@@ -1,9 +1,9 @@
 #include "userreport/wizard/forms/frmfuncargument.h"
 
 #include "platform/ui/application.h"
+#include "userreport/sql/sqlfunctioncatalogue.h"
 #include "userreport/viewer/modalrun.h"
 #include "userreport/wizard/forms/wizarddialogparts.h"
-#include "userreport/wizard/sqlfunctioncatalogue.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -2,11 +2,11 @@
 
 #include "platform/ui/application.h"
 #include "userreport/formula/functionlibrary.h"
+#include "userreport/sql/sqlfunctioncatalogue.h"
 #include "userreport/viewer/modalrun.h"
 #include "userreport/wizard/forms/frmcasefunc.h"
 #include "userreport/wizard/forms/frmfuncargument.h"
 #include "userreport/wizard/forms/wizarddialogparts.h"
-#include "userreport/wizard/sqlfunctioncatalogue.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "userreport/wizard/sqlfunctioncatalogue.h"
+#include "userreport/sql/sqlfunctioncatalogue.h"
 
 #include <algorithm>
 
