@@ -23,6 +23,12 @@ using namespace platform;
 
 namespace {
 
+// Cash movements (a quarter as many as bills) and bound amounts by the benchmarks' one rule.
+using benchsupport::movementIn;
+using benchsupport::movementOut;
+using benchsupport::movementUid;
+using benchsupport::tenThousandths;
+
 const QDate kDay(2026, 12, 16);
 constexpr int kCashier = 7;
 
@@ -53,25 +59,6 @@ QDateTime billTime(int b)
     return QDateTime(kDay, benchsupport::ownTime(b));
 }
 
-// Movement m (a quarter as many as bills): in on odd m, out on even; every third without identity.
-qint64 cashIn(int m)
-{
-    return m % 2 ? 500000 + m * 1001 : 0;
-}
-qint64 cashOut(int m)
-{
-    return m % 2 ? 0 : 200000 + m * 1001;
-}
-QVariant cashUid(int m)
-{
-    return m % 3 == 0 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("cash-%1").arg(m));
-}
-
-double tenThousandths(qint64 v)
-{
-    return double(v) / Currency::Scale;
-}
-
 void addBill(Database &db, int b)
 {
     const QString code = billCode(b);
@@ -92,8 +79,8 @@ void addMovement(Database &db, int m)
 {
     db.execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, outcash, OperatorID, Operator, CashUid) values "
                               "(0, :t, :i, :o, :c, '收款员', :u)"),
-               {{QStringLiteral("t"), billTime(m)}, {QStringLiteral("i"), tenThousandths(cashIn(m))},
-                {QStringLiteral("o"), tenThousandths(cashOut(m))}, {QStringLiteral("c"), kCashier}, {QStringLiteral("u"), cashUid(m)}});
+               {{QStringLiteral("t"), billTime(m)}, {QStringLiteral("i"), tenThousandths(movementIn(m))},
+                {QStringLiteral("o"), tenThousandths(movementOut(m))}, {QStringLiteral("c"), kCashier}, {QStringLiteral("u"), movementUid(m)}});
 }
 
 // The figures the report must give: every bill and movement once, from the integers above.
@@ -107,8 +94,8 @@ std::array<Currency, posfront::DayFigureCount> expectedFigures(int bills)
         f[payType(b) == 1 ? posfront::dfCash : payType(b) == 2 ? posfront::dfCheque : posfront::dfCredit] += amount;
     }
     for (int m = 1; m <= bills / 4; ++m) {
-        f[posfront::dfInCash] += Currency::fromRaw(cashIn(m));
-        f[posfront::dfOutCash] += Currency::fromRaw(cashOut(m));
+        f[posfront::dfInCash] += Currency::fromRaw(movementIn(m));
+        f[posfront::dfOutCash] += Currency::fromRaw(movementOut(m));
     }
     return f;
 }

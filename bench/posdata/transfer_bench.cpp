@@ -32,6 +32,11 @@ using namespace platform;
 
 namespace {
 
+using benchsupport::movementIn;
+using benchsupport::movementOut;
+using benchsupport::movementUid;
+using benchsupport::tenThousandths;
+
 const int kCommodities = benchsupport::scaled(50000);
 constexpr int kUnitsPerCommodity = 2;
 const int kBills = benchsupport::scaled(2000);
@@ -353,11 +358,6 @@ QVariant offlineCard(int b)
     return offlinePayType(b) == 1 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("00%1").arg(b));
 }
 
-double tenThousandths(qint64 v)
-{
-    return double(v) / 10000;
-}
-
 void addOfflineBills(Database &local)
 {
     local.StartTransaction();
@@ -462,21 +462,9 @@ void BM_UploadLocalData(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kBills);
 }
 
-// Movement m of the cash upload, numbered m when it was saved off line: in on odd m, out on even;
-// every third made before movements carried an identity; every fourth already in the book (sent
-// before, its local copy still here).
-qint64 movementIn(int m)
-{
-    return m % 2 ? 500000 + m * 1001 : 0;
-}
-qint64 movementOut(int m)
-{
-    return m % 2 ? 0 : 200000 + m * 1001;
-}
-QVariant movementUid(int m)
-{
-    return m % 3 == 0 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("cash-%1").arg(m));
-}
+// Movement m of the cash upload, numbered m when it was saved off line (its amounts and identity:
+// benchsupport::movementIn and the rest); every fourth already in the book (sent before, its
+// local copy still here).
 QDateTime movementTime(int m)
 {
     return QDateTime(QDate(2026, 12, 16).addDays(m / 2000), benchsupport::ownTime(m));

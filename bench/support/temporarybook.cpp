@@ -44,6 +44,26 @@ QTime ownTime(int n)
     return n <= 8 ? lineTime(n) : QTime(0, 0).addMSecs(int(qint64(n) * 17280017 % 86400000));
 }
 
+qint64 movementIn(int m)
+{
+    return m % 2 ? 500000 + m * 1001 : 0;
+}
+
+qint64 movementOut(int m)
+{
+    return m % 2 ? 0 : 200000 + m * 1001;
+}
+
+QVariant movementUid(int m)
+{
+    return m % 3 == 0 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("cash-%1").arg(m));
+}
+
+double tenThousandths(qint64 v)
+{
+    return double(v) / 10000;
+}
+
 qint64 sumCents(const platform::Database &db, const QString &expression, const QString &fromWhere,
                 const platform::BoundValues &params)
 {

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QTime>
+#include <QVariant>
 
 #include <memory>
 
@@ -41,6 +42,14 @@ QTime lineTime(int n);
 // The time of day of record n of a kind a cashier makes a few of a day (bills, cash movements):
 // the day's edges first (lineTime of 1 to 8), then each at a time of its own.
 QTime ownTime(int n);
+
+// Cash movement m of a book a benchmark writes, in ten-thousandths: in on odd m, out on even;
+// every third without an identity (made before movements carried one).
+qint64 movementIn(int m);
+qint64 movementOut(int m);
+QVariant movementUid(int m);
+// A bound amount from its exact ten-thousandths.
+double tenThousandths(qint64 v);
 
 // One fixture per engine, made on first use by `make(engine)` and destroyed after the
 // benchmarks, while Qt's SQL layer still exists (not by a static destructor):
