@@ -62,4 +62,22 @@ QVector<PdfWord> pdfWords(const QString &pdfPath)
     return words;
 }
 
+QList<Band> inkBands(const QImage &page, int x0, int x1, int fromY, int toY)
+{
+    QList<Band> bands;
+    bool inInk = false;
+    const int end = toY < 0 ? page.height() : toY;
+    for (int y = fromY; y < end; ++y) {
+        bool ink = false;
+        for (int x = qMax(0, x0); x < qMin(page.width(), x1) && !ink; ++x)
+            ink = qGray(page.pixel(x, y)) < 160;
+        if (ink && !inInk)
+            bands.append({ y, y + 1 });
+        if (ink)
+            bands.last().bottom = y + 1;
+        inInk = ink;
+    }
+    return bands;
+}
+
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QRectF>
 #include <QString>
 #include <QVector>
@@ -20,5 +21,15 @@ struct PdfWord
     QRectF box;
 };
 QVector<PdfWord> pdfWords(const QString &pdfPath);
+
+// A run of pixel rows of a picture that hold ink.
+struct Band
+{
+    int top = 0;
+    int bottom = 0; // exclusive
+};
+// The runs of pixel rows that hold ink between x0 and x1, from row fromY to toY (exclusive; -1:
+// the picture's end): one run per line of text drawn there.
+QList<Band> inkBands(const QImage &page, int x0, int x1, int fromY = 0, int toY = -1);
 
 } // namespace testsupport

@@ -12,6 +12,7 @@
 #include "platform/db/memdataset.h"
 #include "platform/text/floatformat.h"
 #include "support/figurereader.h"
+#include "support/pdfpicture.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -28,29 +29,8 @@ constexpr int FontHeight = -40; // big enough for the figure reader
 constexpr int Margin = 10;
 const QString BillNo = QStringLiteral("26121601001010010001");
 
-struct Band
-{
-    int top = 0;
-    int bottom = 0; // exclusive
-};
-
-// The runs of rows with ink between x0 and x1: one per line of text drawn there.
-QList<Band> inkBands(const QImage &page, int x0, int x1)
-{
-    QList<Band> bands;
-    bool inInk = false;
-    for (int y = 0; y < page.height(); ++y) {
-        bool ink = false;
-        for (int x = x0; x < x1 && !ink; ++x)
-            ink = qGray(page.pixel(x, y)) < 160;
-        if (ink && !inInk)
-            bands.append({ y, y + 1 });
-        if (ink)
-            bands.last().bottom = y + 1;
-        inInk = ink;
-    }
-    return bands;
-}
+using testsupport::Band;
+using testsupport::inkBands;
 
 // One data row of a bill: its number (a text field), a filled neighbour, and an amount (a
 // number field in `format`), the first and last cells `codeWidth` and `amountWidth` wide.

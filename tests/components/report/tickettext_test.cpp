@@ -7,6 +7,7 @@
 #include "components/report/reportcell.h"
 #include "components/report/reportline.h"
 #include "components/report/textmetrics.h"
+#include "support/pdfpicture.h"
 #include "support/pdftext.h"
 
 #include <QFile>
@@ -130,30 +131,8 @@ struct FactoryTicket
     }
 };
 
-struct Band
-{
-    int top = 0;
-    int bottom = 0; // exclusive
-};
-
-// The runs of pixel rows that hold ink between x0 and x1: one run per line of text drawn there.
-QList<Band> inkBands(const QImage &page, int x0, int x1, int fromY = 0, int toY = -1)
-{
-    QList<Band> bands;
-    bool inInk = false;
-    const int end = toY < 0 ? page.height() : toY;
-    for (int y = fromY; y < end; ++y) {
-        bool ink = false;
-        for (int x = qMax(0, x0); x < qMin(page.width(), x1) && !ink; ++x)
-            ink = qGray(page.pixel(x, y)) < 160;
-        if (ink && !inInk)
-            bands.append({ y, y + 1 });
-        if (ink)
-            bands.last().bottom = y + 1;
-        inInk = ink;
-    }
-    return bands;
-}
+using testsupport::Band;
+using testsupport::inkBands;
 
 // The first characters of the name column, left of the centred title: every caption and
 // name has ink there.
