@@ -96,6 +96,17 @@ protected:
         QApplication::processEvents();
     }
 
+    // The window opened on a bill of 1,234,567.89: ten of the ice tea at 123,456.789.
+    void openOnALargeBill(posfront::TMainfrm &window)
+    {
+        for (platform::Database *db : { &server(), &module().DBLocal })
+            db->execSQL(QStringLiteral("update CommodityUnit set SPrice = 123456.789 where UnitID = 3"));
+        open(window);
+        type(window, QStringLiteral("10"), Qt::Key_Asterisk, Qt::KeypadModifier);
+        scan(window, QStringLiteral("20002"));
+        ASSERT_EQ(window.controller().bill.dAmountDue, money(1234567.89)) << boxes().join(QLatin1Char('|')).toStdString();
+    }
+
     // The card dialog a pay key opens is answered with card `code`.
     void answerCardDialogWith(const QString &code)
     {
@@ -1269,13 +1280,8 @@ TEST_P(SaleWindowTest, ALineTicketNamesTheCodeItsBillWasSavedUnder)
 // off the window's picture whole (smaller) or marked "#", never as its last digits.
 TEST_P(SaleWindowTest, TheTotalBoxesAtTheirSmallestShowALargeTotalWholeOrMarked)
 {
-    for (platform::Database *db : { &server(), &module().DBLocal })
-        db->execSQL(QStringLiteral("update CommodityUnit set SPrice = 123456.789 where UnitID = 3"));
     posfront::TMainfrm window;
-    open(window);
-    type(window, QStringLiteral("10"), Qt::Key_Asterisk, Qt::KeypadModifier);
-    scan(window, QStringLiteral("20002"));
-    ASSERT_EQ(window.controller().bill.dAmountDue, money(1234567.89)) << boxes().join(QLatin1Char('|')).toStdString();
+    ASSERT_NO_FATAL_FAILURE(openOnALargeBill(window));
     window.resize(200, window.height());
     QApplication::processEvents();
     for (QLineEdit *box : { window.Edit_total_cash, window.Edit_demand_cash }) {
@@ -1313,13 +1319,8 @@ TEST_P(SaleWindowTest, TheTotalBoxesAtTheirSmallestShowALargeTotalWholeOrMarked)
 // off the window's picture whole, or marked "#", never as some of its digits.
 TEST_P(SaleWindowTest, TheCashWindowAtItsSmallestShowsItsAmountsWholeOrMarked)
 {
-    for (platform::Database *db : { &server(), &module().DBLocal })
-        db->execSQL(QStringLiteral("update CommodityUnit set SPrice = 123456.789 where UnitID = 3"));
     posfront::TMainfrm window;
-    open(window);
-    type(window, QStringLiteral("10"), Qt::Key_Asterisk, Qt::KeypadModifier);
-    scan(window, QStringLiteral("20002"));
-    ASSERT_EQ(window.controller().bill.dAmountDue, money(1234567.89));
+    ASSERT_NO_FATAL_FAILURE(openOnALargeBill(window));
     QStringList shown;
     host.onDialog = [&shown](QDialog &dialog) {
         auto *cashWindow = qobject_cast<posfront::TCash_Frm *>(&dialog);
