@@ -10,6 +10,18 @@ using saletest::yuan;
 
 class LineDiscounts : public extrastest::Extras
 {
+protected:
+    // A new bill rung up with `qty` of `goods`, under an item discount of `rate` when given: its code.
+    QString ringUpOneLine(const char *qty, const char *goods, const char *rate)
+    {
+        controller.NewBill();
+        const QString code = posdata::asBillCode;
+        if (rate)
+            key(posfront::fnItemDiscount, QString::fromLatin1(rate));
+        key(posfront::fnQuantity, QString::fromLatin1(qty));
+        scan(QString::fromLatin1(goods));
+        return code;
+    }
 };
 
 TEST_P(LineDiscounts, DiscountEntriesOnTheCurrentLine)
@@ -88,12 +100,7 @@ TEST_P(LineDiscounts, TheSavedLinesMakeTheBillWhateverTheQuantityAndTheDiscount)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.qty) + " x " + c.code + " " + (c.typed ? c.typed : c.rate));
-        controller.NewBill();
-        const QString code = posdata::asBillCode;
-        if (c.rate)
-            key(posfront::fnItemDiscount, QString::fromLatin1(c.rate));
-        key(posfront::fnQuantity, QString::fromLatin1(c.qty));
-        scan(QString::fromLatin1(c.code));
+        const QString code = ringUpOneLine(c.qty, c.code, c.rate);
         ASSERT_EQ(controller.bill.lines.size(), 1u);
         const Currency before = controller.bill.dAmountDue;
         if (c.function) {
@@ -151,12 +158,7 @@ TEST_P(LineDiscounts, ALineIsChargedWhatItsStoredQuantityAndPriceGive)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.qty) + " x " + c.code + " " + (c.rate ? c.rate : c.price));
-        controller.NewBill();
-        const QString code = posdata::asBillCode;
-        if (c.rate)
-            key(posfront::fnItemDiscount, QString::fromLatin1(c.rate));
-        key(posfront::fnQuantity, QString::fromLatin1(c.qty));
-        scan(QString::fromLatin1(c.code));
+        const QString code = ringUpOneLine(c.qty, c.code, c.rate);
         ASSERT_EQ(controller.bill.lines.size(), 1u);
         if (c.price) {
             answers.answerText(QString::fromLatin1(c.price));
