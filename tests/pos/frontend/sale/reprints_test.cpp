@@ -72,10 +72,12 @@ TEST_P(Reprints, AReprintShowsThePaidAmountOfTheBillsPaymentsOnBothTickets)
         EXPECT_EQ(footer.at(2), QStringLiteral("应收款:") + amount + QStringLiteral(" 实收:") + amount) << c.what;
         EXPECT_FALSE(footer.join(u'|').contains(QStringLiteral("找赎"))) << c.what;
         for (const auto &[name, value] : posfront::LayoutTicketVars(seen, code, QString())) {
-            if (name == QLatin1String("VarRealmoney_count"))
+            if (name == QLatin1String("VarRealmoney_count")) {
                 EXPECT_EQ(value, amount) << c.what;
-            if (name == QLatin1String("VarBack"))
+            }
+            if (name == QLatin1String("VarBack")) {
                 EXPECT_EQ(value, QString()) << c.what;
+            }
         }
     }
 }
