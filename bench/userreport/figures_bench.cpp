@@ -210,7 +210,7 @@ void BM_FigurePerReportRow(benchmark::State &state)
             if (shown != rowCode(r) || std::llround(sheet.NumberRC(row, 2) * 10000) != sum)
                 wrong = QStringLiteral("row %1 shows %2 at %3, not %4 at %5 (%6 to %7)")
                             .arg(row)
-                            .arg(shown, sheet.TextRC(row, 2), rowCode(r), benchsupport::fourDecimals(sum),
+                            .arg(shown, QString::number(sheet.NumberRC(row, 2), 'f', 4), rowCode(r), benchsupport::fourDecimals(sum),
                                  firstDay(r).toString(Qt::ISODate), lastDay(r).toString(Qt::ISODate));
         }
         if (wrong.isEmpty() && sheet.TextRC(kRows + 2, 1) != QStringLiteral("合计"))
