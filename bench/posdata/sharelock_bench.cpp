@@ -10,6 +10,7 @@
 #include "corelink/exclusivelock.h"
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/rowcheck.h"
 #include "bench/support/temporarybook.h"
 #include "platform/db/database.h"
 #include "platform/db/engineerror.h"
@@ -153,75 +154,53 @@ void saveBill(Database &book, const Bill &b)
     }
 }
 
-qint64 tenThousandths(const QVariant &v)
-{
-    return qRound64(v.toDouble() * 10000.0);
-}
+using benchsupport::Expected;
 
-// A time as either engine gives it back: PostgreSQL a date-time, SQLite its stored text.
-QDateTime timeOf(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    return QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-}
-
-// Every bill of the pass, every row and column, as saved; empty when all hold.
+// Every bill of the pass, every row and column, as saved, and nothing else of the pass; each
+// register holding its share. Empty when all hold, else the first difference.
 QString checkPass(const Database &book, const Database &concourse, int pass, int registers)
 {
-    const QString prefix = QStringLiteral("S%1T").arg(pass, 6, 10, QLatin1Char('0'));
-    const BoundValues like { { QStringLiteral("p"), prefix + QLatin1Char('%') } };
-    int bills = 0;
-    int lines = 0;
-    int payments = 0;
+    std::vector<benchsupport::ExpectedRow> bills, lines, payments;
+    // Codes sort by register, then bill: the order they are made in here.
     for (int till = 0; till < registers; ++till) {
         for (int n = 0; n < kBillsEach; ++n) {
             const Bill b = billFor(pass, till, n);
-            const BoundValues code { { QStringLiteral("c"), b.code } };
-            QSqlQuery h = book.run(QStringLiteral("select ComputerNoid, StoreID, filialeid, billtime, OperatorID, classid, returntag, "
-                                                  "amount, VIPID, billid from PosComputerBill where bilLevelCode = :c"),
-                code);
-            if (!h.next())
-                return b.code + QStringLiteral(": no bill");
-            if (h.value(0).toInt() != b.till || h.value(1).toInt() != 1 || h.value(2).toInt() != 1
-                || timeOf(h.value(3)) != b.time || h.value(4).toInt() != b.operatorId || h.value(5).toInt() != 1
-                || h.value(6).toInt() != 1 || tenThousandths(h.value(7)) != b.amount() || h.value(8).toInt() != 0
-                || h.value(9).toInt() != 0)
-                return b.code + QStringLiteral(": the bill's header differs");
-            ++bills;
-            QSqlQuery l = book.run(QStringLiteral("select itemno, Commodityid, UnitID, UnitQty, UnitPrice, amount, price, billid "
-                                                  "from PosComputerBillDetail where bilLevelCode = :c order by itemno"),
-                code);
-            for (int i = 0; i < kLines; ++i) {
-                if (!l.next() || l.value(0).toInt() != i + 1 || l.value(1).toInt() != b.lineCommodity[i]
-                    || l.value(2).toInt() != b.lineCommodity[i] || tenThousandths(l.value(3)) != b.lineQty[i]
-                    || tenThousandths(l.value(4)) != b.linePrice[i] || tenThousandths(l.value(5)) != b.lineQty[i]
-                    || tenThousandths(l.value(6)) != b.linePrice[i] || l.value(7).toInt() != 0)
-                    return b.code + QStringLiteral(": line %1 differs").arg(i + 1);
-                ++lines;
-            }
-            QSqlQuery m = book.run(QStringLiteral("select ItemNO, amount, Paytypeid, card, billid from MoneyDetail where bilLevelCode = :c"), code);
-            if (!m.next() || m.value(0).toInt() != 1 || tenThousandths(m.value(1)) != b.amount() || m.value(2).toInt() != 1
-                || m.value(3).toString() != b.code.right(6) || m.value(4).toInt() != 0)
-                return b.code + QStringLiteral(": the payment differs");
-            ++payments;
+            const Expected code = Expected::text(b.code);
+            bills.push_back({ code, Expected::integer(b.till), Expected::integer(1), Expected::integer(1),
+                Expected::dateTime(b.time), Expected::integer(b.operatorId), Expected::integer(1), Expected::integer(1),
+                Expected::decimal(b.amount()), Expected::integer(0), Expected::integer(0) });
+            for (int i = 0; i < kLines; ++i)
+                lines.push_back({ code, Expected::integer(i + 1), Expected::integer(b.lineCommodity[i]),
+                    Expected::integer(b.lineCommodity[i]), Expected::decimal(b.lineQty[i]), Expected::decimal(b.linePrice[i]),
+                    Expected::decimal(b.lineQty[i]), Expected::decimal(b.linePrice[i]), Expected::integer(0) });
+            payments.push_back({ code, Expected::integer(1), Expected::decimal(b.amount()), Expected::integer(1),
+                Expected::text(b.code.right(6)), Expected::integer(0) });
         }
     }
-    // Nothing beyond what was saved.
-    for (const char *table : { "PosComputerBill", "PosComputerBillDetail", "MoneyDetail" }) {
-        QSqlQuery q = book.run(QStringLiteral("select count(*) from %1 where bilLevelCode like :p").arg(QLatin1String(table)), like);
-        const int expected = QLatin1String(table) == QLatin1String("PosComputerBill") ? bills
-            : QLatin1String(table) == QLatin1String("MoneyDetail")                    ? payments
-                                                                                      : lines;
-        if (!q.next() || q.value(0).toInt() != expected)
-            return QStringLiteral("%1 holds other rows of the pass").arg(QLatin1String(table));
-    }
+    const BoundValues ofPass { { QStringLiteral("p"), QStringLiteral("S%1T%").arg(pass, 6, 10, QLatin1Char('0')) } };
+    const QString wrong = benchsupport::tablesDiffer(book,
+        { { "PosComputerBill", "select bilLevelCode, ComputerNoid, StoreID, filialeid, billtime, OperatorID, classid, returntag, "
+              "amount, VIPID, billid from PosComputerBill where bilLevelCode like :p order by bilLevelCode", bills },
+            { "PosComputerBillDetail", "select bilLevelCode, itemno, Commodityid, UnitID, UnitQty, UnitPrice, amount, price, billid "
+              "from PosComputerBillDetail where bilLevelCode like :p order by bilLevelCode, itemno", lines },
+            { "MoneyDetail", "select bilLevelCode, ItemNO, amount, Paytypeid, card, billid from MoneyDetail "
+              "where bilLevelCode like :p order by bilLevelCode, ItemNO", payments } },
+        ofPass);
+    if (!wrong.isEmpty())
+        return wrong;
     // Each register holds its share, and nothing else.
     for (int till = 0; till < registers; ++till) {
         const std::optional<corelink::LockRow> row = corelink::ExclusiveLockStore(const_cast<Database &>(concourse))
                                                          .rowOf(QStringLiteral("10.9.0.%1").arg(till));
-        if (!row || row->book != kBook || !row->holds(corelink::LockKind::AccShare) || row->holds(corelink::LockKind::AccLock))
-            return QStringLiteral("register %1 does not hold its share").arg(till);
+        if (!row)
+            return QStringLiteral("register %1 holds no lock row").arg(till);
+        if (row->book != kBook || !row->holds(corelink::LockKind::AccShare) || row->holds(corelink::LockKind::AccLock))
+            return QStringLiteral("register %1 holds book %2%3%4, not book %5's share alone")
+                .arg(till)
+                .arg(row->book)
+                .arg(row->holds(corelink::LockKind::AccShare) ? QStringLiteral(" with its share") : QStringLiteral(" without its share"))
+                .arg(row->holds(corelink::LockKind::AccLock) ? QStringLiteral(" and its exclusive lock") : QString())
+                .arg(kBook);
     }
     return {};
 }
@@ -254,7 +233,8 @@ void BM_SavesAtOnce(benchmark::State &state)
             } catch (const std::exception &e) {
                 ++failures;
                 std::lock_guard lock(failureMutex);
-                firstFailure = QString::fromLocal8Bit(e.what());
+                if (firstFailure.isEmpty())
+                    firstFailure = QStringLiteral("register %1 could not connect: %2").arg(till).arg(QString::fromUtf8(e.what()));
             }
             const QString me = QStringLiteral("10.9.0.%1").arg(till);
             const corelink::LockConflictRule rule = corelink::ExclusiveLockStore::standardRule(corelink::LockKind::AccShare);
@@ -263,23 +243,30 @@ void BM_SavesAtOnce(benchmark::State &state)
                 if (stop)
                     break;
                 if (concourse && book) {
+                    int n = 0;
+                    const char *step = "took no share";
                     try {
                         corelink::ExclusiveLockStore store(*concourse);
-                        for (int n = 0; n < kBillsEach; ++n) {
+                        for (; n < kBillsEach; ++n) {
+                            step = "took no share";
                             QElapsedTimer waited;
                             waited.start();
                             const corelink::LockResult share = againWhileBusy(busyRetries,
                                 [&] { return store.tryTake(me, kBook, corelink::LockKind::AccShare, rule); });
                             longestWaitNs[size_t(till)] = std::max(longestWaitNs[size_t(till)], waited.nsecsElapsed());
                             if (!share.taken)
-                                throw std::runtime_error(share.refusal.toStdString());
+                                throw std::runtime_error("refused: '" + share.refusal.toStdString() + "'");
+                            step = "did not save";
                             againWhileBusy(busyRetries, [&] { saveBill(*book, billFor(thisPass, till, n)); });
                         }
                     } catch (const std::exception &e) {
                         ++failures;
                         std::lock_guard lock(failureMutex);
                         if (firstFailure.isEmpty())
-                            firstFailure = QString::fromLocal8Bit(e.what());
+                            firstFailure = QStringLiteral("register %1 %2 for bill %3: %4")
+                                               .arg(till)
+                                               .arg(QLatin1String(step))
+                                               .arg(billFor(thisPass, till, n).code, QString::fromUtf8(e.what()));
                     }
                 }
                 go.arrive_and_wait();

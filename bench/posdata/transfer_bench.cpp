@@ -3,11 +3,14 @@
 // transaction; the download's peak memory at 100,000 and 1,000,000 catalogue rows,
 // each measured in a process of its own; and the upload of 2,000 off-line bills of 5
 // lines each; the upload of 500 and 5,000 cash movements, a quarter of them already in a book
-// holding four times as many older ones.
+// holding four times as many older ones. Every value uploaded is read back from the book
+// against the one written: each line's unit, rate and prices, each movement's identity.
 // Arg 0: the account book on SQLite; arg 1: on PostgreSQL (when TAVOR_TEST_PG is set).
 
 #include "pos/data/basedatadownload.h"
+#include "pos/data/billuid.h"
 #include "pos/data/billupload.h"
+#include "pos/data/cashuid.h"
 #include "pos/data/posglobals.h"
 
 #include "bench/support/benchsupport.h"
@@ -34,7 +37,6 @@ namespace {
 
 using benchsupport::movementIn;
 using benchsupport::movementOut;
-using benchsupport::movementUid;
 using benchsupport::tenThousandths;
 
 const int kCommodities = benchsupport::scaled(50000);
@@ -311,9 +313,12 @@ void BM_DownloadInOwnProcess(benchmark::State &state)
           ->Iterations(benchsupport::iterations(1))
           ->Unit(benchmark::kMillisecond);
 
-// Off-line bill b (from 1), as a till keeps them: its code, identity, time (to the
-// millisecond), cashier, shift and member; line i (from 1) with its own commodity, unit,
-// quantity and four-decimal price; one payment of a type of its own.
+// Off-line bill b (from 1), as a till keeps them: its code, identity (random, or none on a
+// bill made before bills carried one), time (to the millisecond), cashier, shift, member and
+// discount; line i (from 1) with its own commodity, a unit of its own rate (base units in the
+// unit), a quantity and price of four decimals, a discount and a batch (NULL, empty, code-like
+// and outside GBK); one or two payments. No two lines of a bill share a rate, so lines whose
+// rates changed places differ in their base quantity and price, not in any sum.
 QString offlineCode(int b)
 {
     return QStringLiteral("2401150100101001%1").arg(b, 4, 10, QLatin1Char('0'));
@@ -324,112 +329,172 @@ QDateTime offlineTime(int b)
     return QDateTime(QDate(2026, 3, 9), QTime(9, 0)).addMSecs(qint64(b) * 61001);
 }
 
+bool offlineWithoutUid(int b)
+{
+    return b % 4 == 0;
+}
+
+// In ten-thousandths, as every amount here.
+qint64 offlineBillDiscount(int b)
+{
+    return b % 6 == 0 ? 9800 : 10000;
+}
+
 int offlineCommodity(int b, int i)
 {
     return (b * 7 + i) % 1000 + 1;
 }
 
+int offlineRate(int b, int i)
+{
+    static const int rates[kLinesPerBill] = {1, 12, 6, 24, 2};
+    return rates[(b + i) % kLinesPerBill];
+}
+
 qint64 offlineQty(int b, int i)
 {
-    return 1 + (b + i) % 3;
+    return (1 + (b + i) % 3) * 10000 + (b % 7) * 3;
 }
 
-// In ten-thousandths.
-qint64 offlinePrice(int b, int i)
+// The price of one base unit; the unit's is `rate` times it.
+qint64 offlineBasePrice(int b, int i)
 {
-    return 15000 + 4500 * i + (b % 10) * 13;
+    return 12345 + 4500 * i + (b % 10) * 13;
 }
 
+qint64 offlineUnitPrice(int b, int i)
+{
+    return offlineBasePrice(b, i) * offlineRate(b, i);
+}
+
+qint64 offlineLineDiscount(int b, int i)
+{
+    static const qint64 discounts[kLinesPerBill] = {10000, 9500, 8800, 10000, 9250};
+    return discounts[(b * 3 + i) % kLinesPerBill];
+}
+
+QVariant offlineBatch(int b, int i)
+{
+    switch ((b + 2 * i) % 5) {
+    case 0:
+        return QVariant(QMetaType(QMetaType::QString));
+    case 1:
+        return QStringLiteral("");
+    case 2:
+        return QStringLiteral("B%1-%2").arg(b).arg(i);
+    case 3:
+        return QStringLiteral("批𠀋%1").arg(b);
+    default:
+        return QStringLiteral("x';--%1").arg(b % 100);
+    }
+}
+
+// Each line at its quantity, unit price and discount, rounded to the ten-thousandth.
 qint64 offlineAmount(int b)
 {
     qint64 amount = 0;
     for (int i = 1; i <= kLinesPerBill; ++i)
-        amount += offlineQty(b, i) * offlinePrice(b, i);
-    return amount;
+        amount += (offlineQty(b, i) * offlineUnitPrice(b, i) * offlineLineDiscount(b, i) + 50000000) / 100000000;
+    return amount * offlineBillDiscount(b) / 10000;
 }
 
-int offlinePayType(int b)
+struct OfflinePayment
 {
-    return 1 + b % 3;
+    qint64 amount;
+    int type;
+    QVariant card;
+};
+
+// Cash and stored value on every third bill; a cheque (one without number) or a card on the rest.
+std::vector<OfflinePayment> offlinePayments(int b)
+{
+    const qint64 amount = offlineAmount(b);
+    const QVariant none(QMetaType(QMetaType::QString));
+    if (b % 3 == 0) {
+        const qint64 cash = 10000 + b % 100;
+        return {{cash, 1, none}, {amount - cash, 4, QStringLiteral("卡𠀋%1").arg(b)}};
+    }
+    if (b % 3 == 1)
+        return {{amount, 2, b % 7 == 1 ? QStringLiteral("") : QStringLiteral("00%1").arg(b)}};
+    return {{amount, 3, QStringLiteral("6222%1").arg(b, 8, 10, QLatin1Char('0'))}};
 }
 
-QVariant offlineCard(int b)
+// Writes the off-line bills; the identities the bills were made with, by bill (null: none).
+std::vector<QVariant> addOfflineBills(Database &local)
 {
-    return offlinePayType(b) == 1 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("00%1").arg(b));
-}
-
-void addOfflineBills(Database &local)
-{
+    std::vector<QVariant> uids(size_t(kBills) + 1);
     local.StartTransaction();
     for (int b = 1; b <= kBills; ++b) {
         const QString code = offlineCode(b);
+        uids[size_t(b)] = offlineWithoutUid(b) ? QVariant(QMetaType(QMetaType::QString)) : QVariant(posdata::newRecordUid());
         local.execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, filialeid, StoreID, "
                                      "billtime, OperatorID, classid, returntag, Discountount, amount, VIPID, BillUid) values "
-                                     "(:c, 0, 1, 1, 1, :t, :o, :k, 1, 1, :a, :v, :u)"),
+                                     "(:c, 0, 1, 1, 1, :t, :o, :k, 1, :d, :a, :v, :u)"),
                       {{QStringLiteral("c"), code}, {QStringLiteral("t"), offlineTime(b)},
                        {QStringLiteral("o"), 1 + b % 3}, {QStringLiteral("k"), 1 + b % 2},
+                       {QStringLiteral("d"), tenThousandths(offlineBillDiscount(b))},
                        {QStringLiteral("a"), tenThousandths(offlineAmount(b))}, {QStringLiteral("v"), b % 5 == 0 ? b : 0},
-                       {QStringLiteral("u"), QStringLiteral("uid-%1").arg(b)}});
+                       {QStringLiteral("u"), uids[size_t(b)]}});
         for (int i = 1; i <= kLinesPerBill; ++i)
             local.execSQL(QStringLiteral("insert into PosComputerBillDetail (billid, bilLevelCode, itemno, Commodityid, "
-                                         "UnitID, UnitQty, UnitPrice, amount, price, Discountount) values "
-                                         "(0, :c, :i, :g, :u, :q, :p, :q, :p, 1)"),
+                                         "UnitID, UnitQty, UnitPrice, amount, price, Discountount, BatchCode) values "
+                                         "(0, :c, :i, :g, :u, :q, :p, :a, :bp, :d, :bc)"),
                           {{QStringLiteral("c"), code}, {QStringLiteral("i"), i},
                            {QStringLiteral("g"), offlineCommodity(b, i)}, {QStringLiteral("u"), 2 * offlineCommodity(b, i)},
-                           {QStringLiteral("q"), double(offlineQty(b, i))},
-                           {QStringLiteral("p"), tenThousandths(offlinePrice(b, i))}});
-        local.execSQL(QStringLiteral("insert into MoneyDetail (billid, bilLevelCode, ItemNO, amount, Paytypeid, card) values "
-                                     "(0, :c, 1, :a, :t, :k)"),
-                      {{QStringLiteral("c"), code}, {QStringLiteral("a"), tenThousandths(offlineAmount(b))},
-                       {QStringLiteral("t"), offlinePayType(b)}, {QStringLiteral("k"), offlineCard(b)}});
+                           {QStringLiteral("q"), tenThousandths(offlineQty(b, i))},
+                           {QStringLiteral("p"), tenThousandths(offlineUnitPrice(b, i))},
+                           {QStringLiteral("a"), tenThousandths(offlineQty(b, i) * offlineRate(b, i))},
+                           {QStringLiteral("bp"), tenThousandths(offlineBasePrice(b, i))},
+                           {QStringLiteral("d"), tenThousandths(offlineLineDiscount(b, i))},
+                           {QStringLiteral("bc"), offlineBatch(b, i)}});
+        const std::vector<OfflinePayment> payments = offlinePayments(b);
+        for (size_t p = 0; p < payments.size(); ++p)
+            local.execSQL(QStringLiteral("insert into MoneyDetail (billid, bilLevelCode, ItemNO, amount, Paytypeid, card) values "
+                                         "(0, :c, :n, :a, :t, :k)"),
+                          {{QStringLiteral("c"), code}, {QStringLiteral("n"), int(p) + 1},
+                           {QStringLiteral("a"), tenThousandths(payments[p].amount)},
+                           {QStringLiteral("t"), payments[p].type}, {QStringLiteral("k"), payments[p].card}});
     }
     local.Commit();
+    return uids;
 }
 
 constexpr int kUploadFiliale = 3;
 constexpr int kUploadStore = 2;
 
-// Where the book's bills, lines and payments differ from the off-line bills, every row and
-// column of them; empty when they are the same.
-QString uploadDiffers(Database &book)
+// Where the book's bills, lines and payments differ from the off-line bills (made with `uids`),
+// every row and column of them; empty when they are the same.
+QString uploadDiffers(Database &book, const std::vector<QVariant> &uids)
 {
     std::vector<benchsupport::ExpectedRow> bills, lines, payments;
     for (int b = 1; b <= kBills; ++b) {
         const Expected code = Expected::text(offlineCode(b));
         bills.push_back({code, Expected::integer(0), Expected::integer(1), Expected::integer(kUploadFiliale),
                          Expected::integer(kUploadStore), Expected::dateTime(offlineTime(b)), Expected::integer(1 + b % 3),
-                         Expected::integer(1 + b % 2), Expected::integer(1), Expected::decimal(10000),
+                         Expected::integer(1 + b % 2), Expected::integer(1), Expected::decimal(offlineBillDiscount(b)),
                          Expected::decimal(offlineAmount(b)), Expected::integer(b % 5 == 0 ? b : 0),
-                         Expected::text(QStringLiteral("F")), Expected::text(QStringLiteral("uid-%1").arg(b))});
+                         Expected::text(QStringLiteral("F")), Expected::textOrNull(uids[size_t(b)])});
         for (int i = 1; i <= kLinesPerBill; ++i)
             lines.push_back({code, Expected::integer(i), Expected::integer(offlineCommodity(b, i)),
-                             Expected::integer(2 * offlineCommodity(b, i)), Expected::decimal(offlineQty(b, i) * 10000),
-                             Expected::decimal(offlinePrice(b, i)), Expected::decimal(offlineQty(b, i) * 10000),
-                             Expected::decimal(offlinePrice(b, i)), Expected::decimal(10000), Expected::null()});
-        payments.push_back({code, Expected::integer(1), Expected::decimal(offlineAmount(b)),
-                            Expected::integer(offlinePayType(b)),
-                            offlinePayType(b) == 1 ? Expected::null() : Expected::text(offlineCard(b).toString())});
+                             Expected::integer(2 * offlineCommodity(b, i)), Expected::decimal(offlineQty(b, i)),
+                             Expected::decimal(offlineUnitPrice(b, i)), Expected::decimal(offlineQty(b, i) * offlineRate(b, i)),
+                             Expected::decimal(offlineBasePrice(b, i)), Expected::decimal(offlineLineDiscount(b, i)),
+                             Expected::textOrNull(offlineBatch(b, i))});
+        const std::vector<OfflinePayment> paid = offlinePayments(b);
+        for (size_t p = 0; p < paid.size(); ++p)
+            payments.push_back({code, Expected::integer(qint64(p) + 1), Expected::decimal(paid[p].amount),
+                                Expected::integer(paid[p].type), Expected::textOrNull(paid[p].card)});
     }
-    const struct
-    {
-        const char *table;
-        const char *select;
-        const std::vector<benchsupport::ExpectedRow> &rows;
-    } tables[] = {
-        {"PosComputerBill", "select bilLevelCode, billid, ComputerNoid, filialeid, StoreID, billtime, OperatorID, classid, returntag, "
-         "Discountount, amount, VIPID, flag, BillUid from PosComputerBill order by bilLevelCode",
-         bills},
-        {"PosComputerBillDetail", "select bilLevelCode, itemno, Commodityid, UnitID, UnitQty, UnitPrice, amount, price, Discountount, BatchCode "
-         "from PosComputerBillDetail order by bilLevelCode, itemno",
-         lines},
-        {"MoneyDetail", "select bilLevelCode, ItemNO, amount, Paytypeid, card from MoneyDetail order by bilLevelCode, ItemNO", payments},
-    };
-    for (const auto &t : tables) {
-        const QString wrong = benchsupport::rowsDiffer(book, QLatin1String(t.select), t.rows);
-        if (!wrong.isEmpty())
-            return QLatin1String(t.table) + QStringLiteral(": ") + wrong;
-    }
-    return {};
+    return benchsupport::tablesDiffer(
+        book,
+        {{"PosComputerBill", "select bilLevelCode, billid, ComputerNoid, filialeid, StoreID, billtime, OperatorID, classid, "
+          "returntag, Discountount, amount, VIPID, flag, BillUid from PosComputerBill order by bilLevelCode",
+          bills},
+         {"PosComputerBillDetail", "select bilLevelCode, itemno, Commodityid, UnitID, UnitQty, UnitPrice, amount, price, "
+          "Discountount, BatchCode from PosComputerBillDetail order by bilLevelCode, itemno",
+          lines},
+         {"MoneyDetail", "select bilLevelCode, ItemNO, amount, Paytypeid, card from MoneyDetail order by bilLevelCode, ItemNO",
+          payments}});
 }
 
 void BM_UploadLocalData(benchmark::State &state)
@@ -439,17 +504,19 @@ void BM_UploadLocalData(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         f.book.db().execSQL(QStringLiteral("delete from PosComputerBill"));
-        addOfflineBills(f.local.db());
+        const std::vector<QVariant> uids = addOfflineBills(f.local.db());
         state.ResumeTiming();
         posdata::TBillUpload upload(f.book.db(), f.local.db());
         upload.FilialeID = kUploadFiliale;
         upload.StoreID = kUploadStore;
         upload.LockAccountBook = [] { return true; };
-        if (!benchsupport::did(state, upload.UploadLocalData() && upload.billsSent() == kBills, "upload failed"))
+        const bool done = upload.UploadLocalData();
+        if (!agrees(state, done && upload.billsSent() == kBills ? QString()
+                              : QStringLiteral("upload failed (%1 of %2 bills sent): %3").arg(upload.billsSent()).arg(kBills).arg(upload.stopReason())))
             break;
         state.PauseTiming();
         // Every bill, line and payment is on the server as the till had it, and none is left on the register.
-        QString wrong = uploadDiffers(f.book.db());
+        QString wrong = uploadDiffers(f.book.db(), uids);
         for (const char *table : {"PosComputerBill", "PosComputerBillDetail", "MoneyDetail"})
             if (wrong.isEmpty() && rowCount(f.local.db(), table) != 0)
                 wrong = QStringLiteral("the register still holds rows of ") + QLatin1String(table);
@@ -462,41 +529,107 @@ void BM_UploadLocalData(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kBills);
 }
 
-// Movement m of the cash upload, numbered m when it was saved off line (its amounts and identity:
-// benchsupport::movementIn and the rest); every fourth already in the book (sent before, its
-// local copy still here).
+// Movement m of the cash upload, numbered m when it was saved off line, with the amounts of
+// benchsupport::movementIn and movementOut, a cashier and a cashier's name (empty, NULL,
+// code-like and outside GBK among them); every fourth already in the book (sent before, its
+// local copy still here). Its identity is made one of three ways: none (made before movements
+// carried one), random, or from its values (given by an earlier upload that stopped).
+enum class Identity { None, Random, FromValues };
+
+// Every this many a movement the book holds already.
+constexpr int kSentBefore = 4;
+
+Identity identityOf(int m)
+{
+    return m % 3 == 0 ? Identity::None : m % 3 == 1 ? Identity::Random : Identity::FromValues;
+}
+
 QDateTime movementTime(int m)
 {
     return QDateTime(QDate(2026, 12, 16).addDays(m / 2000), benchsupport::ownTime(m));
 }
 
-void addMovements(Database &db, int movements, int every)
+int movementCashier(int m)
+{
+    return 1 + m % 3;
+}
+
+QVariant movementCashierName(int m)
+{
+    switch (m % 5) {
+    case 0:
+        return QStringLiteral("收款员%1").arg(m % 7);
+    case 1:
+        return QStringLiteral("");
+    case 2:
+        return QVariant(QMetaType(QMetaType::QString));
+    case 3:
+        return QStringLiteral("𠀋员%1").arg(m % 11);
+    default:
+        return QStringLiteral("O'B;--%1").arg(m % 13);
+    }
+}
+
+// The identity a movement's values give it, as every copy of it has it.
+QString valuesIdentity(int m)
+{
+    posdata::CashMovement movement;
+    movement.operatorId = movementCashier(m);
+    movement.time = movementTime(m);
+    movement.in = corelink::Currency::fromRaw(movementIn(m));
+    movement.out = corelink::Currency::fromRaw(movementOut(m));
+    return posdata::identityFromValues(movement);
+}
+
+// The identities of movements 1..movements as they are saved (index m; null: none).
+std::vector<QVariant> movementIdentities(int movements)
+{
+    std::vector<QVariant> uids(size_t(movements) + 1);
+    for (int m = 1; m <= movements; ++m) {
+        switch (identityOf(m)) {
+        case Identity::None:
+            uids[size_t(m)] = QVariant(QMetaType(QMetaType::QString));
+            break;
+        case Identity::Random:
+            uids[size_t(m)] = posdata::newRecordUid();
+            break;
+        case Identity::FromValues:
+            uids[size_t(m)] = valuesIdentity(m);
+            break;
+        }
+    }
+    return uids;
+}
+
+void addMovements(Database &db, const std::vector<QVariant> &uids, int every)
 {
     db.StartTransaction();
-    for (int m = every; m <= movements; m += every)
+    for (int m = every; m < int(uids.size()); m += every)
         db.execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, outcash, OperatorID, Operator, CashUid) "
-                                  "values (:m, :t, :i, :o, :c, '收款员', :u)"),
+                                  "values (:m, :t, :i, :o, :c, :n, :u)"),
                    {{QStringLiteral("m"), m}, {QStringLiteral("t"), movementTime(m)}, {QStringLiteral("i"), tenThousandths(movementIn(m))},
-                    {QStringLiteral("o"), tenThousandths(movementOut(m))}, {QStringLiteral("c"), 1 + m % 3},
-                    {QStringLiteral("u"), movementUid(m)}});
+                    {QStringLiteral("o"), tenThousandths(movementOut(m))}, {QStringLiteral("c"), movementCashier(m)},
+                    {QStringLiteral("n"), movementCashierName(m)}, {QStringLiteral("u"), uids[size_t(m)]}});
     db.Commit();
 }
 
-// Where the book's movements differ from every movement once; empty when they are the same.
-QString movementsDiffer(Database &book, int movements)
+// Where the book's movements differ from every movement once, saved with `uids`; empty when
+// they are the same.
+QString movementsDiffer(Database &book, const std::vector<QVariant> &uids)
 {
     std::vector<benchsupport::ExpectedRow> rows;
-    for (int m = 1; m <= movements; ++m)
-        rows.push_back({Expected::dateTime(movementTime(m)), Expected::decimal(movementIn(m)), Expected::decimal(movementOut(m)),
-                        Expected::integer(1 + m % 3),
-                        !movementUid(m).isNull() ? Expected::text(movementUid(m).toString())
-                        : m % 4 == 0             ? Expected::null()
-                                                 : Expected::text(QStringLiteral("from its values"))});
-    // A movement made without identity is sent with one made from its values; the book's own
-    // row of such a movement, sent by an older register, stays as it was.
-    return benchsupport::rowsDiffer(book, QStringLiteral("select InvoiceDate, incash, outcash, OperatorID, case when CashUid like 'cash-%' "
-                                                         "then CashUid when CashUid <> '' then 'from its values' end from TurnoverCash "
-                                                         "where id < 1000000 order by id"),
+    for (int m = 1; m < int(uids.size()); ++m) {
+        // One made without identity is sent with the one its values give; the book's own row
+        // of such a movement, sent by an older register, stays as it was.
+        const Expected uid = !uids[size_t(m)].isNull() ? Expected::text(uids[size_t(m)].toString())
+            : m % kSentBefore == 0                     ? Expected::null()
+                                                       : Expected::text(valuesIdentity(m));
+        rows.push_back({Expected::integer(m), Expected::dateTime(movementTime(m)), Expected::decimal(movementIn(m)),
+                        Expected::decimal(movementOut(m)), Expected::integer(movementCashier(m)),
+                        Expected::textOrNull(movementCashierName(m)), uid});
+    }
+    return benchsupport::rowsDiffer(book, QStringLiteral("select id, InvoiceDate, incash, outcash, OperatorID, Operator, CashUid "
+                                                         "from TurnoverCash where id < 1000000 order by id"),
                                     rows);
 }
 
@@ -521,14 +654,16 @@ void BM_UploadCashMovements(benchmark::State &state)
     const int movements = int(state.range(1));
     posdata::bOnline = true;
     addOlderMovements(f.book.db(), movements);
+    std::vector<QVariant> uids;
     for (auto _ : state) {
         state.PauseTiming();
         f.book.db().execSQL(QStringLiteral("delete from TurnoverCash where id < 1000000"));
         f.local.db().execSQL(QStringLiteral("delete from TurnoverCash"));
         f.book.db().execSQL(QStringLiteral("delete from PosComputerBill"));
         f.local.db().execSQL(QStringLiteral("delete from PosComputerBill"));
-        addMovements(f.local.db(), movements, 1);
-        addMovements(f.book.db(), movements, 4);
+        uids = movementIdentities(movements);
+        addMovements(f.local.db(), uids, 1);
+        addMovements(f.book.db(), uids, kSentBefore);
         state.ResumeTiming();
         posdata::TBillUpload upload(f.book.db(), f.local.db());
         upload.FilialeID = kUploadFiliale;
@@ -539,7 +674,7 @@ void BM_UploadCashMovements(benchmark::State &state)
                               : QStringLiteral("upload failed (%1 sent): %2").arg(upload.cashRowsSent()).arg(upload.stopReason())))
             break;
         state.PauseTiming();
-        QString wrong = movementsDiffer(f.book.db(), movements);
+        QString wrong = movementsDiffer(f.book.db(), uids);
         if (wrong.isEmpty() && rowCount(f.local.db(), "TurnoverCash") != 0)
             wrong = QStringLiteral("the register still holds movements");
         state.ResumeTiming();

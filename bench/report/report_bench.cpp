@@ -19,7 +19,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <map>
 
 using namespace report;
@@ -128,21 +127,23 @@ QString rowLine(int i)
         .arg(generalText(priceOf(i)), generalText(amountOf(i)), centsTexts(amountOf(i)).constFirst());
 }
 
-// Whether `line` is `label` and the sum to the cent.
-bool sumLine(const QString &line, const QString &label, qint64 tenThousandths)
+// Where `line` is not `label` and the sum to the cent: what was expected; empty when it is.
+QString sumDiffers(const QString &line, const QString &label, qint64 tenThousandths)
 {
-    for (const QString &text : centsTexts(tenThousandths))
+    QStringList expected;
+    for (const QString &text : centsTexts(tenThousandths)) {
         if (line == label + u'|' + text)
-            return true;
-    std::fprintf(stderr, "printed [%s] where %s|%s was expected\n", qPrintable(line), qPrintable(label),
-                 qPrintable(centsTexts(tenThousandths).join(QStringLiteral(" or "))));
-    return false;
+            return {};
+        expected << label + u'|' + text;
+    }
+    return expected.join(QStringLiteral("] or ["));
 }
 
-// Whether the pages (each as its lines, each line as its cells joined by "|") print every
-// row once, every cell, under the header of its own group (in the order the groups first
-// appear, each group's rows in dataset order), each group's subtotal and the total of all rows.
-bool printsEveryRowInItsGroup(const QList<QStringList> &pages, int count, int groups)
+// Where the pages (each as its lines, each line as its cells joined by "|") differ from every
+// row printed once, every cell, under the header of its own group (in the order the groups
+// first appear, each group's rows in dataset order), each group's subtotal and the total of all
+// rows: the page and line, what it printed and what was expected there. Empty when they agree.
+QString everyRowInItsGroupDiffers(const QList<QStringList> &pages, int count, int groups)
 {
     int group = groups > 0 ? -1 : 0;
     int expected = 0; // the next row of the group
@@ -151,44 +152,67 @@ bool printsEveryRowInItsGroup(const QList<QStringList> &pages, int count, int gr
     qint64 totalSum = 0;
     bool total = false;
     const auto groupClosed = [&] { return group < 0 || expected >= count || expected % groups != group; };
-    for (const QStringList &page : pages) {
-        for (const QString &line : page) {
+    for (int p = 0; p < pages.size(); ++p) {
+        for (int l = 0; l < pages[p].size(); ++l) {
+            const QString &line = pages[p][l];
+            const auto at = [&](const QString &wanted) {
+                return QStringLiteral("page %1 line %2 printed [%3] where [%4] was expected").arg(p + 1).arg(l + 1).arg(line, wanted);
+            };
+            const QString nextRow = expected < count ? rowLine(expected) : QStringLiteral("no more rows");
             if (groups > 0 && line == groupName(group + 1)) {
                 if (!groupClosed())
-                    return false;
+                    return at(nextRow);
                 ++group;
                 expected = group;
                 groupSum = 0;
             } else if (line.startsWith(QStringLiteral("商品"))) {
                 const int i = line.section(u'|', 0, 0).mid(2).toInt();
-                if (i != expected || line != rowLine(i) || (groups > 0 && group < 0)) {
-                    std::fprintf(stderr, "printed [%s] where [%s] was expected\n", qPrintable(line), qPrintable(rowLine(expected)));
-                    return false;
-                }
+                if (groups > 0 && group < 0)
+                    return at(groupName(0));
+                if (i != expected || line != rowLine(i))
+                    return at(nextRow);
                 expected += groups > 0 ? groups : 1;
                 groupSum += amountOf(i);
                 totalSum += amountOf(i);
                 ++printed;
             } else if (line.startsWith(QStringLiteral("小计|"))) {
-                if (!sumLine(line, QStringLiteral("小计"), groupSum) || !groupClosed())
-                    return false;
+                if (!groupClosed())
+                    return at(nextRow);
+                const QString wanted = sumDiffers(line, QStringLiteral("小计"), groupSum);
+                if (!wanted.isEmpty())
+                    return at(wanted);
             } else if (line.startsWith(QStringLiteral("合计|"))) {
-                total = sumLine(line, QStringLiteral("合计"), totalSum);
+                const QString wanted = sumDiffers(line, QStringLiteral("合计"), totalSum);
+                if (!wanted.isEmpty())
+                    return at(wanted);
+                total = true;
             }
         }
     }
-    return printed == count && total && group == (groups > 0 ? groups - 1 : 0);
+    if (printed != count)
+        return QStringLiteral("%1 rows printed, %2 expected").arg(printed).arg(count);
+    if (group != (groups > 0 ? groups - 1 : 0))
+        return QStringLiteral("%1 groups printed, %2 expected").arg(group + 1).arg(groups);
+    return total ? QString() : QStringLiteral("no total printed");
 }
 
-// The same, false when the pages cannot be read (a job that left none).
-bool preparedEveryRowInItsGroup(TVantrelReportStyle &engine, int count, int groups)
+// The same of the prepared pages, and the rows the job counted.
+QString preparedEveryRowInItsGroupDiffers(TVantrelReportStyle &engine, int count, int groups)
 {
     try {
-        return printsEveryRowInItsGroup(reporttest::preparedPages(engine), count, groups) && engine.rowCount() == count;
+        const QString wrong = everyRowInItsGroupDiffers(reporttest::preparedPages(engine), count, groups);
+        if (!wrong.isEmpty() || engine.rowCount() == count)
+            return wrong;
+        return QStringLiteral("the job counted %1 rows, not %2").arg(engine.rowCount()).arg(count);
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "the prepared pages cannot be read: %s\n", e.what());
-        return false;
+        return QStringLiteral("the prepared pages cannot be read: ") + QString::fromUtf8(e.what());
     }
+}
+
+// Ends the benchmark with `wrong` when it is not empty.
+bool agrees(benchmark::State &state, const QString &wrong)
+{
+    return benchsupport::did(state, wrong.isEmpty(), wrong.toUtf8().constData());
 }
 
 // The smoke run only shows the benchmark still works: the smallest report.
@@ -229,12 +253,12 @@ void BM_PrepareGroupedReport(benchmark::State &state)
         report.engine.prepareJob(false);
         state.PauseTiming();
         // Every pass: a job that stops early must not go by as a fast one.
-        const bool right = report.engine.pageCounter() == expectedPages(count) && preparedEveryRowInItsGroup(report.engine, count, Groups);
+        const QString wrong = report.engine.pageCounter() != expectedPages(count)
+            ? QStringLiteral("%1 pages, %2 expected").arg(report.engine.pageCounter()).arg(expectedPages(count))
+            : preparedEveryRowInItsGroupDiffers(report.engine, count, Groups);
         report.engine.DeleteAllTempFiles();
         state.ResumeTiming();
-        const std::string why = "the " + std::to_string(report.engine.pageCounter())
-            + " pages do not hold every row once in its group, on the pages expected";
-        if (!benchsupport::did(state, right, why.c_str()))
+        if (!agrees(state, wrong))
             break;
     }
     perPage(state, report.engine.pageCounter());
@@ -243,18 +267,18 @@ BENCHMARK(BM_PrepareGroupedReport)->Apply(prepareRows)->Unit(benchmark::kMillise
 
 // The text of a PDF's pages as pdftotext (poppler-utils) lays it out: each page its lines,
 // each line its cells (runs of blanks apart) joined by "|", as the prepared pages are read.
-// Empty, with why on stderr, when it cannot be read.
-QList<QStringList> pdfPages(const QString &path)
+// Empty, with `why`, when it cannot be read.
+QList<QStringList> pdfPages(const QString &path, QString &why)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (tool.isEmpty()) {
-        std::fprintf(stderr, "pdftotext is missing: run scripts/install-deps\n");
+        why = QStringLiteral("pdftotext is missing: run scripts/install-deps");
         return {};
     }
     QProcess process;
     process.start(tool, { QStringLiteral("-layout"), path, QStringLiteral("-") });
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "pdftotext failed: %s\n", process.readAllStandardError().constData());
+        why = QStringLiteral("pdftotext failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
         return {};
     }
     // A viewer's search finds the compatibility forms a font may map a character to as the
@@ -276,6 +300,26 @@ QList<QStringList> pdfPages(const QString &path)
     return pages;
 }
 
+// Where the PDF the job printed differs from the report of `count` rows: its pages, and its
+// text (every row once, every cell, on the pages expected). Empty when it agrees.
+QString pdfDiffers(const TVantrelReportStyle &engine, const QString &pdf, int count)
+{
+    const int pages = expectedPages(count);
+    QString why;
+    const QList<QStringList> printed = pdfPages(pdf, why);
+    if (!why.isEmpty())
+        return why;
+    if (engine.pageCounter() != pages || printed.size() != pages)
+        return QStringLiteral("the job made %1 pages and the PDF holds %2, %3 expected")
+            .arg(engine.pageCounter())
+            .arg(printed.size())
+            .arg(pages);
+    if (engine.rowCount() != count)
+        return QStringLiteral("the job counted %1 rows, not %2").arg(engine.rowCount()).arg(count);
+    const QString wrong = everyRowInItsGroupDiffers(printed, count, Groups);
+    return wrong.isEmpty() ? wrong : QStringLiteral("the PDF's text: ") + wrong;
+}
+
 void BM_PrintGroupedReportToPdf(benchmark::State &state)
 {
     const int count = int(state.range(0));
@@ -288,13 +332,9 @@ void BM_PrintGroupedReportToPdf(benchmark::State &state)
         QFile::remove(pdf);
         report.engine.Print();
         state.PauseTiming();
-        const int pages = expectedPages(count);
-        // The file's text: every row once, every cell, on the pages expected.
-        const QList<QStringList> printed = pdfPages(pdf);
-        const bool right = report.engine.pageCounter() == pages && report.engine.rowCount() == count
-            && printed.size() == pages && printsEveryRowInItsGroup(printed, count, Groups);
+        const QString wrong = pdfDiffers(report.engine, pdf, count);
         state.ResumeTiming();
-        if (!benchsupport::did(state, right, "the PDF's text does not hold every row once in its group, on the pages expected"))
+        if (!agrees(state, wrong))
             break;
     }
     perPage(state, report.engine.pageCounter());
@@ -311,10 +351,10 @@ void prepareMany(benchmark::State &state, bool grouped)
     for (auto _ : state) {
         report.engine.prepareJob(false);
         state.PauseTiming();
-        const bool right = preparedEveryRowInItsGroup(report.engine, count, groups);
+        const QString wrong = preparedEveryRowInItsGroupDiffers(report.engine, count, groups);
         report.engine.DeleteAllTempFiles();
         state.ResumeTiming();
-        if (!benchsupport::did(state, right, "the pages do not hold every row once in its group"))
+        if (!agrees(state, wrong))
             break;
     }
     state.counters["pages"] = report.engine.pageCounter();

@@ -96,15 +96,27 @@ QString rowsDiffer(const platform::Database &db, const QString &select, const st
         for (int c = 0; c < record.count(); ++c) {
             const QString shown = want[size_t(c)].shownAsThis(q.value(c));
             if (shown != want[size_t(c)].shown())
-                return QStringLiteral("row %1 (of %2) column %3 %4: %5, not %6")
+                return QStringLiteral("row %1 (of %2, first column %3) column %4 %5: %6, not %7")
                     .arg(row + 1)
                     .arg(rows.size())
+                    .arg(want.empty() ? QString() : want.front().shown())
                     .arg(c + 1)
                     .arg(record.fieldName(c), shown, want[size_t(c)].shown());
         }
     }
     if (row != rows.size())
         return QStringLiteral("%1 rows, %2 expected").arg(row).arg(rows.size());
+    return {};
+}
+
+QString tablesDiffer(const platform::Database &db, std::initializer_list<ExpectedTable> tables,
+                     const platform::BoundValues &params)
+{
+    for (const ExpectedTable &t : tables) {
+        const QString wrong = rowsDiffer(db, QLatin1String(t.select), t.rows, params);
+        if (!wrong.isEmpty())
+            return QLatin1String(t.table) + QStringLiteral(": ") + wrong;
+    }
     return {};
 }
 

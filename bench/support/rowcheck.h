@@ -7,7 +7,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
+#include <initializer_list>
 #include <vector>
 
 namespace benchsupport {
@@ -22,6 +24,8 @@ public:
 
     static Expected null() { return Expected(Kind::Null, QStringLiteral("NULL")); }
     static Expected text(const QString &t) { return Expected(Kind::Text, QStringLiteral("'%1'").arg(t)); }
+    // A text as it was bound: NULL when null.
+    static Expected textOrNull(const QVariant &v) { return v.isNull() ? null() : text(v.toString()); }
     static Expected integer(qint64 v) { return Expected(Kind::Integer, QString::number(v)); }
     static Expected decimal(qint64 tenThousandths);
     static Expected dateTime(const QDateTime &t);
@@ -42,9 +46,23 @@ using ExpectedRow = std::vector<Expected>;
 
 // Every row `select` gives, in its order, against `rows`: each column of each row as the
 // kind expected there, and no row more or fewer. Empty when they agree; otherwise the first
-// difference ("row 7 (of 100) column 4 SPrice: 2.5100, not 2.5000").
+// difference, the row named by its first column too
+// ("row 7 (of 100, first column 7) column 4 SPrice: 2.5100, not 2.5000").
 QString rowsDiffer(const platform::Database &db, const QString &select, const std::vector<ExpectedRow> &rows,
                    const platform::BoundValues &params = {});
+
+// A table's rows as `select` reads them, and the rows expected there.
+struct ExpectedTable
+{
+    const char *table;
+    const char *select;
+    const std::vector<ExpectedRow> &rows;
+};
+
+// rowsDiffer of each table in turn: the first difference, after the table's name
+// ("MoneyDetail: row 3 ..."); empty when every table agrees.
+QString tablesDiffer(const platform::Database &db, std::initializer_list<ExpectedTable> tables,
+                     const platform::BoundValues &params = {});
 
 // A number of ten-thousandths as text with four decimals ("-12.0050").
 QString fourDecimals(qint64 tenThousandths);

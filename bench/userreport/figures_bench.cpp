@@ -6,6 +6,7 @@
 // PostgreSQL too when TAVOR_TEST_PG names a server.
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/rowcheck.h"
 #include "bench/support/temporarybook.h"
 #include "platform/db/database.h"
 #include "tests/userreport/reportenginefixture.h"
@@ -158,10 +159,15 @@ void BM_MonthByCommodityOnce(benchmark::State &state)
     Book &b = book(state);
     for (auto _ : state) {
         const QHash<QString, double> month = monthByCommodity(b.book.db());
-        bool right = month.size() == b.written.size();
-        for (auto at = b.written.cbegin(); right && at != b.written.cend(); ++at)
-            right = std::llround(month.value(at.key()) * 10000) == at.value();
-        if (!benchsupport::did(state, right, "a commodity's month is not the sum of its lines"))
+        QString wrong = month.size() == b.written.size()
+            ? QString()
+            : QStringLiteral("%1 commodities sold in the month, %2 expected").arg(month.size()).arg(b.written.size());
+        for (auto at = b.written.cbegin(); wrong.isEmpty() && at != b.written.cend(); ++at)
+            if (std::llround(month.value(at.key(), -1) * 10000) != at.value())
+                wrong = QStringLiteral("commodity %1: the month sums to %2, not %3")
+                            .arg(at.key(), month.contains(at.key()) ? QString::number(month.value(at.key()), 'f', 4) : QStringLiteral("nothing"),
+                                 benchsupport::fourDecimals(at.value()));
+        if (!benchsupport::did(state, wrong.isEmpty(), wrong.toUtf8().constData()))
             break;
     }
 }
@@ -191,19 +197,25 @@ void BM_FigurePerReportRow(benchmark::State &state)
         library->setBusinessFunctions(business::makeBusinessBinding(b.book.db()));
         platform::TF1Book sheet;
         TTSReport report(definition, runner, style, sheet, std::move(library));
-        if (!benchsupport::did(state, report.Generate(), "the report was not made"))
+        const bool made = report.Generate();
+        if (!benchsupport::did(state, made, (QStringLiteral("the report was not made: ") + report.failure()).toUtf8().constData()))
             break;
         // Each row shows its own commodity and that commodity's sales in the row's range, to
         // the ten-thousandth of the lines as they were written; the total follows the last row.
-        int right = 0;
-        for (int row = 2; row <= kRows + 1; ++row) {
+        QString wrong;
+        for (int row = 2; wrong.isEmpty() && row <= kRows + 1; ++row) {
             const int r = row - 2;
-            const QHash<QString, qint64> &sums = r % 2 == 0 ? b.written : b.inner;
+            const qint64 sum = (r % 2 == 0 ? b.written : b.inner).value(rowCode(r), 0);
             const QString shown = sheet.TextRC(row, 1);
-            right += shown == rowCode(r) && std::llround(sheet.NumberRC(row, 2) * 10000) == sums.value(shown, 0);
+            if (shown != rowCode(r) || std::llround(sheet.NumberRC(row, 2) * 10000) != sum)
+                wrong = QStringLiteral("row %1 shows %2 at %3, not %4 at %5 (%6 to %7)")
+                            .arg(row)
+                            .arg(shown, QString::number(sheet.NumberRC(row, 2), 'f', 4), rowCode(r), benchsupport::fourDecimals(sum),
+                                 firstDay(r).toString(Qt::ISODate), lastDay(r).toString(Qt::ISODate));
         }
-        const bool closed = sheet.TextRC(kRows + 2, 1) == QStringLiteral("合计");
-        if (!benchsupport::did(state, right == kRows && closed, "a row does not show its commodity's sales in its range"))
+        if (wrong.isEmpty() && sheet.TextRC(kRows + 2, 1) != QStringLiteral("合计"))
+            wrong = QStringLiteral("row %1 shows '%2', not the total").arg(kRows + 2).arg(sheet.TextRC(kRows + 2, 1));
+        if (!benchsupport::did(state, wrong.isEmpty(), wrong.toUtf8().constData()))
             break;
     }
     state.counters["rows"] = kRows;

@@ -108,7 +108,7 @@ std::vector<Want> rowCells(int i, int count)
     const QString digits = QString::number(i);
     const QString kind = QStringLiteral("类别%1").arg(kindOf(i, count));
     return { text(goods), number(q), number(p), number(q * p / 10000), number(toCent(q * p / 10000 * 113 / 100)),
-        text(q > 30000 ? QStringLiteral("多") : QStringLiteral("少")), text(QStringLiteral("商品")),
+        text(q > 30000 ? QStringLiteral("多") : QStringLiteral("少")), text(QStringLiteral("品") + digits),
         text(QStringLiteral("门店%1/").arg(storeOf(i, count)) + kind), whole(4 + digits.size()), text(goods),
         whole(q / 10000 % 3), whole((p + 5000) / 10000), text(QStringLiteral("%1.%2").arg(p / 10000).arg(p % 10000 / 100, 2, 10, QLatin1Char('0'))),
         number(std::max<qint64>(q, 40000)), number(q), whole(q >= 20000 ? 1 : 0), text(kind),
@@ -131,7 +131,7 @@ using CellsOf = std::vector<Want> (*)(int i, int count);
 
 // Where sheet row `row` differs from the cells of result row i (the template's second column
 // is the sheet's first); empty when it shows every one.
-QString rowDiffers(const platform::TF1Book &book, int row, const std::vector<Want> &cells)
+QString rowDiffers(const platform::TF1Book &book, int row, int i, const std::vector<Want> &cells)
 {
     for (int c = 0; c < int(cells.size()); ++c) {
         const Want &want = cells[size_t(c)];
@@ -140,13 +140,18 @@ QString rowDiffers(const platform::TF1Book &book, int row, const std::vector<Wan
             const double had = book.NumberRC(row, col) * 10000;
             if (book.TypeRC(row, col) != book.TypeRC(row, 2) || std::llround(had) != want.tenThousandths
                 || std::abs(had - double(want.tenThousandths)) > 1e-6)
-                return QStringLiteral("row %1 column %2 holds '%3', not %4")
+                return QStringLiteral("row %1 (result row %2) column %3 holds '%4', not %5")
                     .arg(row)
+                    .arg(i)
                     .arg(col)
                     .arg(book.TextRC(row, col))
                     .arg(double(want.tenThousandths) / 10000);
         } else if (book.TextRC(row, col) != want.text) {
-            return QStringLiteral("row %1 column %2 shows '%3', not '%4'").arg(row).arg(col).arg(book.TextRC(row, col), want.text);
+            return QStringLiteral("row %1 (result row %2) column %3 shows '%4', not '%5'")
+                .arg(row)
+                .arg(i)
+                .arg(col)
+                .arg(book.TextRC(row, col), want.text);
         }
     }
     return {};
@@ -171,7 +176,7 @@ QString sheetDiffers(const platform::TF1Book &book, int count, const RowOf &rowO
             return QStringLiteral("row %1 shows result row %2 again").arg(r).arg(i);
         seen[size_t(i)] = true;
         ++found;
-        const QString wrong = rowDiffers(book, r, cellsOf(i, count));
+        const QString wrong = rowDiffers(book, r, i, cellsOf(i, count));
         if (!wrong.isEmpty())
             return wrong;
     }
@@ -180,13 +185,18 @@ QString sheetDiffers(const platform::TF1Book &book, int count, const RowOf &rowO
         quantities += qtyOf(i);
     if (found != count)
         return QStringLiteral("the sheet shows %1 of %2 result rows").arg(found).arg(count);
-    return total == quantities ? QString() : QStringLiteral("the total is not the sum of the quantities");
+    if (total < 0)
+        return QStringLiteral("the sheet shows no total row");
+    return total == quantities ? QString()
+                               : QStringLiteral("the total shows %1, not the quantities' sum %2")
+                                     .arg(double(total) / 10000)
+                                     .arg(double(quantities) / 10000);
 }
 
 const QStringList rowFormulas = {
     QStringLiteral("{[商品]}"), QStringLiteral("{[数量]}"), QStringLiteral("{[单价]}"), QStringLiteral("{[数量] * [单价]}"),
     QStringLiteral("{ROUND([数量] * [单价] * 1.13, 2)}"), QStringLiteral("{IF([数量] > 3, '多', '少')}"),
-    QStringLiteral("{COPY([商品], 1, 4)}"), QStringLiteral("{[门店] + '/' + [类别]}"), QStringLiteral("{LENGTH([商品])}"),
+    QStringLiteral("{COPY([商品], 3, 8)}"), QStringLiteral("{[门店] + '/' + [类别]}"), QStringLiteral("{LENGTH([商品])}"),
     QStringLiteral("{UPPERCASE([商品])}"), QStringLiteral("{[数量] MOD 3}"), QStringLiteral("{INT([单价])}"),
     QStringLiteral("{FORMATFLOAT('0.00', [单价])}"), QStringLiteral("{MAXNUM([数量], 4)}"), QStringLiteral("{ABS(-[数量])}"),
     QStringLiteral("{[数量] >= 2}"), QStringLiteral("{TRIM(' ' + [类别] + ' ')}"), QStringLiteral("{POS('品', [商品])}"),

@@ -7,6 +7,7 @@
 // when TAVOR_TEST_PG names a server.
 
 #include "bench/support/benchsupport.h"
+#include "bench/support/rowcheck.h"
 #include "bench/support/temporarybook.h"
 #include "platform/db/database.h"
 #include "tests/userreport/reportenginefixture.h"
@@ -124,22 +125,29 @@ void runReport(benchmark::State &state, bool figureInEveryRow)
         library->setBusinessFunctions(business::makeBusinessBinding(b.book.db()));
         platform::TF1Book sheet;
         TTSReport report(definition, runner, style, sheet, std::move(library));
-        if (!benchsupport::did(state, report.Generate(), "the report was not made"))
+        const bool made = report.Generate();
+        if (!benchsupport::did(state, made, (QStringLiteral("the report was not made: ") + report.failure()).toUtf8().constData()))
             break;
         // Every row and the summary show the month as the lines were written.
-        int right = 0;
-        for (int row = 2; row <= kRows + 1; ++row) {
-            const bool own = sheet.NumberRC(row, 1) == row - 1;
-            const bool month = !figureInEveryRow || std::llround(sheet.NumberRC(row, 2) * 10000) == b.mayOfS1;
-            right += own && month;
+        const auto differs = [&](int row, int column, qint64 tenThousandths) {
+            return std::llround(sheet.NumberRC(row, column) * 10000) == tenThousandths
+                ? QString()
+                : QStringLiteral("row %1 column %2 shows '%3', not %4")
+                      .arg(row)
+                      .arg(column)
+                      .arg(sheet.TextRC(row, column), benchsupport::fourDecimals(tenThousandths));
+        };
+        QString wrong;
+        for (int row = 2; wrong.isEmpty() && row <= kRows + 1; ++row) {
+            wrong = differs(row, 1, qint64(row - 1) * 10000);
+            if (wrong.isEmpty() && figureInEveryRow)
+                wrong = differs(row, 2, b.mayOfS1);
         }
-        if (!benchsupport::did(state, right == kRows, "a row does not show its amount and the month's figure"))
-            break;
-        if (!benchsupport::did(state, std::llround(sheet.NumberRC(kRows + 2, 2) * 10000) == b.mayOfS1,
-                "the summary does not show the month's figure"))
-            break;
-        if (!benchsupport::did(state, std::llround(sheet.NumberRC(kRows + 2, 3) * 10000) == b.aprilOfS1,
-                "the summary does not show April's figure"))
+        if (wrong.isEmpty())
+            wrong = differs(kRows + 2, 2, b.mayOfS1);
+        if (wrong.isEmpty())
+            wrong = differs(kRows + 2, 3, b.aprilOfS1);
+        if (!benchsupport::did(state, wrong.isEmpty(), wrong.toUtf8().constData()))
             break;
     }
     state.counters["rows"] = kRows;

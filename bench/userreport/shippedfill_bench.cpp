@@ -198,21 +198,22 @@ void BM_ShippedFillChild(benchmark::State &state)
         timer.start();
         TF1Book book;
         bool made = true;
+        QString wrong;
         if (mode == "raw") {
             rawFill(book, runner.rows);
         } else {
             TTSReport report(shipped.definition, runner, shipped.style, book);
             made = report.Generate();
             if (!made)
-                std::fprintf(stderr, "the report was not made: %s\n", qPrintable(report.failure()));
+                wrong = QStringLiteral("the report was not made: ") + report.failure();
         }
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         const double grown = benchsupport::peakResidentMiB() - before;
-        QString wrong;
         const bool right = made && showsEveryLine(book, mode != "raw", &wrong);
-        if (made && !right)
-            std::fprintf(stderr, "the sheet is not the lines': %s\n", qPrintable(wrong));
         std::printf("SHIPPEDFILL %d %.6f %.3f %d\n", right ? 1 : 0, seconds, grown * 1024.0 / kLines, book.LastRow());
+        // Why it is wrong, on a line of its own for the measuring process's error.
+        if (!right)
+            std::printf("SHIPPEDFILL-WRONG %s\n", wrong.simplified().toUtf8().constData());
         std::fflush(stdout);
     }
 }
@@ -220,6 +221,7 @@ void BM_ShippedFillChild(benchmark::State &state)
 struct ChildFigures
 {
     bool right = false; // the fill was made and shows every line
+    QString wrong;      // why not
     double seconds = 0;
     double kbPerLine = 0;
     int rows = 0;
@@ -234,15 +236,24 @@ ChildFigures runChild(const char *mode)
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--benchmark_filter=^BM_ShippedFillChild/") });
     ChildFigures f;
-    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        f.wrong = QStringLiteral("the fill's process failed (its output is above)");
         return f;
+    }
+    f.wrong = QStringLiteral("the fill's process reported no figures");
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("SHIPPEDFILL-WRONG ")) {
+            f.wrong = QString::fromUtf8(line.mid(18));
+            continue;
+        }
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 5 && parts[0] == "SHIPPEDFILL") {
             f.right = parts[1] == "1";
             f.seconds = parts[2].toDouble();
             f.kbPerLine = parts[3].toDouble();
             f.rows = parts[4].toInt();
+            if (f.right)
+                f.wrong.clear();
         }
     }
     return f;
@@ -253,7 +264,7 @@ void measureChild(benchmark::State &state, const char *mode)
     ChildFigures f;
     for (auto _ : state) {
         f = runChild(mode);
-        if (!benchsupport::did(state, f.right, "the sheet does not show every line at its figures"))
+        if (!benchsupport::did(state, f.right, (QStringLiteral("the sheet does not show every line at its figures: ") + f.wrong).toUtf8().constData()))
             break;
         state.SetIterationTime(f.seconds);
     }

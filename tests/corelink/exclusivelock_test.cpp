@@ -7,6 +7,7 @@
 #include <atomic>
 #include <barrier>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -72,11 +73,13 @@ protected:
 
     // Computer `prefix`N asks for kindOf(N), each on a connection and thread of its own, all at
     // the same moment (with `oneAddress`, all as computer `prefix`: registers sharing a
-    // computer). The number of locks taken; -1 when a take failed.
+    // computer). The number of locks taken; -1 when a take failed, each failure's error
+    // reported with the computer that met it.
     int takeAtOnce(int computers, const QString &prefix, const std::function<LockKind(int)> &kindOf, bool oneAddress = false)
     {
         std::atomic<int> winners { 0 };
         std::atomic<int> failures { 0 };
+        std::vector<std::string> errors(static_cast<size_t>(computers));
         std::barrier start(computers);
         std::vector<std::thread> threads;
         for (int i = 0; i < computers; ++i) {
@@ -91,8 +94,14 @@ protected:
                     const QString computer = oneAddress ? prefix : prefix + QString::number(i);
                     if (store.tryTake(computer, kBook, kind, ExclusiveLockStore::standardRule(kind)).taken)
                         ++winners;
+                } catch (const std::exception &e) {
+                    ++failures;
+                    errors[size_t(i)] = e.what();
+                    if (!arrived)
+                        start.arrive_and_drop();
                 } catch (...) {
                     ++failures;
+                    errors[size_t(i)] = "not a std::exception";
                     if (!arrived)
                         start.arrive_and_drop();
                 }
@@ -100,6 +109,11 @@ protected:
         }
         for (auto &t : threads)
             t.join();
+        for (int i = 0; i < computers; ++i) {
+            if (!errors[size_t(i)].empty()) {
+                ADD_FAILURE() << "computer " << i << " could not take its lock: " << errors[size_t(i)];
+            }
+        }
         return failures > 0 ? -1 : winners.load();
     }
 
@@ -439,15 +453,20 @@ TEST_P(ExclusiveLockTest, SharesPassEachOtherOnlyAnExclusiveHolderKeepsThemOut)
                     letGoSignal.wait_for(std::chrono::seconds(20));
                 };
                 holderGot = store.tryTake(kB, kBook, c.holderTakes, ExclusiveLockStore::standardRule(c.holderTakes));
+            } catch (const std::exception &e) {
+                if (!signalled)
+                    holding.set_value();
+                holderGot.refusal = QStringLiteral("failed: ") + QString::fromUtf8(e.what());
             } catch (...) {
                 if (!signalled)
                     holding.set_value();
-                holderGot.refusal = QStringLiteral("failed");
+                holderGot.refusal = QStringLiteral("failed, not with a std::exception");
             }
         });
         holding.get_future().wait();
         LockResult takerGot;
         bool takerFailed = false;
+        std::string takerError;
         if (c.takerGetsIt) {
             // Taken while the other computer is still inside its take.
             try {
@@ -461,8 +480,12 @@ TEST_P(ExclusiveLockTest, SharesPassEachOtherOnlyAnExclusiveHolderKeepsThemOut)
             std::thread taker([&] {
                 try {
                     takerGot = take(kA, LockKind::AccShare);
+                } catch (const std::exception &e) {
+                    takerFailed = true;
+                    takerError = e.what();
                 } catch (...) {
                     takerFailed = true;
+                    takerError = "not a std::exception";
                 }
             });
             if (!isSQLite()) {
@@ -484,7 +507,7 @@ TEST_P(ExclusiveLockTest, SharesPassEachOtherOnlyAnExclusiveHolderKeepsThemOut)
         }
         holder.join();
         EXPECT_TRUE(holderGot.taken) << holderGot.refusal.toStdString();
-        EXPECT_FALSE(takerFailed);
+        EXPECT_FALSE(takerFailed) << takerError;
         EXPECT_EQ(takerGot.taken, c.takerGetsIt);
         if (!c.takerGetsIt)
             EXPECT_EQ(takerGot.refusal, QStringLiteral("帐套已被锁定，请稍后再试!"));
