@@ -45,6 +45,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -362,6 +363,15 @@ QString checkBasketValue(const QString &value)
     return {};
 }
 
+QString checkTillValue(const QString &value)
+{
+    // The number goes into every bill code, three characters wide; the back office numbers its tills.
+    static const QRegularExpression number(QStringLiteral("^[0-9]{1,3}$"));
+    if (number.match(value).hasMatch())
+        return {};
+    return QStringLiteral("%1 is not a till number: 1 to 3 digits, as 002").arg(value);
+}
+
 QString checkScreenshotTarget(const RegisterOptions &options)
 {
     if (options.screenshot.isEmpty())
@@ -390,6 +400,17 @@ QString jobNeedingLogin(const RegisterOptions &options)
     if (!options.screenshot.isEmpty())
         return QStringLiteral("--screenshot");
     return {};
+}
+
+QString unattendedFault(const RegisterOptions &options, bool withoutDisplay)
+{
+    // Without a display nobody answers the login box: a job after the login needs --login.
+    if (const QString job = jobNeedingLogin(options); !job.isEmpty() && options.login.isEmpty() && withoutDisplay)
+        return QStringLiteral("%1 works after the login, and without a display nobody answers the login box: "
+                              "give --login CODE:SHIFT with --password-env VAR or --password-file FILE")
+            .arg(job);
+    // Found before the sale: a picture that cannot be saved would otherwise fail a run that sold.
+    return checkScreenshotTarget(options);
 }
 
 RegisterOptions parseRegisterOptions(const platform::CommandLine &line)
