@@ -248,26 +248,31 @@ TEST_F(ProgramsWithoutADisplay, ARefusedBasketStepSellsNothingAndEndsWithItsReas
     {
         const char *basket;
         QStringList said;
+        int code;
     } cases[] = {
-        { "6973112000104*-3;50", { QStringLiteral("refused 6973112000104*-3: 数量不能为负！") } },
-        { "6973112000104*0;50", { QStringLiteral("refused 6973112000104*0: 请在输入框内正确的数量，然后按数量键!") } },
-        { "6973112000104*abc;50", { QStringLiteral("refused 6973112000104*abc: 请在输入框内正确的数量，然后按数量键!") } },
+        { "6973112000104*-3;50", { QStringLiteral("refused 6973112000104*-3: 数量不能为负！") }, 4 },
+        { "6973112000104*0;50", { QStringLiteral("refused 6973112000104*0: 请在输入框内正确的数量，然后按数量键!") }, 4 },
+        { "6973112000104*abc;50", { QStringLiteral("refused 6973112000104*abc: 请在输入框内正确的数量，然后按数量键!") }, 4 },
         // Too little to cost a cent; before, its line of 0.00 left a question box at the cash (3).
         { "6973112000104*0.001;50", { QStringLiteral("refused 6973112000104*0.001: 请在输入框内正确的数量，然后按数量键!"),
-            QStringLiteral("ending with 4") } },
-        { "6973112000302,6973112000104*-1;50", { QStringLiteral("refused 6973112000104*-1: 数量不能为负！") } },
+            QStringLiteral("ending with 4") }, 4 },
+        { "6973112000302,6973112000104*-1;50", { QStringLiteral("refused 6973112000104*-1: 数量不能为负！") }, 4 },
         // A label of nothing is refused by a box that needs a person: the run ends there. A code
         // the catalogue lacks is named, its notice logged.
-        { "6973112000302,2810001000005;50", { QStringLiteral("称重标签2810001000005的金额为0，不能销售！") } },
+        { "6973112000302,2810001000005;50", { QStringLiteral("称重标签2810001000005的金额为0，不能销售！") }, 3 },
         { "6973112000302,0000000000000;50",
             { QStringLiteral("货品信息: 货品不存在按ESC继续"), QStringLiteral("refused 0000000000000: no line was added"),
-                QStringLiteral("ending with 4") } },
+                QStringLiteral("ending with 4") }, 4 },
+        // No cash is refused like too little or too much; before, its error box ended the run with 3.
+        { "6973112000302;0", { QStringLiteral("refused cash 0: 收款金额不能为0!"), QStringLiteral("ending with 4") }, 4 },
+        { "6973112000302;0.00", { QStringLiteral("refused cash 0.00: 收款金额不能为0!"), QStringLiteral("ending with 4") }, 4 },
+        { "6973112000302;5.999", { QStringLiteral("refused cash 5.999: 请输入正确的数"), QStringLiteral("ending with 4") }, 4 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.basket);
         const auto [code, said] = runRegister({ QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--sell"),
             QString::fromUtf8(c.basket) });
-        EXPECT_NE(code, 0) << qPrintable(said);
+        EXPECT_EQ(code, c.code) << qPrintable(said);
         for (const QString &reason : c.said)
             EXPECT_TRUE(said.contains(reason)) << qPrintable(reason) << "\n" << qPrintable(said);
         EXPECT_FALSE(said.contains(QStringLiteral("saved bill"))) << qPrintable(said);
