@@ -25,10 +25,12 @@ const platform::ProgramUsage usage {
                    "and the run then ends with the status of what they did; --download and --till without --login end "
                    "before the login. Given no job, the register stays up (after --login, logged in) until it is stopped "
                    "(SIGTERM, SIGHUP or Ctrl-C). Exit status: 0 the jobs were done; with --sell, 0 says the basket was "
-                   "sold, whatever came after its bill was saved (a stop, a picture or reprint that failed), and every "
-                   "other status says it was not: 1 stopped or a job not done (a stop before the sale sells nothing), 2 "
-                   "the command line or the login refused (--screenshot that cannot be saved included), 3 a question "
-                   "nobody can answer without a display, 4 the basket refused or not paid, or the picture not saved."),
+                   "sold, whatever came beside it or after its bill was saved (--download or --upload skipped off line, "
+                   "a stop, a picture or reprint that failed: each logged), and every other status says it was not: 1 "
+                   "stopped or a job not done (a stop before the sale sells nothing), 2 the command line or the login "
+                   "refused (--screenshot that cannot be saved included), 3 a question nobody can answer without a "
+                   "display, 4 the basket or its cash refused or not paid, or the picture not saved. The status the log "
+                   "says (\"ending with N\") is the status the run ends with."),
     {
         { QStringLiteral("--home"), QStringLiteral("DIR"),
             QStringLiteral("the register's folder (Set.ini, local database, Ticket.Rpt); made when missing"), false,
