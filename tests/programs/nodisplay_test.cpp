@@ -248,26 +248,31 @@ TEST_F(ProgramsWithoutADisplay, ARefusedBasketStepSellsNothingAndEndsWithItsReas
     {
         const char *basket;
         QStringList said;
+        int code;
     } cases[] = {
-        { "6973112000104*-3;50", { QStringLiteral("refused 6973112000104*-3: 数量不能为负！") } },
-        { "6973112000104*0;50", { QStringLiteral("refused 6973112000104*0: 请在输入框内正确的数量，然后按数量键!") } },
-        { "6973112000104*abc;50", { QStringLiteral("refused 6973112000104*abc: 请在输入框内正确的数量，然后按数量键!") } },
+        { "6973112000104*-3;50", { QStringLiteral("refused 6973112000104*-3: 数量不能为负！") }, 4 },
+        { "6973112000104*0;50", { QStringLiteral("refused 6973112000104*0: 请在输入框内正确的数量，然后按数量键!") }, 4 },
+        { "6973112000104*abc;50", { QStringLiteral("refused 6973112000104*abc: 请在输入框内正确的数量，然后按数量键!") }, 4 },
         // Too little to cost a cent; before, its line of 0.00 left a question box at the cash (3).
         { "6973112000104*0.001;50", { QStringLiteral("refused 6973112000104*0.001: 请在输入框内正确的数量，然后按数量键!"),
-            QStringLiteral("ending with 4") } },
-        { "6973112000302,6973112000104*-1;50", { QStringLiteral("refused 6973112000104*-1: 数量不能为负！") } },
+            QStringLiteral("ending with 4") }, 4 },
+        { "6973112000302,6973112000104*-1;50", { QStringLiteral("refused 6973112000104*-1: 数量不能为负！") }, 4 },
         // A label of nothing is refused by a box that needs a person: the run ends there. A code
         // the catalogue lacks is named, its notice logged.
-        { "6973112000302,2810001000005;50", { QStringLiteral("称重标签2810001000005的金额为0，不能销售！") } },
+        { "6973112000302,2810001000005;50", { QStringLiteral("称重标签2810001000005的金额为0，不能销售！") }, 3 },
         { "6973112000302,0000000000000;50",
             { QStringLiteral("货品信息: 货品不存在按ESC继续"), QStringLiteral("refused 0000000000000: no line was added"),
-                QStringLiteral("ending with 4") } },
+                QStringLiteral("ending with 4") }, 4 },
+        // No cash is refused like too little or too much; before, its error box ended the run with 3.
+        { "6973112000302;0", { QStringLiteral("refused cash 0: 收款金额不能为0!"), QStringLiteral("ending with 4") }, 4 },
+        { "6973112000302;0.00", { QStringLiteral("refused cash 0.00: 收款金额不能为0!"), QStringLiteral("ending with 4") }, 4 },
+        { "6973112000302;5.999", { QStringLiteral("refused cash 5.999: 请输入正确的数"), QStringLiteral("ending with 4") }, 4 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.basket);
         const auto [code, said] = runRegister({ QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--sell"),
             QString::fromUtf8(c.basket) });
-        EXPECT_NE(code, 0) << qPrintable(said);
+        EXPECT_EQ(code, c.code) << qPrintable(said);
         for (const QString &reason : c.said)
             EXPECT_TRUE(said.contains(reason)) << qPrintable(reason) << "\n" << qPrintable(said);
         EXPECT_FALSE(said.contains(QStringLiteral("saved bill"))) << qPrintable(said);
@@ -923,8 +928,13 @@ TEST_F(ProgramsWithoutADisplay, AStopDuringAnUnattendedSaleEndsWithZeroOnceTheBi
     ASSERT_TRUE(pos.waitForFinished(180000));
     const QString said = QString::fromLocal8Bit(pos.readAllStandardError());
     EXPECT_EQ(pos.exitStatus(), QProcess::NormalExit) << qPrintable(said);
-    EXPECT_TRUE(said.contains(QStringLiteral("TavorPos: ending on SIGTERM"))) << qPrintable(said);
-    EXPECT_TRUE(said.contains(QStringLiteral("saved bill "))) << qPrintable(said);
+    // What happens, in its order: the stop waits for the sale, which saves its bill. Before, the
+    // log said "ending on SIGTERM" and the sale went on.
+    const qsizetype stop = said.indexOf(QStringLiteral("TavorPos: SIGTERM: ending after the sale"));
+    EXPECT_GE(stop, 0) << qPrintable(said);
+    EXPECT_GT(said.indexOf(QStringLiteral("saved bill ")), stop) << qPrintable(said);
+    EXPECT_FALSE(said.contains(QStringLiteral("ending on SIGTERM"))) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("unattended run done, ending with 0"))) << qPrintable(said);
     EXPECT_EQ(billsOnServer(), 1);
     EXPECT_TRUE(said.contains(QStringLiteral("stopped after the sale: saved bill "))) << qPrintable(said);
     // Before, 1: the status of a run stopped before it sold anything.
@@ -1147,6 +1157,110 @@ TEST_F(ProgramsWithoutADisplay, ARestoredRegisterDatabaseBooksItsCashOnceAndTheD
     ASSERT_EQ(sold, 0) << qPrintable(soldSaid);
     EXPECT_TRUE(soldSaid.contains(QStringLiteral("当日入款金额: 43.21"))) << qPrintable(soldSaid);
     EXPECT_EQ(booked(), 1);
+}
+
+// The last status a run's log says ("ending with N").
+int statusSaid(const QString &said)
+{
+    static const QRegularExpression ending(QStringLiteral("ending with (\\d+)"));
+    int status = -1;
+    for (auto m = ending.globalMatch(said); m.hasNext();)
+        status = m.next().captured(1).toInt();
+    return status;
+}
+
+// A sale with the jobs beside it, on line and off line, each job done or skipped, ends with the
+// status --help gives: 0 once the basket is sold, whatever was skipped beside it (the skip is
+// logged), and the status the log says. Before, a job skipped off line made a sold basket end 1,
+// and a script that retries a failed run sold it again.
+TEST_F(ProgramsWithoutADisplay, EverySaleWithItsJobsEndsWithTheStatusHelpGives)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const QStringList network { QStringLiteral("--start"), QStringLiteral("network") };
+    const QStringList standalone { QStringLiteral("--start"), QStringLiteral("standalone") };
+    const QStringList download { QStringLiteral("--download") };
+    const QStringList upload { QStringLiteral("--upload") };
+    const QStringList sell { QStringLiteral("--sell"), QStringLiteral("6973112000104*3,6973112000302;50") };
+    const QStringList shortCash { QStringLiteral("--sell"), QStringLiteral("6973112000104*3,6973112000302;1") };
+    const QString offLineReport = QStringLiteral("单机模式：只统计本机的单据，服务器上的单据未包括在内");
+    const QString downloadSkipped = QStringLiteral("--download was skipped off line: run it again on line");
+    const QString uploadSkipped = QStringLiteral("--upload was skipped off line: run it again on line");
+    struct Case
+    {
+        const char *name;
+        QStringList options;
+        int code;
+        QStringList said;
+        QStringList notSaid;
+    };
+    // In this order: the first run downloads the base data that the runs off line sell from.
+    const QList<Case> cases {
+        { "on line: download done, sold", network + cashierLogin + download + sell, 0,
+            { QStringLiteral("base data downloaded"), QStringLiteral("(server)") }, { offLineReport, QStringLiteral("skipped") } },
+        { "on line: upload done, sold", network + cashierLogin + upload + sell, 0, { QStringLiteral("(server)") },
+            { offLineReport, QStringLiteral("skipped") } },
+        { "on line: both done, sold", network + cashierLogin + download + upload + sell, 0,
+            { QStringLiteral("base data downloaded"), QStringLiteral("(server)") }, { offLineReport, QStringLiteral("skipped") } },
+        { "off line: download skipped, sold", standalone + cashierLogin + download + sell, 0,
+            { QStringLiteral("the base data were not downloaded"), QStringLiteral("(local)"), downloadSkipped, offLineReport },
+            { uploadSkipped } },
+        { "off line: upload skipped, sold", standalone + cashierLogin + upload + sell, 0,
+            { QStringLiteral("off line: nothing uploaded"), QStringLiteral("(local)"), uploadSkipped, offLineReport },
+            { downloadSkipped } },
+        { "off line: both skipped, sold", standalone + cashierLogin + download + upload + sell, 0,
+            { QStringLiteral("(local)"), downloadSkipped, uploadSkipped, offLineReport }, {} },
+        { "off line: upload skipped, not paid", standalone + cashierLogin + upload + shortCash, 4,
+            { QStringLiteral("the basket was not sold"), uploadSkipped }, { QStringLiteral("saved bill") } },
+        { "off line: upload skipped, no sale", standalone + cashierLogin + upload, 1, { QStringLiteral("off line: nothing uploaded") },
+            { QStringLiteral("saved bill") } },
+        { "off line: download skipped, no login", standalone + download, 1,
+            { QStringLiteral("unattended run done before the login, ending with 1") }, {} },
+        // The bills kept off line go up now, beside this run's sale.
+        { "on line again: upload done, sold", network + cashierLogin + upload + sell, 0,
+            { QStringLiteral("bills saved off line uploaded"), QStringLiteral("(server)") }, { QStringLiteral("skipped") } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [code, said] = runTill(c.options);
+        EXPECT_EQ(code, c.code) << qPrintable(said);
+        EXPECT_EQ(statusSaid(said), code) << qPrintable(said);
+        for (const QString &line : c.said)
+            EXPECT_TRUE(said.contains(line)) << qPrintable(line) << "\n" << qPrintable(said);
+        for (const QString &line : c.notSaid)
+            EXPECT_FALSE(said.contains(line)) << qPrintable(line) << "\n" << qPrintable(said);
+    }
+    // The three sales on line, the three off line uploaded by the last run, and its own.
+    EXPECT_EQ(billsOnServer(), 7);
+}
+
+// A run whose shut-down meets a fault of the book (the exit date cannot be written: a server
+// restarting) ends with the status it said before; before, a refused sale said 4 and ended 3.
+TEST_F(ProgramsWithoutADisplay, AFaultWhileClosingLeavesTheStatusTheRunSaid)
+{
+    {
+        platform::Database book;
+        book.setEndpoint(books);
+        book.Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("TS8112_1_Sample1"));
+        book.Open();
+        book.execSQL(QStringLiteral("create trigger restarting before update of exitdate on ComputerNo "
+                                    "begin select raise(abort, 'the database system is shutting down'); end"));
+        book.Close();
+    }
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const struct
+    {
+        const char *basket;
+        int code;
+    } cases[] = { { "6973112000104*3,6973112000302;1", 4 }, { "6973112000302;0", 4 }, { "6973112000302;50", 0 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.basket);
+        const auto [code, said] = runTill(cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("network"),
+            QStringLiteral("--sell"), QString::fromUtf8(c.basket) });
+        EXPECT_EQ(code, c.code) << qPrintable(said);
+        EXPECT_TRUE(said.contains(QStringLiteral("unattended run done, ending with %1").arg(c.code))) << qPrintable(said);
+        EXPECT_TRUE(said.contains(QStringLiteral("网络故障，请询问系统管理员。"))) << qPrintable(said);
+        EXPECT_FALSE(said.contains(QStringLiteral("no display to answer this"))) << qPrintable(said);
+    }
 }
 
 } // namespace

@@ -54,11 +54,21 @@ public:
     }
     platform::DialogReply answer(const platform::DialogRequest &request) override
     {
-        if (request.kind == platform::DialogKind::MessageBox)
-            text = request.text.trimmed();
+        if (request.kind != platform::DialogKind::MessageBox)
+            return m_next->answer(request);
+        text = request.text.trimmed();
+        // The register's error box refusing a step before it took anything asks nothing of
+        // anybody: taken as a notice, so the basket is refused by its words like any other step.
+        if (refusalsPass && refusalsPass() && (request.flags & platform::MB_TYPEMASK) == platform::MB_OK) {
+            platform::DialogRequest notice = request;
+            notice.flags = (request.flags & ~platform::MB_ICONMASK) | platform::MB_ICONWARNING;
+            return m_next->answer(notice);
+        }
         return m_next->answer(request);
     }
     QString text;
+    // While it answers true, an OK-only box is a refusal of the step under way.
+    std::function<bool()> refusalsPass;
 
 private:
     platform::DialogAnswerer *m_next;
@@ -146,7 +156,10 @@ QStringList SellBasket(TMainfrm &window, const QString &basket, const std::funct
     c.savedBillCode.clear();
     const std::size_t paymentsBefore = c.bill.payments.size();
     shown.text.clear();
+    // Until the cash is taken (a payment row), a box refuses the amount; after, it is the save's.
+    shown.refusalsPass = [&c, paymentsBefore] { return c.bill.payments.size() == paymentsBefore && c.savedBillCode.isEmpty(); };
     c.dispatch(fnCashPayment, cash);
+    shown.refusalsPass = {};
     // The code the bill was saved under: the save draws another when the server holds this one.
     const QString code = c.savedBillCode;
     if (code.isEmpty()) {

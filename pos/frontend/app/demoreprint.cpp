@@ -48,9 +48,12 @@ QStringList ReprintForDemo(TMainfrm &window, const QString &billCode, const QStr
 
 QStringList DayReportForDemo(TMainfrm &window)
 {
-    const DayReport r = ComputeDayReport(posdata::bOnline ? platform::Database::find(posdata::dbServerAlias()) : nullptr,
-        platform::Database::find(posdata::dbLocalAlias()), CurrentOperator.OperatorID, posdata::billNumberHost().now().date());
+    platform::Database *server = posdata::bOnline ? platform::Database::find(posdata::dbServerAlias()) : nullptr;
+    const DayReport r = ComputeDayReport(server, platform::Database::find(posdata::dbLocalAlias()), CurrentOperator.OperatorID,
+        posdata::billNumberHost().now().date());
     QStringList log { QStringLiteral("day report of %1:").arg(CurrentOperator.OperatorName) };
+    if (const QString note = DayReportScopeNote(server != nullptr); !note.isEmpty())
+        log << QStringLiteral("  %1").arg(note);
     for (int f = 0; f < DayFigureCount; ++f)
         log << QStringLiteral("  %1 %2").arg(DayFigureCaption(f), DayFigureText(r.figures[f]));
     log << QStringLiteral("  %1 %2").arg(DayFigureCaption(DayFigureCount), DayFigureText(r.toHandIn()));

@@ -25,10 +25,12 @@ const platform::ProgramUsage usage {
                    "and the run then ends with the status of what they did; --download and --till without --login end "
                    "before the login. Given no job, the register stays up (after --login, logged in) until it is stopped "
                    "(SIGTERM, SIGHUP or Ctrl-C). Exit status: 0 the jobs were done; with --sell, 0 says the basket was "
-                   "sold, whatever came after its bill was saved (a stop, a picture or reprint that failed), and every "
-                   "other status says it was not: 1 stopped or a job not done (a stop before the sale sells nothing), 2 "
-                   "the command line or the login refused (--screenshot that cannot be saved included), 3 a question "
-                   "nobody can answer without a display, 4 the basket refused or not paid, or the picture not saved."),
+                   "sold, whatever came beside it or after its bill was saved (--download or --upload skipped off line, "
+                   "a stop, a picture or reprint that failed: each logged), and every other status says it was not: 1 "
+                   "stopped or a job not done (a stop before the sale sells nothing), 2 the command line or the login "
+                   "refused (--screenshot that cannot be saved included), 3 a question nobody can answer without a "
+                   "display, 4 the basket or its cash refused or not paid, or the picture not saved. The status the log "
+                   "says (\"ending with N\") is the status the run ends with."),
     {
         { QStringLiteral("--home"), QStringLiteral("DIR"),
             QStringLiteral("the register's folder (Set.ini, local database, Ticket.Rpt); made when missing"), false,
@@ -40,8 +42,10 @@ const platform::ProgramUsage usage {
         { QStringLiteral("--start"), QStringLiteral("network|standalone"), QStringLiteral("the start choice, without its page"),
             false, platform::checkOneOf({ QStringLiteral("network"), QStringLiteral("standalone") }) },
         { QStringLiteral("--till"), QStringLiteral("NUMBER"),
-            QStringLiteral("registers this register as that till of the book, made by the back office, answering the "
-                           "registration box (once; a register that is another till already is refused)") },
+            QStringLiteral("registers this register as that till of the book (1 to 3 digits, as 002), made by the back "
+                           "office, answering the registration box (once; a register that is another till already is "
+                           "refused)"),
+            false, posfront::checkTillValue },
         { QStringLiteral("--download"), {}, QStringLiteral("on line: downloads the base data from the server before the login") },
         { QStringLiteral("--upload"), {}, QStringLiteral("on line: uploads the bills saved off line after the login") },
         { QStringLiteral("--login"), QStringLiteral("CODE:SHIFT"),
@@ -70,12 +74,12 @@ int main(int argc, char **argv)
         return *exitCode;
     // Before anything else: a service manager's stop during a slow start still ends the run, logged.
     platform::StopSignals::install();
+    QStringList raw;
+    for (int i = 1; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    const platform::CommandLine given(usage, raw);
     QString password;
     {
-        QStringList raw;
-        for (int i = 1; i < argc; ++i)
-            raw << QString::fromLocal8Bit(argv[i]);
-        const platform::CommandLine given(usage, raw);
         const QString variable = given.value(QStringLiteral("--password-env"));
         const QString file = given.value(QStringLiteral("--password-file"));
         QString fault;
@@ -89,20 +93,21 @@ int main(int argc, char **argv)
         }
     }
     platform::fallBackToOffscreen();
+    posfront::RegisterOptions options = posfront::parseRegisterOptions(given);
+    // The whole command line before anything is made: the application makes its runtime folder.
+    // Sure to run without a display, the rest is checked now; a display that may not answer is
+    // tried by the application first.
+    const QByteArray platformAsked = qgetenv("QT_QPA_PLATFORM");
+    if (platformAsked == "offscreen" || platformAsked.startsWith("minimal"))
+        if (const QString fault = posfront::unattendedFault(options, true); !fault.isEmpty())
+            return platform::refuseCommandLine(usage, fault);
     platform::Application app(argc, argv);
     app.setApplicationName(QStringLiteral("TavorPos"));
     app.setApplicationDisplayName(QStringLiteral("商场POS系统"));
     if (const QString stale = platform::staleDisplay(); !stale.isEmpty())
         std::fprintf(stderr, "TavorPos: the display %s does not answer: running without windows\n", qPrintable(stale));
     corelink::UnitScope units;
-    posfront::RegisterOptions options = posfront::parseRegisterOptions(platform::CommandLine(usage, app.arguments().mid(1)));
-    // Without a display nobody answers the login box: a job after the login needs --login.
-    if (const QString job = posfront::jobNeedingLogin(options); !job.isEmpty() && options.login.isEmpty() && !platform::hasDisplay())
-        return platform::refuseCommandLine(usage,
-            QStringLiteral("%1 works after the login, and without a display nobody answers the login box: "
-                           "give --login CODE:SHIFT with --password-env VAR or --password-file FILE").arg(job));
-    // Found before the sale: a picture that cannot be saved would otherwise fail a run that sold.
-    if (const QString fault = posfront::checkScreenshotTarget(options); !fault.isEmpty())
+    if (const QString fault = posfront::unattendedFault(options, !platform::hasDisplay()); !fault.isEmpty())
         return platform::refuseCommandLine(usage, fault);
     options.password = password;
     return posfront::runRegister(options);

@@ -1,6 +1,7 @@
 #include "pos/frontend/app/registerstart.h"
 #include "pos/frontend/app/demobasket.h"
 #include "pos/frontend/app/demoreprint.h"
+#include "pos/frontend/app/runoutcome.h"
 #include "platform/commandline.h"
 
 #include "pos/frontend/client/serverclient.h"
@@ -45,6 +46,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -66,14 +68,31 @@ void logLine(const QString &text)
     std::fflush(stderr);
 }
 
+// Ends the process now, with the status the run's outcome gives: `what` ended it, and the log
+// says the status the process ends with.
+[[noreturn]] void endNow(RunOutcome &outcome, RunOutcome::Cut cut, const QString &what)
+{
+    const bool said = outcome.settled();
+    outcome.cut(cut);
+    const int status = outcome.settle();
+    QString line = QStringLiteral("%1; ending with %2").arg(what).arg(status);
+    if (outcome.sold())
+        line += QStringLiteral(": the basket was sold (%1)").arg(outcome.savedBill());
+    else if (said)
+        line += QStringLiteral(", as said");
+    logLine(line);
+    std::fflush(stdout);
+    std::_Exit(status);
+}
+
 // Without a display nobody can answer: plain notices are logged and go on,
 // anything asking for an answer or reporting an error ends the run.
 class HeadlessAnswerer : public platform::DialogAnswerer
 {
 public:
-    // Set once an unattended sale's bill is saved: what fails after it is housekeeping, told
-    // apart, and never makes the sold basket a failed run (a script would sell it again).
-    QString savedSale;
+    // Once a bill is saved or the status is said, what fails after it is housekeeping, told
+    // apart, and never changes the status (a script would sell a sold basket again).
+    RunOutcome *outcome = nullptr;
     // While an unattended basket is open: closes it before a question nobody answers ends the
     // run, so its printed lines end as a cleared bill and its code is never drawn again.
     std::function<void()> beforeEnding;
@@ -83,27 +102,22 @@ public:
         logLine(request.caption + QStringLiteral(": ") + request.text);
         const bool okOnly = !request.isInput() && (request.flags & platform::MB_TYPEMASK) == platform::MB_OK;
         const bool notice = okOnly && (request.flags & platform::MB_ICONMASK) != platform::MB_ICONERROR;
-        if (!notice && !savedSale.isEmpty()) {
-            if (okOnly) {
-                logLine(QStringLiteral("after the sale: the fault above is logged; %1 stands").arg(savedSale));
-                platform::DialogReply reply;
-                reply.button = platform::IDOK;
-                return reply;
-            }
-            logLine(QStringLiteral("no display to answer this; ending after the sale: %1").arg(savedSale));
-            std::fflush(stdout);
-            std::_Exit(0);
-        }
-        if (!notice) {
-            if (auto close = std::exchange(beforeEnding, {}))
-                close();
-            logLine(QStringLiteral("no display to answer this; ending"));
-            std::fflush(stdout);
-            std::_Exit(3);
-        }
         platform::DialogReply reply;
         reply.button = platform::IDOK;
-        return reply;
+        if (notice)
+            return reply;
+        if (okOnly && outcome->sold()) {
+            logLine(QStringLiteral("after the sale: the fault above is logged; %1 stands").arg(outcome->savedBill()));
+            return reply;
+        }
+        if (okOnly && outcome->settled()) {
+            logLine(QStringLiteral("while ending: the fault above is logged; the run ends with %1 as said").arg(outcome->status()));
+            return reply;
+        }
+        if (!outcome->sold() && !outcome->settled())
+            if (auto close = std::exchange(beforeEnding, {}))
+                close();
+        endNow(*outcome, RunOutcome::Cut::Unanswered, QStringLiteral("no display to answer this"));
     }
 };
 
@@ -112,8 +126,7 @@ class RegisterHost : public posdata::PosHost
 public:
     TMainfrm *window = nullptr;
     ServerClient *client = nullptr;
-    // The unattended sale's saved bill, empty until then: a run that sold ends 0 however it ends.
-    const QString *savedSale = nullptr;
+    RunOutcome *outcome = nullptr;
 
     void clearKeyHelp() override { lines.clear(); sync(); }
     void addKeyHelp(const QString &line) override { lines << line; sync(); }
@@ -121,12 +134,8 @@ public:
     void terminateApplication() override { exitProcess(1); }
     [[noreturn]] void exitProcess(int code) override
     {
-        if (code != 0 && savedSale && !savedSale->isEmpty()) {
-            logLine(QStringLiteral("ending with 0, not %1: the basket was sold (%2)").arg(code).arg(*savedSale));
-            code = 0;
-        }
-        std::fflush(stdout);
-        std::_Exit(code);
+        endNow(*outcome, code == 0 ? RunOutcome::Cut::None : RunOutcome::Cut::Fault,
+            code == 0 ? QStringLiteral("the register ends") : QStringLiteral("the register cannot go on"));
     }
     void switchToStandAlone() override
     {
@@ -144,12 +153,11 @@ public:
             return QDialog::Rejected;
         }
         if (headless()) {
-            logLine(QStringLiteral("no display for the dialog \"%1\"; ending").arg(dialog.windowTitle()));
             if (dynamic_cast<posdata::TComputerNo_Frm *>(&dialog))
                 logLine(QStringLiteral("--till NUMBER registers this register as a till the back office made"));
             if (dynamic_cast<TLogin_Frm *>(&dialog))
                 logLine(QStringLiteral("--login CODE:SHIFT with --password-env VAR or --password-file FILE logs in without it"));
-            exitProcess(3);
+            endNow(*outcome, RunOutcome::Cut::Unanswered, QStringLiteral("no display for the dialog \"%1\"").arg(dialog.windowTitle()));
         }
         return dialog.exec();
     }
@@ -214,11 +222,6 @@ public:
 void fail(const QString &text)
 {
     posdata::PosMessageBox(text, 2);
-}
-
-bool unattendedJobs(const RegisterOptions &options)
-{
-    return options.download || !jobNeedingLogin(options).isEmpty();
 }
 
 // Only jobs done before the login were asked (--download, --till), and no login:
@@ -293,10 +296,10 @@ QString unwritable(const QString &path)
 }
 
 // Sells the basket of --sell and logs the saved bill; with --screenshot, the
-// pictures and the reprints beside it. False when nothing was sold.
-bool sellUnattended(TMainfrm &window, const RegisterOptions &options, HeadlessAnswerer &answerer)
+// pictures and the reprints beside it. Both jobs' states go to `outcome`.
+void sellUnattended(TMainfrm &window, const RegisterOptions &options, HeadlessAnswerer &answerer, RunOutcome &outcome)
 {
-    window.controller().onBillSaved = [&window, &answerer] { answerer.savedSale = SavedBillLine(window.controller()); };
+    window.controller().onBillSaved = [&window, &outcome] { outcome.billSaved(SavedBillLine(window.controller())); };
     const bool pictures = !options.screenshot.isEmpty();
     window.cashWindowUnattended = true;
     if (pictures)
@@ -321,8 +324,8 @@ bool sellUnattended(TMainfrm &window, const RegisterOptions &options, HeadlessAn
     } catch (const std::exception &e) {
         // A fault after the save is no failed sale.
         const QString fault = QString::fromUtf8(e.what());
-        log << (answerer.savedSale.isEmpty() ? QStringLiteral("selling failed: %1").arg(fault)
-                                             : QStringLiteral("%1; after the sale: %2").arg(answerer.savedSale, fault));
+        log << (outcome.sold() ? QStringLiteral("%1; after the sale: %2").arg(outcome.savedBill(), fault)
+                               : QStringLiteral("selling failed: %1").arg(fault));
     }
     answerer.beforeEnding = {};
     const QString billCode = window.controller().savedBillCode;
@@ -342,10 +345,12 @@ bool sellUnattended(TMainfrm &window, const RegisterOptions &options, HeadlessAn
     }
     // The bill stands whatever befell its pictures: the basket was sold.
     if (!billCode.isEmpty() && !pictureSaved)
-        log << QStringLiteral("the picture was not saved; %1 stands").arg(answerer.savedSale);
+        log << QStringLiteral("the picture was not saved; %1 stands").arg(outcome.savedBill());
     for (const QString &line : log)
         logLine(line);
-    return !billCode.isEmpty();
+    outcome.set(RunOutcome::Job::Sell, billCode.isEmpty() ? RunOutcome::State::Failed : RunOutcome::State::Done);
+    if (pictures)
+        outcome.set(RunOutcome::Job::Screenshot, pictureSaved ? RunOutcome::State::Done : RunOutcome::State::Failed);
 }
 
 } // namespace
@@ -360,6 +365,15 @@ QString checkBasketValue(const QString &value)
     if (!paid || *paid < corelink::Currency())
         return QStringLiteral("the cash paid, %1, is no amount (digits with a decimal point, as 50 or 12.50)").arg(cash);
     return {};
+}
+
+QString checkTillValue(const QString &value)
+{
+    // The number goes into every bill code, three characters wide; the back office numbers its tills.
+    static const QRegularExpression number(QStringLiteral("^[0-9]{1,3}$"));
+    if (number.match(value).hasMatch())
+        return {};
+    return QStringLiteral("%1 is not a till number: 1 to 3 digits, as 002").arg(value);
 }
 
 QString checkScreenshotTarget(const RegisterOptions &options)
@@ -392,6 +406,17 @@ QString jobNeedingLogin(const RegisterOptions &options)
     return {};
 }
 
+QString unattendedFault(const RegisterOptions &options, bool withoutDisplay)
+{
+    // Without a display nobody answers the login box: a job after the login needs --login.
+    if (const QString job = jobNeedingLogin(options); !job.isEmpty() && options.login.isEmpty() && withoutDisplay)
+        return QStringLiteral("%1 works after the login, and without a display nobody answers the login box: "
+                              "give --login CODE:SHIFT with --password-env VAR or --password-file FILE")
+            .arg(job);
+    // Found before the sale: a picture that cannot be saved would otherwise fail a run that sold.
+    return checkScreenshotTarget(options);
+}
+
 RegisterOptions parseRegisterOptions(const platform::CommandLine &line)
 {
     RegisterOptions o;
@@ -413,7 +438,22 @@ int runRegister(const RegisterOptions &options)
 {
     QElapsedTimer clock;
     clock.start();
+    RunOutcome outcome;
+    if (options.download)
+        outcome.ask(RunOutcome::Job::Download);
+    if (options.upload)
+        outcome.ask(RunOutcome::Job::Upload);
+    if (!options.sell.isEmpty())
+        outcome.ask(RunOutcome::Job::Sell);
+    if (!options.screenshot.isEmpty())
+        outcome.ask(RunOutcome::Job::Screenshot);
+    // A fault that ends the start: nothing was sold.
+    const auto fault = [&outcome] {
+        outcome.cut(RunOutcome::Cut::Fault);
+        return outcome.settle();
+    };
     HeadlessAnswerer answerer;
+    answerer.outcome = &outcome;
     std::unique_ptr<platform::DialogAnswererGuard> answerGuard;
     if (headless())
         answerGuard = std::make_unique<platform::DialogAnswererGuard>(&answerer);
@@ -424,7 +464,7 @@ int runRegister(const RegisterOptions &options)
         ? QStringLiteral("the user's data folder, taken as the program's folder is not writable; --home DIR names another")
         : QStringLiteral("--home");
     if (!home.isEmpty() && !makeHome(home, origin))
-        return 1;
+        return fault();
     if (!home.isEmpty())
         platform::setProgramHome(QDir(home).absolutePath());
     if (!options.settingsRoot.isEmpty())
@@ -444,15 +484,15 @@ int runRegister(const RegisterOptions &options)
     case platform::FileLock::Result::HeldElsewhere:
         logLine(QStringLiteral("another TavorPos runs on %1").arg(platform::programHome()));
         fail(QStringLiteral("本收款机的收款程序已在运行，不能再启动一个！"));
-        return 1;
+        return fault();
     case platform::FileLock::Result::Failed:
         logLine(QStringLiteral("cannot lock the register home: %1").arg(lockError));
         fail(QStringLiteral("不能锁定收款机目录，程序不能继续！"));
-        return 1;
+        return fault();
     }
 
     RegisterHost host;
-    host.savedSale = &answerer.savedSale;
+    host.outcome = &outcome;
     posdata::setPosHost(&host);
     CashierBillHost billHost;
     posdata::setBillNumberHost(&billHost);
@@ -471,22 +511,29 @@ int runRegister(const RegisterOptions &options)
     posdata::setComputerNoIPSource([&client] { return client.localAddress(); });
 
     int code = 0;
-    // An asked job that could not be done (off line): the run says so and does not end with 0.
-    bool skipped = false;
     // A stop from a service manager or a terminal: logged, and the register ends in order once its
     // loop runs; during the start there is nothing to close yet. Cut short, a job is not done;
     // but a basket whose bill was saved is sold, and the run says so with 0 (a script that
-    // retries a failed run would sell it again).
+    // retries a failed run would sell it again). A stop during the unattended jobs lets them
+    // end whole (a sale is saved or refused, never left half) and the log says so.
     bool looping = false;
     bool stopAsked = false;
-    const int stoppedCode = unattendedJobs(options) ? 1 : 0;
+    bool jobsUnderWay = false;
     platform::StopSignals::watch(&window, [&](int signal) {
+        const QString name = platform::StopSignals::name(signal);
         stopAsked = true;
-        logLine(QStringLiteral("ending on %1").arg(platform::StopSignals::name(signal)));
+        outcome.cut(RunOutcome::Cut::Stop);
         if (!looping)
-            host.exitProcess(stoppedCode);
+            endNow(outcome, RunOutcome::Cut::Stop, QStringLiteral("ending on %1").arg(name));
+        if (jobsUnderWay) {
+            logLine(options.sell.isEmpty() ? QStringLiteral("%1: ending once the picture is saved").arg(name)
+                    : outcome.sold()       ? QStringLiteral("%1: ending after the sale; %2 stands").arg(name, outcome.savedBill())
+                                           : QStringLiteral("%1: ending after the sale").arg(name));
+            return;
+        }
+        logLine(QStringLiteral("ending on %1").arg(name));
         window.askBeforeClosing = false;
-        QApplication::exit(answerer.savedSale.isEmpty() ? stoppedCode : 0);
+        QApplication::exit(outcome.status());
     });
     try {
         if (corelink::IsNetWork()) {
@@ -527,7 +574,7 @@ int runRegister(const RegisterOptions &options)
 
         posdata::TDtMdStartUp module;
         if (!module.started())
-            return 1;
+            return fault();
         clientHost.module = &module;
         window.attach(&module, &client);
         billHost.onNewBill = [&window] { window.controller().NewBill(); };
@@ -541,39 +588,41 @@ int runRegister(const RegisterOptions &options)
             window.LoadPrintSettings();
         } catch (const std::exception &) {
             fail(QStringLiteral("读取设置出错,系统将退出！"));
-            return 1;
+            return fault();
         }
         setDisplayBaudRate(window.settings().baudRate);
 
         if (corelink::IsNetWork()) {
             if (!posdata::EnsureMachineIdentity(module.DbServer, options.till)) {
                 fail(QStringLiteral("没有机器信息，程序不能继续！"));
-                return 1;
+                return fault();
             }
             if (!options.till.isEmpty())
                 logLine(QStringLiteral("this register is till %1 (%2)")
                             .arg(posdata::ComputerNoInfo.ComputerNoCode, posdata::ComputerNoInfo.ComputerNoName));
             if (posdata::bOnline && options.download) {
                 if (!posdata::DownloadBaseData(module, true, &window)) {
-                    logLine(QStringLiteral("the base data download failed"));
-                    return 1;
+                    outcome.set(RunOutcome::Job::Download, RunOutcome::State::Failed);
+                    logLine(QStringLiteral("the base data download failed, ending with %1").arg(outcome.settle()));
+                    return outcome.status();
                 }
+                outcome.set(RunOutcome::Job::Download, RunOutcome::State::Done);
                 logLine(QStringLiteral("base data downloaded"));
             } else if (options.download && !posdata::bOnline) {
                 logLine(QStringLiteral("off line: the base data were not downloaded (--download needs the server)"));
-                skipped = true;
+                outcome.set(RunOutcome::Job::Download, RunOutcome::State::Skipped);
             } else if (posdata::bOnline && !headless()) {
                 posdata::OfferBaseDataDownload(module, &window);
             }
             if (!posdata::bOnline && posdata::HasLocalBaseData(module) == 0) {
                 fail(QStringLiteral("没有货品数据和收银员数据，程序不能继续！"));
-                return 1;
+                return fault();
             }
         } else if (!posdata::SetupStandAloneIdentity(module.DbServer)) {
-            return 1;
+            return fault();
         }
         if (endsBeforeLogin(options)) {
-            const int status = skipped ? 1 : 0;
+            const int status = outcome.settle();
             logLine(QStringLiteral("unattended run done before the login, ending with %1").arg(status));
             return status;
         }
@@ -586,40 +635,44 @@ int runRegister(const RegisterOptions &options)
             login.setNetworkStatus = setNetwork;
             login.sendLoginMessage = sendLogin;
             if (parts.size() != 2 || login.confirm(parts.at(0), options.password, parts.at(1)) != LoginStep::LoggedIn) {
-                logLine(QStringLiteral("login as given by --login failed"));
-                return 2;
+                outcome.cut(RunOutcome::Cut::LoginRefused);
+                logLine(QStringLiteral("login as given by --login failed, ending with %1").arg(outcome.settle()));
+                return outcome.status();
             }
         } else {
             TLogin_Frm login(window.settings().loginTitle, &window);
             login.login.setNetworkStatus = setNetwork;
             login.login.sendLoginMessage = sendLogin;
             if (host.execDialog(login) != 1 || login.endProgram())
-                return 0;
+                return outcome.settle();
         }
 
         if (options.upload && posdata::bOnline) {
             int sent = 0;
             QString stopped;
             if (!posdata::UploadLocalData(module, &window, &sent, &stopped)) {
+                outcome.set(RunOutcome::Job::Upload, RunOutcome::State::Failed);
                 logLine(QStringLiteral("the bills saved off line were not all uploaded: %1").arg(stopped));
-                return 1;
+                logLine(QStringLiteral("the upload was not done, ending with %1").arg(outcome.settle()));
+                return outcome.status();
             }
+            outcome.set(RunOutcome::Job::Upload, RunOutcome::State::Done);
             // With nothing waiting the upload has said so already.
             if (sent > 0)
                 logLine(QStringLiteral("bills saved off line uploaded"));
         } else if (options.upload) {
             logLine(QStringLiteral("off line: nothing uploaded"));
-            skipped = true;
+            outcome.set(RunOutcome::Job::Upload, RunOutcome::State::Skipped);
         }
 
         window.FinishStartUp();
         window.show();
         logLine(QStringLiteral("sale window ready after %1 ms").arg(clock.elapsed()));
-        if (!unattendedJobs(options)) {
+        if (!outcome.unattended()) {
             logLine(QStringLiteral("no unattended job given (--download, --upload, --sell, --screenshot): the register stays "
                                    "up until it is stopped"));
         } else {
-            QTimer::singleShot(0, &window, [&window, &options, &answerer, &stopAsked, stoppedCode, skipped] {
+            QTimer::singleShot(0, &window, [&window, &options, &answerer, &outcome, &stopAsked, &jobsUnderWay] {
                 const auto stopCame = [&stopAsked] {
                     QApplication::processEvents();
                     // A signal whose notifier the loop has not seen yet is taken now, never lost at the end.
@@ -630,29 +683,26 @@ int runRegister(const RegisterOptions &options)
                 // A stop asked before the sale began: nothing is begun. One asked during it (the sale
                 // lets events in) waits for the bill to be saved or refused, never left half.
                 if (stopCame()) {
-                    logLine(QStringLiteral("stopped before the unattended jobs began, ending with %1").arg(stoppedCode));
+                    logLine(QStringLiteral("stopped before the unattended jobs began, ending with %1").arg(outcome.settle()));
                     return;
                 }
-                int status = skipped ? 1 : 0;
-                const bool sold = !options.sell.isEmpty() && sellUnattended(window, options, answerer);
-                if (!options.sell.isEmpty() && !sold)
-                    status = 4;
+                jobsUnderWay = true;
+                if (!options.sell.isEmpty())
+                    sellUnattended(window, options, answerer, outcome);
                 if (!options.screenshot.isEmpty() && options.sell.isEmpty()) {
                     QApplication::processEvents();
-                    if (window.grab().save(options.screenshot)) {
-                        logLine(QStringLiteral("screenshot: %1").arg(options.screenshot));
-                    } else {
-                        logLine(QStringLiteral("could not save %1").arg(options.screenshot));
-                        status = 4;
-                    }
+                    const bool saved = window.grab().save(options.screenshot);
+                    logLine(saved ? QStringLiteral("screenshot: %1").arg(options.screenshot)
+                                  : QStringLiteral("could not save %1").arg(options.screenshot));
+                    outcome.set(RunOutcome::Job::Screenshot, saved ? RunOutcome::State::Done : RunOutcome::State::Failed);
                 }
+                jobsUnderWay = false;
                 // The stop stands for a run that sold nothing; a sold basket stays sold.
-                if (stopCame()) {
-                    if (sold)
-                        logLine(QStringLiteral("stopped after the sale: %1").arg(answerer.savedSale));
-                    else
-                        status = stoppedCode;
-                }
+                if (stopCame() && outcome.sold())
+                    logLine(QStringLiteral("stopped after the sale: %1").arg(outcome.savedBill()));
+                for (const QString &skipped : outcome.skippedJobs())
+                    logLine(skipped);
+                const int status = outcome.settle();
                 logLine(QStringLiteral("unattended run done, ending with %1").arg(status));
                 window.askBeforeClosing = false;
                 window.close();
@@ -660,13 +710,15 @@ int runRegister(const RegisterOptions &options)
             });
         }
         looping = true;
-        code = QApplication::exec();
+        QApplication::exec();
         looping = false;
+        // Said before the shut-down: a fault while closing is logged and leaves it as it is.
+        code = outcome.settle();
         window.askBeforeClosing = false;
         window.FormClose();
     } catch (const std::exception &e) {
         platform::showException(e);
-        code = answerer.savedSale.isEmpty() ? 1 : 0;
+        code = fault();
     }
     posdata::setComputerNoIPSource({});
     posdata::setBillNumberHost(nullptr);

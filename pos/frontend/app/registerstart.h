@@ -39,6 +39,8 @@ struct RegisterOptions
 RegisterOptions parseRegisterOptions(const platform::CommandLine &line);
 // What is wrong with a --sell value ("CODE[*QTY],...;CASH"), empty when fine.
 QString checkBasketValue(const QString &value);
+// What is wrong with a --till value (a till number of 1 to 3 digits), empty when fine.
+QString checkTillValue(const QString &value);
 
 // What keeps --screenshot (and, with --sell, the files beside it) from being saved, empty when
 // nothing does: found before anything is sold, never after the bill is saved.
@@ -46,6 +48,11 @@ QString checkScreenshotTarget(const RegisterOptions &options);
 
 // The first job asked that works after the login ("--upload", "--sell", "--screenshot"), empty when none.
 QString jobNeedingLogin(const RegisterOptions &options);
+
+// What keeps the unattended jobs from being done as asked, found before anything starts: a job
+// after the login without --login when nobody can answer the login box, or a --screenshot that
+// cannot be saved. Empty when nothing does.
+QString unattendedFault(const RegisterOptions &options, bool withoutDisplay);
 
 // Runs the register until it ends; the process exit code.
 int runRegister(const RegisterOptions &options);

@@ -8,7 +8,8 @@
 
 namespace posfront {
 
-TDayPrintStyleForm::TDayPrintStyleForm(const DayReport &report, const QDate &day, const QString &operatorName, QWidget *parent)
+TDayPrintStyleForm::TDayPrintStyleForm(
+    const DayReport &report, const QDate &day, const QString &operatorName, QWidget *parent, bool serverRead)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("DayPrintStyleForm"));
@@ -30,24 +31,35 @@ TDayPrintStyleForm::TDayPrintStyleForm(const DayReport &report, const QDate &day
     grid->addWidget(DateLabel, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("收银员:"), this), 1, 0);
     grid->addWidget(OperatorNameLabel, 1, 1);
+    // What the figures lack, in red across the form.
+    const auto warning = [this](const QString &text) {
+        auto *l = new QLabel(text, this);
+        l->setStyleSheet(QStringLiteral("color: #b00000"));
+        l->setWordWrap(true);
+        return l;
+    };
+    // Above the figures, in the place a heading is read: off line they are not the whole day.
+    int row = 2;
+    if (const QString note = DayReportScopeNote(serverRead); !note.isEmpty()) {
+        ScopeLabel = warning(note);
+        grid->addWidget(ScopeLabel, row++, 0, 1, 2);
+    }
     QLabel **labels[DayFigureCount] = { &labSale, &labGathering, &labCash, &labCheck, &labCredit, &labInAmount, &labOutAmount };
     for (int f = 0; f < DayFigureCount; ++f) {
         *labels[f] = value(DayFigureText(report.figures[f]));
-        grid->addWidget(new QLabel(DayFigureCaption(f), this), 2 + f, 0);
-        grid->addWidget(*labels[f], 2 + f, 1);
+        grid->addWidget(new QLabel(DayFigureCaption(f), this), row + f, 0);
+        grid->addWidget(*labels[f], row + f, 1);
     }
     labTotal = value(DayFigureText(report.toHandIn()));
-    grid->addWidget(new QLabel(DayFigureCaption(DayFigureCount), this), 2 + DayFigureCount, 0);
-    grid->addWidget(labTotal, 2 + DayFigureCount, 1);
+    grid->addWidget(new QLabel(DayFigureCaption(DayFigureCount), this), row + DayFigureCount, 0);
+    grid->addWidget(labTotal, row + DayFigureCount, 1);
     if (!report.errors.isEmpty()) {
-        auto *why = new QLabel(QStringLiteral("部分数据读取失败:\n") + report.errors.join(QLatin1Char('\n')), this);
-        why->setStyleSheet(QStringLiteral("color: #b00000"));
-        why->setWordWrap(true);
-        grid->addWidget(why, 3 + DayFigureCount, 0, 1, 2);
+        grid->addWidget(warning(QStringLiteral("部分数据读取失败:\n") + report.errors.join(QLatin1Char('\n'))),
+            row + 1 + DayFigureCount, 0, 1, 2);
     }
     BitOk = new QPushButton(QStringLiteral("关闭"), this);
     connect(BitOk, &QPushButton::clicked, this, &QDialog::accept);
-    grid->addWidget(BitOk, 4 + DayFigureCount, 1, Qt::AlignRight);
+    grid->addWidget(BitOk, row + 2 + DayFigureCount, 1, Qt::AlignRight);
     setMinimumWidth(340);
 }
 

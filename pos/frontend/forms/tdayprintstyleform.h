@@ -14,10 +14,14 @@ class TDayPrintStyleForm : public QDialog
 {
     Q_OBJECT
 public:
-    TDayPrintStyleForm(const DayReport &report, const QDate &day, const QString &operatorName, QWidget *parent = nullptr);
+    // `serverRead`: the figures hold the server's book too; without it the form says they do not.
+    TDayPrintStyleForm(const DayReport &report, const QDate &day, const QString &operatorName, QWidget *parent = nullptr,
+        bool serverRead = true);
 
     QLabel *DateLabel = nullptr;
     QLabel *OperatorNameLabel = nullptr;
+    // Off line only: the server's bills are not in the figures.
+    QLabel *ScopeLabel = nullptr;
     QLabel *labSale = nullptr;
     QLabel *labGathering = nullptr;
     QLabel *labCash = nullptr;

@@ -167,9 +167,10 @@ void TMainfrm::printTicketReport(bool reopenPort)
 void TMainfrm::showDayReport()
 {
     const QDate today = posdata::billNumberHost().now().date();
-    const DayReport report = ComputeDayReport(m_module && posdata::bOnline ? &m_module->DbServer : nullptr,
+    const bool serverRead = m_module && posdata::bOnline;
+    const DayReport report = ComputeDayReport(serverRead ? &m_module->DbServer : nullptr,
         m_module ? &m_module->DBLocal : nullptr, CurrentOperator.OperatorID, today);
-    TDayPrintStyleForm form(report, today, CurrentOperator.OperatorName, this);
+    TDayPrintStyleForm form(report, today, CurrentOperator.OperatorName, this, serverRead);
     posdata::posHost().execDialog(form);
 }
 

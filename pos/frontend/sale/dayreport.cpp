@@ -152,6 +152,11 @@ QString DayFigureCaption(int figure)
     return figure >= 0 && figure < DayFigureCount ? QString::fromUtf8(captions[figure]) : QStringLiteral("当日合计应缴:");
 }
 
+QString DayReportScopeNote(bool serverRead)
+{
+    return serverRead ? QString() : QStringLiteral("单机模式：只统计本机的单据，服务器上的单据未包括在内");
+}
+
 void ShowTodaySales(SaleController &c)
 {
     if (!SupervisorGrants(QStringLiteral("统计销售情况")))

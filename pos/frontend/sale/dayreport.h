@@ -38,6 +38,10 @@ DayReport ComputeDayReport(platform::Database *server, platform::Database *local
 QString DayFigureText(const std::optional<corelink::Currency> &value);
 QString DayFigureCaption(int figure);
 
+// Said above the figures when the server's book was not read (off line): they hold this
+// register's own bills only. Empty when the server's book was read.
+QString DayReportScopeNote(bool serverRead);
+
 // The day report command: supervisor, then the window; refused off line.
 class SaleController;
 void ShowTodaySales(SaleController &c);

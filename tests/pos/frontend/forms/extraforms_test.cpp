@@ -138,6 +138,25 @@ TEST(DayReportForm, ShowsEachFigureAndWhatCouldNotBeRead)
     EXPECT_EQ(broken.labTotal->text(), QStringLiteral("读取失败"));
 }
 
+// Off line the figures are this register's bills only: the form says so above them, and says
+// nothing of the kind when the server's book was read.
+TEST(DayReportForm, SaysOffLineThatTheServersBillsAreNotIncluded)
+{
+    posfront::DayReport r;
+    for (int f = 0; f < posfront::DayFigureCount; ++f)
+        r.figures[f] = corelink::Currency::fromDouble(12.5);
+    posfront::TDayPrintStyleForm online(r, QDate(2026, 12, 14), QStringLiteral("张丽"), nullptr, true);
+    EXPECT_EQ(online.ScopeLabel, nullptr);
+    posfront::TDayPrintStyleForm offline(r, QDate(2026, 12, 14), QStringLiteral("张丽"), nullptr, false);
+    ASSERT_NE(offline.ScopeLabel, nullptr);
+    EXPECT_EQ(offline.ScopeLabel->text(), QStringLiteral("单机模式：只统计本机的单据，服务器上的单据未包括在内"));
+    // The figures themselves are read as before.
+    EXPECT_EQ(offline.labSale->text(), QStringLiteral("12.50"));
+    offline.show();
+    EXPECT_LT(offline.ScopeLabel->geometry().bottom(), offline.labSale->geometry().top());
+    picture(offline, "TDayPrintStyleFormOffLine");
+}
+
 class ExtraForms : public saletest::SaleRegister
 {
 protected:
