@@ -53,6 +53,7 @@
 #include <QTimer>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <future>
 #include <memory>
 
@@ -940,6 +941,77 @@ TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
         EXPECT_TRUE(printed.contains(item)) << item.toStdString() << "\n" << printed.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(printed.contains(QStringLiteral("应收款:") + QString::fromLatin1(c.due) + QStringLiteral(" 实收:") + QString::fromLatin1(c.due)));
     }
+}
+
+// A deleted line takes off the amount at list price it added, whatever its rate or a later
+// price cut: nothing is rebuilt by dividing its rounded price, so 总额 and 折额 stay exact.
+TEST_P(SaleWindowTest, ADeletedDiscountedLineTakesOffExactlyWhatItAdded)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    struct Goods
+    {
+        const char *code;
+        int unitId;
+        const char *price;
+        qint64 priceUnits;
+        qint64 qty;
+    };
+    const Goods goods[] = {
+        { "20002", 3, "7.0005", 70005, 100 }, // 6.30045 at 90 %: 630.05 of 700.05
+        { "20101", 9, "2.4995", 24995, 12 },  // 2.24955: 27.00 of 29.99
+        { "20006", 8, "2.00", 20000, 1 },
+    };
+    const exactprices::TypedRate rate { "90", 90, 0 };
+    for (const Goods &g : goods)
+        for (platform::Database *db : { &server(), &module().DBLocal })
+            db->execSQL(QStringLiteral("update CommodityUnit set SPrice = %1 where UnitID = %2").arg(QLatin1String(g.price)).arg(g.unitId));
+    posfront::TMainfrm window;
+    open(window);
+    window.input_sale->setText(QString::fromLatin1(rate.text));
+    QTest::keyClick(window.input_sale, Qt::Key_F, Qt::ControlModifier); // 全单折扣
+    qint64 total = 0;
+    qint64 due = 0;
+    std::map<QString, qint64> charged;
+    for (const Goods &g : goods) {
+        window.input_sale->setText(QString::number(g.qty));
+        QTest::keyClick(window.input_sale, Qt::Key_I, Qt::ControlModifier); // 数量
+        scan(window, QString::fromLatin1(g.code));
+        total += exactprices::amount(g.qty, g.priceUnits);
+        charged[QString::fromLatin1(g.code)] = exactprices::amount(g.qty, exactprices::discounted(g.priceUnits, rate));
+        due += charged[QString::fromLatin1(g.code)];
+    }
+    const auto shown = [](qint64 cents) {
+        return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0')).rightJustified(8, QLatin1Char(' '));
+    };
+    const auto expectBoxes = [&](const char *step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(window.Edit_total_cash->text(), shown(total));
+        EXPECT_EQ(window.Edit_demand_cash->text(), shown(due));
+        EXPECT_EQ(window.Edit_Discountount->text(), shown(total - due));
+    };
+    ASSERT_EQ(billCodes(window.controller().bill), QStringList({ QStringLiteral("20002"), QStringLiteral("20101"), QStringLiteral("20006") }))
+        << boxes().join(QLatin1Char('|')).toStdString();
+    expectBoxes("three lines");
+
+    highlight(window, QStringLiteral("20002"));
+    press(window.input_sale, Qt::Key_Delete);
+    total -= exactprices::amount(goods[0].qty, goods[0].priceUnits);
+    due -= charged[QStringLiteral("20002")];
+    expectBoxes("the ice tea deleted");
+
+    // A price cut leaves the amount at list price; deleting the line then takes off that.
+    highlight(window, QStringLiteral("20101"));
+    answers.answerText(QStringLiteral("2"));
+    QTest::keyClick(window.input_sale, Qt::Key_K, Qt::ControlModifier); // 单价优惠
+    due += exactprices::amount(goods[1].qty, 20000) - charged[QStringLiteral("20101")];
+    expectBoxes("the bread cut to 2.00");
+    highlight(window, QStringLiteral("20101"));
+    press(window.input_sale, Qt::Key_Delete);
+    total -= exactprices::amount(goods[1].qty, goods[1].priceUnits);
+    due -= exactprices::amount(goods[1].qty, 20000);
+    expectBoxes("the bread deleted");
+    EXPECT_EQ(shown(total - due), QStringLiteral("    0.20"));
 }
 
 // "找零:" is what has been paid less what is due, after every line and every payment.
