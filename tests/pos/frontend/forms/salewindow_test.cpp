@@ -177,6 +177,11 @@ protected:
             codes << l.CODE;
         return codes;
     }
+    // Whole cents as the amount boxes show them: "%8.2f", worked out without the code's formatting.
+    static QString cents8(qint64 cents)
+    {
+        return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0')).rightJustified(8, QLatin1Char(' '));
+    }
     int count(platform::Database &db, const QString &sql, const QString &code)
     {
         return scalarInt(db, sql, { { QStringLiteral("c"), code } });
@@ -859,10 +864,12 @@ TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
         By by;
         exactprices::TypedRate rate;
         const char *due; // as the box shows it
+        const char *card = nullptr; // the member's, of a class at the rate
     };
     const Case cases[] = {
-        { 100, "1.2345", 12345, Member, { "90", 90, 0 }, "  111.11" }, // 1.11105 charged 1.1111
-        { 12, "2.4995", 24995, Member, { "90", 90, 0 }, "   27.00" },  // 2.24955
+        { 100, "1.2345", 12345, Member, { "90", 90, 0 }, "  111.11", "8800002" }, // 1.11105 charged 1.1111
+        { 12, "2.4995", 24995, Member, { "90", 90, 0 }, "   27.00", "8800002" },  // 2.24955
+        { 28, "1.007", 10070, Member, { "95", 95, 0 }, "   26.79", "8800004" },   // 0.95665
         { 100, "7.0005", 70005, WholeBill, { "90", 90, 0 }, "  630.05" }, // 总额 700.05, no rebuild
         { 5, "1.001", 10010, WholeBill, { "95", 95, 0 }, "    4.76" },
         { 9, "1.2345", 12345, WholeBill, { "88", 88, 0 }, "    9.78" },
@@ -871,12 +878,11 @@ TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
         { 13, "1.05", 10500, SingleItem, { "33.3", 333, 1 }, "    4.55" },
         { 2, "1.0225", 10225, SingleItem, { "90", 90, 0 }, "    1.84" }, // 总额 2.05
     };
-    const auto shown = [](qint64 cents) {
-        return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0')).rightJustified(8, QLatin1Char(' '));
-    };
+    // The member of the class at 0.95, its card found again.
+    for (platform::Database *db : { &server(), &module().DBLocal })
+        db->execSQL(QStringLiteral("update VIP set ISVALIDIT = 1 where VIPID = 4"));
     posfront::TMainfrm window;
     open(window);
-    answerCardDialogWith(QStringLiteral("8800002")); // a class of 0.9
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.qty) + " x " + c.price + " at " + c.rate.text);
         for (platform::Database *db : { &server(), &module().DBLocal })
@@ -884,6 +890,7 @@ TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
         const QString code = posdata::asBillCode;
         switch (c.by) {
         case Member:
+            answerCardDialogWith(QString::fromLatin1(c.card));
             QTest::keyClick(window.input_sale, Qt::Key_R, Qt::ControlModifier); // 会员卡
             break;
         case WholeBill:
@@ -905,13 +912,13 @@ TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
         const qint64 due = exactprices::amount(c.qty, unit);
         const qint64 total = exactprices::amount(c.qty, c.priceUnits);
         EXPECT_EQ(Currency::fromDouble(b.lines[0].UNITPRICE).raw, unit);
-        EXPECT_EQ(shown(due), QString::fromLatin1(c.due));
-        EXPECT_EQ(window.Edit_demand_cash->text(), shown(due));
-        EXPECT_EQ(window.Edit_total_cash->text(), shown(total));
-        EXPECT_EQ(window.Edit_Discountount->text(), shown(total - due));
+        EXPECT_EQ(cents8(due), QString::fromLatin1(c.due));
+        EXPECT_EQ(window.Edit_demand_cash->text(), cents8(due));
+        EXPECT_EQ(window.Edit_total_cash->text(), cents8(total));
+        EXPECT_EQ(window.Edit_Discountount->text(), cents8(total - due));
         EXPECT_EQ(window.Table_FlatDBGrid->FieldByName(QStringLiteral("MoneySum"))->AsFloat(), double(due) / 100);
 
-        cash(window, shown(due).trimmed());
+        cash(window, cents8(due).trimmed());
         ASSERT_EQ(bills(server(), code), 1) << boxes().join(QLatin1Char('|')).toStdString();
         const auto value = [this, &code](const char *sql) {
             QSqlQuery q = server().run(QString::fromLatin1(sql), { { QStringLiteral("c"), code } });
@@ -936,8 +943,8 @@ TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
         QString price = QStringLiteral("%1.%2").arg(unit / 10000).arg(unit % 10000, 4, 10, QLatin1Char('0'));
         while (price.endsWith(u'0') && price.size() - price.indexOf(u'.') > 3)
             price.chop(1);
-        const QString item = QLatin1Char(' ') + shown(c.qty * 100) + price.rightJustified(8, QLatin1Char(' '))
-            + shown(exactprices::amount(c.qty, unit));
+        const QString item = QLatin1Char(' ') + cents8(c.qty * 100) + price.rightJustified(8, QLatin1Char(' '))
+            + cents8(exactprices::amount(c.qty, unit));
         EXPECT_TRUE(printed.contains(item)) << item.toStdString() << "\n" << printed.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(printed.contains(QStringLiteral("应收款:") + QString::fromLatin1(c.due) + QStringLiteral(" 实收:") + QString::fromLatin1(c.due)));
     }
@@ -981,14 +988,11 @@ TEST_P(SaleWindowTest, ADeletedDiscountedLineTakesOffExactlyWhatItAdded)
         charged[QString::fromLatin1(g.code)] = exactprices::amount(g.qty, exactprices::discounted(g.priceUnits, rate));
         due += charged[QString::fromLatin1(g.code)];
     }
-    const auto shown = [](qint64 cents) {
-        return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0')).rightJustified(8, QLatin1Char(' '));
-    };
     const auto expectBoxes = [&](const char *step) {
         SCOPED_TRACE(step);
-        EXPECT_EQ(window.Edit_total_cash->text(), shown(total));
-        EXPECT_EQ(window.Edit_demand_cash->text(), shown(due));
-        EXPECT_EQ(window.Edit_Discountount->text(), shown(total - due));
+        EXPECT_EQ(window.Edit_total_cash->text(), cents8(total));
+        EXPECT_EQ(window.Edit_demand_cash->text(), cents8(due));
+        EXPECT_EQ(window.Edit_Discountount->text(), cents8(total - due));
     };
     ASSERT_EQ(billCodes(window.controller().bill), QStringList({ QStringLiteral("20002"), QStringLiteral("20101"), QStringLiteral("20006") }))
         << boxes().join(QLatin1Char('|')).toStdString();
@@ -1011,7 +1015,7 @@ TEST_P(SaleWindowTest, ADeletedDiscountedLineTakesOffExactlyWhatItAdded)
     total -= exactprices::amount(goods[1].qty, goods[1].priceUnits);
     due -= exactprices::amount(goods[1].qty, 20000);
     expectBoxes("the bread deleted");
-    EXPECT_EQ(shown(total - due), QStringLiteral("    0.20"));
+    EXPECT_EQ(cents8(total - due), QStringLiteral("    0.20"));
 }
 
 // "找零:" is what has been paid less what is due, after every line and every payment.
