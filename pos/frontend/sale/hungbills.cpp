@@ -242,7 +242,8 @@ bool LoadBill(SaleController &c, const QString &code, bool fromServer, bool hung
             l.Spec = r.value(QStringLiteral("Spec")).toString();
             l.Factory = r.value(QStringLiteral("Factory")).toString();
             totalQty += l.UNITQTY;
-            // A saved line keeps only its discounted price: the list price is all it can give.
+            // A saved line keeps only its discounted price: its amount at list price can only be
+            // worked back from that and its discount.
             if (l.DiscountOUNT != 0)
                 l.beforeDiscount = AmountToCent(l.QUANTITY, l.SPRICE, l.DiscountOUNT);
             total += l.beforeDiscount;
