@@ -74,7 +74,7 @@ void writeBill(platform::Database &db, const OpenBill &bill, const BillIdentity 
         { QStringLiteral("OperatorID"), who.operatorId },
         { QStringLiteral("classid"), who.classId },
         { QStringLiteral("returntag"), ReturnTag(bill.iSaleState, hung) },
-        { QStringLiteral("Discountount"), bill.dBillDiscountRate * 0.01 },
+        { QStringLiteral("Discountount"), PercentToFactor(bill.dBillDiscountRate) },
         { QStringLiteral("amount"), (returning ? -bill.dAmountDue : bill.dAmountDue).toDouble() },
         { QStringLiteral("VIPID"), bill.CurrentMember.VIPID },
     };

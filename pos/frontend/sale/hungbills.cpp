@@ -242,12 +242,15 @@ bool LoadBill(SaleController &c, const QString &code, bool fromServer, bool hung
             l.Spec = r.value(QStringLiteral("Spec")).toString();
             l.Factory = r.value(QStringLiteral("Factory")).toString();
             totalQty += l.UNITQTY;
+            // A saved line keeps only its discounted price: its amount at list price can only be
+            // worked back from that and its discount.
             if (l.DiscountOUNT != 0)
-                total += AmountToCent(l.QUANTITY, l.SPRICE, l.DiscountOUNT);
+                l.beforeDiscount = AmountToCent(l.QUANTITY, l.SPRICE, l.DiscountOUNT);
+            total += l.beforeDiscount;
             b.lines.push_back(l);
         }
         b.dTotalAmount = total;
-        b.dBillDiscountRate = h.value(QStringLiteral("Discountount")).toDouble() * 100;
+        b.dBillDiscountRate = FactorToPercent(h.value(QStringLiteral("Discountount")).toDouble());
         // A recalled bill is rung up again: it owes what its lines add up to. A saved bill
         // shows what was booked.
         Currency lineSum;

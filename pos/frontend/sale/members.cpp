@@ -128,7 +128,7 @@ bool SaleController::LookUpMember(const QString &card, const QString &name, TVIP
     record.ValidityTo = validTo;
     record.Name = r.value(QStringLiteral("Name")).toString();
     // A discount member without a discount class (or with a rate of 0) pays full price.
-    const double rate = r.value(QStringLiteral("Rate")).toDouble();
+    const double rate = FourDecimals(r.value(QStringLiteral("Rate")).toDouble());
     record.Rate = record.VIPType == 1 && rate > 0.000001 ? rate : 1.0;
     const double vipRate = rows.vipRate;
     record.Points = vipRate > 0.000001 ? r.value(QStringLiteral("TotalAmount")).toDouble() / vipRate : 0;
@@ -149,7 +149,7 @@ void SaleController::MemberCard()
     if (m_host.memberCardDialog(card, name) && LookUpMember(card, name, bill.CurrentMember)) {
         m_host.showMember(memberCaption(bill.CurrentMember));
         if (bill.CurrentMember.VIPType == 1)
-            bill.dBillDiscountRate = bill.CurrentMember.Rate * 100;
+            bill.dBillDiscountRate = FactorToPercent(bill.CurrentMember.Rate);
     } else {
         bill.CurrentMember = TVIPCard();
         bill.dBillDiscountRate = 100;

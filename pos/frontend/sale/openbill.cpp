@@ -1,9 +1,6 @@
 #include "pos/frontend/sale/openbill.h"
 
-#include <charconv>
 #include <cmath>
-#include <string_view>
-#include <utility>
 #include <limits>
 
 namespace posfront {
@@ -21,79 +18,6 @@ corelink::Currency LineAmount(double qty, double price)
     if (cents > std::numeric_limits<qint64>::max() / 100)
         throw platform::EConvertError(QStringLiteral("金额超出范围: %1 × %2").arg(qty, 0, 'g', 17).arg(price, 0, 'g', 17));
     return Currency::fromRaw(qint64(product < 0 ? -cents : cents) * 100);
-}
-
-namespace {
-
-// The shortest decimal that reads back as `value`: its digits and the power of ten they
-// are scaled by (0.9 is 9 and -1). None for zero, NaN or an infinity.
-std::optional<std::pair<__int128, int>> shortestDecimal(double value)
-{
-    if (value == 0 || !std::isfinite(value))
-        return std::nullopt;
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    if (ec != std::errc())
-        return std::nullopt;
-    const std::string_view text(buffer, end - buffer);
-    const std::size_t e = text.find('e');
-    __int128 digits = 0;
-    int fraction = 0;
-    bool afterPoint = false;
-    for (const char c : text.substr(0, e)) {
-        if (c == '.')
-            afterPoint = true;
-        else if (c >= '0' && c <= '9') {
-            digits = digits * 10 + (c - '0');
-            fraction += afterPoint;
-        }
-    }
-    int exponent = 0;
-    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
-    return std::pair { value < 0 ? -digits : digits, exponent - fraction };
-}
-
-} // namespace
-
-corelink::Currency AmountToCent(double qty, double price, double divisor)
-{
-    using corelink::Currency;
-    if (divisor == 1)
-        return LineAmount(qty, price);
-    const auto fault = [&] {
-        return platform::EConvertError(
-            QStringLiteral("金额超出范围: %1 × %2 ÷ %3").arg(qty, 0, 'g', 17).arg(price, 0, 'g', 17).arg(divisor, 0, 'g', 17));
-    };
-    // The divisor as the decimal it was written as (0.9, not the double just above it), and the
-    // product of the four-decimal values exactly: one exact division, one rounding.
-    const auto decimal = shortestDecimal(divisor);
-    if (!decimal)
-        throw fault();
-    const __int128 product = __int128(Currency::fromDouble(qty).raw) * Currency::fromDouble(price).raw;
-    // cents = product / 10^6 / (digits × 10^exponent)
-    __int128 numerator = product < 0 ? -product : product;
-    __int128 denominator = decimal->first < 0 ? -decimal->first : decimal->first;
-    int scale = -decimal->second - 6; // powers of ten the quotient still takes
-    for (; scale < 0; ++scale) {
-        if (denominator > std::numeric_limits<__int128>::max() / 10)
-            throw fault();
-        denominator *= 10;
-    }
-    constexpr __int128 limit = std::numeric_limits<qint64>::max() / 100;
-    __int128 cents = numerator / denominator;
-    __int128 rest = numerator % denominator;
-    for (; scale > 0; --scale) {
-        if (cents > limit)
-            throw fault();
-        cents = cents * 10 + rest * 10 / denominator;
-        rest = rest * 10 % denominator;
-    }
-    if (rest >= denominator - rest)
-        ++cents;
-    if (cents > limit)
-        throw fault();
-    const bool negative = (product < 0) != (decimal->first < 0);
-    return Currency::fromRaw(qint64(negative ? -cents : cents) * 100);
 }
 
 std::optional<corelink::Currency> TypedAmount(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pos/frontend/sale/functionids.h"
+#include "pos/frontend/sale/pricing.h"
 
 #include "corelink/currency.h"
 #include "pos/data/billuid.h"
@@ -37,6 +38,9 @@ struct SaleLine
     QString APPROVALNO;
     QString PHYSICTYPE;
     QString StorePlace;
+    // The line before any discount, quantity × list price to the cent: 总金额 adds these and
+    // takes them off again, so the amount off is always what was charged less them.
+    corelink::Currency beforeDiscount;
 
     // The line amount, each line rounded alone to the cent.
     corelink::Currency MoneySum() const;
@@ -119,11 +123,6 @@ struct OpenBill
 // A line's amount: the exact product of its four-decimal quantity and price, each line
 // rounded alone to the cent, halves away from zero.
 corelink::Currency LineAmount(double qty, double price);
-
-// qty × price ÷ divisor to the cent, rounded once (halves away from zero): the product of the
-// four-decimal values is exact, so nothing is rounded at the fourth decimal on the way. The
-// undiscounted amounts of a line (divisor: its discount) come this way.
-corelink::Currency AmountToCent(double qty, double price, double divisor);
 
 // An amount the cashier typed, to the cent (halves away from zero, from the digits as typed);
 // none when the text is no number or beyond a trillion.

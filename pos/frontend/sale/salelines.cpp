@@ -37,7 +37,7 @@ int SaleController::EnterCommodity(const QString &text)
         if (FetchCommodity(code, info, bill.iSaleState == ssReturn, bill, ctx)) {
             // A quantity too small to cost anything of goods that have a price is no quantity
             // (a line of 0.00 would leave nothing to pay), refused as a quantity of 0 is.
-            const double price = FourDecimals(info.Price * bill.dBillDiscountRate * 0.01);
+            const double price = DiscountedPrice(info.Price, bill.dBillDiscountRate).toDouble();
             if (price != 0 && LineAmount(FourDecimals(bill.dQuantity), price) == corelink::Currency())
                 posdata::PosMessageBox(QStringLiteral("请在输入框内正确的数量，然后按数量键!"), Information);
             else
@@ -71,9 +71,12 @@ int SaleController::AddSaleLine(const TCommodityInfo &info)
     l.UNITRATE = info.UnitRate;
     l.QUANTITY = l.UNITQTY * info.UnitRate;
     // As the bill is saved, so the amount due is what the saved lines give.
-    l.UNITPRICE = FourDecimals(info.Price * bill.dBillDiscountRate * 0.01);
+    l.UNITPRICE = DiscountedPrice(info.Price, bill.dBillDiscountRate).toDouble();
     l.SPRICE = info.UnitRate != 0 ? l.UNITPRICE / info.UnitRate : l.UNITPRICE;
-    l.DiscountOUNT = 0.01 * bill.dBillDiscountRate;
+    l.DiscountOUNT = PercentToFactor(bill.dBillDiscountRate);
+    // A line given away whole adds nothing to the amount before discounts either.
+    if (bill.dBillDiscountRate != 0)
+        l.beforeDiscount = LineAmount(l.UNITQTY, info.Price);
     l.BATCHCODE = info.BatchCode;
     l.Factory = info.Factory;
     l.StorePlace = info.StorePlace;
@@ -90,8 +93,7 @@ int SaleController::AddSaleLine(const TCommodityInfo &info)
             // the line stays in the bill whatever the printer says
         }
     }
-    if (bill.dBillDiscountRate != 0)
-        bill.dTotalAmount += AmountToCent(l.UNITQTY, l.UNITPRICE, bill.dBillDiscountRate / 100);
+    bill.dTotalAmount += l.beforeDiscount;
     bill.dAmountDue += l.MoneySum();
     bill.dTotalQty += l.UNITQTY;
     RefreshTotals();
@@ -128,8 +130,7 @@ void SaleController::DeleteSaleLine()
     }
     bill.dTotalQty -= l.UNITQTY;
     const corelink::Currency amount = l.MoneySum();
-    if (l.DiscountOUNT != 0)
-        bill.dTotalAmount -= AmountToCent(amount.toDouble(), 1, l.DiscountOUNT);
+    bill.dTotalAmount -= l.beforeDiscount;
     bill.dAmountDue -= amount;
     bill.dChange = bill.dPaid - bill.dAmountDue;
     bill.lines.erase(row);

@@ -1,6 +1,7 @@
 // The sale window acts on what the cashier sees: the highlighted line, a cleared bill, the last
 // bill code of a shift, the change box, the settings after a read error, and a save whose
 // server answer was lost. Driven with keys and mouse clicks on the real window.
+#include "tests/pos/frontend/sale/exactprices.h"
 #include "tests/pos/frontend/sale/saletest.h"
 
 #include "pos/frontend/app/demobasket.h"
@@ -52,6 +53,7 @@
 #include <QTimer>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <future>
 #include <memory>
 
@@ -174,6 +176,11 @@ protected:
         for (const posfront::SaleLine &l : b.lines)
             codes << l.CODE;
         return codes;
+    }
+    // Whole cents as the amount boxes show them: "%8.2f", worked out without the code's formatting.
+    static QString cents8(qint64 cents)
+    {
+        return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0')).rightJustified(8, QLatin1Char(' '));
     }
     int count(platform::Database &db, const QString &sql, const QString &code)
     {
@@ -836,6 +843,179 @@ TEST_P(SaleWindowTest, TheWindowChargesWhatTheStoredLineGives)
              "where bilLevelCode = :c",
              "select cast(round(sum(amount) * 100) as integer) from MoneyDetail where bilLevelCode = :c" })
         EXPECT_EQ(count(server(), QString::fromLatin1(sql), code), 1598) << sql;
+}
+
+// A line under a rate (a member's class, a whole-bill or a single-item rate typed) is priced at
+// the exact decimal product rounded once at the fourth decimal, halves up: 总额 is quantity ×
+// list price, 折额 what was charged less it. The boxes, the line ticket and the saved bill agree;
+// every figure is worked out here in whole numbers.
+TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    QTemporaryDir dir;
+    const QString port = printLinesTo(dir);
+    enum By { Member, WholeBill, SingleItem };
+    struct Case
+    {
+        qint64 qty;
+        const char *price;
+        qint64 priceUnits; // ten-thousandths
+        By by;
+        exactprices::TypedRate rate;
+        const char *due; // as the box shows it
+        const char *card = nullptr; // the member's, of a class at the rate
+    };
+    const Case cases[] = {
+        { 100, "1.2345", 12345, Member, { "90", 90, 0 }, "  111.11", "8800002" }, // 1.11105 charged 1.1111
+        { 12, "2.4995", 24995, Member, { "90", 90, 0 }, "   27.00", "8800002" },  // 2.24955
+        { 28, "1.007", 10070, Member, { "95", 95, 0 }, "   26.79", "8800004" },   // 0.95665
+        { 100, "7.0005", 70005, WholeBill, { "90", 90, 0 }, "  630.05" }, // 总额 700.05, no rebuild
+        { 5, "1.001", 10010, WholeBill, { "95", 95, 0 }, "    4.76" },
+        { 9, "1.2345", 12345, WholeBill, { "88", 88, 0 }, "    9.78" },
+        { 11, "1.007", 10070, WholeBill, { "85", 85, 0 }, "    9.42" },
+        { 12, "1.0148", 10148, SingleItem, { "87.5", 875, 1 }, "   10.66" },
+        { 13, "1.05", 10500, SingleItem, { "33.3", 333, 1 }, "    4.55" },
+        { 2, "1.0225", 10225, SingleItem, { "90", 90, 0 }, "    1.84" }, // 总额 2.05
+    };
+    // The member of the class at 0.95, its card found again.
+    for (platform::Database *db : { &server(), &module().DBLocal })
+        db->execSQL(QStringLiteral("update VIP set ISVALIDIT = 1 where VIPID = 4"));
+    posfront::TMainfrm window;
+    open(window);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.qty) + " x " + c.price + " at " + c.rate.text);
+        for (platform::Database *db : { &server(), &module().DBLocal })
+            db->execSQL(QStringLiteral("update CommodityUnit set SPrice = %1 where UnitID = 3").arg(QLatin1String(c.price)));
+        const QString code = posdata::asBillCode;
+        switch (c.by) {
+        case Member:
+            answerCardDialogWith(QString::fromLatin1(c.card));
+            QTest::keyClick(window.input_sale, Qt::Key_R, Qt::ControlModifier); // 会员卡
+            break;
+        case WholeBill:
+            window.input_sale->setText(QString::fromLatin1(c.rate.text));
+            QTest::keyClick(window.input_sale, Qt::Key_F, Qt::ControlModifier); // 全单折扣
+            break;
+        case SingleItem:
+            window.input_sale->setText(QString::fromLatin1(c.rate.text));
+            QTest::keyClick(window.input_sale, Qt::Key_G, Qt::ControlModifier); // 单品 折扣
+            break;
+        }
+        window.input_sale->setText(QString::number(c.qty));
+        QTest::keyClick(window.input_sale, Qt::Key_I, Qt::ControlModifier); // 数量
+        scan(window, QStringLiteral("20002"));
+        const posfront::OpenBill &b = window.controller().bill;
+        ASSERT_EQ(b.lines.size(), 1u) << boxes().join(QLatin1Char('|')).toStdString();
+
+        const qint64 unit = exactprices::discounted(c.priceUnits, c.rate);
+        const qint64 due = exactprices::amount(c.qty, unit);
+        const qint64 total = exactprices::amount(c.qty, c.priceUnits);
+        EXPECT_EQ(Currency::fromDouble(b.lines[0].UNITPRICE).raw, unit);
+        EXPECT_EQ(cents8(due), QString::fromLatin1(c.due));
+        EXPECT_EQ(window.Edit_demand_cash->text(), cents8(due));
+        EXPECT_EQ(window.Edit_total_cash->text(), cents8(total));
+        EXPECT_EQ(window.Edit_Discountount->text(), cents8(total - due));
+        EXPECT_EQ(window.Table_FlatDBGrid->FieldByName(QStringLiteral("MoneySum"))->AsFloat(), double(due) / 100);
+
+        cash(window, cents8(due).trimmed());
+        ASSERT_EQ(bills(server(), code), 1) << boxes().join(QLatin1Char('|')).toStdString();
+        const auto value = [this, &code](const char *sql) {
+            QSqlQuery q = server().run(QString::fromLatin1(sql), { { QStringLiteral("c"), code } });
+            EXPECT_TRUE(q.next()) << sql;
+            return q.value(0).toDouble();
+        };
+        EXPECT_EQ(qRound64(value("select UnitPrice from PosComputerBillDetail where bilLevelCode = :c") * 10000), unit);
+        EXPECT_EQ(qRound64(value("select UnitQty from PosComputerBillDetail where bilLevelCode = :c")), c.qty);
+        EXPECT_EQ(value("select Discountount from PosComputerBillDetail where bilLevelCode = :c"),
+            double(c.rate.digits) / double(exactprices::powerOfTen(c.rate.places + 2)));
+        EXPECT_EQ(qRound64(value("select amount from PosComputerBill where bilLevelCode = :c") * 100), due);
+        EXPECT_EQ(qRound64(value("select sum(amount) from MoneyDetail where bilLevelCode = :c") * 100), due);
+    }
+    platform::reloadDeviceSettings();
+    QFile f(port);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList printed = platform::fromGbk(f.readAll()).split(QLatin1Char('\n'));
+    for (const Case &c : cases) {
+        // The item line: no batch, then the quantity, the price as the line keeps it (four
+        // decimals, zeros past the cent dropped) and the amount charged.
+        const qint64 unit = exactprices::discounted(c.priceUnits, c.rate);
+        QString price = QStringLiteral("%1.%2").arg(unit / 10000).arg(unit % 10000, 4, 10, QLatin1Char('0'));
+        while (price.endsWith(u'0') && price.size() - price.indexOf(u'.') > 3)
+            price.chop(1);
+        const QString item = QLatin1Char(' ') + cents8(c.qty * 100) + price.rightJustified(8, QLatin1Char(' '))
+            + cents8(exactprices::amount(c.qty, unit));
+        EXPECT_TRUE(printed.contains(item)) << item.toStdString() << "\n" << printed.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(printed.contains(QStringLiteral("应收款:") + QString::fromLatin1(c.due) + QStringLiteral(" 实收:") + QString::fromLatin1(c.due)));
+    }
+}
+
+// A deleted line takes off the amount at list price it added, whatever its rate or a later
+// price cut: nothing is rebuilt by dividing its rounded price, so 总额 and 折额 stay exact.
+TEST_P(SaleWindowTest, ADeletedDiscountedLineTakesOffExactlyWhatItAdded)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    struct Goods
+    {
+        const char *code;
+        int unitId;
+        const char *price;
+        qint64 priceUnits;
+        qint64 qty;
+    };
+    const Goods goods[] = {
+        { "20002", 3, "7.0005", 70005, 100 }, // 6.30045 at 90 %: 630.05 of 700.05
+        { "20101", 9, "2.4995", 24995, 12 },  // 2.24955: 27.00 of 29.99
+        { "20006", 8, "2.00", 20000, 1 },
+    };
+    const exactprices::TypedRate rate { "90", 90, 0 };
+    for (const Goods &g : goods)
+        for (platform::Database *db : { &server(), &module().DBLocal })
+            db->execSQL(QStringLiteral("update CommodityUnit set SPrice = %1 where UnitID = %2").arg(QLatin1String(g.price)).arg(g.unitId));
+    posfront::TMainfrm window;
+    open(window);
+    window.input_sale->setText(QString::fromLatin1(rate.text));
+    QTest::keyClick(window.input_sale, Qt::Key_F, Qt::ControlModifier); // 全单折扣
+    qint64 total = 0;
+    qint64 due = 0;
+    std::map<QString, qint64> charged;
+    for (const Goods &g : goods) {
+        window.input_sale->setText(QString::number(g.qty));
+        QTest::keyClick(window.input_sale, Qt::Key_I, Qt::ControlModifier); // 数量
+        scan(window, QString::fromLatin1(g.code));
+        total += exactprices::amount(g.qty, g.priceUnits);
+        charged[QString::fromLatin1(g.code)] = exactprices::amount(g.qty, exactprices::discounted(g.priceUnits, rate));
+        due += charged[QString::fromLatin1(g.code)];
+    }
+    const auto expectBoxes = [&](const char *step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(window.Edit_total_cash->text(), cents8(total));
+        EXPECT_EQ(window.Edit_demand_cash->text(), cents8(due));
+        EXPECT_EQ(window.Edit_Discountount->text(), cents8(total - due));
+    };
+    ASSERT_EQ(billCodes(window.controller().bill), QStringList({ QStringLiteral("20002"), QStringLiteral("20101"), QStringLiteral("20006") }))
+        << boxes().join(QLatin1Char('|')).toStdString();
+    expectBoxes("three lines");
+
+    highlight(window, QStringLiteral("20002"));
+    press(window.input_sale, Qt::Key_Delete);
+    total -= exactprices::amount(goods[0].qty, goods[0].priceUnits);
+    due -= charged[QStringLiteral("20002")];
+    expectBoxes("the ice tea deleted");
+
+    // A price cut leaves the amount at list price; deleting the line then takes off that.
+    highlight(window, QStringLiteral("20101"));
+    answers.answerText(QStringLiteral("2"));
+    QTest::keyClick(window.input_sale, Qt::Key_K, Qt::ControlModifier); // 单价优惠
+    due += exactprices::amount(goods[1].qty, 20000) - charged[QStringLiteral("20101")];
+    expectBoxes("the bread cut to 2.00");
+    highlight(window, QStringLiteral("20101"));
+    press(window.input_sale, Qt::Key_Delete);
+    total -= exactprices::amount(goods[1].qty, goods[1].priceUnits);
+    due -= exactprices::amount(goods[1].qty, 20000);
+    expectBoxes("the bread deleted");
+    EXPECT_EQ(cents8(total - due), QStringLiteral("    0.20"));
 }
 
 // "找零:" is what has been paid less what is due, after every line and every payment.
