@@ -348,6 +348,10 @@ void RegisterServer::handleFrame(TcpRegisterLink *link, const wire::FrameBuffer:
         ++m_dropped;
         logThrottled(key,
             QStringLiteral("dropped a malformed message from %1: %2 (starts %3)").arg(who, e.message(), printable(frame.bytes)));
+    } catch (const ERefusedLogin &e) {
+        // Answered as every login is: with nothing.
+        ++m_dropped;
+        logThrottled(key, QStringLiteral("refused a login from %1: %2").arg(who, e.message()));
     } catch (const std::exception &e) {
         logThrottled(QStringLiteral("failed ") + link->address(),
             QStringLiteral("a message from %1 failed: %2").arg(who, QString::fromLocal8Bit(e.what())));

@@ -452,6 +452,48 @@ TEST_P(ServerLinkTest, MalformedMessagesAreDroppedAndTheConnectionStays)
     EXPECT_EQ(reg.frames().at(0), QByteArray("3;0;|"));
 }
 
+// A name holding a separator of the "who is logged in" answer would make up an entry
+// there (before, "eve\r\n10.9.9.9" added a till at 10.9.9.9): such a login is refused,
+// answered with nothing as every login is, and logged; the answer lists the real ones alone.
+TEST_P(ServerLinkTest, ALoginWhoseNameWouldSplitTheListOfWhoIsLoggedInIsRefused)
+{
+    startServer();
+    RawRegister honest(QStringLiteral("127.0.0.2"), home->port());
+    RawRegister forger(QStringLiteral("127.0.0.3"), home->port());
+    honest.sendText(QStringLiteral("1;1;2024-01-02 08:00:00;张三;u;PC1;"));
+    ASSERT_TRUE(waitUntil([&] { return activeLogins(QStringLiteral("127.0.0.2")) == 1; }));
+    QSignalSpy problems(&service->registers(), &server::RegisterServer::problem);
+    const QStringList forged = {
+        QStringLiteral("1;1;2024-01-02 08:01:00;eve|PC9:mallory;u;PC2;"),
+        QStringLiteral("1;1;2024-01-02 08:01:00;eve\r\n10.9.9.9;u;PC2;"),
+        QStringLiteral("1;1;2024-01-02 08:01:00;eve\n;u;PC2;"),
+        QStringLiteral("1;1;2024-01-02 08:01:00;eve;u;PC2:mallory;"),
+        QStringLiteral("1;1;2024-01-02 08:01:00;eve;u;PC2|x;"),
+        QStringLiteral("1;1;2024-01-02 08:01:00;eve;u;PC2\r;"),
+    };
+    for (const QString &login : forged) {
+        const int before = service->registers().droppedMessages();
+        forger.sendText(login);
+        ASSERT_TRUE(waitUntil([&] { return service->registers().droppedMessages() == before + 1; })) << login.toStdString();
+        flush(forger);
+        EXPECT_TRUE(forger.frames().isEmpty()) << login.toStdString();
+        EXPECT_TRUE(forger.connected());
+    }
+    EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.3")), 0);
+    ASSERT_FALSE(problems.isEmpty());
+    EXPECT_TRUE(problems.first().first().toString().startsWith(QStringLiteral("refused a login from 127.0.0.3:")))
+        << problems.first().first().toString().toStdString();
+    EXPECT_TRUE(problems.first().first().toString().contains(QStringLiteral("the cashier name \"eve|PC9:mallory\" holds '|'")))
+        << problems.first().first().toString().toStdString();
+
+    // A plain name from the same computer still logs in, and the answer names the two tills only.
+    forger.sendText(QStringLiteral("1;1;2024-01-02 08:02:00;李四;u;PC2;"));
+    ASSERT_TRUE(waitUntil([&] { return activeLogins(QStringLiteral("127.0.0.3")) == 1; }));
+    honest.sendText(QStringLiteral("2;1"));
+    ASSERT_TRUE(waitUntil([&] { return !honest.frames().isEmpty(); }));
+    EXPECT_EQ(honest.frames().first(), gbk(QStringLiteral("3;2;127.0.0.2\r\n127.0.0.3\r\n|PC1:张三\r\nPC2:李四\r\n")));
+}
+
 TEST_P(ServerLinkTest, MessagesCutAndGluedAnyHowAreAllTaken)
 {
     startServer();
