@@ -21,6 +21,7 @@
 #include "server/serverservice.h"
 #include "server/serversettings.h"
 #include "wire/wireerror.h"
+#include "support/throwawaycluster.h"
 
 #include <QDir>
 #include <QFile>
@@ -573,5 +574,83 @@ TEST_P(ServerLinkTest, SettingsSavedByOtherProgramsGiveTheConfiguredPort)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerLinkTest, testing::ValuesIn(dbtest::engines()), dbtest::engineName);
+
+// The server's database on a PostgreSQL server of the test's own, which it stops and starts:
+// the shared test server must not stop under other tests.
+class LogoutWhileTheDatabaseIsDown : public ServerLinkTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!testsupport::ThrowawayCluster::installed())
+            GTEST_SKIP() << "no PostgreSQL programs here to run a server of the test's own";
+        cluster = std::make_unique<testsupport::ThrowawayCluster>();
+        ASSERT_TRUE(cluster->isRunning()) << cluster->problem().toStdString();
+        // The fixture, the home and its clean-up read the server from here.
+        shared = qgetenv("TAVOR_TEST_PG");
+        qputenv("TAVOR_TEST_PG", cluster->url().toUtf8());
+        ServerLinkTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ServerLinkTest::TearDown();
+        concourse.reset();
+        home.reset();
+        if (cluster)
+            qputenv("TAVOR_TEST_PG", shared);
+        cluster.reset();
+    }
+
+    // A till at 127.0.0.2 logs in holding a lock row, the database stops, and the till leaves.
+    void tillLeavesWhileTheDatabaseIsDown()
+    {
+        startServer();
+        service->registers().setLogoutRetry(100, 1200);
+        concourse->execSQL(QStringLiteral("insert into ExclusiveLock (COMPUTERNOIP, AccountbooksID) values ('127.0.0.2', 1)"));
+        RawRegister till(QStringLiteral("127.0.0.2"), home->port());
+        till.sendText(QStringLiteral("1;1;2024-01-02 08:00:00;anna;u;PC;"));
+        ASSERT_TRUE(waitUntil([&] { return activeLogins(QStringLiteral("127.0.0.2")) == 1; }));
+        concourse.reset();
+        ASSERT_TRUE(cluster->stop()) << cluster->problem().toStdString();
+        till.close();
+        ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 0; }));
+    }
+
+    std::unique_ptr<testsupport::ThrowawayCluster> cluster;
+    QByteArray shared;
+};
+
+// Before, a logout that met the database down was logged and forgotten: the till's lock rows
+// held its book, and its login stayed active, until a register came from that address again.
+TEST_P(LogoutWhileTheDatabaseIsDown, IsDoneOnceTheDatabaseIsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(tillLeavesWhileTheDatabaseIsDown());
+    EXPECT_EQ(service->registers().pendingLogouts(), QStringList { QStringLiteral("127.0.0.2") });
+
+    ASSERT_TRUE(cluster->start()) << cluster->problem().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return service->registers().pendingLogouts().isEmpty(); }, 60000));
+    concourse = home->open(QStringLiteral("DataConcourse"));
+    EXPECT_EQ(lockRows(QStringLiteral("127.0.0.2")), 0);
+    EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.2")), 0);
+}
+
+// A register back on the address before the database is: its own login and last logout take
+// over, and the old logout never clears what the new connection holds.
+TEST_P(LogoutWhileTheDatabaseIsDown, GivesWayToARegisterBackOnTheAddress)
+{
+    ASSERT_NO_FATAL_FAILURE(tillLeavesWhileTheDatabaseIsDown());
+    RawRegister back(QStringLiteral("127.0.0.2"), home->port());
+    ASSERT_TRUE(waitUntil([&] { return service->registers().pendingLogouts().isEmpty(); }));
+
+    ASSERT_TRUE(cluster->start()) << cluster->problem().toStdString();
+    back.sendText(QStringLiteral("1;1;2024-01-02 08:10:00;bob;u;PC;"));
+    concourse = home->open(QStringLiteral("DataConcourse"));
+    ASSERT_TRUE(waitUntil([&] {
+        return scalar(QStringLiteral("select count(*) from Login where AccountUser='bob' and IsActive='T'")) == 1;
+    }));
+    EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.2")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnServer, LogoutWhileTheDatabaseIsDown, testing::Values(Engine::PostgreSQL), dbtest::engineName);
 
 } // namespace
