@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 TEST(Scripts, EveryScriptAnswersHelpWithItsHeadComment)
@@ -38,6 +40,107 @@ TEST(Scripts, EveryScriptAnswersHelpWithItsHeadComment)
                 first = first.mid(mark.size());
         EXPECT_TRUE(out.startsWith(QString::fromUtf8(first))) << qPrintable(out);
     }
+}
+
+// Stand-ins for the tools a script runs, each noting its command line in `ran`.
+void writeStandIns(const QString &folder, const QString &ran, std::initializer_list<const char *> tools)
+{
+    for (const char *tool : tools) {
+        QFile stand(QDir(folder).filePath(QString::fromLatin1(tool)));
+        ASSERT_TRUE(stand.open(QIODevice::WriteOnly));
+        stand.write(QStringLiteral("#!/bin/sh\necho \"%1 $*\" >> '%2'\n").arg(QString::fromLatin1(tool), ran).toUtf8());
+        stand.close();
+        stand.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+// A script's misuse is refused with 2 before it installs, configures or builds anything:
+// every tool those steps would run is a stand-in here that notes being run.
+struct ScriptMisuseCase
+{
+    const char *name;
+    const char *script;
+    QStringList arguments;
+    QStringList environment; // NAME=VALUE
+    int status;
+    const char *says; // the start of its stderr
+};
+
+class ScriptMisuseTest : public ::testing::TestWithParam<ScriptMisuseCase>
+{
+};
+
+TEST_P(ScriptMisuseTest, IsRefusedBeforeAnythingRuns)
+{
+    const ScriptMisuseCase &c = GetParam();
+    QTemporaryDir tools;
+    QTemporaryDir work;
+    const QString ran = tools.filePath(QStringLiteral("ran"));
+    ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "cmake", "ctest", "dpkg-query", "apt-get", "sudo", "psql", "flock", "ninja" }));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), tools.path() + u':' + env.value(QStringLiteral("PATH")));
+    env.remove(QStringLiteral("TAVOR_JOBS"));
+    env.insert(QStringLiteral("TAVOR_BUILD_DIR"), work.filePath(QStringLiteral("test")));
+    env.insert(QStringLiteral("TAVOR_OPT_BUILD_DIR"), work.filePath(QStringLiteral("release")));
+    env.insert(QStringLiteral("TAVOR_DEMO_BUILD_DIR"), work.filePath(QStringLiteral("demo")));
+    env.insert(QStringLiteral("TAVOR_DEMO_HOME"), work.filePath(QStringLiteral("demo-home")));
+    for (const QString &pair : c.environment)
+        env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    QStringList arguments { QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/scripts/") + QString::fromLatin1(c.script) };
+    for (QString a : c.arguments)
+        arguments << a.replace(QStringLiteral("WORK"), work.path());
+    QProcess script;
+    script.setProcessEnvironment(env);
+    // A signal the script sends its whole group reaches no test runner.
+    script.setChildProcessModifier([] { ::setsid(); });
+    script.start(QStringLiteral("bash"), arguments);
+    ASSERT_TRUE(script.waitForFinished(60000));
+    const QString err = QString::fromUtf8(script.readAllStandardError());
+    EXPECT_EQ(script.exitCode(), c.status) << qPrintable(err);
+    EXPECT_TRUE(err.startsWith(QString::fromUtf8(c.says))) << qPrintable(err);
+    QFile noted(ran);
+    EXPECT_FALSE(noted.exists()) << (noted.open(QIODevice::ReadOnly) ? noted.readAll().toStdString() : std::string());
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList()) << "nothing made";
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ScriptMisuseTest,
+    ::testing::Values(
+        // Before, both together started the whole build.
+        ScriptMisuseCase { "TestConfigureAndBuildOnly", "test", { "--configure-only", "--build-only" }, {}, 2,
+            "test: --configure-only and --build-only exclude each other" },
+        ScriptMisuseCase { "TestUnknownOption", "test", { "--bogus-option" }, {}, 2, "test: unknown option --bogus-option" },
+        ScriptMisuseCase { "TestUnknownOptionAfterACtestOne", "test", { "-R", "pos:", "--bogus-option" }, {}, 2,
+            "test: unknown option --bogus-option" },
+        ScriptMisuseCase { "TestBareWord", "test", { "pos" }, {}, 2, "test: unexpected argument pos" },
+        ScriptMisuseCase { "TestCtestOptionWithoutItsValue", "test", { "-R" }, {}, 2, "test: -R needs a value" },
+        ScriptMisuseCase { "TestCtestArgumentWithConfigureOnly", "test", { "--configure-only", "--", "--repeat-until-fail", "2" },
+            {}, 2, "test: --configure-only runs no test" },
+        ScriptMisuseCase { "TestJobsZero", "test", { "--jobs", "0" }, {}, 2, "test: --jobs: \"0\" is not a number of jobs" },
+        ScriptMisuseCase { "TestJobsFromTheEnvironment", "test", { "--configure-only" }, { "TAVOR_JOBS=all" }, 2,
+            "test: TAVOR_JOBS: \"all\" is not a number of jobs" },
+        ScriptMisuseCase { "DemoJobs", "demo", { "--jobs", "many" }, {}, 2, "demo: --jobs: \"many\" is not a number of jobs" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The refusals above are no refusal of everything: the options the help names are taken.
+TEST(Scripts, TestTakesItsOwnOptionsAndCtestsBeforeConfiguring)
+{
+    QTemporaryDir tools;
+    QTemporaryDir work;
+    const QString ran = tools.filePath(QStringLiteral("ran"));
+    ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "cmake", "dpkg-query", "apt-get", "sudo" }));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), tools.path() + u':' + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("TAVOR_BUILD_DIR"), work.filePath(QStringLiteral("test")));
+    env.insert(QStringLiteral("TAVOR_OPT_BUILD_DIR"), work.filePath(QStringLiteral("release")));
+    QProcess script;
+    script.setProcessEnvironment(env);
+    script.start(QStringLiteral("bash"), { QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/scripts/test"),
+                                             QStringLiteral("--jobs=3"), QStringLiteral("--configure-only") });
+    ASSERT_TRUE(script.waitForFinished(60000));
+    EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    QFile noted(ran);
+    ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(noted.readAll().contains("cmake -S . -B " + work.filePath(QStringLiteral("release")).toUtf8()));
 }
 
 namespace {
