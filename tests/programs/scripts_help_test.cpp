@@ -118,7 +118,18 @@ INSTANTIATE_TEST_SUITE_P(Values, ScriptMisuseTest,
         ScriptMisuseCase { "TestJobsZero", "test", { "--jobs", "0" }, {}, 2, "test: --jobs: \"0\" is not a number of jobs" },
         ScriptMisuseCase { "TestJobsFromTheEnvironment", "test", { "--configure-only" }, { "TAVOR_JOBS=all" }, 2,
             "test: TAVOR_JOBS: \"all\" is not a number of jobs" },
-        ScriptMisuseCase { "DemoJobs", "demo", { "--jobs", "many" }, {}, 2, "demo: --jobs: \"many\" is not a number of jobs" }),
+        ScriptMisuseCase { "DemoJobs", "demo", { "--jobs", "many" }, {}, 2, "demo: --jobs: \"many\" is not a number of jobs" },
+        ScriptMisuseCase { "SetupPostgresJobs", "setup-postgres",
+            { "--postgres", "postgresql://postgres@127.0.0.1", "--home", "WORK/shop", "--jobs", "-1" }, {}, 2,
+            "setup-postgres: --jobs: \"-1\" is not a number of jobs" },
+        ScriptMisuseCase { "SetupPostgresJobsFromTheEnvironment", "setup-postgres",
+            { "--postgres", "postgresql://postgres@127.0.0.1", "--home", "WORK/shop" }, { "TAVOR_JOBS=0" }, 2,
+            "setup-postgres: TAVOR_JOBS: \"0\" is not a number of jobs" },
+        // Before, it ended 1 with psql's cancel message alone.
+        ScriptMisuseCase { "SetupPostgresInterrupted", "setup-postgres",
+            { "--postgres", "postgresql://postgres@127.0.0.1", "--home", "WORK/shop" },
+            { "TAVOR_SETUP_INTERRUPT_AT=checked", "PGPASSWORD=x" }, 130,
+            "setup-postgres: interrupted; run the same command again to complete the set-up" }),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The refusals above are no refusal of everything: the options the help names are taken.
