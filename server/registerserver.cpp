@@ -1,5 +1,6 @@
 #include "server/registerserver.h"
 
+#include "platform/db/engineerror.h"
 #include "wire/wirecodec.h"
 #include "wire/wireerror.h"
 #include "wire/wirelimits.h"
@@ -291,12 +292,16 @@ void RegisterServer::retryLogouts()
             m_pendingLogouts.remove(address);
             qCInfo(lcServer).noquote() << QStringLiteral("logout of %1 done on a later try").arg(address);
         } catch (const std::exception &e) {
-            if (--m_pendingLogouts[address] > 0)
-                continue;
-            m_pendingLogouts.remove(address);
-            qCWarning(lcServer).noquote() << QStringLiteral("logout of %1 given up: %2; its login entries and locks stay "
-                                                            "until a register connects from there again or the server restarts")
-                                                 .arg(address, QString::fromLocal8Bit(e.what()));
+            if (--m_pendingLogouts[address] <= 0) {
+                m_pendingLogouts.remove(address);
+                qCWarning(lcServer).noquote()
+                    << QStringLiteral("logout of %1 given up: %2; its login entries and locks stay until a register "
+                                      "connects from there again or the server restarts")
+                           .arg(address, QString::fromLocal8Bit(e.what()));
+            }
+            // The database still down: the others would only wait on it too, each in turn.
+            if (const auto *engine = dynamic_cast<const platform::EDBEngineError *>(&e); engine && engine->isServerUnreachable())
+                break;
         }
     }
     if (m_pendingLogouts.isEmpty())
