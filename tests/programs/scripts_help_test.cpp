@@ -154,6 +154,60 @@ TEST(Scripts, TestTakesItsOwnOptionsAndCtestsBeforeConfiguring)
     EXPECT_TRUE(noted.readAll().contains("cmake -S . -B " + work.filePath(QStringLiteral("release")).toUtf8()));
 }
 
+// The job count given reaches the build: before, every core, whatever the machine was shared with.
+TEST(Scripts, BuildsUseTheJobCountGiven)
+{
+    struct Case
+    {
+        const char *script;
+        QStringList arguments;
+        QString jobs; // TAVOR_JOBS, empty for none
+        QByteArray build; // what the build's command line holds
+    };
+    const Case cases[] = {
+        // The two builds side by side keep within the count together.
+        { "test", { QStringLiteral("--build-only") }, QStringLiteral("4"), "cmake --build WORK/test -j 2" },
+        { "test", { QStringLiteral("--build-only"), QStringLiteral("--jobs"), QStringLiteral("3") }, {}, "cmake --build WORK/release -j 2" },
+        { "demo", { QStringLiteral("--jobs"), QStringLiteral("3") }, {}, "cmake --build WORK/demo -j 3" },
+        { "demo", {}, QStringLiteral("5"), "cmake --build WORK/demo -j 5" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " " + c.arguments.join(u' ').toStdString() + " TAVOR_JOBS=" + c.jobs.toStdString());
+        QTemporaryDir tools;
+        QTemporaryDir work;
+        const QString ran = tools.filePath(QStringLiteral("ran"));
+        ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "cmake", "dpkg-query", "apt-get", "sudo" }));
+        // flock runs what it is given, as the real one does once it holds the lock.
+        QFile flock(tools.filePath(QStringLiteral("flock")));
+        ASSERT_TRUE(flock.open(QIODevice::WriteOnly));
+        flock.write("#!/bin/sh\nshift\nexec \"$@\"\n");
+        flock.close();
+        flock.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const char *folder : { "test", "release" })
+            QDir(work.path()).mkdir(QString::fromLatin1(folder));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"), tools.path() + u':' + env.value(QStringLiteral("PATH")));
+        env.remove(QStringLiteral("TAVOR_JOBS"));
+        if (!c.jobs.isEmpty())
+            env.insert(QStringLiteral("TAVOR_JOBS"), c.jobs);
+        env.insert(QStringLiteral("TAVOR_BUILD_DIR"), work.filePath(QStringLiteral("test")));
+        env.insert(QStringLiteral("TAVOR_OPT_BUILD_DIR"), work.filePath(QStringLiteral("release")));
+        env.insert(QStringLiteral("TAVOR_DEMO_BUILD_DIR"), work.filePath(QStringLiteral("demo")));
+        env.insert(QStringLiteral("TAVOR_DEMO_HOME"), work.filePath(QStringLiteral("demo-home")));
+        QProcess script;
+        script.setProcessEnvironment(env);
+        script.setChildProcessModifier([] { ::setsid(); });
+        script.start(QStringLiteral("bash"),
+            QStringList { QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/scripts/") + QString::fromLatin1(c.script) } + c.arguments);
+        // The demo goes on to programs the stand-in never built, and ends there: the build is what counts.
+        ASSERT_TRUE(script.waitForFinished(60000));
+        QFile noted(ran);
+        ASSERT_TRUE(noted.open(QIODevice::ReadOnly)) << script.readAllStandardError().toStdString();
+        const QByteArray lines = noted.readAll();
+        EXPECT_TRUE(lines.contains(QByteArray(c.build).replace("WORK", work.path().toUtf8()))) << lines.toStdString();
+    }
+}
+
 namespace {
 
 struct CheckSchemaOutcome
