@@ -54,6 +54,20 @@ void writeStandIns(const QString &folder, const QString &ran, std::initializer_l
     }
 }
 
+// The environment a script runs in here: the stand-ins first on the PATH, every folder it
+// builds in or fills under `work`, and no job count but the case's own.
+QProcessEnvironment scriptEnvironment(const QString &tools, const QTemporaryDir &work)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), tools + u':' + env.value(QStringLiteral("PATH")));
+    env.remove(QStringLiteral("TAVOR_JOBS"));
+    env.insert(QStringLiteral("TAVOR_BUILD_DIR"), work.filePath(QStringLiteral("test")));
+    env.insert(QStringLiteral("TAVOR_OPT_BUILD_DIR"), work.filePath(QStringLiteral("release")));
+    env.insert(QStringLiteral("TAVOR_DEMO_BUILD_DIR"), work.filePath(QStringLiteral("demo")));
+    env.insert(QStringLiteral("TAVOR_DEMO_HOME"), work.filePath(QStringLiteral("demo-home")));
+    return env;
+}
+
 // A script's misuse is refused with 2 before it installs, configures or builds anything:
 // every tool those steps would run is a stand-in here that notes being run.
 struct ScriptMisuseCase
@@ -77,13 +91,7 @@ TEST_P(ScriptMisuseTest, IsRefusedBeforeAnythingRuns)
     QTemporaryDir work;
     const QString ran = tools.filePath(QStringLiteral("ran"));
     ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "cmake", "ctest", "dpkg-query", "apt-get", "sudo", "psql", "flock", "ninja" }));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PATH"), tools.path() + u':' + env.value(QStringLiteral("PATH")));
-    env.remove(QStringLiteral("TAVOR_JOBS"));
-    env.insert(QStringLiteral("TAVOR_BUILD_DIR"), work.filePath(QStringLiteral("test")));
-    env.insert(QStringLiteral("TAVOR_OPT_BUILD_DIR"), work.filePath(QStringLiteral("release")));
-    env.insert(QStringLiteral("TAVOR_DEMO_BUILD_DIR"), work.filePath(QStringLiteral("demo")));
-    env.insert(QStringLiteral("TAVOR_DEMO_HOME"), work.filePath(QStringLiteral("demo-home")));
+    QProcessEnvironment env = scriptEnvironment(tools.path(), work);
     for (const QString &pair : c.environment)
         env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
     QStringList arguments { QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/scripts/") + QString::fromLatin1(c.script) };
@@ -139,10 +147,7 @@ TEST(Scripts, TestTakesItsOwnOptionsAndCtestsBeforeConfiguring)
     QTemporaryDir work;
     const QString ran = tools.filePath(QStringLiteral("ran"));
     ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "cmake", "dpkg-query", "apt-get", "sudo" }));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PATH"), tools.path() + u':' + env.value(QStringLiteral("PATH")));
-    env.insert(QStringLiteral("TAVOR_BUILD_DIR"), work.filePath(QStringLiteral("test")));
-    env.insert(QStringLiteral("TAVOR_OPT_BUILD_DIR"), work.filePath(QStringLiteral("release")));
+    const QProcessEnvironment env = scriptEnvironment(tools.path(), work);
     QProcess script;
     script.setProcessEnvironment(env);
     script.start(QStringLiteral("bash"), { QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/scripts/test"),
@@ -185,15 +190,9 @@ TEST(Scripts, BuildsUseTheJobCountGiven)
         flock.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         for (const char *folder : { "test", "release" })
             QDir(work.path()).mkdir(QString::fromLatin1(folder));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PATH"), tools.path() + u':' + env.value(QStringLiteral("PATH")));
-        env.remove(QStringLiteral("TAVOR_JOBS"));
+        QProcessEnvironment env = scriptEnvironment(tools.path(), work);
         if (!c.jobs.isEmpty())
             env.insert(QStringLiteral("TAVOR_JOBS"), c.jobs);
-        env.insert(QStringLiteral("TAVOR_BUILD_DIR"), work.filePath(QStringLiteral("test")));
-        env.insert(QStringLiteral("TAVOR_OPT_BUILD_DIR"), work.filePath(QStringLiteral("release")));
-        env.insert(QStringLiteral("TAVOR_DEMO_BUILD_DIR"), work.filePath(QStringLiteral("demo")));
-        env.insert(QStringLiteral("TAVOR_DEMO_HOME"), work.filePath(QStringLiteral("demo-home")));
         QProcess script;
         script.setProcessEnvironment(env);
         script.setChildProcessModifier([] { ::setsid(); });

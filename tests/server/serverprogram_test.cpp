@@ -332,7 +332,7 @@ TEST_F(RegisterOnTheProgram, ARegisterThatLosesItsLinkSaysSoInItsLog)
 TEST(ServerProgram, AFailedStartWithoutADisplayIsLoggedAndEndsNonZero)
 {
     corelink::UnitScope units;
-    for (const QByteArray name : { QByteArray("port taken"), QByteArray("schema missing"), QByteArray("database down") }) {
+    for (const QByteArray &name : { QByteArray("port taken"), QByteArray("schema missing"), QByteArray("database down") }) {
         const char *c = name.constData();
         ServerHome home(platform::Engine::SQLite);
         Program program(home);
