@@ -41,6 +41,19 @@ QString errorText(const std::exception &e)
 
 } // namespace
 
+QString AccountBooksDB::unreachableDetail(const platform::EDBEngineError &e) const
+{
+    // The old text guesses at the cause; the operator needs where it tried and what the server said.
+    QString where = m_db->Params().Values(kServerName);
+    try {
+        where = m_db->endpoint().describe();
+    } catch (const std::exception &) {
+        // A server name that resolves to nothing: the name itself is all there is.
+    }
+    const QString why = e.errorCount() > 1 ? e.errors(1).message.trimmed() : e.message();
+    return QStringLiteral("\n数据库服务器：%1\n原因：%2").arg(where, why);
+}
+
 AccountBooksDB::AccountBooksDB()
     : m_db(std::make_unique<platform::Database>(QStringLiteral("AccountBooksDB")))
     , m_prefix(DatabasePrefix())
@@ -106,7 +119,8 @@ bool AccountBooksDB::ConnectSqlServer()
         }
         if (e.isServerUnreachable()) {
             MessageBox(QStringLiteral("无法连接数据库 1.可能SQL SERVER 没有启动,重新你的机器即可正常运行 "
-                                      "2.服务器是否启动或网络是否正常"),
+                                      "2.服务器是否启动或网络是否正常")
+                    + unreachableDetail(e),
                 QStringLiteral("错误"), platform::MB_ICONWARNING);
             return false;
         }

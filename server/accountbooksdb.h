@@ -10,6 +10,7 @@ class QTimer;
 
 namespace platform {
 class Database;
+class EDBEngineError;
 }
 
 namespace server {
@@ -58,6 +59,8 @@ public:
     QVariant startTime() const { return m_startTime; }
 
 private:
+    // Where the connection tried and the database server's reason, for the unreachable box.
+    QString unreachableDetail(const platform::EDBEngineError &e) const;
     bool createIfMissing(const QString &name, const QString &schema, bool *created,
         const std::function<void()> &beforeCreating = {});
     // Beside the served databases while the sample book's print styles are still to be loaded.

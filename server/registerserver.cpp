@@ -1,5 +1,6 @@
 #include "server/registerserver.h"
 
+#include "platform/db/engineerror.h"
 #include "wire/wirecodec.h"
 #include "wire/wireerror.h"
 #include "wire/wirelimits.h"
@@ -178,6 +179,7 @@ RegisterServer::RegisterServer(QObject *parent)
     , m_server(new QTcpServer(this))
     , m_sweep(new QTimer(this))
     , m_acceptRetry(new QTimer(this))
+    , m_logoutRetry(new QTimer(this))
     , m_throttle([](const QString &line) { qCWarning(lcServer).noquote() << line; })
 {
     m_clock.start();
@@ -193,6 +195,9 @@ RegisterServer::RegisterServer(QObject *parent)
             m_server->resumeAccepting();
     });
     connect(m_sweep, &QTimer::timeout, this, &RegisterServer::sweep);
+    // Every 5 s for 10 minutes: a database restart is over by then, or the operator sees it.
+    m_logoutRetry->setInterval(5000);
+    connect(m_logoutRetry, &QTimer::timeout, this, &RegisterServer::retryLogouts);
     setLimits(m_limits);
 }
 
@@ -264,6 +269,43 @@ bool RegisterServer::disconnectOne(const QString &address, quint16 port)
         }
     }
     return false;
+}
+
+void RegisterServer::setLogoutRetry(int intervalMs, int attempts)
+{
+    m_logoutRetry->setInterval(intervalMs);
+    m_logoutAttempts = attempts;
+}
+
+void RegisterServer::retryLogouts()
+{
+    const QStringList addresses = m_pendingLogouts.keys();
+    for (const QString &address : addresses) {
+        // A register back on that address: its login closes the old entries, and its
+        // own last logout takes the locks.
+        if (connectionsFrom(address) > 0 || !m_commands) {
+            m_pendingLogouts.remove(address);
+            continue;
+        }
+        try {
+            m_commands->RecordLogout(address);
+            m_pendingLogouts.remove(address);
+            qCInfo(lcServer).noquote() << QStringLiteral("logout of %1 done on a later try").arg(address);
+        } catch (const std::exception &e) {
+            if (--m_pendingLogouts[address] <= 0) {
+                m_pendingLogouts.remove(address);
+                qCWarning(lcServer).noquote()
+                    << QStringLiteral("logout of %1 given up: %2; its login entries and locks stay until a register "
+                                      "connects from there again or the server restarts")
+                           .arg(address, QString::fromLocal8Bit(e.what()));
+            }
+            // The database still down: the others would only wait on it too, each in turn.
+            if (const auto *engine = dynamic_cast<const platform::EDBEngineError *>(&e); engine && engine->isServerUnreachable())
+                break;
+        }
+    }
+    if (m_pendingLogouts.isEmpty())
+        m_logoutRetry->stop();
 }
 
 void RegisterServer::logThrottled(const QString &key, const QString &line)
@@ -348,6 +390,10 @@ void RegisterServer::handleFrame(TcpRegisterLink *link, const wire::FrameBuffer:
         ++m_dropped;
         logThrottled(key,
             QStringLiteral("dropped a malformed message from %1: %2 (starts %3)").arg(who, e.message(), printable(frame.bytes)));
+    } catch (const ERefusedLogin &e) {
+        // Answered as every login is: with nothing.
+        ++m_dropped;
+        logThrottled(key, QStringLiteral("refused a login from %1: %2").arg(who, e.message()));
     } catch (const std::exception &e) {
         logThrottled(QStringLiteral("failed ") + link->address(),
             QStringLiteral("a message from %1 failed: %2").arg(who, QString::fromLocal8Bit(e.what())));
@@ -362,8 +408,16 @@ void RegisterServer::linkGone(TcpRegisterLink *link)
         try {
             m_commands->RecordLogout(link->address());
         } catch (const std::exception &e) {
+            // Left so, its lock rows would hold the till's book until a register came from there again.
             logThrottled(QStringLiteral("failed ") + link->address(),
-                QStringLiteral("logout of %1 failed: %2").arg(link->address(), QString::fromLocal8Bit(e.what())));
+                QStringLiteral("logout of %1 failed: %2; trying again every %3 s")
+                    .arg(link->address(), QString::fromLocal8Bit(e.what()))
+                    .arg(m_logoutRetry->interval() / 1000.0));
+            if (m_perAddress.value(link->address()) <= 1 && m_logoutAttempts > 0) {
+                m_pendingLogouts.insert(link->address(), m_logoutAttempts);
+                if (!m_logoutRetry->isActive())
+                    m_logoutRetry->start();
+            }
         }
     }
     m_links.removeOne(link);

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 class QTcpServer;
 class QTcpSocket;
@@ -106,6 +107,12 @@ public:
     // Writes a line to the server's log, at most once a minute for the key.
     void logThrottled(const QString &key, const QString &line);
 
+    // A logout that failed (the database down) is tried again every `intervalMs`, at most
+    // `attempts` times, until it is done or a register connects from that address again.
+    void setLogoutRetry(int intervalMs, int attempts);
+    // The addresses whose logout waits for another try.
+    QStringList pendingLogouts() const { return m_pendingLogouts.keys(); }
+
 signals:
     void connectionsChanged(int count);
     void peerRefused(const QString &address);
@@ -120,10 +127,15 @@ private:
     void refuse(QTcpSocket *socket, const QString &address, const QString &why);
     void handleFrame(TcpRegisterLink *link, const wire::FrameBuffer::Frame &frame);
     void linkGone(TcpRegisterLink *link);
+    void retryLogouts();
 
     QTcpServer *m_server;
     QTimer *m_sweep;
     QTimer *m_acceptRetry;
+    QTimer *m_logoutRetry;
+    // Address -> tries left.
+    QHash<QString, int> m_pendingLogouts;
+    int m_logoutAttempts = 120;
     int m_acceptDelayMs = 0;
     int m_dropped = 0;
     QList<TcpRegisterLink *> m_links;

@@ -8,6 +8,8 @@
 #include "server/loginlog.h"
 #include "server/registerlink.h"
 
+#include <utility>
+
 namespace server {
 
 using namespace wire;
@@ -63,8 +65,35 @@ void ServerCommands::SendServerInfo(RegisterLink &to)
         onInfoSent();
 }
 
+namespace {
+
+// What keeps a name out of the "who is logged in" answer, empty when nothing does.
+QString listSeparatorIn(const QString &name)
+{
+    for (const QChar c : name) {
+        if (c == u'|' || c == u':')
+            return QStringLiteral("'%1'").arg(c);
+        if (c == u'\r' || c == u'\n')
+            return QStringLiteral("a line break");
+    }
+    return {};
+}
+
+} // namespace
+
 void ServerCommands::RecordLogin(const TLoginInfo &info, const QString &address, int port)
 {
+    const std::pair<const char *, QString> names[] = { { "computer", info.ComputerNoName }, { "cashier", info.AccountUser } };
+    for (const auto &[what, name] : names) {
+        const QString separator = listSeparatorIn(name);
+        if (separator.isEmpty())
+            continue;
+        QString shown = name;
+        shown.replace(u'\r', QLatin1String("\\r")).replace(u'\n', QLatin1String("\\n"));
+        throw ERefusedLogin(QStringLiteral("the %1 name \"%2\" holds %3, which the list of who is logged in uses "
+                                           "between entries (a name holds no '|', ':' or line break)")
+                                .arg(QLatin1String(what), shown, separator));
+    }
     // Twice is harmless: the second closes what the first may have written.
     platform::retryOnLostConnection(m_db, [&] { m_log->recordLogin(info, address, port, now()); });
     if (onLogChanged)

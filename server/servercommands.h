@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/exception.h"
 #include "wire/commandinfo.h"
 #include "server/serversettings.h"
 
@@ -14,6 +15,13 @@ class Database;
 namespace server {
 
 class ConnectionCheck;
+
+// A login the log cannot hold as it is: nothing is stored or sent, and the server logs why.
+class ERefusedLogin : public platform::Exception
+{
+public:
+    using platform::Exception::Exception;
+};
 class LinkDirectory;
 class LoginLog;
 class RegisterLink;
@@ -57,6 +65,8 @@ public:
     void handleMessage(RegisterLink &from, const QByteArray &frame);
 
     void SendServerInfo(RegisterLink &to);
+    // A computer or cashier name holding a separator of the "who is logged in" answer
+    // ('|', ':', a line break) would make up entries there: such a login raises ERefusedLogin.
     void RecordLogin(const wire::TLoginInfo &info, const QString &address, int port);
     // Run while the closing connection is still listed.
     void RecordLogout(const QString &address);

@@ -89,13 +89,18 @@ const platform::ProgramUsage programUsage {
     },
     QStringLiteral("Writes the settings a shop on a database server needs (configure; logins from "
                    "TAVOR_SERVER_DB_LOGIN/_PASSWORD, TAVOR_REGISTER_DB_LOGIN/_PASSWORD and TAVOR_REPORT_DB_LOGIN/_PASSWORD), checks the stored "
-                   "logins (check; exit 3 when one fails) or lists the served databases."),
+                   "logins (check) or lists the served databases.\n"
+                   "Exit status: 0 done; 1 a failure (a settings file that cannot be written, say); 2 a misuse of the "
+                   "command line, nothing written; 3 check: a login is not stored or the database server refused it; 4 configure: the "
+                   "settings serve another shop and this would replace them, nothing written (--replace to allow it), "
+                   "or check: a login could not be checked."),
     {
         { QStringLiteral("--home"), QStringLiteral("DIR"), QStringLiteral("the server's folder"), false,
             platform::checkFolderToMake },
         { QStringLiteral("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings"), false,
             platform::checkFolderToMake },
-        { QStringLiteral("--sql-server"), QStringLiteral("NAME"), QStringLiteral("configure: the database server's name") },
+        { QStringLiteral("--sql-server"), QStringLiteral("NAME"), QStringLiteral("configure: the database server's name"),
+            false, platform::checkHostAndPort },
         { QStringLiteral("--alias"), QStringLiteral("NAME=TARGET"), QStringLiteral("configure: where a server name leads (repeatable)"),
             false, checkAlias },
         { QStringLiteral("--port"), QStringLiteral("N"), QStringLiteral("configure: the port registers connect to"), false,
@@ -213,6 +218,16 @@ int main(int argc, char **argv)
     platform::ignoreFileSizeSignal();
     if (const auto exitCode = platform::answerCommandLine(programUsage, argc, argv))
         return *exitCode;
+    {
+        QStringList raw;
+        for (int i = 1; i < argc; ++i)
+            raw << QString::fromLocal8Bit(argv[i]);
+        // Before the settings root is made or read.
+        const platform::CommandLine given(programUsage, raw);
+        const QString command = given.arguments().first();
+        if (command != QLatin1String("databases") && given.value(QStringLiteral("--home")).isEmpty())
+            return platform::refuseCommandLine(programUsage, QStringLiteral("%1 needs --home DIR").arg(command));
+    }
     // It writes the server's settings, which name its logins: owner-only, like the server's own files.
     ::umask(077);
     QCoreApplication app(argc, argv);
@@ -228,8 +243,6 @@ int main(int argc, char **argv)
                 say(name);
             return 0;
         }
-        if (home.isEmpty())
-            return platform::refuseCommandLine(programUsage, QStringLiteral("%1 needs --home DIR").arg(command));
         platform::setProgramHome(QDir(home).absolutePath());
         corelink::asCurrDirectory = platform::programHome();
         server::ShopSetup setup(platform::programHome());

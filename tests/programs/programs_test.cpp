@@ -216,8 +216,34 @@ INSTANTIATE_TEST_SUITE_P(Values, MisuseTest,
         MisuseCase { "RegisterServerIntoAMissingHome", "TavorPos", { "--home", "HOME/till", "--server", "tills:0" },
             "option --server: tills:0 is not HOST[:PORT] with a port of 1-65535" },
         MisuseCase { "RegisterSettingsRootInsideAFile", "TavorPos", { "--home", "HOME/till", "--settings-root", "AFILE/settings" },
-            "option --settings-root: AFILE/settings cannot be made: AFILE is no folder" }),
+            "option --settings-root: AFILE/settings cannot be made: AFILE is no folder" },
+        // A server name is checked the same way by every program, before anything is made or reached.
+        // Before, quillonhost ended 1 trying to reach it, and TSCorvantaSetup stored it and ended 0.
+        MisuseCase { "ReportHostServerWithABlank", "quillonhost", { "--home", "HOME", "--server", "bad host" },
+            "option --server: \"bad host\" is no host name: a name holds no blank or control character" },
+        MisuseCase { "SetupSqlServerWithABlank", "TSCorvantaSetup",
+            { "--home", "HOME", "--settings-root", "HOME/settings", "configure", "--sql-server", "bad host" },
+            "option --sql-server: \"bad host\" is no host name: a name holds no blank or control character" },
+        MisuseCase { "SetupSqlServerWithALineBreak", "TSCorvantaSetup",
+            { "--home", "HOME", "--settings-root", "HOME/settings", "configure", "--sql-server", "tills\nSQLServer=db" },
+            "option --sql-server: \"tills\nSQLServer=db\" is no host name: a name holds no blank or control character" },
+        MisuseCase { "SetupWithoutHomeMakesNoSettingsRoot", "TSCorvantaSetup",
+            { "--settings-root", "HOME/settings", "configure", "--port", "9300" }, "configure needs --home DIR" },
+        MisuseCase { "ReportHostPdfWithoutReport", "quillonhost",
+            { "--home", "HOME", "--settings-root", "HOME/settings", "--pdf", "HOME/report.pdf" },
+            "option --pdf needs --report NAME" }),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A script that calls the setup program reads its exit status from --help: each one it ends with is there.
+TEST(Programs, TheSetupProgramsHelpNamesEveryExitStatus)
+{
+    const Outcome r = run(QStringLiteral("TSCorvantaSetup"), { QStringLiteral("--help") });
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    for (const char *status : { "0 done", "1 a failure", "2 a misuse of the command line",
+             "3 check: a login is not stored or the database server refused it",
+             "4 configure: the settings serve another shop and this would replace them" })
+        EXPECT_TRUE(r.out.contains(QString::fromUtf8(status))) << status << "\n" << qPrintable(r.out);
+}
 
 // "--name=VALUE" is "--name VALUE": the settings land in the folder given so.
 TEST(Programs, AnOptionsValueMayFollowAnEqualsSign)

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 TEST(Scripts, EveryScriptAnswersHelpWithItsHeadComment)
@@ -37,6 +39,171 @@ TEST(Scripts, EveryScriptAnswersHelpWithItsHeadComment)
             if (first.startsWith(mark))
                 first = first.mid(mark.size());
         EXPECT_TRUE(out.startsWith(QString::fromUtf8(first))) << qPrintable(out);
+    }
+}
+
+// Stand-ins for the tools a script runs, each noting its command line in `ran`.
+void writeStandIns(const QString &folder, const QString &ran, std::initializer_list<const char *> tools)
+{
+    for (const char *tool : tools) {
+        QFile stand(QDir(folder).filePath(QString::fromLatin1(tool)));
+        ASSERT_TRUE(stand.open(QIODevice::WriteOnly));
+        stand.write(QStringLiteral("#!/bin/sh\necho \"%1 $*\" >> '%2'\n").arg(QString::fromLatin1(tool), ran).toUtf8());
+        stand.close();
+        stand.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+// The environment a script runs in here: the stand-ins first on the PATH, every folder it
+// builds in or fills under `work`, and no job count but the case's own.
+QProcessEnvironment scriptEnvironment(const QString &tools, const QTemporaryDir &work)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), tools + u':' + env.value(QStringLiteral("PATH")));
+    env.remove(QStringLiteral("TAVOR_JOBS"));
+    env.insert(QStringLiteral("TAVOR_BUILD_DIR"), work.filePath(QStringLiteral("test")));
+    env.insert(QStringLiteral("TAVOR_OPT_BUILD_DIR"), work.filePath(QStringLiteral("release")));
+    env.insert(QStringLiteral("TAVOR_DEMO_BUILD_DIR"), work.filePath(QStringLiteral("demo")));
+    env.insert(QStringLiteral("TAVOR_DEMO_HOME"), work.filePath(QStringLiteral("demo-home")));
+    return env;
+}
+
+// A script's misuse is refused with 2 before it installs, configures or builds anything:
+// every tool those steps would run is a stand-in here that notes being run.
+struct ScriptMisuseCase
+{
+    const char *name;
+    const char *script;
+    QStringList arguments;
+    QStringList environment; // NAME=VALUE
+    int status;
+    const char *says; // the start of its stderr
+};
+
+class ScriptMisuseTest : public ::testing::TestWithParam<ScriptMisuseCase>
+{
+};
+
+TEST_P(ScriptMisuseTest, IsRefusedBeforeAnythingRuns)
+{
+    const ScriptMisuseCase &c = GetParam();
+    QTemporaryDir tools;
+    QTemporaryDir work;
+    const QString ran = tools.filePath(QStringLiteral("ran"));
+    ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "cmake", "ctest", "dpkg-query", "apt-get", "sudo", "psql", "flock", "ninja" }));
+    QProcessEnvironment env = scriptEnvironment(tools.path(), work);
+    for (const QString &pair : c.environment)
+        env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    QStringList arguments { QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/scripts/") + QString::fromLatin1(c.script) };
+    for (QString a : c.arguments)
+        arguments << a.replace(QStringLiteral("WORK"), work.path());
+    QProcess script;
+    script.setProcessEnvironment(env);
+    // A signal the script sends its whole group reaches no test runner.
+    script.setChildProcessModifier([] { ::setsid(); });
+    script.start(QStringLiteral("bash"), arguments);
+    ASSERT_TRUE(script.waitForFinished(60000));
+    const QString err = QString::fromUtf8(script.readAllStandardError());
+    EXPECT_EQ(script.exitCode(), c.status) << qPrintable(err);
+    EXPECT_TRUE(err.startsWith(QString::fromUtf8(c.says))) << qPrintable(err);
+    QFile noted(ran);
+    EXPECT_FALSE(noted.exists()) << (noted.open(QIODevice::ReadOnly) ? noted.readAll().toStdString() : std::string());
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList()) << "nothing made";
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ScriptMisuseTest,
+    ::testing::Values(
+        // Before, both together started the whole build.
+        ScriptMisuseCase { "TestConfigureAndBuildOnly", "test", { "--configure-only", "--build-only" }, {}, 2,
+            "test: --configure-only and --build-only exclude each other" },
+        ScriptMisuseCase { "TestUnknownOption", "test", { "--bogus-option" }, {}, 2, "test: unknown option --bogus-option" },
+        ScriptMisuseCase { "TestUnknownOptionAfterACtestOne", "test", { "-R", "pos:", "--bogus-option" }, {}, 2,
+            "test: unknown option --bogus-option" },
+        ScriptMisuseCase { "TestBareWord", "test", { "pos" }, {}, 2, "test: unexpected argument pos" },
+        ScriptMisuseCase { "TestCtestOptionWithoutItsValue", "test", { "-R" }, {}, 2, "test: -R needs a value" },
+        ScriptMisuseCase { "TestCtestArgumentWithConfigureOnly", "test", { "--configure-only", "--", "--repeat-until-fail", "2" },
+            {}, 2, "test: --configure-only runs no test" },
+        ScriptMisuseCase { "TestJobsZero", "test", { "--jobs", "0" }, {}, 2, "test: --jobs: \"0\" is not a number of jobs" },
+        ScriptMisuseCase { "TestJobsFromTheEnvironment", "test", { "--configure-only" }, { "TAVOR_JOBS=all" }, 2,
+            "test: TAVOR_JOBS: \"all\" is not a number of jobs" },
+        ScriptMisuseCase { "DemoJobs", "demo", { "--jobs", "many" }, {}, 2, "demo: --jobs: \"many\" is not a number of jobs" },
+        ScriptMisuseCase { "SetupPostgresJobs", "setup-postgres",
+            { "--postgres", "postgresql://postgres@127.0.0.1", "--home", "WORK/shop", "--jobs", "-1" }, {}, 2,
+            "setup-postgres: --jobs: \"-1\" is not a number of jobs" },
+        ScriptMisuseCase { "SetupPostgresJobsFromTheEnvironment", "setup-postgres",
+            { "--postgres", "postgresql://postgres@127.0.0.1", "--home", "WORK/shop" }, { "TAVOR_JOBS=0" }, 2,
+            "setup-postgres: TAVOR_JOBS: \"0\" is not a number of jobs" },
+        // Before, it ended 1 with psql's cancel message alone.
+        ScriptMisuseCase { "SetupPostgresInterrupted", "setup-postgres",
+            { "--postgres", "postgresql://postgres@127.0.0.1", "--home", "WORK/shop" },
+            { "TAVOR_SETUP_INTERRUPT_AT=checked", "PGPASSWORD=x" }, 130,
+            "setup-postgres: interrupted; run the same command again to complete the set-up" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The refusals above are no refusal of everything: the options the help names are taken.
+TEST(Scripts, TestTakesItsOwnOptionsAndCtestsBeforeConfiguring)
+{
+    QTemporaryDir tools;
+    QTemporaryDir work;
+    const QString ran = tools.filePath(QStringLiteral("ran"));
+    ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "cmake", "dpkg-query", "apt-get", "sudo" }));
+    const QProcessEnvironment env = scriptEnvironment(tools.path(), work);
+    QProcess script;
+    script.setProcessEnvironment(env);
+    script.start(QStringLiteral("bash"), { QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/scripts/test"),
+                                             QStringLiteral("--jobs=3"), QStringLiteral("--configure-only") });
+    ASSERT_TRUE(script.waitForFinished(60000));
+    EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    QFile noted(ran);
+    ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(noted.readAll().contains("cmake -S . -B " + work.filePath(QStringLiteral("release")).toUtf8()));
+}
+
+// The job count given reaches the build: before, every core, whatever the machine was shared with.
+TEST(Scripts, BuildsUseTheJobCountGiven)
+{
+    struct Case
+    {
+        const char *script;
+        QStringList arguments;
+        QString jobs; // TAVOR_JOBS, empty for none
+        QByteArray build; // what the build's command line holds
+    };
+    const Case cases[] = {
+        // The two builds side by side keep within the count together.
+        { "test", { QStringLiteral("--build-only") }, QStringLiteral("4"), "cmake --build WORK/test -j 2" },
+        { "test", { QStringLiteral("--build-only"), QStringLiteral("--jobs"), QStringLiteral("3") }, {}, "cmake --build WORK/release -j 2" },
+        { "demo", { QStringLiteral("--jobs"), QStringLiteral("3") }, {}, "cmake --build WORK/demo -j 3" },
+        { "demo", {}, QStringLiteral("5"), "cmake --build WORK/demo -j 5" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " " + c.arguments.join(u' ').toStdString() + " TAVOR_JOBS=" + c.jobs.toStdString());
+        QTemporaryDir tools;
+        QTemporaryDir work;
+        const QString ran = tools.filePath(QStringLiteral("ran"));
+        ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "cmake", "dpkg-query", "apt-get", "sudo" }));
+        // flock runs what it is given, as the real one does once it holds the lock.
+        QFile flock(tools.filePath(QStringLiteral("flock")));
+        ASSERT_TRUE(flock.open(QIODevice::WriteOnly));
+        flock.write("#!/bin/sh\nshift\nexec \"$@\"\n");
+        flock.close();
+        flock.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const char *folder : { "test", "release" })
+            QDir(work.path()).mkdir(QString::fromLatin1(folder));
+        QProcessEnvironment env = scriptEnvironment(tools.path(), work);
+        if (!c.jobs.isEmpty())
+            env.insert(QStringLiteral("TAVOR_JOBS"), c.jobs);
+        QProcess script;
+        script.setProcessEnvironment(env);
+        script.setChildProcessModifier([] { ::setsid(); });
+        script.start(QStringLiteral("bash"),
+            QStringList { QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/scripts/") + QString::fromLatin1(c.script) } + c.arguments);
+        // The demo goes on to programs the stand-in never built, and ends there: the build is what counts.
+        ASSERT_TRUE(script.waitForFinished(60000));
+        QFile noted(ran);
+        ASSERT_TRUE(noted.open(QIODevice::ReadOnly)) << script.readAllStandardError().toStdString();
+        const QByteArray lines = noted.readAll();
+        EXPECT_TRUE(lines.contains(QByteArray(c.build).replace("WORK", work.path().toUtf8()))) << lines.toStdString();
     }
 }
 

@@ -21,6 +21,7 @@
 #include "server/serverservice.h"
 #include "server/serversettings.h"
 #include "wire/wireerror.h"
+#include "support/throwawaycluster.h"
 
 #include <QDir>
 #include <QFile>
@@ -452,6 +453,48 @@ TEST_P(ServerLinkTest, MalformedMessagesAreDroppedAndTheConnectionStays)
     EXPECT_EQ(reg.frames().at(0), QByteArray("3;0;|"));
 }
 
+// A name holding a separator of the "who is logged in" answer would make up an entry
+// there (before, "eve\r\n10.9.9.9" added a till at 10.9.9.9): such a login is refused,
+// answered with nothing as every login is, and logged; the answer lists the real ones alone.
+TEST_P(ServerLinkTest, ALoginWhoseNameWouldSplitTheListOfWhoIsLoggedInIsRefused)
+{
+    startServer();
+    RawRegister honest(QStringLiteral("127.0.0.2"), home->port());
+    RawRegister forger(QStringLiteral("127.0.0.3"), home->port());
+    honest.sendText(QStringLiteral("1;1;2024-01-02 08:00:00;张三;u;PC1;"));
+    ASSERT_TRUE(waitUntil([&] { return activeLogins(QStringLiteral("127.0.0.2")) == 1; }));
+    QSignalSpy problems(&service->registers(), &server::RegisterServer::problem);
+    const QStringList forged = {
+        QStringLiteral("1;1;2024-01-02 08:01:00;eve|PC9:mallory;u;PC2;"),
+        QStringLiteral("1;1;2024-01-02 08:01:00;eve\r\n10.9.9.9;u;PC2;"),
+        QStringLiteral("1;1;2024-01-02 08:01:00;eve\n;u;PC2;"),
+        QStringLiteral("1;1;2024-01-02 08:01:00;eve;u;PC2:mallory;"),
+        QStringLiteral("1;1;2024-01-02 08:01:00;eve;u;PC2|x;"),
+        QStringLiteral("1;1;2024-01-02 08:01:00;eve;u;PC2\r;"),
+    };
+    for (const QString &login : forged) {
+        const int before = service->registers().droppedMessages();
+        forger.sendText(login);
+        ASSERT_TRUE(waitUntil([&] { return service->registers().droppedMessages() == before + 1; })) << login.toStdString();
+        flush(forger);
+        EXPECT_TRUE(forger.frames().isEmpty()) << login.toStdString();
+        EXPECT_TRUE(forger.connected());
+    }
+    EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.3")), 0);
+    ASSERT_FALSE(problems.isEmpty());
+    EXPECT_TRUE(problems.first().first().toString().startsWith(QStringLiteral("refused a login from 127.0.0.3:")))
+        << problems.first().first().toString().toStdString();
+    EXPECT_TRUE(problems.first().first().toString().contains(QStringLiteral("the cashier name \"eve|PC9:mallory\" holds '|'")))
+        << problems.first().first().toString().toStdString();
+
+    // A plain name from the same computer still logs in, and the answer names the two tills only.
+    forger.sendText(QStringLiteral("1;1;2024-01-02 08:02:00;李四;u;PC2;"));
+    ASSERT_TRUE(waitUntil([&] { return activeLogins(QStringLiteral("127.0.0.3")) == 1; }));
+    honest.sendText(QStringLiteral("2;1"));
+    ASSERT_TRUE(waitUntil([&] { return !honest.frames().isEmpty(); }));
+    EXPECT_EQ(honest.frames().first(), gbk(QStringLiteral("3;2;127.0.0.2\r\n127.0.0.3\r\n|PC1:张三\r\nPC2:李四\r\n")));
+}
+
 TEST_P(ServerLinkTest, MessagesCutAndGluedAnyHowAreAllTaken)
 {
     startServer();
@@ -531,5 +574,83 @@ TEST_P(ServerLinkTest, SettingsSavedByOtherProgramsGiveTheConfiguredPort)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerLinkTest, testing::ValuesIn(dbtest::engines()), dbtest::engineName);
+
+// The server's database on a PostgreSQL server of the test's own, which it stops and starts:
+// the shared test server must not stop under other tests.
+class LogoutWhileTheDatabaseIsDown : public ServerLinkTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!testsupport::ThrowawayCluster::installed())
+            GTEST_SKIP() << "no PostgreSQL programs here to run a server of the test's own";
+        cluster = std::make_unique<testsupport::ThrowawayCluster>();
+        ASSERT_TRUE(cluster->isRunning()) << cluster->problem().toStdString();
+        // The fixture, the home and its clean-up read the server from here.
+        shared = qgetenv("TAVOR_TEST_PG");
+        qputenv("TAVOR_TEST_PG", cluster->url().toUtf8());
+        ServerLinkTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ServerLinkTest::TearDown();
+        concourse.reset();
+        home.reset();
+        if (cluster)
+            qputenv("TAVOR_TEST_PG", shared);
+        cluster.reset();
+    }
+
+    // A till at 127.0.0.2 logs in holding a lock row, the database stops, and the till leaves.
+    void tillLeavesWhileTheDatabaseIsDown()
+    {
+        startServer();
+        service->registers().setLogoutRetry(100, 1200);
+        concourse->execSQL(QStringLiteral("insert into ExclusiveLock (COMPUTERNOIP, AccountbooksID) values ('127.0.0.2', 1)"));
+        RawRegister till(QStringLiteral("127.0.0.2"), home->port());
+        till.sendText(QStringLiteral("1;1;2024-01-02 08:00:00;anna;u;PC;"));
+        ASSERT_TRUE(waitUntil([&] { return activeLogins(QStringLiteral("127.0.0.2")) == 1; }));
+        concourse.reset();
+        ASSERT_TRUE(cluster->stop()) << cluster->problem().toStdString();
+        till.close();
+        ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 0; }));
+    }
+
+    std::unique_ptr<testsupport::ThrowawayCluster> cluster;
+    QByteArray shared;
+};
+
+// Before, a logout that met the database down was logged and forgotten: the till's lock rows
+// held its book, and its login stayed active, until a register came from that address again.
+TEST_P(LogoutWhileTheDatabaseIsDown, IsDoneOnceTheDatabaseIsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(tillLeavesWhileTheDatabaseIsDown());
+    EXPECT_EQ(service->registers().pendingLogouts(), QStringList { QStringLiteral("127.0.0.2") });
+
+    ASSERT_TRUE(cluster->start()) << cluster->problem().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return service->registers().pendingLogouts().isEmpty(); }, 60000));
+    concourse = home->open(QStringLiteral("DataConcourse"));
+    EXPECT_EQ(lockRows(QStringLiteral("127.0.0.2")), 0);
+    EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.2")), 0);
+}
+
+// A register back on the address before the database is: its own login and last logout take
+// over, and the old logout never clears what the new connection holds.
+TEST_P(LogoutWhileTheDatabaseIsDown, GivesWayToARegisterBackOnTheAddress)
+{
+    ASSERT_NO_FATAL_FAILURE(tillLeavesWhileTheDatabaseIsDown());
+    RawRegister back(QStringLiteral("127.0.0.2"), home->port());
+    ASSERT_TRUE(waitUntil([&] { return service->registers().pendingLogouts().isEmpty(); }));
+
+    ASSERT_TRUE(cluster->start()) << cluster->problem().toStdString();
+    back.sendText(QStringLiteral("1;1;2024-01-02 08:10:00;bob;u;PC;"));
+    concourse = home->open(QStringLiteral("DataConcourse"));
+    ASSERT_TRUE(waitUntil([&] {
+        return scalar(QStringLiteral("select count(*) from Login where AccountUser='bob' and IsActive='T'")) == 1;
+    }));
+    EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.2")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnServer, LogoutWhileTheDatabaseIsDown, testing::Values(Engine::PostgreSQL), dbtest::engineName);
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "pos/frontend/sale/billsaving.h"
 #include "platform/db/schemarunner.h"
 #include "server/serversettings.h"
+#include "tests/support/freeport.h"
 #include "tests/support/scratchbook.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -330,16 +332,21 @@ TEST_F(RegisterOnTheProgram, ARegisterThatLosesItsLinkSaysSoInItsLog)
 TEST(ServerProgram, AFailedStartWithoutADisplayIsLoggedAndEndsNonZero)
 {
     corelink::UnitScope units;
-    for (const QByteArray name : { QByteArray("port taken"), QByteArray("schema missing") }) {
+    for (const QByteArray &name : { QByteArray("port taken"), QByteArray("schema missing"), QByteArray("database down") }) {
         const char *c = name.constData();
         ServerHome home(platform::Engine::SQLite);
         Program program(home);
         QTcpServer taken;
         QTemporaryDir noSchema;
+        // A port nothing listens on: a database server that is down.
+        const quint16 downPort = testsupport::freePort();
+        const QString down = QStringLiteral("postgresql://tavor@127.0.0.1:%1").arg(downPort);
         if (name == "port taken")
             ASSERT_TRUE(taken.listen(QHostAddress::Any, home.port()));
-        else
+        else if (name == "schema missing")
             program.env().insert(QStringLiteral("TAVOR_SCHEMA_DIR"), noSchema.path());
+        else
+            home.setNetInfo(QStringLiteral("SQLServer"), down);
         program.start();
         // Before, the program sat in a box no one could see, for ever.
         ASSERT_TRUE(program.ended()) << c;
@@ -349,6 +356,16 @@ TEST(ServerProgram, AFailedStartWithoutADisplayIsLoggedAndEndsNonZero)
         const QString log = program.log();
         EXPECT_TRUE(log.contains(QStringLiteral("critical tavor.server: 错误: "))) << c << "\n" << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("the service did not start"))) << c;
+        if (name == "database down") {
+            // Before, only the guess to restart the machine: now where it tried, and the server's words.
+            // (under the login the server holds, whichever the address names)
+            EXPECT_TRUE(log.contains(QRegularExpression(
+                QStringLiteral("数据库服务器：postgresql://[^@\\s]*@127\\.0\\.0\\.1:%1\n").arg(downPort))))
+                << log.toStdString();
+            const qsizetype why = log.indexOf(QStringLiteral("原因："));
+            ASSERT_GE(why, 0) << log.toStdString();
+            EXPECT_TRUE(log.mid(why).contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << log.toStdString();
+        }
     }
 }
 

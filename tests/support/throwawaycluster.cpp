@@ -77,4 +77,20 @@ bool ThrowawayCluster::crashAndRestart()
                             m_dir, nullptr, &m_problem);
 }
 
+bool ThrowawayCluster::stop()
+{
+    return isRunning()
+        && runClusterScript(QStringLiteral("pg_run \"$(pg_bindir)/pg_ctl\" -D \"$1/data\" -m fast -w stop >/dev/null"), m_dir,
+                            nullptr, &m_problem);
+}
+
+bool ThrowawayCluster::start()
+{
+    // The options it was first started with, which a stop keeps in postmaster.opts.
+    return isRunning()
+        && runClusterScript(QStringLiteral("opts=$(sed -e 's/^[^ ]* //' -e 's/\"//g' \"$1/data/postmaster.opts\") && "
+                                           "pg_run \"$(pg_bindir)/pg_ctl\" -D \"$1/data\" -l \"$1/server.log\" -w -o \"$opts\" start >/dev/null"),
+                            m_dir, nullptr, &m_problem);
+}
+
 } // namespace testsupport

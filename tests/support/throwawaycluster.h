@@ -26,6 +26,10 @@ public:
     // The server dies at once, as with a power cut to its processes (what it had not yet
     // written of its log is lost), and starts again, recovering; false when it did not.
     bool crashAndRestart();
+    // The server stops in order (its sessions end), and starts again on the same port; false
+    // when it did not.
+    bool stop();
+    bool start();
 
 private:
     QString m_url;

@@ -44,7 +44,8 @@ const platform::ProgramUsage usage {
             platform::checkFolder },
         { option("--settings-root"), QStringLiteral("DIR"), QStringLiteral("the machine's settings (default ~/.config/Vantrel)"),
             false, platform::checkFolderToMake },
-        { option("--server"), QStringLiteral("NAME"), QStringLiteral("'.' for SQLite (default), host[:port] for PostgreSQL, or an alias of Servers.ini") },
+        { option("--server"), QStringLiteral("NAME"), QStringLiteral("'.' for SQLite (default), host[:port] for PostgreSQL, or an alias of Servers.ini"),
+            false, platform::checkHostAndPort },
         { option("--prefix"), QStringLiteral("TEXT"),
             QStringLiteral("database name prefix (default: the machine's, as the other programs use it)") },
         { option("--book"), QStringLiteral("NAME"), QStringLiteral("account book name (default Sample1)") },
@@ -124,6 +125,9 @@ int main(int argc, char **argv)
         if (given.isSet(option("--password-env")) && qEnvironmentVariableIsEmpty(qPrintable(variable)))
             return platform::refuseCommandLine(usage,
                 QStringLiteral("option --password-env: the environment variable %1 is not set or empty").arg(variable));
+        // Before the settings root or a window is made.
+        if (given.isSet(option("--pdf")) && given.value(option("--report")).isEmpty())
+            return platform::refuseCommandLine(usage, QStringLiteral("option --pdf needs --report NAME"));
     }
     // As the server and the register: without a display, the offscreen platform.
     platform::chooseOffscreenWithoutDisplay();
@@ -140,8 +144,6 @@ int main(int argc, char **argv)
     corelink::UnitScope units;
     const bool printing = line.isSet(option("--pdf"));
     const bool screenshot = line.isSet(option("--screenshot"));
-    if (printing && value("--report").isEmpty())
-        return platform::refuseCommandLine(usage, QStringLiteral("--pdf needs --report NAME"));
     if (!printing && !platform::hasDisplay() && !screenshot)
         return fail(QStringLiteral("no display: pass --screenshot FILE, or print a report with --report NAME --pdf FILE"));
 
