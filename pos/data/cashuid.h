@@ -77,9 +77,10 @@ private:
         QSet<QString> fromValues;
     };
 
-    // Null when the server holds no row alike (not kept: most movements are new).
-    Alike *alike(const CashMovement &movement);
-    QList<ServerRow> readAlike(const CashMovement &movement);
+    // Null when the server holds no row alike (not kept: most movements are new). `ownThere`:
+    // the server holds the row under the movement's own identity.
+    Alike *alike(const CashMovement &movement, bool *ownThere);
+    QList<ServerRow> readAlike(const CashMovement &movement, bool *ownThere);
     bool madeFromValues(const CashMovement &movement, Alike &group);
     bool heldHere(const QString &uid);
 
