@@ -500,7 +500,7 @@ QSet<int> TBillUpload::cashOnServerAlready()
 {
     // Asked before anything is sent: a row this upload writes is no sign of an earlier one.
     QSet<int> held;
-    ServerCash there(m_server);
+    ServerCash there(m_server, m_local);
     platform::RowStream rows(m_local, QStringLiteral("select %1%2 from TurnoverCash order by id")
                                           .arg(kCashColumns, carriesCashUid(m_local) ? QStringLiteral(",CashUid") : QString()));
     while (rows.next()) {

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QSqlRecord>
 #include <QString>
 
@@ -15,9 +17,9 @@
 //
 // A movement made before movements carried one has its identity from what it is: the cashier,
 // the time to the millisecond and the amounts (the book keeps no till for a movement). Every
-// copy of such a row gets the same identity, so a restored book cannot send it as a new one;
-// and a movement the book holds without an identity (sent by an older register, or to a book
-// that had no column yet) is known by the same values.
+// copy of such a row gets the same identity; and since the book may hold it under none or
+// another (older registers sent it without one, or numbered it at random as they sent it), it is
+// known there by the same values, in whatever form a book keeps its time.
 
 namespace posdata {
 
@@ -44,30 +46,50 @@ QString identityFromValues(const CashMovement &movement, int occurrence = 1);
 // column when a program brings it up to date). Raises the database's error when it cannot be asked.
 bool carriesCashUid(const platform::Database &db);
 
-// Whether the server holds the movement made with `uid`. Raises the database's error when the
-// server cannot be read.
-bool cashMovementHeld(platform::Database &server, const QString &uid);
+// Whether `db` holds the movement made with `uid`. Raises the database's error when it cannot be read.
+bool cashMovementHeld(platform::Database &db, const QString &uid);
 
-// What the server holds of a database's movements, asked one movement at a time: under its
-// identity (stored, or from its values for a row made without one), or as a row without identity
-// of the same cashier, time and amounts. Rows of one database that agree in every value count
-// one by one against the server's rows without identity. Raises the database's error when the
-// server cannot be read.
+// What the server holds of a register book's movements, asked one movement at a time.
+// A movement made with an identity is the server's row with it, or (sent to a book that had no
+// column yet) a row without identity of the same values. A movement without one, or with the
+// identity its values give, is any server row of the same cashier, time to the millisecond and
+// amounts, whatever identity that row carries (older registers sent such rows with none, or
+// numbered them at random as they sent them), unless the register's book holds that identity
+// for another movement. Alike rows count one by one: n alike here against m alike there.
+// Raises the database's error when either book cannot be read.
 class ServerCash
 {
 public:
-    explicit ServerCash(platform::Database &server);
+    ServerCash(platform::Database &server, platform::Database &local);
     bool holds(const CashMovement &movement);
 
 private:
-    // The server's rows without identity that agree with the movement in every value.
-    int withoutIdentity(const CashMovement &movement);
+    struct ServerRow
+    {
+        QString uid; // empty: none
+        bool taken = false;
+    };
+    // The server's rows of one cashier, time and amounts, and what was asked of them so far.
+    struct Alike
+    {
+        QList<ServerRow> rows;
+        int asked = 0;
+        QSet<QString> fromValues;
+    };
+
+    // Null when the server holds no row alike (not kept: most movements are new). `ownThere`:
+    // the server holds the row under the movement's own identity.
+    Alike *alike(const CashMovement &movement, bool *ownThere);
+    QList<ServerRow> readAlike(const CashMovement &movement, bool *ownThere);
+    bool madeFromValues(const CashMovement &movement, Alike &group);
+    bool heldHere(const QString &uid);
 
     platform::Database &m_server;
+    platform::Database &m_local;
     bool m_serverUid = false;
-    // By the values' identity: rows seen without an identity of their own, and rows matched so far.
-    QHash<QString, int> m_made;
-    QHash<QString, int> m_matched;
+    bool m_localUid = false;
+    QHash<QString, Alike> m_alike;
+    QHash<QString, bool> m_heldHere;
 };
 
 } // namespace posdata

@@ -23,6 +23,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -1110,8 +1111,10 @@ TEST_F(ProgramsWithoutADisplay, ASaleRefusedOnABusyBookSaysTheLockIsHeld)
 }
 
 // A register database put back from a backup after its cash movement went up (a movement an
-// older register left unsent, without an identity): each --upload books it once, and the day
-// report a sale logs counts it once while both books hold it.
+// older register left unsent, without an identity): each --upload books it once, however the
+// release that sent it named the book's copy (by its values as this one does, at random as the
+// previous one did while sending, or with none), and the day report a sale logs counts it once
+// while both books hold it.
 TEST_F(ProgramsWithoutADisplay, ARestoredRegisterDatabaseBooksItsCashOnceAndTheDayReportCountsItOnce)
 {
     ASSERT_NO_FATAL_FAILURE(startServer());
@@ -1141,8 +1144,16 @@ TEST_F(ProgramsWithoutADisplay, ARestoredRegisterDatabaseBooksItsCashOnceAndTheD
     };
     const auto booked = [&] { return onServer(QStringLiteral("select count(*) from TurnoverCash where incash = 43.21")).toInt(); };
 
-    for (int run = 0; run < 2; ++run) {
+    // The book's copy renamed as a release that sent it would have named it; empty: as sent here.
+    const QString atRandom = QStringLiteral("'%1'").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const auto nameCopy = [&](const QString &uid) {
+        onServer(QStringLiteral("update TurnoverCash set CashUid = %1 where incash = 43.21").arg(uid));
+    };
+    const QString named[] = { QString(), QString(), atRandom, QStringLiteral("null") };
+    for (int run = 0; run < 4; ++run) {
         SCOPED_TRACE(run);
+        if (!named[run].isEmpty())
+            nameCopy(named[run]);
         if (run > 0) {
             ASSERT_TRUE(putBack());
         }
@@ -1152,6 +1163,7 @@ TEST_F(ProgramsWithoutADisplay, ARestoredRegisterDatabaseBooksItsCashOnceAndTheD
         EXPECT_EQ(booked(), 1);
     }
 
+    nameCopy(atRandom);
     ASSERT_TRUE(putBack());
     const auto [sold, soldSaid] = runRegister(network + QStringList { QStringLiteral("--sell"), QStringLiteral("6973112000104;50") });
     ASSERT_EQ(sold, 0) << qPrintable(soldSaid);

@@ -90,7 +90,7 @@ Sums readSums(platform::Database &db, int operatorId, const QDate &day, platform
     pays.finish();
     std::optional<posdata::ServerCash> there;
     if (server)
-        there.emplace(*server);
+        there.emplace(*server, db);
     QSqlQuery cash = db.run(QStringLiteral("select InvoiceDate, InCash, OutCash, OperatorID%1 from TurnoverCash "
                                            "where (InvoiceDate>=:StartInvoiceDate And InvoiceDate<:EndInvoiceDate) And OperatorID=:OperatorID")
                                 .arg(server && posdata::carriesCashUid(db) ? QStringLiteral(", CashUid") : QString()),

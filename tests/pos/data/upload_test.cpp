@@ -21,6 +21,7 @@
 #include "support/cutproxy.h"
 #include "support/localzone.h"
 #include "support/scratchbook.h"
+#include "support/timeforms.h"
 
 #include <QDeadlineTimer>
 #include <QTimeZone>
@@ -1332,6 +1333,131 @@ TEST_P(UploadTest, MovementsOfEveryAgeFromARestoredDatabaseAreBookedOnce)
                 ASSERT_TRUE(posdata::carriesCashUid(server()));
             }
         }
+    }
+}
+
+// How a release sent a movement made without an identity, as the book's copy shows it.
+enum class SentBy {
+    OlderRegister, // with none
+    RandomAtUpload, // numbered at random as it was sent
+    ThisRelease, // named by its values
+};
+
+// Movements made without an identity, sent by each release a shop's tills and backups may come
+// from; the register's database, as a backup taken before the upload holds it, is then put back
+// three times and copied to another till. The book holds each movement once, alike rows as many
+// as they are, in every form a book keeps a time in. (A till left on the previous release whose
+// upload was cut after the cash stage's COMMIT leaves the same behind as a backup.)
+TEST_P(UploadTest, MovementsWithoutIdentityFromEveryReleaseAreBookedOnceWhateverTheirCopyCarries)
+{
+    const testsupport::TimeForms form;
+    struct Producer
+    {
+        const char *what;
+        SentBy sentBy;
+        int alike;
+        QString here; // the time's form in the register's database
+        QString there; // and in the book
+    };
+    const Producer producers[] = {
+        {"sent with none", SentBy::OlderRegister, 1, form.blank, form.blank},
+        {"numbered at random", SentBy::RandomAtUpload, 1, form.blank, form.blank},
+        {"named by its values", SentBy::ThisRelease, 1, form.blank, form.blank},
+        {"an alike pair sent with none", SentBy::OlderRegister, 2, form.blank, form.blank},
+        {"an alike pair numbered at random", SentBy::RandomAtUpload, 2, form.blank, form.blank},
+        {"an alike pair named by its values", SentBy::ThisRelease, 2, form.blank, form.blank},
+        {"a 'T' here, numbered at random", SentBy::RandomAtUpload, 1, form.t, form.blank},
+        {"a 'T' without milliseconds here, sent with none", SentBy::OlderRegister, 1, form.tSeconds, form.blank},
+        {"an alike pair with a 'T' in the book, numbered at random", SentBy::RandomAtUpload, 2, form.blank, form.t},
+        {"a 'T' in the book, sent with none", SentBy::OlderRegister, 1, form.blank, form.tSeconds},
+        {"no milliseconds in the book, named by its values", SentBy::ThisRelease, 1, form.blank, form.blankSeconds},
+        {"a 'T' on both sides, named by its values", SentBy::ThisRelease, 2, form.t, form.t},
+    };
+    const QVariant none(QMetaType(QMetaType::Double));
+    const QVariant noUid(QMetaType(QMetaType::QString));
+    const double amount = 43.2157;
+    for (const Producer &p : producers) {
+        SCOPED_TRACE(p.what);
+        local().execSQL(QStringLiteral("delete from TurnoverCash"));
+        server().execSQL(QStringLiteral("delete from TurnoverCash where Operator='张丽'"));
+        const bool seconds = !form.hasMilliseconds(p.here) || !form.hasMilliseconds(p.there);
+        const QDateTime when(QDate::currentDate(), QTime(8, 1, 2, seconds ? 0 : 345));
+        const auto cash = [&](platform::Database &db, int id, const QString &timeForm, const QVariant &uid) {
+            db.execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, outcash, OperatorID, Operator, CashUid) "
+                                      "values (:id, :t, :i, :o, 1, '张丽', :u)"),
+                       {{QStringLiteral("id"), id}, {QStringLiteral("t"), testsupport::heldAs(db, when, timeForm)}, {QStringLiteral("i"), amount},
+                        {QStringLiteral("o"), none}, {QStringLiteral("u"), uid}});
+        };
+        for (int i = 0; i < p.alike; ++i)
+            cash(local(), 0, p.here, noUid);
+        const RegisterRows backup = registerRows(local());
+
+        if (p.sentBy == SentBy::ThisRelease) {
+            ASSERT_TRUE(uploader()->UploadLocalData());
+            server().execSQL(QStringLiteral("update TurnoverCash set InvoiceDate = :t where Operator='张丽'"),
+                             {{QStringLiteral("t"), testsupport::heldAs(server(), when, p.there)}});
+        } else {
+            for (int i = 0; i < p.alike; ++i)
+                cash(server(), 900100 + i, p.there, p.sentBy == SentBy::RandomAtUpload ? QVariant(posdata::newRecordUid()) : noUid);
+            local().execSQL(QStringLiteral("delete from TurnoverCash"));
+        }
+        ASSERT_EQ(onServer().cash, p.alike);
+
+        TillDatabase otherTill;
+        for (int round = 1; round <= 4; ++round) {
+            SCOPED_TRACE(round == 4 ? "copied to another till" : "put back");
+            platform::Database &db = round == 4 ? otherTill.db : local();
+            putRegisterRows(db, backup);
+            answers.clear();
+            TBillUpload upload(server(), db, progress);
+            upload.LockAccountBook = [] { return true; };
+            EXPECT_TRUE(upload.UploadLocalData()) << qPrintable(posdatatest::boxTexts(answers).join(u'\n'));
+            EXPECT_EQ(boxes(answers), (QList<QPair<QString, unsigned>>{{QStringLiteral("数据已成功提交！"), platform::MB_ICONINFORMATION}}));
+            EXPECT_EQ(onServer().cash, p.alike);
+            EXPECT_NEAR(onServer().cashIn, p.alike * amount, 1e-9);
+            EXPECT_EQ(countRows(db, QStringLiteral("TurnoverCash")), 0);
+        }
+    }
+}
+
+// A movement with an identity of its own is known by it; one without beside it, alike in every
+// value, is another movement: it takes no copy whose identity the register's database holds.
+TEST_P(UploadTest, AMovementWithoutIdentityIsNotTheCopyOfAnAlikeOneWithItsOwn)
+{
+    const QString own = posdata::newRecordUid();
+    const QVariant noUid(QMetaType(QMetaType::QString));
+    const QVariant none(QMetaType(QMetaType::Double));
+    struct Case
+    {
+        const char *what;
+        QList<QVariant> there; // the book's rows alike, by identity
+    };
+    const Case cases[] = {
+        {"only the one with its own was sent", {own}},
+        {"both were sent, the other numbered at random", {own, posdata::newRecordUid()}},
+        {"both were sent, the other with none", {own, noUid}},
+        {"neither was sent", {}},
+        {"only the other was sent, numbered at random", {posdata::newRecordUid()}},
+    };
+    const QDateTime when(QDate::currentDate(), QTime(8, 5, 6, 789));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        local().execSQL(QStringLiteral("delete from TurnoverCash"));
+        server().execSQL(QStringLiteral("delete from TurnoverCash where Operator='张丽'"));
+        const auto cash = [&](platform::Database &db, int id, const QVariant &uid) {
+            db.execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, outcash, OperatorID, Operator, CashUid) "
+                                      "values (:id, :t, 12.5, :o, 1, '张丽', :u)"),
+                       {{QStringLiteral("id"), id}, {QStringLiteral("t"), when}, {QStringLiteral("o"), none}, {QStringLiteral("u"), uid}});
+        };
+        cash(local(), 0, noUid);
+        cash(local(), 0, own);
+        for (int i = 0; i < c.there.size(); ++i)
+            cash(server(), 900200 + i, c.there.at(i));
+        answers.clear();
+        EXPECT_TRUE(uploader()->UploadLocalData()) << qPrintable(posdatatest::boxTexts(answers).join(u'\n'));
+        EXPECT_EQ(onServer().cash, 2);
+        EXPECT_EQ(countRows(server(), QStringLiteral("TurnoverCash"), QStringLiteral("CashUid = '%1'").arg(own)), 1);
+        EXPECT_EQ(countRows(local(), QStringLiteral("TurnoverCash")), 0);
     }
 }
 

@@ -1,6 +1,11 @@
 // The day report. Headless, on the demo book for every engine.
 #include "extrastest.h"
 
+#include "pos/data/billuid.h"
+#include "pos/data/cashuid.h"
+
+#include "support/timeforms.h"
+
 using corelink::Currency;
 using posfront::SaleController;
 
@@ -116,6 +121,64 @@ TEST_P(DayReport, ARecordBothBooksHoldCountsOnceInTheDayReportAndTheBillList)
     const posfront::DayReport after = posfront::ComputeDayReport(&server(), &local(), 1, today);
     for (int f = 0; f < posfront::DayFigureCount; ++f)
         EXPECT_EQ(after.figures[f], r.figures[f]) << qPrintable(posfront::DayFigureCaption(f));
+}
+
+// A movement made without an identity whose copy the book holds counts once, however the release
+// that sent it named that copy (with none, at random, by its values) and in whatever form either
+// book keeps its time; rows alike in every value count one by one.
+TEST_P(DayReport, AMovementWithoutIdentityCountsOnceWhateverItsCopyCarries)
+{
+    enum class Named { None, AtRandom, ByValues };
+    const testsupport::TimeForms form;
+    struct Case
+    {
+        const char *what;
+        Named named;
+        int here; // alike rows in the register's database
+        int there; // and in the book
+        QString hereForm;
+        QString thereForm;
+        int counted;
+    };
+    const Case cases[] = {
+        { "sent with none", Named::None, 1, 1, form.blank, form.blank, 1 },
+        { "numbered at random", Named::AtRandom, 1, 1, form.blank, form.blank, 1 },
+        { "named by its values", Named::ByValues, 1, 1, form.blank, form.blank, 1 },
+        { "an alike pair numbered at random", Named::AtRandom, 2, 2, form.blank, form.blank, 2 },
+        { "one of an alike pair sent, at random", Named::AtRandom, 2, 1, form.blank, form.blank, 2 },
+        { "a 'T' here, numbered at random", Named::AtRandom, 1, 1, form.t, form.blank, 1 },
+        { "a 'T' in the book, sent with none", Named::None, 1, 1, form.blank, form.tSeconds, 1 },
+        { "a 'T' on both sides, numbered at random", Named::AtRandom, 2, 2, form.t, form.t, 2 },
+        { "a 'T' in the book, named by its values", Named::ByValues, 1, 1, form.blank, form.t, 1 },
+    };
+    const QVariant none(QMetaType(QMetaType::Double));
+    const QVariant noUid(QMetaType(QMetaType::QString));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (platform::Database *db : { &server(), &local() })
+            db->execSQL(QStringLiteral("delete from TurnoverCash"));
+        const bool seconds = !form.hasMilliseconds(c.hereForm) || !form.hasMilliseconds(c.thereForm);
+        const QDateTime when(QDate::currentDate(), QTime(11, 12, 13, seconds ? 0 : 456));
+        const auto cash = [&](platform::Database &db, int id, const QString &timeForm, const QVariant &uid) {
+            const QVariant at = testsupport::heldAs(db, when, timeForm);
+            db.execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, outcash, OperatorID, Operator, CashUid) "
+                                      "values (:id, :d, 30.5, :o, 1, 'x', :u)"),
+                { { QStringLiteral("id"), id }, { QStringLiteral("d"), at }, { QStringLiteral("o"), none }, { QStringLiteral("u"), uid } });
+        };
+        for (int i = 0; i < c.here; ++i)
+            cash(local(), 0, c.hereForm, noUid);
+        for (int i = 1; i <= c.there; ++i) {
+            const posdata::CashMovement sent { 1, when, Currency::fromDouble(30.5), Currency(), {} };
+            cash(server(), 900300 + i, c.thereForm,
+                c.named == Named::None           ? noUid
+                    : c.named == Named::AtRandom ? QVariant(posdata::newRecordUid())
+                                                 : QVariant(posdata::identityFromValues(sent, i)));
+        }
+        const posfront::DayReport r = posfront::ComputeDayReport(&server(), &local(), 1, QDate::currentDate());
+        EXPECT_TRUE(r.errors.isEmpty()) << qPrintable(r.errors.join(QLatin1Char('\n')));
+        ASSERT_TRUE(r.figures[posfront::dfInCash].has_value());
+        EXPECT_EQ(*r.figures[posfront::dfInCash], yuan(30.5 * c.counted));
+    }
 }
 
 TEST_P(DayReport, AFailedDayQueryIsReportedNotCountedAsZero)
