@@ -838,9 +838,6 @@ LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN CAST($3 AS date) >= CAST($1 AS date) AND CAST($3 AS date) <= CAST($2 AS date)
                 THEN $4 ELSE $5 END
 $$;
--- Which block a book holds (corelink/reportbookfunctions.cpp): the first 16 hex digits of
--- the SHA-256 of this block without the next line.
-COMMENT ON FUNCTION dbo.ReportPower(numeric, numeric) IS 'report functions a3c8d0fecdff3023';
 -- Report functions: end
 
 -- Business functions and report context values the report formulas may call by id.
