@@ -282,6 +282,14 @@ void registerReportFunctions()
             const qint64 count = std::max<qint64>(start + std::max<qint64>(a[2].toLongLong(), 0) - from, 0);
             return fromCodePoints(codePoints(a[0]), from - 1, count);
         });
+        // SQLite's LOG10 divides ln by ln 10 and misses by an ulp (LOG10(8) ends in 3, not 4):
+        // C's log10, as PostgreSQL's log() on a double.
+        Database::registerFunction(QStringLiteral("LOG10"), 1, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 1))
+                return {};
+            const double x = numberOf(a[0]);
+            return x > 0 ? QVariant(std::log10(x)) : QVariant();
+        });
         Database::registerAggregate(
             QStringLiteral("ExactSum"), 1, [] { return std::make_unique<ExactTotal>(ExactTotal::Total); });
         Database::registerAggregate(
