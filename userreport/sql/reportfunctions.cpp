@@ -1,6 +1,7 @@
 #include "userreport/sql/reportfunctions.h"
 
 #include "corelink/exactsum.h"
+#include "corelink/lineamount.h"
 #include "platform/db/database.h"
 #include "platform/text/simplecase.h"
 #include "userreport/sql/argumenttext.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <numbers>
+#include <optional>
 
 namespace userreport {
 
@@ -289,6 +291,16 @@ void registerReportFunctions()
                 return {};
             const double x = numberOf(a[0]);
             return x > 0 ? QVariant(std::log10(x)) : QVariant();
+        });
+        // A line's money from its quantity and price, as the register reckons it.
+        Database::registerFunction(QStringLiteral("LineCents"), 2, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 2))
+                return {};
+            const std::optional<corelink::Currency> quantity = corelink::Currency::tryFromDouble(a[0].toDouble());
+            const std::optional<corelink::Currency> price = corelink::Currency::tryFromDouble(a[1].toDouble());
+            const std::optional<corelink::Currency> amount
+                = quantity && price ? corelink::lineAmount(*quantity, *price) : std::nullopt;
+            return amount ? QVariant(amount->toDouble()) : QVariant();
         });
         Database::registerAggregate(
             QStringLiteral("ExactSum"), 1, [] { return std::make_unique<ExactTotal>(ExactTotal::Total); });

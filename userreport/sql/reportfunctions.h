@@ -12,8 +12,8 @@
 // number, a count, a date or a text: NumberOf, CountOf, DateOf, TextOf; UPPER
 // and LOWER by the simple case mapping; ReportPower and the other number and
 // text rules, a number argument read as its exact decimal, never through a
-// text of more digits); LOG10 as PostgreSQL computes it; and the exact
-// aggregates ExactSum, ExactAvg and ExactSumText.
+// text of more digits); LOG10 as PostgreSQL computes it; a line's money
+// (LineCents); and the exact aggregates ExactSum, ExactAvg and ExactSumText.
 
 namespace userreport {
 
