@@ -241,7 +241,7 @@ QString ensureCashKey(platform::Database &db)
     }
 }
 
-BookUpgrade bringBookUpToDate(platform::Database &db, const QString &schema)
+BookUpgrade bringBookUpToDate(platform::Database &db, const QString &schema, const QString &reportsLogin)
 {
     BookUpgrade result;
     QList<BookIndex> indexes;
@@ -270,7 +270,7 @@ BookUpgrade bringBookUpToDate(platform::Database &db, const QString &schema)
     }
     if (schema == kAccountBookSchema) {
         try {
-            if (bringReportFunctionsUpToDate(db))
+            if (bringReportFunctionsUpToDate(db, reportsLogin))
                 result.created << QStringLiteral("报表函数");
         } catch (const std::exception &e) {
             result.failed << QStringLiteral("报表函数: %1").arg(errorText(e));

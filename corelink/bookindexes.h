@@ -86,7 +86,9 @@ struct BookUpgrade
 // database does not have is skipped. It waits on another connection's lock no longer
 // than the database's lock time-out (the index is then listed as waiting). Never
 // throws: a login without the right to make indexes (a register on PostgreSQL) keeps
-// working on the database as it is.
-CORELINK_EXPORT BookUpgrade bringBookUpToDate(platform::Database &db, const QString &schema = kAccountBookSchema);
+// working on the database as it is. On an account book the report functions too, callable
+// by `reportsLogin` alone when it is given (reportbookfunctions.h).
+CORELINK_EXPORT BookUpgrade bringBookUpToDate(platform::Database &db, const QString &schema = kAccountBookSchema,
+                                              const QString &reportsLogin = {});
 
 } // namespace corelink

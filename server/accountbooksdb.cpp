@@ -214,7 +214,9 @@ void AccountBooksDB::bringBooksUpToDate()
             book.Params().setValue(kDatabaseName, name);
             book.Params().setValue(QStringLiteral("LOCK TIMEOUT"), QString::number(kUpToDateLockWaitMs));
             book.Open();
-            const corelink::BookUpgrade done = corelink::bringBookUpToDate(book);
+            // The report functions are the reports' login's to call, nobody else's.
+            const corelink::BookUpgrade done
+                = corelink::bringBookUpToDate(book, corelink::kAccountBookSchema, ServerSettings::reportLogin().login);
             if (!done.created.isEmpty())
                 qCInfo(lcServer).noquote() << name << "brought up to date:" << done.created.join(QStringLiteral(", "));
             for (const QString &why : done.failed)

@@ -838,9 +838,19 @@ LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN CAST($3 AS date) >= CAST($1 AS date) AND CAST($3 AS date) <= CAST($2 AS date)
                 THEN $4 ELSE $5 END
 $$;
--- Which block a book holds (corelink/reportbookfunctions.cpp): the first 16 hex digits of
--- the SHA-256 of this block without the next line.
-COMMENT ON FUNCTION dbo.ReportPower(numeric, numeric) IS 'report functions a3c8d0fecdff3023';
+-- A line's money as the register reckons it: the exact product of its four-decimal
+-- quantity and price, rounded once, half away from zero, at the cent; NULL beyond
+-- what money holds.
+CREATE OR REPLACE FUNCTION dbo.LineCents(quantity numeric, price numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN abs(round(round($1, 4) * round($2, 4), 2)) < 922337203685477.5808
+                THEN CAST(round(round($1, 4) * round($2, 4), 2) AS numeric(19,4)) END
+$$;
+-- A quantity kept as a double: its decimal of 15 significant digits.
+CREATE OR REPLACE FUNCTION dbo.LineCents(quantity double precision, price numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN $1 <> 'NaN' AND abs($1) < 922337203685477.5808 THEN dbo.LineCents(CAST($1 AS numeric), $2) END
+$$;
 -- Report functions: end
 
 -- Business functions and report context values the report formulas may call by id.

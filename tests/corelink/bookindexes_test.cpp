@@ -131,10 +131,10 @@ TEST_P(BookIndexesTest, AnOlderBookGetsTheReportFunctionsOnceAndOnlyTheReportsMa
     exec(QStringLiteral("revoke all on all functions in schema dbo from public"));
     exec(QStringLiteral("grant execute on function dbo.UserCompareString(text, text) to %1").arg(reports));
 
-    const BookUpgrade done = bringBookUpToDate(db());
+    const BookUpgrade done = bringBookUpToDate(db(), kAccountBookSchema, reports);
     EXPECT_TRUE(done.failed.isEmpty()) << qPrintable(done.failed.join(u','));
     EXPECT_EQ(done.created, QStringList { QStringLiteral("报表函数") });
-    EXPECT_TRUE(bringBookUpToDate(db()).created.isEmpty());
+    EXPECT_TRUE(bringBookUpToDate(db(), kAccountBookSchema, reports).created.isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("select dbo.NoUpUserCompareString('äσ', 'ÄΣ')")).toInt(), 0);
     for (const QString &f : { QStringLiteral("dbo.ReportPower(numeric, numeric)"), QStringLiteral("dbo.SimpleUpper(text)"),
              QStringLiteral("dbo.NumberOf(text)") }) {
@@ -147,6 +147,118 @@ TEST_P(BookIndexesTest, AnOlderBookGetsTheReportFunctionsOnceAndOnlyTheReportsMa
     }
     exec(QStringLiteral("revoke all on all functions in schema dbo from %1").arg(reports));
     exec(QStringLiteral("drop role %1").arg(reports));
+}
+
+// Roles of the book's rights tests, dropped with what they were granted.
+class BookRoles
+{
+public:
+    BookRoles(platform::Database &db, const QStringList &names)
+        : m_db(db)
+        , m_names(names)
+    {
+        for (const QString &r : m_names)
+            m_db.execSQL(QStringLiteral("create role %1").arg(r));
+    }
+    ~BookRoles()
+    {
+        for (const QString &r : m_names) {
+            m_db.execSQL(QStringLiteral("revoke all on all functions in schema dbo from %1").arg(r));
+            m_db.execSQL(QStringLiteral("drop role %1").arg(r));
+        }
+    }
+
+private:
+    platform::Database &m_db;
+    QStringList m_names;
+};
+
+// A book the previous release's set-up made: every function of the book granted to the
+// registers' login, the report functions of that time to the reports' login too, and the
+// newer ones missing. The server's start makes them, and afterwards only the reports'
+// login may call any report function: not the registers, not PUBLIC. A second start
+// changes nothing.
+TEST_P(BookIndexesTest, AnOlderSetUpsBookLeavesTheReportFunctionsToTheReportsAlone)
+{
+    if (db().engine() != platform::Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite registers the report functions on each connection";
+    const QString reports = QStringLiteral("tavor_rpt_old_%1").arg(QCoreApplication::applicationPid());
+    const QString registers = QStringLiteral("tavor_pos_old_%1").arg(QCoreApplication::applicationPid());
+    const BookRoles roles(db(), { reports, registers });
+    exec(QStringLiteral("drop function dbo.ReportPower(numeric, numeric), dbo.ReportLog10(numeric), "
+                        "dbo.LeftText(text, integer) cascade"));
+    exec(QStringLiteral("revoke all on all functions in schema dbo from public"));
+    exec(QStringLiteral("grant execute on all functions in schema dbo to %1").arg(registers));
+    for (const char *f : { "year(timestamp)", "getdate()", "UserCompareString(text, text)", "NumberQuery1(timestamp, timestamp, timestamp, numeric, numeric)" })
+        exec(QStringLiteral("grant execute on function dbo.%1 to %2").arg(QString::fromLatin1(f), reports));
+
+    const BookUpgrade done = bringBookUpToDate(db(), kAccountBookSchema, reports);
+    EXPECT_TRUE(done.failed.isEmpty()) << qPrintable(done.failed.join(u','));
+    EXPECT_EQ(done.created, QStringList { QStringLiteral("报表函数") });
+    EXPECT_TRUE(bringBookUpToDate(db(), kAccountBookSchema, reports).created.isEmpty());
+
+    const QString names = QStringLiteral("{%1}").arg(reportFunctionNames().join(u','));
+    const auto callers = [&](const QString &role) {
+        return scalar(QStringLiteral("select count(*) from pg_proc p where p.pronamespace = 'dbo'::regnamespace "
+                                     "and lower(p.proname) = any(:n) and has_function_privilege(:r, p.oid, 'EXECUTE')"),
+            { { QStringLiteral("n"), names }, { QStringLiteral("r"), role } })
+            .toInt();
+    };
+    const int functions = scalar(QStringLiteral("select count(*) from pg_proc p where p.pronamespace = 'dbo'::regnamespace "
+                                                "and lower(p.proname) = any(:n)"),
+        { { QStringLiteral("n"), names } })
+                              .toInt();
+    EXPECT_GT(functions, 40);
+    EXPECT_EQ(callers(reports), functions);
+    EXPECT_EQ(callers(registers), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from pg_proc p, aclexplode(p.proacl) a "
+                                    "where p.pronamespace = 'dbo'::regnamespace and lower(p.proname) = any(:n) "
+                                    "and a.grantee = 0"),
+                  { { QStringLiteral("n"), names } })
+                  .toInt(),
+        0);
+    // The registers keep the book's other functions.
+    EXPECT_TRUE(scalar(QStringLiteral("select has_function_privilege('%1', 'dbo.CriterionTruncateCurrency(numeric)', 'EXECUTE')")
+                           .arg(registers))
+                    .toBool());
+
+    // A start after the registers were given them again takes them back.
+    exec(QStringLiteral("grant execute on function dbo.ReportLog10(numeric) to %1, public").arg(registers));
+    EXPECT_EQ(bringBookUpToDate(db(), kAccountBookSchema, reports).created, QStringList { QStringLiteral("报表函数") });
+    EXPECT_EQ(callers(registers), 0);
+}
+
+// A function the book cannot replace is named in what the start says, with the server's words.
+TEST_P(BookIndexesTest, AFunctionTheBookRefusesIsNamedWithTheServersWords)
+{
+    if (db().engine() != platform::Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite registers the report functions on each connection";
+    exec(QStringLiteral("drop function dbo.ReportLog10(numeric)"));
+    exec(QStringLiteral("create function dbo.ReportLog10(x numeric) returns text language sql as $$ select 'x' $$"));
+    const BookUpgrade done = bringBookUpToDate(db());
+    ASSERT_EQ(done.failed.size(), 1) << qPrintable(done.failed.join(u','));
+    const QString why = done.failed.first();
+    EXPECT_TRUE(why.contains(QStringLiteral("dbo.ReportLog10(x numeric)"))) << qPrintable(why);
+    EXPECT_TRUE(why.contains(QStringLiteral("return type"))) << qPrintable(why);
+    EXPECT_FALSE(why.contains(QStringLiteral("General SQL error"))) << qPrintable(why);
+    // Nothing of the block stays half-made.
+    EXPECT_EQ(scalar(QStringLiteral("select dbo.ReportLog10(100)")).toString(), QStringLiteral("x"));
+}
+
+// What a book holds is read against the schema's own text: a function changed in the book
+// (or in the schema) is made again, with no mark to keep up by hand.
+TEST_P(BookIndexesTest, AReportFunctionThatDiffersFromTheSchemaIsMadeAgain)
+{
+    if (db().engine() != platform::Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite registers the report functions on each connection";
+    EXPECT_TRUE(bringBookUpToDate(db()).created.isEmpty());
+    exec(QStringLiteral("create or replace function dbo.ReportLog10(x numeric) returns double precision "
+                        "language sql immutable as $$ select 0::double precision $$"));
+    EXPECT_EQ(bringBookUpToDate(db()).created, QStringList { QStringLiteral("报表函数") });
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select dbo.ReportLog10(1000)")).toDouble(), 3.0);
+    exec(QStringLiteral("alter function dbo.NumberOf(text) volatile"));
+    EXPECT_EQ(bringBookUpToDate(db()).created, QStringList { QStringLiteral("报表函数") });
+    EXPECT_TRUE(bringBookUpToDate(db()).created.isEmpty());
 }
 
 TEST_P(BookIndexesTest, DuplicateNumberedCashIsNamedAndKeepsOnlyTheCashKeyAway)

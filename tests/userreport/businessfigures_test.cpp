@@ -410,28 +410,41 @@ insert into SalesOrderDetail values (20, 20, 1, 4, 1, 2.5), (21, 21, 2, 6, 0, 3)
         EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();
 }
 
-// A line's amount is taken to cents as the book's CriterionTruncateCurrency
-// does, the fourth decimal dropped and the third rounding half away: 1.5 at
-// 0.0033 is 0.00495, one cent, where rounding to two places gives none.
-TEST_P(BusinessFigures, LineAmountsTakeTheBooksCents)
+// A line's amount is the exact product of its quantity and price rounded once,
+// half away from zero, at the cent, as the register reckons it: 1.5 at 0.0033
+// is 0.00495, no cent (taken to four decimals first it would make one), 3 at
+// 0.0033 is 0.0099, one cent; and 69,642.44 at 15,905.9709 is
+// 1,107,730,624.044996, .04 where its 15 significant digits round to .05.
+TEST_P(BusinessFigures, LineAmountsAreTheRegistersExactCents)
 {
     platform::SchemaRunner::runScript(db(), QStringLiteral(R"(
 insert into SaleDetailLine values (30, '2026-11-02 10:00:00.000', '零售单', 'C7', 'K7', '赵六', 'S7', 0.01, 1.5, 0, 0.0033);
 insert into SalesOrder values (30, 1, NULL, '2026-11-02 10:00:00.000');
 insert into SalesOrderDetail values (30, 30, 3, 1.5, 1.5, 0.0033), (31, 30, 3, 3, 1.5, 0.0033);
+insert into SaleDetailLine values
+ (31, '2026-12-02 10:00:00.000', '零售单', 'C8', 'K8', '钱七', 'S8', 1107730624.04, 69642.44, 0, 15905.9709),
+ (32, '2026-12-03 10:00:00.000', '零售单', 'C8', 'K8', '钱七', 'S8', -1107730624.04, -69642.44, 0, 15905.9709);
+insert into SalesOrder values (31, 1, NULL, '2026-12-02 10:00:00.000');
+insert into SalesOrderDetail values (32, 31, 3, 69642.44, 0, 15905.9709);
 )"));
     const QString nov = QStringLiteral("%1, %2").arg(day(2026, 11, 1), day(2026, 11, 30));
+    const QString dec2 = QStringLiteral("%1, %2").arg(day(2026, 12, 2), day(2026, 12, 2));
+    const QString dec3 = QStringLiteral("%1, %2").arg(day(2026, 12, 3), day(2026, 12, 3));
     const std::vector<Figure> figures = {
-        { 307, QStringLiteral("'C7', %1, ''").arg(nov), 0.01 },
-        { 326, QStringLiteral("'赵六', %1, ''").arg(nov), 0.01 },
-        { 300, QStringLiteral("'20003', %1").arg(nov), 0.02 }, // 0.00495 and 0.0099
-        { 301, QStringLiteral("'20003', %1").arg(nov), 0.02 },
-        { 309, QStringLiteral("'K1', %1").arg(nov), 0.02 },
-        { 320, QStringLiteral("'NULL', %1").arg(nov), 0.02 },
-        { 303, QStringLiteral("'20003', ") + day(2026, 11, 5), 0.01 }, // 1.5 open on the second line
+        { 307, QStringLiteral("'C7', %1, ''").arg(nov), 0 },
+        { 326, QStringLiteral("'赵六', %1, ''").arg(nov), 0 },
+        { 300, QStringLiteral("'20003', %1").arg(nov), 0.01 }, // 0.00495 and 0.0099
+        { 301, QStringLiteral("'20003', %1").arg(nov), 0 }, // 1.5 taken on each line
+        { 309, QStringLiteral("'K1', %1").arg(nov), 0 },
+        { 320, QStringLiteral("'NULL', %1").arg(nov), 0.01 },
+        { 303, QStringLiteral("'20003', ") + day(2026, 11, 5), 0 }, // 1.5 open on the second line
+        { 307, QStringLiteral("'C8', %1, ''").arg(dec2), 1107730624.04 },
+        { 326, QStringLiteral("'钱七', %1, ''").arg(dec2), 1107730624.04 },
+        { 307, QStringLiteral("'C8', %1, ''").arg(dec3), -1107730624.04 }, // a return: half away from zero
+        { 300, QStringLiteral("'20003', %1").arg(dec2), 1107730624.04 },
     };
     for (const Figure &f : figures)
-        EXPECT_NEAR(call(f.id, f.args).toDouble(), f.expected, 1e-9) << f.id << " " << f.args.toStdString();
+        EXPECT_EQ(call(f.id, f.args).toDouble(), f.expected) << f.id << " " << f.args.toStdString();
 }
 
 // Sums come back as money: exact ten-thousandths, never a binary fraction.

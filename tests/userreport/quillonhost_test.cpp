@@ -168,6 +168,11 @@ TEST_P(QuillonHostTest, PrintsTheRangeGivenOnTheCommandLine)
         // Quoted dates are read alike by the statement and by the heading's 参数().
         { { QStringLiteral("开始日期='6/15/2026'"), QStringLiteral("结束日期=\"6/15/2026\"") },
             "日期: 2026-06-15 至 2026-06-15", true, "^[ \\t]*合计[ \\t]+13\\.00[ \\t]*$" },
+        // Every form the program shows a date in, with a time of day or without.
+        { { QStringLiteral("开始日期=2026-06-15"), QStringLiteral("结束日期=2026/6/15") }, "日期: 2026-06-15 至 2026-06-15",
+            true, "^[ \\t]*合计[ \\t]+13\\.00[ \\t]*$" },
+        { { QStringLiteral("开始日期=2026.06.15 0:00"), QStringLiteral("结束日期=06/15/2026 23:59:59.999") },
+            "日期: 2026-06-15 至 2026-06-15", true, "^[ \\t]*合计[ \\t]+13\\.00[ \\t]*$" },
     };
     for (const auto &c : cases) {
         const Run run = print(c.params);
@@ -199,6 +204,9 @@ TEST_P(QuillonHostTest, RefusesABadParameterAndMakesNoFile)
         { { QStringLiteral("a=1") }, QStringLiteral("报表没有这个参数: a") },
         { { QStringLiteral("开始日期") }, QStringLiteral("参数应写成 NAME=VALUE: 开始日期") },
         { { QStringLiteral("开始日期=2/30/2026") }, QStringLiteral("开始日期") },
+        { { QStringLiteral("开始日期=2026-02-30") }, QStringLiteral("开始日期") },
+        { { QStringLiteral("开始日期=15/06/2026") }, QStringLiteral("开始日期") },
+        { { QStringLiteral("开始日期=2026-06/15") }, QStringLiteral("开始日期") },
         // Which of two values was meant cannot be told.
         { { QStringLiteral("开始日期=6/15/2026"), QStringLiteral("开始日期=6/16/2026") }, QStringLiteral("参数重复: 开始日期") },
     };

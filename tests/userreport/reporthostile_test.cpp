@@ -1,4 +1,5 @@
 #include "platform/db/database.h"
+#include "platform/db/query.h"
 #include "platform/exception.h"
 #include "reportdbfixture.h"
 #include "sqlfakes.h"
@@ -6,6 +7,7 @@
 #include "userreport/definitions/reportstore.h"
 #include "userreport/definitions/schemeblob.h"
 #include "userreport/engine/reportsqlrunner.h"
+#include "userreport/sql/reportrunner.h"
 #include "userreport/sql/reportsql.h"
 #include "userreport/wizard/queryresultrun.h"
 
@@ -226,5 +228,43 @@ TEST_P(ReportHostileTextTest, NoTextChangesARowAnywhereInTheBook)
 }
 
 TAVOR_ENGINE_TEST_SUITE(ReportHostileTextTest);
+
+// A statement that runs past the report's time limit is stopped by the server and the
+// report says so in words, on the same connection the next statement runs again; a text
+// that lifts the limit for its session lifts it for nothing that follows.
+class ReportTimeLimitTest : public SalesReportSqlTest
+{
+protected:
+    QString failureOf(const QString &statement)
+    {
+        try {
+            platform::Query rows;
+            sql->runner().open(rows, { statement, {} });
+            return {};
+        } catch (const platform::Exception &e) {
+            return e.message();
+        }
+    }
+};
+
+TEST_P(ReportTimeLimitTest, ASlowStatementIsStoppedAndSaysSo)
+{
+    if (isSQLite())
+        GTEST_SKIP() << "the limit is the PostgreSQL server's";
+    sql->runner().statementLimitMs = 300;
+    const QString stopped = ReportStatementRunner::stoppedText(300);
+    EXPECT_TRUE(stopped.contains(QStringLiteral("0.3 秒"))) << qPrintable(stopped);
+    const QString slow = QStringLiteral("SELECT count(*) FROM generate_series(1, 1000000) a, generate_series(1, 1000000) b");
+    EXPECT_EQ(failureOf(slow), stopped);
+    EXPECT_EQ(failureOf(QStringLiteral("SELECT 1")), QString());
+    EXPECT_EQ(failureOf(QStringLiteral("SELECT set_config('statement_timeout', '0', false)")), QString());
+    EXPECT_EQ(failureOf(slow), stopped);
+    // Another failure keeps its own words.
+    const QString other = failureOf(QStringLiteral("SELECT 1 / 0"));
+    EXPECT_FALSE(other.isEmpty());
+    EXPECT_NE(other, stopped);
+}
+
+TAVOR_ENGINE_TEST_SUITE(ReportTimeLimitTest);
 
 } // namespace

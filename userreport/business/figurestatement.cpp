@@ -43,9 +43,9 @@ QDate dayOf(const QDateTime &date)
     return date.date();
 }
 
-QString lineCents(const QString &product)
+QString lineCents(const QString &quantity, const QString &price)
 {
-    return QStringLiteral("CriterionTruncateCurrency(%1)").arg(product);
+    return QStringLiteral("LineCents(%1, %2)").arg(quantity, price);
 }
 
 FigureStatement::FigureStatement(

@@ -27,9 +27,10 @@ QStringList MakeQuotedInList(const QString &kinds);
 // The day a date argument names, its time of day dropped.
 QDate dayOf(const QDateTime &date);
 
-// A line's amount in cents as the book's own function rounds it (the
-// programs' TruncateCurrency), so a figure adds what the bills add.
-QString lineCents(const QString &product);
+// A line's amount in cents as the register reckons it: the exact product,
+// rounded once at the cent (the book's LineCents), so a figure adds what the
+// bills add.
+QString lineCents(const QString &quantity, const QString &price);
 
 // One `select sum(..) as <column> from <source> where ...` built condition by
 // condition; every value enters as a parameter of its own.

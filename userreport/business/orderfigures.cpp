@@ -9,7 +9,7 @@ namespace {
 // Each line's amount is taken to cents before it is added.
 QString cents(const QString &qty)
 {
-    return lineCents(QStringLiteral("d.%1 * d.Price").arg(qty));
+    return lineCents(QStringLiteral("d.") + qty, QStringLiteral("d.Price"));
 }
 
 const QString Sales = QStringLiteral("SalesOrder o join SalesOrderDetail d on d.SalesOrderID = o.SalesOrderID");
@@ -54,7 +54,7 @@ FigureStatement grouped(const Grouped &g, const QString &measure, const QString 
     return s;
 }
 
-const QString Open = lineCents(QStringLiteral("(d.Quantity - d.TakeQty) * d.Price"));
+const QString Open = lineCents(QStringLiteral("d.Quantity - d.TakeQty"), QStringLiteral("d.Price"));
 
 QDate firstOfMonth(const QDateTime &date)
 {

@@ -9,7 +9,7 @@ using namespace detail;
 namespace {
 
 const QString SaleSource = QStringLiteral("ViewSaleDetail");
-const QString Cost = lineCents(QStringLiteral("Base_APrice * Base_Qty"));
+const QString Cost = lineCents(QStringLiteral("Base_Qty"), QStringLiteral("Base_APrice"));
 
 double saleRanged(const platform::Database &db, const QString &measure, const QString &column,
     const QString &dimColumn, Dimension dim, const QString &code, const FigureRange &r)

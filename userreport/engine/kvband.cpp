@@ -6,6 +6,7 @@
 #include "platform/sheet/f1book.h"
 #include "platform/text/strutils.h"
 #include "platform/text/wallclock.h"
+#include "userreport/designer/datetimeroom.h"
 #include "userreport/formula/builtinfunctions.h"
 
 #include <QLoggingCategory>
@@ -143,6 +144,11 @@ void TKvBand::Output(platform::TF1Book &book, int &row) const
             const int target = row + cell->Row - FirstRow;
             book.SetSelection(target, cell->Col, target, cell->Col);
             book.SetNumberFormat(format);
+            // A date-time is a figure: its column gets the room its format needs, as the
+            // designer gives a column it formats, or the page shows "###" in its place.
+            const int needed = widestDateTimeTwips(book.styleAt(target, cell->Col));
+            if (book.ColWidth(cell->Col) < needed)
+                book.SetColWidth(cell->Col, needed);
         }
         book.SetSheet(1);
     }

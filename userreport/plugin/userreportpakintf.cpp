@@ -46,7 +46,8 @@ TdmPrintStyle &printStyleModule()
 {
     if (!dmPrintStyle) {
         dmPrintStyle = new TdmPrintStyle();
-        for (const QString &why : corelink::bringBookUpToDate(dmPrintStyle->database()).failed)
+        const QString reports = storedReportLogin().user;
+        for (const QString &why : corelink::bringBookUpToDate(dmPrintStyle->database(), corelink::kAccountBookSchema, reports).failed)
             qWarning().noquote() << "the account book is not up to date:" << why;
     }
     return *dmPrintStyle;

@@ -1,17 +1,21 @@
 #include "userreport/sql/reportfunctions.h"
 
 #include "corelink/exactsum.h"
+#include "corelink/lineamount.h"
 #include "platform/db/database.h"
 #include "platform/text/simplecase.h"
 #include "userreport/sql/argumenttext.h"
-#include "userreport/sql/reportrules.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <numbers>
+#include <optional>
 
 namespace userreport {
 
@@ -43,6 +47,115 @@ bool anyNull(const QVariantList &args, int count)
         if (args.value(i).isNull())
             return true;
     return false;
+}
+
+// The double a number argument stands for: its exact decimal, as PostgreSQL
+// reads it (the cast to its exact type and back).
+double numberOf(const QVariant &v)
+{
+    if (isWholeNumber(v))
+        return v.toDouble();
+    char text[40];
+    std::snprintf(text, sizeof text, "%.14e", v.toDouble());
+    return std::strtod(text, nullptr);
+}
+
+// e raised to more than this is beyond a double; to less, below its least.
+constexpr double kMostExponent = 709.78;
+constexpr double kLeastExponent = -745;
+
+QVariant power(const QVariantList &a)
+{
+    if (anyNull(a, 2))
+        return {};
+    const double x = numberOf(a[0]);
+    const double y = numberOf(a[1]);
+    if ((x < 0 && y != std::floor(y)) || (x == 0 && y < 0))
+        return {};
+    if (x == 0)
+        return std::pow(x, y);
+    const double magnitude = y * std::log(std::fabs(x));
+    if (magnitude > kMostExponent)
+        return {};
+    if (magnitude < kLeastExponent)
+        return 0.0;
+    return std::pow(x, y);
+}
+
+// Characters are code points, as SQLite's SUBSTR and PostgreSQL count them.
+QList<uint> codePoints(const QVariant &text)
+{
+    return text.toString().toUcs4();
+}
+
+QString fromCodePoints(const QList<uint> &codes, qint64 from, qint64 count)
+{
+    from = qBound<qint64>(0, from, codes.size());
+    count = qBound<qint64>(0, count, codes.size() - from);
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(codes.constData() + from), count);
+}
+
+// A number argument as the decimal it stands for: a whole number as it is, a
+// double rounded once to 15 significant digits (1.5 x 3.55 is 5.325, not
+// 5.324999999999999), as PostgreSQL casts a double to its exact type.
+// `digits` holds no sign and no point; the value is 0.<digits> x 10^point.
+struct Decimal
+{
+    bool negative = false;
+    QString digits;
+    qint64 point = 0;
+};
+
+Decimal decimalOf(const QVariant &number)
+{
+    Decimal d;
+    if (isWholeNumber(number)) {
+        QString text = number.toString();
+        d.negative = text.startsWith(u'-');
+        if (d.negative)
+            text.remove(0, 1);
+        d.digits = text;
+        d.point = text.size();
+        return d;
+    }
+    const double x = number.toDouble();
+    d.negative = x < 0;
+    // "d.dddddddddddddde+XX": 15 significant digits, rounded once, as
+    // PostgreSQL's cast to its exact type prints them.
+    char text[40];
+    std::snprintf(text, sizeof text, "%.14e", std::fabs(x));
+    const QString e = QString::fromLatin1(text);
+    const qsizetype mark = e.indexOf(u'e');
+    d.digits = e.left(mark).remove(u'.');
+    d.point = e.mid(mark + 1).toLongLong() + 1;
+    return d;
+}
+
+// `number` rounded half away from zero at `places` decimals (tens and beyond
+// when negative), of its exact decimal: ROUND on both engines.
+double roundedDecimal(const QVariant &number, qint64 places)
+{
+    Decimal d = decimalOf(number);
+    // A leading 0 takes the carry of 9.99 to 10.
+    d.digits.prepend(u'0');
+    d.point += 1;
+    const qint64 kept = d.point + places;
+    if (kept < 1)
+        return 0.0;
+    if (kept < d.digits.size()) {
+        const bool up = d.digits.at(kept) >= u'5';
+        d.digits.truncate(kept);
+        for (qsizetype i = d.digits.size() - 1; up && i >= 0; --i) {
+            if (d.digits[i] == u'9') {
+                d.digits[i] = u'0';
+                continue;
+            }
+            d.digits[i] = QChar(d.digits[i].unicode() + 1);
+            break;
+        }
+    }
+    const double magnitude = (QStringLiteral("0.") + d.digits + QLatin1Char('e') + QString::number(d.point)).toDouble();
+    return magnitude == 0 ? 0.0 : (d.negative ? -magnitude : magnitude);
 }
 
 // The time of day of a stored date-time, read as written: no zone takes part.
@@ -112,7 +225,83 @@ void registerReportFunctions()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        registerReportRules();
+        // The number and text rules the dialect calls on both engines.
+        Database::registerFunction(QStringLiteral("ReportPower"), 2, power);
+        Database::registerFunction(QStringLiteral("ReportExp"), 1, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 1))
+                return {};
+            const double x = numberOf(a[0]);
+            if (x > kMostExponent)
+                return {};
+            return x < kLeastExponent ? 0.0 : std::exp(x);
+        });
+        Database::registerFunction(QStringLiteral("ReportDegrees"), 1, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 1))
+                return {};
+            const double x = numberOf(a[0]);
+            return std::fabs(x) <= 3e306 ? QVariant(x * 180.0 / std::numbers::pi) : QVariant();
+        });
+        // Below 1e-307 the cotangent lies beyond a double; COT(0) has none.
+        Database::registerFunction(QStringLiteral("ReportCot"), 1, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 1))
+                return {};
+            const double x = numberOf(a[0]);
+            return std::fabs(x) >= 1e-307 ? QVariant(1.0 / std::tan(x)) : QVariant();
+        });
+        Database::registerFunction(QStringLiteral("ReportRound"), 2, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 2))
+                return {};
+            return roundedDecimal(a[0], a[1].toLongLong());
+        });
+        // No text for a negative count, a fraction dropped; none beyond 8,000 characters.
+        Database::registerFunction(QStringLiteral("ReportSpace"), 1, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 1))
+                return {};
+            const double n = a[0].toDouble();
+            if (n < 0 || n >= 8001)
+                return {};
+            return QString(qsizetype(n), u' ');
+        });
+        // NULL for a start outside the text or a negative length.
+        Database::registerFunction(QStringLiteral("ReportStuff"), 4, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 4))
+                return {};
+            const QList<uint> text = codePoints(a[0]);
+            const qint64 start = a[1].toLongLong();
+            const qint64 length = a[2].toLongLong();
+            if (start < 1 || start > text.size() || length < 0)
+                return {};
+            return fromCodePoints(text, 0, start - 1) + a[3].toString()
+                + fromCodePoints(text, start - 1 + length, text.size());
+        });
+        // The characters from `start` on, those before the first counting; none
+        // for a negative length.
+        Database::registerFunction(QStringLiteral("ReportSubstring"), 3, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 3))
+                return {};
+            const qint64 start = a[1].toLongLong();
+            const qint64 from = std::max<qint64>(start, 1);
+            const qint64 count = std::max<qint64>(start + std::max<qint64>(a[2].toLongLong(), 0) - from, 0);
+            return fromCodePoints(codePoints(a[0]), from - 1, count);
+        });
+        // SQLite's LOG10 divides ln by ln 10 and misses by an ulp (LOG10(8) ends in 3, not 4):
+        // C's log10, as PostgreSQL's log() on a double.
+        Database::registerFunction(QStringLiteral("LOG10"), 1, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 1))
+                return {};
+            const double x = numberOf(a[0]);
+            return x > 0 ? QVariant(std::log10(x)) : QVariant();
+        });
+        // A line's money from its quantity and price, as the register reckons it.
+        Database::registerFunction(QStringLiteral("LineCents"), 2, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 2))
+                return {};
+            const std::optional<corelink::Currency> quantity = corelink::Currency::tryFromDouble(a[0].toDouble());
+            const std::optional<corelink::Currency> price = corelink::Currency::tryFromDouble(a[1].toDouble());
+            const std::optional<corelink::Currency> amount
+                = quantity && price ? corelink::lineAmount(*quantity, *price) : std::nullopt;
+            return amount ? QVariant(amount->toDouble()) : QVariant();
+        });
         Database::registerAggregate(
             QStringLiteral("ExactSum"), 1, [] { return std::make_unique<ExactTotal>(ExactTotal::Total); });
         Database::registerAggregate(

@@ -2,6 +2,7 @@
 
 #include "platform/exception.h"
 #include "userreport/formula/formulavalue.h"
+#include "userreport/sql/reportdate.h"
 #include "userreport/sql/reportdialect.h"
 
 #include <QDate>
@@ -43,12 +44,6 @@ bool isFalseWord(const QString &v)
     const QString u = v.toUpper();
     return u == QStringLiteral("NOT") || u == QStringLiteral("FALSE") || v == QStringLiteral("否")
         || v == QStringLiteral("假");
-}
-
-// MM/dd/yyyy with separator "/", read explicitly: nothing process-wide changes.
-QDate parseDate(const QString &text)
-{
-    return QDate::fromString(text.trimmed(), QStringLiteral("M/d/yyyy"));
 }
 
 [[noreturn]] void badValue(const TRepParameter *p, const QString &kind)
@@ -125,10 +120,12 @@ QVariant ParameterBindValue(const TRepParameter *p)
         return v;
     }
     if (p->DataType == TypeDate) {
-        const QDate d = parseDate(unquoted(p->Value));
-        if (!d.isValid())
+        bool hasTime = false;
+        const std::optional<QDateTime> d = readReportDate(unquoted(p->Value.trimmed()), &hasTime);
+        if (!d)
             badValue(p, QStringLiteral("日期(MM/dd/yyyy)"));
-        return d;
+        // A typed time is kept: a range of times of day is what such a value is for.
+        return hasTime ? QVariant(*d) : QVariant(d->date());
     }
     if (p->DataType == TypeBoolean) {
         const QString v = p->Value.trimmed();

@@ -25,7 +25,8 @@ QString ParameterTestLiteral(const TRepParameter *p, const ReportDialect &dialec
 QVariant ParameterToVariant(const TRepParameter *p);
 
 // The value a statement binds for the parameter: text without its enclosing
-// quotes, a whole or real number, a QDate, 1 or 0. A value that is not of the
+// quotes, a whole or real number, a QDate (a QDateTime when a time was typed;
+// every form readReportDate reads), 1 or 0. A value that is not of the
 // parameter's type raises with a message naming the parameter. Unknown types
 // give an invalid QVariant (the old text was empty).
 QVariant ParameterBindValue(const TRepParameter *p);

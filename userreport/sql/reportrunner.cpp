@@ -1,6 +1,7 @@
 #include "userreport/sql/reportrunner.h"
 
 #include "platform/db/database.h"
+#include "platform/db/engineerror.h"
 #include "platform/db/query.h"
 #include "platform/db/singlestatement.h"
 #include "platform/db/sqlscan.h"
@@ -80,6 +81,9 @@ template<typename Fn> void ReportStatementRunner::readOnly(Fn &&fn)
     m_db->StartTransaction();
     try {
         m_db->execSQL(QStringLiteral("SET TRANSACTION READ ONLY"));
+        // Set for each transaction: a statement that changed it changed it for itself alone.
+        m_db->execSQL(QStringLiteral("SELECT set_config('statement_timeout', :Limit, true)"),
+            { { QStringLiteral("Limit"), QString::number(statementLimitMs) } });
         fn();
     } catch (...) {
         m_db->Rollback();
@@ -88,10 +92,22 @@ template<typename Fn> void ReportStatementRunner::readOnly(Fn &&fn)
         } catch (const std::exception &) {
             // The statement's own fault is the one to report.
         }
-        throw;
+        try {
+            throw;
+        } catch (const platform::EDBEngineError &e) {
+            if (e.errors(1).message.contains(QLatin1String("statement timeout")))
+                throw platform::Exception(stoppedText(statementLimitMs));
+            throw;
+        }
     }
     m_db->Rollback();
     leaveNothingBehind();
+}
+
+QString ReportStatementRunner::stoppedText(int limitMs)
+{
+    return QStringLiteral("报表语句运行超过 %1 秒，已被数据库停止。请缩小查询的范围或简化表达式后再试。")
+        .arg(QString::number(limitMs / 1000.0, 'g', 6));
 }
 
 void ReportStatementRunner::leaveNothingBehind()

@@ -2,9 +2,9 @@
 
 // Runs report and test statements. User expressions reach the statement as SQL
 // by design, so every statement runs on a connection of its own that cannot
-// write (SQLite query_only, a PostgreSQL read-only transaction), and is sent so
-// that the engine accepts exactly one statement (on PostgreSQL the extended
-// protocol). A ';' the engine would read as code is refused before that, with
+// write (SQLite query_only, a PostgreSQL read-only transaction with a time
+// limit), and is sent so that the engine accepts exactly one statement (on
+// PostgreSQL the extended protocol). A ';' the engine would read as code is refused before that, with
 // a message the user understands.
 
 #include "platform/db/serverresolver.h"
@@ -46,6 +46,13 @@ public:
 
     // Raises "查询语句中不能包含分号(;)" for a ';' the engine reads as ending a statement.
     static void refuseSeparators(const QString &sql, platform::Engine engine);
+
+    // How long one report statement may run on PostgreSQL before the server stops it
+    // (a slow or hostile expression must not hold the book); the report then says so.
+    static constexpr int DefaultStatementLimitMs = 120000;
+    int statementLimitMs = DefaultStatementLimitMs;
+    // What a report stopped by the limit says.
+    static QString stoppedText(int limitMs);
 
 private:
     template<typename Fn> void readOnly(Fn &&fn);

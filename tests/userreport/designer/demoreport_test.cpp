@@ -66,6 +66,20 @@ QRect stripBetween(const QRectF &before, const QRectF &after, int dpi)
         QPoint(int(after.left() * px) - 2, int((before.bottom() + slack) * px)));
 }
 
+// The strip between the two words as the page's text layer places them; null when either
+// word is not on the page.
+QRect stripBetweenWords(const QVector<testsupport::PdfWord> &words, const QString &before, const QString &after, int dpi)
+{
+    QRectF b, a;
+    for (const testsupport::PdfWord &w : words) {
+        if (w.text == before)
+            b = w.box;
+        if (w.text == after)
+            a = w.box;
+    }
+    return b.isNull() || a.isNull() ? QRect() : stripBetween(b, a, dpi);
+}
+
 void addView(TRepQuery &q, const QString &alias, const QString &viewId)
 {
     auto v = std::make_unique<TRepView>();
@@ -766,19 +780,56 @@ TEST_P(DemoReportTest, ADateTimeInAFreshColumnReadsOffThePrintedPage)
     ASSERT_FALSE(page.isNull());
     const QVector<testsupport::PdfWord> words = testsupport::pdfWords(pdf);
     for (int i = 0; i < 2; ++i) {
-        QRectF before, after;
-        for (const testsupport::PdfWord &w : words) {
-            if (w.text == QString::fromUtf8(places[i].before))
-                before = w.box;
-            if (w.text == QString::fromUtf8(places[i].after))
-                after = w.box;
-        }
-        ASSERT_FALSE(before.isNull() || after.isNull()) << i;
-        const QRect strip = stripBetween(before, after, dpi);
+        const QRect strip
+            = stripBetweenWords(words, QString::fromUtf8(places[i].before), QString::fromUtf8(places[i].after), dpi);
+        ASSERT_FALSE(strip.isNull()) << i;
         EXPECT_EQ(testsupport::readFigure(page, strip, platform::cellFont(styles[i], dpi / 1440.0)).toStdString(),
             "2024-12-3123:59:59")
             << "row " << places[i].row;
     }
+}
+
+// A summary formula that gives a date-time, in a fresh column the designer never formatted
+// nor widened, reads off the printed page to its second, not as "#####": the date-time takes
+// the room its shown form needs, as a column the designer formats does.
+TEST_P(DemoReportTest, ASummaryDateTimeInAFreshColumnReadsOffThePrintedPage)
+{
+    loadDemoReport();
+    insertSales();
+    TRepQuery query;
+    ASSERT_EQ(dm->reports().load(FirstQueryId, query), ReportStore::Load::Loaded);
+    const int summary = 7;
+    dm->PositionReport(FirstQueryId);
+    platform::CellStyle style;
+    {
+        TfrmDesignPrintStyle window(nullptr, query, *dm);
+        window.NewLayout();
+        platform::TF1Book &b = window.book();
+        ASSERT_EQ(window.layout().SummaryFormat.FirstRow, summary);
+        for (int col = 3; col <= 8; ++col) {
+            b.SetColWidth(col, col == 4 ? platform::kDefaultColWidth : 600);
+            for (const int row : { 4, 5, 7 })
+                b.SetTextRC(row, col, QString());
+        }
+        b.SetTextRC(summary, 3, QStringLiteral("壬"));
+        b.SetTextRC(summary, 4, QStringLiteral("{MAX(STRTODATE('2024-12-31')+STRTOTIME('23:59:59'))}"));
+        b.SetTextRC(summary, 5, QStringLiteral("癸"));
+        style = b.workbook().styles.at(b.sheet().find(summary, 4)->style);
+        ASSERT_EQ(style.numberFormat, QStringLiteral("General"));
+        b.SetSelection(1, 3, 1, 3);
+        window.mnuFileSaveClick();
+    }
+    constexpr int dpi = 300;
+    QTemporaryDir dir;
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("合计时间.pdf"));
+    const QImage page = printedFirstPage(*dm, pdf, dpi);
+    ASSERT_FALSE(page.isNull());
+    const QRect strip = stripBetweenWords(testsupport::pdfWords(pdf), QStringLiteral("壬"), QStringLiteral("癸"), dpi);
+    ASSERT_FALSE(strip.isNull());
+    const QString read = testsupport::readFigure(page, strip, platform::cellFont(style, dpi / 1440.0));
+    EXPECT_FALSE(read.contains(u'#')) << read.toStdString();
+    EXPECT_TRUE(read.startsWith(QStringLiteral("2024"))) << read.toStdString();
+    EXPECT_TRUE(read.endsWith(QStringLiteral("23:59:59"))) << read.toStdString();
 }
 
 // A title wider than the printed columns takes the page's blank beside them: it reads off the

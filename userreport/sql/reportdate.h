@@ -1,0 +1,22 @@
+#pragma once
+
+// The one reader of a date a user types for a report: every form the program
+// offers or shows, and nothing that could be read two ways.
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace userreport {
+
+// Reads 2023-07-03, 2023/07/03, 2023.07.03 (one- or two-digit month and day)
+// and 7/3/2023 (month/day/year, as the parameter box asks), each optionally
+// followed by blanks and a time H:mm, H:mm:ss or H:mm:ss.zzz; blanks around
+// the whole are allowed. The result is a wall-clock reading (midnight when
+// no time is given); *hasTime, when given, tells whether a time
+// was typed. An impossible day or time, a mixed separator or any other text
+// gives nullopt.
+std::optional<QDateTime> readReportDate(const QString &text, bool *hasTime = nullptr);
+
+} // namespace userreport
