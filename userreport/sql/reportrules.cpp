@@ -122,6 +122,13 @@ double roundedDecimal(const QVariant &number, qint64 places)
 
 void registerReportRules()
 {
+    // DATEADD's count where it spans the years of dates (`most` steps), NULL
+    // beyond: the count is written once however deep DATEADD nests.
+    Database::registerFunction(QStringLiteral("StepsWithin"), 2, [](const QVariantList &a) -> QVariant {
+        if (anyNull(a))
+            return {};
+        return std::fabs(a[0].toDouble()) <= a[1].toDouble() ? a[0] : QVariant();
+    });
     Database::registerFunction(QStringLiteral("ReportPower"), 2, power);
     Database::registerFunction(QStringLiteral("ReportExp"), 1, [](const QVariantList &a) -> QVariant {
         if (anyNull(a))

@@ -27,7 +27,7 @@ Decimal decimalOf(const QVariant &number);
 double roundedDecimal(const QVariant &number, qint64 places);
 
 // Registers ReportPower, ReportExp, ReportDegrees, ReportCot, ReportRound,
-// ReportSpace, ReportStuff and ReportSubstring on SQLite.
+// ReportSpace, ReportStuff, ReportSubstring and StepsWithin on SQLite.
 void registerReportRules();
 
 } // namespace userreport
