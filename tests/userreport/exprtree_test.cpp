@@ -5,8 +5,10 @@
 #include "sqlfakes.h"
 #include "userreport/sql/exprtranslator.h"
 #include "userreport/sql/reportdialect.h"
+#include "userreport/sql/reportparameters.h"
 #include "userreport/sql/sqllexer.h"
 
+#include <QDate>
 #include <gtest/gtest.h>
 
 using namespace userreport;
@@ -264,6 +266,23 @@ TEST_F(ExprTreeTest, RefusesByName)
     // A subquery over the report's own views is fine; CAST names a type, not a function.
     EXPECT_EQ(refusal(platform::Engine::PostgreSQL, QStringLiteral("(SELECT COUNT(*) FROM V_ORDER o) > 0")), QString());
     EXPECT_EQ(refusal(platform::Engine::PostgreSQL, QStringLiteral("CAST([订单.金额] AS VARCHAR(20)) + '元'")), QString());
+}
+
+// Every part is written once: a parameter in a rewritten list is bound once, in the order written.
+TEST_F(ExprTreeTest, RewrittenListsBindEachParameterOnce)
+{
+    addParameter(q, QStringLiteral("d"), QStringLiteral("日期"), QStringLiteral("07/03/2023"));
+    for (const platform::Engine engine : { platform::Engine::SQLite, platform::Engine::PostgreSQL }) {
+        ExpressionTranslator t(catalogue, messages, ReportDialect::forEngine(engine));
+        ParameterBinding binding;
+        t.setBinding(&binding);
+        const QString sql = t.TranslateExpression(&q,
+            QStringLiteral("[订单.日] in (参数(\"d\"), '2023-07-04') and [客户.名称] like any (参数(\"s\"), 'x%')"), true);
+        ASSERT_EQ(binding.values().size(), 2) << sql.toStdString();
+        EXPECT_EQ(binding.values()[0].second, QVariant(QDate(2023, 7, 3)));
+        EXPECT_EQ(binding.values()[1].second, QVariant(QStringLiteral("x")));
+        EXPECT_TRUE(sql.contains(QStringLiteral(":ReportParam1, '2023-07-04'"))) << sql.toStdString();
+    }
 }
 
 TEST_F(ExprTreeTest, DepthAndLengthAreBoundedBeforeTranslating)

@@ -416,13 +416,12 @@ Written ExprWriter::like(const Node &node)
             part.sql = QStringLiteral("LIKE");
         w.sql += part.whole();
     }
-    Written pattern = write(*node.child(size_t(node.pattern)));
-    if (caseless && engines)
-        pattern.sql = dialect.functionCall(QStringLiteral("LOWER"), QList<CallArgument> { CallArgument { pattern.sql } });
     if (node.quantifier >= 0 && engines) {
         // Neither engine reads ANY/ALL beside LIKE alike (SQLite not at all):
         // the value once, each pattern of the list matched against it.
         const Node &list = *node.child(size_t(node.pattern))->child(1);
+        if (isSubquery(list) || node.escape >= 0)
+            refuseExpression(QStringLiteral("表达式中的 LIKE ANY/ALL 只能用于模式列表,不带 ESCAPE"));
         const bool all = sameWord(m_tree.token(node.parts[size_t(node.quantifier)].token).value, "ALL");
         QString matches;
         QString item;
@@ -443,9 +442,6 @@ Written ExprWriter::like(const Node &node)
                 flush();
                 continue;
             }
-            if (p.node && m_tree.token(m_tree.firstToken(*p.node)).kind == TokenKind::Name
-                && sameWord(m_tree.token(m_tree.firstToken(*p.node)).value, "SELECT"))
-                refuseExpression(QStringLiteral("表达式中的 LIKE ANY/ALL 只能用于模式列表"));
             item += p.node ? write(*p.node).whole() : token(p.token).whole();
             itemHasExpression = itemHasExpression || p.node;
         }
@@ -454,6 +450,9 @@ Written ExprWriter::like(const Node &node)
             + QStringLiteral(" AS ReportLikeValue) AS ReportLike)");
         return w;
     }
+    Written pattern = write(*node.child(size_t(node.pattern)));
+    if (caseless && engines)
+        pattern.sql = dialect.functionCall(QStringLiteral("LOWER"), QList<CallArgument> { CallArgument { pattern.sql } });
     w.sql += pattern.whole();
     if (node.escape < 0) {
         if (node.quantifier < 0)
@@ -484,36 +483,41 @@ Written ExprWriter::compared(const Node &node)
     int columnAt = -1;
     for (size_t k = 0; k < node.parts.size(); ++k) {
         const Part &p = node.parts[k];
+        if (node.kind == NodeKind::In && p.node && p.node->kind == NodeKind::Group && columnAt >= 0
+            && isDateKind(kindOf(parts[size_t(columnAt)])) && !isSubquery(*p.node->child(1))) {
+            // Each text of the list, each written once.
+            Written list = token(p.node->parts[0].token);
+            for (const Part &q : p.node->child(1)->parts) {
+                Written item = q.node ? write(*q.node) : token(q.token);
+                if (q.node)
+                    dateOperand(parts[size_t(columnAt)], item);
+                list.sql += item.whole();
+            }
+            list.sql += token(p.node->parts[2].token).whole();
+            parts.push_back(list);
+            continue;
+        }
         parts.push_back(p.node ? write(*p.node) : token(p.token));
         if (p.node && columnAt < 0 && parts.back().column)
             columnAt = int(k);
     }
-    if (columnAt >= 0) {
-        Written &column = parts[size_t(columnAt)];
-        for (size_t k = 0; k < node.parts.size(); ++k) {
-            const Part &p = node.parts[k];
-            if (!p.node || int(k) == columnAt)
-                continue;
-            if (node.kind == NodeKind::In && p.node->kind == NodeKind::Group) {
-                // Each text of the list.
-                Written rewritten = token(p.node->parts[0].token);
-                for (const Part &q : p.node->child(1)->parts) {
-                    Written item = q.node ? write(*q.node) : token(q.token);
-                    if (q.node)
-                        dateOperand(column, item);
-                    rewritten.sql += item.whole();
-                }
-                rewritten.sql += token(p.node->parts[2].token).whole();
-                parts[k] = rewritten;
-            } else {
-                dateOperand(column, parts[k]);
-            }
-        }
-    }
+    if (columnAt >= 0 && node.kind != NodeKind::In)
+        for (size_t k = 0; k < node.parts.size(); ++k)
+            if (node.parts[k].node && int(k) != columnAt)
+                dateOperand(parts[size_t(columnAt)], parts[k]);
     Written w = made(parts[0].lead, parts[0].sql);
     for (size_t k = 1; k < parts.size(); ++k)
         w.sql += parts[k].whole();
     return w;
+}
+
+bool ExprWriter::isSubquery(const Node &sequence) const
+{
+    const int first = m_tree.firstToken(sequence);
+    if (first < 0 || m_tree.token(first).kind != TokenKind::Name)
+        return false;
+    const QString &word = m_tree.token(first).value;
+    return sameWord(word, "SELECT") || sameWord(word, "WITH") || sameWord(word, "VALUES") || sameWord(word, "TABLE");
 }
 
 Written ExprWriter::caseExpression(const Node &node)

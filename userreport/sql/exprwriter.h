@@ -61,6 +61,8 @@ private:
     // A text literal beside a date column, read as a date (refused when it is none).
     void dateOperand(Written &column, Written &literal);
     void checkRelation(const Written &relation);
+    // Whether a sequence is a query: SELECT, WITH, VALUES or TABLE first.
+    bool isSubquery(const Node &sequence) const;
 
     ExpressionTranslator &m_translator;
     const ExprTree &m_tree;
