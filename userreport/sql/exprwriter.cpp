@@ -354,8 +354,8 @@ Written ExprWriter::call(const Node &node)
 
 // Operands of one level, left to right. "+" beside a text and "||" join texts
 // on the engines: a side that is not known to be a text is read through
-// TextOf, so a number joins as its text by the one rule (textjoin rules: a
-// product is a number whatever its factors; a join is a text).
+// TextOf, so a number joins as its text by the one rule of argumenttext.h. A
+// product is a number whatever its factors; a join is a text.
 Written ExprWriter::chain(const Node &node)
 {
     const ReportDialect &dialect = m_translator.m_dialect;

@@ -2,8 +2,8 @@
 
 // Writes a report expression's tree (exprtree.h) as one engine's SQL, through
 // the translator's dialect. Each rule works on its node: a "+" or "||" beside a
-// text joins texts (a number read through TextOf, textjoin rules below), LIKE
-// gets its escape after the whole pattern and a date before it is matched in
+// text joins texts (a number read through TextOf), LIKE gets its escape after
+// the whole pattern and a date before it is matched in
 // its stored text, a divisor goes through the dialect, a date column compared
 // with a text compares as dates, and every call is checked by the name the
 // engine would read, subqueries included. Nothing is read from the text again.
