@@ -105,6 +105,7 @@ TEST(SqlLexer, RefusesWhatTheEnginesReadApart)
         { "U&'x' UESCAPE 'a'", "UESCAPE" },
         { "E'\\u0000'", "0" },
         { "x = $1", "$1" },
+        { "$[x]", "“$”" },
         { "X'00'", "X'…'" },
     };
     for (const auto &c : cases) {
@@ -306,7 +307,7 @@ TEST_F(ExprTreeTest, DepthAndLengthAreBoundedBeforeTranslating)
 TEST_F(ExprTreeTest, WrittenSqlReadsBack)
 {
     const char *const texts[] = { "$$a$$ || E'\\n' || U&'\\4E2D'", "[订单.金额] -- c\r+1", "x /* /* */ */ + 1",
-        "[客户.名称] like any ('a', 'b') and [订单.金额]::int > 0" };
+        "[客户.名称] like any ('a', 'b') and [订单.金额]::int > 0", "[$$x.]", "[x;y] + [订单.$$]", "[a'b]" };
     for (const char *text : texts)
         for (const platform::Engine engine : { platform::Engine::SQLite, platform::Engine::PostgreSQL })
             EXPECT_NO_THROW(SqlLexer::read(tr(engine, QString::fromUtf8(text)))) << text;

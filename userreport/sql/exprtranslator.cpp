@@ -22,11 +22,11 @@ constexpr int MostFieldNesting = 16;
 
 // A reference nothing answers goes into the SQL as the name it is, so the
 // engine names it in its refusal: as written when it reads as a name, else
-// quoted, never as statement text of its own ("[x;delete ...]").
+// quoted, never as statement text of its own ("[x;delete ...]", "[$$x]").
 QString asName(const QString &written)
 {
     const bool plain = !written.isEmpty() && std::all_of(written.begin(), written.end(), [](QChar c) {
-        return c.isLetterOrNumber() || c.isMark() || c == u' ' || c == u'_' || c == u'.' || c == u'@' || c == u'#' || c == u'$';
+        return c.isLetterOrNumber() || c.isMark() || c == u' ' || c == u'_' || c == u'.' || c == u'@' || c == u'#';
     });
     return plain ? written : QLatin1Char('"') + QString(written).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }

@@ -305,6 +305,8 @@ private:
                 i = close + tag.size();
                 return;
             }
+            // A "$" alone is no token to PostgreSQL, and glued to what follows it would become one.
+            refuseExpression(QStringLiteral("表达式中的“$”不可用"));
         }
         if (isAsciiDigit(c) || (c == u'.' && isAsciiDigit(next))) {
             readNumber(t);
