@@ -92,6 +92,26 @@ protected:
         }
     }
 
+    // Three bills around a day's end and a summer-time change, L1 to L3.
+    void addBills()
+    {
+        for (const char *bill : { "'L1', 1, '2025-03-09 23:59:59.999'", "'L2', 1, '2025-03-10 00:00:00.000'",
+                 "'L3', 1, '2025-11-02 01:30:00.000'" })
+            exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, "
+                                "classid, returntag) values (%1, 1, 1, 1)")
+                    .arg(QString::fromUtf8(bill)));
+    }
+    // The numbers of the bills the condition selects, in order.
+    QString billsWhere(const QString &condition)
+    {
+        TRepQuery q;
+        addView(q, QStringLiteral("销售单"), QStringLiteral("PosComputerBill"));
+        addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
+        addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("单号"), QString(), QStringLiteral("升序"));
+        q.WhereText = QStringLiteral("[销售单.单号] like 'L%' 并且 ") + condition;
+        return rows(q).join(QLatin1Char(' '));
+    }
+
     // Each call (%1 its argument) gives the same value over each case's text
     // as over its expected argument.
     void expectAlike(const QStringList &calls, std::span<const ExpressionCase> cases)
@@ -150,6 +170,23 @@ TEST_P(EngineParityTest, ExpressionsGiveOneValue)
         { "'🍎' +'苹果'", "🍎苹果" },
         { "[商品.商品] + 1", "103" },
         { "[商品.商品] + [商品.商品]", "204" },
+        // One reading of the expression: joins, casts, quoting forms and collations on their nodes.
+        { "CASE WHEN [商品.商品] > 100 THEN 'a' ELSE 'b' END + [商品.商品]", "a102" },
+        { "[商品.商品] + CASE WHEN 1=1 THEN '号' END", "102号" },
+        { "NULLIF([商品.编码],'') + [商品.商品]", "T03102" },
+        { "COALESCE(NULLIF([商品.编码],'T03'),'无') + [商品.商品] * 2", "无204" },
+        { "CAST([商品.商品] AS VARCHAR(20)) + '元'", "102元" },
+        { "[商品.商品]::double precision / 4", "25.5" },
+        { "$$O'Brien$$ || [商品.编码]", "O'BrienT03" },
+        { "$t$a$$b$t$ + /* /* nested */ */ [商品.编码]", "a$$bT03" },
+        { "E'a\\'b' || U&'\\4E2D' || U&'!4E2D' UESCAPE '!'", "a'b中中" },
+        { "[商品.名称] COLLATE \"C\" || [商品.编码] COLLATE pg_catalog.\"C\"", "Coca-Cola® Zero™T03" },
+        { "CASE WHEN [商品.名称] like CASE WHEN 1=1 THEN '%Cola%' ELSE '%' END THEN 1 ELSE 0 END", "1" },
+        { "CASE WHEN [商品.名称] like any ('x%', '%Zero%') THEN 1 ELSE 0 END", "1" },
+        { "DATEADD(day, 1, DATEADD(day, 1, DATEADD(day, 1, '2025-02-27')))", "2025-03-02 00:00:00.000" },
+        { "DATEADD(day, 9999999, '2025-02-27')", "∅" },
+        // A product beyond a double: an empty cell, not a stopped report.
+        { "[商品.商品] * 1e300 * 1e300", "∅" },
     };
     expectValues(cases);
 }
@@ -606,6 +643,18 @@ TEST_P(EngineParityTest, ConditionsSelectTheSameRows)
         { "[商品.编码]||'-'||[商品.名称] = 'T03-Coca-Cola® Zero™'", "T03" },
         { "ISNULL([商品.名称],'')||[商品.编码] = 'T01'", "T01" },
         { "[商品.编码] = 'T02'\t或者\t非 [商品.名称] 类似 '%a%'", "T02 T04 T06 T07 T08 T09 T10 T11" },
+        // A pattern of any shape gets its escape after the whole of it.
+        { "[商品.名称] like CASE WHEN [商品.编码] = 'T03' THEN '%Cola%' ELSE '%冰%' END", "T03 T06" },
+        { "[商品.名称] like '%' + CASE WHEN 1=1 THEN 'cola' END + '%'", "T05" },
+        { "[商品.名称] like any ('%cola%', '冰%')", "T05 T06" },
+        { "[商品.名称] not like all ('%a%', '%o%')", "T02 T04 T06 T07 T08 T09 T10 T11" },
+        { "[商品.名称] ilike '%COLA%'", "T03 T05" },
+        { "[商品.名称] like 'Coca%' COLLATE pg_catalog.\"C\"", "T03" },
+        { "[商品.名称] COLLATE \"C\" < 'a'", "T02 T03 T04" },
+        { "$$O'Brien牌$$ = [商品.名称]", "T04" },
+        { "[商品.名称] like E'%\\'B%'", "T04" },
+        { "[商品.商品]::numeric(10,2) = 102", "T03" },
+        { "[商品.编码] = (SELECT MIN(Code) FROM Commodity WHERE Name IS NULL)", "T01" },
     };
     for (const ExpressionCase &c : cases) {
         try {
@@ -616,14 +665,39 @@ TEST_P(EngineParityTest, ConditionsSelectTheSameRows)
     }
 }
 
+// A date-time column compared with a text compares as dates, the text read in
+// any of the forms shops write; a text that is no date is refused by name.
+TEST_P(EngineParityTest, DatesCompareWithTextsAsDates)
+{
+    addBills();
+    const ExpressionCase cases[] = {
+        { "[销售单.时间] >= '2025/3/10'", "L2 L3" },
+        { "[销售单.时间] < '03/10/2025'", "L1" },
+        { "[销售单.时间] between '2025.03.09' and '2025-03-09 23:59:59.999'", "L1" },
+        { "[销售单.时间] in ('2025-3-10', '2025/11/02 01:30')", "L2 L3" },
+        { "[销售单.时间] = '11/2/2025 01:30'", "L3" },
+        { "[销售单.时间] > '2025-03-09 23:59'", "L1 L2 L3" },
+        { "[销售单.时间] <> '2025-03-10'", "L1 L3" },
+    };
+    for (const ExpressionCase &c : cases) {
+        try {
+            EXPECT_EQ(billsWhere(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+        } catch (const platform::Exception &e) {
+            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
+        }
+    }
+    try {
+        billsWhere(QStringLiteral("[销售单.时间] = '2025-02-30'"));
+        ADD_FAILURE() << "a day February has not was read";
+    } catch (const platform::Exception &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("“2025-02-30”不是日期"))) << e.message().toStdString();
+    }
+}
+
 // LIKE on a date-time matches its stored text form 'yyyy-MM-dd HH:mm:ss.zzz' on both engines.
 TEST_P(EngineParityTest, LikeOnADateTimeMatchesItsStoredText)
 {
-    for (const char *bill : { "'L1', 1, '2025-03-09 23:59:59.999'", "'L2', 1, '2025-03-10 00:00:00.000'",
-             "'L3', 1, '2025-11-02 01:30:00.000'" })
-        exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
-                            "returntag) values (%1, 1, 1, 1)")
-                .arg(QString::fromUtf8(bill)));
+    addBills();
     const ExpressionCase cases[] = {
         { "[销售单.时间] 类似 '2025-03-09%'", "L1" },
         { "[销售单.时间] like '%23:59:59.999'", "L1" },
@@ -631,13 +705,8 @@ TEST_P(EngineParityTest, LikeOnADateTimeMatchesItsStoredText)
         { "[销售单.时间] like '2025-__-__ 0_:%'", "L2 L3" },
     };
     for (const ExpressionCase &c : cases) {
-        TRepQuery q;
-        addView(q, QStringLiteral("销售单"), QStringLiteral("PosComputerBill"));
-        addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
-        addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("单号"), QString(), QStringLiteral("升序"));
-        q.WhereText = QStringLiteral("[销售单.单号] like 'L%' 并且 ") + QString::fromUtf8(c.text);
         try {
-            EXPECT_EQ(rows(q).join(QLatin1Char(' ')), QString::fromUtf8(c.expected)) << c.text;
+            EXPECT_EQ(billsWhere(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
         } catch (const platform::Exception &e) {
             ADD_FAILURE() << c.text << ": " << e.message().toStdString();
         }

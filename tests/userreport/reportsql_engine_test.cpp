@@ -227,38 +227,35 @@ TEST_P(ReportSqlEngineTest, LikeInADollarQuotedBodyStaysText)
     EXPECT_EQ(rows(), QStringList({ QStringLiteral("C:\\temp\\药 100%=1100") }));
 }
 
-// Where the PostgreSQL dialect finds a LIKE to give ESCAPE '': in code only, never in a text,
-// a name, a comment or a dollar-quoted body, and not where the LIKE has an ESCAPE of its own.
+// Where the PostgreSQL dialect gives LIKE an ESCAPE '': on every LIKE node without an ESCAPE of
+// its own, never for a LIKE inside a text, a name, a comment or a dollar-quoted body. Texts come
+// out in the one form both engines read, and a comment as a blank.
 TEST(ReportDialectTest, LikeGetsAnEscapeOnlyWhereItIsCode)
 {
-    const ReportDialect &pg = ReportDialect::forEngine(platform::Engine::PostgreSQL);
     const struct
     {
         const char *sql;
         const char *finished;
     } cases[] = {
-        { "select 1 where n like '%\\%'", "select 1 where n like '%\\%' ESCAPE ''" },
-        { "select $$a like b$$ as t", "select $$a like b$$ as t" },
-        { "select $f$x LIKE 'y'$f$ where n LIKE 'p%' || $$q like r$$",
-            "select $f$x LIKE 'y'$f$ where n LIKE 'p%' || $$q like r$$ ESCAPE ''" },
-        { "select 1 where n like $1 and m like 'x' escape '!'",
-            "select 1 where n like $1 ESCAPE '' and m like 'x' escape '!'" },
-        { "select 1 -- like\nwhere \"like\" like 'like'", "select 1 -- like\nwhere \"like\" like 'like' ESCAPE ''" },
-        { "select 1 where n::text like upper(m) || '%'", "select 1 where n::text like upper(m) || '%' ESCAPE ''" },
+        { "n like '%\\%'", "n like '%\\%' ESCAPE ''" },
+        { "$$a like b$$ = t", "'a like b' = t" },
+        { "$f$x LIKE 'y'$f$ = n and n LIKE 'p%' || $$q like r$$",
+            "'x LIKE ''y''' = n and n LIKE 'p%' || 'q like r' ESCAPE ''" },
+        { "n like m and m like 'x' escape '!'", "n like m ESCAPE '' and m like 'x' escape '!'" },
+        { "1=1 -- like\nand \"like\" like 'like'", "1=1  \nand \"like\" like 'like' ESCAPE ''" },
+        { "n::text like upper(m) || '%'", "CAST(n AS text) like SimpleUpper(TextOf(m)) || '%' ESCAPE ''" },
         // Read as PostgreSQL reads them: a backslash-escaped literal, nested comments, a tag with a digit.
-        { "select 1 where a like E'it\\'s'", "select 1 where a like E'it\\'s' ESCAPE ''" },
-        { "select 1 /* a /* like */ b like c */ where a like 'x'",
-            "select 1 /* a /* like */ b like c */ where a like 'x' ESCAPE ''" },
-        { "select $a1$ like x $a1$ where a like 'x'", "select $a1$ like x $a1$ where a like 'x' ESCAPE ''" },
-        { "select 1 where t.a like s.b || 'x'", "select 1 where t.a like s.b || 'x' ESCAPE ''" },
+        { "a like E'it\\'s'", "a like 'it''s' ESCAPE ''" },
+        { "1 /* a /* like */ b like c */ = 1 and a like 'x'", "1   = 1 and a like 'x' ESCAPE ''" },
+        { "$a1$ like x $a1$ = a and a like 'x'", "' like x ' = a and a like 'x' ESCAPE ''" },
+        { "t.a like s.b || 'x'", "t.a like TextOf(s.b) || 'x' ESCAPE ''" },
         // A comment inside the pattern is a blank: the ESCAPE goes after the whole pattern.
-        { "select 1 where 'x' like 'y' || /* c */ 'z'", "select 1 where 'x' like 'y' || /* c */ 'z' ESCAPE ''" },
-        { "select 1 where 'x' like /* c */ 'y' -- d\n|| 'z' and 1=1",
-            "select 1 where 'x' like /* c */ 'y' -- d\n|| 'z' ESCAPE '' and 1=1" },
-        { "select 1 where a like 'x' /* own */ escape '!'", "select 1 where a like 'x' /* own */ escape '!'" },
+        { "'x' like 'y' || /* c */ 'z'", "'x' like 'y' ||   'z' ESCAPE ''" },
+        { "'x' like /* c */ 'y' -- d\n|| 'z' and 1=1", "'x' like   'y'  \n|| 'z' ESCAPE '' and 1=1" },
+        { "a like 'x' /* own */ escape '!'", "a like 'x'   escape '!'" },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(pg.finishStatement(QString::fromUtf8(c.sql)).toStdString(), c.finished) << c.sql;
+        EXPECT_EQ(engineSql(platform::Engine::PostgreSQL, QString::fromUtf8(c.sql)).toStdString(), c.finished) << c.sql;
 }
 
 TEST_P(ReportSqlEngineTest, GroupPutInFrontKeepsAllItsRows)

@@ -155,15 +155,14 @@ TEST_P(ReportValueRulesTest, APatternJoinedFromAColumnIsMatchedWhole)
 TEST(ReportDialectLike, TheEscapeFollowsTheWholePattern)
 {
     const ExpressionCase cases[] = {
-        { "a LIKE b COLLATE \"C\" || '_'", "a LIKE b COLLATE \"C\" || '_' ESCAPE ''" },
-        { "a LIKE b::TEXT || '_' AND c", "a LIKE b::TEXT || '_' ESCAPE '' AND c" },
-        { "a LIKE b :: NUMERIC(10,2) || '%'", "a LIKE b :: NUMERIC(10,2) || '%' ESCAPE ''" },
+        { "a LIKE b COLLATE \"C\" || '_'", "a LIKE TextOf(b COLLATE \"C\") || '_' ESCAPE ''" },
+        { "a LIKE b::TEXT || '_' AND c", "a LIKE CAST(b AS TEXT) || '_' ESCAPE '' AND c" },
+        { "a LIKE b :: NUMERIC(10,2) || '%'", "a LIKE TextOf(CAST(b AS NUMERIC(10,2))) || '%' ESCAPE ''" },
         { "a LIKE (b) COLLATE \"C\" = TRUE", "a LIKE (b) COLLATE \"C\" ESCAPE '' = TRUE" },
         { "a LIKE 'x' ESCAPE '!' OR b LIKE c", "a LIKE 'x' ESCAPE '!' OR b LIKE c ESCAPE ''" },
     };
-    const ReportDialect &pg = ReportDialect::forEngine(platform::Engine::PostgreSQL);
     for (const ExpressionCase &c : cases)
-        EXPECT_EQ(pg.finishStatement(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+        EXPECT_EQ(engineSql(platform::Engine::PostgreSQL, QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
 }
 
 // A name the report language does not know is refused before the statement
@@ -176,7 +175,7 @@ TEST_P(ReportValueRulesTest, AnUnknownFunctionIsRefusedHoweverItIsWritten)
         { "pg_sleep /* 等 */ (5)", "pg_sleep" },
         { "pg_sleep--\n(5)", "pg_sleep" },
         { "ABS(\"sleep\" (1))", "sleep" },
-        { "pg_catalog.\"pg_sleep\"(1)", "pg_sleep" },
+        { "pg_catalog.\"pg_sleep\"(1)", "pg_catalog.pg_sleep" },
     };
     for (const auto &[text, name] : unknown) {
         const QString named = QStringLiteral("“%1”").arg(QString::fromUtf8(name));

@@ -2,6 +2,8 @@
 
 #include "userreport/definitions/repquery.h"
 #include "userreport/sql/columncatalogue.h"
+#include "userreport/sql/exprtranslator.h"
+#include "userreport/sql/reportdialect.h"
 
 #include <QMap>
 #include <QPair>
@@ -101,6 +103,16 @@ inline void addSaleViews(userreport::TRepQuery &q)
         QStringLiteral("[销售明细.单号]=[销售单.单号]"));
     addRelation(q, QStringLiteral("销售明细"), QStringLiteral("商品"), QStringLiteral("左联"),
         QStringLiteral("[销售明细.商品]=[商品.商品]"));
+}
+
+// An expression over no views as the engine's dialect writes it (test literals for parameters).
+inline QString engineSql(platform::Engine engine, const QString &text)
+{
+    FakeCatalogue catalogue;
+    RecordingMessages messages;
+    userreport::TRepQuery q;
+    userreport::ExpressionTranslator translator(catalogue, messages, userreport::ReportDialect::forEngine(engine));
+    return translator.TranslateExpression(&q, text, false);
 }
 
 } // namespace userreporttest

@@ -1,9 +1,11 @@
 #pragma once
 
 // Turns the users' expression language (bracket references, Chinese keywords,
-// parameter references) into SQL text. Everything it does not know passes
-// through unchanged: user expressions are SQL by design, which is why report
-// statements only ever run read-only and one at a time (reportrunner.h).
+// parameter references) into SQL text: the text is read once into a tree
+// (exprtree.h) and each engine's SQL written from it (exprwriter.h). What no
+// rule concerns is written as the user wrote it: user expressions are SQL by
+// design, which is why report statements only ever run read-only and one at a
+// time (reportrunner.h).
 
 #include "userreport/definitions/repquery.h"
 #include "userreport/sql/columncatalogue.h"
@@ -40,20 +42,14 @@ public:
     QString viewColumn(const TRepView *view, const QString &column, bool declaredText);
 
 private:
-    // A view column's reference in the SQL written so far, and what it holds.
-    struct Reference
-    {
-        qsizetype start = 0;
-        qsizetype end = -1;
-        ColumnKind kind = ColumnKind::Other;
-    };
-    // A date directly before LIKE (or NOT LIKE) is matched in its stored text form.
-    void dateBeforeLikeAsText(QString &result, const Reference &reference) const;
+    friend class ExprWriter;
 
     ColumnCatalogue &m_catalogue;
     TranslationMessages &m_messages;
     const ReportDialect &m_dialect;
     ParameterBinding *m_binding = nullptr;
+    // Output fields expanded inside one another, each reading its own tree.
+    int m_fieldDepth = 0;
     // Output fields being expanded, so a field referring to itself ends.
     QSet<const TRepField *> m_expanding;
     // What the view column viewColumn wrote last holds.
@@ -66,8 +62,11 @@ private:
         QString viewId;
         QString column;
     } m_lastReference;
-    bool lastReferenceIsText();
 };
+
+// The name a parameter reference (参数 to its ")") names: between its first
+// two double quotes, or the whole token without them.
+QString parameterName(const QString &token);
 
 // Whether an output field of a view column of this type holds text.
 bool isTextDataType(const QString &dataType);

@@ -1,6 +1,5 @@
 #include "userreport/sql/reportdialect.h"
 
-#include "platform/db/sqlscan.h"
 #include "userreport/sql/argumenttext.h"
 #include "userreport/sql/sqlfunctioncatalogue.h"
 
@@ -50,17 +49,27 @@ bool isTextLiteral(const QString &argument)
         && !t.mid(1, t.size() - 2).remove(QStringLiteral("''")).contains(u'\'');
 }
 
-// Whether the argument is one call, whole, of a function among `names`:
-// `name(...)` with nothing after its closing parenthesis.
-bool isOneCallOf(const QString &argument, std::initializer_list<const char *> names)
+// Whether `argument`, one call whole, calls a function among `names`.
+bool callsOneOf(const CallArgument &argument, std::initializer_list<const char *> names)
+{
+    if (!argument.oneCall)
+        return false;
+    const QStringView t = QStringView(argument.sql).trimmed();
+    const qsizetype open = t.indexOf(u'(');
+    if (open <= 0)
+        return false;
+    const QStringView name = t.left(open);
+    return std::any_of(names.begin(), names.end(),
+        [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; });
+}
+
+// Whether a text is one call, whole: `name(...)` with nothing after its
+// closing parenthesis (read from the text, for arguments given as text).
+bool isOneCall(const QString &argument)
 {
     const QString t = argument.trimmed();
     const qsizetype open = t.indexOf(u'(');
     if (open <= 0 || !t.endsWith(u')'))
-        return false;
-    const QStringView name = QStringView(t).left(open);
-    if (std::none_of(names.begin(), names.end(),
-            [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; }))
         return false;
     int depth = 0;
     bool quoted = false;
@@ -77,18 +86,18 @@ bool isOneCallOf(const QString &argument, std::initializer_list<const char *> na
 }
 
 // A number already, as the rules give it: nothing to read.
-bool isNumberCall(const QString &argument)
+bool isNumberCall(const CallArgument &argument)
 {
-    return isOneCallOf(argument, { "NumberOf", "ReportPower", "ReportExp", "ReportDegrees", "ReportCot", "ReportRound",
-                                     "ReportLog", "ReportLog10", "ReportSqrt", "ReportAcos", "ReportAsin", "ABS", "CEILING", "FLOOR", "SIN",
-                                     "COS", "TAN", "ATAN", "ATAN2", "RADIANS" });
+    return callsOneOf(argument, { "NumberOf", "ReportPower", "ReportExp", "ReportDegrees", "ReportCot", "ReportRound",
+                                    "ReportLog", "ReportLog10", "ReportSqrt", "ReportAcos", "ReportAsin", "ABS", "CEILING", "FLOOR", "SIN",
+                                    "COS", "TAN", "ATAN", "ATAN2", "RADIANS" });
 }
 
 // A text already, as the rules give it: nothing to read.
-bool isTextCall(const QString &argument)
+bool isTextCall(const CallArgument &argument)
 {
-    return isOneCallOf(argument, { "TextOf", "SimpleUpper", "SimpleLower", "LeftText", "RightText", "ReportSubstring",
-                                     "ReportStuff", "ReportSpace", "LTRIM", "RTRIM", "REPLACE", "REVERSE" });
+    return callsOneOf(argument, { "TextOf", "SimpleUpper", "SimpleLower", "LeftText", "RightText", "ReportSubstring",
+                                    "ReportStuff", "ReportSpace", "LTRIM", "RTRIM", "REPLACE", "REVERSE" });
 }
 
 // What the arguments of a catalogue function are read as (the catalogue
@@ -177,7 +186,7 @@ public:
             return QStringLiteral("COALESCE");
         return name;
     }
-    QString functionCall(const QString &name, const QStringList &given) const override
+    QString functionCall(const QString &name, const QList<CallArgument> &given) const override
     {
         const QString n = upper(name);
         const qsizetype count = given.size();
@@ -251,28 +260,31 @@ public:
         if ((n == QLatin1String("SUM") || n == QLatin1String("AVG")) && count == 1
             && !a[0].trimmed().startsWith(QLatin1String("DISTINCT "), Qt::CaseInsensitive))
             return functionName(name) + QLatin1Char('(') + totalArgument(a[0]) + QLatin1Char(')');
-        return ReportDialect::functionCall(name, a);
+        return functionName(name) + QLatin1Char('(') + a.join(QLatin1Char(',')) + QLatin1Char(')');
     }
 
 protected:
-    QStringList readArguments(const QString &n, const QStringList &given) const
+    QStringList readArguments(const QString &n, const QList<CallArgument> &given) const
     {
         const QList<ArgumentKind> reads = argumentReads(n, given.size());
-        QStringList a = given;
+        QStringList a;
+        for (const CallArgument &g : given)
+            a << g.sql;
         for (qsizetype i = 0; i < reads.size(); ++i) {
+            const CallArgument &g = given[i];
             switch (reads[i]) {
             case ArgumentKind::AsIs:
                 break;
             case ArgumentKind::Number:
-                if (!isNumberLiteral(a[i]) && !(readsDoublesAsTheyAre() && isNumberCall(a[i])))
+                if (!g.numberLiteral && !(readsDoublesAsTheyAre() && isNumberCall(g)))
                     a[i] = QStringLiteral("NumberOf(") + a[i] + QLatin1Char(')');
                 break;
             case ArgumentKind::Count:
-                if (!isCount(a[i]))
+                if (!(g.numberLiteral && isCount(a[i])))
                     a[i] = QStringLiteral("CountOf(") + a[i] + QLatin1Char(')');
                 break;
             case ArgumentKind::Text:
-                if (!isTextLiteral(a[i]) && !isTextCall(a[i]))
+                if (!g.textLiteral && !isTextCall(g))
                     a[i] = QStringLiteral("TextOf(") + a[i] + QLatin1Char(')');
                 break;
             case ArgumentKind::Date:
@@ -308,103 +320,6 @@ protected:
     virtual QString dateAdded(const DatePartSpelling &part, const QString &count, const QString &date) const = 0;
     virtual QString datePartOf(DatePart part, const QString &date) const = 0;
 };
-
-// The helpers below read statements the PostgreSQL dialect finishes.
-constexpr platform::Engine kEngine = platform::Engine::PostgreSQL;
-
-// Past blanks and comments: to the engine a comment is a blank.
-qsizetype skipBlanks(const QString &sql, qsizetype k)
-{
-    const qsizetype n = sql.size();
-    while (k < n) {
-        if (sql.at(k).isSpace()) {
-            ++k;
-            continue;
-        }
-        const QStringView two = QStringView(sql).mid(k, 2);
-        if (two != u"--" && two != u"/*")
-            break;
-        k = platform::sqlscan::tokenEnd(sql, k, kEngine);
-    }
-    return k;
-}
-
-// The end of the parenthesised group that opens at `k`.
-qsizetype groupEnd(const QString &sql, qsizetype k)
-{
-    const qsizetype n = sql.size();
-    int depth = 0;
-    while (k < n) {
-        const qsizetype e = platform::sqlscan::tokenEnd(sql, k, kEngine);
-        if (sql.at(k) == u'(')
-            ++depth;
-        else if (sql.at(k) == u')' && --depth == 0)
-            return e;
-        k = e;
-    }
-    return n;
-}
-
-// Where one term that starts at `i` ends: a text, a word, a call or a
-// parenthesised group, with the signs before it.
-qsizetype termEnd(const QString &sql, qsizetype i)
-{
-    const qsizetype n = sql.size();
-    qsizetype k = skipBlanks(sql, i);
-    while (k < n && (sql.at(k) == u'-' || sql.at(k) == u'+'))
-        k = skipBlanks(sql, k + 1);
-    if (k >= n)
-        return n;
-    if (sql.at(k) == u'(')
-        return groupEnd(sql, k);
-    k = platform::sqlscan::tokenEnd(sql, k, kEngine);
-    const qsizetype after = skipBlanks(sql, k);
-    if (after < n && sql.at(after) == u'(')
-        return groupEnd(sql, after);
-    return k;
-}
-
-// Where a term ending at `k` ends with what follows it and binds tighter than
-// any operator: casts ("::TEXT", ":: NUMERIC(10,2)") and collations (COLLATE "C").
-qsizetype postfixEnd(const QString &sql, qsizetype k)
-{
-    const qsizetype n = sql.size();
-    for (;;) {
-        const qsizetype at = skipBlanks(sql, k);
-        if (at >= n)
-            return k;
-        qsizetype end = platform::sqlscan::tokenEnd(sql, at, kEngine);
-        const QStringView t = QStringView(sql).mid(at, end - at);
-        if (t == u"::" || t.compare(QLatin1String("COLLATE"), Qt::CaseInsensitive) == 0) {
-            const qsizetype name = skipBlanks(sql, end);
-            end = name < n ? platform::sqlscan::tokenEnd(sql, name, kEngine) : n;
-        } else if (!t.startsWith(u"::")) {
-            return k;
-        }
-        // A type's size: "::NUMERIC(10,2)".
-        const qsizetype open = skipBlanks(sql, end);
-        k = t.startsWith(u"::") && open < n && sql.at(open) == u'(' ? groupEnd(sql, open) : end;
-    }
-}
-
-// Where the operand after LIKE that starts at `i` ends: terms, with their casts
-// and collations, joined by the operators that bind tighter than LIKE. An
-// ESCAPE put anywhere inside would be read as part of the operand.
-qsizetype likeOperandEnd(const QString &sql, qsizetype i)
-{
-    const qsizetype n = sql.size();
-    for (;;) {
-        const qsizetype k = postfixEnd(sql, termEnd(sql, i));
-        const qsizetype op = skipBlanks(sql, k);
-        if (op >= n)
-            return k;
-        const qsizetype opEnd = platform::sqlscan::tokenEnd(sql, op, kEngine);
-        const QStringView o = QStringView(sql).mid(op, opEnd - op);
-        if (o != u"||" && o != u"+" && o != u"-" && o != u"*" && o != u"/" && o != u"%" && o != u"^")
-            return k;
-        i = opEnd;
-    }
-}
 
 class SqliteDialect : public EngineDialect
 {
@@ -448,9 +363,10 @@ protected:
     }
     QString dateAdded(const DatePartSpelling &part, const QString &count, const QString &date) const override
     {
-        // DateOf reads only the years 1 to 9999.
-        return QStringLiteral("(CASE WHEN ABS(") + count + QStringLiteral(")<=") + QLatin1String(part.mostSteps)
-            + QStringLiteral(" THEN DateOf(") + steps(part, count, date) + QStringLiteral(") END)");
+        // DateOf reads only the years 1 to 9999; the count is written once.
+        return QStringLiteral("DateOf(")
+            + steps(part, QStringLiteral("StepsWithin(") + count + QLatin1Char(',') + QLatin1String(part.mostSteps) + QLatin1Char(')'), date)
+            + QLatin1Char(')');
     }
     QString steps(const DatePartSpelling &part, const QString &count, const QString &date) const
     {
@@ -508,39 +424,19 @@ public:
 
     // A backslash in a LIKE pattern escapes on PostgreSQL and is a plain
     // character on SQLite (and the old server): every LIKE without an ESCAPE
-    // of its own gets ESCAPE '', so '%\%' finds C:\temp on both.
+    // of its own gets ESCAPE '', so '%\\%' finds C:\\temp on both.
+    QString likeEscape() const override { return QStringLiteral(" ESCAPE ''"); }
     // A zero divisor stops the whole statement on PostgreSQL and gives NULL on
     // SQLite: every divisor goes through NULLIF, so the cell is empty on both.
-    QString finishStatement(const QString &sql) const override
+    QString divisor(const QString &x) const override
     {
-        QString out;
-        const qsizetype n = sql.size();
-        qsizetype i = 0;
-        while (i < n) {
-            const qsizetype end = platform::sqlscan::tokenEnd(sql, i, kEngine);
-            const QStringView token = QStringView(sql).mid(i, end - i);
-            out += token;
-            i = end;
-            if (token == u"/" || token == u"%") {
-                const qsizetype divisorEnd = termEnd(sql, i);
-                if (divisorEnd > skipBlanks(sql, i)) {
-                    out += QStringLiteral("NULLIF(") + finishStatement(sql.mid(i, divisorEnd - i))
-                        + QStringLiteral(",0)");
-                    i = divisorEnd;
-                }
-                continue;
-            }
-            if (token.compare(QLatin1String("LIKE"), Qt::CaseInsensitive) != 0)
-                continue;
-            const qsizetype patternEnd = likeOperandEnd(sql, i);
-            out += finishStatement(sql.mid(i, patternEnd - i));
-            i = patternEnd;
-            const qsizetype next = skipBlanks(sql, i);
-            const qsizetype wordEnd = next < n ? platform::sqlscan::tokenEnd(sql, next, kEngine) : n;
-            if (QStringView(sql).mid(next, wordEnd - next).compare(QLatin1String("ESCAPE"), Qt::CaseInsensitive) != 0)
-                out += QStringLiteral(" ESCAPE ''");
-        }
-        return out;
+        return QStringLiteral("NULLIF(") + x + QStringLiteral(",0)");
+    }
+    QString dateLiteral(const QDateTime &value, bool withTime, bool columnHasTime) const override
+    {
+        // A date column against a time of day compares as date-times, as the stored texts do on SQLite.
+        const QString literal = EngineDialect::dateLiteral(value, withTime, columnHasTime);
+        return withTime && !columnHasTime ? QStringLiteral("CAST(") + literal + QStringLiteral(" AS TIMESTAMP)") : literal;
     }
 
     // A double column summed as double drifts (and 0.1 + 0.2 - 0.3 is no 0):
@@ -609,9 +505,35 @@ QString ReportDialect::frontJoin(
     return groupText + QStringLiteral("  Left Join ") + joined + QStringLiteral(" On ") + condition;
 }
 
+QString ReportDialect::functionCall(const QString &name, const QList<CallArgument> &arguments) const
+{
+    QString out = functionName(name) + QLatin1Char('(');
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        out += (i ? QStringLiteral(",") : QString()) + arguments[i].sql;
+    return out + QLatin1Char(')');
+}
+
 QString ReportDialect::functionCall(const QString &name, const QStringList &arguments) const
 {
-    return functionName(name) + QLatin1Char('(') + arguments.join(QLatin1Char(',')) + QLatin1Char(')');
+    QList<CallArgument> read;
+    for (const QString &a : arguments)
+        read << CallArgument::read(a);
+    return functionCall(name, read);
+}
+
+QString ReportDialect::dateLiteral(const QDateTime &value, bool withTime, bool columnHasTime) const
+{
+    // The stored form: 'yyyy-MM-dd', or 'yyyy-MM-dd HH:mm:ss.zzz' for a date-time column.
+    const QString date = value.date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (!withTime && !columnHasTime)
+        return QLatin1Char('\'') + date + QLatin1Char('\'');
+    return QLatin1Char('\'') + date + QLatin1Char(' ') + value.time().toString(QStringLiteral("HH:mm:ss.zzz"))
+        + QLatin1Char('\'');
+}
+
+CallArgument CallArgument::read(const QString &sql)
+{
+    return { sql, isOneCall(sql), isNumberLiteral(sql), isTextLiteral(sql) };
 }
 
 const ReportDialect &ReportDialect::original()

@@ -6,10 +6,23 @@
 
 #include "platform/db/serverresolver.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 namespace userreport {
+
+// An argument of a call as written for the engine, and what the tree knows of
+// its shape, so that no rule reads the text again.
+struct CallArgument
+{
+    QString sql;
+    bool oneCall = false; // one call, whole: name(...)
+    bool numberLiteral = false; // digits with a sign or a point
+    bool textLiteral = false; // one '...' text
+
+    static CallArgument read(const QString &sql);
+};
 
 class ReportDialect
 {
@@ -36,7 +49,9 @@ public:
     // the old server's meaning: `arguments` are already translated. A call the
     // dialect does not know, or with another number of arguments, is kept as
     // written (with functionName), so the engine's own message tells why.
-    virtual QString functionCall(const QString &name, const QStringList &arguments) const;
+    virtual QString functionCall(const QString &name, const QList<CallArgument> &arguments) const;
+    // The same for arguments known only by their text, whose shape is read from it.
+    QString functionCall(const QString &name, const QStringList &arguments) const;
 
     // Whether a number joined to a text ("||", or "+" beside a text) is read
     // as its text through TextOf, the same on every engine.
@@ -47,8 +62,13 @@ public:
     // it reads as none, left out.
     virtual QString totalArgument(const QString &x) const { return x; }
 
-    // The statement as the engine is to run it, after it has been built.
-    virtual QString finishStatement(const QString &sql) const { return sql; }
+    // What follows a LIKE pattern that has no ESCAPE of its own.
+    virtual QString likeEscape() const { return {}; }
+    // A divisor ("/", "%") as the engine is to read it.
+    virtual QString divisor(const QString &x) const { return x; }
+    // A date (date-time with `withTime`) a text compared with a date column
+    // reads as, as the engine's literal; `columnHasTime` for a date-time column.
+    virtual QString dateLiteral(const QDateTime &value, bool withTime, bool columnHasTime) const;
 
     // A text column, compared and sorted by code point on every engine
     // (SQLite's own order), not by the server's or the column's collation.

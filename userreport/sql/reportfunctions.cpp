@@ -226,6 +226,13 @@ void registerReportFunctions()
     static std::once_flag once;
     std::call_once(once, [] {
         // The number and text rules the dialect calls on both engines.
+        // DATEADD's count where it spans the years of dates (`most` steps), NULL
+        // beyond: the count is written once however deep DATEADD nests.
+        Database::registerFunction(QStringLiteral("StepsWithin"), 2, [](const QVariantList &a) -> QVariant {
+            if (anyNull(a, 2))
+                return {};
+            return std::fabs(a[0].toDouble()) <= a[1].toDouble() ? a[0] : QVariant();
+        });
         Database::registerFunction(QStringLiteral("ReportPower"), 2, power);
         Database::registerFunction(QStringLiteral("ReportExp"), 1, [](const QVariantList &a) -> QVariant {
             if (anyNull(a, 1))

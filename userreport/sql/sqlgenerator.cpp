@@ -287,7 +287,7 @@ ReportStatement SqlGenerator::BuildQuerySQL(TRepQuery *query)
     m_translator.setBinding(&binding);
     ReportStatement st;
     try {
-        st.sql = dialect().finishStatement(buildStatement(query));
+        st.sql = buildStatement(query);
     } catch (...) {
         m_translator.setBinding(nullptr);
         throw;
