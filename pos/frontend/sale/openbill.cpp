@@ -1,23 +1,19 @@
 #include "pos/frontend/sale/openbill.h"
 
+#include "corelink/lineamount.h"
+
 #include <cmath>
-#include <limits>
 
 namespace posfront {
 
 corelink::Currency LineAmount(double qty, double price)
 {
-    // The exact product of the four-decimal quantity and price the line stores, in
-    // hundred-millionths, to the cent: no binary product's error and no tolerance, so
-    // the amount charged is the one each engine gives from the stored columns.
+    // The exact product of the four-decimal quantity and price the line stores, to the
+    // cent: the amount charged is the one each engine gives from the stored columns.
     using corelink::Currency;
-    const __int128 product = __int128(Currency::fromDouble(qty).raw) * Currency::fromDouble(price).raw;
-    constexpr __int128 perCent = Currency::Scale * Currency::Scale / 100;
-    const __int128 magnitude = product < 0 ? -product : product;
-    const __int128 cents = (magnitude + perCent / 2) / perCent;
-    if (cents > std::numeric_limits<qint64>::max() / 100)
-        throw platform::EConvertError(QStringLiteral("金额超出范围: %1 × %2").arg(qty, 0, 'g', 17).arg(price, 0, 'g', 17));
-    return Currency::fromRaw(qint64(product < 0 ? -cents : cents) * 100);
+    if (const std::optional<Currency> amount = corelink::lineAmount(Currency::fromDouble(qty), Currency::fromDouble(price)))
+        return *amount;
+    throw platform::EConvertError(QStringLiteral("金额超出范围: %1 × %2").arg(qty, 0, 'g', 17).arg(price, 0, 'g', 17));
 }
 
 std::optional<corelink::Currency> TypedAmount(const QString &text)
