@@ -1,8 +1,13 @@
 // Every script of scripts/ answers --help with its head comment and 0, before it installs,
 // builds or starts anything.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -42,15 +47,21 @@ TEST(Scripts, EveryScriptAnswersHelpWithItsHeadComment)
     }
 }
 
+void writeExecutable(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
+    file.write(text);
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 // Stand-ins for the tools a script runs, each noting its command line in `ran`.
 void writeStandIns(const QString &folder, const QString &ran, std::initializer_list<const char *> tools)
 {
     for (const char *tool : tools) {
-        QFile stand(QDir(folder).filePath(QString::fromLatin1(tool)));
-        ASSERT_TRUE(stand.open(QIODevice::WriteOnly));
-        stand.write(QStringLiteral("#!/bin/sh\necho \"%1 $*\" >> '%2'\n").arg(QString::fromLatin1(tool), ran).toUtf8());
-        stand.close();
-        stand.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_NO_FATAL_FAILURE(writeExecutable(QDir(folder).filePath(QString::fromLatin1(tool)),
+            QStringLiteral("#!/bin/sh\necho \"%1 $*\" >> '%2'\n").arg(QString::fromLatin1(tool), ran).toUtf8()));
     }
 }
 
@@ -121,6 +132,15 @@ INSTANTIATE_TEST_SUITE_P(Values, ScriptMisuseTest,
             "test: unknown option --bogus-option" },
         ScriptMisuseCase { "TestBareWord", "test", { "pos" }, {}, 2, "test: unexpected argument pos" },
         ScriptMisuseCase { "TestCtestOptionWithoutItsValue", "test", { "-R" }, {}, 2, "test: -R needs a value" },
+        ScriptMisuseCase { "TestCtestOptionWithAnEmptyValueAfterEquals", "test", { "--tests-regex=" }, {}, 2,
+            "test: --tests-regex needs a value" },
+        ScriptMisuseCase { "TestRepeatWithAnEmptyValueAfterEquals", "test", { "-N", "--repeat=" }, {}, 2,
+            "test: --repeat needs a value" },
+        // ctest took "-R=pos:" as a pattern of its own and selected other tests.
+        ScriptMisuseCase { "TestShortCtestOptionWithEquals", "test", { "-R=pos:" }, {}, 2,
+            "test: -R takes its value after a blank: -R pos:" },
+        ScriptMisuseCase { "TestLabelExcludeEqualsWithConfigureOnly", "test", { "--configure-only", "--label-exclude=slow" }, {},
+            2, "test: --configure-only runs no test" },
         ScriptMisuseCase { "TestCtestArgumentWithConfigureOnly", "test", { "--configure-only", "--", "--repeat-until-fail", "2" },
             {}, 2, "test: --configure-only runs no test" },
         ScriptMisuseCase { "TestJobsZero", "test", { "--jobs", "0" }, {}, 2, "test: --jobs: \"0\" is not a number of jobs" },
@@ -159,7 +179,72 @@ TEST(Scripts, TestTakesItsOwnOptionsAndCtestsBeforeConfiguring)
     EXPECT_TRUE(noted.readAll().contains("cmake -S . -B " + work.filePath(QStringLiteral("release")).toUtf8()));
 }
 
-// The job count given reaches the build: before, every core, whatever the machine was shared with.
+// The ctest options reach the real ctest as it reads them. ctest drops "--option=value"
+// without a word: before, `--tests-regex=^pos:` ran the whole suite and `--repeat=until-pass:3`
+// ran a failing test once.
+TEST(Scripts, TestHandsEachCtestOptionToCtestAsItReadsIt)
+{
+    // Three tests, one of them failing on its first run in each folder.
+    QTemporaryDir project;
+    QTemporaryDir tools;
+    QTemporaryDir work;
+    QFile lists(project.filePath(QStringLiteral("CMakeLists.txt")));
+    ASSERT_TRUE(lists.open(QIODevice::WriteOnly));
+    lists.write("cmake_minimum_required(VERSION 3.16)\nproject(tiny NONE)\nenable_testing()\n"
+                "add_test(NAME pos:sale COMMAND true)\nset_tests_properties(pos:sale PROPERTIES LABELS fast)\n"
+                "add_test(NAME pos:flaky COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/flaky.sh)\n"
+                "add_test(NAME wire:parse COMMAND true)\n");
+    lists.close();
+    ASSERT_NO_FATAL_FAILURE(writeExecutable(project.filePath(QStringLiteral("flaky.sh")), "test -e tried && exit 0\ntouch tried\nexit 1\n"));
+    for (const char *folder : { "test", "release" }) {
+        QProcess configure;
+        configure.start(QStringLiteral(TAVOR_CMAKE_COMMAND),
+            { QStringLiteral("-S"), project.path(), QStringLiteral("-B"), work.filePath(QString::fromLatin1(folder)) });
+        ASSERT_TRUE(configure.waitForFinished(60000));
+        ASSERT_EQ(configure.exitCode(), 0) << configure.readAllStandardError().toStdString();
+    }
+    // The real ctest; cmake (configure and build) is a stand-in, the folders above are what it "built".
+    const QString ran = tools.filePath(QStringLiteral("ran"));
+    ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "cmake", "dpkg-query", "apt-get", "sudo" }));
+    QProcessEnvironment env = scriptEnvironment(tools.path(), work);
+    for (const char *skipped : { "TAVOR_SKIP_PG", "TAVOR_SKIP_FUZZ", "TAVOR_SKIP_SETUP_CHECK" })
+        env.insert(QString::fromLatin1(skipped), QStringLiteral("1"));
+
+    struct Case
+    {
+        QStringList arguments;
+        QStringList selected; // listed (-N) in each folder, or run and passed
+    };
+    const QString sale = QStringLiteral("pos:sale"), flaky = QStringLiteral("pos:flaky"), parse = QStringLiteral("wire:parse");
+    const Case cases[] = {
+        { { QStringLiteral("-N"), QStringLiteral("--tests-regex"), QStringLiteral("^pos:") }, { sale, flaky } },
+        { { QStringLiteral("-N"), QStringLiteral("--tests-regex=^pos:") }, { sale, flaky } },
+        { { QStringLiteral("-N"), QStringLiteral("--exclude-regex=^pos:") }, { parse } },
+        { { QStringLiteral("-N"), QStringLiteral("--label-regex=fast") }, { sale } },
+        { { QStringLiteral("-N"), QStringLiteral("--label-exclude=fast") }, { flaky, parse } },
+        { { QStringLiteral("-N"), QStringLiteral("--"), QStringLiteral("--tests-regex=^wire:") }, { parse } },
+        // Run, not listed: the flaky test passes on its second try in each folder.
+        { { QStringLiteral("-R"), QStringLiteral("flaky"), QStringLiteral("--repeat=until-pass:3") }, { flaky } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        QProcess script;
+        script.setProcessEnvironment(env);
+        script.setChildProcessModifier([] { ::setsid(); });
+        script.start(QStringLiteral("bash"), QStringList { QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/scripts/test") } + c.arguments);
+        ASSERT_TRUE(script.waitForFinished(120000));
+        const QString out = QString::fromUtf8(script.readAllStandardOutput());
+        EXPECT_EQ(script.exitCode(), 0) << qPrintable(out) << qPrintable(script.readAllStandardError());
+        for (const QString &name : { sale, flaky, parse }) {
+            const QRegularExpression line(QStringLiteral("Test +#\\d+: %1(\\n| \\.+ +Passed)").arg(QRegularExpression::escape(name)));
+            EXPECT_EQ(int(out.count(line)), c.selected.contains(name) ? 2 : 0) << qPrintable(name) << "\n" << qPrintable(out);
+        }
+    }
+}
+
+// The job count given reaches every build a script starts, and builds side by side keep
+// within it together: before, the fuzzers' and the settings tool's builds took every core,
+// and an odd count gave one job more than asked.
 TEST(Scripts, BuildsUseTheJobCountGiven)
 {
     struct Case
