@@ -251,45 +251,104 @@ TEST(Scripts, BuildsUseTheJobCountGiven)
     {
         const char *script;
         QStringList arguments;
-        QString jobs; // TAVOR_JOBS, empty for none
-        QByteArray build; // what the build's command line holds
+        QStringList environment; // NAME=VALUE
+        int limit; // the most compile jobs at once
+        QList<QByteArray> builds; // what the builds' command lines hold
     };
+    const QString shop = QStringLiteral("postgresql://postgres@127.0.0.1");
     const Case cases[] = {
-        // The two builds side by side keep within the count together.
-        { "test", { QStringLiteral("--build-only") }, QStringLiteral("4"), "cmake --build WORK/test -j 2" },
-        { "test", { QStringLiteral("--build-only"), QStringLiteral("--jobs"), QStringLiteral("3") }, {}, "cmake --build WORK/release -j 2" },
-        { "demo", { QStringLiteral("--jobs"), QStringLiteral("3") }, {}, "cmake --build WORK/demo -j 3" },
-        { "demo", {}, QStringLiteral("5"), "cmake --build WORK/demo -j 5" },
+        { "test", { QStringLiteral("--build-only") }, { QStringLiteral("TAVOR_JOBS=4") }, 4,
+            { "cmake --build WORK/test -j 2", "cmake --build WORK/release -j 2" } },
+        { "test", { QStringLiteral("--build-only"), QStringLiteral("--jobs"), QStringLiteral("3") }, {}, 3,
+            { "cmake --build WORK/test -j 2", "cmake --build WORK/release -j 1" } },
+        { "test", { QStringLiteral("--build-only"), QStringLiteral("--jobs=1") }, {}, 1,
+            { "cmake --build WORK/test -j 1", "cmake --build WORK/release -j 1" } },
+        // The whole run: its fuzzers build in a clang folder of their own.
+        { "test", { QStringLiteral("--jobs"), QStringLiteral("2") },
+            { QStringLiteral("TAVOR_SKIP_PG=1"), QStringLiteral("TAVOR_SKIP_SETUP_CHECK=1"), QStringLiteral("TAVOR_FUZZ_SECONDS=1") }, 2,
+            { "cmake --build WORK/test -j 1", "cmake --build WORK/release -j 1", "cmake --build WORK/fuzz -j 2 --target wire_fuzzer",
+                "cmake --build WORK/fuzz -j 2 --target expr_fuzzer" } },
+        { "fuzz-expr", { QStringLiteral("1") }, { QStringLiteral("TAVOR_JOBS=3") }, 3,
+            { "cmake --build WORK/fuzz -j 3 --target expr_fuzzer" } },
+        { "demo", { QStringLiteral("--jobs"), QStringLiteral("3") }, {}, 3, { "cmake --build WORK/demo -j 3" } },
+        { "demo", {}, { QStringLiteral("TAVOR_JOBS=5") }, 5, { "cmake --build WORK/demo -j 5" } },
+        { "demo", { QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--postgres"), shop }, { QStringLiteral("PGPASSWORD=x") }, 2,
+            { "cmake --build WORK/demo -j 2 --target TSCorvantaServer", "cmake --build WORK/demo -j 2 --target TSCorvantaSetup" } },
+        // A folder it makes is the optimised one the demo makes (before, RelWithDebInfo).
+        { "setup-postgres",
+            { QStringLiteral("--postgres"), shop, QStringLiteral("--home"), QStringLiteral("WORK/shop"), QStringLiteral("--settings-root"),
+                QStringLiteral("WORK/settings"), QStringLiteral("--jobs"), QStringLiteral("2") },
+            { QStringLiteral("PGPASSWORD=x") }, 2,
+            { "-B WORK/demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVOR_SANITIZE=OFF -DTAVOR_UNITY=ON",
+                "cmake --build WORK/demo -j 2 --target TSCorvantaSetup" } },
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.script) + " " + c.arguments.join(u' ').toStdString() + " TAVOR_JOBS=" + c.jobs.toStdString());
+        SCOPED_TRACE(std::string(c.script) + " " + c.arguments.join(u' ').toStdString() + " " + c.environment.join(u' ').toStdString());
         QTemporaryDir tools;
         QTemporaryDir work;
         const QString ran = tools.filePath(QStringLiteral("ran"));
-        ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "cmake", "dpkg-query", "apt-get", "sudo" }));
+        ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "dpkg-query", "apt-get", "sudo", "ctest", "psql" }));
+        // A build takes a moment, so builds side by side overlap in the notes.
+        ASSERT_NO_FATAL_FAILURE(writeExecutable(tools.filePath(QStringLiteral("cmake")),
+            QStringLiteral("#!/bin/sh\necho \"cmake $*\" >> '%1'\n"
+                           "if [ \"$1\" = --build ]; then sleep 0.3; echo \"built $2\" >> '%1'; fi\n")
+                .arg(ran)
+                .toUtf8()));
         // flock runs what it is given, as the real one does once it holds the lock.
-        QFile flock(tools.filePath(QStringLiteral("flock")));
-        ASSERT_TRUE(flock.open(QIODevice::WriteOnly));
-        flock.write("#!/bin/sh\nshift\nexec \"$@\"\n");
-        flock.close();
-        flock.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_NO_FATAL_FAILURE(writeExecutable(tools.filePath(QStringLiteral("flock")), "#!/bin/sh\nshift\nexec \"$@\"\n"));
         for (const char *folder : { "test", "release" })
             QDir(work.path()).mkdir(QString::fromLatin1(folder));
         QProcessEnvironment env = scriptEnvironment(tools.path(), work);
-        if (!c.jobs.isEmpty())
-            env.insert(QStringLiteral("TAVOR_JOBS"), c.jobs);
+        env.insert(QStringLiteral("TAVOR_FUZZ_BUILD_DIR"), work.filePath(QStringLiteral("fuzz")));
+        for (const QString &pair : c.environment)
+            env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        QStringList arguments { QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/scripts/") + QString::fromLatin1(c.script) };
+        for (QString a : c.arguments)
+            arguments << a.replace(QStringLiteral("WORK"), work.path());
         QProcess script;
         script.setProcessEnvironment(env);
         script.setChildProcessModifier([] { ::setsid(); });
-        script.start(QStringLiteral("bash"),
-            QStringList { QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/scripts/") + QString::fromLatin1(c.script) } + c.arguments);
-        // The demo goes on to programs the stand-in never built, and ends there: the build is what counts.
+        script.start(QStringLiteral("bash"), arguments);
+        // Each goes on to programs the stand-in never built, and ends there: the builds are what count.
         ASSERT_TRUE(script.waitForFinished(60000));
         QFile noted(ran);
         ASSERT_TRUE(noted.open(QIODevice::ReadOnly)) << script.readAllStandardError().toStdString();
         const QByteArray lines = noted.readAll();
-        EXPECT_TRUE(lines.contains(QByteArray(c.build).replace("WORK", work.path().toUtf8()))) << lines.toStdString();
+        for (const QByteArray &build : c.builds)
+            EXPECT_TRUE(lines.contains(QByteArray(build).replace("WORK", work.path().toUtf8()))) << build.toStdString() << "\n"
+                                                                                                  << lines.toStdString();
+        // The jobs of the builds running at once, at most.
+        QMap<QByteArray, int> running;
+        int most = 0;
+        for (const QByteArray &line : lines.split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() > 4 && words.at(1) == "--build" && words.at(3) == "-j")
+                running[words.at(2)] = words.at(4).toInt();
+            else if (words.size() == 2 && words.at(0) == "built")
+                running.remove(words.at(1));
+            int now = 0;
+            for (const int jobs : running)
+                now += jobs;
+            most = qMax(most, now);
+        }
+        EXPECT_GT(most, 0) << lines.toStdString();
+        EXPECT_LE(most, c.limit) << lines.toStdString();
     }
+}
+
+// The moc step of a target is one job of the build: it starts no moc beside the build's own -j.
+TEST(Scripts, MocRunsOneAtATimeInEachBuildStep)
+{
+    QDirIterator found(QStringLiteral(TAVOR_BUILD_DIR), { QStringLiteral("AutogenInfo.json") }, QDir::Files, QDirIterator::Subdirectories);
+    int targets = 0;
+    while (found.hasNext()) {
+        QFile info(found.next());
+        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+        const QJsonValue parallel = QJsonDocument::fromJson(info.readAll()).object().value(QStringLiteral("PARALLEL"));
+        EXPECT_EQ(parallel.toInt(), 1) << qPrintable(info.fileName());
+        ++targets;
+    }
+    EXPECT_GT(targets, 0);
 }
 
 namespace {
