@@ -348,6 +348,29 @@ TEST(Scripts, BuildsUseTheJobCountGiven)
     }
 }
 
+// A build command the documents show names its job count: copied onto a shared machine, one
+// without -j takes every core.
+TEST(Scripts, EveryBuildCommandOfTheDocumentsNamesItsJobs)
+{
+    QStringList files { QStringLiteral(TAVOR_README) };
+    const QDir docs(QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/docs"));
+    for (const QString &name : docs.entryList({ QStringLiteral("*.md") }, QDir::Files))
+        files << docs.filePath(name);
+    const QRegularExpression build(QStringLiteral("cmake --build[^`\\n]*"));
+    int commands = 0;
+    for (const QString &path : files) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = build.globalMatch(text); match.hasNext();) {
+            const QString command = match.next().captured();
+            EXPECT_TRUE(command.contains(QStringLiteral(" -j "))) << qPrintable(path) << ": " << qPrintable(command);
+            ++commands;
+        }
+    }
+    EXPECT_GT(commands, 0);
+}
+
 // The moc step of a target is one job of the build: it starts no moc beside the build's own -j.
 TEST(Scripts, MocRunsOneAtATimeInEachBuildStep)
 {
