@@ -1,6 +1,7 @@
 #include "server/shopsetup.h"
 
 #include "corelink/regsettings.h"
+#include "platform/commandline.h"
 #include "platform/db/database.h"
 #include "platform/db/engineerror.h"
 #include "platform/db/serverresolver.h"
@@ -59,6 +60,8 @@ bool ShopSetup::setSqlServer(const QString &name)
 
 bool ShopSetup::setAlias(const QString &name, const QString &target)
 {
+    if (const QString problem = aliasNameProblem(name); !problem.isEmpty())
+        throw platform::Exception(QStringLiteral("An alias: %1").arg(problem));
     if (const QString problem = aliasTargetProblem(target); !problem.isEmpty())
         throw platform::Exception(QStringLiteral("The alias of %1: %2").arg(name, problem));
     if (platform::serverAliases().value(name) == target)
@@ -90,6 +93,20 @@ QString ShopSetup::databasePrefixProblem(const QString &prefix)
     if (form.match(prefix).hasMatch())
         return {};
     return QStringLiteral("%1 is not at most 20 letters, digits and _").arg(prefix);
+}
+
+QString ShopSetup::aliasNameProblem(const QString &name)
+{
+    if (name.count(u':') > 1)
+        return QStringLiteral("%1: an IPv6 address cannot be a register's server name; give this computer's name "
+                              "or an IPv4 address")
+            .arg(name);
+    if (const QString fault = platform::checkHostAndPort(name); !fault.isEmpty())
+        return fault;
+    // The settings file would take no other as a key.
+    if (!name.front().isLetterOrNumber())
+        return QStringLiteral("%1 is no host name: a name starts with a letter or digit").arg(name);
+    return {};
 }
 
 QString ShopSetup::aliasTargetProblem(const QString &target)

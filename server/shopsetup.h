@@ -47,7 +47,8 @@ public:
 
     // Each answers whether it wrote anything.
     bool setSqlServer(const QString &name);
-    // Throws platform::Exception for a target aliasTargetProblem refuses.
+    // Throws platform::Exception for a name or target aliasNameProblem or
+    // aliasTargetProblem refuses.
     bool setAlias(const QString &name, const QString &target);
     bool setPort(int port);
     // The machine's database prefix, put before the served databases' names
@@ -60,6 +61,9 @@ public:
     // What is wrong with a prefix, empty when nothing: at most 20 letters,
     // digits and _, so it never leads a database name out of its folder.
     static QString databasePrefixProblem(const QString &prefix);
+    // What is wrong with an alias name, empty when nothing: it is what the
+    // registers are given as their server, so it passes their host check.
+    static QString aliasNameProblem(const QString &name);
     // What is wrong with an alias target, empty when nothing: it must resolve,
     // and carry no password (every program of the machine reads the alias file).
     static QString aliasTargetProblem(const QString &target);

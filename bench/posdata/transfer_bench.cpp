@@ -3,7 +3,8 @@
 // transaction; the download's peak memory at 100,000 and 1,000,000 catalogue rows,
 // each measured in a process of its own; and the upload of 2,000 off-line bills of 5
 // lines each; the upload of 500 and 5,000 cash movements, a quarter of them already in a book
-// holding four times as many older ones. Every value uploaded is read back from the book
+// holding four times as many older ones (half of those from a restored copy of the register's
+// database, which no key of the book's rows keeps from being sent twice). Every value uploaded is read back from the book
 // against the one written: each line's unit, rate and prices, each movement's identity.
 // Arg 0: the account book on SQLite; arg 1: on PostgreSQL (when TAVOR_TEST_PG is set).
 
@@ -49,7 +50,10 @@ struct Fixture
 {
     explicit Fixture(Engine engine)
         : local(Engine::SQLite, QStringLiteral("TavorPos"), QStringLiteral("tavorpos"))
-        , book(engine, QStringLiteral("tavorbench_book"), QStringLiteral("accountbook"))
+        // Named, one name per engine: the upload numbers a movement not numbered yet from the
+        // book's counter, found by name.
+        , book(engine, QStringLiteral("tavorbench_book"), QStringLiteral("accountbook"),
+              QStringLiteral("TransferBenchBook%1").arg(int(engine)))
     {
     }
 
@@ -544,6 +548,21 @@ Identity identityOf(int m)
     return m % 3 == 0 ? Identity::None : m % 3 == 1 ? Identity::Random : Identity::FromValues;
 }
 
+// Of the movements the book holds, every other one is here as a restored copy of the register's
+// database has it: not numbered yet (id 0), so no key of the book's row keeps it from being sent
+// twice; only the upload's reading of what the book holds does.
+bool restoredCopy(int m)
+{
+    return m % kSentBefore == 0 && (m / kSentBefore) % 2 == 1;
+}
+
+// And of those made without an identity of their own, the book holds every other one under a
+// random identity, as the release before numbered a movement when it sent it.
+bool numberedAtRandomThere(int m)
+{
+    return m % kSentBefore == 0 && identityOf(m) != Identity::Random && (m / (2 * kSentBefore)) % 2 == 1;
+}
+
 QDateTime movementTime(int m)
 {
     return QDateTime(QDate(2026, 12, 16).addDays(m / 2000), benchsupport::ownTime(m));
@@ -581,89 +600,112 @@ QString valuesIdentity(int m)
     return posdata::identityFromValues(movement);
 }
 
-// The identities of movements 1..movements as they are saved (index m; null: none).
-std::vector<QVariant> movementIdentities(int movements)
+// The identities of movements 1..movements (index m; null: none): as the register saved
+// them, and as the book holds those it holds already.
+struct MovementIdentities
 {
-    std::vector<QVariant> uids(size_t(movements) + 1);
+    std::vector<QVariant> here;
+    std::vector<QVariant> there;
+};
+
+MovementIdentities movementIdentities(int movements)
+{
+    MovementIdentities uids { std::vector<QVariant>(size_t(movements) + 1), {} };
     for (int m = 1; m <= movements; ++m) {
         switch (identityOf(m)) {
         case Identity::None:
-            uids[size_t(m)] = QVariant(QMetaType(QMetaType::QString));
+            uids.here[size_t(m)] = QVariant(QMetaType(QMetaType::QString));
             break;
         case Identity::Random:
-            uids[size_t(m)] = posdata::newRecordUid();
+            uids.here[size_t(m)] = posdata::newRecordUid();
             break;
         case Identity::FromValues:
-            uids[size_t(m)] = valuesIdentity(m);
+            uids.here[size_t(m)] = valuesIdentity(m);
             break;
         }
+    }
+    uids.there = uids.here;
+    for (int m = kSentBefore; m <= movements; m += kSentBefore) {
+        if (numberedAtRandomThere(m))
+            uids.there[size_t(m)] = posdata::newRecordUid();
     }
     return uids;
 }
 
-void addMovements(Database &db, const std::vector<QVariant> &uids, int every)
+// Every `every`th movement with `uids`; `registerCopy`: as the register's database holds them
+// (a restored copy's not numbered yet).
+void addMovements(Database &db, const std::vector<QVariant> &uids, int every, bool registerCopy)
 {
     db.StartTransaction();
     for (int m = every; m < int(uids.size()); m += every)
         db.execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, outcash, OperatorID, Operator, CashUid) "
                                   "values (:m, :t, :i, :o, :c, :n, :u)"),
-                   {{QStringLiteral("m"), m}, {QStringLiteral("t"), movementTime(m)}, {QStringLiteral("i"), tenThousandths(movementIn(m))},
-                    {QStringLiteral("o"), tenThousandths(movementOut(m))}, {QStringLiteral("c"), movementCashier(m)},
-                    {QStringLiteral("n"), movementCashierName(m)}, {QStringLiteral("u"), uids[size_t(m)]}});
+                   {{QStringLiteral("m"), registerCopy && restoredCopy(m) ? 0 : m}, {QStringLiteral("t"), movementTime(m)},
+                    {QStringLiteral("i"), tenThousandths(movementIn(m))}, {QStringLiteral("o"), tenThousandths(movementOut(m))},
+                    {QStringLiteral("c"), movementCashier(m)}, {QStringLiteral("n"), movementCashierName(m)},
+                    {QStringLiteral("u"), uids[size_t(m)]}});
     db.Commit();
-}
-
-// Where the book's movements differ from every movement once, saved with `uids`; empty when
-// they are the same.
-QString movementsDiffer(Database &book, const std::vector<QVariant> &uids)
-{
-    std::vector<benchsupport::ExpectedRow> rows;
-    for (int m = 1; m < int(uids.size()); ++m) {
-        // One made without identity is sent with the one its values give; the book's own row
-        // of such a movement, sent by an older register, stays as it was.
-        const Expected uid = !uids[size_t(m)].isNull() ? Expected::text(uids[size_t(m)].toString())
-            : m % kSentBefore == 0                     ? Expected::null()
-                                                       : Expected::text(valuesIdentity(m));
-        rows.push_back({Expected::integer(m), Expected::dateTime(movementTime(m)), Expected::decimal(movementIn(m)),
-                        Expected::decimal(movementOut(m)), Expected::integer(movementCashier(m)),
-                        Expected::textOrNull(movementCashierName(m)), uid});
-    }
-    return benchsupport::rowsDiffer(book, QStringLiteral("select id, InvoiceDate, incash, outcash, OperatorID, Operator, CashUid "
-                                                         "from TurnoverCash where id < 1000000 order by id"),
-                                    rows);
 }
 
 // A book's history: four times as many movements of the month before, sent by older registers
 // without identity, which the upload must not read once per movement it sends.
-void addOlderMovements(Database &book, int movements)
+QDateTime olderMovementTime(int k)
+{
+    return QDateTime(QDate(2026, 11, 1), QTime(8, 0)).addSecs(k * 97);
+}
+
+void addOlderMovements(Database &book, int older)
 {
     book.StartTransaction();
     book.execSQL(QStringLiteral("delete from TurnoverCash"));
-    for (int k = 1; k <= 4 * movements; ++k)
+    for (int k = 1; k <= older; ++k)
         book.execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, outcash, OperatorID, Operator) "
                                     "values (:k, :t, 10, 0, :c, '收款员')"),
-                     {{QStringLiteral("k"), 1000000 + k},
-                      {QStringLiteral("t"), QDateTime(QDate(2026, 11, 1), QTime(8, 0)).addSecs(k * 97)},
-                      {QStringLiteral("c"), 1 + k % 3}});
+                     {{QStringLiteral("k"), 1000000 + k}, {QStringLiteral("t"), olderMovementTime(k)}, {QStringLiteral("c"), 1 + k % 3}});
     book.Commit();
+}
+
+// Where the book's movements differ from every movement once, saved with `uids`, after the
+// book's `older` movements, which stay as they were; empty when they are the same. A movement
+// the upload took for new though the book held it shows as a row more.
+QString movementsDiffer(Database &book, const MovementIdentities &uids, int older)
+{
+    std::vector<benchsupport::ExpectedRow> rows;
+    for (int m = 1; m < int(uids.here.size()); ++m) {
+        // The book's own row of a movement it held stays as it was; one made without identity
+        // is sent with the one its values give.
+        const QVariant &kept = m % kSentBefore == 0 ? uids.there[size_t(m)] : uids.here[size_t(m)];
+        const Expected uid = !kept.isNull() ? Expected::text(kept.toString()) : m % kSentBefore == 0 ? Expected::null()
+                                                                                                     : Expected::text(valuesIdentity(m));
+        rows.push_back({Expected::integer(m), Expected::dateTime(movementTime(m)), Expected::decimal(movementIn(m)),
+                        Expected::decimal(movementOut(m)), Expected::integer(movementCashier(m)),
+                        Expected::textOrNull(movementCashierName(m)), uid});
+    }
+    for (int k = 1; k <= older; ++k)
+        rows.push_back({Expected::integer(1000000 + k), Expected::dateTime(olderMovementTime(k)), Expected::decimal(100000),
+                        Expected::decimal(0), Expected::integer(1 + k % 3), Expected::text(QStringLiteral("收款员")), Expected::null()});
+    return benchsupport::rowsDiffer(book, QStringLiteral("select id, InvoiceDate, incash, outcash, OperatorID, Operator, CashUid "
+                                                         "from TurnoverCash order by id"),
+                                    rows);
 }
 
 void BM_UploadCashMovements(benchmark::State &state)
 {
     Fixture &f = fixtures.get(state);
     const int movements = int(state.range(1));
+    const int older = 4 * movements;
     posdata::bOnline = true;
-    addOlderMovements(f.book.db(), movements);
-    std::vector<QVariant> uids;
+    addOlderMovements(f.book.db(), older);
+    MovementIdentities uids;
     for (auto _ : state) {
         state.PauseTiming();
-        f.book.db().execSQL(QStringLiteral("delete from TurnoverCash where id < 1000000"));
+        f.book.db().execSQL(QStringLiteral("delete from TurnoverCash where id < 1000000 or id > %1").arg(1000000 + older));
         f.local.db().execSQL(QStringLiteral("delete from TurnoverCash"));
         f.book.db().execSQL(QStringLiteral("delete from PosComputerBill"));
         f.local.db().execSQL(QStringLiteral("delete from PosComputerBill"));
         uids = movementIdentities(movements);
-        addMovements(f.local.db(), uids, 1);
-        addMovements(f.book.db(), uids, kSentBefore);
+        addMovements(f.local.db(), uids.here, 1, true);
+        addMovements(f.book.db(), uids.there, kSentBefore, false);
         state.ResumeTiming();
         posdata::TBillUpload upload(f.book.db(), f.local.db());
         upload.FilialeID = kUploadFiliale;
@@ -674,7 +716,7 @@ void BM_UploadCashMovements(benchmark::State &state)
                               : QStringLiteral("upload failed (%1 sent): %2").arg(upload.cashRowsSent()).arg(upload.stopReason())))
             break;
         state.PauseTiming();
-        QString wrong = movementsDiffer(f.book.db(), uids);
+        QString wrong = movementsDiffer(f.book.db(), uids, older);
         if (wrong.isEmpty() && rowCount(f.local.db(), "TurnoverCash") != 0)
             wrong = QStringLiteral("the register still holds movements");
         state.ResumeTiming();

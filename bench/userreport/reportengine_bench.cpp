@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace userreport;
@@ -64,9 +65,6 @@ void fill(MemoryResultCursor &rows, int count)
     }
 }
 
-// The result row a sheet row shows (-1 for a title, header or footer).
-using RowOf = std::function<int(const platform::TF1Book &book, int row)>;
-
 // A cell as a formula of result row i fills it: a text as shown, or a number in
 // ten-thousandths (made from integers, so the expectation never passes through a double).
 struct Want
@@ -74,11 +72,17 @@ struct Want
     bool number;
     qint64 tenThousandths;
     QString text;
+    qint64 divisor = 1; // an average: tenThousandths / divisor
 };
 
 Want number(qint64 tenThousandths)
 {
     return { true, tenThousandths, {} };
+}
+
+Want average(qint64 tenThousandths, qint64 n)
+{
+    return { true, tenThousandths, {}, n };
 }
 
 Want whole(qint64 n)
@@ -90,6 +94,14 @@ Want text(const QString &t)
 {
     return { false, 0, t };
 }
+
+// A sheet row as the report shows it: what it is (named in a difference) and its cells
+// from the sheet's first column; every column after them is empty.
+struct SheetRow
+{
+    QString what;
+    std::vector<Want> cells;
+};
 
 // Positive ten-thousandths rounded to the cent, half away from zero.
 qint64 toCent(qint64 tenThousandths)
@@ -129,68 +141,104 @@ std::vector<Want> dottedRowCells(int i, int count)
 
 using CellsOf = std::vector<Want> (*)(int i, int count);
 
-// Where sheet row `row` differs from the cells of result row i (the template's second column
-// is the sheet's first); empty when it shows every one.
-QString rowDiffers(const platform::TF1Book &book, int row, int i, const std::vector<Want> &cells)
+// Where sheet row `row` differs from `want`; empty when it shows every cell.
+QString rowDiffers(const platform::TF1Book &book, int row, const SheetRow &want)
 {
-    for (int c = 0; c < int(cells.size()); ++c) {
-        const Want &want = cells[size_t(c)];
-        const int col = 1 + c;
-        if (want.number) {
+    for (int col = 1; col <= Formulas; ++col) {
+        const Want cell = col <= int(want.cells.size()) ? want.cells[size_t(col - 1)] : text(QString());
+        bool right = true;
+        if (cell.number) {
             const double had = book.NumberRC(row, col) * 10000;
-            if (book.TypeRC(row, col) != book.TypeRC(row, 2) || std::llround(had) != want.tenThousandths
-                || std::abs(had - double(want.tenThousandths)) > 1e-6)
-                return QStringLiteral("row %1 (result row %2) column %3 holds '%4', not %5")
-                    .arg(row)
-                    .arg(i)
-                    .arg(col)
-                    .arg(book.TextRC(row, col))
-                    .arg(double(want.tenThousandths) / 10000);
-        } else if (book.TextRC(row, col) != want.text) {
-            return QStringLiteral("row %1 (result row %2) column %3 shows '%4', not '%5'")
-                .arg(row)
-                .arg(i)
-                .arg(col)
-                .arg(book.TextRC(row, col), want.text);
+            const double expected = double(cell.tenThousandths) / double(cell.divisor);
+            right = book.TypeRC(row, col) == book.TypeRC(row, 2) && std::abs(had - expected) <= 1e-6
+                && (cell.divisor != 1 || std::llround(had) == cell.tenThousandths);
+        } else {
+            right = book.TextRC(row, col) == cell.text;
         }
+        if (!right)
+            return QStringLiteral("row %1 (%2) column %3 shows '%4', not '%5'")
+                .arg(row)
+                .arg(want.what)
+                .arg(col)
+                .arg(book.TextRC(row, col),
+                    cell.number ? QString::number(double(cell.tenThousandths) / double(cell.divisor) / 10000, 'g', 12) : cell.text);
     }
     return {};
 }
 
-// Where the sheet differs from every result row shown once, each formula column as
-// `cellsOf` makes it, and the quantities of all rows in the total; empty when it agrees.
-QString sheetDiffers(const platform::TF1Book &book, int count, const RowOf &rowOf, CellsOf cellsOf)
+using SheetOf = std::vector<SheetRow> (*)(int count);
+
+// Where the sheet differs from the rows `sheetOf` expects, in their order, every cell of
+// every row (titles, group headers, subtotals and the total too); empty when it agrees.
+QString sheetDiffers(const platform::TF1Book &book, int count, SheetOf sheetOf)
 {
-    std::vector<bool> seen(size_t(count), false);
-    int found = 0;
-    qint64 total = -1;
-    for (int r = 1; r <= book.LastRow(); ++r) {
-        if (book.TextRC(r, 1) == QStringLiteral("合计")) {
-            total = std::llround(book.NumberRC(r, 2) * 10000);
-            continue;
-        }
-        const int i = rowOf(book, r);
-        if (i < 0)
-            continue;
-        if (i >= count || seen[size_t(i)])
-            return QStringLiteral("row %1 shows result row %2 again").arg(r).arg(i);
-        seen[size_t(i)] = true;
-        ++found;
-        const QString wrong = rowDiffers(book, r, i, cellsOf(i, count));
+    const std::vector<SheetRow> rows = sheetOf(count);
+    for (int r = 1; r <= std::min(book.LastRow(), int(rows.size())); ++r) {
+        const QString wrong = rowDiffers(book, r, rows[size_t(r - 1)]);
         if (!wrong.isEmpty())
             return wrong;
     }
-    qint64 quantities = 0;
-    for (int i = 0; i < count; ++i)
-        quantities += qtyOf(i);
-    if (found != count)
-        return QStringLiteral("the sheet shows %1 of %2 result rows").arg(found).arg(count);
-    if (total < 0)
-        return QStringLiteral("the sheet shows no total row");
-    return total == quantities ? QString()
-                               : QStringLiteral("the total shows %1, not the quantities' sum %2")
-                                     .arg(double(total) / 10000)
-                                     .arg(double(quantities) / 10000);
+    if (book.LastRow() != int(rows.size()))
+        return QStringLiteral("the sheet has %1 rows, not %2").arg(book.LastRow()).arg(rows.size());
+    return {};
+}
+
+// The sums of a run of result rows, in ten-thousandths.
+struct Sums
+{
+    qint64 quantity = 0;
+    qint64 amount = 0;
+    qint64 prices = 0;
+    qint64 maxPrice = 0;
+    qint64 rows = 0;
+
+    void add(int i)
+    {
+        quantity += qtyOf(i);
+        amount += qtyOf(i) * priceOf(i) / 10000;
+        prices += priceOf(i);
+        maxPrice = std::max(maxPrice, priceOf(i));
+        ++rows;
+    }
+};
+
+// The rows grouped by store (and by kind within a store, when `kinds`), as the report's
+// bands show them: `detail` makes a result row's cells, the others each group's rows.
+struct Layout
+{
+    bool kinds;
+    std::function<SheetRow(int store)> storeHeader;
+    std::function<SheetRow(int store, int kind)> kindHeader;
+    std::function<SheetRow(const Sums &)> kindFooter;
+    std::function<SheetRow(const Sums &)> storeFooter;
+    std::function<SheetRow(const Sums &)> total;
+};
+
+std::vector<SheetRow> laidOut(int count, const SheetRow &title, CellsOf cellsOf, const Layout &layout)
+{
+    std::vector<SheetRow> rows { title };
+    Sums all, store, kind;
+    for (int i = 0; i < count; ++i) {
+        const bool newStore = i == 0 || storeOf(i, count) != storeOf(i - 1, count);
+        const bool newKind = newStore || kindOf(i, count) != kindOf(i - 1, count);
+        if (i > 0 && layout.kinds && newKind)
+            rows.push_back(layout.kindFooter(std::exchange(kind, {})));
+        if (i > 0 && newStore)
+            rows.push_back(layout.storeFooter(std::exchange(store, {})));
+        if (newStore)
+            rows.push_back(layout.storeHeader(storeOf(i, count)));
+        if (layout.kinds && newKind)
+            rows.push_back(layout.kindHeader(storeOf(i, count), kindOf(i, count)));
+        rows.push_back({ QStringLiteral("result row %1").arg(i), cellsOf(i, count) });
+        all.add(i);
+        store.add(i);
+        kind.add(i);
+    }
+    if (layout.kinds)
+        rows.push_back(layout.kindFooter(kind));
+    rows.push_back(layout.storeFooter(store));
+    rows.push_back(layout.total(all));
+    return rows;
 }
 
 const QStringList rowFormulas = {
@@ -202,6 +250,32 @@ const QStringList rowFormulas = {
     QStringLiteral("{[数量] >= 2}"), QStringLiteral("{TRIM(' ' + [类别] + ' ')}"), QStringLiteral("{POS('品', [商品])}"),
     QStringLiteral("{SUBSTRING([商品], 3, 4)}"), QStringLiteral("{([数量] + 1) * ([单价] - 0.1)}"),
 };
+
+// What reportTemplate() fills the sheet with.
+std::vector<SheetRow> reportSheet(int count)
+{
+    return laidOut(count, { QStringLiteral("the title"), { text(QStringLiteral("销售明细")) } }, rowCells,
+        { true,
+            [](int store) {
+                return SheetRow { QStringLiteral("the header of store %1").arg(store), { text(QStringLiteral("门店:门店%1").arg(store)) } };
+            },
+            [](int store, int kind) {
+                return SheetRow { QStringLiteral("the header of kind %1 of store %2").arg(kind).arg(store),
+                    { text(QStringLiteral("类别:类别%1").arg(kind)) } };
+            },
+            [](const Sums &sums) {
+                return SheetRow { QStringLiteral("a kind's subtotal"),
+                    { text(QStringLiteral("类别小计")), number(sums.quantity), number(sums.amount), whole(sums.rows) } };
+            },
+            [](const Sums &sums) {
+                return SheetRow { QStringLiteral("a store's subtotal"),
+                    { text(QStringLiteral("门店小计")), number(sums.quantity), number(sums.amount), average(sums.prices, sums.rows) } };
+            },
+            [](const Sums &sums) {
+                return SheetRow { QStringLiteral("the total"),
+                    { text(QStringLiteral("合计")), number(sums.quantity), number(sums.amount), number(sums.maxPrice) } };
+            } });
+}
 
 ReportTemplate reportTemplate()
 {
@@ -224,8 +298,8 @@ ReportTemplate reportTemplate()
 }
 
 // Fills `count` generated rows through the report engine with `style`, once per iteration;
-// `rowOf` finds the result rows in the sheet, `cellsOf` gives what each shows.
-void fillThroughEngine(benchmark::State &state, const ReportTemplate &style, const RowOf &rowOf, CellsOf cellsOf)
+// `sheetOf` gives every row the sheet must show.
+void fillThroughEngine(benchmark::State &state, const ReportTemplate &style, SheetOf sheetOf)
 {
     benchsupport::baseline(state, "BM_RawSheetFill");
     const int count = int(state.range(0));
@@ -246,7 +320,7 @@ void fillThroughEngine(benchmark::State &state, const ReportTemplate &style, con
         if (!benchsupport::did(state, generated, report.failure().toUtf8().constData()))
             break;
         state.PauseTiming();
-        const QString wrong = sheetDiffers(book, count, rowOf, cellsOf);
+        const QString wrong = sheetDiffers(book, count, sheetOf);
         state.ResumeTiming();
         if (!benchsupport::did(state, wrong.isEmpty(), wrong.toUtf8().constData()))
             break;
@@ -256,11 +330,7 @@ void fillThroughEngine(benchmark::State &state, const ReportTemplate &style, con
 
 void BM_ReportEngineFill(benchmark::State &state)
 {
-    // Column 1 names the goods of the row: 商品<i>.
-    fillThroughEngine(state, reportTemplate(), [](const platform::TF1Book &book, int row) {
-        const QString name = book.TextRC(row, 1);
-        return name.startsWith(QStringLiteral("商品")) ? name.mid(2).toInt() : -1;
-    }, rowCells);
+    fillThroughEngine(state, reportTemplate(), reportSheet);
     // 20 content cells and two group conditions per row.
     state.counters["evaluations/s"] = benchmark::Counter(
         double(state.range(0)) * (Formulas + 2) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -292,6 +362,24 @@ private:
 };
 
 // One group over the store, 20 content cells of which five read the shop window.
+// What dottedTemplate() fills the sheet with.
+std::vector<SheetRow> dottedSheet(int count)
+{
+    return laidOut(count, { QStringLiteral("the title"), { text(QStringLiteral("康宁药房销售明细")) } }, dottedRowCells,
+        { false,
+            [](int store) {
+                return SheetRow { QStringLiteral("the header of store %1").arg(store), { text(QStringLiteral("门店:门店%1").arg(store)) } };
+            },
+            {}, {},
+            [](const Sums &sums) {
+                return SheetRow { QStringLiteral("a store's subtotal"),
+                    { text(QStringLiteral("门店小计")), number(sums.quantity), number(sums.amount), text(QStringLiteral("0571-1234")) } };
+            },
+            [](const Sums &sums) {
+                return SheetRow { QStringLiteral("the total"), { text(QStringLiteral("合计")), number(sums.quantity) } };
+            } });
+}
+
 ReportTemplate dottedTemplate()
 {
     userreporttest::TemplateBuilder t;
@@ -314,13 +402,7 @@ ReportTemplate dottedTemplate()
 void BM_ReportEngineDottedFill(benchmark::State &state)
 {
     ShopWindow shop;
-    // Column 1 names the shop, column 17 the goods and the shop: 商品<i>@康宁药房.
-    fillThroughEngine(state, dottedTemplate(), [](const platform::TF1Book &book, int row) {
-        const QString goods = book.TextRC(row, 17);
-        return book.TextRC(row, 1) == QStringLiteral("康宁药房") && goods.endsWith(QStringLiteral("@康宁药房"))
-            ? goods.section(u'@', 0, 0).mid(2).toInt()
-            : -1;
-    }, dottedRowCells);
+    fillThroughEngine(state, dottedTemplate(), dottedSheet);
 }
 
 // The same rows written straight into the sheet: 20 entries and one row copy per result row.

@@ -1,7 +1,8 @@
 # Sourced by every script that builds: the number of compile jobs. `--jobs N`
 # (the script hands its value in), else TAVOR_JOBS, else every core.
 # Usage: set_jobs SCRIPT [VALUE-OF---jobs]; sets `jobs`, or ends the script with 2
-# naming the value and where it came from.
+# naming the value and where it came from. A count given is exported as TAVOR_JOBS:
+# every build a script starts (a fuzzer's, the settings tool's) keeps within it too.
 set_jobs() {
     local script=$1 value=${2-} from=--jobs
     if [ -z "$value" ]; then
@@ -17,4 +18,5 @@ set_jobs() {
         exit 2
     fi
     jobs=$value
+    export TAVOR_JOBS=$jobs
 }

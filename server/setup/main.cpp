@@ -72,10 +72,14 @@ QString checkCommand(const QStringList &arguments)
     return {};
 }
 
-// NAME=TARGET with a target the resolver takes, before anything is written.
+// NAME=TARGET with a name a register can be given as its server and a target the resolver
+// takes, every alias of the command before any is written.
 QString checkAlias(const QString &value)
 {
     if (const QString fault = platform::checkPair(QStringLiteral("NAME=TARGET"))(value); !fault.isEmpty())
+        return fault;
+    const QString name = value.left(value.indexOf(u'='));
+    if (const QString fault = server::ShopSetup::aliasNameProblem(name); !fault.isEmpty())
         return fault;
     return server::ShopSetup::aliasTargetProblem(value.mid(value.indexOf(u'=') + 1));
 }

@@ -144,6 +144,23 @@ INSTANTIATE_TEST_SUITE_P(Values, MisuseTest,
             { "--home", "HOME", "--settings-root", "HOME/settings", "configure", "--sql-server", "tills",
                 "--alias", "tills=postgresql://db:5432?prefix=c_" },
             "option --alias: a server address takes no query: postgresql://db:5432?prefix=c_" },
+        // An alias names the server for the registers: a name their host check refuses is refused
+        // here, every alias of the command before any is written (before, "bad host" was stored
+        // with 0, and a name the settings file refused ended 1 after the aliases before it).
+        MisuseCase { "SetupAliasNameWithABlank", "TSCorvantaSetup",
+            { "--home", "HOME", "--settings-root", "HOME/settings", "configure", "--alias", "bad host=postgresql://db:5432" },
+            "option --alias: \"bad host\" is no host name: a name holds no blank or control character" },
+        MisuseCase { "SetupAliasNameTheFileTakesNot", "TSCorvantaSetup",
+            { "--home", "HOME", "--settings-root", "HOME/settings", "configure", "--alias", "tills=postgresql://db:5432",
+                "--alias", ";tills=postgresql://db:5432" },
+            "option --alias: ;tills is no host name: a name starts with a letter or digit" },
+        MisuseCase { "SetupAliasNameIPv6", "TSCorvantaSetup",
+            { "--home", "HOME", "--settings-root", "HOME/settings", "configure", "--alias", "127.0.0.1=postgresql://db:5432",
+                "--alias", "::1=postgresql://[::1]:5432" },
+            "option --alias: ::1: an IPv6 address cannot be a register's server name; give this computer's name or an IPv4 address" },
+        MisuseCase { "SetupAliasNameWithABadPort", "TSCorvantaSetup",
+            { "--home", "HOME", "--settings-root", "HOME/settings", "configure", "--alias", "tills:0=postgresql://db:5432" },
+            "option --alias: tills:0 is not HOST[:PORT] with a port of 1-65535" },
         // Never the password of PGPASSWORD instead, unasked.
         MisuseCase { "ReportHostPasswordVariableUnset", "quillonhost",
             { "--home", "HOME", "--server", "db.shop.lan", "--user", "tavor_report", "--password-env",

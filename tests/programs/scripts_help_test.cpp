@@ -1,8 +1,13 @@
 // Every script of scripts/ answers --help with its head comment and 0, before it installs,
 // builds or starts anything.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -42,15 +47,21 @@ TEST(Scripts, EveryScriptAnswersHelpWithItsHeadComment)
     }
 }
 
+void writeExecutable(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
+    file.write(text);
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 // Stand-ins for the tools a script runs, each noting its command line in `ran`.
 void writeStandIns(const QString &folder, const QString &ran, std::initializer_list<const char *> tools)
 {
     for (const char *tool : tools) {
-        QFile stand(QDir(folder).filePath(QString::fromLatin1(tool)));
-        ASSERT_TRUE(stand.open(QIODevice::WriteOnly));
-        stand.write(QStringLiteral("#!/bin/sh\necho \"%1 $*\" >> '%2'\n").arg(QString::fromLatin1(tool), ran).toUtf8());
-        stand.close();
-        stand.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_NO_FATAL_FAILURE(writeExecutable(QDir(folder).filePath(QString::fromLatin1(tool)),
+            QStringLiteral("#!/bin/sh\necho \"%1 $*\" >> '%2'\n").arg(QString::fromLatin1(tool), ran).toUtf8()));
     }
 }
 
@@ -121,12 +132,33 @@ INSTANTIATE_TEST_SUITE_P(Values, ScriptMisuseTest,
             "test: unknown option --bogus-option" },
         ScriptMisuseCase { "TestBareWord", "test", { "pos" }, {}, 2, "test: unexpected argument pos" },
         ScriptMisuseCase { "TestCtestOptionWithoutItsValue", "test", { "-R" }, {}, 2, "test: -R needs a value" },
+        ScriptMisuseCase { "TestCtestOptionWithAnEmptyValueAfterEquals", "test", { "--tests-regex=" }, {}, 2,
+            "test: --tests-regex needs a value" },
+        ScriptMisuseCase { "TestRepeatWithAnEmptyValueAfterEquals", "test", { "-N", "--repeat=" }, {}, 2,
+            "test: --repeat needs a value" },
+        // ctest took "-R=pos:" as a pattern of its own and selected other tests.
+        ScriptMisuseCase { "TestShortCtestOptionWithEquals", "test", { "-R=pos:" }, {}, 2,
+            "test: -R takes its value after a blank: -R pos:" },
+        ScriptMisuseCase { "TestLabelExcludeEqualsWithConfigureOnly", "test", { "--configure-only", "--label-exclude=slow" }, {},
+            2, "test: --configure-only runs no test" },
         ScriptMisuseCase { "TestCtestArgumentWithConfigureOnly", "test", { "--configure-only", "--", "--repeat-until-fail", "2" },
             {}, 2, "test: --configure-only runs no test" },
         ScriptMisuseCase { "TestJobsZero", "test", { "--jobs", "0" }, {}, 2, "test: --jobs: \"0\" is not a number of jobs" },
         ScriptMisuseCase { "TestJobsFromTheEnvironment", "test", { "--configure-only" }, { "TAVOR_JOBS=all" }, 2,
             "test: TAVOR_JOBS: \"all\" is not a number of jobs" },
         ScriptMisuseCase { "DemoJobs", "demo", { "--jobs", "many" }, {}, 2, "demo: --jobs: \"many\" is not a number of jobs" },
+        // Before, refused by setup-postgres only once everything was built.
+        ScriptMisuseCase { "DemoMalformedAddress", "demo", { "--postgres", "postgresql://tavor@local host" }, {}, 2,
+            "demo: bad --postgres address: local host is no host name or address" },
+        ScriptMisuseCase { "DemoAddressWithAPassword", "demo", { "--fresh", "--postgres", "postgresql://tavor:secret@127.0.0.1" }, {}, 2,
+            "demo: bad --postgres address: it carries a password" },
+        // Before, the roles and databases were made, then the settings tool refused the name.
+        ScriptMisuseCase { "SetupPostgresAliasIPv6", "setup-postgres",
+            { "--postgres", "postgresql://postgres@127.0.0.1", "--home", "WORK/shop", "--alias", "::1" }, { "PGPASSWORD=x" }, 1,
+            "setup-postgres: --alias ::1: an IPv6 address cannot be a register's server name" },
+        ScriptMisuseCase { "SetupPostgresAliasWithABadPort", "setup-postgres",
+            { "--postgres", "postgresql://postgres@127.0.0.1", "--home", "WORK/shop", "--alias", "tills:0" }, { "PGPASSWORD=x" }, 1,
+            "setup-postgres: --alias tills:0: a host name or IPv4 address" },
         ScriptMisuseCase { "SetupPostgresJobs", "setup-postgres",
             { "--postgres", "postgresql://postgres@127.0.0.1", "--home", "WORK/shop", "--jobs", "-1" }, {}, 2,
             "setup-postgres: --jobs: \"-1\" is not a number of jobs" },
@@ -159,52 +191,199 @@ TEST(Scripts, TestTakesItsOwnOptionsAndCtestsBeforeConfiguring)
     EXPECT_TRUE(noted.readAll().contains("cmake -S . -B " + work.filePath(QStringLiteral("release")).toUtf8()));
 }
 
-// The job count given reaches the build: before, every core, whatever the machine was shared with.
+// The ctest options reach the real ctest as it reads them. ctest drops "--option=value"
+// without a word: before, `--tests-regex=^pos:` ran the whole suite and `--repeat=until-pass:3`
+// ran a failing test once.
+TEST(Scripts, TestHandsEachCtestOptionToCtestAsItReadsIt)
+{
+    // Three tests, one of them failing on its first run in each folder.
+    QTemporaryDir project;
+    QTemporaryDir tools;
+    QTemporaryDir work;
+    QFile lists(project.filePath(QStringLiteral("CMakeLists.txt")));
+    ASSERT_TRUE(lists.open(QIODevice::WriteOnly));
+    lists.write("cmake_minimum_required(VERSION 3.16)\nproject(tiny NONE)\nenable_testing()\n"
+                "add_test(NAME pos:sale COMMAND true)\nset_tests_properties(pos:sale PROPERTIES LABELS fast)\n"
+                "add_test(NAME pos:flaky COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/flaky.sh)\n"
+                "add_test(NAME wire:parse COMMAND true)\n");
+    lists.close();
+    ASSERT_NO_FATAL_FAILURE(writeExecutable(project.filePath(QStringLiteral("flaky.sh")), "test -e tried && exit 0\ntouch tried\nexit 1\n"));
+    for (const char *folder : { "test", "release" }) {
+        QProcess configure;
+        configure.start(QStringLiteral(TAVOR_CMAKE_COMMAND),
+            { QStringLiteral("-S"), project.path(), QStringLiteral("-B"), work.filePath(QString::fromLatin1(folder)) });
+        ASSERT_TRUE(configure.waitForFinished(60000));
+        ASSERT_EQ(configure.exitCode(), 0) << configure.readAllStandardError().toStdString();
+    }
+    // The real ctest; cmake (configure and build) is a stand-in, the folders above are what it "built".
+    const QString ran = tools.filePath(QStringLiteral("ran"));
+    ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "cmake", "dpkg-query", "apt-get", "sudo" }));
+    QProcessEnvironment env = scriptEnvironment(tools.path(), work);
+    for (const char *skipped : { "TAVOR_SKIP_PG", "TAVOR_SKIP_FUZZ", "TAVOR_SKIP_SETUP_CHECK" })
+        env.insert(QString::fromLatin1(skipped), QStringLiteral("1"));
+
+    struct Case
+    {
+        QStringList arguments;
+        QStringList selected; // listed (-N) in each folder, or run and passed
+    };
+    const QString sale = QStringLiteral("pos:sale"), flaky = QStringLiteral("pos:flaky"), parse = QStringLiteral("wire:parse");
+    const Case cases[] = {
+        { { QStringLiteral("-N"), QStringLiteral("--tests-regex"), QStringLiteral("^pos:") }, { sale, flaky } },
+        { { QStringLiteral("-N"), QStringLiteral("--tests-regex=^pos:") }, { sale, flaky } },
+        { { QStringLiteral("-N"), QStringLiteral("--exclude-regex=^pos:") }, { parse } },
+        { { QStringLiteral("-N"), QStringLiteral("--label-regex=fast") }, { sale } },
+        { { QStringLiteral("-N"), QStringLiteral("--label-exclude=fast") }, { flaky, parse } },
+        { { QStringLiteral("-N"), QStringLiteral("--"), QStringLiteral("--tests-regex=^wire:") }, { parse } },
+        // Run, not listed: the flaky test passes on its second try in each folder.
+        { { QStringLiteral("-R"), QStringLiteral("flaky"), QStringLiteral("--repeat=until-pass:3") }, { flaky } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        QProcess script;
+        script.setProcessEnvironment(env);
+        script.setChildProcessModifier([] { ::setsid(); });
+        script.start(QStringLiteral("bash"), QStringList { QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/scripts/test") } + c.arguments);
+        ASSERT_TRUE(script.waitForFinished(120000));
+        const QString out = QString::fromUtf8(script.readAllStandardOutput());
+        EXPECT_EQ(script.exitCode(), 0) << qPrintable(out) << qPrintable(script.readAllStandardError());
+        for (const QString &name : { sale, flaky, parse }) {
+            const QRegularExpression line(QStringLiteral("Test +#\\d+: %1(\\n| \\.+ +Passed)").arg(QRegularExpression::escape(name)));
+            EXPECT_EQ(int(out.count(line)), c.selected.contains(name) ? 2 : 0) << qPrintable(name) << "\n" << qPrintable(out);
+        }
+    }
+}
+
+// The job count given reaches every build a script starts, and builds side by side keep
+// within it together: before, the fuzzers' and the settings tool's builds took every core,
+// and an odd count gave one job more than asked.
 TEST(Scripts, BuildsUseTheJobCountGiven)
 {
     struct Case
     {
         const char *script;
         QStringList arguments;
-        QString jobs; // TAVOR_JOBS, empty for none
-        QByteArray build; // what the build's command line holds
+        QStringList environment; // NAME=VALUE
+        int limit; // the most compile jobs at once
+        QList<QByteArray> builds; // what the builds' command lines hold
     };
+    const QString shop = QStringLiteral("postgresql://postgres@127.0.0.1");
     const Case cases[] = {
-        // The two builds side by side keep within the count together.
-        { "test", { QStringLiteral("--build-only") }, QStringLiteral("4"), "cmake --build WORK/test -j 2" },
-        { "test", { QStringLiteral("--build-only"), QStringLiteral("--jobs"), QStringLiteral("3") }, {}, "cmake --build WORK/release -j 2" },
-        { "demo", { QStringLiteral("--jobs"), QStringLiteral("3") }, {}, "cmake --build WORK/demo -j 3" },
-        { "demo", {}, QStringLiteral("5"), "cmake --build WORK/demo -j 5" },
+        { "test", { QStringLiteral("--build-only") }, { QStringLiteral("TAVOR_JOBS=4") }, 4,
+            { "cmake --build WORK/test -j 2", "cmake --build WORK/release -j 2" } },
+        { "test", { QStringLiteral("--build-only"), QStringLiteral("--jobs"), QStringLiteral("3") }, {}, 3,
+            { "cmake --build WORK/test -j 2", "cmake --build WORK/release -j 1" } },
+        { "test", { QStringLiteral("--build-only"), QStringLiteral("--jobs=1") }, {}, 1,
+            { "cmake --build WORK/test -j 1", "cmake --build WORK/release -j 1" } },
+        // The whole run: its fuzzers build in a clang folder of their own.
+        { "test", { QStringLiteral("--jobs"), QStringLiteral("2") },
+            { QStringLiteral("TAVOR_SKIP_PG=1"), QStringLiteral("TAVOR_SKIP_SETUP_CHECK=1"), QStringLiteral("TAVOR_FUZZ_SECONDS=1") }, 2,
+            { "cmake --build WORK/test -j 1", "cmake --build WORK/release -j 1", "cmake --build WORK/fuzz -j 2 --target wire_fuzzer",
+                "cmake --build WORK/fuzz -j 2 --target expr_fuzzer" } },
+        { "fuzz-expr", { QStringLiteral("1") }, { QStringLiteral("TAVOR_JOBS=3") }, 3,
+            { "cmake --build WORK/fuzz -j 3 --target expr_fuzzer" } },
+        { "demo", { QStringLiteral("--jobs"), QStringLiteral("3") }, {}, 3, { "cmake --build WORK/demo -j 3" } },
+        { "demo", {}, { QStringLiteral("TAVOR_JOBS=5") }, 5, { "cmake --build WORK/demo -j 5" } },
+        { "demo", { QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--postgres"), shop }, { QStringLiteral("PGPASSWORD=x") }, 2,
+            { "cmake --build WORK/demo -j 2 --target TSCorvantaServer", "cmake --build WORK/demo -j 2 --target TSCorvantaSetup" } },
+        // A folder it makes is the optimised one the demo makes (before, RelWithDebInfo).
+        { "setup-postgres",
+            { QStringLiteral("--postgres"), shop, QStringLiteral("--home"), QStringLiteral("WORK/shop"), QStringLiteral("--settings-root"),
+                QStringLiteral("WORK/settings"), QStringLiteral("--jobs"), QStringLiteral("2") },
+            { QStringLiteral("PGPASSWORD=x") }, 2,
+            { "-B WORK/demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVOR_SANITIZE=OFF -DTAVOR_UNITY=ON",
+                "cmake --build WORK/demo -j 2 --target TSCorvantaSetup" } },
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.script) + " " + c.arguments.join(u' ').toStdString() + " TAVOR_JOBS=" + c.jobs.toStdString());
+        SCOPED_TRACE(std::string(c.script) + " " + c.arguments.join(u' ').toStdString() + " " + c.environment.join(u' ').toStdString());
         QTemporaryDir tools;
         QTemporaryDir work;
         const QString ran = tools.filePath(QStringLiteral("ran"));
-        ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "cmake", "dpkg-query", "apt-get", "sudo" }));
+        ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "dpkg-query", "apt-get", "sudo", "ctest", "psql" }));
+        // A build takes a moment, so builds side by side overlap in the notes.
+        ASSERT_NO_FATAL_FAILURE(writeExecutable(tools.filePath(QStringLiteral("cmake")),
+            QStringLiteral("#!/bin/sh\necho \"cmake $*\" >> '%1'\n"
+                           "if [ \"$1\" = --build ]; then sleep 0.3; echo \"built $2\" >> '%1'; fi\n")
+                .arg(ran)
+                .toUtf8()));
         // flock runs what it is given, as the real one does once it holds the lock.
-        QFile flock(tools.filePath(QStringLiteral("flock")));
-        ASSERT_TRUE(flock.open(QIODevice::WriteOnly));
-        flock.write("#!/bin/sh\nshift\nexec \"$@\"\n");
-        flock.close();
-        flock.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_NO_FATAL_FAILURE(writeExecutable(tools.filePath(QStringLiteral("flock")), "#!/bin/sh\nshift\nexec \"$@\"\n"));
         for (const char *folder : { "test", "release" })
             QDir(work.path()).mkdir(QString::fromLatin1(folder));
         QProcessEnvironment env = scriptEnvironment(tools.path(), work);
-        if (!c.jobs.isEmpty())
-            env.insert(QStringLiteral("TAVOR_JOBS"), c.jobs);
+        env.insert(QStringLiteral("TAVOR_FUZZ_BUILD_DIR"), work.filePath(QStringLiteral("fuzz")));
+        for (const QString &pair : c.environment)
+            env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        QStringList arguments { QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/scripts/") + QString::fromLatin1(c.script) };
+        for (QString a : c.arguments)
+            arguments << a.replace(QStringLiteral("WORK"), work.path());
         QProcess script;
         script.setProcessEnvironment(env);
         script.setChildProcessModifier([] { ::setsid(); });
-        script.start(QStringLiteral("bash"),
-            QStringList { QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/scripts/") + QString::fromLatin1(c.script) } + c.arguments);
-        // The demo goes on to programs the stand-in never built, and ends there: the build is what counts.
+        script.start(QStringLiteral("bash"), arguments);
+        // Each goes on to programs the stand-in never built, and ends there: the builds are what count.
         ASSERT_TRUE(script.waitForFinished(60000));
         QFile noted(ran);
         ASSERT_TRUE(noted.open(QIODevice::ReadOnly)) << script.readAllStandardError().toStdString();
         const QByteArray lines = noted.readAll();
-        EXPECT_TRUE(lines.contains(QByteArray(c.build).replace("WORK", work.path().toUtf8()))) << lines.toStdString();
+        for (const QByteArray &build : c.builds)
+            EXPECT_TRUE(lines.contains(QByteArray(build).replace("WORK", work.path().toUtf8()))) << build.toStdString() << "\n"
+                                                                                                  << lines.toStdString();
+        // The jobs of the builds running at once, at most.
+        QMap<QByteArray, int> running;
+        int most = 0;
+        for (const QByteArray &line : lines.split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() > 4 && words.at(1) == "--build" && words.at(3) == "-j")
+                running[words.at(2)] = words.at(4).toInt();
+            else if (words.size() == 2 && words.at(0) == "built")
+                running.remove(words.at(1));
+            int now = 0;
+            for (const int jobs : running)
+                now += jobs;
+            most = qMax(most, now);
+        }
+        EXPECT_GT(most, 0) << lines.toStdString();
+        EXPECT_LE(most, c.limit) << lines.toStdString();
     }
+}
+
+// A build command the documents show names its job count: copied onto a shared machine, one
+// without -j takes every core.
+TEST(Scripts, EveryBuildCommandOfTheDocumentsNamesItsJobs)
+{
+    QStringList files { QStringLiteral(TAVOR_README) };
+    const QDir docs(QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/docs"));
+    for (const QString &name : docs.entryList({ QStringLiteral("*.md") }, QDir::Files))
+        files << docs.filePath(name);
+    const QRegularExpression build(QStringLiteral("cmake --build[^`\\n]*"));
+    int commands = 0;
+    for (const QString &path : files) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = build.globalMatch(text); match.hasNext();) {
+            const QString command = match.next().captured();
+            EXPECT_TRUE(command.contains(QStringLiteral(" -j "))) << qPrintable(path) << ": " << qPrintable(command);
+            ++commands;
+        }
+    }
+    EXPECT_GT(commands, 0);
+}
+
+// The moc step of a target is one job of the build: it starts no moc beside the build's own -j.
+TEST(Scripts, MocRunsOneAtATimeInEachBuildStep)
+{
+    QDirIterator found(QStringLiteral(TAVOR_BUILD_DIR), { QStringLiteral("AutogenInfo.json") }, QDir::Files, QDirIterator::Subdirectories);
+    int targets = 0;
+    while (found.hasNext()) {
+        QFile info(found.next());
+        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+        const QJsonValue parallel = QJsonDocument::fromJson(info.readAll()).object().value(QStringLiteral("PARALLEL"));
+        EXPECT_EQ(parallel.toInt(), 1) << qPrintable(info.fileName());
+        ++targets;
+    }
+    EXPECT_GT(targets, 0);
 }
 
 namespace {
