@@ -318,17 +318,17 @@ const ExpressionCase TextArgumentCases[] = {
     { "SPACE('')", "∅" }, { "'[' || SPACE(' 2 ') || ']'", "[  ]" }, { "SPACE('SP001')", "∅" },
     { "DATEADD(day, '', '2025-01-01')", "∅" }, { "DATEADD(day, ' 2 ', '2025-01-01')", "2025-01-03 00:00:00.000" },
     { "DATEADD(month, 'SP001', '2025-01-01')", "∅" },
-    // Dates: 'yyyy-MM-dd' of a real day, a time after a blank or a T; nothing else.
+    // Dates: a real day in a form of the report's date reader, a time after blanks or a T; nothing else.
     { "DATEADD(day, 1, '')", "∅" }, { "DATEADD(month, 1, 'SP001')", "∅" }, { "DATEADD(month, 1, '2025-02-30')", "∅" },
     { "DATEADD(month, 1, ' 2025-01-31T10:00 ')", "2025-02-28 10:00:00.000" },
     { "DATEADD(second, 1, '2025-01-31 10:00:59.5')", "2025-01-31 10:01:00.500" },
     { "DATEADD(day, 1, [商品.编码])", "∅" }, { "DATEADD(day, 1, 20250101)", "∅" },
     { "DATEDIFF('', '2025-01-01')", "∅" }, { "DATEDIFF('2025-01-01', 'now')", "∅" },
-    { "DATEDIFF('2025-01-01 23:00', '2025-01-02')", "1" }, { "DATEDIFF('2025-01-01', '01/02/2025')", "∅" },
+    { "DATEDIFF('2025-01-01 23:00', '2025-01-02')", "1" }, { "DATEDIFF('2025-01-01', '01/02/2025')", "1" },
     { "DATEPART(month, '')", "∅" }, { "DATEPART(hour, '2025-01-01 24:00:00')", "∅" },
     { "DATEPART(minute, '2025-01-01 10:59')", "59" },
     { "DAY('')", "∅" }, { "DAY('2025-01-01garbage')", "∅" }, { "DAY('2024-02-29')", "29" }, { "DAY('2023-02-29')", "∅" },
-    { "MONTH('SP001')", "∅" }, { "MONTH('2025-13-01')", "∅" }, { "MONTH('2025-1-5')", "∅" },
+    { "MONTH('SP001')", "∅" }, { "MONTH('2025-13-01')", "∅" }, { "MONTH('2025-1-5')", "1" },
     { "YEAR('0000-01-01')", "∅" }, { "YEAR('2000-02-29')", "2000" }, { "YEAR('1900-02-29')", "∅" },
     { "YEAR(2025)", "∅" }, { "YEAR([商品.名称])", "∅" },
     { "dbo.UserCompareDate('', '2025-01-01')", "∅" }, { "dbo.UserCompareDate('2025-01-01', 'x')", "∅" },
@@ -692,6 +692,50 @@ TEST_P(EngineParityTest, DatesCompareWithTextsAsDates)
     } catch (const platform::Exception &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("“2025-02-30”不是日期"))) << e.message().toStdString();
     }
+}
+
+// Every date function reads a date text in every form the report's date reader
+// takes, on both engines; a text it does not take is no date.
+TEST_P(EngineParityTest, DateFunctionsReadEveryDateForm)
+{
+    const ExpressionCase forms[] = {
+        { "'2023/7/5'", "'2023-07-05'" },
+        { "'2023-7-5'", "'2023-07-05'" },
+        { "'2023/07/05'", "'2023-07-05'" },
+        { "'2023.07.05'", "'2023-07-05'" },
+        { "'2023.7.5'", "'2023-07-05'" },
+        { "'07/05/2023'", "'2023-07-05'" },
+        { "'7/5/2023'", "'2023-07-05'" },
+        { "' 2023-07-05 '", "'2023-07-05'" },
+        { "'7/5/2023 13:30'", "'2023-07-05 13:30:00.000'" },
+        { "'2023/7/5 9:05:07.5'", "'2023-07-05 09:05:07.500'" },
+        { "'2024.2.29 23:59:59.999'", "'2024-02-29 23:59:59.999'" },
+        { "'2023-07-05T13:30'", "'2023-07-05 13:30:00.000'" },
+        { "'2023-02-29'", "''" },
+        { "'2023-07/05'", "''" },
+        { "'13/5/2023'", "''" },
+        { "'2023-07-05 24:00'", "''" },
+    };
+    expectAlike(callsReading({ ArgumentKind::Date }), forms);
+    const ExpressionCase cases[] = {
+        { "DATEDIFF('2023/7/3', '07/05/2023')", "2" },
+        { "DATEDIFF('07/05/2023', '2023.7.3')", "-2" },
+        { "YEAR('2023/7/3')", "2023" },
+        { "MONTH('07/03/2023')", "7" },
+        { "DAY('7/3/2023 23:59')", "3" },
+        { "DATEPART(week, '2023/7/3')", "27" },
+        { "DATEPART(hour, '7/3/2023 13:30')", "13" },
+        { "DATEADD(day, 1, '2023/7/3')", "2023-07-04 00:00:00.000" },
+        { "DATEADD(month, 1, '1/31/2024 08:00')", "2024-02-29 08:00:00.000" },
+        { "YEAR(DATEADD(year, 1, '2023.7.3'))", "2024" },
+        { "DATEDIFF(CASE WHEN 1=1 THEN '2023/7/3' END, '2023/7/4' || '')", "1" },
+        { "YEAR('2023-02-30')", "∅" },
+    };
+    expectValues(cases);
+    addBills();
+    EXPECT_EQ(billsWhere(QStringLiteral("DATEDIFF('2025/3/9', [销售单.时间]) = 1")), QStringLiteral("L2"));
+    EXPECT_EQ(billsWhere(QStringLiteral("DATEDIFF([销售单.时间], '11/02/2025') = 0")), QStringLiteral("L3"));
+    EXPECT_EQ(billsWhere(QStringLiteral("MONTH([销售单.时间]) = MONTH('11/2/2025')")), QStringLiteral("L3"));
 }
 
 // LIKE on a date-time matches its stored text form 'yyyy-MM-dd HH:mm:ss.zzz' on both engines.

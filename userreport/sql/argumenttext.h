@@ -17,9 +17,6 @@ const QString &numberTextPattern();
 // its decimal comma, or a null text: the one rule by which a text reads as a
 // number, in the report language as in the statements.
 QString numberTextWithPoint(const QString &text);
-// 'yyyy-MM-dd' (or 'yyyy/MM/dd') of a real calendar day, with 'HH:mm', 'HH:mm:ss' or
-// 'HH:mm:ss.zzz' after a blank or a "T", blanks around.
-const QString &dateTextPattern();
 
 // Whether a value is a whole number by its kind (a 32- or 64-bit integer).
 bool isWholeNumber(const QVariant &value);
@@ -36,7 +33,7 @@ QVariant countArgument(const QVariant &value);
 QVariant textArgument(const QVariant &value);
 QString numberText(double value);
 
-// A date, or a text that reads as one, in the stored form ('yyyy-MM-dd' or
+// A date, or a text that reads as one (readReportDate), in the stored form ('yyyy-MM-dd' or
 // 'yyyy-MM-dd HH:mm:ss.zzz'); anything else is NULL.
 QVariant dateArgument(const QVariant &value);
 
