@@ -694,6 +694,79 @@ TEST_P(EngineParityTest, DatesCompareWithTextsAsDates)
     }
 }
 
+// A date is a date by its kind, whatever spells it: in brackets, from a date
+// function, a CASE, NULLIF or COALESCE, a cast, an output field; and a text is
+// read as a date beside it however it is made (a literal, a text parameter, a
+// join, a CASE), by the one date reader.
+TEST_P(EngineParityTest, DatesAreDatesByTheirKind)
+{
+    addBills();
+    const ExpressionCase cases[] = {
+        { "([销售单.时间]) >= '2025/3/10'", "L2 L3" },
+        { "((([销售单.时间]))) < '03/10/2025'", "L1" },
+        { "DATEADD(day, 1, [销售单.时间]) >= '2025/3/11'", "L2 L3" },
+        { "GETDATE() > '2000/1/1'", "L1 L2 L3" },
+        { "NULLIF([销售单.时间], '2025/3/10') >= '2025/3/9'", "L1 L3" },
+        { "CASE WHEN 1=1 THEN [销售单.时间] END >= '2025/3/10'", "L2 L3" },
+        { "COALESCE(NULL, [销售单.时间]) < '3/10/2025'", "L1" },
+        { "CASE WHEN 1=1 THEN '2025/3/10' END <= [销售单.时间]", "L2 L3" },
+        { "[销售单.时间] >= ISNULL(NULL, '2025/3/10')", "L2 L3" },
+        { "[销售单.时间] >= '2025/3/10' || ''", "L2 L3" },
+        { "[销售单.时间] < '03/10/' || '2025'", "L1" },
+        { "[销售单.时间] in (CASE WHEN 1=1 THEN '2025/3/10' END, '2025-11-02 01:30')", "L2 L3" },
+        { "([销售单.时间]) like '2025-03-09%'", "L1" },
+        { "DATEADD(day, 0, [销售单.时间]) like '%23:59:59.999'", "L1" },
+        // A number of days added to a date, as the old server counts.
+        { "[销售单.时间] + 1 >= '2025/3/11'", "L2 L3" },
+        { "1 + [销售单.时间] >= '2025/3/11'", "L2 L3" },
+        { "[销售单.时间] - 1 < '2025/3/9'", "L1" },
+        // A date joined to a text is its stored text.
+        { "[销售单.时间] + '元' = '2025-03-09 23:59:59.999元'", "L1" },
+        { "[销售单.时间] || '' like '2025-11%'", "L3" },
+    };
+    for (const ExpressionCase &c : cases) {
+        try {
+            EXPECT_EQ(billsWhere(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+        } catch (const platform::Exception &e) {
+            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
+        }
+    }
+    // A text parameter beside a date, in each form the parameter box takes.
+    for (const char *typed : { "2025/3/10", "03/10/2025", "2025-03-10 00:00" }) {
+        TRepQuery q;
+        addView(q, QStringLiteral("销售单"), QStringLiteral("PosComputerBill"));
+        addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
+        addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("单号"), QString(), QStringLiteral("升序"));
+        addParameter(q, QStringLiteral("起"), QStringLiteral("字符"), QString::fromUtf8(typed));
+        q.WhereText = QStringLiteral("[销售单.单号] like 'L%' 并且 [销售单.时间] >= 参数(\"起\")");
+        try {
+            EXPECT_EQ(rows(q).join(QLatin1Char(' ')), QStringLiteral("L2 L3")) << typed;
+        } catch (const platform::Exception &e) {
+            ADD_FAILURE() << typed << ": " << e.message().toStdString();
+        }
+    }
+    // A user field of a date column is a date where it is referred to.
+    TRepQuery q;
+    addView(q, QStringLiteral("销售单"), QStringLiteral("PosComputerBill"));
+    addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
+    addField(q, UserFieldAlias, QStringLiteral("DATEADD(day, 1, [销售单.时间])"), QString(), QStringLiteral("次日"));
+    addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("单号"), QString(), QStringLiteral("升序"));
+    q.WhereText = QStringLiteral("[销售单.单号] like 'L%' 并且 [次日] >= '2025/3/11'");
+    QStringList bills;
+    for (const QString &row : rows(q))
+        bills << row.section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(bills.join(QLatin1Char(' ')), QStringLiteral("L2 L3"));
+    // Arithmetic no engine reads alike is refused by name.
+    for (const char *refused : { "[销售单.时间] * 2 > 1", "[销售单.时间] - [销售单.时间] > 1", "1 - [销售单.时间] > 1" }) {
+        try {
+            billsWhere(QString::fromUtf8(refused));
+            ADD_FAILURE() << refused << " was run";
+        } catch (const platform::Exception &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("表达式中的日期不能用"))) << e.message().toStdString();
+        }
+    }
+}
+
 // Every date function reads a date text in every form the report's date reader
 // takes, on both engines; a text it does not take is no date.
 TEST_P(EngineParityTest, DateFunctionsReadEveryDateForm)
@@ -736,6 +809,15 @@ TEST_P(EngineParityTest, DateFunctionsReadEveryDateForm)
     EXPECT_EQ(billsWhere(QStringLiteral("DATEDIFF('2025/3/9', [销售单.时间]) = 1")), QStringLiteral("L2"));
     EXPECT_EQ(billsWhere(QStringLiteral("DATEDIFF([销售单.时间], '11/02/2025') = 0")), QStringLiteral("L3"));
     EXPECT_EQ(billsWhere(QStringLiteral("MONTH([销售单.时间]) = MONTH('11/2/2025')")), QStringLiteral("L3"));
+}
+
+// A number beside a text compares as its text on both engines.
+TEST_P(EngineParityTest, ANumberBesideATextComparesAsItsText)
+{
+    exec(QStringLiteral("update Commodity set Code = '504' where CommodityID = 104"));
+    EXPECT_EQ(codesWhere(QStringLiteral("[商品.编码] in (504, 'T03')")), QStringLiteral("504 T03"));
+    EXPECT_EQ(codesWhere(QStringLiteral("[商品.编码] = 504")), QStringLiteral("504"));
+    EXPECT_EQ(codesWhere(QStringLiteral("504 = [商品.编码]")), QStringLiteral("504"));
 }
 
 // LIKE on a date-time matches its stored text form 'yyyy-MM-dd HH:mm:ss.zzz' on both engines.

@@ -236,6 +236,31 @@ TEST_F(ExprTreeTest, EachRuleSitsOnItsNode)
     }
 }
 
+// The rules read what an operand gives, not how it is written: a date in
+// brackets, from NULLIF or a cast; a text from a parameter or a CASE; a number
+// beside a text.
+TEST_F(ExprTreeTest, RulesReadKindsNotShapes)
+{
+    const EngineCase cases[] = {
+        { "([订单.日]) >= '2023/7/3'", "(a.OrderDay) >= '2023-07-03'", "(a.OrderDay) >= '2023-07-03'" },
+        { "NULLIF([订单.时间], '7/3/2023') < '2023.7.4'",
+            "NULLIF(a.OrderTime, '2023-07-03 00:00:00.000') < '2023-07-04 00:00:00.000'",
+            "NULLIF(a.OrderTime, '2023-07-03 00:00:00.000') < '2023-07-04 00:00:00.000'" },
+        { "[订单.日] = 参数(\"s\")", "a.OrderDay = DateOf('')", "a.OrderDay = DateOf('')" },
+        { "CASE WHEN 1=1 THEN '2023/7/3' END <= [订单.时间]",
+            "STRFTIME('%Y-%m-%d %H:%M:%f',DateOf(CASE WHEN 1=1 THEN '2023/7/3' END)) <= a.OrderTime",
+            "DateOf(CASE WHEN 1=1 THEN '2023/7/3' END) <= a.OrderTime" },
+        { "([订单.时间]) like '2023%'", "(a.OrderTime) like '2023%'",
+            "TO_CHAR((a.OrderTime),'YYYY-MM-DD HH24:MI:SS.MS') like '2023%' ESCAPE ''" },
+        { "[客户.名称] in (504, 'x')", "b.CustName in ('504', 'x')", "b.CustName COLLATE \"C\" in ('504', 'x')" },
+        { "[订单.日] + '元'", "a.OrderDay || '元'", "TO_CHAR(a.OrderDay,'YYYY-MM-DD') || '元'" },
+    };
+    for (const EngineCase &c : cases) {
+        EXPECT_EQ(tr(platform::Engine::SQLite, QString::fromUtf8(c.text)), QString::fromUtf8(c.sqlite)) << c.text;
+        EXPECT_EQ(tr(platform::Engine::PostgreSQL, QString::fromUtf8(c.text)), QString::fromUtf8(c.postgres)) << c.text;
+    }
+}
+
 TEST_F(ExprTreeTest, RefusesByName)
 {
     const struct

@@ -262,8 +262,8 @@ public:
             return functionName(name) + QLatin1Char('(') + totalArgument(a[0]) + QLatin1Char(')');
         return functionName(name) + QLatin1Char('(') + a.join(QLatin1Char(',')) + QLatin1Char(')');
     }
-
 protected:
+
     QStringList readArguments(const QString &n, const QList<CallArgument> &given) const
     {
         const QList<ArgumentKind> reads = argumentReads(n, given.size());
@@ -324,6 +324,12 @@ protected:
 class SqliteDialect : public EngineDialect
 {
 public:
+    QString dateOf(const QString &x, bool withTime) const override
+    {
+        // Dates are texts here: a date-time compares in its whole stored form.
+        const QString date = QStringLiteral("DateOf(") + x + QLatin1Char(')');
+        return withTime ? QStringLiteral("STRFTIME('%Y-%m-%d %H:%M:%f',") + date + QLatin1Char(')') : date;
+    }
     QString functionName(const QString &name) const override
     {
         // LEFT and RIGHT are join words to SQLite and cannot be called.
@@ -407,6 +413,11 @@ protected:
 class PostgresDialect : public EngineDialect
 {
 public:
+    QString dateOf(const QString &x, bool withTime) const override
+    {
+        Q_UNUSED(withTime);
+        return QStringLiteral("DateOf(") + x + QLatin1Char(')');
+    }
     QString textColumn(const QString &expression) const override
     {
         return expression + QStringLiteral(" COLLATE \"C\"");
