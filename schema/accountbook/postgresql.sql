@@ -650,6 +650,12 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT dbo.CountOf(dbo.NumberOf($1)) 
 CREATE OR REPLACE FUNCTION dbo.CountOf(x anyelement) RETURNS integer
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CAST(NULL AS integer) $$;
 
+-- The number without its fraction (toward 0), NULL beyond 64 bits: a cast to INT.
+CREATE OR REPLACE FUNCTION dbo.WholeOf(x numeric) RETURNS bigint
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CAST(CASE WHEN TRUNC($1) BETWEEN -9223372036854775808 AND 9223372036854775807 THEN TRUNC($1) END AS bigint)
+$$;
+
 -- A date text by the report's one date reader (userreport/sql/reportdate.h):
 -- the pattern's parts, a real day and time of day, else NULL. Nothing here can
 -- stop a statement, not even when PostgreSQL computes a call over constants.

@@ -713,6 +713,7 @@ TEST_P(EngineParityTest, DatesAreDatesByTheirKind)
         { "[销售单.时间] >= ISNULL(NULL, '2025/3/10')", "L2 L3" },
         { "[销售单.时间] >= '2025/3/10' || ''", "L2 L3" },
         { "[销售单.时间] < '03/10/' || '2025'", "L1" },
+        { "CAST([销售单.时间] AS DATE) = '2025/3/10'", "L2" },
         { "[销售单.时间] in (CASE WHEN 1=1 THEN '2025/3/10' END, '2025-11-02 01:30')", "L2 L3" },
         { "([销售单.时间]) like '2025-03-09%'", "L1" },
         { "DATEADD(day, 0, [销售单.时间]) like '%23:59:59.999'", "L1" },
@@ -809,6 +810,65 @@ TEST_P(EngineParityTest, DateFunctionsReadEveryDateForm)
     EXPECT_EQ(billsWhere(QStringLiteral("DATEDIFF('2025/3/9', [销售单.时间]) = 1")), QStringLiteral("L2"));
     EXPECT_EQ(billsWhere(QStringLiteral("DATEDIFF([销售单.时间], '11/02/2025') = 0")), QStringLiteral("L3"));
     EXPECT_EQ(billsWhere(QStringLiteral("MONTH([销售单.时间]) = MONTH('11/2/2025')")), QStringLiteral("L3"));
+}
+
+// Every type a cast may name means one thing on both engines: a whole number
+// drops its fraction, a decimal rounds at its places, a text is the value's
+// text cut to its length, a date is read by the report's date reader. Any
+// other type is refused by name.
+TEST_P(EngineParityTest, EveryCastMeansOneThing)
+{
+    const ExpressionCase cases[] = {
+        { "CAST(1.5 AS INT)", "1" },
+        { "CAST(-1.5 AS INTEGER)", "-1" },
+        { "CAST(8.9999 AS BIGINT)", "8" },
+        { "CAST(2.5 AS SMALLINT)", "2" },
+        { "CAST('12.7' AS INT)", "12" },
+        { "CAST('x' AS INT)", "∅" },
+        { "CAST(1e30 AS BIGINT)", "∅" },
+        { "CAST(NULL AS INT)", "∅" },
+        { "1.5::int + 1", "2" },
+        { "CAST(3.555 AS DECIMAL(10,2))", "3.56" },
+        { "CAST(-3.555 AS NUMERIC(10,2))", "-3.56" },
+        { "CAST(2.5 AS DECIMAL)", "3" },
+        { "CAST(1.23456 AS MONEY)", "1.2346" },
+        { "CAST(3.55 AS MONEY) + '元'", "3.55元" },
+        { "CAST('2.5' AS FLOAT) * 2", "5" },
+        { "CAST(0.1 AS REAL) * 3", "0.3" },
+        { "CAST('0.25' AS DOUBLE)", "0.25" },
+        { "CAST(2 AS DOUBLE PRECISION) / 4", "0.5" },
+        { "CAST(2 AS BIT)", "1" },
+        { "CAST(-0.5 AS BOOLEAN)", "1" },
+        { "CAST(0 AS BOOL)", "0" },
+        { "CAST('x' AS BOOL)", "∅" },
+        { "CAST(3.5500 AS VARCHAR(20)) + '元'", "3.55元" },
+        { "CAST(102 AS CHAR(2))", "10" },
+        { "CAST('ab' AS CHAR(5)) || '|'", "ab|" },
+        { "CAST('abc' AS NVARCHAR(2))", "ab" },
+        { "CAST('🍎苹果x' AS NCHAR(3))", "🍎苹果" },
+        { "CAST(1.50 AS TEXT)", "1.5" },
+        { "CAST(12 AS CHARACTER VARYING(1))", "1" },
+        { "CAST([商品.商品] AS VARCHAR) + '号'", "102号" },
+        { "CAST('2023/7/3' AS DATE)", "2023-07-03" },
+        { "CAST('7/3/2023 10:30' AS DATE)", "2023-07-03" },
+        { "CAST('07/03/2023 10:30' AS DATETIME)", "2023-07-03 10:30:00.000" },
+        { "CAST('2023.7.3' AS TIMESTAMP)", "2023-07-03 00:00:00.000" },
+        { "CAST('x' AS DATE)", "∅" },
+        { "CAST(CAST('2023/7/3' AS DATE) AS VARCHAR(20))", "2023-07-03" },
+        { "CAST(DATEADD(day, 1, '2023/7/3') AS VARCHAR(30))", "2023-07-04 00:00:00.000" },
+    };
+    expectValues(cases);
+    addBills();
+    EXPECT_EQ(billsWhere(QStringLiteral("CAST([销售单.时间] AS DATE) = '2025/3/9'")), QStringLiteral("L1"));
+    EXPECT_EQ(billsWhere(QStringLiteral("CAST([销售单.时间] AS VARCHAR(30)) = '2025-03-09 23:59:59.999'")),
+        QStringLiteral("L1"));
+    EXPECT_EQ(billsWhere(QStringLiteral("CAST([销售单.时间] AS CHAR(10)) = '2025-03-10'")), QStringLiteral("L2"));
+    for (const char *refused : { "CAST(1 AS XML)", "CAST(1 AS TIME)", "CAST(1 AS VARCHAR(0))",
+             "CAST(GETDATE() AS TIMESTAMP WITH TIME ZONE)", "1::regclass" }) {
+        const QString got = values({ QString::fromUtf8(refused) }).front();
+        EXPECT_TRUE(got.startsWith(Refused) && got.contains(QStringLiteral("不是可用的类型"))) << refused << ": "
+                                                                                              << got.toStdString();
+    }
 }
 
 // A number beside a text compares as its text on both engines.

@@ -157,8 +157,8 @@ TEST(ReportDialectLike, TheEscapeFollowsTheWholePattern)
 {
     const ExpressionCase cases[] = {
         { "a LIKE b COLLATE \"C\" || '_'", "a LIKE TextOf(b COLLATE \"C\") || '_' ESCAPE ''" },
-        { "a LIKE b::TEXT || '_' AND c", "a LIKE CAST(b AS TEXT) || '_' ESCAPE '' AND c" },
-        { "a LIKE b :: NUMERIC(10,2) || '%'", "a LIKE TextOf(CAST(b AS NUMERIC(10,2))) || '%' ESCAPE ''" },
+        { "a LIKE b::TEXT || '_' AND c", "a LIKE TextOf(b) || '_' ESCAPE '' AND c" },
+        { "a LIKE b :: NUMERIC(10,2) || '%'", "a LIKE TextOf(ROUND(NumberOf(b),2)) || '%' ESCAPE ''" },
         { "a LIKE (b) COLLATE \"C\" = TRUE", "a LIKE (b) COLLATE \"C\" ESCAPE '' = TRUE" },
         { "a LIKE 'x' ESCAPE '!' OR b LIKE c", "a LIKE 'x' ESCAPE '!' OR b LIKE c ESCAPE ''" },
     };

@@ -99,6 +99,15 @@ QVariant countArgument(const QVariant &value)
     return std::fabs(whole) < 2147483648.0 ? QVariant(qint64(whole)) : QVariant();
 }
 
+QVariant wholeArgument(const QVariant &value)
+{
+    const QVariant n = numberArgument(value);
+    if (n.isNull() || isWholeNumber(n))
+        return n;
+    const double whole = std::trunc(n.toDouble());
+    return std::fabs(whole) < 9223372036854775808.0 ? QVariant(qint64(whole)) : QVariant();
+}
+
 QString numberText(double value)
 {
     if (value == 0 || !std::isfinite(value))

@@ -27,6 +27,9 @@ QVariant numberArgument(const QVariant &value);
 // The same with its fraction dropped (toward 0), as a count of characters or
 // places: NULL beyond what a 32-bit count holds.
 QVariant countArgument(const QVariant &value);
+// The number with its fraction dropped (toward 0), as a whole number: NULL
+// beyond 64 bits. What a cast to INT gives.
+QVariant wholeArgument(const QVariant &value);
 // What a function that wants a text reads: a number as its text, up to 15
 // significant digits without trailing zeros or an exponent ("12.5" for 12.5000,
 // as the result grid shows it); anything else as it is.

@@ -1,6 +1,7 @@
 #include "userreport/sql/exprwriter.h"
 
 #include "platform/exception.h"
+#include "userreport/sql/casttype.h"
 #include "userreport/sql/exprtranslator.h"
 #include "userreport/sql/reportdate.h"
 #include "userreport/sql/reportdialect.h"
@@ -16,30 +17,6 @@ namespace {
 [[noreturn]] void refuseFunction(const QString &name)
 {
     refuseExpression(QStringLiteral("表达式中的“%1”不是可用的函数,请从函数列表中选用").arg(name));
-}
-
-bool isTextType(const QString &type)
-{
-    for (const char *t : { "VARCHAR", "CHAR", "CHARACTER", "TEXT", "NVARCHAR", "NCHAR" })
-        if (sameWord(type, t))
-            return true;
-    return false;
-}
-
-// The types a cast may name: those both engines read alike enough.
-std::optional<ValueKind> typeKind(const QString &type)
-{
-    if (isTextType(type))
-        return ValueKind::Text;
-    if (sameWord(type, "DATE"))
-        return ValueKind::Date;
-    if (sameWord(type, "TIMESTAMP") || sameWord(type, "DATETIME"))
-        return ValueKind::DateTime;
-    for (const char *t : { "INT", "INTEGER", "BIGINT", "SMALLINT", "NUMERIC", "DECIMAL", "REAL", "FLOAT", "DOUBLE",
-             "MONEY", "BOOLEAN", "BOOL" })
-        if (sameWord(type, t))
-            return ValueKind::Number;
-    return std::nullopt;
 }
 
 Written made(const QString &lead, const QString &sql, ValueKind kind = ValueKind::Unknown)
@@ -547,24 +524,38 @@ Written ExprWriter::cast(const Node &node)
 {
     const bool call = !node.parts[0].node; // CAST ( x AS type ) rather than x :: type
     const size_t typeAt = call ? 4 : 2;
-    const Token &type = m_tree.token(node.parts[typeAt].token);
-    const std::optional<ValueKind> kind = typeKind(type.value);
-    if (!kind)
-        refuseExpression(QStringLiteral("表达式中的“%1”不是可用的类型").arg(type.value));
+    const size_t typeEnd = call ? node.parts.size() - 1 : node.parts.size();
+    QStringList words;
+    QStringList numbers;
+    QString typeText;
+    bool inParentheses = false;
+    for (size_t k = typeAt; k < typeEnd; ++k) {
+        const Token &t = m_tree.token(node.parts[k].token);
+        typeText += token(node.parts[k].token).whole();
+        if (t.kind == TokenKind::Open)
+            inParentheses = true;
+        else if (inParentheses && t.kind != TokenKind::Comma && t.kind != TokenKind::Close)
+            numbers << t.value;
+        else if (!inParentheses && t.kind != TokenKind::Close)
+            words << t.value;
+    }
+    const std::optional<CastType> type = castType(words, numbers);
+    if (!type)
+        refuseExpression(QStringLiteral("表达式中的“%1”不是可用的类型").arg(typeText.trimmed()));
+    Written x = write(*node.child(call ? 2 : 0));
     Written w;
     if (call) {
-        w = asWritten(node);
+        w = token(node.parts[0].token);
+        w.sql += token(node.parts[1].token).whole() + x.whole() + token(node.parts[3].token).whole() + typeText
+            + token(node.parts.back().token).whole();
     } else {
         // x::type is PostgreSQL's alone: CAST on every engine.
-        Written x = write(*node.child(0));
-        QString typeText;
-        for (size_t k = typeAt; k < node.parts.size(); ++k)
-            typeText += token(node.parts[k].token).whole();
         w.lead = x.lead;
         w.sql = QStringLiteral("CAST(") + x.sql + QStringLiteral(" AS ") + typeText.trimmed() + QLatin1Char(')');
-        w.oneCall = true;
     }
-    w.kind = *kind;
+    w.sql = m_translator.m_dialect.cast(x.sql, kindOf(x), *type, w.sql);
+    w.oneCall = true;
+    w.kind = type->kind();
     return w;
 }
 

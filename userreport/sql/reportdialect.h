@@ -13,6 +13,7 @@
 
 namespace userreport {
 
+struct CastType;
 
 // An argument of a call as written for the engine, and what the tree knows of
 // its shape, so that no rule reads the text again.
@@ -79,6 +80,16 @@ public:
         Q_UNUSED(withTime);
         return x;
     }
+    // `x`, of kind `from`, cast to `type` with one meaning on every engine
+    // (casttype.h); `written` is the cast as the user wrote it.
+    virtual QString cast(const QString &x, ValueKind from, const CastType &type, const QString &written) const
+    {
+        Q_UNUSED(x);
+        Q_UNUSED(from);
+        Q_UNUSED(type);
+        return written;
+    }
+
     // A text column, compared and sorted by code point on every engine
     // (SQLite's own order), not by the server's or the column's collation.
     virtual QString textColumn(const QString &expression) const { return expression; }
