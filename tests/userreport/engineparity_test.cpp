@@ -101,15 +101,35 @@ protected:
                                 "classid, returntag) values (%1, 1, 1, 1)")
                     .arg(QString::fromUtf8(bill)));
     }
-    // The numbers of the bills the condition selects, in order.
-    QString billsWhere(const QString &condition)
+    // A report of the bills' numbers, in order, that the condition selects.
+    static TRepQuery billsReport(const QString &condition)
     {
         TRepQuery q;
         addView(q, QStringLiteral("销售单"), QStringLiteral("PosComputerBill"));
         addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
         addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("单号"), QString(), QStringLiteral("升序"));
         q.WhereText = QStringLiteral("[销售单.单号] like 'L%' 并且 ") + condition;
-        return rows(q).join(QLatin1Char(' '));
+        return q;
+    }
+    // The numbers of the bills the condition selects, in order.
+    QString billsWhere(const QString &condition)
+    {
+        TRepQuery q = billsReport(condition);
+        QStringList bills;
+        for (const QString &row : rows(q))
+            bills << row.section(QLatin1Char('|'), 0, 0);
+        return bills.join(QLatin1Char(' '));
+    }
+    // Each condition selects the bills expected.
+    void expectBills(std::span<const ExpressionCase> cases)
+    {
+        for (const ExpressionCase &c : cases) {
+            try {
+                EXPECT_EQ(billsWhere(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+            } catch (const platform::Exception &e) {
+                ADD_FAILURE() << c.text << ": " << e.message().toStdString();
+            }
+        }
     }
 
     // Each call (%1 its argument) gives the same value over each case's text
@@ -679,13 +699,7 @@ TEST_P(EngineParityTest, DatesCompareWithTextsAsDates)
         { "[销售单.时间] > '2025-03-09 23:59'", "L1 L2 L3" },
         { "[销售单.时间] <> '2025-03-10'", "L1 L3" },
     };
-    for (const ExpressionCase &c : cases) {
-        try {
-            EXPECT_EQ(billsWhere(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-        } catch (const platform::Exception &e) {
-            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
-        }
-    }
+    expectBills(cases);
     try {
         billsWhere(QStringLiteral("[销售单.时间] = '2025-02-30'"));
         ADD_FAILURE() << "a day February has not was read";
@@ -725,21 +739,11 @@ TEST_P(EngineParityTest, DatesAreDatesByTheirKind)
         { "[销售单.时间] + '元' = '2025-03-09 23:59:59.999元'", "L1" },
         { "[销售单.时间] || '' like '2025-11%'", "L3" },
     };
-    for (const ExpressionCase &c : cases) {
-        try {
-            EXPECT_EQ(billsWhere(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-        } catch (const platform::Exception &e) {
-            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
-        }
-    }
+    expectBills(cases);
     // A text parameter beside a date, in each form the parameter box takes.
     for (const char *typed : { "2025/3/10", "03/10/2025", "2025-03-10 00:00" }) {
-        TRepQuery q;
-        addView(q, QStringLiteral("销售单"), QStringLiteral("PosComputerBill"));
-        addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
-        addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("单号"), QString(), QStringLiteral("升序"));
+        TRepQuery q = billsReport(QStringLiteral("[销售单.时间] >= 参数(\"起\")"));
         addParameter(q, QStringLiteral("起"), QStringLiteral("字符"), QString::fromUtf8(typed));
-        q.WhereText = QStringLiteral("[销售单.单号] like 'L%' 并且 [销售单.时间] >= 参数(\"起\")");
         try {
             EXPECT_EQ(rows(q).join(QLatin1Char(' ')), QStringLiteral("L2 L3")) << typed;
         } catch (const platform::Exception &e) {
@@ -747,12 +751,8 @@ TEST_P(EngineParityTest, DatesAreDatesByTheirKind)
         }
     }
     // A user field of a date column is a date where it is referred to.
-    TRepQuery q;
-    addView(q, QStringLiteral("销售单"), QStringLiteral("PosComputerBill"));
-    addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
+    TRepQuery q = billsReport(QStringLiteral("[次日] >= '2025/3/11'"));
     addField(q, UserFieldAlias, QStringLiteral("DATEADD(day, 1, [销售单.时间])"), QString(), QStringLiteral("次日"));
-    addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("单号"), QString(), QStringLiteral("升序"));
-    q.WhereText = QStringLiteral("[销售单.单号] like 'L%' 并且 [次日] >= '2025/3/11'");
     QStringList bills;
     for (const QString &row : rows(q))
         bills << row.section(QLatin1Char('|'), 0, 0);
@@ -890,13 +890,7 @@ TEST_P(EngineParityTest, LikeOnADateTimeMatchesItsStoredText)
         { "[销售单.时间] 非 类似 '2025-03%'", "L3" },
         { "[销售单.时间] like '2025-__-__ 0_:%'", "L2 L3" },
     };
-    for (const ExpressionCase &c : cases) {
-        try {
-            EXPECT_EQ(billsWhere(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-        } catch (const platform::Exception &e) {
-            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
-        }
-    }
+    expectBills(cases);
 }
 
 // NULL sorts as the smallest value on both engines (first ascending, last
