@@ -650,10 +650,35 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT dbo.CountOf(dbo.NumberOf($1)) 
 CREATE OR REPLACE FUNCTION dbo.CountOf(x anyelement) RETURNS integer
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CAST(NULL AS integer) $$;
 
+-- The number without its fraction (toward 0), NULL beyond 64 bits: a cast to INT.
+CREATE OR REPLACE FUNCTION dbo.WholeOf(x numeric) RETURNS bigint
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CAST(CASE WHEN TRUNC($1) BETWEEN -9223372036854775808 AND 9223372036854775807 THEN TRUNC($1) END AS bigint)
+$$;
+
+-- A date text by the report's one date reader (userreport/sql/reportdate.h):
+-- the pattern's parts, a real day and time of day, else NULL. Nothing here can
+-- stop a statement, not even when PostgreSQL computes a call over constants.
+CREATE OR REPLACE FUNCTION dbo.DateFromParts(y integer, m integer, d integer, h integer, mi integer, s integer, ms integer)
+RETURNS timestamp LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN $1 >= 1 AND $2 BETWEEN 1 AND 12 AND $3 >= 1
+                     AND $3 <= CASE WHEN $2 IN (4, 6, 9, 11) THEN 30 WHEN $2 <> 2 THEN 31
+                                    WHEN $1 % 4 = 0 AND $1 % 100 <> 0 OR $1 % 400 = 0 THEN 29 ELSE 28 END
+                     AND $4 < 24 AND $5 < 60 AND $6 < 60
+                THEN MAKE_TIMESTAMP($1, $2, $3, $4, $5, $6 + $7 / 1000.0) END
+$$;
+-- A year-first date keeps one separator throughout.
+CREATE OR REPLACE FUNCTION dbo.DateOfParts(p text[]) RETURNS timestamp
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN p[1] IS NULL OR p[2] = p[4]
+                THEN dbo.DateFromParts(CAST(COALESCE(p[1], p[8]) AS integer), CAST(COALESCE(p[3], p[6]) AS integer),
+                                       CAST(COALESCE(p[5], p[7]) AS integer), CAST(COALESCE(p[9], '0') AS integer),
+                                       CAST(COALESCE(p[10], '0') AS integer), CAST(COALESCE(p[11], '0') AS integer),
+                                       CAST(RPAD(COALESCE(p[12], ''), 3, '0') AS integer)) END
+$$;
 CREATE OR REPLACE FUNCTION dbo.DateOf(x text) RETURNS timestamp
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT CASE WHEN $1 COLLATE "C" ~ '^ *(?:(?:[1-9][0-9][0-9][0-9]|0[1-9][0-9][0-9]|00[1-9][0-9]|000[1-9])-(?:(?:0[13578]|1[02])-(?:0[1-9]|[12][0-9]|3[01])|(?:0[469]|11)-(?:0[1-9]|[12][0-9]|30)|02-(?:0[1-9]|1[0-9]|2[0-8]))|(?:[0-9][0-9](?:0[48]|[2468][048]|[13579][26])|(?:0[48]|[2468][048]|[13579][26])00)-02-29|(?:[1-9][0-9][0-9][0-9]|0[1-9][0-9][0-9]|00[1-9][0-9]|000[1-9])/(?:(?:0[13578]|1[02])/(?:0[1-9]|[12][0-9]|3[01])|(?:0[469]|11)/(?:0[1-9]|[12][0-9]|30)|02/(?:0[1-9]|1[0-9]|2[0-8]))|(?:[0-9][0-9](?:0[48]|[2468][048]|[13579][26])|(?:0[48]|[2468][048]|[13579][26])00)/02/29)(?:[ T](?:[01][0-9]|2[0-3]):[0-5][0-9](?::[0-5][0-9](?:[.][0-9](?:[0-9][0-9]?)?)?)?)? *$'
-                THEN CAST($1 AS timestamp) END
+    SELECT dbo.DateOfParts(REGEXP_MATCH($1 COLLATE "C", '^[[:space:]]*(?:([0-9][0-9][0-9][0-9])([-/.])([0-9][0-9]?)([-/.])([0-9][0-9]?)|([0-9][0-9]?)/([0-9][0-9]?)/([0-9][0-9][0-9][0-9]))(?:(?: +|T)([0-9][0-9]?):([0-9][0-9])(?::([0-9][0-9])(?:[.]([0-9][0-9]?[0-9]?))?)?)?[[:space:]]*$'))
 $$;
 CREATE OR REPLACE FUNCTION dbo.DateOf(x timestamp) RETURNS timestamp
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT $1 $$;

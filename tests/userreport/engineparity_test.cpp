@@ -101,15 +101,35 @@ protected:
                                 "classid, returntag) values (%1, 1, 1, 1)")
                     .arg(QString::fromUtf8(bill)));
     }
-    // The numbers of the bills the condition selects, in order.
-    QString billsWhere(const QString &condition)
+    // A report of the bills' numbers, in order, that the condition selects.
+    static TRepQuery billsReport(const QString &condition)
     {
         TRepQuery q;
         addView(q, QStringLiteral("销售单"), QStringLiteral("PosComputerBill"));
         addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
         addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("单号"), QString(), QStringLiteral("升序"));
         q.WhereText = QStringLiteral("[销售单.单号] like 'L%' 并且 ") + condition;
-        return rows(q).join(QLatin1Char(' '));
+        return q;
+    }
+    // The numbers of the bills the condition selects, in order.
+    QString billsWhere(const QString &condition)
+    {
+        TRepQuery q = billsReport(condition);
+        QStringList bills;
+        for (const QString &row : rows(q))
+            bills << row.section(QLatin1Char('|'), 0, 0);
+        return bills.join(QLatin1Char(' '));
+    }
+    // Each condition selects the bills expected.
+    void expectBills(std::span<const ExpressionCase> cases)
+    {
+        for (const ExpressionCase &c : cases) {
+            try {
+                EXPECT_EQ(billsWhere(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+            } catch (const platform::Exception &e) {
+                ADD_FAILURE() << c.text << ": " << e.message().toStdString();
+            }
+        }
     }
 
     // Each call (%1 its argument) gives the same value over each case's text
@@ -318,17 +338,17 @@ const ExpressionCase TextArgumentCases[] = {
     { "SPACE('')", "∅" }, { "'[' || SPACE(' 2 ') || ']'", "[  ]" }, { "SPACE('SP001')", "∅" },
     { "DATEADD(day, '', '2025-01-01')", "∅" }, { "DATEADD(day, ' 2 ', '2025-01-01')", "2025-01-03 00:00:00.000" },
     { "DATEADD(month, 'SP001', '2025-01-01')", "∅" },
-    // Dates: 'yyyy-MM-dd' of a real day, a time after a blank or a T; nothing else.
+    // Dates: a real day in a form of the report's date reader, a time after blanks or a T; nothing else.
     { "DATEADD(day, 1, '')", "∅" }, { "DATEADD(month, 1, 'SP001')", "∅" }, { "DATEADD(month, 1, '2025-02-30')", "∅" },
     { "DATEADD(month, 1, ' 2025-01-31T10:00 ')", "2025-02-28 10:00:00.000" },
     { "DATEADD(second, 1, '2025-01-31 10:00:59.5')", "2025-01-31 10:01:00.500" },
     { "DATEADD(day, 1, [商品.编码])", "∅" }, { "DATEADD(day, 1, 20250101)", "∅" },
     { "DATEDIFF('', '2025-01-01')", "∅" }, { "DATEDIFF('2025-01-01', 'now')", "∅" },
-    { "DATEDIFF('2025-01-01 23:00', '2025-01-02')", "1" }, { "DATEDIFF('2025-01-01', '01/02/2025')", "∅" },
+    { "DATEDIFF('2025-01-01 23:00', '2025-01-02')", "1" }, { "DATEDIFF('2025-01-01', '01/02/2025')", "1" },
     { "DATEPART(month, '')", "∅" }, { "DATEPART(hour, '2025-01-01 24:00:00')", "∅" },
     { "DATEPART(minute, '2025-01-01 10:59')", "59" },
     { "DAY('')", "∅" }, { "DAY('2025-01-01garbage')", "∅" }, { "DAY('2024-02-29')", "29" }, { "DAY('2023-02-29')", "∅" },
-    { "MONTH('SP001')", "∅" }, { "MONTH('2025-13-01')", "∅" }, { "MONTH('2025-1-5')", "∅" },
+    { "MONTH('SP001')", "∅" }, { "MONTH('2025-13-01')", "∅" }, { "MONTH('2025-1-5')", "1" },
     { "YEAR('0000-01-01')", "∅" }, { "YEAR('2000-02-29')", "2000" }, { "YEAR('1900-02-29')", "∅" },
     { "YEAR(2025)", "∅" }, { "YEAR([商品.名称])", "∅" },
     { "dbo.UserCompareDate('', '2025-01-01')", "∅" }, { "dbo.UserCompareDate('2025-01-01', 'x')", "∅" },
@@ -679,19 +699,185 @@ TEST_P(EngineParityTest, DatesCompareWithTextsAsDates)
         { "[销售单.时间] > '2025-03-09 23:59'", "L1 L2 L3" },
         { "[销售单.时间] <> '2025-03-10'", "L1 L3" },
     };
-    for (const ExpressionCase &c : cases) {
-        try {
-            EXPECT_EQ(billsWhere(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-        } catch (const platform::Exception &e) {
-            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
-        }
-    }
+    expectBills(cases);
     try {
         billsWhere(QStringLiteral("[销售单.时间] = '2025-02-30'"));
         ADD_FAILURE() << "a day February has not was read";
     } catch (const platform::Exception &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("“2025-02-30”不是日期"))) << e.message().toStdString();
     }
+}
+
+// A date is a date by its kind, whatever spells it: in brackets, from a date
+// function, a CASE, NULLIF or COALESCE, a cast, an output field; and a text is
+// read as a date beside it however it is made (a literal, a text parameter, a
+// join, a CASE), by the one date reader.
+TEST_P(EngineParityTest, DatesAreDatesByTheirKind)
+{
+    addBills();
+    const ExpressionCase cases[] = {
+        { "([销售单.时间]) >= '2025/3/10'", "L2 L3" },
+        { "((([销售单.时间]))) < '03/10/2025'", "L1" },
+        { "DATEADD(day, 1, [销售单.时间]) >= '2025/3/11'", "L2 L3" },
+        { "GETDATE() > '2000/1/1'", "L1 L2 L3" },
+        { "NULLIF([销售单.时间], '2025/3/10') >= '2025/3/9'", "L1 L3" },
+        { "CASE WHEN 1=1 THEN [销售单.时间] END >= '2025/3/10'", "L2 L3" },
+        { "COALESCE(NULL, [销售单.时间]) < '3/10/2025'", "L1" },
+        { "CASE WHEN 1=1 THEN '2025/3/10' END <= [销售单.时间]", "L2 L3" },
+        { "[销售单.时间] >= ISNULL(NULL, '2025/3/10')", "L2 L3" },
+        { "[销售单.时间] >= '2025/3/10' || ''", "L2 L3" },
+        { "[销售单.时间] < '03/10/' || '2025'", "L1" },
+        { "CAST([销售单.时间] AS DATE) = '2025/3/10'", "L2" },
+        { "[销售单.时间] in (CASE WHEN 1=1 THEN '2025/3/10' END, '2025-11-02 01:30')", "L2 L3" },
+        { "([销售单.时间]) like '2025-03-09%'", "L1" },
+        { "DATEADD(day, 0, [销售单.时间]) like '%23:59:59.999'", "L1" },
+        // A number of days added to a date, as the old server counts.
+        { "[销售单.时间] + 1 >= '2025/3/11'", "L2 L3" },
+        { "1 + [销售单.时间] >= '2025/3/11'", "L2 L3" },
+        { "[销售单.时间] - 1 < '2025/3/9'", "L1" },
+        // A date joined to a text is its stored text.
+        { "[销售单.时间] + '元' = '2025-03-09 23:59:59.999元'", "L1" },
+        { "[销售单.时间] || '' like '2025-11%'", "L3" },
+    };
+    expectBills(cases);
+    // A text parameter beside a date, in each form the parameter box takes.
+    for (const char *typed : { "2025/3/10", "03/10/2025", "2025-03-10 00:00" }) {
+        TRepQuery q = billsReport(QStringLiteral("[销售单.时间] >= 参数(\"起\")"));
+        addParameter(q, QStringLiteral("起"), QStringLiteral("字符"), QString::fromUtf8(typed));
+        try {
+            EXPECT_EQ(rows(q).join(QLatin1Char(' ')), QStringLiteral("L2 L3")) << typed;
+        } catch (const platform::Exception &e) {
+            ADD_FAILURE() << typed << ": " << e.message().toStdString();
+        }
+    }
+    // A user field of a date column is a date where it is referred to.
+    TRepQuery q = billsReport(QStringLiteral("[次日] >= '2025/3/11'"));
+    addField(q, UserFieldAlias, QStringLiteral("DATEADD(day, 1, [销售单.时间])"), QString(), QStringLiteral("次日"));
+    QStringList bills;
+    for (const QString &row : rows(q))
+        bills << row.section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(bills.join(QLatin1Char(' ')), QStringLiteral("L2 L3"));
+    // Arithmetic no engine reads alike is refused by name.
+    for (const char *refused : { "[销售单.时间] * 2 > 1", "[销售单.时间] - [销售单.时间] > 1", "1 - [销售单.时间] > 1" }) {
+        try {
+            billsWhere(QString::fromUtf8(refused));
+            ADD_FAILURE() << refused << " was run";
+        } catch (const platform::Exception &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("表达式中的日期不能用"))) << e.message().toStdString();
+        }
+    }
+}
+
+// Every date function reads a date text in every form the report's date reader
+// takes, on both engines; a text it does not take is no date.
+TEST_P(EngineParityTest, DateFunctionsReadEveryDateForm)
+{
+    const ExpressionCase forms[] = {
+        { "'2023/7/5'", "'2023-07-05'" },
+        { "'2023-7-5'", "'2023-07-05'" },
+        { "'2023/07/05'", "'2023-07-05'" },
+        { "'2023.07.05'", "'2023-07-05'" },
+        { "'2023.7.5'", "'2023-07-05'" },
+        { "'07/05/2023'", "'2023-07-05'" },
+        { "'7/5/2023'", "'2023-07-05'" },
+        { "' 2023-07-05 '", "'2023-07-05'" },
+        { "'7/5/2023 13:30'", "'2023-07-05 13:30:00.000'" },
+        { "'2023/7/5 9:05:07.5'", "'2023-07-05 09:05:07.500'" },
+        { "'2024.2.29 23:59:59.999'", "'2024-02-29 23:59:59.999'" },
+        { "'2023-07-05T13:30'", "'2023-07-05 13:30:00.000'" },
+        { "'2023-02-29'", "''" },
+        { "'2023-07/05'", "''" },
+        { "'13/5/2023'", "''" },
+        { "'2023-07-05 24:00'", "''" },
+    };
+    expectAlike(callsReading({ ArgumentKind::Date }), forms);
+    const ExpressionCase cases[] = {
+        { "DATEDIFF('2023/7/3', '07/05/2023')", "2" },
+        { "DATEDIFF('07/05/2023', '2023.7.3')", "-2" },
+        { "YEAR('2023/7/3')", "2023" },
+        { "MONTH('07/03/2023')", "7" },
+        { "DAY('7/3/2023 23:59')", "3" },
+        { "DATEPART(week, '2023/7/3')", "27" },
+        { "DATEPART(hour, '7/3/2023 13:30')", "13" },
+        { "DATEADD(day, 1, '2023/7/3')", "2023-07-04 00:00:00.000" },
+        { "DATEADD(month, 1, '1/31/2024 08:00')", "2024-02-29 08:00:00.000" },
+        { "YEAR(DATEADD(year, 1, '2023.7.3'))", "2024" },
+        { "DATEDIFF(CASE WHEN 1=1 THEN '2023/7/3' END, '2023/7/4' || '')", "1" },
+        { "YEAR('2023-02-30')", "∅" },
+    };
+    expectValues(cases);
+    addBills();
+    EXPECT_EQ(billsWhere(QStringLiteral("DATEDIFF('2025/3/9', [销售单.时间]) = 1")), QStringLiteral("L2"));
+    EXPECT_EQ(billsWhere(QStringLiteral("DATEDIFF([销售单.时间], '11/02/2025') = 0")), QStringLiteral("L3"));
+    EXPECT_EQ(billsWhere(QStringLiteral("MONTH([销售单.时间]) = MONTH('11/2/2025')")), QStringLiteral("L3"));
+}
+
+// Every type a cast may name means one thing on both engines: a whole number
+// drops its fraction, a decimal rounds at its places, a text is the value's
+// text cut to its length, a date is read by the report's date reader. Any
+// other type is refused by name.
+TEST_P(EngineParityTest, EveryCastMeansOneThing)
+{
+    const ExpressionCase cases[] = {
+        { "CAST(1.5 AS INT)", "1" },
+        { "CAST(-1.5 AS INTEGER)", "-1" },
+        { "CAST(8.9999 AS BIGINT)", "8" },
+        { "CAST(2.5 AS SMALLINT)", "2" },
+        { "CAST('12.7' AS INT)", "12" },
+        { "CAST('x' AS INT)", "∅" },
+        { "CAST(1e30 AS BIGINT)", "∅" },
+        { "CAST(NULL AS INT)", "∅" },
+        { "1.5::int + 1", "2" },
+        { "CAST(3.555 AS DECIMAL(10,2))", "3.56" },
+        { "CAST(-3.555 AS NUMERIC(10,2))", "-3.56" },
+        { "CAST(2.5 AS DECIMAL)", "3" },
+        { "CAST(1.23456 AS MONEY)", "1.2346" },
+        { "CAST(3.55 AS MONEY) + '元'", "3.55元" },
+        { "CAST('2.5' AS FLOAT) * 2", "5" },
+        { "CAST(0.1 AS REAL) * 3", "0.3" },
+        { "CAST('0.25' AS DOUBLE)", "0.25" },
+        { "CAST(2 AS DOUBLE PRECISION) / 4", "0.5" },
+        { "CAST(2 AS BIT)", "1" },
+        { "CAST(-0.5 AS BOOLEAN)", "1" },
+        { "CAST(0 AS BOOL)", "0" },
+        { "CAST('x' AS BOOL)", "∅" },
+        { "CAST(3.5500 AS VARCHAR(20)) + '元'", "3.55元" },
+        { "CAST(102 AS CHAR(2))", "10" },
+        { "CAST('ab' AS CHAR(5)) || '|'", "ab|" },
+        { "CAST('abc' AS NVARCHAR(2))", "ab" },
+        { "CAST('🍎苹果x' AS NCHAR(3))", "🍎苹果" },
+        { "CAST(1.50 AS TEXT)", "1.5" },
+        { "CAST(12 AS CHARACTER VARYING(1))", "1" },
+        { "CAST([商品.商品] AS VARCHAR) + '号'", "102号" },
+        { "CAST('2023/7/3' AS DATE)", "2023-07-03" },
+        { "CAST('7/3/2023 10:30' AS DATE)", "2023-07-03" },
+        { "CAST('07/03/2023 10:30' AS DATETIME)", "2023-07-03 10:30:00.000" },
+        { "CAST('2023.7.3' AS TIMESTAMP)", "2023-07-03 00:00:00.000" },
+        { "CAST('x' AS DATE)", "∅" },
+        { "CAST(CAST('2023/7/3' AS DATE) AS VARCHAR(20))", "2023-07-03" },
+        { "CAST(DATEADD(day, 1, '2023/7/3') AS VARCHAR(30))", "2023-07-04 00:00:00.000" },
+    };
+    expectValues(cases);
+    addBills();
+    EXPECT_EQ(billsWhere(QStringLiteral("CAST([销售单.时间] AS DATE) = '2025/3/9'")), QStringLiteral("L1"));
+    EXPECT_EQ(billsWhere(QStringLiteral("CAST([销售单.时间] AS VARCHAR(30)) = '2025-03-09 23:59:59.999'")),
+        QStringLiteral("L1"));
+    EXPECT_EQ(billsWhere(QStringLiteral("CAST([销售单.时间] AS CHAR(10)) = '2025-03-10'")), QStringLiteral("L2"));
+    for (const char *refused : { "CAST(1 AS XML)", "CAST(1 AS TIME)", "CAST(1 AS VARCHAR(0))",
+             "CAST(GETDATE() AS TIMESTAMP WITH TIME ZONE)", "1::regclass" }) {
+        const QString got = values({ QString::fromUtf8(refused) }).front();
+        EXPECT_TRUE(got.startsWith(Refused) && got.contains(QStringLiteral("不是可用的类型"))) << refused << ": "
+                                                                                              << got.toStdString();
+    }
+}
+
+// A number beside a text compares as its text on both engines.
+TEST_P(EngineParityTest, ANumberBesideATextComparesAsItsText)
+{
+    exec(QStringLiteral("update Commodity set Code = '504' where CommodityID = 104"));
+    EXPECT_EQ(codesWhere(QStringLiteral("[商品.编码] in (504, 'T03')")), QStringLiteral("504 T03"));
+    EXPECT_EQ(codesWhere(QStringLiteral("[商品.编码] = 504")), QStringLiteral("504"));
+    EXPECT_EQ(codesWhere(QStringLiteral("504 = [商品.编码]")), QStringLiteral("504"));
 }
 
 // LIKE on a date-time matches its stored text form 'yyyy-MM-dd HH:mm:ss.zzz' on both engines.
@@ -704,13 +890,7 @@ TEST_P(EngineParityTest, LikeOnADateTimeMatchesItsStoredText)
         { "[销售单.时间] 非 类似 '2025-03%'", "L3" },
         { "[销售单.时间] like '2025-__-__ 0_:%'", "L2 L3" },
     };
-    for (const ExpressionCase &c : cases) {
-        try {
-            EXPECT_EQ(billsWhere(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-        } catch (const platform::Exception &e) {
-            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
-        }
-    }
+    expectBills(cases);
 }
 
 // NULL sorts as the smallest value on both engines (first ascending, last

@@ -203,13 +203,13 @@ TEST_F(ExprTreeTest, EachRuleSitsOnItsNode)
             "TextOf(a.Amount) || CASE WHEN 1=1 THEN 'a' ELSE 'b' END" },
         { "NULLIF([客户.名称],'') + [订单.金额]", "NULLIF(b.CustName,'') || TextOf(a.Amount)",
             "NULLIF(b.CustName COLLATE \"C\",'') || TextOf(a.Amount)" },
-        { "CAST([订单.金额] AS VARCHAR(20)) + '元'", "CAST(a.Amount AS VARCHAR(20)) || '元'",
-            "CAST(a.Amount AS VARCHAR(20)) || '元'" },
+        { "CAST([订单.金额] AS VARCHAR(20)) + '元'", "LeftText(TextOf(a.Amount),20) || '元'",
+            "LeftText(TextOf(a.Amount),20) || '元'" },
         { "参数(\"s\") + 1 + 2", "'' || TextOf(1) || TextOf(2)", "'' || TextOf(1) || TextOf(2)" },
         { "[订单.金额] + 1 * 2", "a.Amount + 1 * 2", "a.Amount + 1 * 2" },
-        // x::type is CAST on every engine.
-        { "[订单.金额]::double precision > 1", "CAST(a.Amount AS double precision) > 1",
-            "CAST(a.Amount AS double precision) > 1" },
+        // x::type is a cast as any other, written through the number rule.
+        { "[订单.金额]::double precision > 1", "CAST(NumberOf(a.Amount) AS REAL) > 1",
+            "CAST(NumberOf(a.Amount) AS double precision) > 1" },
         // A divisor goes through the dialect.
         { "[订单.金额] / (1 - 1) + 1 % 0", "a.Amount / (1 - 1) + 1 % 0", "a.Amount / NULLIF((1 - 1),0) + 1 % NULLIF(0,0)" },
         // A date before LIKE is matched in its stored text.
@@ -229,6 +229,33 @@ TEST_F(ExprTreeTest, EachRuleSitsOnItsNode)
         { "DATEADD(day, 2, [订单.日])",
             "DateOf(STRFTIME('%Y-%m-%d %H:%M:%f',DateOf( a.OrderDay),((StepsWithin( 2,3660000))*1)||' days'))",
             "ReportDateAdd(INTERVAL '1 day',3660000, 2,DateOf( a.OrderDay))" },
+    };
+    for (const EngineCase &c : cases) {
+        EXPECT_EQ(tr(platform::Engine::SQLite, QString::fromUtf8(c.text)), QString::fromUtf8(c.sqlite)) << c.text;
+        EXPECT_EQ(tr(platform::Engine::PostgreSQL, QString::fromUtf8(c.text)), QString::fromUtf8(c.postgres)) << c.text;
+    }
+}
+
+// The rules read what an operand gives, not how it is written: a date in
+// brackets, from NULLIF or a cast; a text from a parameter or a CASE; a number
+// beside a text.
+TEST_F(ExprTreeTest, RulesReadKindsNotShapes)
+{
+    const EngineCase cases[] = {
+        { "([订单.日]) >= '2023/7/3'", "(a.OrderDay) >= '2023-07-03'", "(a.OrderDay) >= '2023-07-03'" },
+        { "NULLIF([订单.时间], '7/3/2023') < '2023.7.4'",
+            "NULLIF(a.OrderTime, '2023-07-03 00:00:00.000') < '2023-07-04 00:00:00.000'",
+            "NULLIF(a.OrderTime, '2023-07-03 00:00:00.000') < '2023-07-04 00:00:00.000'" },
+        { "[订单.日] = 参数(\"s\")", "a.OrderDay = DateOf('')", "a.OrderDay = DateOf('')" },
+        { "CASE WHEN 1=1 THEN '2023/7/3' END <= [订单.时间]",
+            "STRFTIME('%Y-%m-%d %H:%M:%f',DateOf(CASE WHEN 1=1 THEN '2023/7/3' END)) <= a.OrderTime",
+            "DateOf(CASE WHEN 1=1 THEN '2023/7/3' END) <= a.OrderTime" },
+        { "([订单.时间]) like '2023%'", "(a.OrderTime) like '2023%'",
+            "TO_CHAR((a.OrderTime),'YYYY-MM-DD HH24:MI:SS.MS') like '2023%' ESCAPE ''" },
+        { "CAST([订单.时间] AS DATE) = '2023/7/3'", "DATE(DateOf(a.OrderTime)) = '2023-07-03'",
+            "CAST(DateOf(a.OrderTime) AS DATE) = '2023-07-03'" },
+        { "[客户.名称] in (504, 'x')", "b.CustName in ('504', 'x')", "b.CustName COLLATE \"C\" in ('504', 'x')" },
+        { "[订单.日] + '元'", "a.OrderDay || '元'", "TO_CHAR(a.OrderDay,'YYYY-MM-DD') || '元'" },
     };
     for (const EngineCase &c : cases) {
         EXPECT_EQ(tr(platform::Engine::SQLite, QString::fromUtf8(c.text)), QString::fromUtf8(c.sqlite)) << c.text;

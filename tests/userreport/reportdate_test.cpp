@@ -33,6 +33,7 @@ TEST(ReportDate, ReadsEveryOfferedForm)
         { "7/3/2023 13:30", jul3, QTime(13, 30) },
         { "07/03/2023 13:30:00.5", jul3, QTime(13, 30, 0, 500) },
         { "2023-07-03   8:00:01.02", jul3, QTime(8, 0, 1, 20) },
+        { "2023-07-03T09:05", jul3, QTime(9, 5) }, // as machines write it
         { "2024-02-29", QDate(2024, 2, 29), QTime() },
         { "2/29/2024", QDate(2024, 2, 29), QTime() },
         // A time the local zone skips in spring is still that reading.
@@ -70,7 +71,6 @@ TEST(ReportDate, RefusesImpossibleAndAmbiguousText)
         "23-07-03",
         "7/3/23",
         "20230703",
-        "2023-07-03T09:05",
         "2023-07-03 24:00",
         "2023-07-03 9:60",
         "2023-07-03 9:05:60",

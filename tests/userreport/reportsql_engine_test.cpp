@@ -243,7 +243,7 @@ TEST(ReportDialectTest, LikeGetsAnEscapeOnlyWhereItIsCode)
             "'x LIKE ''y''' = n and n LIKE 'p%' || 'q like r' ESCAPE ''" },
         { "n like m and m like 'x' escape '!'", "n like m ESCAPE '' and m like 'x' escape '!'" },
         { "1=1 -- like\nand \"like\" like 'like'", "1=1  \nand \"like\" like 'like' ESCAPE ''" },
-        { "n::text like upper(m) || '%'", "CAST(n AS text) like SimpleUpper(TextOf(m)) || '%' ESCAPE ''" },
+        { "n::text like upper(m) || '%'", "TextOf(n) like SimpleUpper(TextOf(m)) || '%' ESCAPE ''" },
         // Read as PostgreSQL reads them: a backslash-escaped literal, nested comments, a tag with a digit.
         { "a like E'it\\'s'", "a like 'it''s' ESCAPE ''" },
         { "1 /* a /* like */ b like c */ = 1 and a like 'x'", "1   = 1 and a like 'x' ESCAPE ''" },

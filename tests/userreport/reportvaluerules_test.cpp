@@ -12,6 +12,7 @@
 #include "platform/db/schemarunner.h"
 #include "userreport/formula/formulavalue.h"
 #include "userreport/sql/argumenttext.h"
+#include "userreport/sql/reportdate.h"
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/reportsql.h"
 
@@ -96,7 +97,7 @@ TEST_P(ReportValueRulesTest, ADateWrittenWithSlashesIsThatDate)
         { "DAY('2023/02/29')", "∅" },
         { "DAY('2023/07-03')", "∅" },
         { "DAY('2023-07/03')", "∅" },
-        { "DAY('03/07/2023')", "∅" },
+        { "DAY('03/07/2023')", "7" }, // month first, as everywhere
     };
     expectValues(cases);
     EXPECT_EQ(codesWhere(QStringLiteral("DATEDIFF('2023/07/03', '2023-07-05') >= 0 并且 [商品.编码] <= 'T02'")),
@@ -156,8 +157,8 @@ TEST(ReportDialectLike, TheEscapeFollowsTheWholePattern)
 {
     const ExpressionCase cases[] = {
         { "a LIKE b COLLATE \"C\" || '_'", "a LIKE TextOf(b COLLATE \"C\") || '_' ESCAPE ''" },
-        { "a LIKE b::TEXT || '_' AND c", "a LIKE CAST(b AS TEXT) || '_' ESCAPE '' AND c" },
-        { "a LIKE b :: NUMERIC(10,2) || '%'", "a LIKE TextOf(CAST(b AS NUMERIC(10,2))) || '%' ESCAPE ''" },
+        { "a LIKE b::TEXT || '_' AND c", "a LIKE TextOf(b) || '_' ESCAPE '' AND c" },
+        { "a LIKE b :: NUMERIC(10,2) || '%'", "a LIKE TextOf(ROUND(NumberOf(b),2)) || '%' ESCAPE ''" },
         { "a LIKE (b) COLLATE \"C\" = TRUE", "a LIKE (b) COLLATE \"C\" ESCAPE '' = TRUE" },
         { "a LIKE 'x' ESCAPE '!' OR b LIKE c", "a LIKE 'x' ESCAPE '!' OR b LIKE c ESCAPE ''" },
     };
@@ -317,7 +318,7 @@ TEST(ReportRulePatterns, TheBooksFunctionsReadTextsByTheRulesPatterns)
     QFile file(QDir(platform::SchemaRunner::defaultRoot()).filePath(QStringLiteral("accountbook/postgresql.sql")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     const QString schema = QString::fromUtf8(file.readAll());
-    for (const QString *pattern : { &numberTextPattern(), &dateTextPattern() })
+    for (const QString *pattern : { &numberTextPattern(), &reportDatePattern() })
         EXPECT_TRUE(schema.contains(QLatin1Char('\'') + *pattern + QLatin1Char('\''))) << pattern->toStdString();
 }
 

@@ -1,5 +1,7 @@
 #include "userreport/sql/argumenttext.h"
 
+#include "userreport/sql/reportdate.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
@@ -50,29 +52,6 @@ QString numberTextWithPoint(const QString &text)
     return number.replace(u',', u'.');
 }
 
-const QString &dateTextPattern()
-{
-    // Month lengths and leap years are in the pattern, so that PostgreSQL never
-    // meets a day it would refuse ('2025-02-30', year 0).
-    static const QString pattern = [] {
-        const QString year = QStringLiteral("(?:[1-9][0-9][0-9][0-9]|0[1-9][0-9][0-9]|00[1-9][0-9]|000[1-9])");
-        const QString leapYear = QStringLiteral(
-            "(?:[0-9][0-9](?:0[48]|[2468][048]|[13579][26])|(?:0[48]|[2468][048]|[13579][26])00)");
-        // 'yyyy/MM/dd' too, as shops write a date; one separator throughout.
-        const auto date = [&](QChar s) {
-            const QString day = QStringLiteral("(?:(?:0[13578]|1[02])%1(?:0[1-9]|[12][0-9]|3[01])"
-                                               "|(?:0[469]|11)%1(?:0[1-9]|[12][0-9]|30)|02%1(?:0[1-9]|1[0-9]|2[0-8]))")
-                                    .arg(s);
-            return year + s + day + QLatin1Char('|') + leapYear + s + QStringLiteral("02") + s + QStringLiteral("29");
-        };
-        const QString time
-            = QStringLiteral("(?:[ T](?:[01][0-9]|2[0-3]):[0-5][0-9](?::[0-5][0-9](?:[.][0-9](?:[0-9][0-9]?)?)?)?)?");
-        return QStringLiteral("^ *(?:") + date(u'-') + QLatin1Char('|') + date(u'/') + QLatin1Char(')') + time
-            + QStringLiteral(" *$");
-    }();
-    return pattern;
-}
-
 bool isWholeNumber(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -118,6 +97,15 @@ QVariant countArgument(const QVariant &value)
         return {};
     const double whole = std::trunc(n.toDouble());
     return std::fabs(whole) < 2147483648.0 ? QVariant(qint64(whole)) : QVariant();
+}
+
+QVariant wholeArgument(const QVariant &value)
+{
+    const QVariant n = numberArgument(value);
+    if (n.isNull() || isWholeNumber(n))
+        return n;
+    const double whole = std::trunc(n.toDouble());
+    return std::fabs(whole) < 9223372036854775808.0 ? QVariant(qint64(whole)) : QVariant();
 }
 
 QString numberText(double value)
@@ -168,18 +156,9 @@ QVariant dateArgument(const QVariant &value)
         return t.date().isValid() && t.time().isValid() ? QVariant(storedForm(t.date(), t.time(), true)) : QVariant();
     }
     case QMetaType::QString: {
-        const QString text = matched(dateTextPattern(), value.toString());
-        if (text.isEmpty())
-            return {};
-        const QDate day = QDate::fromString(text.left(10).replace(u'/', u'-'), QStringLiteral("yyyy-MM-dd"));
-        if (text.size() == 10)
-            return storedForm(day, QTime(), false);
-        // Seconds and their fraction may be missing or short ("10:00", "10:00:00.5").
-        const QStringList parts = text.mid(11).split(QLatin1Char(':'));
-        const double seconds = parts.value(2).toDouble();
-        const int ms = qRound(seconds * 1000);
-        const QTime time = QTime(parts[0].toInt(), parts[1].toInt()).addMSecs(ms);
-        return storedForm(day, time, true);
+        bool hasTime = false;
+        const std::optional<QDateTime> read = readReportDate(value.toString(), &hasTime);
+        return read ? QVariant(storedForm(read->date(), read->time(), hasTime)) : QVariant();
     }
     default:
         return {};

@@ -17,9 +17,6 @@ const QString &numberTextPattern();
 // its decimal comma, or a null text: the one rule by which a text reads as a
 // number, in the report language as in the statements.
 QString numberTextWithPoint(const QString &text);
-// 'yyyy-MM-dd' (or 'yyyy/MM/dd') of a real calendar day, with 'HH:mm', 'HH:mm:ss' or
-// 'HH:mm:ss.zzz' after a blank or a "T", blanks around.
-const QString &dateTextPattern();
 
 // Whether a value is a whole number by its kind (a 32- or 64-bit integer).
 bool isWholeNumber(const QVariant &value);
@@ -30,13 +27,16 @@ QVariant numberArgument(const QVariant &value);
 // The same with its fraction dropped (toward 0), as a count of characters or
 // places: NULL beyond what a 32-bit count holds.
 QVariant countArgument(const QVariant &value);
+// The number with its fraction dropped (toward 0), as a whole number: NULL
+// beyond 64 bits. What a cast to INT gives.
+QVariant wholeArgument(const QVariant &value);
 // What a function that wants a text reads: a number as its text, up to 15
 // significant digits without trailing zeros or an exponent ("12.5" for 12.5000,
 // as the result grid shows it); anything else as it is.
 QVariant textArgument(const QVariant &value);
 QString numberText(double value);
 
-// A date, or a text that reads as one, in the stored form ('yyyy-MM-dd' or
+// A date, or a text that reads as one (readReportDate), in the stored form ('yyyy-MM-dd' or
 // 'yyyy-MM-dd HH:mm:ss.zzz'); anything else is NULL.
 QVariant dateArgument(const QVariant &value);
 

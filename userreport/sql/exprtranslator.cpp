@@ -88,7 +88,9 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
     const ExprTree tree(text);
     ExprWriter writer(*this, tree, query, UseValues);
     // The blanks after the last token stay too.
-    return writer.write(tree.root()).whole() + SqlLexer::trivia(text, tree.tokens().back());
+    Written written = writer.write(tree.root());
+    m_lastExpressionKind = writer.kindOf(written);
+    return written.whole() + SqlLexer::trivia(text, tree.tokens().back());
 }
 
 QString ExpressionTranslator::TranslateFieldRef(
@@ -138,12 +140,21 @@ QString ExpressionTranslator::TranslateFieldRef(
     m_lastKind = ColumnKind::Other;
     if (v >= 0)
         inner = viewColumn(query->Views[v], inner, isTextDataType(field->DataType));
-    // A total is a number; an output field otherwise holds what it is declared.
+    // A total or a count is a number, a greatest or least value of the kind
+    // it reads; an output field otherwise holds what it is declared, a user
+    // field without a declared kind what its expression gives.
+    const ValueKind innerKind = m_lastExpressionKind;
     m_lastReference = {};
-    if (wrap.before.isEmpty() && isTextDataType(field->DataType))
-        m_lastReference.state = LastReference::Text;
-    else if (wrap.before.isEmpty() && v >= 0)
+    const bool ranked = field->AggeRate == QStringLiteral("最大") || field->AggeRate == QStringLiteral("最小");
+    if (!wrap.before.isEmpty() && !ranked)
+        m_lastReference = { LastReference::Known, {}, {}, ValueKind::Number };
+    else if (wrap.before.isEmpty() && isTextDataType(field->DataType))
+        m_lastReference = { LastReference::Known, {}, {}, ValueKind::Text };
+    else if (v >= 0)
         m_lastReference = { LastReference::Ask, query->Views[v]->View_Id, field->EName };
+    else
+        m_lastReference = { LastReference::Known, {}, {},
+            innerKind != ValueKind::Unknown ? innerKind : declaredValueKind(field->DataType) };
     return wrap.before + wrap.argument(inner) + wrap.after;
 }
 

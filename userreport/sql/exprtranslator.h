@@ -9,6 +9,7 @@
 
 #include "userreport/definitions/repquery.h"
 #include "userreport/sql/columncatalogue.h"
+#include "userreport/sql/valuekind.h"
 
 #include <QSet>
 #include <QString>
@@ -54,14 +55,17 @@ private:
     QSet<const TRepField *> m_expanding;
     // What the view column viewColumn wrote last holds.
     ColumnKind m_lastKind = ColumnKind::Other;
-    // Whether the reference TranslateFieldRef wrote last is a text: known, or
-    // a view column to ask the catalogue about when it matters.
+    // What the reference TranslateFieldRef wrote last gives: known, or a view
+    // column to ask the catalogue about when it matters.
     struct LastReference
     {
-        enum { NoText, Text, Ask } state = NoText;
+        enum { Unknown, Known, Ask } state = Unknown;
         QString viewId;
         QString column;
+        ValueKind kind = ValueKind::Unknown;
     } m_lastReference;
+    // What the expression TranslateExpression wrote last gives.
+    ValueKind m_lastExpressionKind = ValueKind::Unknown;
 };
 
 // The name a parameter reference (参数 to its ")") names: between its first

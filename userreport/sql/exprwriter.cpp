@@ -1,6 +1,7 @@
 #include "userreport/sql/exprwriter.h"
 
 #include "platform/exception.h"
+#include "userreport/sql/casttype.h"
 #include "userreport/sql/exprtranslator.h"
 #include "userreport/sql/reportdate.h"
 #include "userreport/sql/reportdialect.h"
@@ -18,30 +19,6 @@ namespace {
     refuseExpression(QStringLiteral("表达式中的“%1”不是可用的函数,请从函数列表中选用").arg(name));
 }
 
-bool isTextType(const QString &type)
-{
-    for (const char *t : { "VARCHAR", "CHAR", "CHARACTER", "TEXT", "NVARCHAR", "NCHAR" })
-        if (sameWord(type, t))
-            return true;
-    return false;
-}
-
-// The types a cast may name: those both engines read alike enough.
-std::optional<ValueKind> typeKind(const QString &type)
-{
-    if (isTextType(type))
-        return ValueKind::Text;
-    if (sameWord(type, "DATE"))
-        return ValueKind::Date;
-    if (sameWord(type, "TIMESTAMP") || sameWord(type, "DATETIME"))
-        return ValueKind::DateTime;
-    for (const char *t : { "INT", "INTEGER", "BIGINT", "SMALLINT", "NUMERIC", "DECIMAL", "REAL", "FLOAT", "DOUBLE",
-             "MONEY", "BOOLEAN", "BOOL" })
-        if (sameWord(type, t))
-            return ValueKind::Number;
-    return std::nullopt;
-}
-
 Written made(const QString &lead, const QString &sql, ValueKind kind = ValueKind::Unknown)
 {
     Written w;
@@ -49,26 +26,6 @@ Written made(const QString &lead, const QString &sql, ValueKind kind = ValueKind
     w.sql = sql;
     w.kind = kind;
     return w;
-}
-
-bool isDateKind(ValueKind k)
-{
-    return k == ValueKind::Date || k == ValueKind::DateTime;
-}
-
-ValueKind parameterKind(const TRepQuery *query, const QString &token)
-{
-    const int p = query->Parameters.indexOf(parameterName(token));
-    if (p < 0)
-        return ValueKind::Unknown;
-    const QString &type = query->Parameters[p]->DataType;
-    if (type == QStringLiteral("字符"))
-        return ValueKind::Text;
-    if (type == QStringLiteral("日期"))
-        return ValueKind::Date;
-    if (type == QStringLiteral("整数") || type == QStringLiteral("实数"))
-        return ValueKind::Number;
-    return ValueKind::Unknown;
 }
 
 } // namespace
@@ -83,23 +40,8 @@ ExprWriter::ExprWriter(ExpressionTranslator &translator, const ExprTree &tree, c
 
 ValueKind ExprWriter::kindOf(Written &w)
 {
-    if (w.kind == ValueKind::Unknown && w.column) {
-        w.column = false;
-        switch (m_translator.m_catalogue.columnKind(w.viewId, w.columnName)) {
-        case ColumnKind::Text:
-            w.kind = ValueKind::Text;
-            break;
-        case ColumnKind::Date:
-            w.kind = ValueKind::Date;
-            break;
-        case ColumnKind::DateTime:
-            w.kind = ValueKind::DateTime;
-            break;
-        default:
-            break;
-        }
-        w.column = true;
-    }
+    if (w.kind == ValueKind::Unknown && w.column)
+        w.kind = columnValueKind(m_translator.m_catalogue.columnKind(w.viewId, w.columnName));
     return w.kind;
 }
 
@@ -138,8 +80,8 @@ Written ExprWriter::token(int k)
         m_translator.m_lastReference = {};
         w.sql = m_translator.TranslateFieldRef(m_query, t.value, m_useValues);
         const auto &last = m_translator.m_lastReference;
-        if (last.state == ExpressionTranslator::LastReference::Text) {
-            w.kind = ValueKind::Text;
+        if (last.state == ExpressionTranslator::LastReference::Known) {
+            w.kind = last.kind;
         } else if (last.state == ExpressionTranslator::LastReference::Ask) {
             w.column = true;
             w.viewId = last.viewId;
@@ -149,7 +91,10 @@ Written ExprWriter::token(int k)
     }
     case TokenKind::Parameter:
         w.sql = m_translator.TranslateParameterRef(m_query, t.value, m_useValues);
-        w.kind = parameterKind(m_query, t.value);
+        {
+            const int p = m_query->Parameters.indexOf(parameterName(t.value));
+            w.kind = p < 0 ? ValueKind::Unknown : declaredValueKind(m_query->Parameters[p]->DataType);
+        }
         break;
     default:
         w.sql = written;
@@ -293,37 +238,58 @@ Written ExprWriter::call(const Node &node)
     Written w;
     w.lead = SqlLexer::trivia(text, nameToken);
     const QString name = text.mid(nameToken.start, nameToken.end - nameToken.start);
-    QList<CallArgument> arguments;
     QList<Written> written;
+    QStringList trailing; // the blanks before the "," or ")" that ends each
     for (size_t k = 2; k < node.parts.size(); ++k) {
         const Part &p = node.parts[k];
         if (!p.node)
             continue;
-        Written a = write(*p.node);
-        // The blanks before the "," or ")" that ends it stay with it.
-        const Token &after = m_tree.token(node.parts[k + 1].token);
-        CallArgument argument { a.whole() + SqlLexer::trivia(text, after), a.oneCall, a.numberLiteral,
-            a.textLiteral };
-        arguments << argument;
-        written << a;
+        written << write(*p.node);
+        trailing << SqlLexer::trivia(text, m_tree.token(node.parts[k + 1].token));
+    }
+    // NULLIF compares its arguments, COALESCE gives one of them: a text
+    // beside a date there is a date too.
+    const bool comparesArguments = sameWord(nameToken.value, "NULLIF") || sameWord(nameToken.value, "COALESCE")
+        || sameWord(nameToken.value, "ISNULL");
+    if (comparesArguments) {
+        for (qsizetype d = 0; d < written.size(); ++d) {
+            if (!isDateKind(kindOf(written[d])))
+                continue;
+            for (qsizetype k = 0; k < written.size(); ++k)
+                if (k != d)
+                    dateOperand(written[d], written[k]);
+            break;
+        }
+    }
+    QList<CallArgument> arguments;
+    QList<ValueKind> kinds;
+    for (qsizetype k = 0; k < written.size(); ++k) {
+        Written &a = written[k];
+        arguments << CallArgument { a.whole() + trailing[k], a.oneCall, a.numberLiteral, a.textLiteral };
+        kinds << kindOf(a);
     }
     w.sql = m_translator.m_dialect.functionCall(name, arguments);
     w.oneCall = true;
-    const SqlFunctionEntry *entry = SqlFunctionCatalogue::findCalled(nameToken.value);
-    if (entry && entry->Gives == ArgumentKind::Text)
-        w.kind = ValueKind::Text;
-    else if (entry && entry->Gives == ArgumentKind::Number)
-        w.kind = ValueKind::Number;
-    else if (entry && entry->Gives == ArgumentKind::Date)
-        w.kind = ValueKind::DateTime;
-    else if (sameWord(nameToken.value, "NULLIF") && !written.isEmpty())
-        w.kind = kindOf(written[0]);
-    else if (sameWord(nameToken.value, "ISNULL") || sameWord(nameToken.value, "COALESCE") || sameWord(nameToken.value, "MAX")
-        || sameWord(nameToken.value, "MIN")) {
-        for (Written &a : written)
-            if (kindOf(a) == ValueKind::Text)
-                w.kind = ValueKind::Text;
-    }
+    w.kind = callKind(nameToken.value, kinds);
+    return w;
+}
+
+QString ExprWriter::joinedText(Written &side)
+{
+    const ValueKind kind = kindOf(side);
+    if (isDateKind(kind))
+        return m_translator.m_dialect.dateAsText(side.sql, kind == ValueKind::DateTime);
+    return QStringLiteral("TextOf(") + side.sql + QLatin1Char(')');
+}
+
+Written ExprWriter::daysAdded(Written &date, const Written &days, bool minus)
+{
+    const CallArgument count { minus ? QStringLiteral("-(") + days.sql + QLatin1Char(')') : days.sql, false,
+        !minus && days.numberLiteral, false };
+    const QString sql = m_translator.m_dialect.functionCall(QStringLiteral("DATEADD"),
+        QList<CallArgument> { CallArgument { QStringLiteral("day") }, count, CallArgument { date.sql, date.oneCall } });
+    Written w = made(date.lead, sql, ValueKind::DateTime);
+    w.oneCall = true;
     return w;
 }
 
@@ -342,20 +308,36 @@ Written ExprWriter::chain(const Node &node)
         Written right = write(*node.child(k + 1));
         const bool plus = o == QLatin1String("+");
         const bool bar = o == QLatin1String("||");
+        const bool minus = o == QLatin1String("-");
+        const ValueKind leftKind = kindOf(acc);
+        const ValueKind rightKind = kindOf(right);
         if (plus || bar) {
-            const bool leftText = kindOf(acc) == ValueKind::Text;
-            const bool rightText = kindOf(right) == ValueKind::Text;
+            const bool leftText = leftKind == ValueKind::Text;
+            const bool rightText = rightKind == ValueKind::Text;
             const bool joins = readsNumbers ? bar || leftText || rightText : plus && leftText && rightText;
             if (joins) {
                 if (readsNumbers && !leftText)
-                    acc.sql = QStringLiteral("TextOf(") + acc.sql + QLatin1Char(')');
-                const QString rightSql = readsNumbers && !rightText
-                    ? right.lead + QStringLiteral("TextOf(") + right.sql + QLatin1Char(')')
-                    : right.whole();
+                    acc.sql = joinedText(acc);
+                const QString rightSql = readsNumbers && !rightText ? right.lead + joinedText(right) : right.whole();
                 acc.sql += op.lead + QStringLiteral("||") + rightSql;
                 acc = made(acc.lead, acc.sql, ValueKind::Text);
                 continue;
             }
+        }
+        // A date and a number: days, as the old server counts; two dates or a
+        // product of a date have no meaning both engines share.
+        if (readsNumbers && (isDateKind(leftKind) || isDateKind(rightKind)) && !bar) {
+            if (plus && isDateKind(leftKind) != isDateKind(rightKind)) {
+                acc = isDateKind(leftKind) ? daysAdded(acc, right, false) : daysAdded(right, acc, false);
+                continue;
+            }
+            if (minus && isDateKind(leftKind) && !isDateKind(rightKind)) {
+                acc = daysAdded(acc, right, true);
+                continue;
+            }
+            refuseExpression(QStringLiteral("表达式中的日期不能用“%1”计算,日期加减天数写作 [日期] + 1,其余请用 DATEADD、DATEDIFF").arg(o));
+        }
+        if (plus || bar) {
             acc.sql += op.whole() + right.whole();
             acc = made(acc.lead, acc.sql, bar ? ValueKind::Unknown : ValueKind::Number);
             continue;
@@ -376,8 +358,8 @@ Written ExprWriter::like(const Node &node)
     const ReportDialect &dialect = m_translator.m_dialect;
     Written left = write(*node.child(0));
     // A date is matched in its stored text form.
-    const ValueKind leftKind = left.column ? kindOf(left) : ValueKind::Unknown;
-    if (left.column && isDateKind(leftKind))
+    const ValueKind leftKind = kindOf(left);
+    if (isDateKind(leftKind))
         left.sql = dialect.dateAsText(left.sql, leftKind == ValueKind::DateTime);
     const Token &likeToken = m_tree.token(node.parts[size_t(node.like)].token);
     const bool caseless = likeToken.kind == TokenKind::Name && sameWord(likeToken.value, "ILIKE");
@@ -439,33 +421,56 @@ Written ExprWriter::like(const Node &node)
     return w;
 }
 
-void ExprWriter::dateOperand(Written &column, Written &literal)
+void ExprWriter::dateOperand(Written &date, Written &other)
 {
-    const ValueKind kind = column.column ? kindOf(column) : column.kind;
-    if (!isDateKind(kind) || !literal.textLiteral)
+    const ValueKind kind = kindOf(date);
+    if (!isDateKind(kind) || kindOf(other) != ValueKind::Text)
         return;
-    bool hasTime = false;
-    const std::optional<QDateTime> date = readReportDate(literal.text, &hasTime);
-    if (!date)
-        refuseExpression(QStringLiteral("表达式中的“%1”不是日期,日期写作 2023-07-03 或 07/03/2023").arg(literal.text));
-    literal.sql = m_translator.m_dialect.dateLiteral(*date, hasTime, kind == ValueKind::DateTime);
+    const bool withTime = kind == ValueKind::DateTime;
+    if (other.textLiteral) {
+        bool hasTime = false;
+        const std::optional<QDateTime> read = readReportDate(other.text, &hasTime);
+        if (!read)
+            refuseExpression(QStringLiteral("表达式中的“%1”不是日期,日期写作 2023-07-03 或 07/03/2023").arg(other.text));
+        other.sql = m_translator.m_dialect.dateLiteral(*read, hasTime, withTime);
+        other.textLiteral = false;
+    } else {
+        other.sql = m_translator.m_dialect.dateOf(other.sql, withTime);
+        other.oneCall = true;
+    }
+    other.kind = kind;
+    other.column = false;
 }
 
-// A comparison, BETWEEN or IN: a date column beside a text compares as dates.
+void ExprWriter::textOperand(Written &text, Written &other)
+{
+    if (!m_translator.m_dialect.readsJoinedNumbers() || kindOf(text) != ValueKind::Text || !other.numberLiteral)
+        return;
+    other.sql = sqlTextLiteral(other.sql.trimmed());
+    other.numberLiteral = false;
+    other.textLiteral = true;
+    other.kind = ValueKind::Text;
+}
+
+// A comparison, BETWEEN or IN: beside a date a text compares as a date,
+// beside a text a number literal as its text.
 Written ExprWriter::compared(const Node &node)
 {
     std::vector<Written> parts;
-    int columnAt = -1;
+    const auto rules = [&](Written &a, Written &b) {
+        dateOperand(a, b);
+        textOperand(a, b);
+    };
     for (size_t k = 0; k < node.parts.size(); ++k) {
         const Part &p = node.parts[k];
-        if (node.kind == NodeKind::In && p.node && p.node->kind == NodeKind::Group && columnAt >= 0
-            && isDateKind(kindOf(parts[size_t(columnAt)])) && !isSubquery(*p.node->child(1))) {
-            // Each text of the list, each written once.
+        if (node.kind == NodeKind::In && p.node && p.node->kind == NodeKind::Group && !parts.empty()
+            && !isSubquery(*p.node->child(1))) {
+            // Each item of the list against the value, each written once.
             Written list = token(p.node->parts[0].token);
             for (const Part &q : p.node->child(1)->parts) {
                 Written item = q.node ? write(*q.node) : token(q.token);
                 if (q.node)
-                    dateOperand(parts[size_t(columnAt)], item);
+                    rules(parts.front(), item);
                 list.sql += item.whole();
             }
             list.sql += token(p.node->parts[2].token).whole();
@@ -473,13 +478,12 @@ Written ExprWriter::compared(const Node &node)
             continue;
         }
         parts.push_back(p.node ? write(*p.node) : token(p.token));
-        if (p.node && columnAt < 0 && parts.back().column)
-            columnAt = int(k);
     }
-    if (columnAt >= 0 && node.kind != NodeKind::In)
-        for (size_t k = 0; k < node.parts.size(); ++k)
-            if (node.parts[k].node && int(k) != columnAt)
-                dateOperand(parts[size_t(columnAt)], parts[k]);
+    if (node.kind != NodeKind::In)
+        for (size_t a = 0; a < parts.size(); ++a)
+            for (size_t b = 0; b < parts.size(); ++b)
+                if (a != b && node.parts[a].node && node.parts[b].node)
+                    rules(parts[a], parts[b]);
     Written w = made(parts[0].lead, parts[0].sql);
     for (size_t k = 1; k < parts.size(); ++k)
         w.sql += parts[k].whole();
@@ -499,12 +503,12 @@ Written ExprWriter::caseExpression(const Node &node)
 {
     Written w;
     bool result = false; // the part after THEN or ELSE
-    bool anyText = false;
+    QList<ValueKind> results;
     for (size_t k = 0; k < node.parts.size(); ++k) {
         const Part &p = node.parts[k];
         Written part = p.node ? write(*p.node) : token(p.token);
-        if (p.node && result && kindOf(part) == ValueKind::Text)
-            anyText = true;
+        if (p.node && result)
+            results << kindOf(part);
         result = !p.node
             && (sameWord(m_tree.token(p.token).value, "THEN") || sameWord(m_tree.token(p.token).value, "ELSE"));
         if (k == 0)
@@ -512,8 +516,7 @@ Written ExprWriter::caseExpression(const Node &node)
         else
             w.sql += part.whole();
     }
-    if (anyText)
-        w.kind = ValueKind::Text;
+    w.kind = commonKind(results);
     return w;
 }
 
@@ -521,24 +524,38 @@ Written ExprWriter::cast(const Node &node)
 {
     const bool call = !node.parts[0].node; // CAST ( x AS type ) rather than x :: type
     const size_t typeAt = call ? 4 : 2;
-    const Token &type = m_tree.token(node.parts[typeAt].token);
-    const std::optional<ValueKind> kind = typeKind(type.value);
-    if (!kind)
-        refuseExpression(QStringLiteral("表达式中的“%1”不是可用的类型").arg(type.value));
+    const size_t typeEnd = call ? node.parts.size() - 1 : node.parts.size();
+    QStringList words;
+    QStringList numbers;
+    QString typeText;
+    bool inParentheses = false;
+    for (size_t k = typeAt; k < typeEnd; ++k) {
+        const Token &t = m_tree.token(node.parts[k].token);
+        typeText += token(node.parts[k].token).whole();
+        if (t.kind == TokenKind::Open)
+            inParentheses = true;
+        else if (inParentheses && t.kind != TokenKind::Comma && t.kind != TokenKind::Close)
+            numbers << t.value;
+        else if (!inParentheses && t.kind != TokenKind::Close)
+            words << t.value;
+    }
+    const std::optional<CastType> type = castType(words, numbers);
+    if (!type)
+        refuseExpression(QStringLiteral("表达式中的“%1”不是可用的类型").arg(typeText.trimmed()));
+    Written x = write(*node.child(call ? 2 : 0));
     Written w;
     if (call) {
-        w = asWritten(node);
+        w = token(node.parts[0].token);
+        w.sql += token(node.parts[1].token).whole() + x.whole() + token(node.parts[3].token).whole() + typeText
+            + token(node.parts.back().token).whole();
     } else {
         // x::type is PostgreSQL's alone: CAST on every engine.
-        Written x = write(*node.child(0));
-        QString typeText;
-        for (size_t k = typeAt; k < node.parts.size(); ++k)
-            typeText += token(node.parts[k].token).whole();
         w.lead = x.lead;
         w.sql = QStringLiteral("CAST(") + x.sql + QStringLiteral(" AS ") + typeText.trimmed() + QLatin1Char(')');
-        w.oneCall = true;
     }
-    w.kind = *kind;
+    w.sql = m_translator.m_dialect.cast(x.sql, kindOf(x), *type, w.sql);
+    w.oneCall = true;
+    w.kind = type->kind();
     return w;
 }
 

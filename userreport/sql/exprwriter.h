@@ -10,15 +10,13 @@
 
 #include "userreport/definitions/repquery.h"
 #include "userreport/sql/exprtree.h"
+#include "userreport/sql/valuekind.h"
 
 #include <QString>
 
 namespace userreport {
 
 class ExpressionTranslator;
-
-// What a written node gives, as far as the rules need to know.
-enum class ValueKind { Unknown, Number, Text, Date, DateTime };
 
 struct Written
 {
@@ -44,6 +42,9 @@ public:
     ExprWriter(ExpressionTranslator &translator, const ExprTree &tree, const TRepQuery *query, bool useValues);
 
     Written write(const Node &node);
+    // What a written node gives (valuekind.h); a view column's kind is asked
+    // of the catalogue the first time a rule needs it.
+    ValueKind kindOf(Written &w);
 
 private:
     Written token(int k);
@@ -57,9 +58,15 @@ private:
     Written collate(const Node &node);
     Written asWritten(const Node &node);
 
-    ValueKind kindOf(Written &w);
-    // A text literal beside a date column, read as a date (refused when it is none).
-    void dateOperand(Written &column, Written &literal);
+    // A text beside a date, read as a date: a literal by the report's date
+    // reader (refused by name when it is none), any other text by DateOf.
+    void dateOperand(Written &date, Written &other);
+    // A number literal beside a text, compared as its text.
+    void textOperand(Written &text, Written &other);
+    // A side of a text join: a number through TextOf, a date in its stored form.
+    QString joinedText(Written &side);
+    // `date` plus (minus) `days` whole days, the old server's date arithmetic.
+    Written daysAdded(Written &date, const Written &days, bool minus);
     void checkRelation(const Written &relation);
     // Whether a sequence is a query: SELECT, WITH, VALUES or TABLE first.
     bool isSubquery(const Node &sequence) const;

@@ -8,24 +8,6 @@ namespace userreport {
 
 namespace {
 
-// ASCII digits only: a full-width or Arabic-Indic digit is not a date here.
-const QString TimePart = QStringLiteral("(?:[ ]+([0-9]{1,2}):([0-9]{2})(?::([0-9]{2})(?:\\.([0-9]{1,3}))?)?)?");
-
-const QRegularExpression &yearFirst()
-{
-    // The separator is captured once and required again, so 2023-07/03 is refused.
-    static const QRegularExpression re(
-        QStringLiteral("^([0-9]{4})([-/.])([0-9]{1,2})\\2([0-9]{1,2})") + TimePart + QStringLiteral("$"));
-    return re;
-}
-
-const QRegularExpression &monthFirst()
-{
-    static const QRegularExpression re(
-        QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})") + TimePart + QStringLiteral("$"));
-    return re;
-}
-
 int number(const QRegularExpressionMatch &m, int group)
 {
     return m.captured(group).toInt();
@@ -41,33 +23,37 @@ int milliseconds(const QString &fraction)
 
 } // namespace
 
+const QString &reportDatePattern()
+{
+    // ASCII digits only: a full-width or Arabic-Indic digit is not a date here.
+    // No backslash, no counted repetition and no back reference, so that
+    // PostgreSQL runs the same text (the book's DateOf): the two separators of a
+    // year-first date are captured apart and compared by the reader.
+    static const QString pattern = QStringLiteral(
+        "^[[:space:]]*(?:([0-9][0-9][0-9][0-9])([-/.])([0-9][0-9]?)([-/.])([0-9][0-9]?)"
+        "|([0-9][0-9]?)/([0-9][0-9]?)/([0-9][0-9][0-9][0-9]))"
+        "(?:(?: +|T)([0-9][0-9]?):([0-9][0-9])(?::([0-9][0-9])(?:[.]([0-9][0-9]?[0-9]?))?)?)?[[:space:]]*$");
+    return pattern;
+}
+
 std::optional<QDateTime> readReportDate(const QString &text, bool *hasTime)
 {
-    const QString t = text.trimmed();
-    int year = 0, month = 0, day = 0, timeGroup = 0;
-    QRegularExpressionMatch m = yearFirst().match(t);
-    if (m.hasMatch()) {
-        year = number(m, 1);
-        month = number(m, 3);
-        day = number(m, 4);
-        timeGroup = 5;
-    } else {
-        m = monthFirst().match(t);
-        if (!m.hasMatch())
-            return std::nullopt;
-        month = number(m, 1);
-        day = number(m, 2);
-        year = number(m, 3);
-        timeGroup = 4;
-    }
-    const QDate date(year, month, day);
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(reportDatePattern()));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const bool yearFirst = m.hasCaptured(1);
+    // One separator throughout: 2023-07/03 is refused.
+    if (yearFirst && m.captured(2) != m.captured(4))
+        return std::nullopt;
+    const QDate date = yearFirst ? QDate(number(m, 1), number(m, 3), number(m, 5))
+                                 : QDate(number(m, 8), number(m, 6), number(m, 7));
     if (!date.isValid())
         return std::nullopt;
-    const bool timed = m.hasCaptured(timeGroup);
+    const bool timed = m.hasCaptured(9);
     QTime time(0, 0);
     if (timed) {
-        time = QTime(number(m, timeGroup), number(m, timeGroup + 1), number(m, timeGroup + 2),
-            milliseconds(m.captured(timeGroup + 3)));
+        time = QTime(number(m, 9), number(m, 10), number(m, 11), milliseconds(m.captured(12)));
         if (!time.isValid())
             return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "userreport/sql/reportdialect.h"
 
 #include "userreport/sql/argumenttext.h"
+#include "userreport/sql/casttype.h"
 #include "userreport/sql/sqlfunctioncatalogue.h"
 
 #include <algorithm>
@@ -262,8 +263,41 @@ public:
             return functionName(name) + QLatin1Char('(') + totalArgument(a[0]) + QLatin1Char(')');
         return functionName(name) + QLatin1Char('(') + a.join(QLatin1Char(',')) + QLatin1Char(')');
     }
+    QString cast(const QString &x, ValueKind from, const CastType &type, const QString &written) const override
+    {
+        Q_UNUSED(written);
+        const QString number = QStringLiteral("NumberOf(") + x + QLatin1Char(')');
+        switch (type.to) {
+        case CastType::Whole:
+            return QStringLiteral("WholeOf(") + number + QLatin1Char(')');
+        case CastType::Decimal:
+            return rounded(number, QString::number(type.scale));
+        case CastType::Double:
+            return doubleOf(number);
+        case CastType::Bit:
+            return QStringLiteral("CAST(") + number + QStringLiteral("<>0 AS INTEGER)");
+        case CastType::Text: {
+            // A date in its stored form, a number as the result grid shows it.
+            const QString text = isDateKind(from) ? dateAsText(x, from == ValueKind::DateTime)
+                                                  : QStringLiteral("TextOf(") + x + QLatin1Char(')');
+            return type.length < 0 ? text
+                                   : QStringLiteral("LeftText(") + text + QLatin1Char(',') + QString::number(type.length)
+                    + QLatin1Char(')');
+        }
+        case CastType::Date:
+            return dayOf(x);
+        case CastType::DateTime:
+            return dateOf(x, true);
+        }
+        return written;
+    }
 
 protected:
+    // A number (NumberOf's) as a double.
+    virtual QString doubleOf(const QString &number) const = 0;
+    // A value as a date, its time of day dropped.
+    virtual QString dayOf(const QString &x) const = 0;
+
     QStringList readArguments(const QString &n, const QList<CallArgument> &given) const
     {
         const QList<ArgumentKind> reads = argumentReads(n, given.size());
@@ -324,6 +358,12 @@ protected:
 class SqliteDialect : public EngineDialect
 {
 public:
+    QString dateOf(const QString &x, bool withTime) const override
+    {
+        // Dates are texts here: a date-time compares in its whole stored form.
+        const QString date = QStringLiteral("DateOf(") + x + QLatin1Char(')');
+        return withTime ? QStringLiteral("STRFTIME('%Y-%m-%d %H:%M:%f',") + date + QLatin1Char(')') : date;
+    }
     QString functionName(const QString &name) const override
     {
         // LEFT and RIGHT are join words to SQLite and cannot be called.
@@ -340,6 +380,14 @@ public:
     }
 
 protected:
+    QString doubleOf(const QString &number) const override
+    {
+        return QStringLiteral("CAST(") + number + QStringLiteral(" AS REAL)");
+    }
+    QString dayOf(const QString &x) const override
+    {
+        return QStringLiteral("DATE(DateOf(") + x + QStringLiteral("))");
+    }
     QString position(const QString &sought, const QString &text) const override
     {
         return QStringLiteral("INSTR(") + text + QLatin1Char(',') + sought + QLatin1Char(')');
@@ -407,6 +455,11 @@ protected:
 class PostgresDialect : public EngineDialect
 {
 public:
+    QString dateOf(const QString &x, bool withTime) const override
+    {
+        Q_UNUSED(withTime);
+        return QStringLiteral("DateOf(") + x + QLatin1Char(')');
+    }
     QString textColumn(const QString &expression) const override
     {
         return expression + QStringLiteral(" COLLATE \"C\"");
@@ -448,6 +501,14 @@ public:
     }
 
 protected:
+    QString doubleOf(const QString &number) const override
+    {
+        return QStringLiteral("CAST(") + number + QStringLiteral(" AS double precision)");
+    }
+    QString dayOf(const QString &x) const override
+    {
+        return QStringLiteral("CAST(DateOf(") + x + QStringLiteral(") AS DATE)");
+    }
     bool readsDoublesAsTheyAre() const override { return false; }
     // PostgreSQL stops the statement outside the domain; SQLite gives NULL.
     QString withinDomain(const QString &function, const QString &x) const override

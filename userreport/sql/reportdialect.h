@@ -5,12 +5,15 @@
 // places where the engines we run on read it otherwise.
 
 #include "platform/db/serverresolver.h"
+#include "userreport/sql/valuekind.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 namespace userreport {
+
+struct CastType;
 
 // An argument of a call as written for the engine, and what the tree knows of
 // its shape, so that no rule reads the text again.
@@ -69,6 +72,23 @@ public:
     // A date (date-time with `withTime`) a text compared with a date column
     // reads as, as the engine's literal; `columnHasTime` for a date-time column.
     virtual QString dateLiteral(const QDateTime &value, bool withTime, bool columnHasTime) const;
+
+    // A value as a date, a text read by the one date reader (NULL when it
+    // reads as none); as a date-time with `withTime`, else as it reads.
+    virtual QString dateOf(const QString &x, bool withTime) const
+    {
+        Q_UNUSED(withTime);
+        return x;
+    }
+    // `x`, of kind `from`, cast to `type` with one meaning on every engine
+    // (casttype.h); `written` is the cast as the user wrote it.
+    virtual QString cast(const QString &x, ValueKind from, const CastType &type, const QString &written) const
+    {
+        Q_UNUSED(x);
+        Q_UNUSED(from);
+        Q_UNUSED(type);
+        return written;
+    }
 
     // A text column, compared and sorted by code point on every engine
     // (SQLite's own order), not by the server's or the column's collation.

@@ -353,6 +353,8 @@ void registerReportFunctions()
         Database::registerFunction(
             QStringLiteral("CountOf"), 1, [](const QVariantList &a) { return countArgument(a.value(0)); });
         Database::registerFunction(
+            QStringLiteral("WholeOf"), 1, [](const QVariantList &a) { return wholeArgument(a.value(0)); });
+        Database::registerFunction(
             QStringLiteral("TextOf"), 1, [](const QVariantList &a) { return textArgument(a.value(0)); });
         Database::registerFunction(
             QStringLiteral("DateOf"), 1, [](const QVariantList &a) { return dateArgument(a.value(0)); });
