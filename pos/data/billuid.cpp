@@ -1,7 +1,6 @@
 #include "pos/data/billuid.h"
 
 #include "corelink/bookindexes.h"
-#include "corelink/currency.h"
 #include "platform/db/field.h"
 
 #include <QUuid>
@@ -26,19 +25,24 @@ bool carriesBillUid(const platform::Database &db)
     return corelink::hasColumn(db, QStringLiteral("PosComputerBill"), QStringLiteral("BillUid"));
 }
 
+QString billIdentityFromValues(qint64 till, const QString &code, const QDateTime &time, corelink::Currency amount)
+{
+    const QString what = QStringLiteral("%1|%2|%3T%4|%5")
+                             .arg(till)
+                             .arg(code.trimmed(), time.date().toString(Qt::ISODate), time.time().toString(QStringLiteral("HH:mm:ss.zzz")))
+                             .arg(amount.rounded(4).raw);
+    return QUuid::createUuidV5(kBillValuesSpace, what).toString(QUuid::WithoutBraces);
+}
+
 QString billIdentityFromValues(const QSqlRecord &bill)
 {
     using platform::Field;
-    const QDateTime time = Field::convertValue(platform::ftDateTime, bill.value(QStringLiteral("billtime"))).toDateTime();
     const QVariant amount = bill.value(QStringLiteral("amount"));
     // A book keeps four decimals: the same amount from every copy, whatever its binary form.
-    const qint64 money = amount.isNull() ? 0 : corelink::Currency::fromDouble(amount.toDouble()).rounded(4).raw;
-    const QString what = QStringLiteral("%1|%2|%3T%4|%5")
-                             .arg(Field::convertValue(platform::ftInteger, bill.value(QStringLiteral("ComputerNoid"))).toLongLong())
-                             .arg(bill.value(QStringLiteral("bilLevelCode")).toString().trimmed(),
-                                  time.date().toString(Qt::ISODate), time.time().toString(QStringLiteral("HH:mm:ss.zzz")))
-                             .arg(money);
-    return QUuid::createUuidV5(kBillValuesSpace, what).toString(QUuid::WithoutBraces);
+    return billIdentityFromValues(Field::convertValue(platform::ftInteger, bill.value(QStringLiteral("ComputerNoid"))).toLongLong(),
+                                  bill.value(QStringLiteral("bilLevelCode")).toString(),
+                                  Field::convertValue(platform::ftDateTime, bill.value(QStringLiteral("billtime"))).toDateTime(),
+                                  amount.isNull() ? corelink::Currency() : corelink::Currency::fromDouble(amount.toDouble()));
 }
 
 QString billIdentityOf(const QSqlRecord &bill)

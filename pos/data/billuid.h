@@ -1,7 +1,9 @@
 #pragma once
 
+#include "corelink/currency.h"
 #include "platform/db/database.h"
 
+#include <QDateTime>
 #include <QSqlRecord>
 #include <QString>
 
@@ -25,8 +27,10 @@ QString newRecordUid();
 // a program brings it up to date). Raises the database's error when it cannot be asked.
 bool carriesBillUid(const platform::Database &db);
 
-// The identity a bill header (columns bilLevelCode, ComputerNoid, billtime, amount) made without
-// one has from its values, under its code now.
+// The identity a bill made without one has from its values: its till, its code, its time (to
+// the millisecond) and its amount (at four decimals).
+QString billIdentityFromValues(qint64 till, const QString &code, const QDateTime &time, corelink::Currency amount);
+// The same of a bill header (columns bilLevelCode, ComputerNoid, billtime, amount), under its code now.
 QString billIdentityFromValues(const QSqlRecord &bill);
 
 // The identity a bill header is known by: its own (column BillUid), or the one its values give.
