@@ -200,40 +200,6 @@ struct Cut
 {
 };
 
-// Every row of the tables a register sends, as a backup or a copy of its book holds them.
-using BookRows = QList<QPair<QString, QList<QSqlRecord>>>;
-
-BookRows bookRows(platform::Database &db)
-{
-    BookRows rows;
-    for (const char *table : { "PosComputerBill", "PosComputerBillDetail", "MoneyDetail" }) {
-        QList<QSqlRecord> records;
-        QSqlQuery q = db.run(QStringLiteral("select * from %1").arg(QLatin1String(table)));
-        while (q.next())
-            records << q.record();
-        rows.append({ QString::fromLatin1(table), records });
-    }
-    return rows;
-}
-
-void putBookRows(platform::Database &db, const BookRows &rows)
-{
-    for (const char *table : { "MoneyDetail", "PosComputerBillDetail", "PosComputerBill" })
-        db.execSQL(QStringLiteral("delete from %1").arg(QLatin1String(table)));
-    for (const auto &[table, records] : rows) {
-        for (const QSqlRecord &r : records) {
-            QStringList columns;
-            platform::BoundValues values;
-            for (int i = 0; i < r.count(); ++i) {
-                columns << r.fieldName(i);
-                values.push_back({ r.fieldName(i), r.value(i) });
-            }
-            db.execSQL(QStringLiteral("insert into %1 (%2) values (:%3)").arg(table, columns.join(u','), columns.join(QStringLiteral(",:"))),
-                values);
-        }
-    }
-}
-
 // Bills saved off line by every release a shop's tills may run, uploaded with every outcome an
 // upload may have; the register's book as it was before that upload is then put back three
 // times and copied to another till, and uploaded each time. Every bill is booked once, under
@@ -294,7 +260,7 @@ TEST_P(DayReport, EveryBillIsBookedAndCountedOnceWhateverCodeTheUploadGaveIt)
                                                "values (0, :c, 1, :a, 1, '')"),
                     { { QStringLiteral("c"), code(i + 1) }, { QStringLiteral("a"), amounts[i] } });
             }
-            const BookRows backup = bookRows(local());
+            const posdatatest::RegisterRows backup = posdatatest::registerRows(local());
             const bool renumbered = o.outcome == Outcome::Renumbered || o.outcome == Outcome::RenumberedCutBefore
                 || o.outcome == Outcome::RenumberedCutAfter;
             Currency expected = yuan(amounts[0]) + yuan(amounts[1]) + yuan(amounts[2]);
@@ -374,7 +340,7 @@ TEST_P(DayReport, EveryBillIsBookedAndCountedOnceWhateverCodeTheUploadGaveIt)
             for (int round = 1; round <= 4; ++round) {
                 SCOPED_TRACE(round == 4 ? "copied to another till" : "put back");
                 platform::Database &book = round == 4 ? otherTill.db() : local();
-                putBookRows(book, backup);
+                posdatatest::putRegisterRows(book, backup);
                 check(book, "before its upload", true);
                 answers.clear();
                 posdata::TBillUpload u = upload(book);
