@@ -477,7 +477,12 @@ QString uploadDiffers(Database &book, const std::vector<QVariant> &uids)
                          Expected::integer(kUploadStore), Expected::dateTime(offlineTime(b)), Expected::integer(1 + b % 3),
                          Expected::integer(1 + b % 2), Expected::integer(1), Expected::decimal(offlineBillDiscount(b)),
                          Expected::decimal(offlineAmount(b)), Expected::integer(b % 5 == 0 ? b : 0),
-                         Expected::text(QStringLiteral("F")), Expected::textOrNull(uids[size_t(b)])});
+                         Expected::text(QStringLiteral("F")),
+                         // A bill made without an identity goes with the one its values give.
+                         Expected::text(uids[size_t(b)].isNull()
+                                            ? posdata::billIdentityFromValues(1, offlineCode(b), offlineTime(b),
+                                                                              corelink::Currency::fromRaw(offlineAmount(b)))
+                                            : uids[size_t(b)].toString())});
         for (int i = 1; i <= kLinesPerBill; ++i)
             lines.push_back({code, Expected::integer(i), Expected::integer(offlineCommodity(b, i)),
                              Expected::integer(2 * offlineCommodity(b, i)), Expected::decimal(offlineQty(b, i)),

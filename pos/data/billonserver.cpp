@@ -109,8 +109,10 @@ bool serverHoldsLocalBill(platform::Database &server, platform::Database &local,
     const auto value = [&bill](const char *name, TFieldType type) {
         return Field::convertValue(type, bill.value(QLatin1String(name)));
     };
-    // A bill made with an identity is known by it alone, under whatever code.
-    switch (findBillByUid(server, code, bill.value(QStringLiteral("BillUid")).toString())) {
+    // A bill made with an identity is known by it alone, under whatever code; one made without,
+    // by the identity its values give (the upload sends it with that one, and keeps it when it
+    // gives the bill another code), or else by the older rule under its code.
+    switch (findBillByUid(server, code, billIdentityOf(bill))) {
     case BillOnServer::Found:
         return true;
     case BillOnServer::Absent:

@@ -48,7 +48,8 @@ struct SentBill
 bool sameBillUnderCode(platform::Database &server, const QString &code, const SentBill &bill);
 
 // Whether the server holds the bill saved in `local` under `code` (its header row `bill`):
-// by its identity, or for a bill made without one by the older rule with its lines from `local`.
+// by its identity under any code (for a bill made without one, the identity its values give,
+// billuid.h), or else for a bill made without one by the older rule with its lines from `local`.
 bool serverHoldsLocalBill(platform::Database &server, platform::Database &local, const QString &code, const QSqlRecord &bill);
 // The same with the header read from `local`; false when `local` has no bill under `code`.
 bool serverHoldsLocalBill(platform::Database &server, platform::Database &local, const QString &code);

@@ -211,6 +211,28 @@ protected:
         return value;
     }
 
+    // The register's own database (SQLite, in its home), opened on `book`.
+    void openRegisterBook(platform::Database &book) const
+    {
+        platform::Endpoint registerData;
+        registerData.engine = platform::Engine::SQLite;
+        registerData.directory = till + QStringLiteral("/Data");
+        book.setEndpoint(registerData);
+        book.Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("TavorPos"));
+        book.Open();
+    }
+    QString registerBookFile() const { return till + QStringLiteral("/Data/TavorPos.db"); }
+    QString registerBackup() const { return shop.filePath(QStringLiteral("TavorPos-backup.db")); }
+    bool backUpRegisterBook() const { return QFile::copy(registerBookFile(), registerBackup()); }
+    // The backup put back in place of the register's database, as a shop restores one.
+    bool putBackRegisterBook() const
+    {
+        const QString file = registerBookFile();
+        for (const char *beside : { "-wal", "-shm", "-journal" })
+            QFile::remove(file + QLatin1String(beside));
+        return QFile::remove(file) && QFile::copy(registerBackup(), file);
+    }
+
     QString tillSetting(const QString &key)
     {
         return platform::IniFile(till + QStringLiteral("/Set.ini")).ReadString(QStringLiteral("set"), key, QString());
@@ -1122,26 +1144,14 @@ TEST_F(ProgramsWithoutADisplay, ARestoredRegisterDatabaseBooksItsCashOnceAndTheD
     const auto [downloaded, downloadSaid] = runRegister(network + QStringList { QStringLiteral("--download") });
     ASSERT_EQ(downloaded, 0) << qPrintable(downloadSaid);
 
-    platform::Endpoint registerData;
-    registerData.engine = platform::Engine::SQLite;
-    registerData.directory = till + QStringLiteral("/Data");
     {
         platform::Database book;
-        book.setEndpoint(registerData);
-        book.Params().setValue(QStringLiteral("DATABASE NAME"), QStringLiteral("TavorPos"));
-        book.Open();
+        openRegisterBook(book);
         book.execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, OperatorID, Operator) values (0, :t, 43.21, 1, '张丽')"),
             { { QStringLiteral("t"), QDateTime(QDate::currentDate(), QTime(0, 0, 1, 234)) } });
         book.Close();
     }
-    const QString file = registerData.directory + QStringLiteral("/TavorPos.db");
-    const QString backup = shop.filePath(QStringLiteral("TavorPos-backup.db"));
-    ASSERT_TRUE(QFile::copy(file, backup));
-    const auto putBack = [&] {
-        for (const char *beside : { "-wal", "-shm", "-journal" })
-            QFile::remove(file + QLatin1String(beside));
-        return QFile::remove(file) && QFile::copy(backup, file);
-    };
+    ASSERT_TRUE(backUpRegisterBook());
     const auto booked = [&] { return onServer(QStringLiteral("select count(*) from TurnoverCash where incash = 43.21")).toInt(); };
 
     // The book's copy renamed as a release that sent it would have named it; empty: as sent here.
@@ -1155,7 +1165,7 @@ TEST_F(ProgramsWithoutADisplay, ARestoredRegisterDatabaseBooksItsCashOnceAndTheD
         if (!named[run].isEmpty())
             nameCopy(named[run]);
         if (run > 0) {
-            ASSERT_TRUE(putBack());
+            ASSERT_TRUE(putBackRegisterBook());
         }
         const auto [uploaded, uploadSaid] = runRegister(network + QStringList { QStringLiteral("--upload") });
         ASSERT_EQ(uploaded, 0) << qPrintable(uploadSaid);
@@ -1164,11 +1174,71 @@ TEST_F(ProgramsWithoutADisplay, ARestoredRegisterDatabaseBooksItsCashOnceAndTheD
     }
 
     nameCopy(atRandom);
-    ASSERT_TRUE(putBack());
+    ASSERT_TRUE(putBackRegisterBook());
     const auto [sold, soldSaid] = runRegister(network + QStringList { QStringLiteral("--sell"), QStringLiteral("6973112000104;50") });
     ASSERT_EQ(sold, 0) << qPrintable(soldSaid);
     EXPECT_TRUE(soldSaid.contains(QStringLiteral("当日入款金额: 43.21"))) << qPrintable(soldSaid);
     EXPECT_EQ(booked(), 1);
+}
+
+// A bill an older register kept off line without an identity, whose code the book holds for
+// another register's bill: --upload gives it another code, and the register database put back
+// from a backup taken before that upload, three times, books it no more; the day report a sale
+// logs while both books hold it counts it once.
+TEST_F(ProgramsWithoutADisplay, ARenumberedBillWithoutIdentityIsBookedOnceFromARestoredRegisterDatabase)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const QStringList network { QStringLiteral("--start"), QStringLiteral("network") };
+    const auto [downloaded, downloadSaid] = runRegister(network + QStringList { QStringLiteral("--download") });
+    ASSERT_EQ(downloaded, 0) << qPrintable(downloadSaid);
+
+    const QString code = QStringLiteral("24011501001010010007");
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    {
+        platform::Database book;
+        openRegisterBook(book);
+        const platform::BoundValues bill { { QStringLiteral("c"), code } };
+        book.execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, filialeid, StoreID, billtime, "
+                                    "OperatorID, classid, returntag, Discountount, amount, VIPID, BillUid) "
+                                    "values (:c, 0, 1, 1, 1, :t, 1, 1, 1, 1, 12.34, 0, null)"),
+            { bill.first(), { QStringLiteral("t"), QDateTime(QDate::currentDate(), QTime(0, 0, 2, 345)) } });
+        book.execSQL(QStringLiteral("insert into PosComputerBillDetail (billid, bilLevelCode, itemno, Commodityid, UnitID, UnitQty, "
+                                    "UnitPrice, amount, price, Discountount, BatchCode) values (0, :c, 1, 1, 1, 2, 6.17, 2, 6.17, 1, null)"),
+            bill);
+        book.execSQL(QStringLiteral("insert into MoneyDetail (billid, bilLevelCode, ItemNO, amount, Paytypeid, card) "
+                                    "values (0, :c, 1, 12.34, 1, '')"),
+            bill);
+        book.Close();
+    }
+    // Another register with this till number sold under the code.
+    onServer(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, OperatorID, classid, returntag, "
+                            "amount) values ('%1', 0, 1, '%2 00:00:01', 1, 1, 1, 55.5)")
+                 .arg(code, today));
+    ASSERT_TRUE(backUpRegisterBook());
+    const auto booked = [&] { return onServer(QStringLiteral("select count(*) from PosComputerBill where amount = 12.34")).toInt(); };
+
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        if (run > 0) {
+            ASSERT_TRUE(putBackRegisterBook());
+        }
+        const auto [uploaded, uploadSaid] = runRegister(network + QStringList { QStringLiteral("--upload") });
+        ASSERT_EQ(uploaded, 0) << qPrintable(uploadSaid);
+        EXPECT_EQ(uploadSaid.contains(QStringLiteral("单号 %1 在服务器上已被其他单据使用").arg(code)), run == 0) << qPrintable(uploadSaid);
+        EXPECT_EQ(booked(), 1);
+        EXPECT_EQ(onServer(QStringLiteral("select amount from PosComputerBill where bilLevelCode = '%1'").arg(code)).toDouble(), 55.5);
+    }
+
+    ASSERT_TRUE(putBackRegisterBook());
+    const auto [sold, soldSaid] = runRegister(network + QStringList { QStringLiteral("--sell"), QStringLiteral("6973112000104;50") });
+    ASSERT_EQ(sold, 0) << qPrintable(soldSaid);
+    EXPECT_EQ(booked(), 1);
+    // The server's bills of the cashier today, the new sale's among them, each once.
+    const double onTheBook = onServer(QStringLiteral("select sum(amount) from PosComputerBill where OperatorID = 1 and returntag = 1 "
+                                                     "and billtime >= '%1'")
+                                          .arg(today))
+                                 .toDouble();
+    EXPECT_TRUE(soldSaid.contains(QStringLiteral("当日销售总金额: %1").arg(onTheBook, 0, 'f', 2))) << onTheBook << qPrintable(soldSaid);
 }
 
 // The last status a run's log says ("ending with N").

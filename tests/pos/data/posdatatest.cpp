@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QUrl>
 
 namespace posdatatest {
@@ -248,6 +249,35 @@ void RegisterBase::addLocalBill(Database &local, const QString &code, int return
                   {{QStringLiteral("c"), code}});
     local.execSQL(QStringLiteral("insert into MoneyDetail (bilLevelCode, ItemNO, amount, Paytypeid) values (:c, 1, 3.5, 1)"),
                   {{QStringLiteral("c"), code}});
+}
+
+RegisterRows registerRows(platform::Database &db)
+{
+    RegisterRows rows;
+    for (const char *table : { "PosComputerBill", "PosComputerBillDetail", "MoneyDetail", "TurnoverCash" }) {
+        QList<QSqlRecord> records;
+        QSqlQuery q = db.run(QStringLiteral("select * from %1").arg(QLatin1String(table)));
+        while (q.next())
+            records << q.record();
+        rows.append({ QString::fromLatin1(table), records });
+    }
+    return rows;
+}
+
+void putRegisterRows(platform::Database &db, const RegisterRows &rows)
+{
+    for (const auto &[table, records] : rows) {
+        for (const QSqlRecord &r : records) {
+            QStringList columns;
+            platform::BoundValues values;
+            for (int i = 0; i < r.count(); ++i) {
+                columns << r.fieldName(i);
+                values.push_back({ r.fieldName(i), r.value(i) });
+            }
+            db.execSQL(QStringLiteral("insert into %1 (%2) values (:%3)").arg(table, columns.join(u','), columns.join(QStringLiteral(",:"))),
+                values);
+        }
+    }
 }
 
 } // namespace posdatatest

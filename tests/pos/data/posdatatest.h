@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/dialoganswerer.h"
 
+#include <QSqlRecord>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
@@ -125,5 +126,11 @@ protected:
 
 // Texts of the message boxes shown so far.
 QStringList boxTexts(const platform::ScriptedAnswerer &answers);
+
+// What a register's database holds of what it sends, table by table, as a backup or a copy of it does.
+using RegisterRows = QList<QPair<QString, QList<QSqlRecord>>>;
+RegisterRows registerRows(platform::Database &db);
+// Writes them into a register's database, as putting the backup back or copying it does.
+void putRegisterRows(platform::Database &db, const RegisterRows &rows);
 
 } // namespace posdatatest

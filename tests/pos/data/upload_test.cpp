@@ -1134,37 +1134,9 @@ TEST_P(UploadTest, BillsWithFifthDecimalPricesLostAfterTheServersCommitAreBooked
     }
 }
 
-// What a register's database holds of what it sends, table by table, as a backup or a copy of it does.
-using RegisterRows = QList<QPair<QString, QList<QSqlRecord>>>;
-
-RegisterRows registerRows(platform::Database &db)
-{
-    RegisterRows rows;
-    for (const char *table : {"PosComputerBill", "PosComputerBillDetail", "MoneyDetail", "TurnoverCash"}) {
-        QList<QSqlRecord> records;
-        QSqlQuery q = db.run(QStringLiteral("select * from %1").arg(QLatin1String(table)));
-        while (q.next())
-            records << q.record();
-        rows.append({QString::fromLatin1(table), records});
-    }
-    return rows;
-}
-
-void putRegisterRows(platform::Database &db, const RegisterRows &rows)
-{
-    for (const auto &[table, records] : rows) {
-        for (const QSqlRecord &r : records) {
-            QStringList columns;
-            platform::BoundValues values;
-            for (int i = 0; i < r.count(); ++i) {
-                columns << r.fieldName(i);
-                values.push_back({r.fieldName(i), r.value(i)});
-            }
-            db.execSQL(QStringLiteral("insert into %1 (%2) values (:%3)").arg(table, columns.join(u','), columns.join(QStringLiteral(",:"))),
-                       values);
-        }
-    }
-}
+using posdatatest::putRegisterRows;
+using posdatatest::registerRows;
+using posdatatest::RegisterRows;
 
 // A register's database restored from a backup taken before an upload, or copied to another
 // till, sends what it holds again: each bill and each cash movement is booked once, known by

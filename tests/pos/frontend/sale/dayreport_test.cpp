@@ -4,7 +4,11 @@
 #include "pos/data/billuid.h"
 #include "pos/data/cashuid.h"
 
+#include "platform/db/schemarunner.h"
+#include "support/scratchbook.h"
 #include "support/timeforms.h"
+
+#include <QSqlRecord>
 
 using corelink::Currency;
 using posfront::SaleController;
@@ -178,6 +182,178 @@ TEST_P(DayReport, AMovementWithoutIdentityCountsOnceWhateverItsCopyCarries)
         EXPECT_TRUE(r.errors.isEmpty()) << qPrintable(r.errors.join(QLatin1Char('\n')));
         ASSERT_TRUE(r.figures[posfront::dfInCash].has_value());
         EXPECT_EQ(*r.figures[posfront::dfInCash], yuan(30.5 * c.counted));
+    }
+}
+
+// What an upload did to the bills it sent, as it stopped.
+enum class Outcome {
+    Sent,
+    Renumbered, // another till's bill held the second bill's code
+    CutBeforeCommit, // the second bill's send, before the server's COMMIT
+    CutAfterCommit, // its COMMIT went through, the answer did not
+    RenumberedCutBefore,
+    RenumberedCutAfter,
+};
+
+// The register dies, or its connection drops, at a chosen point.
+struct Cut
+{
+};
+
+// Bills saved off line by every release a shop's tills may run, uploaded with every outcome an
+// upload may have; the register's book as it was before that upload is then put back three
+// times and copied to another till, and uploaded each time. Every bill is booked once, under
+// whatever code the upload gave it, and the day report counts it once, before each upload (both
+// books holding it) and after. Another till's bill under one of their codes is another bill.
+TEST_P(DayReport, EveryBillIsBookedAndCountedOnceWhateverCodeTheUploadGaveIt)
+{
+    const testsupport::TimeForms form;
+    struct Producer
+    {
+        const char *what;
+        bool ownUid;
+        QString timeForm; // as the register's book keeps it
+    };
+    const Producer producers[] = {
+        { "made with an identity of its own (this release and the one before)", true, form.blank },
+        { "made before bills carried an identity", false, form.blank },
+        { "made before bills carried an identity, a 'T' time without milliseconds", false, form.tSeconds },
+    };
+    const struct
+    {
+        const char *what;
+        Outcome outcome;
+    } outcomes[] = {
+        { "sent", Outcome::Sent },
+        { "renumbered", Outcome::Renumbered },
+        { "cut before the COMMIT", Outcome::CutBeforeCommit },
+        { "cut after the COMMIT", Outcome::CutAfterCommit },
+        { "renumbered, cut before the COMMIT", Outcome::RenumberedCutBefore },
+        { "renumbered, cut after the COMMIT", Outcome::RenumberedCutAfter },
+    };
+    const QDate today = QDate::currentDate();
+    const auto code = [](int serial) { return QStringLiteral("2401150100101001%1").arg(serial, 4, 10, QLatin1Char('0')); };
+    // Four decimals, the lines' prices each a half of it.
+    const double amounts[] = { 12.3456, 7.0002, 101.1238 };
+    const double clashAmount = 55.5;
+    const QVariant noUid(QMetaType(QMetaType::QString));
+    for (const Producer &p : producers) {
+        for (const auto &o : outcomes) {
+            SCOPED_TRACE(std::string(p.what) + ", " + o.what);
+            answers.clear();
+            for (platform::Database *db : { &server(), &local() })
+                db->execSQL(QStringLiteral("delete from PosComputerBill"));
+            const QDateTime when(today, QTime(10, 11, 12, form.hasMilliseconds(p.timeForm) ? 345 : 0));
+            for (int i = 0; i < 3; ++i) {
+                local().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, filialeid, StoreID, "
+                                               "billtime, OperatorID, classid, returntag, Discountount, amount, VIPID, BillUid) "
+                                               "values (:c, 0, 1, 1, 1, :t, 1, 1, 1, 1, :a, 0, :u)"),
+                    { { QStringLiteral("c"), code(i + 1) }, { QStringLiteral("t"), testsupport::heldAs(local(), when, p.timeForm) },
+                        { QStringLiteral("a"), amounts[i] },
+                        { QStringLiteral("u"), p.ownUid ? QVariant(posdata::newRecordUid()) : noUid } });
+                for (int line = 1; line <= 2; ++line)
+                    local().execSQL(QStringLiteral("insert into PosComputerBillDetail (billid, bilLevelCode, itemno, Commodityid, UnitID, "
+                                                   "UnitQty, UnitPrice, amount, price, Discountount, BatchCode) "
+                                                   "values (0, :c, :i, 1, 1, 1, :p, 1, :p, 1, null)"),
+                        { { QStringLiteral("c"), code(i + 1) }, { QStringLiteral("i"), line }, { QStringLiteral("p"), amounts[i] / 2 } });
+                local().execSQL(QStringLiteral("insert into MoneyDetail (billid, bilLevelCode, ItemNO, amount, Paytypeid, card) "
+                                               "values (0, :c, 1, :a, 1, '')"),
+                    { { QStringLiteral("c"), code(i + 1) }, { QStringLiteral("a"), amounts[i] } });
+            }
+            const posdatatest::RegisterRows backup = posdatatest::registerRows(local());
+            const bool renumbered = o.outcome == Outcome::Renumbered || o.outcome == Outcome::RenumberedCutBefore
+                || o.outcome == Outcome::RenumberedCutAfter;
+            Currency expected = yuan(amounts[0]) + yuan(amounts[1]) + yuan(amounts[2]);
+            if (renumbered) {
+                // Another register with this till number sold under the second bill's code.
+                server().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, OperatorID, "
+                                                "classid, returntag, amount, BillUid) values (:c, 0, 1, :t, 1, 1, 1, :a, :u)"),
+                    { { QStringLiteral("c"), code(2) }, { QStringLiteral("t"), QDateTime(today, QTime(9, 0)) },
+                        { QStringLiteral("a"), clashAmount }, { QStringLiteral("u"), posdata::newRecordUid() } });
+                server().execSQL(QStringLiteral("insert into MoneyDetail (billid, bilLevelCode, ItemNO, amount, Paytypeid) values (0, :c, 1, :a, 1)"),
+                    { { QStringLiteral("c"), code(2) }, { QStringLiteral("a"), clashAmount } });
+                expected += yuan(clashAmount);
+            }
+            const auto upload = [&](platform::Database &book) {
+                posdata::TBillUpload u(server(), book);
+                u.LockAccountBook = [] { return true; };
+                u.FilialeID = 1;
+                u.StoreID = 1;
+                return u;
+            };
+            // Each bill of ours on the server once at most, whatever its code (once when `uploaded`),
+            // else waiting in `book`; and the day report's figures.
+            const auto check = [&](platform::Database &book, const char *when, bool uploaded) {
+                SCOPED_TRACE(when);
+                for (const double a : amounts) {
+                    const platform::BoundValues ofIt { { QStringLiteral("a"), a } };
+                    const QString sql = QStringLiteral("select count(*) from PosComputerBill where abs(amount - :a) < 0.00001");
+                    const int there = scalarInt(server(), sql, ofIt);
+                    const int here = scalarInt(book, sql, ofIt);
+                    EXPECT_EQ(there, uploaded ? 1 : std::min(there, 1)) << a;
+                    EXPECT_GE(there + here, 1) << a;
+                }
+                const posfront::DayReport r = posfront::ComputeDayReport(&server(), &book, 1, today);
+                EXPECT_TRUE(r.errors.isEmpty()) << qPrintable(r.errors.join(QLatin1Char('\n')));
+                for (const posfront::DayFigure f : { posfront::dfSales, posfront::dfCash }) {
+                    ASSERT_TRUE(r.figures[f].has_value());
+                    EXPECT_EQ(*r.figures[f], expected) << qPrintable(posfront::DayFigureCaption(f));
+                }
+            };
+
+            {
+                posdata::TBillUpload first = upload(local());
+                int commits = 0;
+                const bool before = o.outcome == Outcome::CutBeforeCommit || o.outcome == Outcome::RenumberedCutBefore;
+                const bool after = o.outcome == Outcome::CutAfterCommit || o.outcome == Outcome::RenumberedCutAfter;
+                // The second bill's send: after the first bill's, and once renumbered under its new code.
+                const auto secondBillGoes = [&] {
+                    return commits == 1 && (!renumbered || scalarInt(local(), QStringLiteral("select count(*) from PosComputerBill where bilLevelCode = :c"), { { QStringLiteral("c"), code(2) } }) == 0);
+                };
+                first.BeforeServerStatement = [&](int) {
+                    if (before && secondBillGoes())
+                        throw Cut();
+                };
+                first.AfterServerCommit = [&] {
+                    if (after && secondBillGoes())
+                        throw Cut();
+                    ++commits;
+                };
+                if (before || after) {
+                    EXPECT_THROW(first.UploadLocalData(), Cut);
+                    for (platform::Database *db : { &server(), &local() })
+                        if (db->InTransaction())
+                            db->Rollback();
+                    check(local(), "after the cut", false);
+                    posdata::TBillUpload again = upload(local());
+                    EXPECT_TRUE(again.UploadLocalData()) << boxes().join(QLatin1Char('|')).toStdString();
+                } else {
+                    EXPECT_TRUE(first.UploadLocalData()) << boxes().join(QLatin1Char('|')).toStdString();
+                }
+                EXPECT_EQ(boxes().filter(QStringLiteral("本单改用单号")).size(), renumbered ? 1 : 0);
+                EXPECT_EQ(scalarInt(local(), QStringLiteral("select count(*) from PosComputerBill")), 0);
+                check(local(), "uploaded", true);
+            }
+
+            testsupport::ScratchBook otherTill(GetParam(), QStringLiteral("OtherTill"), platform::SchemaRunner::defaultRoot(),
+                QStringLiteral("tavorpos"));
+            for (int round = 1; round <= 4; ++round) {
+                SCOPED_TRACE(round == 4 ? "copied to another till" : "put back");
+                platform::Database &book = round == 4 ? otherTill.db() : local();
+                posdatatest::putRegisterRows(book, backup);
+                check(book, "before its upload", true);
+                answers.clear();
+                posdata::TBillUpload u = upload(book);
+                EXPECT_TRUE(u.UploadLocalData()) << boxes().join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(boxes(), QStringList { QStringLiteral("数据已成功提交！") });
+                EXPECT_EQ(scalarInt(book, QStringLiteral("select count(*) from PosComputerBill")), 0);
+                check(book, "after its upload", true);
+            }
+            EXPECT_EQ(scalarInt(server(), QStringLiteral("select count(*) from PosComputerBillDetail where bilLevelCode in "
+                                                         "(select bilLevelCode from PosComputerBill where ComputerNoid = 1)")),
+                6);
+            answers.clear();
+        }
     }
 }
 
