@@ -845,17 +845,18 @@ TEST_P(SaleWindowTest, TheWindowChargesWhatTheStoredLineGives)
         EXPECT_EQ(count(server(), QString::fromLatin1(sql), code), 1598) << sql;
 }
 
-// A line under a rate (a member's class, a whole-bill or a single-item rate typed) is priced at
-// the exact decimal product rounded once at the fourth decimal, halves up: 总额 is quantity ×
-// list price, 折额 what was charged less it. The boxes, the line ticket and the saved bill agree;
-// every figure is worked out here in whole numbers.
+// A line under a rate (a member's class, a whole-bill or a single-item rate typed, a timed
+// reduction given by its rate) is priced at the exact decimal product rounded once at the fourth
+// decimal, halves up: 总额 is quantity × list price, 折额 what was charged less it (a timed
+// reduction is the line's own price: nothing off). The boxes, the line ticket and the saved bill
+// agree; every figure is worked out here in whole numbers.
 TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
 {
     saletest::FakeSupervisor supervisor;
     supervisor.install();
     QTemporaryDir dir;
     const QString port = printLinesTo(dir);
-    enum By { Member, WholeBill, SingleItem };
+    enum By { Member, WholeBill, SingleItem, Reduction };
     struct Case
     {
         qint64 qty;
@@ -877,6 +878,10 @@ TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
         { 12, "1.0148", 10148, SingleItem, { "87.5", 875, 1 }, "   10.66" },
         { 13, "1.05", 10500, SingleItem, { "33.3", 333, 1 }, "    4.55" },
         { 2, "1.0225", 10225, SingleItem, { "90", 90, 0 }, "    1.84" }, // 总额 2.05
+        { 100, "1.41", 14100, Reduction, { "87.5", 875, 1 }, "  123.38" }, // 1.23375 (old: 123.37)
+        { 100, "3.19", 31900, Reduction, { "87.5", 875, 1 }, "  279.13" }, // 2.79125 (old: 279.12)
+        { 100, "1.2345", 12345, Reduction, { "90", 90, 0 }, "  111.11" }, // 1.11105
+        { 12, "2.4995", 24995, Reduction, { "90", 90, 0 }, "   27.00" },
     };
     // The member of the class at 0.95, its card found again.
     for (platform::Database *db : { &server(), &module().DBLocal })
@@ -901,6 +906,12 @@ TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
             window.input_sale->setText(QString::fromLatin1(c.rate.text));
             QTest::keyClick(window.input_sale, Qt::Key_G, Qt::ControlModifier); // 单品 折扣
             break;
+        case Reduction:
+            // A reduction of the commodity by its rate alone, in force today.
+            server().execSQL(QStringLiteral("insert into CommodityDiscountountDetail (CommodityDiscountOuntID, ITEMNO, CommodityID, "
+                                            "UnitID, UnitPrice, Rate, UseFlag, SPRice) values (1, 90, 2, 3, 0, %1, 1, %2)")
+                                 .arg(exactprices::factorText(c.rate), QLatin1String(c.price)));
+            break;
         }
         window.input_sale->setText(QString::number(c.qty));
         QTest::keyClick(window.input_sale, Qt::Key_I, Qt::ControlModifier); // 数量
@@ -910,7 +921,7 @@ TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
 
         const qint64 unit = exactprices::discounted(c.priceUnits, c.rate);
         const qint64 due = exactprices::amount(c.qty, unit);
-        const qint64 total = exactprices::amount(c.qty, c.priceUnits);
+        const qint64 total = c.by == Reduction ? due : exactprices::amount(c.qty, c.priceUnits);
         EXPECT_EQ(Currency::fromDouble(b.lines[0].UNITPRICE).raw, unit);
         EXPECT_EQ(cents8(due), QString::fromLatin1(c.due));
         EXPECT_EQ(window.Edit_demand_cash->text(), cents8(due));
@@ -928,9 +939,10 @@ TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
         EXPECT_EQ(qRound64(value("select UnitPrice from PosComputerBillDetail where bilLevelCode = :c") * 10000), unit);
         EXPECT_EQ(qRound64(value("select UnitQty from PosComputerBillDetail where bilLevelCode = :c")), c.qty);
         EXPECT_EQ(value("select Discountount from PosComputerBillDetail where bilLevelCode = :c"),
-            double(c.rate.digits) / double(exactprices::powerOfTen(c.rate.places + 2)));
+            c.by == Reduction ? 1.0 : double(c.rate.digits) / double(exactprices::powerOfTen(c.rate.places + 2)));
         EXPECT_EQ(qRound64(value("select amount from PosComputerBill where bilLevelCode = :c") * 100), due);
         EXPECT_EQ(qRound64(value("select sum(amount) from MoneyDetail where bilLevelCode = :c") * 100), due);
+        server().execSQL(QStringLiteral("delete from CommodityDiscountountDetail where CommodityID = 2"));
     }
     platform::reloadDeviceSettings();
     QFile f(port);
