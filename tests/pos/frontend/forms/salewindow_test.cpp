@@ -5,6 +5,7 @@
 #include "tests/pos/frontend/sale/saletest.h"
 
 #include "pos/frontend/app/demobasket.h"
+#include "pos/frontend/devices/ticketprinting.h"
 #include "pos/frontend/forms/tcash_frm.h"
 #include "pos/frontend/forms/tmainfrm.h"
 #include "pos/frontend/forms/tsearchbill_frm.h"
@@ -31,6 +32,7 @@
 #include "platform/settings/inifile.h"
 #include "platform/settings/paths.h"
 #include "platform/settings/registry.h"
+#include "platform/ui/dialoganswerer.h"
 #include "platform/ui/messagebox.h"
 #include "support/cutproxy.h"
 #include "support/figurereader.h"
@@ -959,6 +961,112 @@ TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
             + cents8(exactprices::amount(c.qty, unit));
         EXPECT_TRUE(printed.contains(item)) << item.toStdString() << "\n" << printed.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(printed.contains(QStringLiteral("应收款:") + QString::fromLatin1(c.due) + QStringLiteral(" 实收:") + QString::fromLatin1(c.due)));
+    }
+}
+
+// Answers as the script does and, when asked whether to print a bill looked up, first notes
+// what the window shows: what the layout ticket is printed from.
+class NotingBeforePrinting : public platform::DialogAnswerer
+{
+public:
+    NotingBeforePrinting(platform::ScriptedAnswerer &script, std::function<void()> note)
+        : m_script(script)
+        , m_note(std::move(note))
+    {
+    }
+    platform::DialogReply answer(const platform::DialogRequest &request) override
+    {
+        if (request.text == QStringLiteral("你想打印这个单据吗？"))
+            m_note();
+        return m_script.answer(request);
+    }
+
+private:
+    platform::ScriptedAnswerer &m_script;
+    std::function<void()> m_note;
+};
+
+// Goods sold by the pack, looked up again for a reprint or hung and recalled, show the 总额 and
+// 折额 they were sold with: the amount before a discount is packs × pack price, not the pieces at
+// a price per piece kept to four decimals (2,400 at 2.0792 is 4,990.08, not 4,990.00).
+TEST_P(SaleWindowTest, ABillOfPacksShowsItsOwnTotalAndDiscountWhenLookedUpOrRecalled)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    enum Way { Reprint, Recall };
+    const struct
+    {
+        qint64 packs;
+        const char *rate; // a whole-bill rate typed, or none
+        qint64 rateDigits; // percent
+        Way way;
+    } cases[] = {
+        { 100, nullptr, 100, Reprint }, // old: 折额 0.08
+        { 1000, nullptr, 100, Reprint }, // old: 0.80
+        { 100, "90", 90, Reprint },     // 44.91 a box; old: 总额 4,990.13
+        { 100, nullptr, 100, Recall },
+        { 1000, "90", 90, Recall },
+    };
+    constexpr qint64 packPrice = 499000; // 49.90 a box of 24, in ten-thousandths
+    for (platform::Database *db : { &server(), &module().DBLocal })
+        db->execSQL(QStringLiteral("update CommodityUnit set SPrice = 49.90 where UnitID = 2"));
+    posfront::TMainfrm window;
+    open(window);
+    host.onDialog = [](QDialog &dialog) {
+        // The cashier takes the first hung bill of the list.
+        if (auto *list = qobject_cast<posfront::TSearchBill_Frm *>(&dialog)) {
+            list->FlatDBGrid1->setCurrentCell(0, 0);
+            press(list->FlatDBGrid1, Qt::Key_Return);
+        }
+        return dialog.result();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.packs) + " boxes at " + (c.rate ? c.rate : "100") + (c.way == Reprint ? ", reprinted" : ", recalled"));
+        const qint64 unit = exactprices::discounted(packPrice, { "", c.rateDigits, 0 });
+        const qint64 total = exactprices::amount(c.packs, packPrice);
+        const qint64 due = exactprices::amount(c.packs, unit);
+        const QString code = posdata::asBillCode;
+        if (c.rate)
+            type(window, QString::fromLatin1(c.rate), Qt::Key_F, Qt::ControlModifier); // 全单折扣
+        type(window, QString::number(c.packs), Qt::Key_I, Qt::ControlModifier); // 数量
+        scan(window, QStringLiteral("6973112000111")); // the box of 24
+        ASSERT_EQ(window.controller().bill.lines.size(), 1u) << boxes().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(window.Edit_total_cash->text(), cents8(total));
+        ASSERT_EQ(window.Edit_Discountount->text(), cents8(total - due));
+
+        QString shownTotal, shownDiscount, printedDiscount;
+        const auto note = [&] {
+            shownTotal = window.Edit_total_cash->text();
+            shownDiscount = window.Edit_Discountount->text();
+            for (const auto &[name, value] : posfront::LayoutTicketVars(window.controller().bill, code, shownDiscount))
+                if (name == QLatin1String("VarDiscounValue"))
+                    printedDiscount = value;
+        };
+        if (c.way == Reprint) {
+            cash(window, cents8(due).trimmed());
+            ASSERT_EQ(bills(server(), code), 1) << boxes().join(QLatin1Char('|')).toStdString();
+            NotingBeforePrinting noting(answers, note);
+            platform::DialogAnswererGuard guard(&noting);
+            answers.answerText(code).answerButton(platform::IDNO);
+            press(window.input_sale, Qt::Key_F8); // 查询
+            ASSERT_FALSE(shownTotal.isEmpty()) << boxes().join(QLatin1Char('|')).toStdString();
+        } else {
+            answers.answerButton(platform::IDYES);
+            press(window.input_sale, Qt::Key_F6); // 挂单
+            ASSERT_EQ(bills(module().DBLocal, code), 1);
+            answers.clear();
+            press(window.input_sale, Qt::Key_F7); // 解挂
+            ASSERT_EQ(window.controller().bill.lines.size(), 1u) << boxes().join(QLatin1Char('|')).toStdString();
+            note();
+        }
+        EXPECT_EQ(shownTotal, cents8(total));
+        EXPECT_EQ(shownDiscount, cents8(total - due));
+        EXPECT_EQ(printedDiscount, total == due ? QString() : QStringLiteral("折额：") + cents8(total - due));
+        if (c.way == Recall) {
+            cash(window, cents8(due).trimmed());
+            ASSERT_EQ(bills(server(), code), 1) << boxes().join(QLatin1Char('|')).toStdString();
+        }
+        answers.clear();
     }
 }
 
