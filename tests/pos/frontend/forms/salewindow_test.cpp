@@ -215,6 +215,34 @@ protected:
         return port;
     }
 
+    // How the goods of commodity 2 (unit 3, "20002") come under a rate.
+    enum By { Member, WholeBill, SingleItem, Reduction };
+    // The rate for the next line: a member's card of a class at it, the rate typed for the whole
+    // bill or the next line, or a reduction row of the commodity by the rate alone (`price` the
+    // list price it is written with).
+    void giveRate(posfront::TMainfrm &window, By by, const exactprices::TypedRate &rate, const char *card, const char *price)
+    {
+        switch (by) {
+        case Member:
+            answerCardDialogWith(QString::fromLatin1(card));
+            QTest::keyClick(window.input_sale, Qt::Key_R, Qt::ControlModifier); // 会员卡
+            break;
+        case WholeBill:
+            window.input_sale->setText(QString::fromLatin1(rate.text));
+            QTest::keyClick(window.input_sale, Qt::Key_F, Qt::ControlModifier); // 全单折扣
+            break;
+        case SingleItem:
+            window.input_sale->setText(QString::fromLatin1(rate.text));
+            QTest::keyClick(window.input_sale, Qt::Key_G, Qt::ControlModifier); // 单品 折扣
+            break;
+        case Reduction:
+            server().execSQL(QStringLiteral("insert into CommodityDiscountountDetail (CommodityDiscountOuntID, ITEMNO, CommodityID, "
+                                            "UnitID, UnitPrice, Rate, UseFlag, SPRice) values (1, 90, 2, 3, 0, %1, 1, %2)")
+                                 .arg(exactprices::factorText(rate), QLatin1String(price)));
+            break;
+        }
+    }
+
     QList<int> pauses;
 };
 
@@ -858,7 +886,6 @@ TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
     supervisor.install();
     QTemporaryDir dir;
     const QString port = printLinesTo(dir);
-    enum By { Member, WholeBill, SingleItem, Reduction };
     struct Case
     {
         qint64 qty;
@@ -895,26 +922,7 @@ TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
         for (platform::Database *db : { &server(), &module().DBLocal })
             db->execSQL(QStringLiteral("update CommodityUnit set SPrice = %1 where UnitID = 3").arg(QLatin1String(c.price)));
         const QString code = posdata::asBillCode;
-        switch (c.by) {
-        case Member:
-            answerCardDialogWith(QString::fromLatin1(c.card));
-            QTest::keyClick(window.input_sale, Qt::Key_R, Qt::ControlModifier); // 会员卡
-            break;
-        case WholeBill:
-            window.input_sale->setText(QString::fromLatin1(c.rate.text));
-            QTest::keyClick(window.input_sale, Qt::Key_F, Qt::ControlModifier); // 全单折扣
-            break;
-        case SingleItem:
-            window.input_sale->setText(QString::fromLatin1(c.rate.text));
-            QTest::keyClick(window.input_sale, Qt::Key_G, Qt::ControlModifier); // 单品 折扣
-            break;
-        case Reduction:
-            // A reduction of the commodity by its rate alone, in force today.
-            server().execSQL(QStringLiteral("insert into CommodityDiscountountDetail (CommodityDiscountOuntID, ITEMNO, CommodityID, "
-                                            "UnitID, UnitPrice, Rate, UseFlag, SPRice) values (1, 90, 2, 3, 0, %1, 1, %2)")
-                                 .arg(exactprices::factorText(c.rate), QLatin1String(c.price)));
-            break;
-        }
+        giveRate(window, c.by, c.rate, c.card, c.price);
         window.input_sale->setText(QString::number(c.qty));
         QTest::keyClick(window.input_sale, Qt::Key_I, Qt::ControlModifier); // 数量
         scan(window, QStringLiteral("20002"));
@@ -1066,6 +1074,103 @@ TEST_P(SaleWindowTest, ABillOfPacksShowsItsOwnTotalAndDiscountWhenLookedUpOrReca
             cash(window, cents8(due).trimmed());
             ASSERT_EQ(bills(server(), code), 1) << boxes().join(QLatin1Char('|')).toStdString();
         }
+        answers.clear();
+    }
+}
+
+// A rate goes with a hung bill: recalled, its line keeps the price it was charged and a line added
+// after is priced at the same rate exactly. A return under a rate refunds the exact product. Every
+// figure is worked out here in whole numbers.
+TEST_P(SaleWindowTest, ARecalledBillAndAReturnTakeTheirRateExactly)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    enum Way { Recall, Return };
+    const struct
+    {
+        Way way;
+        By by;
+        exactprices::TypedRate rate;
+        const char *price;
+        qint64 priceUnits; // ten-thousandths
+        qint64 qty;
+        const char *card = nullptr;
+    } cases[] = {
+        { Recall, WholeBill, { "87.5", 875, 1 }, "1.0148", 10148, 12 }, // 0.88795
+        { Recall, WholeBill, { "33.3", 333, 1 }, "1.05", 10500, 13 },   // 0.34965
+        { Recall, Member, { "95", 95, 0 }, "1.007", 10070, 28, "8800004" }, // 0.95665
+        { Return, WholeBill, { "90", 90, 0 }, "1.2345", 12345, 100 },  // 1.11105
+        { Return, SingleItem, { "87.5", 875, 1 }, "1.0148", 10148, 12 },
+        { Return, Reduction, { "87.5", 875, 1 }, "1.41", 14100, 100 }, // 1.23375
+    };
+    // The member of the class at 0.95, its card found again.
+    for (platform::Database *db : { &server(), &module().DBLocal })
+        db->execSQL(QStringLiteral("update VIP set ISVALIDIT = 1 where VIPID = 4"));
+    posfront::TMainfrm window;
+    open(window);
+    const auto takeFirstHungBill = [](QDialog &dialog) {
+        if (auto *list = qobject_cast<posfront::TSearchBill_Frm *>(&dialog)) {
+            list->FlatDBGrid1->setCurrentCell(0, 0);
+            press(list->FlatDBGrid1, Qt::Key_Return);
+        }
+        return dialog.result();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.way == Recall ? "recalled: " : "returned: ") + std::to_string(c.qty) + " x " + c.price + " at "
+            + c.rate.text);
+        for (platform::Database *db : { &server(), &module().DBLocal })
+            db->execSQL(QStringLiteral("update CommodityUnit set SPrice = %1 where UnitID = 3").arg(QLatin1String(c.price)));
+        const QString code = posdata::asBillCode;
+        if (c.way == Return)
+            press(window.input_sale, Qt::Key_F9); // 退货
+        giveRate(window, c.by, c.rate, c.card, c.price);
+        type(window, QString::number(c.qty), Qt::Key_I, Qt::ControlModifier); // 数量
+        scan(window, QStringLiteral("20002"));
+        ASSERT_EQ(window.controller().bill.lines.size(), 1u) << boxes().join(QLatin1Char('|')).toStdString();
+        int lines = 1;
+        if (c.way == Recall) {
+            answers.answerButton(platform::IDYES);
+            press(window.input_sale, Qt::Key_F6); // 挂单
+            ASSERT_EQ(bills(module().DBLocal, code), 1) << boxes().join(QLatin1Char('|')).toStdString();
+            answers.clear();
+            host.onDialog = takeFirstHungBill;
+            press(window.input_sale, Qt::Key_F7); // 解挂
+            ASSERT_EQ(window.controller().bill.lines.size(), 1u) << boxes().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(window.Edit8->text(), QString::fromLatin1(c.rate.text));
+            type(window, QString::number(c.qty), Qt::Key_I, Qt::ControlModifier);
+            scan(window, QStringLiteral("20002")); // the same again, at the recalled bill's rate
+            lines = 2;
+        }
+        const posfront::OpenBill &b = window.controller().bill;
+        ASSERT_EQ(b.lines.size(), std::size_t(lines)) << boxes().join(QLatin1Char('|')).toStdString();
+        const qint64 unit = exactprices::discounted(c.priceUnits, c.rate);
+        const qint64 due = lines * exactprices::amount(c.qty, unit);
+        const qint64 total = c.by == Reduction ? due : lines * exactprices::amount(c.qty, c.priceUnits);
+        const qint64 sign = c.way == Return ? -1 : 1;
+        for (const posfront::SaleLine &l : b.lines)
+            EXPECT_EQ(Currency::fromDouble(l.UNITPRICE).raw, unit);
+        EXPECT_EQ(b.dAmountDue, Currency::fromRaw(sign * due * 100));
+        EXPECT_EQ(b.dTotalAmount, Currency::fromRaw(sign * total * 100));
+        if (c.way == Recall) {
+            EXPECT_EQ(window.Edit_demand_cash->text(), cents8(due));
+            EXPECT_EQ(window.Edit_total_cash->text(), cents8(total));
+            EXPECT_EQ(window.Edit_Discountount->text(), cents8(total - due));
+        }
+
+        cash(window, c.way == Recall ? cents8(due).trimmed() : QString());
+        ASSERT_EQ(bills(server(), code), 1) << boxes().join(QLatin1Char('|')).toStdString();
+        QSqlQuery h = server().run(QStringLiteral("select returntag, amount from PosComputerBill where bilLevelCode = :c"),
+            { { QStringLiteral("c"), code } });
+        ASSERT_TRUE(h.next());
+        EXPECT_EQ(h.value(0).toInt(), c.way == Return ? 2 : 1);
+        EXPECT_EQ(qRound64(h.value(1).toDouble() * 100), due);
+        QSqlQuery d = server().run(QStringLiteral("select UnitPrice from PosComputerBillDetail where bilLevelCode = :c"),
+            { { QStringLiteral("c"), code } });
+        int saved = 0;
+        for (; d.next(); ++saved)
+            EXPECT_EQ(qRound64(d.value(0).toDouble() * 10000), unit);
+        EXPECT_EQ(saved, lines);
+        server().execSQL(QStringLiteral("delete from CommodityDiscountountDetail where CommodityID = 2"));
         answers.clear();
     }
 }
