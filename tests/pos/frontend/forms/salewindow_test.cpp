@@ -215,6 +215,15 @@ protected:
         return port;
     }
 
+    // The cashier takes the first hung bill of the list.
+    static int takeFirstHungBill(QDialog &dialog)
+    {
+        if (auto *list = qobject_cast<posfront::TSearchBill_Frm *>(&dialog)) {
+            list->FlatDBGrid1->setCurrentCell(0, 0);
+            press(list->FlatDBGrid1, Qt::Key_Return);
+        }
+        return dialog.result();
+    }
     // How the goods of commodity 2 (unit 3, "20002") come under a rate.
     enum By { Member, WholeBill, SingleItem, Reduction };
     // The rate for the next line: a member's card of a class at it, the rate typed for the whole
@@ -1020,14 +1029,7 @@ TEST_P(SaleWindowTest, ABillOfPacksShowsItsOwnTotalAndDiscountWhenLookedUpOrReca
         db->execSQL(QStringLiteral("update CommodityUnit set SPrice = 49.90 where UnitID = 2"));
     posfront::TMainfrm window;
     open(window);
-    host.onDialog = [](QDialog &dialog) {
-        // The cashier takes the first hung bill of the list.
-        if (auto *list = qobject_cast<posfront::TSearchBill_Frm *>(&dialog)) {
-            list->FlatDBGrid1->setCurrentCell(0, 0);
-            press(list->FlatDBGrid1, Qt::Key_Return);
-        }
-        return dialog.result();
-    };
+    host.onDialog = takeFirstHungBill;
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.packs) + " boxes at " + (c.rate ? c.rate : "100") + (c.way == Reprint ? ", reprinted" : ", recalled"));
         const qint64 unit = exactprices::discounted(packPrice, { "", c.rateDigits, 0 });
@@ -1108,13 +1110,6 @@ TEST_P(SaleWindowTest, ARecalledBillAndAReturnTakeTheirRateExactly)
         db->execSQL(QStringLiteral("update VIP set ISVALIDIT = 1 where VIPID = 4"));
     posfront::TMainfrm window;
     open(window);
-    const auto takeFirstHungBill = [](QDialog &dialog) {
-        if (auto *list = qobject_cast<posfront::TSearchBill_Frm *>(&dialog)) {
-            list->FlatDBGrid1->setCurrentCell(0, 0);
-            press(list->FlatDBGrid1, Qt::Key_Return);
-        }
-        return dialog.result();
-    };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.way == Recall ? "recalled: " : "returned: ") + std::to_string(c.qty) + " x " + c.price + " at "
             + c.rate.text);
@@ -1347,14 +1342,7 @@ TEST_P(SaleWindowTest, ARecalledBillKeepsEveryLineWhenItsCommodityLeftTheCatalog
 {
     posfront::TMainfrm window;
     open(window);
-    host.onDialog = [](QDialog &dialog) {
-        // The cashier takes the first hung bill of the list.
-        if (auto *list = qobject_cast<posfront::TSearchBill_Frm *>(&dialog)) {
-            list->FlatDBGrid1->setCurrentCell(0, 0);
-            press(list->FlatDBGrid1, Qt::Key_Return);
-        }
-        return dialog.result();
-    };
+    host.onDialog = takeFirstHungBill;
     const Currency drawerBefore = window.controller().dSumMoney;
     const QString code = posdata::asBillCode;
     scan(window, QStringLiteral("30003")); // 牙膏 11.80
