@@ -62,8 +62,9 @@ TEST(PriceAtRate, IsTheExactProductRoundedOnceOrNone)
     for (const auto &c : cases) {
         const std::optional<Currency> got = corelink::priceAtRate(Currency::fromRaw(c.price), c.rate, c.ratePower);
         ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.price << " at " << c.rate;
-        if (got)
+        if (got) {
             EXPECT_EQ(got->raw, *c.expected) << c.price << " at " << c.rate;
+        }
     }
 }
 
