@@ -2,6 +2,7 @@
 
 #include "corelink/dbhelpers.h"
 #include "corelink/md5unit.h"
+#include "corelink/rateprice.h"
 #include "platform/db/query.h"
 #include "platform/db/singlestatement.h"
 #include "platform/db/storedproc.h"
@@ -150,7 +151,7 @@ QString FetchCommmodityDataSelect()
         "G.Factory AS Factory, G.StorePlace AS StorePlace, G.MedArchivesNo AS MedArchivesNo, "
         "G.CostMeansTypeID AS CostMeansTypeID, COALESCE(U.SPrice, 0) AS UnitPRICE, "
         "COALESCE(U.VipPrice, 0) AS VIPPRICE, "
-        "COALESCE((SELECT MIN(CASE WHEN D.UnitPrice > 0 THEN D.UnitPrice ELSE COALESCE(U.SPrice, 0) * D.Rate END) "
+        "COALESCE((SELECT MIN(CASE WHEN D.UnitPrice > 0 THEN D.UnitPrice ELSE RatePrice(COALESCE(U.SPrice, 0), D.Rate) END) "
         "            FROM CommodityDiscountountDetail D "
         "           WHERE D.CommodityID = G.CommodityID "
         "             AND (D.UnitID IS NULL OR D.UnitID = U.UnitID) "
@@ -189,6 +190,7 @@ void registerLocalProcedures()
                                          {QStringLiteral("code"), QStringLiteral("weighed"), QStringLiteral("today")},
                                          fetchCommodityDataRows, Engine::SQLite);
         corelink::RegisterCorelinkProcedures(); // CriterionTruncateCurrency
+        corelink::RegisterRatePriceFunction(); // the look-up's timed reductions by rate
     });
 }
 

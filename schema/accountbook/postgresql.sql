@@ -502,7 +502,9 @@ $$;
 
 -- Sellable matches of a code: bar code or commodity code (weighed 'F'), scale
 -- code (weighed 'T'). DiscountPRICE is the lowest timed reduction in force on
--- the day, 0 when none.
+-- the day, 0 when none. A reduction by rate is the price times the rate as its
+-- shortest decimal (the text of a double), rounded once to four decimals, halves
+-- away from zero: the registers' own product, on SQLite too (RatePrice).
 -- The few matched unit ids drive look-ups by primary key whatever the table
 -- statistics say: each lateral subquery with OFFSET 0 stays a nested loop, so a
 -- fresh book without statistics is not planned as a scan of every unit.
@@ -517,7 +519,9 @@ LANGUAGE sql STABLE AS $$
            G.PhysicType, U.UnitName, U.Rate, G.Factory, G.StorePlace, G.MedArchivesNo, G.CostMeansTypeID,
            COALESCE(U.SPrice, 0), COALESCE(U.VipPrice, 0),
            COALESCE((SELECT MIN(CASE WHEN D.UnitPrice > 0 THEN D.UnitPrice
-                                     ELSE COALESCE(U.SPrice, 0) * CAST(D.Rate AS numeric) END)
+                                     ELSE CASE WHEN abs(D.Rate) < 'Infinity'
+                                               THEN round(round(COALESCE(U.SPrice, 0), 4)
+                                                          * CAST(CAST(D.Rate AS text) AS numeric), 4) END END)
                        FROM CommodityDiscountountDetail D
                       WHERE D.CommodityID = G.CommodityID
                         AND (D.UnitID IS NULL OR D.UnitID = U.UnitID)

@@ -456,6 +456,68 @@ TEST_F(ProgramsWithoutADisplay, AStandaloneStartSellsWithTheServerStoppedAndALat
     EXPECT_EQ(billsOnServer(), 1);
 }
 
+// The unattended sale charges a timed reduction given by its rate as the window does: the list
+// price times the rate as the row holds it, rounded once at the fourth decimal, halves up, whether
+// the register reads the server's book or, off line, the copy it downloaded.
+TEST_F(ProgramsWithoutADisplay, AnUnattendedSaleChargesAReductionByRateExactlyOnLineAndOff)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const struct
+    {
+        const char *price;
+        qint64 priceUnits; // ten-thousandths
+        const char *rate;
+        qint64 rateDigits; // the rate is rateDigits / 10^rateDecimals
+        int rateDecimals;
+    } cases[] = {
+        { "1.41", 14100, "0.875", 875, 3 },  // 1.23375 (old: 123.37 for 100)
+        { "3.19", 31900, "0.875", 875, 3 },  // 2.79125 (old: 279.12)
+        { "1.2345", 12345, "0.9", 9, 1 },    // 1.11105 (old: 111.10)
+    };
+    const auto halfUp = [](qint64 numerator, qint64 divisor) { return (2 * numerator + divisor) / (2 * divisor); };
+    // The bill the run saved on the server: its price per bottle and its amount match the case.
+    const auto checkBill = [&](const auto &c) {
+        qint64 scale = 1;
+        for (int i = 0; i < c.rateDecimals; ++i)
+            scale *= 10;
+        const qint64 unit = halfUp(c.priceUnits * c.rateDigits, scale);
+        EXPECT_EQ(billsOnServer(), 1);
+        EXPECT_EQ(qRound64(onServer(QStringLiteral("select UnitPrice from PosComputerBillDetail")).toDouble() * 10000), unit);
+        EXPECT_EQ(qRound64(onServer(QStringLiteral("select amount from PosComputerBill")).toDouble() * 100), halfUp(100 * unit, 100));
+    };
+    const auto reduce = [&](const auto &c) {
+        onServer(QStringLiteral("update CommodityUnit set SPrice = %1 where UnitID = 3").arg(QLatin1String(c.price)));
+        onServer(QStringLiteral("delete from CommodityDiscountountDetail where CommodityID = 2"));
+        onServer(QStringLiteral("insert into CommodityDiscountountDetail (CommodityDiscountOuntID, ITEMNO, CommodityID, UnitID, "
+                                "UnitPrice, Rate, UseFlag, SPRice) values (1, 90, 2, 3, 0, %1, 1, %2)")
+                     .arg(QLatin1String(c.rate), QLatin1String(c.price)));
+        onServer(QStringLiteral("delete from PosComputerBillDetail"));
+        onServer(QStringLiteral("delete from MoneyDetail"));
+        onServer(QStringLiteral("delete from PosComputerBill"));
+    };
+    const QStringList sell { QStringLiteral("--sell"), QStringLiteral("6973112000203*100;300") };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("on line: ") + c.price + " at " + c.rate);
+        reduce(c);
+        const auto [code, said] = runRegister(QStringList { QStringLiteral("--start"), QStringLiteral("network") } + sell);
+        ASSERT_EQ(code, 0) << qPrintable(said);
+        checkBill(c);
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("off line: ") + c.price + " at " + c.rate);
+        reduce(c);
+        const auto [downloaded, downloadSaid] = runRegister({ QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--download") });
+        ASSERT_EQ(downloaded, 0) << qPrintable(downloadSaid);
+        ASSERT_NO_FATAL_FAILURE(stopServer());
+        const auto [sold, soldSaid] = runRegister(QStringList { QStringLiteral("--start"), QStringLiteral("standalone") } + sell);
+        ASSERT_EQ(sold, 0) << qPrintable(soldSaid);
+        ASSERT_NO_FATAL_FAILURE(startServer());
+        const auto [uploaded, uploadSaid] = runRegister({ QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--upload") });
+        ASSERT_EQ(uploaded, 0) << qPrintable(uploadSaid);
+        checkBill(c);
+    }
+}
+
 // Asked to start on line, a register without a display whose server does not
 // answer still ends with the reason: nobody chose to work off line.
 TEST_F(ProgramsWithoutADisplay, ANetworkStartWithTheServerStoppedEndsWithTheReason)

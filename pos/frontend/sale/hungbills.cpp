@@ -243,9 +243,10 @@ bool LoadBill(SaleController &c, const QString &code, bool fromServer, bool hung
             l.Factory = r.value(QStringLiteral("Factory")).toString();
             totalQty += l.UNITQTY;
             // A saved line keeps only its discounted price: its amount at list price can only be
-            // worked back from that and its discount.
+            // worked back from that and its discount, and from the price of the unit sold: the
+            // price per piece kept to four decimals misses by cents on many packs.
             if (l.DiscountOUNT != 0)
-                l.beforeDiscount = AmountToCent(l.QUANTITY, l.SPRICE, l.DiscountOUNT);
+                l.beforeDiscount = AmountToCent(l.UNITQTY, l.UNITPRICE, l.DiscountOUNT);
             total += l.beforeDiscount;
             b.lines.push_back(l);
         }

@@ -2,6 +2,8 @@
 
 #include "pos/frontend/sale/openbill.h"
 
+#include "corelink/rateprice.h"
+
 #include "platform/exception.h"
 
 #include <charconv>
@@ -9,7 +11,6 @@
 #include <limits>
 #include <optional>
 #include <string_view>
-#include <utility>
 
 namespace posfront {
 
@@ -17,101 +18,36 @@ namespace {
 
 using corelink::Currency;
 
-// The shortest decimal that reads back as `value`: its digits and the power of ten they
-// are scaled by (0.9 is 9 and -1). None for zero, NaN or an infinity.
-std::optional<std::pair<__int128, int>> shortestDecimal(double value)
-{
-    if (value == 0 || !std::isfinite(value))
-        return std::nullopt;
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    if (ec != std::errc())
-        return std::nullopt;
-    const std::string_view text(buffer, end - buffer);
-    const std::size_t e = text.find('e');
-    __int128 digits = 0;
-    int fraction = 0;
-    bool afterPoint = false;
-    for (const char c : text.substr(0, e)) {
-        if (c == '.')
-            afterPoint = true;
-        else if (c >= '0' && c <= '9') {
-            digits = digits * 10 + (c - '0');
-            fraction += afterPoint;
-        }
-    }
-    int exponent = 0;
-    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
-    return std::pair { value < 0 ? -digits : digits, exponent - fraction };
-}
-
 // The double nearest value × 10^shift, the value taken as the decimal it was written as.
 double shifted(double value, int shift)
 {
-    const auto decimal = shortestDecimal(value);
+    const std::optional<corelink::ShortDecimal> decimal = corelink::shortestDecimal(value);
     if (!decimal)
         return value * std::pow(10.0, shift);
-    char buffer[64];
-    __int128 digits = decimal->first;
-    const bool negative = digits < 0;
-    // At most 17 digits: they fit a 64-bit count.
-    const long long whole = static_cast<long long>(negative ? -digits : digits);
-    char *at = buffer;
-    if (negative)
-        *at++ = '-';
-    at = std::to_chars(at, buffer + sizeof buffer, whole).ptr;
-    *at++ = 'e';
-    at = std::to_chars(at, buffer + sizeof buffer, decimal->second + shift).ptr;
+    // At most 17 digits, a sign, 'e' and an exponent of four characters.
+    char buffer[32];
+    char *const last = buffer + sizeof buffer;
+    const auto digits = std::to_chars(buffer, last, decimal->digits);
+    if (digits.ec != std::errc() || digits.ptr == last)
+        return value * std::pow(10.0, shift);
+    *digits.ptr = 'e';
+    const auto exponent = std::to_chars(digits.ptr + 1, last, decimal->exponent + shift);
     double result = 0;
-    std::from_chars(buffer, at, result);
+    if (exponent.ec != std::errc() || std::from_chars(buffer, exponent.ptr, result).ec != std::errc())
+        return value * std::pow(10.0, shift);
     return result;
-}
-
-__int128 magnitude(__int128 v)
-{
-    return v < 0 ? -v : v;
-}
-
-// numerator ÷ 10^power to a whole number, halves away from zero; none beyond 64 bits.
-std::optional<qint64> roundedQuotient(__int128 numerator, int power)
-{
-    const __int128 n = magnitude(numerator);
-    __int128 whole = n;
-    if (power > 0) {
-        // Beyond 10^38 the quotient of any product of two 64-bit counts is below a half.
-        if (power > 38)
-            return 0;
-        __int128 divisor = 1;
-        for (int i = 0; i < power; ++i)
-            divisor *= 10;
-        whole = n / divisor;
-        if (n % divisor >= divisor - n % divisor)
-            ++whole;
-    } else {
-        for (int i = power; i < 0; ++i) {
-            if (whole > std::numeric_limits<__int128>::max() / 10)
-                return std::nullopt;
-            whole *= 10;
-        }
-    }
-    if (whole > std::numeric_limits<qint64>::max())
-        return std::nullopt;
-    return qint64(numerator < 0 ? -whole : whole);
 }
 
 } // namespace
 
 Currency DiscountedPrice(double price, double percent)
 {
-    const auto rate = shortestDecimal(percent);
-    if (!rate)
+    if (!std::isfinite(percent))
         return {};
-    // price in ten-thousandths × digits × 10^(exponent - 2), back in ten-thousandths.
-    const __int128 product = __int128(Currency::fromDouble(price).raw) * rate->first;
-    const std::optional<qint64> raw = roundedQuotient(product, 2 - rate->second);
-    if (!raw)
+    const std::optional<Currency> discounted = corelink::priceAtRate(Currency::fromDouble(price), percent, -2);
+    if (!discounted)
         throw platform::EConvertError(QStringLiteral("金额超出范围: %1 × %2%").arg(price, 0, 'g', 17).arg(percent, 0, 'g', 17));
-    return Currency::fromRaw(*raw);
+    return *discounted;
 }
 
 double PercentToFactor(double percent)
@@ -134,14 +70,14 @@ Currency AmountToCent(double qty, double price, double divisor)
     };
     // The divisor as the decimal it was written as (0.9, not the double just above it), and the
     // product of the four-decimal values exactly: one exact division, one rounding.
-    const auto decimal = shortestDecimal(divisor);
+    const std::optional<corelink::ShortDecimal> decimal = corelink::shortestDecimal(divisor);
     if (!decimal)
         throw fault();
     const __int128 product = __int128(Currency::fromDouble(qty).raw) * Currency::fromDouble(price).raw;
     // cents = product / 10^6 / (digits × 10^exponent)
     __int128 numerator = product < 0 ? -product : product;
-    __int128 denominator = decimal->first < 0 ? -decimal->first : decimal->first;
-    int scale = -decimal->second - 6; // powers of ten the quotient still takes
+    __int128 denominator = decimal->digits < 0 ? -decimal->digits : decimal->digits;
+    int scale = -decimal->exponent - 6; // powers of ten the quotient still takes
     for (; scale < 0; ++scale) {
         if (denominator > std::numeric_limits<__int128>::max() / 10)
             throw fault();
@@ -160,7 +96,7 @@ Currency AmountToCent(double qty, double price, double divisor)
         ++cents;
     if (cents > limit)
         throw fault();
-    const bool negative = (product < 0) != (decimal->first < 0);
+    const bool negative = (product < 0) != (decimal->digits < 0);
     return Currency::fromRaw(qint64(negative ? -cents : cents) * 100);
 }
 

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace posdatatest;
 using platform::Database;
@@ -168,6 +169,62 @@ TEST_P(ProceduresTest, CommodityDataFindsSellableUnitsWithTheirReductions)
             EXPECT_NEAR(q.FieldByName(QStringLiteral("DiscountPRICE"))->AsFloat(), c.discountPrice, 1e-9);
             EXPECT_FALSE(q.FieldByName(QStringLiteral("COMMODITYNAME"))->AsString().isEmpty());
         }
+    }
+}
+
+// A timed reduction by rate is the list price times the rate as the row holds it (the decimal,
+// not the binary value beside it), rounded once at the fourth decimal, halves up, on both engines;
+// the lowest reduction in force wins, whether a price or a rate gives it.
+TEST_P(ProceduresTest, CommodityDataReducesByRateToTheExactDecimalProduct)
+{
+    struct Row
+    {
+        const char *unitPrice;
+        const char *rate; // NULL for none
+    };
+    const struct
+    {
+        const char *price;
+        qint64 priceUnits; // ten-thousandths
+        QList<Row> rows;
+        qint64 rateDigits; // the rate row's factor: digits / 10^places
+        int ratePlaces;
+        std::optional<qint64> priceRow; // the lowest reduction by price, ten-thousandths
+    } cases[] = {
+        { "1.41", 14100, { { "0", "0.875" } }, 875, 3, {} },        // 1.23375
+        { "3.19", 31900, { { "0", "0.875" } }, 875, 3, {} },        // 2.79125
+        { "1.2345", 12345, { { "0", "0.9" } }, 9, 1, {} },          // 1.11105
+        { "2.4995", 24995, { { "0", "0.9" } }, 9, 1, {} },          // 2.24955
+        { "1.0148", 10148, { { "0", "0.875" } }, 875, 3, {} },      // 0.88795
+        { "0.0001", 1, { { "0", "0.5" } }, 5, 1, {} },              // half of the smallest price
+        { "1.2345", 12345, { { "0", "0.9" }, { "1.111", "NULL" } }, 9, 1, 11110 },
+        { "1.2345", 12345, { { "0", "0.9" }, { "1.1112", "NULL" } }, 9, 1, 11112 },
+        { "1.2345", 12345, { { "0", "NULL" } }, 0, 0, {} },         // no rate, no price: none
+    };
+    const auto halfUp = [](qint64 numerator, qint64 divisor) { return (2 * numerator + divisor) / (2 * divisor); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.price) + " with " + std::to_string(c.rows.size()) + " rows");
+        book().execSQL(QStringLiteral("update CommodityUnit set SPrice = %1 where UnitID = 3").arg(QLatin1String(c.price)));
+        book().execSQL(QStringLiteral("delete from CommodityDiscountountDetail where CommodityID = 2"));
+        int item = 90;
+        for (const Row &r : c.rows)
+            book().execSQL(QStringLiteral("insert into CommodityDiscountountDetail (CommodityDiscountOuntID, ITEMNO, CommodityID, "
+                                          "UnitID, UnitPrice, Rate, UseFlag, SPRice) values (1, %1, 2, 3, %2, %3, 1, %4)")
+                               .arg(item++)
+                               .arg(QLatin1String(r.unitPrice), QLatin1String(r.rate), QLatin1String(c.price)));
+        qint64 expected = c.rateDigits == 0 ? 0 : halfUp(c.priceUnits * c.rateDigits, [&] {
+            qint64 p = 1;
+            for (int i = 0; i < c.ratePlaces; ++i)
+                p *= 10;
+            return p;
+        }());
+        if (c.priceRow)
+            expected = std::min(expected, *c.priceRow);
+        platform::Query q(&book());
+        posdata::OpenFetchCommmodityData(q, QStringLiteral("20002"), QStringLiteral("F"), QDate(2024, 2, 1));
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldByName(QStringLiteral("UNITID"))->AsInteger(), 3);
+        EXPECT_EQ(q.FieldByName(QStringLiteral("DiscountPRICE"))->AsFloat(), double(expected) / 10000);
     }
 }
 

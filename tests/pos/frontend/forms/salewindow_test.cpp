@@ -5,6 +5,7 @@
 #include "tests/pos/frontend/sale/saletest.h"
 
 #include "pos/frontend/app/demobasket.h"
+#include "pos/frontend/devices/ticketprinting.h"
 #include "pos/frontend/forms/tcash_frm.h"
 #include "pos/frontend/forms/tmainfrm.h"
 #include "pos/frontend/forms/tsearchbill_frm.h"
@@ -31,6 +32,7 @@
 #include "platform/settings/inifile.h"
 #include "platform/settings/paths.h"
 #include "platform/settings/registry.h"
+#include "platform/ui/dialoganswerer.h"
 #include "platform/ui/messagebox.h"
 #include "support/cutproxy.h"
 #include "support/figurereader.h"
@@ -211,6 +213,43 @@ protected:
         reg.WriteString(QStringLiteral("打印方式"), QStringLiteral("1"));
         reg.WriteString(QStringLiteral("PrintLinkPort"), QStringLiteral("LPT1"));
         return port;
+    }
+
+    // The cashier takes the first hung bill of the list.
+    static int takeFirstHungBill(QDialog &dialog)
+    {
+        if (auto *list = qobject_cast<posfront::TSearchBill_Frm *>(&dialog)) {
+            list->FlatDBGrid1->setCurrentCell(0, 0);
+            press(list->FlatDBGrid1, Qt::Key_Return);
+        }
+        return dialog.result();
+    }
+    // How the goods of commodity 2 (unit 3, "20002") come under a rate.
+    enum By { Member, WholeBill, SingleItem, Reduction };
+    // The rate for the next line: a member's card of a class at it, the rate typed for the whole
+    // bill or the next line, or a reduction row of the commodity by the rate alone (`price` the
+    // list price it is written with).
+    void giveRate(posfront::TMainfrm &window, By by, const exactprices::TypedRate &rate, const char *card, const char *price)
+    {
+        switch (by) {
+        case Member:
+            answerCardDialogWith(QString::fromLatin1(card));
+            QTest::keyClick(window.input_sale, Qt::Key_R, Qt::ControlModifier); // 会员卡
+            break;
+        case WholeBill:
+            window.input_sale->setText(QString::fromLatin1(rate.text));
+            QTest::keyClick(window.input_sale, Qt::Key_F, Qt::ControlModifier); // 全单折扣
+            break;
+        case SingleItem:
+            window.input_sale->setText(QString::fromLatin1(rate.text));
+            QTest::keyClick(window.input_sale, Qt::Key_G, Qt::ControlModifier); // 单品 折扣
+            break;
+        case Reduction:
+            server().execSQL(QStringLiteral("insert into CommodityDiscountountDetail (CommodityDiscountOuntID, ITEMNO, CommodityID, "
+                                            "UnitID, UnitPrice, Rate, UseFlag, SPRice) values (1, 90, 2, 3, 0, %1, 1, %2)")
+                                 .arg(exactprices::factorText(rate), QLatin1String(price)));
+            break;
+        }
     }
 
     QList<int> pauses;
@@ -845,17 +884,17 @@ TEST_P(SaleWindowTest, TheWindowChargesWhatTheStoredLineGives)
         EXPECT_EQ(count(server(), QString::fromLatin1(sql), code), 1598) << sql;
 }
 
-// A line under a rate (a member's class, a whole-bill or a single-item rate typed) is priced at
-// the exact decimal product rounded once at the fourth decimal, halves up: 总额 is quantity ×
-// list price, 折额 what was charged less it. The boxes, the line ticket and the saved bill agree;
-// every figure is worked out here in whole numbers.
+// A line under a rate (a member's class, a whole-bill or a single-item rate typed, a timed
+// reduction given by its rate) is priced at the exact decimal product rounded once at the fourth
+// decimal, halves up: 总额 is quantity × list price, 折额 what was charged less it (a timed
+// reduction is the line's own price: nothing off). The boxes, the line ticket and the saved bill
+// agree; every figure is worked out here in whole numbers.
 TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
 {
     saletest::FakeSupervisor supervisor;
     supervisor.install();
     QTemporaryDir dir;
     const QString port = printLinesTo(dir);
-    enum By { Member, WholeBill, SingleItem };
     struct Case
     {
         qint64 qty;
@@ -877,6 +916,10 @@ TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
         { 12, "1.0148", 10148, SingleItem, { "87.5", 875, 1 }, "   10.66" },
         { 13, "1.05", 10500, SingleItem, { "33.3", 333, 1 }, "    4.55" },
         { 2, "1.0225", 10225, SingleItem, { "90", 90, 0 }, "    1.84" }, // 总额 2.05
+        { 100, "1.41", 14100, Reduction, { "87.5", 875, 1 }, "  123.38" }, // 1.23375 (old: 123.37)
+        { 100, "3.19", 31900, Reduction, { "87.5", 875, 1 }, "  279.13" }, // 2.79125 (old: 279.12)
+        { 100, "1.2345", 12345, Reduction, { "90", 90, 0 }, "  111.11" }, // 1.11105
+        { 12, "2.4995", 24995, Reduction, { "90", 90, 0 }, "   27.00" },
     };
     // The member of the class at 0.95, its card found again.
     for (platform::Database *db : { &server(), &module().DBLocal })
@@ -888,20 +931,7 @@ TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
         for (platform::Database *db : { &server(), &module().DBLocal })
             db->execSQL(QStringLiteral("update CommodityUnit set SPrice = %1 where UnitID = 3").arg(QLatin1String(c.price)));
         const QString code = posdata::asBillCode;
-        switch (c.by) {
-        case Member:
-            answerCardDialogWith(QString::fromLatin1(c.card));
-            QTest::keyClick(window.input_sale, Qt::Key_R, Qt::ControlModifier); // 会员卡
-            break;
-        case WholeBill:
-            window.input_sale->setText(QString::fromLatin1(c.rate.text));
-            QTest::keyClick(window.input_sale, Qt::Key_F, Qt::ControlModifier); // 全单折扣
-            break;
-        case SingleItem:
-            window.input_sale->setText(QString::fromLatin1(c.rate.text));
-            QTest::keyClick(window.input_sale, Qt::Key_G, Qt::ControlModifier); // 单品 折扣
-            break;
-        }
+        giveRate(window, c.by, c.rate, c.card, c.price);
         window.input_sale->setText(QString::number(c.qty));
         QTest::keyClick(window.input_sale, Qt::Key_I, Qt::ControlModifier); // 数量
         scan(window, QStringLiteral("20002"));
@@ -910,7 +940,7 @@ TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
 
         const qint64 unit = exactprices::discounted(c.priceUnits, c.rate);
         const qint64 due = exactprices::amount(c.qty, unit);
-        const qint64 total = exactprices::amount(c.qty, c.priceUnits);
+        const qint64 total = c.by == Reduction ? due : exactprices::amount(c.qty, c.priceUnits);
         EXPECT_EQ(Currency::fromDouble(b.lines[0].UNITPRICE).raw, unit);
         EXPECT_EQ(cents8(due), QString::fromLatin1(c.due));
         EXPECT_EQ(window.Edit_demand_cash->text(), cents8(due));
@@ -928,9 +958,10 @@ TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
         EXPECT_EQ(qRound64(value("select UnitPrice from PosComputerBillDetail where bilLevelCode = :c") * 10000), unit);
         EXPECT_EQ(qRound64(value("select UnitQty from PosComputerBillDetail where bilLevelCode = :c")), c.qty);
         EXPECT_EQ(value("select Discountount from PosComputerBillDetail where bilLevelCode = :c"),
-            double(c.rate.digits) / double(exactprices::powerOfTen(c.rate.places + 2)));
+            c.by == Reduction ? 1.0 : double(c.rate.digits) / double(exactprices::powerOfTen(c.rate.places + 2)));
         EXPECT_EQ(qRound64(value("select amount from PosComputerBill where bilLevelCode = :c") * 100), due);
         EXPECT_EQ(qRound64(value("select sum(amount) from MoneyDetail where bilLevelCode = :c") * 100), due);
+        server().execSQL(QStringLiteral("delete from CommodityDiscountountDetail where CommodityID = 2"));
     }
     platform::reloadDeviceSettings();
     QFile f(port);
@@ -947,6 +978,195 @@ TEST_P(SaleWindowTest, ADiscountedLineIsChargedTheExactDecimalProductEverywhere)
             + cents8(exactprices::amount(c.qty, unit));
         EXPECT_TRUE(printed.contains(item)) << item.toStdString() << "\n" << printed.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(printed.contains(QStringLiteral("应收款:") + QString::fromLatin1(c.due) + QStringLiteral(" 实收:") + QString::fromLatin1(c.due)));
+    }
+}
+
+// Answers as the script does and, when asked whether to print a bill looked up, first notes
+// what the window shows: what the layout ticket is printed from.
+class NotingBeforePrinting : public platform::DialogAnswerer
+{
+public:
+    NotingBeforePrinting(platform::ScriptedAnswerer &script, std::function<void()> note)
+        : m_script(script)
+        , m_note(std::move(note))
+    {
+    }
+    platform::DialogReply answer(const platform::DialogRequest &request) override
+    {
+        if (request.text == QStringLiteral("你想打印这个单据吗？"))
+            m_note();
+        return m_script.answer(request);
+    }
+
+private:
+    platform::ScriptedAnswerer &m_script;
+    std::function<void()> m_note;
+};
+
+// Goods sold by the pack, looked up again for a reprint or hung and recalled, show the 总额 and
+// 折额 they were sold with: the amount before a discount is packs × pack price, not the pieces at
+// a price per piece kept to four decimals (2,400 at 2.0792 is 4,990.08, not 4,990.00).
+TEST_P(SaleWindowTest, ABillOfPacksShowsItsOwnTotalAndDiscountWhenLookedUpOrRecalled)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    enum Way { Reprint, Recall };
+    const struct
+    {
+        qint64 packs;
+        const char *rate; // a whole-bill rate typed, or none
+        qint64 rateDigits; // percent
+        Way way;
+    } cases[] = {
+        { 100, nullptr, 100, Reprint }, // old: 折额 0.08
+        { 1000, nullptr, 100, Reprint }, // old: 0.80
+        { 100, "90", 90, Reprint },     // 44.91 a box; old: 总额 4,990.13
+        { 100, nullptr, 100, Recall },
+        { 1000, "90", 90, Recall },
+    };
+    constexpr qint64 packPrice = 499000; // 49.90 a box of 24, in ten-thousandths
+    for (platform::Database *db : { &server(), &module().DBLocal })
+        db->execSQL(QStringLiteral("update CommodityUnit set SPrice = 49.90 where UnitID = 2"));
+    posfront::TMainfrm window;
+    open(window);
+    host.onDialog = takeFirstHungBill;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.packs) + " boxes at " + (c.rate ? c.rate : "100") + (c.way == Reprint ? ", reprinted" : ", recalled"));
+        const qint64 unit = exactprices::discounted(packPrice, { "", c.rateDigits, 0 });
+        const qint64 total = exactprices::amount(c.packs, packPrice);
+        const qint64 due = exactprices::amount(c.packs, unit);
+        const QString code = posdata::asBillCode;
+        if (c.rate)
+            type(window, QString::fromLatin1(c.rate), Qt::Key_F, Qt::ControlModifier); // 全单折扣
+        type(window, QString::number(c.packs), Qt::Key_I, Qt::ControlModifier); // 数量
+        scan(window, QStringLiteral("6973112000111")); // the box of 24
+        ASSERT_EQ(window.controller().bill.lines.size(), 1u) << boxes().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(window.Edit_total_cash->text(), cents8(total));
+        ASSERT_EQ(window.Edit_Discountount->text(), cents8(total - due));
+
+        QString shownTotal, shownDiscount, printedDiscount;
+        const auto note = [&] {
+            shownTotal = window.Edit_total_cash->text();
+            shownDiscount = window.Edit_Discountount->text();
+            for (const auto &[name, value] : posfront::LayoutTicketVars(window.controller().bill, code, shownDiscount))
+                if (name == QLatin1String("VarDiscounValue"))
+                    printedDiscount = value;
+        };
+        if (c.way == Reprint) {
+            cash(window, cents8(due).trimmed());
+            ASSERT_EQ(bills(server(), code), 1) << boxes().join(QLatin1Char('|')).toStdString();
+            NotingBeforePrinting noting(answers, note);
+            platform::DialogAnswererGuard guard(&noting);
+            answers.answerText(code).answerButton(platform::IDNO);
+            press(window.input_sale, Qt::Key_F8); // 查询
+            ASSERT_FALSE(shownTotal.isEmpty()) << boxes().join(QLatin1Char('|')).toStdString();
+        } else {
+            answers.answerButton(platform::IDYES);
+            press(window.input_sale, Qt::Key_F6); // 挂单
+            ASSERT_EQ(bills(module().DBLocal, code), 1);
+            answers.clear();
+            press(window.input_sale, Qt::Key_F7); // 解挂
+            ASSERT_EQ(window.controller().bill.lines.size(), 1u) << boxes().join(QLatin1Char('|')).toStdString();
+            note();
+        }
+        EXPECT_EQ(shownTotal, cents8(total));
+        EXPECT_EQ(shownDiscount, cents8(total - due));
+        EXPECT_EQ(printedDiscount, total == due ? QString() : QStringLiteral("折额：") + cents8(total - due));
+        if (c.way == Recall) {
+            cash(window, cents8(due).trimmed());
+            ASSERT_EQ(bills(server(), code), 1) << boxes().join(QLatin1Char('|')).toStdString();
+        }
+        answers.clear();
+    }
+}
+
+// A rate goes with a hung bill: recalled, its line keeps the price it was charged and a line added
+// after is priced at the same rate exactly. A return under a rate refunds the exact product. Every
+// figure is worked out here in whole numbers.
+TEST_P(SaleWindowTest, ARecalledBillAndAReturnTakeTheirRateExactly)
+{
+    saletest::FakeSupervisor supervisor;
+    supervisor.install();
+    enum Way { Recall, Return };
+    const struct
+    {
+        Way way;
+        By by;
+        exactprices::TypedRate rate;
+        const char *price;
+        qint64 priceUnits; // ten-thousandths
+        qint64 qty;
+        const char *card = nullptr;
+    } cases[] = {
+        { Recall, WholeBill, { "87.5", 875, 1 }, "1.0148", 10148, 12 }, // 0.88795
+        { Recall, WholeBill, { "33.3", 333, 1 }, "1.05", 10500, 13 },   // 0.34965
+        { Recall, Member, { "95", 95, 0 }, "1.007", 10070, 28, "8800004" }, // 0.95665
+        { Return, WholeBill, { "90", 90, 0 }, "1.2345", 12345, 100 },  // 1.11105
+        { Return, SingleItem, { "87.5", 875, 1 }, "1.0148", 10148, 12 },
+        { Return, Reduction, { "87.5", 875, 1 }, "1.41", 14100, 100 }, // 1.23375
+    };
+    // The member of the class at 0.95, its card found again.
+    for (platform::Database *db : { &server(), &module().DBLocal })
+        db->execSQL(QStringLiteral("update VIP set ISVALIDIT = 1 where VIPID = 4"));
+    posfront::TMainfrm window;
+    open(window);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.way == Recall ? "recalled: " : "returned: ") + std::to_string(c.qty) + " x " + c.price + " at "
+            + c.rate.text);
+        for (platform::Database *db : { &server(), &module().DBLocal })
+            db->execSQL(QStringLiteral("update CommodityUnit set SPrice = %1 where UnitID = 3").arg(QLatin1String(c.price)));
+        const QString code = posdata::asBillCode;
+        if (c.way == Return)
+            press(window.input_sale, Qt::Key_F9); // 退货
+        giveRate(window, c.by, c.rate, c.card, c.price);
+        type(window, QString::number(c.qty), Qt::Key_I, Qt::ControlModifier); // 数量
+        scan(window, QStringLiteral("20002"));
+        ASSERT_EQ(window.controller().bill.lines.size(), 1u) << boxes().join(QLatin1Char('|')).toStdString();
+        int lines = 1;
+        if (c.way == Recall) {
+            answers.answerButton(platform::IDYES);
+            press(window.input_sale, Qt::Key_F6); // 挂单
+            ASSERT_EQ(bills(module().DBLocal, code), 1) << boxes().join(QLatin1Char('|')).toStdString();
+            answers.clear();
+            host.onDialog = takeFirstHungBill;
+            press(window.input_sale, Qt::Key_F7); // 解挂
+            ASSERT_EQ(window.controller().bill.lines.size(), 1u) << boxes().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(window.Edit8->text(), QString::fromLatin1(c.rate.text));
+            type(window, QString::number(c.qty), Qt::Key_I, Qt::ControlModifier);
+            scan(window, QStringLiteral("20002")); // the same again, at the recalled bill's rate
+            lines = 2;
+        }
+        const posfront::OpenBill &b = window.controller().bill;
+        ASSERT_EQ(b.lines.size(), std::size_t(lines)) << boxes().join(QLatin1Char('|')).toStdString();
+        const qint64 unit = exactprices::discounted(c.priceUnits, c.rate);
+        const qint64 due = lines * exactprices::amount(c.qty, unit);
+        const qint64 total = c.by == Reduction ? due : lines * exactprices::amount(c.qty, c.priceUnits);
+        const qint64 sign = c.way == Return ? -1 : 1;
+        for (const posfront::SaleLine &l : b.lines)
+            EXPECT_EQ(Currency::fromDouble(l.UNITPRICE).raw, unit);
+        EXPECT_EQ(b.dAmountDue, Currency::fromRaw(sign * due * 100));
+        EXPECT_EQ(b.dTotalAmount, Currency::fromRaw(sign * total * 100));
+        if (c.way == Recall) {
+            EXPECT_EQ(window.Edit_demand_cash->text(), cents8(due));
+            EXPECT_EQ(window.Edit_total_cash->text(), cents8(total));
+            EXPECT_EQ(window.Edit_Discountount->text(), cents8(total - due));
+        }
+
+        cash(window, c.way == Recall ? cents8(due).trimmed() : QString());
+        ASSERT_EQ(bills(server(), code), 1) << boxes().join(QLatin1Char('|')).toStdString();
+        QSqlQuery h = server().run(QStringLiteral("select returntag, amount from PosComputerBill where bilLevelCode = :c"),
+            { { QStringLiteral("c"), code } });
+        ASSERT_TRUE(h.next());
+        EXPECT_EQ(h.value(0).toInt(), c.way == Return ? 2 : 1);
+        EXPECT_EQ(qRound64(h.value(1).toDouble() * 100), due);
+        QSqlQuery d = server().run(QStringLiteral("select UnitPrice from PosComputerBillDetail where bilLevelCode = :c"),
+            { { QStringLiteral("c"), code } });
+        int saved = 0;
+        for (; d.next(); ++saved)
+            EXPECT_EQ(qRound64(d.value(0).toDouble() * 10000), unit);
+        EXPECT_EQ(saved, lines);
+        server().execSQL(QStringLiteral("delete from CommodityDiscountountDetail where CommodityID = 2"));
+        answers.clear();
     }
 }
 
@@ -1122,14 +1342,7 @@ TEST_P(SaleWindowTest, ARecalledBillKeepsEveryLineWhenItsCommodityLeftTheCatalog
 {
     posfront::TMainfrm window;
     open(window);
-    host.onDialog = [](QDialog &dialog) {
-        // The cashier takes the first hung bill of the list.
-        if (auto *list = qobject_cast<posfront::TSearchBill_Frm *>(&dialog)) {
-            list->FlatDBGrid1->setCurrentCell(0, 0);
-            press(list->FlatDBGrid1, Qt::Key_Return);
-        }
-        return dialog.result();
-    };
+    host.onDialog = takeFirstHungBill;
     const Currency drawerBefore = window.controller().dSumMoney;
     const QString code = posdata::asBillCode;
     scan(window, QStringLiteral("30003")); // 牙膏 11.80

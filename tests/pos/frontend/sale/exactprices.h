@@ -2,6 +2,7 @@
 // line: ten-thousandths for prices, cents for amounts, halves away from zero.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 namespace exactprices {
@@ -32,6 +33,13 @@ inline qint64 halfUp(qint64 numerator, qint64 divisor)
 inline qint64 discounted(qint64 price, const TypedRate &r)
 {
     return halfUp(price * r.digits, 100 * powerOfTen(r.places));
+}
+
+// The rate as the factor a timed reduction row holds, as a decimal literal: 87.5 is 0.875.
+inline QString factorText(const TypedRate &r)
+{
+    const int places = r.places + 2;
+    return QStringLiteral("%1.%2").arg(r.digits / powerOfTen(places)).arg(r.digits % powerOfTen(places), places, 10, QLatin1Char('0'));
 }
 
 // Whole `qty` at `price` (ten-thousandths), in cents.

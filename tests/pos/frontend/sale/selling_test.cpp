@@ -1,6 +1,7 @@
 // Selling end to end without a window, on every engine: scan, quantity,
 // payments, members, return, and the bill saved on the server or, when the
 // server fails, locally, from where the upload delivers it once.
+#include "exactprices.h"
 #include "saletest.h"
 
 #include "pos/frontend/sale/billsaving.h"
@@ -708,6 +709,54 @@ TEST_P(Selling, AnExactHalfCentBeforeTheMembersDiscountRoundsUp)
     EXPECT_EQ(controller.bill.dAmountDue, yuan(2.23));
     EXPECT_EQ(controller.bill.dTotalAmount, yuan(2.48));
     EXPECT_EQ(posfront::FormatMoney(controller.bill.dTotalAmount - controller.bill.dAmountDue), QStringLiteral("0.25"));
+}
+
+// A timed reduction given by its rate alone charges the list price times the rate as the decimal
+// the row holds, rounded once at the fourth decimal, halves up: read from the server's book on
+// line and from the register's copy off line alike. Every figure is worked out here.
+TEST_P(Selling, AReductionByRateIsTheExactDecimalProductOnLineAndOff)
+{
+    copyToLocal({ QStringLiteral("CommodityDiscountount") });
+    const struct
+    {
+        const char *price;
+        qint64 priceUnits; // ten-thousandths
+        exactprices::TypedRate rate;
+        qint64 qty;
+    } cases[] = {
+        { "1.41", 14100, { "87.5", 875, 1 }, 100 },  // 1.23375 (old: 123.37)
+        { "3.19", 31900, { "87.5", 875, 1 }, 100 },  // 2.79125 (old: 279.12)
+        { "1.2345", 12345, { "90", 90, 0 }, 100 },   // 1.11105 (old: 111.10 on SQLite)
+        { "7.0005", 70005, { "90", 90, 0 }, 3 },     // 6.30045
+        { "1.0148", 10148, { "87.5", 875, 1 }, 12 }, // 0.88795
+        { "2.2", 22000, { "33.3", 333, 1 }, 7 },     // 0.7326
+        { "99999.9999", 999999999, { "95", 95, 0 }, 1 },
+    };
+    for (const bool online : { true, false }) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(online ? "on line: " : "off line: ") + c.price + " at " + c.rate.text + "%");
+            for (platform::Database *db : { &server(), &module().DBLocal }) {
+                db->execSQL(QStringLiteral("update CommodityUnit set SPrice = %1 where UnitID = 3").arg(QLatin1String(c.price)));
+                db->execSQL(QStringLiteral("delete from CommodityDiscountountDetail where CommodityID = 2"));
+                db->execSQL(QStringLiteral("insert into CommodityDiscountountDetail (CommodityDiscountOuntID, ITEMNO, CommodityID, UnitID, "
+                                           "UnitPrice, Rate, StartDate, EndDate, UseFlag, SPRice, Quantity) "
+                                           "values (1, 90, 2, 3, 0, %1, NULL, NULL, 1, %2, 0)")
+                                .arg(exactprices::factorText(c.rate), QLatin1String(c.price)));
+            }
+            posdata::bOnline = online;
+            controller.bill.lines.clear();
+            controller.NewBill();
+            key(posfront::fnQuantity, QString::number(c.qty));
+            scan(QStringLiteral("20002"));
+            ASSERT_EQ(controller.bill.lines.size(), 1u) << boxes().join(QLatin1Char('|')).toStdString();
+            const qint64 unit = exactprices::discounted(c.priceUnits, c.rate);
+            const qint64 due = exactprices::amount(c.qty, unit);
+            EXPECT_EQ(Currency::fromDouble(controller.bill.lines[0].UNITPRICE).raw, unit);
+            EXPECT_EQ(controller.bill.dAmountDue, Currency::fromRaw(due * 100));
+            // The reduced price is the line's own price: nothing is taken off it again.
+            EXPECT_EQ(controller.bill.dTotalAmount, Currency::fromRaw(due * 100));
+        }
+    }
 }
 
 TEST_P(Selling, ALargeChangeFinishesTheBillAndATooLargeOneIsRefused)
