@@ -47,7 +47,9 @@ public:
 
 private:
     Written token(int k);
-    Written sequence(const Node &node);
+    // `relationFirst`: the sequence starts where a relation is expected.
+    Written sequence(const Node &node, bool relationFirst = false);
+    Written relationPart(const Node &node);
     Written call(const Node &node);
     Written chain(const Node &node);
     Written like(const Node &node);
@@ -60,7 +62,9 @@ private:
     ValueKind kindOf(Written &w);
     // A text literal beside a date column, read as a date (refused when it is none).
     void dateOperand(Written &column, Written &literal);
-    void checkRelation(const Written &relation);
+    void checkRelation(const QString &name);
+    void checkColumn(const QString &column, const QString &written);
+    void checkQualified(const Token &t);
     // Whether a sequence is a query: SELECT, WITH, VALUES or TABLE first.
     bool isSubquery(const Node &sequence) const;
 
