@@ -33,6 +33,15 @@ protected:
     {
         return t.TranslateExpression(&q, text, useValues);
     }
+    // The message a text is refused with; what it gave when it was not.
+    QString refusal(const char *text)
+    {
+        try {
+            return QStringLiteral("translated: ") + tr(QString::fromUtf8(text));
+        } catch (const platform::Exception &e) {
+            return e.message();
+        }
+    }
 
     TRepQuery q;
     FakeCatalogue catalogue;
@@ -89,25 +98,14 @@ TEST_F(TranslatorTest, ReferencesNamingNothingAreRefusedByName)
         // name before it makes a typed literal.
         { "o'brien[订单.金额]", "“o '…'”不可用" },
     };
-    for (const Case &c : cases) {
-        try {
-            const QString sql = tr(QString::fromUtf8(c.text));
-            ADD_FAILURE() << c.text << " gave " << sql.toStdString();
-        } catch (const platform::Exception &e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.sql))) << c.text << ": " << e.message().toStdString();
-        }
-    }
+    for (const Case &c : cases)
+        EXPECT_TRUE(refusal(c.text).contains(QString::fromUtf8(c.sql))) << c.text << ": " << refusal(c.text).toStdString();
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TEST_F(TranslatorTest, UnknownViewIsShownAndRefused)
 {
-    try {
-        tr(QStringLiteral("[产品.名称] = 1 或者 [产品.名称] = 2"));
-        ADD_FAILURE() << "an unknown view was passed through";
-    } catch (const platform::Exception &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("“[产品.名称]”"))) << e.message().toStdString();
-    }
+    EXPECT_TRUE(refusal("[产品.名称] = 1 或者 [产品.名称] = 2").contains(QStringLiteral("“[产品.名称]”")));
     EXPECT_EQ(messages.shown, QStringList({ QStringLiteral("产品.名称") }));
 }
 
@@ -148,19 +146,8 @@ TEST_F(TranslatorTest, SelfReferringFieldEnds)
     addField(q, UserFieldAlias, QStringLiteral("[丙]*2"), QString(), QStringLiteral("乙"));
     addField(q, UserFieldAlias, QStringLiteral("[乙]+[订单.金额]"), QString(), QStringLiteral("丙"));
     // Around a circle nothing is held: refused, naming the field met again.
-    const struct
-    {
-        const char *text;
-        const char *named;
-    } cases[] = { { "[甲]", "输出字段“甲”引用了它自己" }, { "[乙]", "输出字段“乙”引用了它自己" } };
-    for (const auto &c : cases) {
-        try {
-            tr(QString::fromUtf8(c.text));
-            ADD_FAILURE() << c.text;
-        } catch (const platform::Exception &e) {
-            EXPECT_EQ(e.message(), QString::fromUtf8(c.named));
-        }
-    }
+    EXPECT_EQ(refusal("[甲]"), QStringLiteral("输出字段“甲”引用了它自己"));
+    EXPECT_EQ(refusal("[乙]"), QStringLiteral("输出字段“乙”引用了它自己"));
 }
 
 TEST_F(TranslatorTest, BracketsAreFoundInCharactersNotBytes)

@@ -118,6 +118,12 @@ TEST(SqlLexer, RefusesWhatTheEnginesReadApart)
     }
 }
 
+struct RefusedCase
+{
+    const char *text;
+    const char *named;
+};
+
 // 订单 (a) with a number, a date and a date-time; 客户 (b) with a text.
 class ExprTreeTest : public testing::Test
 {
@@ -161,6 +167,16 @@ protected:
             return e.message();
         }
         return QString();
+    }
+
+    // Each text refused on both engines with a message holding its `named` part.
+    template<size_t N>
+    void expectRefused(const RefusedCase (&cases)[N])
+    {
+        for (const RefusedCase &c : cases)
+            for (const platform::Engine engine : { platform::Engine::SQLite, platform::Engine::PostgreSQL })
+                EXPECT_TRUE(refusal(engine, QString::fromUtf8(c.text)).contains(QString::fromUtf8(c.named)))
+                    << c.text << ": " << refusal(engine, QString::fromUtf8(c.text)).toStdString();
     }
 
     TRepQuery q;
@@ -238,11 +254,7 @@ TEST_F(ExprTreeTest, EachRuleSitsOnItsNode)
 
 TEST_F(ExprTreeTest, RefusesByName)
 {
-    const struct
-    {
-        const char *text;
-        const char *named;
-    } cases[] = {
+    const RefusedCase cases[] = {
         { "U&\"!0070g_sleep\" UESCAPE '!'(3)", "“pg_sleep”不是可用的函数" },
         { "pg_sleep/* /* */ */(3)", "“pg_sleep”不是可用的函数" },
         { "pg_sleep -- x\n(3)", "“pg_sleep”不是可用的函数" },
@@ -285,10 +297,7 @@ TEST_F(ExprTreeTest, RefusesByName)
         { "1)", "多了“)”" },
         { "CASE WHEN 1=1 THEN 2", "CASE 缺少 END" },
     };
-    for (const auto &c : cases)
-        for (const platform::Engine engine : { platform::Engine::SQLite, platform::Engine::PostgreSQL })
-            EXPECT_TRUE(refusal(engine, QString::fromUtf8(c.text)).contains(QString::fromUtf8(c.named)))
-                << c.text << ": " << refusal(engine, QString::fromUtf8(c.text)).toStdString();
+    expectRefused(cases);
     // A subquery over the report's own views is fine; CAST names a type, not a function.
     EXPECT_EQ(refusal(platform::Engine::PostgreSQL, QStringLiteral("(SELECT COUNT(*) FROM V_ORDER o) > 0")), QString());
     EXPECT_EQ(refusal(platform::Engine::PostgreSQL, QStringLiteral("CAST([订单.金额] AS VARCHAR(20)) + '元'")), QString());
@@ -313,21 +322,14 @@ TEST_F(ExprTreeTest, OutputFieldsNameNoFunction)
     addField(q, UserFieldAlias, QStringLiteral("\"\\0076ersion\""), QString(), QStringLiteral("版"));
     addField(q, UserFieldAlias, QStringLiteral("regclass"), QString(), QStringLiteral("类"));
     addField(q, UserFieldAlias, QStringLiteral("[pg_sleep]"), QString(), QStringLiteral("pg_sleep"));
-    const struct
-    {
-        const char *text;
-        const char *named;
-    } cases[] = {
+    const RefusedCase cases[] = {
         { "[睡](1) IS NULL", "“[睡]”不是可用的函数" },
         { "1 + [查询结果.睡] (1)", "“[查询结果.睡]”不是可用的函数" },
         { "U&[版]() IS NULL", "“[版]”不是可用的函数" },
         { "[类] 'pg_authid' IS NULL", "“[类] '…'”不可用" },
         { "[pg_sleep](1)", "输出字段“pg_sleep”引用了它自己" },
     };
-    for (const auto &c : cases)
-        for (const platform::Engine engine : { platform::Engine::SQLite, platform::Engine::PostgreSQL })
-            EXPECT_TRUE(refusal(engine, QString::fromUtf8(c.text)).contains(QString::fromUtf8(c.named)))
-                << c.text << ": " << refusal(engine, QString::fromUtf8(c.text)).toStdString();
+    expectRefused(cases);
     // Glued between a U and a quoted name, "&" is written apart, so no U&"..." name is made.
     for (const platform::Engine engine : { platform::Engine::SQLite, platform::Engine::PostgreSQL })
         EXPECT_EQ(tr(engine, QStringLiteral("U&[版] IS NULL")), QStringLiteral("U &\"\\0076ersion\" IS NULL"));
