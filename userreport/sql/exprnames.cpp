@@ -32,22 +32,10 @@ bool isPlainName(const QString &name)
     return true;
 }
 
-int lastToken(const Node &node)
-{
-    const Node *n = &node;
-    while (!n->parts.empty()) {
-        const Part &p = n->parts.back();
-        if (p.token >= 0)
-            return p.token;
-        n = p.node.get();
-    }
-    return -1;
-}
-
 void checkSideBySide(const ExprTree &tree, const Node &before, const Node &after, TokenKind starts)
 {
     const int first = tree.firstToken(after);
-    const int last = lastToken(before);
+    const int last = tree.lastToken(before);
     if (first < 0 || last < 0 || tree.token(first).kind != starts)
         return;
     const TokenKind next = starts;

@@ -20,9 +20,6 @@ namespace userreport {
 // starting with a digit.
 bool isPlainName(const QString &name);
 
-// The last token of a node, whose text ends it.
-int lastToken(const Node &node);
-
 // Two expressions side by side in a sequence: a "(" or a text right after one
 // would make the engine read them as a call ("[x](1)") or as a typed literal
 // ("regclass 'x'"), both of a name no rule has checked. Checks the one form
