@@ -139,6 +139,13 @@ protected:
         return run;
     }
 
+    // The shipped report (1000) saved as `q` holds it, then printed for its one day.
+    Run printSaved(userreport::TRepQuery &q)
+    {
+        userreport::ReportStore(*book).save(q, 1000, QString(), q.Owner, QDate(2026, 6, 15));
+        return print({ QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") });
+    }
+
     QTemporaryDir home;
     // --server as given; empty: the shop's own address (nothing on SQLite).
     QString serverName;
@@ -489,10 +496,8 @@ TEST_P(QuillonHostTest, AStoredOutputNameTheWizardWouldRefuseIsNamed)
 TEST_P(QuillonHostTest, AStoredTextNamingWhatIsNotTheReportsIsRefusedByName)
 {
     const auto login = storedLogin();
-    const QStringList day { QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") };
-    userreport::ReportStore store(*book);
     userreport::TRepQuery q;
-    ASSERT_EQ(store.load(1000, q), userreport::ReportStore::Load::Loaded);
+    ASSERT_EQ(userreport::ReportStore(*book).load(1000, q), userreport::ReportStore::Load::Loaded);
     const QString where = q.WhereText;
     const struct
     {
@@ -506,15 +511,13 @@ TEST_P(QuillonHostTest, AStoredTextNamingWhatIsNotTheReportsIsRefusedByName)
     };
     for (const auto &c : cases) {
         q.WhereText = where + QStringLiteral(" 并且 ") + QString::fromUtf8(c.text);
-        store.save(q, 1000, QString(), q.Owner, QDate(2026, 6, 15));
-        const Run run = print(day);
+        const Run run = printSaved(q);
         EXPECT_EQ(run.exitCode, 1) << c.text;
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.named))) << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(pdf)) << c.text;
     }
     q.WhereText = where;
-    store.save(q, 1000, QString(), q.Owner, QDate(2026, 6, 15));
-    EXPECT_EQ(print(day).exitCode, 0);
+    EXPECT_EQ(printSaved(q).exitCode, 0);
 }
 
 // On PostgreSQL a report runs under the machine's stored report login only, and
