@@ -160,10 +160,14 @@ bool bringReportFunctionsUpToDate(platform::Database &db, const QString &reports
         if (stale)
             for (const QString &statement : platform::Database::splitScript(block, db.engine()))
                 runNamed(db, statement);
-        // Functions the block made are callable by PUBLIC until revoked here.
+        // Functions the block made are callable by PUBLIC until revoked here;
+        // with no reports' login yet, by their owner alone.
         if (!reportsLogin.isEmpty())
             for (const QString &statement : rightsStatements(db, reportsLogin))
                 runNamed(db, statement);
+        else
+            for (const MadeFunction &f : madeFunctions(block))
+                runNamed(db, QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(f.signature));
         db.Commit();
     } catch (...) {
         db.Rollback();

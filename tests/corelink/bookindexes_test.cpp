@@ -228,6 +228,24 @@ TEST_P(BookIndexesTest, AnOlderSetUpsBookLeavesTheReportFunctionsToTheReportsAlo
     EXPECT_EQ(callers(registers), 0);
 }
 
+// With no reports' login set up yet, a start that makes missing report functions
+// leaves them to their owner: no other login may call them through PUBLIC.
+TEST_P(BookIndexesTest, WithoutAReportsLoginTheReportFunctionsMadeAreTheOwnersAlone)
+{
+    if (db().engine() != platform::Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite registers the report functions on each connection";
+    const QString anyone = QStringLiteral("tavor_any_%1").arg(QCoreApplication::applicationPid());
+    const BookRoles roles(db(), { anyone });
+    exec(QStringLiteral("drop function dbo.ReportLog10(numeric), dbo.LeftText(text, integer) cascade"));
+    EXPECT_EQ(bringBookUpToDate(db(), kAccountBookSchema, QString()).created, QStringList { QStringLiteral("报表函数") });
+    for (const char *f : { "dbo.ReportLog10(numeric)", "dbo.LeftText(text, integer)", "dbo.year(timestamp)" })
+        EXPECT_FALSE(scalar(QStringLiteral("select has_function_privilege(:r, :f, 'EXECUTE')"),
+            { { QStringLiteral("r"), anyone }, { QStringLiteral("f"), QString::fromUtf8(f) } })
+                         .toBool())
+            << f;
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select dbo.ReportLog10(1000)")).toDouble(), 3.0);
+}
+
 // A function the book cannot replace is named in what the start says, with the server's words.
 TEST_P(BookIndexesTest, AFunctionTheBookRefusesIsNamedWithTheServersWords)
 {

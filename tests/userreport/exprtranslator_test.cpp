@@ -33,6 +33,15 @@ protected:
     {
         return t.TranslateExpression(&q, text, useValues);
     }
+    // The message a text is refused with; what it gave when it was not.
+    QString refusal(const char *text)
+    {
+        try {
+            return QStringLiteral("translated: ") + tr(QString::fromUtf8(text));
+        } catch (const platform::Exception &e) {
+            return e.message();
+        }
+    }
 
     TRepQuery q;
     FakeCatalogue catalogue;
@@ -60,12 +69,9 @@ TEST_F(TranslatorTest, TokensKeywordsAndReferences)
         { "'it''s' \"say \"\"hi\"\"\"", "'it''s' \"say \"\"hi\"\"\"" },
         { "x = 'abc", "x = 'abc'" },
         { "x = [订单.金额", "x = a.Amount" },
-        { "[订单.金额.x]", "a.金额.x" },
-        { "[订单.未知]", "a.未知" },
-        { "[查询结果.无此列]+[无此列]", "无此列+无此列" },
+        // A view's column by its database name.
+        { "[订单.amount] > 0", "a.amount > 0" },
         { "[订单.金额]*2[订单.金额]", "a.Amount*2a.Amount" },
-        // A quote starts a text wherever it stands, as the engines read it.
-        { "o'brien[订单.金额]", "o'brien[订单.金额]'" },
         // Words end at every character that cannot be part of a name.
         { "[订单.金额] > 1\r\n或者 [订单.金额] < 0", "a.Amount > 1\r\n or  a.Amount < 0" },
         { "[订单.金额] > 1\n或者\t[订单.金额] < 0", "a.Amount > 1\n or \ta.Amount < 0" },
@@ -78,11 +84,29 @@ TEST_F(TranslatorTest, TokensKeywordsAndReferences)
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
-TEST_F(TranslatorTest, UnknownViewIsShownAndPassedThrough)
+// A reference that names no column of the report's views and no output field
+// is refused by name: passed on, the engine would read it as a name of its own.
+TEST_F(TranslatorTest, ReferencesNamingNothingAreRefusedByName)
 {
-    EXPECT_EQ(tr(QStringLiteral("[产品.名称] = 1 或者 [产品.名称] = 2")),
-        QStringLiteral("产品.名称 = 1  or  产品.名称 = 2"));
-    EXPECT_EQ(messages.shown, QStringList({ QStringLiteral("产品.名称"), QStringLiteral("产品.名称") }));
+    const Case cases[] = {
+        { "[订单.金额.x]", "“[订单.金额.x]”" },
+        { "[订单.未知] > 0", "“[订单.未知]”" },
+        { "[查询结果.无此列]+1", "“[查询结果.无此列]”" },
+        { "1+[无此列]", "“[无此列]”" },
+        { "[订单.金额] > 0 并且 [d1] > 0", "“[d1]”" },
+        // A quote starts a text wherever it stands, as the engines read it: a
+        // name before it makes a typed literal.
+        { "o'brien[订单.金额]", "“o '…'”不可用" },
+    };
+    for (const Case &c : cases)
+        EXPECT_TRUE(refusal(c.text).contains(QString::fromUtf8(c.sql))) << c.text << ": " << refusal(c.text).toStdString();
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(TranslatorTest, UnknownViewIsShownAndRefused)
+{
+    EXPECT_TRUE(refusal("[产品.名称] = 1 或者 [产品.名称] = 2").contains(QStringLiteral("“[产品.名称]”")));
+    EXPECT_EQ(messages.shown, QStringList({ QStringLiteral("产品.名称") }));
 }
 
 TEST_F(TranslatorTest, UnknownViewInTheApplicationsMessageBox)
@@ -92,7 +116,7 @@ TEST_F(TranslatorTest, UnknownViewInTheApplicationsMessageBox)
     platform::DialogAnswererGuard guard(&answerer);
     MessageBoxTranslationMessages boxes;
     ExpressionTranslator shown(catalogue, boxes, ReportDialect::original());
-    EXPECT_EQ(shown.TranslateExpression(&q, QStringLiteral("[产品.名称]>0"), false), QStringLiteral("产品.名称>0"));
+    EXPECT_THROW(shown.TranslateExpression(&q, QStringLiteral("[产品.名称]>0"), false), platform::Exception);
     ASSERT_EQ(answerer.calls().size(), 1);
     EXPECT_EQ(answerer.calls()[0].text, QStringLiteral("产品.名称 中文字段不正确!"));
     EXPECT_EQ(answerer.calls()[0].caption, QStringLiteral("系统信息"));
@@ -112,8 +136,8 @@ TEST_F(TranslatorTest, OutputFieldsAreWrappedByTheirAggregate)
     EXPECT_EQ(tr(QStringLiteral("[笔数]")), QStringLiteral(" Count(b.Amount)"));
     EXPECT_EQ(tr(QStringLiteral("[双倍]")), QStringLiteral(" AVG(a.Amount*2) "));
     EXPECT_EQ(tr(QStringLiteral("[日]")), QStringLiteral("a.OrderDate"));
-    // Output names compare exactly; view aliases ignore letter case.
-    EXPECT_EQ(tr(QStringLiteral("[总额 ]")), QStringLiteral("总额 "));
+    // Output names compare exactly: "总额 " is no field.
+    EXPECT_THROW(tr(QStringLiteral("[总额 ]")), platform::Exception);
 }
 
 TEST_F(TranslatorTest, SelfReferringFieldEnds)
@@ -121,8 +145,9 @@ TEST_F(TranslatorTest, SelfReferringFieldEnds)
     addField(q, UserFieldAlias, QStringLiteral("[查询结果.甲]+1"), QString(), QStringLiteral("甲"));
     addField(q, UserFieldAlias, QStringLiteral("[丙]*2"), QString(), QStringLiteral("乙"));
     addField(q, UserFieldAlias, QStringLiteral("[乙]+[订单.金额]"), QString(), QStringLiteral("丙"));
-    EXPECT_EQ(tr(QStringLiteral("[甲]")), QStringLiteral("甲+1"));
-    EXPECT_EQ(tr(QStringLiteral("[乙]")), QStringLiteral("乙+a.Amount*2"));
+    // Around a circle nothing is held: refused, naming the field met again.
+    EXPECT_EQ(refusal("[甲]"), QStringLiteral("输出字段“甲”引用了它自己"));
+    EXPECT_EQ(refusal("[乙]"), QStringLiteral("输出字段“乙”引用了它自己"));
 }
 
 TEST_F(TranslatorTest, BracketsAreFoundInCharactersNotBytes)

@@ -118,6 +118,12 @@ TEST(SqlLexer, RefusesWhatTheEnginesReadApart)
     }
 }
 
+struct RefusedCase
+{
+    const char *text;
+    const char *named;
+};
+
 // 订单 (a) with a number, a date and a date-time; 客户 (b) with a text.
 class ExprTreeTest : public testing::Test
 {
@@ -161,6 +167,16 @@ protected:
             return e.message();
         }
         return QString();
+    }
+
+    // Each text refused on both engines with a message holding its `named` part.
+    template<size_t N>
+    void expectRefused(const RefusedCase (&cases)[N])
+    {
+        for (const RefusedCase &c : cases)
+            for (const platform::Engine engine : { platform::Engine::SQLite, platform::Engine::PostgreSQL })
+                EXPECT_TRUE(refusal(engine, QString::fromUtf8(c.text)).contains(QString::fromUtf8(c.named)))
+                    << c.text << ": " << refusal(engine, QString::fromUtf8(c.text)).toStdString();
     }
 
     TRepQuery q;
@@ -265,11 +281,7 @@ TEST_F(ExprTreeTest, RulesReadKindsNotShapes)
 
 TEST_F(ExprTreeTest, RefusesByName)
 {
-    const struct
-    {
-        const char *text;
-        const char *named;
-    } cases[] = {
+    const RefusedCase cases[] = {
         { "U&\"!0070g_sleep\" UESCAPE '!'(3)", "“pg_sleep”不是可用的函数" },
         { "pg_sleep/* /* */ */(3)", "“pg_sleep”不是可用的函数" },
         { "pg_sleep -- x\n(3)", "“pg_sleep”不是可用的函数" },
@@ -283,17 +295,71 @@ TEST_F(ExprTreeTest, RefusesByName)
         { "[订单.时间] in ('x')", "“x”不是日期" },
         { "[客户.名称] collate \"de_DE\"", "排序规则“de_DE”" },
         { "[订单.金额]::regclass", "“regclass”不是可用的类型" },
+        // A bracket or a spelling that names nothing the report has never reaches the engine as a name.
+        { "[pg_sleep](1)", "“[pg_sleep]”不是报表数据视图的列" },
+        { "[pg_logical_emit_message](false,'p',REPLACE(SPACE(8000),' ',SPACE(8000)))", "“[pg_logical_emit_message]”" },
+        { "U&[\\0076ersion]()", "“[\\0076ersion]”" },
+        { "[订单.无此列] > 0", "“[订单.无此列]”" },
+        { "[订单.金额.x]", "“[订单.金额.x]”" },
+        { "[查询结果.无此列]+1", "“[查询结果.无此列]”" },
+        { "[$$x.]", "“[$$x.]”" },
+        { "[x;y] + 1", "“[x;y]”" },
+        { "[a'b]", "“[a'b]”" },
+        // Typed literals name a type whose input reads the text as a function or a relation.
+        { "regprocedure 'pg_sleep(float8)' IS NOT NULL", "“regprocedure '…'”不可用" },
+        { "1 = 1 AND pg_catalog.regclass $$pg_authid$$ IS NOT NULL", "“pg_catalog.regclass '…'”不可用" },
+        { "\"regclass\" E'pg_authid' IS NULL", "“\"regclass\" '…'”不可用" },
+        { "CAST('pg_sleep' AS regproc) IS NULL", "“regproc”不是可用的类型" },
+        // Field selection calls a function with a row.
+        { "(SELECT o.row_to_json FROM V_ORDER o) IS NOT NULL", "“o.row_to_json”不是报表数据视图的列" },
+        { "(SELECT (o).row_to_json FROM V_ORDER o) IS NOT NULL", "“.row_to_json”不是报表数据视图的列" },
+        { "(SELECT query_to_xml('select 1', true, true, '') FROM V_ORDER) IS NOT NULL", "“query_to_xml”不是可用的函数" },
+        // Relations no FROM check saw before.
+        { "EXISTS (TABLE pg_authid)", "“pg_authid”不是报表的数据视图" },
+        { "EXISTS (SELECT 1 FROM pg_authid * WHERE 1 = 1)", "“pg_authid”不是报表的数据视图" },
+        { "EXISTS (SELECT 1 FROM (pg_authid CROSS JOIN V_ORDER))", "“pg_authid”不是报表的数据视图" },
+        { "EXISTS (SELECT 1 FROM (V_ORDER o CROSS JOIN (pg_authid)))", "“pg_authid”不是报表的数据视图" },
+        { "EXISTS (SELECT 1 FROM V_ORDER UNION TABLE pg_authid)", "“pg_authid”不是报表的数据视图" },
         { "(1", "缺少“)”" },
         { "1)", "多了“)”" },
         { "CASE WHEN 1=1 THEN 2", "CASE 缺少 END" },
     };
-    for (const auto &c : cases)
-        for (const platform::Engine engine : { platform::Engine::SQLite, platform::Engine::PostgreSQL })
-            EXPECT_TRUE(refusal(engine, QString::fromUtf8(c.text)).contains(QString::fromUtf8(c.named)))
-                << c.text << ": " << refusal(engine, QString::fromUtf8(c.text)).toStdString();
+    expectRefused(cases);
     // A subquery over the report's own views is fine; CAST names a type, not a function.
     EXPECT_EQ(refusal(platform::Engine::PostgreSQL, QStringLiteral("(SELECT COUNT(*) FROM V_ORDER o) > 0")), QString());
     EXPECT_EQ(refusal(platform::Engine::PostgreSQL, QStringLiteral("CAST([订单.金额] AS VARCHAR(20)) + '元'")), QString());
+    // What names the report's own columns and views reads on.
+    const char *const accepted[] = {
+        "(SELECT SUM(o.Amount) FROM V_ORDER o WHERE o.orderday IS NOT NULL) > 0",
+        "(SELECT COUNT(*) FROM (V_ORDER o CROSS JOIN V_CUSTOMER c) WHERE c.CustName <> '') > 0",
+        "EXISTS (TABLE V_ORDER) AND EXISTS (SELECT o.* FROM ONLY V_ORDER AS o, V_CUSTOMER)",
+        "[订单.金额] & 1 = 0 OR CAST('2023-07-03' AS DATE) IS NULL",
+    };
+    for (const char *text : accepted)
+        for (const platform::Engine engine : { platform::Engine::SQLite, platform::Engine::PostgreSQL })
+            EXPECT_EQ(refusal(engine, QString::fromUtf8(text)), QString()) << text;
+}
+
+// An output field is a name of the report, but only as what it holds: written
+// before "(" or a text it would become a call or a typed literal of whatever
+// it holds, and a field referring to itself holds nothing.
+TEST_F(ExprTreeTest, OutputFieldsNameNoFunction)
+{
+    addField(q, UserFieldAlias, QStringLiteral("pg_sleep"), QString(), QStringLiteral("睡"));
+    addField(q, UserFieldAlias, QStringLiteral("\"\\0076ersion\""), QString(), QStringLiteral("版"));
+    addField(q, UserFieldAlias, QStringLiteral("regclass"), QString(), QStringLiteral("类"));
+    addField(q, UserFieldAlias, QStringLiteral("[pg_sleep]"), QString(), QStringLiteral("pg_sleep"));
+    const RefusedCase cases[] = {
+        { "[睡](1) IS NULL", "“[睡]”不是可用的函数" },
+        { "1 + [查询结果.睡] (1)", "“[查询结果.睡]”不是可用的函数" },
+        { "U&[版]() IS NULL", "“[版]”不是可用的函数" },
+        { "[类] 'pg_authid' IS NULL", "“[类] '…'”不可用" },
+        { "[pg_sleep](1)", "输出字段“pg_sleep”引用了它自己" },
+    };
+    expectRefused(cases);
+    // Glued between a U and a quoted name, "&" is written apart, so no U&"..." name is made.
+    for (const platform::Engine engine : { platform::Engine::SQLite, platform::Engine::PostgreSQL })
+        EXPECT_EQ(tr(engine, QStringLiteral("U&[版] IS NULL")), QStringLiteral("U &\"\\0076ersion\" IS NULL"));
 }
 
 // Every part is written once: a parameter in a rewritten list is bound once, in the order written.
@@ -334,7 +400,7 @@ TEST_F(ExprTreeTest, DepthAndLengthAreBoundedBeforeTranslating)
 TEST_F(ExprTreeTest, WrittenSqlReadsBack)
 {
     const char *const texts[] = { "$$a$$ || E'\\n' || U&'\\4E2D'", "[订单.金额] -- c\r+1", "x /* /* */ */ + 1",
-        "[客户.名称] like any ('a', 'b') and [订单.金额]::int > 0", "[$$x.]", "[x;y] + [订单.$$]", "[a'b]" };
+        "[客户.名称] like any ('a', 'b') and [订单.金额]::int > 0" };
     for (const char *text : texts)
         for (const platform::Engine engine : { platform::Engine::SQLite, platform::Engine::PostgreSQL })
             EXPECT_NO_THROW(SqlLexer::read(tr(engine, QString::fromUtf8(text)))) << text;

@@ -139,6 +139,13 @@ protected:
         return run;
     }
 
+    // The shipped report (1000) saved as `q` holds it, then printed for its one day.
+    Run printSaved(userreport::TRepQuery &q)
+    {
+        userreport::ReportStore(*book).save(q, 1000, QString(), q.Owner, QDate(2026, 6, 15));
+        return print({ QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") });
+    }
+
     QTemporaryDir home;
     // --server as given; empty: the shop's own address (nothing on SQLite).
     QString serverName;
@@ -484,15 +491,49 @@ TEST_P(QuillonHostTest, AStoredOutputNameTheWizardWouldRefuseIsNamed)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
 }
 
-// On PostgreSQL a report runs under the machine's stored report login only.
+// A stored report whose text names something that is not the report's, however
+// spelled, is refused by name before anything runs; put right, it prints.
+TEST_P(QuillonHostTest, AStoredTextNamingWhatIsNotTheReportsIsRefusedByName)
+{
+    const auto login = storedLogin();
+    userreport::TRepQuery q;
+    ASSERT_EQ(userreport::ReportStore(*book).load(1000, q), userreport::ReportStore::Load::Loaded);
+    const QString where = q.WhereText;
+    const struct
+    {
+        const char *text;
+        const char *named;
+    } cases[] = {
+        { "[pg_logical_emit_message](false,'p',REPLACE(SPACE(8000),' ',SPACE(8000))) IS NOT NULL",
+            "“[pg_logical_emit_message]”" },
+        { "regprocedure 'pg_sleep(float8)' IS NOT NULL", "“regprocedure '…'”" },
+        { "EXISTS (TABLE Operator)", "“Operator”" },
+    };
+    for (const auto &c : cases) {
+        q.WhereText = where + QStringLiteral(" 并且 ") + QString::fromUtf8(c.text);
+        const Run run = printSaved(q);
+        EXPECT_EQ(run.exitCode, 1) << c.text;
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.named))) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf)) << c.text;
+    }
+    q.WhereText = where;
+    EXPECT_EQ(printSaved(q).exitCode, 0);
+}
+
+// On PostgreSQL a report runs under the machine's stored report login only, and
+// without one the host makes nothing of the book before it refuses.
 TEST_P(QuillonHostTest, OnPostgreSqlRefusesWithoutAStoredReportLogin)
 {
     if (isSQLite())
         GTEST_SKIP() << "SQLite has no logins";
+    book->execSQL(QStringLiteral("drop function dbo.ReportLog10(numeric)"));
     const Run run = print({});
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.err.contains(QStringLiteral("scripts/setup-postgres"))) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
+    QSqlQuery made = book->run(QStringLiteral("select to_regprocedure('dbo.ReportLog10(numeric)') is null"));
+    ASSERT_TRUE(made.next());
+    EXPECT_TRUE(made.value(0).toBool());
 }
 
 // A PDF that cannot be written whole is a failure with the reason: a device that is always full

@@ -175,6 +175,8 @@ TEST_P(ReportLoginTest, ThePlugInRunsReportsOnlyUnderTheStoredReportLogin)
     show.AddValue(QStringLiteral("asProductionName"), QString());
 
     if (!isSQLite()) {
+        // A report function the book lacks is not made before the refusal, open to PUBLIC or at all.
+        exec(QStringLiteral("drop function dbo.ReportLog10(numeric)"));
         for (auto *bag : { &print, &show }) {
             // A list that opens after all is closed again, so the test ends either way.
             QTimer closer;
@@ -194,6 +196,7 @@ TEST_P(ReportLoginTest, ThePlugInRunsReportsOnlyUnderTheStoredReportLogin)
             }
         }
         EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_TRUE(scalar(QStringLiteral("select to_regprocedure('dbo.ReportLog10(numeric)') is null")).toBool());
     }
     {
         StoredReportLoginScope stored(isSQLite() ? ReportLogin {} : ReportLogin { role, password });

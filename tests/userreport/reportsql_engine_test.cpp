@@ -248,7 +248,7 @@ TEST(ReportDialectTest, LikeGetsAnEscapeOnlyWhereItIsCode)
         { "a like E'it\\'s'", "a like 'it''s' ESCAPE ''" },
         { "1 /* a /* like */ b like c */ = 1 and a like 'x'", "1   = 1 and a like 'x' ESCAPE ''" },
         { "$a1$ like x $a1$ = a and a like 'x'", "' like x ' = a and a like 'x' ESCAPE ''" },
-        { "t.a like s.b || 'x'", "t.a like TextOf(s.b) || 'x' ESCAPE ''" },
+        { "a like b || 'x'", "a like TextOf(b) || 'x' ESCAPE ''" },
         // A comment inside the pattern is a blank: the ESCAPE goes after the whole pattern.
         { "'x' like 'y' || /* c */ 'z'", "'x' like 'y' ||   'z' ESCAPE ''" },
         { "'x' like /* c */ 'y' -- d\n|| 'z' and 1=1", "'x' like   'y'  \n|| 'z' ESCAPE '' and 1=1" },
@@ -420,6 +420,58 @@ TEST_P(ReportSqlEngineTest, OneReadingStatementOnly)
     }
     // The book's own connection still writes.
     exec(QStringLiteral("update Commodity set Spec = Spec where CommodityID = 1"));
+}
+
+// Every name a report's text writes is one of the report's: a bracket naming
+// nothing, a typed literal, a field selection or a relation beside the views is
+// refused by name before the statement reaches the engine, whichever place of the
+// definition holds it; the views' own columns and relations read on.
+TEST_P(ReportSqlEngineTest, EveryNameIsTheReportsOrRefusedByName)
+{
+    const struct
+    {
+        const char *text;
+        const char *named; // empty: the report runs
+    } cases[] = {
+        { "[pg_sleep](0) IS NULL", "“[pg_sleep]”" },
+        { "[pg_logical_emit_message](false,'p','x') IS NOT NULL", "“[pg_logical_emit_message]”" },
+        { "U&[\\0076ersion]() IS NOT NULL", "“[\\0076ersion]”" },
+        { "[销售单.没有这列] IS NULL", "“[销售单.没有这列]”" },
+        { "regprocedure 'pg_sleep(float8)' IS NOT NULL", "“regprocedure '…'”" },
+        { "(SELECT count(s.row_to_json) FROM PosComputerBill s) > 0", "“s.row_to_json”" },
+        { "EXISTS (TABLE Operator)", "“Operator”" },
+        { "EXISTS (SELECT 1 FROM Operator * WHERE 1 = 1)", "“Operator”" },
+        { "EXISTS (SELECT 1 FROM (Operator CROSS JOIN PosComputerBill))", "“Operator”" },
+        { "EXISTS (SELECT 1 FROM (PosComputerBill s CROSS JOIN Commodity m) WHERE s.billtime IS NOT NULL "
+          "AND m.Name <> '')",
+            "" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString named = QString::fromUtf8(c.named);
+        // In the row filter, and as a user field, printed or totalled alike.
+        for (const bool asField : { false, true }) {
+            TRepQuery where;
+            addSaleViews(where);
+            addField(where, QStringLiteral("商品"), QStringLiteral("Name"), QString(), QStringLiteral("商品名称"));
+            if (asField)
+                addField(where, UserFieldAlias, QStringLiteral("CASE WHEN (%1) THEN 1 ELSE 0 END").arg(QString::fromUtf8(c.text)),
+                    QStringLiteral("合计"), QStringLiteral("标记"));
+            else
+                where.WhereText = QString::fromUtf8(c.text);
+            QString failure;
+            try {
+                platform::Query result;
+                sql->open(result, &where);
+            } catch (const platform::Exception &e) {
+                failure = e.message();
+            }
+            if (named.isEmpty())
+                EXPECT_EQ(failure, QString());
+            else
+                EXPECT_TRUE(failure.contains(named)) << failure.toStdString();
+        }
+    }
 }
 
 TEST_P(ReportSqlEngineTest, FunctionsInTheOldSpelling)

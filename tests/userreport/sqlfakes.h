@@ -28,6 +28,13 @@ public:
             return std::nullopt;
         return *it;
     }
+    bool hasColumn(const QString &viewId, const QString &column) override
+    {
+        for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+            if (it.key().first == viewId && it.value().compare(column, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
     QMap<QPair<QString, QString>, QString> columns;
     int lookups = 0;
 };

@@ -11,6 +11,8 @@
 
 #include <QDebug>
 
+#include <memory>
+
 using namespace userreport;
 
 namespace {
@@ -45,10 +47,12 @@ QList<QPair<QString, QString>> reportValues(const QString &text)
 TdmPrintStyle &printStyleModule()
 {
     if (!dmPrintStyle) {
-        dmPrintStyle = new TdmPrintStyle();
-        const QString reports = storedReportLogin().user;
-        for (const QString &why : corelink::bringBookUpToDate(dmPrintStyle->database(), corelink::kAccountBookSchema, reports).failed)
+        auto module = std::make_unique<TdmPrintStyle>();
+        // Refused before anything of the book is made for the reports' login.
+        const QString reports = reportLoginFor(module->database()).user;
+        for (const QString &why : corelink::bringBookUpToDate(module->database(), corelink::kAccountBookSchema, reports).failed)
             qWarning().noquote() << "the account book is not up to date:" << why;
+        dmPrintStyle = module.release();
     }
     return *dmPrintStyle;
 }

@@ -57,6 +57,24 @@ ColumnKind DatabaseColumnCatalogue::columnKind(const QString &viewId, const QStr
     return kind;
 }
 
+bool DatabaseColumnCatalogue::hasColumn(const QString &viewId, const QString &column)
+{
+    const QString key = viewId + QLatin1Char('\n') + column;
+    if (const auto known = m_columns.constFind(key); known != m_columns.constEnd())
+        return *known;
+    const platform::BoundValues names { { QStringLiteral("View_Id"), viewId }, { QStringLiteral("Column"), column } };
+    QSqlQuery q = m_db.engine() == platform::Engine::PostgreSQL
+        ? m_db.run(QStringLiteral("select 1 from pg_attribute a, "
+                                  "(select cast(:Column as text) as c, cast(:View_Id as text) as v) n "
+                                  "where a.attrelid = to_regclass(n.v) and a.attnum > 0 and not a.attisdropped "
+                                  "and (a.attname = n.c or a.attname = lower(n.c))"),
+              names)
+        : m_db.run(QStringLiteral("select 1 from pragma_table_info(:View_Id) where name = :Column collate nocase"), names);
+    const bool found = q.next();
+    m_columns.insert(key, found);
+    return found;
+}
+
 void MessageBoxTranslationMessages::unknownReference(const QString &reference)
 {
     platform::MessageBox(reference + QStringLiteral(" 中文字段不正确!"), QStringLiteral("系统信息"),

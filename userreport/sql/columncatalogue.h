@@ -31,6 +31,14 @@ public:
         Q_UNUSED(column);
         return ColumnKind::Other;
     }
+    // Whether view `viewId` has a column `column`, as an unquoted name in SQL
+    // names it. Without a database nothing is known to be one.
+    virtual bool hasColumn(const QString &viewId, const QString &column)
+    {
+        Q_UNUSED(viewId);
+        Q_UNUSED(column);
+        return false;
+    }
 };
 
 // MAKEREPORTSELECTFIELD of the account book; both values are bound.
@@ -44,10 +52,12 @@ public:
     std::optional<QString> columnName(const QString &viewId, const QString &cname) override;
     // The engine's own declaration, asked once per column.
     ColumnKind columnKind(const QString &viewId, const QString &column) override;
+    bool hasColumn(const QString &viewId, const QString &column) override;
 
 private:
     platform::Database &m_db;
     QHash<QString, ColumnKind> m_kinds;
+    QHash<QString, bool> m_columns;
 };
 
 class TranslationMessages

@@ -1,14 +1,13 @@
 #include "userreport/sql/exprtranslator.h"
 
 #include "userreport/sql/columncatalogue.h"
+#include "userreport/sql/exprnames.h"
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/reportparameters.h"
 #include "userreport/sql/exprtree.h"
 #include "userreport/sql/exprwriter.h"
 
 #include "platform/exception.h"
-
-#include <algorithm>
 
 namespace userreport {
 
@@ -19,17 +18,6 @@ const QString ResultAlias = QStringLiteral("查询结果");
 // Output fields expanded inside one another: each reads its own tree, and
 // together they stay within the stack.
 constexpr int MostFieldNesting = 16;
-
-// A reference nothing answers goes into the SQL as the name it is, so the
-// engine names it in its refusal: as written when it reads as a name, else
-// quoted, never as statement text of its own ("[x;delete ...]", "[$$x]").
-QString asName(const QString &written)
-{
-    const bool plain = !written.isEmpty() && std::all_of(written.begin(), written.end(), [](QChar c) {
-        return c.isLetterOrNumber() || c.isMark() || c == u' ' || c == u'_' || c == u'.' || c == u'@' || c == u'#';
-    });
-    return plain ? written : QLatin1Char('"') + QString(written).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
 
 } // namespace
 
@@ -105,22 +93,27 @@ QString ExpressionTranslator::TranslateFieldRef(
         const int v = query->Views.indexOf(alias);
         if (v < 0) {
             m_messages.unknownReference(reference);
-            return asName(reference);
+            refuseReference(reference);
         }
         const TRepView *view = query->Views[v];
         const std::optional<QString> column = m_catalogue.columnName(view->View_Id, name);
+        // A view's column may be named by its database name too, as long as it is one.
+        if (!column && isPlainName(name) && m_catalogue.hasColumn(view->View_Id, name))
+            return view->SqlAlias + QLatin1Char('.') + name;
         if (!column)
-            return view->SqlAlias + QLatin1Char('.') + asName(name);
+            refuseReference(reference);
         const QString sql = viewColumn(view, *column, false);
         m_lastReference = { LastReference::Ask, view->View_Id, *column };
         return sql;
     }
 
     const TRepField *field = FindOutputField(query, name);
+    if (!field)
+        refuseReference(reference);
     // A field whose expression refers to itself, directly or around a circle,
-    // would expand without end; the inner reference stays its name.
-    if (!field || m_expanding.contains(field))
-        return asName(name);
+    // would expand without end.
+    if (m_expanding.contains(field))
+        refuseExpression(QStringLiteral("输出字段“%1”引用了它自己").arg(name));
     const int v = query->Views.indexOf(field->View_Alias);
     if (m_fieldDepth >= MostFieldNesting)
         throw platform::Exception(QStringLiteral("输出字段“%1”引用的字段嵌套太深,最多%2层").arg(name).arg(MostFieldNesting));

@@ -460,16 +460,30 @@ ExprTree::ExprTree(const QString &text)
     m_root = Parser(m_text, m_tokens).run();
 }
 
-int ExprTree::firstToken(const Node &node) const
+namespace {
+
+int edgeToken(const Node &node, bool last)
 {
     const Node *n = &node;
     while (!n->parts.empty()) {
-        const Part &p = n->parts.front();
+        const Part &p = last ? n->parts.back() : n->parts.front();
         if (p.token >= 0)
             return p.token;
         n = p.node.get();
     }
     return -1;
+}
+
+} // namespace
+
+int ExprTree::firstToken(const Node &node) const
+{
+    return edgeToken(node, false);
+}
+
+int ExprTree::lastToken(const Node &node) const
+{
+    return edgeToken(node, true);
 }
 
 } // namespace userreport

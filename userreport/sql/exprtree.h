@@ -68,6 +68,8 @@ public:
 
     // The first token of a node, whose blanks come before it.
     int firstToken(const Node &node) const;
+    // The last token of a node, whose text ends it.
+    int lastToken(const Node &node) const;
 
 private:
     QString m_text;

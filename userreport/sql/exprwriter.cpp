@@ -2,6 +2,7 @@
 
 #include "platform/exception.h"
 #include "userreport/sql/casttype.h"
+#include "userreport/sql/exprnames.h"
 #include "userreport/sql/exprtranslator.h"
 #include "userreport/sql/reportdate.h"
 #include "userreport/sql/reportdialect.h"
@@ -13,11 +14,6 @@
 namespace userreport {
 
 namespace {
-
-[[noreturn]] void refuseFunction(const QString &name)
-{
-    refuseExpression(QStringLiteral("表达式中的“%1”不是可用的函数,请从函数列表中选用").arg(name));
-}
 
 Written made(const QString &lead, const QString &sql, ValueKind kind = ValueKind::Unknown)
 {
@@ -98,6 +94,10 @@ Written ExprWriter::token(int k)
         break;
     default:
         w.sql = written;
+        // Glued to a "U" before it and a quote after it, "&" would make a
+        // U&"..." name of what was no name when read.
+        if (t.kind == TokenKind::Operator && t.value == QLatin1String("&") && w.lead.isEmpty())
+            w.lead = QStringLiteral(" ");
         break;
     }
     return w;
@@ -107,6 +107,7 @@ Written ExprWriter::write(const Node &node)
 {
     switch (node.kind) {
     case NodeKind::Leaf:
+        checkQualified(m_tree.token(node.parts.front().token));
         return token(node.parts.front().token);
     case NodeKind::Sequence:
         return sequence(node);
@@ -172,41 +173,92 @@ Written ExprWriter::asWritten(const Node &node)
 
 // Names a subquery reads FROM are the report's own views: a catalogue, the
 // server's settings or another table of the book are not for reports.
-void ExprWriter::checkRelation(const Written &relation)
+void ExprWriter::checkRelation(const QString &name)
 {
-    const QString name = relation.sql.trimmed();
-    QString bare = name;
-    if (bare.startsWith(u'"') && bare.endsWith(u'"') && bare.size() >= 2)
-        bare = bare.mid(1, bare.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
     for (int i = 0; i < m_query->Views.count(); ++i)
-        if (m_query->Views[i]->View_Id.compare(bare, Qt::CaseInsensitive) == 0)
+        if (m_query->Views[i]->View_Id.compare(name, Qt::CaseInsensitive) == 0)
             return;
-    refuseExpression(QStringLiteral("表达式中的“%1”不是报表的数据视图,子查询只能读报表的数据视图").arg(bare));
+    refuseRelation(name);
 }
 
-Written ExprWriter::sequence(const Node &node)
+// "x.f" reads a column f, unless x has none of that name: then PostgreSQL
+// calls a function f with x's row. So f is one of the views' columns.
+void ExprWriter::checkColumn(const QString &column, const QString &written)
+{
+    for (int i = 0; i < m_query->Views.count(); ++i)
+        if (m_translator.m_catalogue.hasColumn(m_query->Views[i]->View_Id, column))
+            return;
+    refuseColumn(written);
+}
+
+void ExprWriter::checkQualified(const Token &t)
+{
+    if (t.kind == TokenKind::Name && t.value.contains(u'.'))
+        checkColumn(t.value.section(QLatin1Char('.'), -1), t.value);
+}
+
+// What stands where a FROM list, a JOIN or TABLE expects a relation: one of
+// the report's views by name, a subquery, or such relations joined in
+// parentheses; anything else ("x *", a call) reads what no check has seen.
+Written ExprWriter::relationPart(const Node &node)
+{
+    if (node.kind == NodeKind::Leaf) {
+        const Token &t = m_tree.token(node.parts[0].token);
+        if (t.kind == TokenKind::Name || t.kind == TokenKind::QuotedName) {
+            checkRelation(t.value);
+            return token(node.parts[0].token);
+        }
+    } else if (node.kind == NodeKind::Group) {
+        if (isSubquery(*node.child(1)))
+            return write(node);
+        Written w = token(node.parts[0].token);
+        w.sql += sequence(*node.child(1), true).whole() + token(node.parts[2].token).whole();
+        return w;
+    }
+    const int first = m_tree.firstToken(node);
+    refuseRelation(first < 0 ? QString() : m_tree.token(first).value);
+}
+
+Written ExprWriter::sequence(const Node &node, bool relationFirst)
 {
     Written w;
-    // Where a FROM list expects a relation: 1 after FROM, JOIN or a comma in it; 2 after one.
-    int relation = 0;
+    // Where a FROM list expects a relation: 1 after FROM, JOIN, TABLE or a comma in it; 2 after one.
+    int relation = relationFirst ? 1 : 0;
+    const Node *before = nullptr; // the expression just before, with nothing between
     for (size_t k = 0; k < node.parts.size(); ++k) {
         const Part &p = node.parts[k];
         Written part;
         if (p.node) {
-            part = write(*p.node);
+            // A typed literal is named as one, before its type name is read as anything else.
+            if (k + 1 < node.parts.size() && node.parts[k + 1].node)
+                checkSideBySide(m_tree, *p.node, *node.parts[k + 1].node, TokenKind::String);
+            if (before)
+                checkSideBySide(m_tree, *before, *p.node, TokenKind::Open);
+            before = p.node.get();
             if (relation == 1) {
-                if (p.node->kind == NodeKind::Leaf || p.node->kind == NodeKind::Call)
-                    checkRelation(part);
+                part = relationPart(*p.node);
                 relation = 2;
+            } else {
+                part = write(*p.node);
             }
         } else {
+            before = nullptr;
             const Token &t = m_tree.token(p.token);
+            // "(x).f" selects a field, or calls f with x's row.
+            if (t.kind == TokenKind::Operator && t.value == QLatin1String(".") && k + 1 < node.parts.size()
+                && node.parts[k + 1].node) {
+                const Token &field = m_tree.token(m_tree.firstToken(*node.parts[k + 1].node));
+                if (field.kind == TokenKind::Name || field.kind == TokenKind::QuotedName)
+                    checkColumn(field.value.section(QLatin1Char('.'), 0, 0), QLatin1Char('.') + field.value);
+            }
             part = token(p.token);
-            if (t.kind == TokenKind::Name && (sameWord(t.value, "FROM") || sameWord(t.value, "JOIN")))
+            if (t.kind == TokenKind::Name
+                && (sameWord(t.value, "FROM") || sameWord(t.value, "JOIN") || sameWord(t.value, "TABLE")))
                 relation = 1;
             else if (t.kind == TokenKind::Comma && relation == 2)
                 relation = 1;
-            else if (t.kind == TokenKind::Name && (sameWord(t.value, "AS") || sameWord(t.value, "ONLY")))
+            else if (t.kind == TokenKind::Name
+                && (sameWord(t.value, "AS") || sameWord(t.value, "ONLY") || sameWord(t.value, "LATERAL")))
                 ;
             else
                 relation = 0;

@@ -48,7 +48,9 @@ public:
 
 private:
     Written token(int k);
-    Written sequence(const Node &node);
+    // `relationFirst`: the sequence starts where a relation is expected.
+    Written sequence(const Node &node, bool relationFirst = false);
+    Written relationPart(const Node &node);
     Written call(const Node &node);
     Written chain(const Node &node);
     Written like(const Node &node);
@@ -67,7 +69,9 @@ private:
     QString joinedText(Written &side);
     // `date` plus (minus) `days` whole days, the old server's date arithmetic.
     Written daysAdded(Written &date, const Written &days, bool minus);
-    void checkRelation(const Written &relation);
+    void checkRelation(const QString &name);
+    void checkColumn(const QString &column, const QString &written);
+    void checkQualified(const Token &t);
     // Whether a sequence is a query: SELECT, WITH, VALUES or TABLE first.
     bool isSubquery(const Node &sequence) const;
 
