@@ -8,6 +8,7 @@
 #include "server/serverlog.h"
 
 #include <QAtomicInteger>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -142,7 +143,7 @@ void TcpRegisterLink::readMessages()
     int handled = 0;
     QElapsedTimer turn;
     turn.start();
-    while (!m_gone && !m_aborting) {
+    while (!m_gone && !m_aborting && !m_held) {
         if (outputBlocked()) {
             m_paused = true;
             return;
@@ -163,6 +164,14 @@ void TcpRegisterLink::readMessages()
         m_lastTaken.restart();
         m_owner->handleFrame(this, frame);
     }
+}
+
+void TcpRegisterLink::resume()
+{
+    m_held = false;
+    // The wait was the server's, not the peer's.
+    m_lastTaken.restart();
+    scheduleRead();
 }
 
 void TcpRegisterLink::gone()
@@ -271,15 +280,60 @@ bool RegisterServer::disconnectOne(const QString &address, quint16 port)
     return false;
 }
 
-void RegisterServer::setLogoutRetry(int intervalMs, int attempts)
+void RegisterServer::setLogoutRetry(int intervalMs, int windowMs)
 {
     m_logoutRetry->setInterval(intervalMs);
-    m_logoutAttempts = attempts;
+    m_logoutWindowMs = windowMs;
+}
+
+QStringList RegisterServer::pendingLogouts() const
+{
+    QList<std::pair<qint64, QString>> order;
+    for (auto it = m_pendingLogouts.cbegin(); it != m_pendingLogouts.cend(); ++it)
+        order.append({ it.value().giveUpAt, it.key() });
+    std::sort(order.begin(), order.end());
+    QStringList addresses;
+    for (const auto &entry : order)
+        addresses.append(entry.second);
+    return addresses;
+}
+
+void RegisterServer::logout(const QString &address, std::function<void(std::exception_ptr)> onDone)
+{
+    const QDateTime at = m_commands->now();
+    ServerCommands *commands = m_commands;
+    try {
+        commands->runDatabaseWork(QStringLiteral("logout of %1").arg(address),
+            [commands, address, at] { commands->closeAddress(address, at); }, onDone, true);
+    } catch (...) {
+        onDone(std::current_exception());
+    }
+}
+
+void RegisterServer::logoutFailed(const QString &address, std::exception_ptr failure)
+{
+    QString why;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        why = QString::fromLocal8Bit(e.what());
+    }
+    // Left so, its lock rows would hold the till's book until a register came from there again.
+    logThrottled(QStringLiteral("failed ") + address,
+        QStringLiteral("logout of %1 failed: %2; trying again every %3 s")
+            .arg(address, why)
+            .arg(m_logoutRetry->interval() / 1000.0));
+    if (connectionsFrom(address) > 0 || m_logoutWindowMs <= 0 || m_pendingLogouts.contains(address))
+        return;
+    m_pendingLogouts.insert(address, { m_clock.elapsed() + m_logoutWindowMs, false });
+    if (!m_logoutRetry->isActive())
+        m_logoutRetry->start();
 }
 
 void RegisterServer::retryLogouts()
 {
-    const QStringList addresses = m_pendingLogouts.keys();
+    // Each waits its own time; those that wait longest go first.
+    const QStringList addresses = pendingLogouts();
     for (const QString &address : addresses) {
         // A register back on that address: its login closes the old entries, and its
         // own last logout takes the locks.
@@ -287,22 +341,36 @@ void RegisterServer::retryLogouts()
             m_pendingLogouts.remove(address);
             continue;
         }
-        try {
-            m_commands->RecordLogout(address);
-            m_pendingLogouts.remove(address);
-            qCInfo(lcServer).noquote() << QStringLiteral("logout of %1 done on a later try").arg(address);
-        } catch (const std::exception &e) {
-            if (--m_pendingLogouts[address] <= 0) {
-                m_pendingLogouts.remove(address);
+        if (m_pendingLogouts[address].trying)
+            continue;
+        m_pendingLogouts[address].trying = true;
+        logout(address, [this, address](std::exception_ptr failure) {
+            auto it = m_pendingLogouts.find(address);
+            // Given way to a register back on the address meanwhile.
+            if (it == m_pendingLogouts.end())
+                return;
+            it->trying = false;
+            if (!failure) {
+                m_pendingLogouts.erase(it);
+                qCInfo(lcServer).noquote() << QStringLiteral("logout of %1 done on a later try").arg(address);
+                if (m_commands)
+                    m_commands->logChanged();
+            } else if (m_clock.elapsed() >= it->giveUpAt) {
+                m_pendingLogouts.erase(it);
+                QString why;
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const std::exception &e) {
+                    why = QString::fromLocal8Bit(e.what());
+                }
                 qCWarning(lcServer).noquote()
                     << QStringLiteral("logout of %1 given up: %2; its login entries and locks stay until a register "
                                       "connects from there again or the server restarts")
-                           .arg(address, QString::fromLocal8Bit(e.what()));
+                           .arg(address, why);
             }
-            // The database still down: the others would only wait on it too, each in turn.
-            if (const auto *engine = dynamic_cast<const platform::EDBEngineError *>(&e); engine && engine->isServerUnreachable())
-                break;
-        }
+            if (m_pendingLogouts.isEmpty())
+                m_logoutRetry->stop();
+        });
     }
     if (m_pendingLogouts.isEmpty())
         m_logoutRetry->stop();
@@ -373,23 +441,16 @@ void RegisterServer::sweep()
     m_throttle.flush(m_clock.elapsed());
 }
 
-void RegisterServer::handleFrame(TcpRegisterLink *link, const wire::FrameBuffer::Frame &frame)
+void RegisterServer::reportFailure(const TcpRegisterLink *link, std::exception_ptr failure, const QByteArray &frame)
 {
     const QString who = QStringLiteral("%1:%2").arg(link->address()).arg(link->port());
     const QString key = QStringLiteral("dropped ") + link->address();
-    if (frame.kind == wire::FrameBuffer::Frame::Kind::Oversized) {
-        ++m_dropped;
-        logThrottled(key, QStringLiteral("dropped an over-long message from %1 (starts %2)").arg(who, printable(frame.bytes)));
-        return;
-    }
-    if (!m_commands)
-        return;
     try {
-        m_commands->handleMessage(*link, frame.bytes);
+        std::rethrow_exception(failure);
     } catch (const wire::EWireError &e) {
         ++m_dropped;
         logThrottled(key,
-            QStringLiteral("dropped a malformed message from %1: %2 (starts %3)").arg(who, e.message(), printable(frame.bytes)));
+            QStringLiteral("dropped a malformed message from %1: %2 (starts %3)").arg(who, e.message(), printable(frame)));
     } catch (const ERefusedLogin &e) {
         // Answered as every login is: with nothing.
         ++m_dropped;
@@ -400,30 +461,53 @@ void RegisterServer::handleFrame(TcpRegisterLink *link, const wire::FrameBuffer:
     }
 }
 
+void RegisterServer::handleFrame(TcpRegisterLink *link, const wire::FrameBuffer::Frame &frame)
+{
+    if (frame.kind == wire::FrameBuffer::Frame::Kind::Oversized) {
+        ++m_dropped;
+        logThrottled(QStringLiteral("dropped ") + link->address(),
+            QStringLiteral("dropped an over-long message from %1:%2 (starts %3)")
+                .arg(link->address())
+                .arg(link->port())
+                .arg(printable(frame.bytes)));
+        return;
+    }
+    if (!m_commands)
+        return;
+    try {
+        const QPointer<TcpRegisterLink> guard(link);
+        const bool waiting = m_commands->handleMessage(*link, frame.bytes, [this, guard](std::exception_ptr failure) {
+            if (!guard)
+                return;
+            if (failure)
+                reportFailure(guard, failure);
+            guard->resume();
+        });
+        if (waiting)
+            link->hold();
+    } catch (...) {
+        reportFailure(link, std::current_exception(), frame.bytes);
+    }
+}
+
 void RegisterServer::linkGone(TcpRegisterLink *link)
 {
-    // The closing connection is still listed while its logout runs, so a
+    // The closing connection is still listed while the count is taken, so a
     // second connection from the same computer keeps its rows and locks.
-    if (m_commands) {
-        try {
-            m_commands->RecordLogout(link->address());
-        } catch (const std::exception &e) {
-            // Left so, its lock rows would hold the till's book until a register came from there again.
-            logThrottled(QStringLiteral("failed ") + link->address(),
-                QStringLiteral("logout of %1 failed: %2; trying again every %3 s")
-                    .arg(link->address(), QString::fromLocal8Bit(e.what()))
-                    .arg(m_logoutRetry->interval() / 1000.0));
-            if (m_perAddress.value(link->address()) <= 1 && m_logoutAttempts > 0) {
-                m_pendingLogouts.insert(link->address(), m_logoutAttempts);
-                if (!m_logoutRetry->isActive())
-                    m_logoutRetry->start();
-            }
-        }
-    }
+    const QString address = link->address();
+    const bool last = m_commands && m_commands->isLastConnectionFrom(address);
     m_links.removeOne(link);
-    if (--m_perAddress[link->address()] <= 0)
-        m_perAddress.remove(link->address());
+    if (--m_perAddress[address] <= 0)
+        m_perAddress.remove(address);
     link->deleteLater();
+    if (last) {
+        logout(address, [this, address](std::exception_ptr failure) {
+            if (failure)
+                logoutFailed(address, failure);
+            else if (m_commands)
+                m_commands->logChanged();
+        });
+    }
     emit connectionsChanged(activeConnections());
 }
 

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <exception>
+#include <functional>
 
 class QTcpServer;
 class QTcpSocket;
@@ -48,6 +50,10 @@ public:
     qint64 backlogMs() const;
     // Closes at once, dropping unwritten replies (the peer does not read them).
     void abort(const QString &why);
+    // Nothing more is taken from the peer until resume(): its last message's
+    // database work is under way, and what it sends next is answered after it.
+    void hold() { m_held = true; }
+    void resume();
 
 private:
     void gone();
@@ -68,6 +74,7 @@ private:
     bool m_readScheduled = false;
     bool m_paused = false;
     bool m_aborting = false;
+    bool m_held = false;
 };
 
 // The listening socket and its connections. Peers that are not on the allowed
@@ -107,11 +114,12 @@ public:
     // Writes a line to the server's log, at most once a minute for the key.
     void logThrottled(const QString &key, const QString &line);
 
-    // A logout that failed (the database down) is tried again every `intervalMs`, at most
-    // `attempts` times, until it is done or a register connects from that address again.
-    void setLogoutRetry(int intervalMs, int attempts);
-    // The addresses whose logout waits for another try.
-    QStringList pendingLogouts() const { return m_pendingLogouts.keys(); }
+    // A logout that failed (the database down) is tried again every `intervalMs`, each
+    // for `windowMs` from its first failure, until it is done or a register connects
+    // from that address again.
+    void setLogoutRetry(int intervalMs, int windowMs);
+    // The addresses whose logout waits for another try, those that wait longest first.
+    QStringList pendingLogouts() const;
 
 signals:
     void connectionsChanged(int count);
@@ -127,15 +135,24 @@ private:
     void refuse(QTcpSocket *socket, const QString &address, const QString &why);
     void handleFrame(TcpRegisterLink *link, const wire::FrameBuffer::Frame &frame);
     void linkGone(TcpRegisterLink *link);
+    void reportFailure(const TcpRegisterLink *link, std::exception_ptr failure, const QByteArray &frame = {});
+    // Closes the address's logins and locks, on the worker when there is one; `onDone` gets the outcome on the loop.
+    void logout(const QString &address, std::function<void(std::exception_ptr)> onDone);
+    void logoutFailed(const QString &address, std::exception_ptr failure);
     void retryLogouts();
 
     QTcpServer *m_server;
     QTimer *m_sweep;
     QTimer *m_acceptRetry;
     QTimer *m_logoutRetry;
-    // Address -> tries left.
-    QHash<QString, int> m_pendingLogouts;
-    int m_logoutAttempts = 120;
+    struct PendingLogout
+    {
+        qint64 giveUpAt = 0; // m_clock ms
+        bool trying = false;
+    };
+    QHash<QString, PendingLogout> m_pendingLogouts;
+    // Ten minutes: a database restart is over by then, or the operator sees it.
+    int m_logoutWindowMs = 10 * 60 * 1000;
     int m_acceptDelayMs = 0;
     int m_dropped = 0;
     QList<TcpRegisterLink *> m_links;

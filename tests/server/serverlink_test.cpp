@@ -14,6 +14,7 @@
 #include "wire/wirecodec.h"
 #include "server/accountbooksdb.h"
 #include "server/connectioncheck.h"
+#include "server/databaseworker.h"
 #include "server/loginlog.h"
 #include "server/registerserver.h"
 #include "server/servercommands.h"
@@ -352,13 +353,15 @@ TEST_P(ServerLinkTest, ComputersLocksAndLoginsGoWithItsLastConnection)
         r->sendText(QStringLiteral("1;1;2024-01-02 08:00:00;anna;u;PC;"));
     ASSERT_TRUE(waitUntil([&] { return activeLogins(QStringLiteral("127.0.0.2")) == 1 && activeLogins(QStringLiteral("127.0.0.3")) == 1; }));
 
+    // Whatever its logout would write has been written once the worker has nothing left.
+    auto settled = [&] { return service->databaseWorker().pending() == 0; };
     first.close();
-    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 2 && settled(); }));
     EXPECT_EQ(lockRows(QStringLiteral("127.0.0.2")), 1);
     EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.2")), 1);
 
     second.close();
-    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 1 && settled(); }));
     EXPECT_EQ(lockRows(QStringLiteral("127.0.0.2")), 0);
     EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.2")), 0);
     EXPECT_EQ(lockRows(QStringLiteral("127.0.0.3")), 1);
@@ -390,7 +393,7 @@ TEST_P(ServerLinkTest, LoginsAndLogoutsRightAfterADatabaseRestartStillCount)
 
     restartDatabase();
     leaving.close();
-    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 1 && service->databaseWorker().pending() == 0; }));
     EXPECT_EQ(lockRows(QStringLiteral("127.0.0.2")), 0);
     EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.2")), 0);
     EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.3")), 1);
@@ -605,7 +608,7 @@ protected:
     void tillLeavesWhileTheDatabaseIsDown()
     {
         startServer();
-        service->registers().setLogoutRetry(100, 1200);
+        service->registers().setLogoutRetry(100, 120000);
         concourse->execSQL(QStringLiteral("insert into ExclusiveLock (COMPUTERNOIP, AccountbooksID) values ('127.0.0.2', 1)"));
         RawRegister till(QStringLiteral("127.0.0.2"), home->port());
         till.sendText(QStringLiteral("1;1;2024-01-02 08:00:00;anna;u;PC;"));
@@ -614,6 +617,8 @@ protected:
         ASSERT_TRUE(cluster->stop()) << cluster->problem().toStdString();
         till.close();
         ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 0; }));
+        // The logout meets the database down on the worker, a moment later.
+        ASSERT_TRUE(waitUntil([&] { return !service->registers().pendingLogouts().isEmpty(); }));
     }
 
     std::unique_ptr<testsupport::ThrowawayCluster> cluster;
