@@ -71,6 +71,10 @@ bool ServerCommands::handleMessage(RegisterLink &from, const QByteArray &frame, 
     case wirecode::Login: {
         const TLoginInfo info = std::get<TLoginInfo>(request.payload);
         refuseUnlistableNames(info);
+        if (!m_loginRate.admit(from.address()))
+            throw ERefusedLogin(QStringLiteral("too many logins from that address (at most %1 at once, then one every %2 s)")
+                                    .arg(m_loginRate.burst())
+                                    .arg(m_loginRate.refillMs() / 1000.0));
         const QString address = from.address();
         const int port = from.port();
         const QDateTime at = now();

@@ -2,6 +2,7 @@
 
 #include "platform/exception.h"
 #include "wire/commandinfo.h"
+#include "server/loginratelimit.h"
 #include "server/serversettings.h"
 
 #include <QByteArray>
@@ -50,6 +51,8 @@ public:
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     // The time by that clock.
     QDateTime now() const;
+    // How often one address may log in; logins past it are refused (ERefusedLogin).
+    LoginRateLimit &loginRate() { return m_loginRate; }
     // The open connection check, or null.
     void setConnectionCheck(ConnectionCheck *check) { m_check = check; }
     ConnectionCheck *connectionCheck() const { return m_check; }
@@ -114,6 +117,7 @@ private:
     std::function<QDateTime()> m_clock;
     ConnectionCheck *m_check = nullptr;
     DatabaseWorker *m_worker = nullptr;
+    LoginRateLimit m_loginRate;
 };
 
 } // namespace server

@@ -11,11 +11,13 @@
 #include "pos/frontend/client/serverclient.h"
 #include "server/accountbooksdb.h"
 #include "server/registerserver.h"
+#include "server/servercommands.h"
 #include "server/serverpublic.h"
 #include "server/serverservice.h"
 #include "server/serversettings.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -238,6 +240,46 @@ TEST_F(MisbehavingPeersTest, ConnectionsPastTheLimitsAreRefusedAndLoggedOncePerA
     ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 4; }));
     RawRegister late(QStringLiteral("127.0.0.6"), home->port());
     EXPECT_TRUE(answered(late));
+}
+
+// One address sending logins as fast as it can gets a few into the log, then the rest are
+// refused (logged, counted, answered with nothing as every login is) until it has earned
+// more; another address logs in meanwhile. Before, every one became a row of the log.
+TEST_F(MisbehavingPeersTest, LoginsFromOneAddressPastTheirRateAreRefused)
+{
+    startServer();
+    service->commands().loginRate().setRate(3, 400);
+    const std::unique_ptr<platform::Database> concourse = home->open(QStringLiteral("DataConcourse"));
+    auto rowsFrom = [&](const char *address) {
+        QSqlQuery q = concourse->run(QStringLiteral("select count(*) from Login where ComputerNoIP=:a"),
+            { { QStringLiteral("a"), QString::fromLatin1(address) } });
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    QSignalSpy problems(&registers(), &server::RegisterServer::problem);
+    RawRegister flood(QStringLiteral("127.0.0.2"), home->port());
+    QByteArray logins;
+    for (int i = 0; i < 50; ++i)
+        logins += QStringLiteral("1;1;2024-01-02 08:00:00;cashier%1;u;PC;").arg(i).toLatin1() + '\0';
+    flood.sendBytes(logins);
+    ASSERT_TRUE(answered(flood));
+    EXPECT_EQ(rowsFrom("127.0.0.2"), 3);
+    EXPECT_EQ(registers().droppedMessages(), 47);
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.first().first().toString().startsWith(QStringLiteral("refused a login from 127.0.0.2:")))
+        << problems.first().first().toString().toStdString();
+    EXPECT_EQ(flood.frames().size(), 1) << "only the hello is answered";
+
+    RawRegister other(QStringLiteral("127.0.0.3"), home->port());
+    other.sendText(QStringLiteral("1;1;2024-01-02 08:00:00;anna;u;PC2;"));
+    ASSERT_TRUE(answered(other));
+    EXPECT_EQ(rowsFrom("127.0.0.3"), 1);
+
+    // One more is earned after a while, and only one.
+    ASSERT_FALSE(waitUntil([] { return false; }, 500));
+    flood.sendBytes(logins.left(logins.indexOf('\0', logins.indexOf('\0') + 1) + 1));
+    ASSERT_TRUE(answered(flood));
+    EXPECT_EQ(rowsFrom("127.0.0.2"), 4);
+    EXPECT_EQ(registers().droppedMessages(), 48);
 }
 
 TEST_F(MisbehavingPeersTest, ARegisterThatMissesThreeKeepAlivesIsClosed)
