@@ -43,6 +43,7 @@ TcpRegisterLink::TcpRegisterLink(QTcpSocket *socket, RegisterServer *owner)
 {
     m_lastTaken.start();
     m_backlogSince.start();
+    m_connectedAt.start();
     socket->setParent(this);
     // What the handling has not taken yet stays in the kernel, where it slows the peer down.
     socket->setReadBufferSize(owner->limits().readBufferBytes);
@@ -112,6 +113,13 @@ void TcpRegisterLink::abort(const QString &why)
         Qt::QueuedConnection);
 }
 
+void TcpRegisterLink::closeNow()
+{
+    if (!m_gone)
+        m_socket->abort();
+    gone();
+}
+
 void TcpRegisterLink::scheduleRead()
 {
     if (m_readScheduled)
@@ -157,6 +165,7 @@ void TcpRegisterLink::readMessages()
             if (m_socket->bytesAvailable() <= 0)
                 return;
             m_queue = m_frames.feed(m_socket->read(limits.readChunkBytes));
+            m_heard = true;
             continue;
         }
         const wire::FrameBuffer::Frame frame = m_queue.takeFirst();
@@ -400,7 +409,7 @@ void RegisterServer::acceptPending()
             refuse(socket, who, QStringLiteral("not on the allowed register list"));
             continue;
         }
-        if (m_links.size() >= m_limits.maxConnections) {
+        if (m_links.size() >= m_limits.maxConnections && !makeRoomForNewcomer()) {
             refuse(socket, who, QStringLiteral("%1 connections are open already").arg(m_links.size()));
             continue;
         }
@@ -416,6 +425,25 @@ void RegisterServer::acceptPending()
         if (socket->bytesAvailable() > 0)
             QMetaObject::invokeMethod(link, [link] { link->readMessages(); }, Qt::QueuedConnection);
     }
+}
+
+bool RegisterServer::makeRoomForNewcomer()
+{
+    TcpRegisterLink *silent = nullptr;
+    for (TcpRegisterLink *link : std::as_const(m_links)) {
+        if (link->silentMs() >= m_limits.silentGraceMs && (!silent || link->silentMs() > silent->silentMs()))
+            silent = link;
+    }
+    if (!silent)
+        return false;
+    logThrottled(QStringLiteral("closed ") + silent->address(),
+        QStringLiteral("closed %1:%2: nothing received for %3 ms, and its place is wanted")
+            .arg(silent->address())
+            .arg(silent->port())
+            .arg(silent->silentMs()));
+    // At once, not queued as abort() does: the place is taken right after.
+    silent->closeNow();
+    return m_links.size() < m_limits.maxConnections;
 }
 
 void RegisterServer::acceptFailed()

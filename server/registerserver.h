@@ -46,10 +46,14 @@ public:
     void readMessages();
     // Milliseconds since a message was last taken from this peer.
     qint64 idleMs() const { return m_lastTaken.elapsed(); }
+    // Milliseconds since it connected when it has sent nothing yet, else -1.
+    qint64 silentMs() const { return m_heard ? -1 : m_connectedAt.elapsed(); }
     // Milliseconds its replies have been waiting to be read, 0 when none wait.
     qint64 backlogMs() const;
     // Closes at once, dropping unwritten replies (the peer does not read them).
     void abort(const QString &why);
+    // The same, gone from the list before it returns (not while a send runs through the list).
+    void closeNow();
     // Nothing more is taken from the peer until resume(): its last message's
     // database work is under way, and what it sends next is answered after it.
     void hold() { m_held = true; }
@@ -67,6 +71,7 @@ private:
     QList<wire::FrameBuffer::Frame> m_queue;
     QElapsedTimer m_lastTaken;
     QElapsedTimer m_backlogSince;
+    QElapsedTimer m_connectedAt;
     quint64 m_id;
     QString m_address;
     quint16 m_port;
@@ -75,6 +80,7 @@ private:
     bool m_paused = false;
     bool m_aborting = false;
     bool m_held = false;
+    bool m_heard = false;
 };
 
 // The listening socket and its connections. Peers that are not on the allowed
@@ -133,6 +139,8 @@ private:
     void acceptFailed();
     void sweep();
     void refuse(QTcpSocket *socket, const QString &address, const QString &why);
+    // Closes the connection that has been silent longest past the grace; false when there is none.
+    bool makeRoomForNewcomer();
     void handleFrame(TcpRegisterLink *link, const wire::FrameBuffer::Frame &frame);
     void linkGone(TcpRegisterLink *link);
     void reportFailure(const TcpRegisterLink *link, std::exception_ptr failure, const QByteArray &frame = {});

@@ -242,6 +242,51 @@ TEST_F(MisbehavingPeersTest, ConnectionsPastTheLimitsAreRefusedAndLoggedOncePerA
     EXPECT_TRUE(answered(late));
 }
 
+// While every place is taken, a connection that has said nothing past the grace gives its
+// place to a newcomer; registers that said hello keep theirs. Before, silent connections
+// from many loopback addresses shut every new register out until the dead-peer time.
+TEST_F(MisbehavingPeersTest, SilentConnectionsGiveTheirPlaceToANewcomerWhenTheServerIsFull)
+{
+    struct Case
+    {
+        const char *what;
+        bool heldSpoke;
+        bool newcomerIn;
+    };
+    const Case cases[] = { { "held silently", false, true }, { "held by registers that said hello", true, false } };
+    for (const Case &c : cases) {
+        startServer();
+        setLimits([](server::ConnectionLimits &l) {
+            l.maxPerAddress = 3;
+            l.maxConnections = 5;
+            l.silentGraceMs = 300;
+        });
+        std::vector<std::unique_ptr<RawRegister>> held;
+        for (const char *from : { "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3" }) {
+            held.push_back(std::make_unique<RawRegister>(QString::fromLatin1(from), home->port()));
+            if (c.heldSpoke)
+                ASSERT_TRUE(answered(*held.back())) << c.what;
+        }
+        ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 5; })) << c.what;
+        // Past the grace, for each of them.
+        ASSERT_FALSE(waitUntil([] { return false; }, 600));
+
+        RawRegister newcomer(QStringLiteral("127.0.0.4"), home->port());
+        if (c.newcomerIn) {
+            EXPECT_TRUE(answered(newcomer)) << c.what;
+            // The one silent longest, the first to come, made room.
+            EXPECT_TRUE(waitUntil([&] { return !held.front()->connected(); })) << c.what;
+            EXPECT_EQ(std::count_if(held.begin(), held.end(), [](const auto &r) { return r->connected(); }), 4) << c.what;
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return !newcomer.connected(); })) << c.what;
+            EXPECT_TRUE(std::all_of(held.begin(), held.end(), [](const auto &r) { return r->connected(); })) << c.what;
+        }
+        EXPECT_EQ(service->activeConnections(), 5) << c.what;
+        held.clear();
+        service.reset();
+    }
+}
+
 // One address sending logins as fast as it can gets a few into the log, then the rest are
 // refused (logged, counted, answered with nothing as every login is) until it has earned
 // more; another address logs in meanwhile. Before, every one became a row of the log.
