@@ -25,6 +25,9 @@ struct ConnectionLimits
     // fewer of them per turn.
     int messagesPerEvent = 16;
     int turnBudgetMs = 2;
+    // Messages of one peer whose database work may be under way at once; its
+    // next message waits in the kernel until one is done.
+    int databaseWorkPerPeer = 8;
     // Connections in all, and from one address.
     int maxConnections = 2000;
     int maxPerAddress = 16;

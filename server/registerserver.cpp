@@ -151,7 +151,7 @@ void TcpRegisterLink::readMessages()
     int handled = 0;
     QElapsedTimer turn;
     turn.start();
-    while (!m_gone && !m_aborting && !m_held) {
+    while (!m_gone && !m_aborting && !held()) {
         if (outputBlocked()) {
             m_paused = true;
             return;
@@ -175,12 +175,29 @@ void TcpRegisterLink::readMessages()
     }
 }
 
-void TcpRegisterLink::resume()
+bool TcpRegisterLink::held() const
 {
-    m_held = false;
-    // The wait was the server's, not the peer's.
-    m_lastTaken.restart();
-    scheduleRead();
+    return m_answersAwaited > 0 || m_workUnderWay >= m_owner->limits().databaseWorkPerPeer;
+}
+
+void TcpRegisterLink::workStarted(bool answer)
+{
+    ++m_workUnderWay;
+    if (answer)
+        ++m_answersAwaited;
+}
+
+void TcpRegisterLink::workEnded(bool answer)
+{
+    const bool wasHeld = held();
+    --m_workUnderWay;
+    if (answer)
+        --m_answersAwaited;
+    if (wasHeld && !held()) {
+        // The wait was the server's, not the peer's.
+        m_lastTaken.restart();
+        scheduleRead();
+    }
 }
 
 void TcpRegisterLink::gone()
@@ -309,11 +326,11 @@ QStringList RegisterServer::pendingLogouts() const
 
 void RegisterServer::logout(const QString &address, std::function<void(std::exception_ptr)> onDone)
 {
-    const QDateTime at = m_commands->now();
     ServerCommands *commands = m_commands;
     try {
+        // Stamped as it is written, as a login is.
         commands->runDatabaseWork(QStringLiteral("logout of %1").arg(address),
-            [commands, address, at] { commands->closeAddress(address, at); }, onDone, true);
+            [commands, address] { commands->closeAddress(address, commands->now()); }, onDone, true);
     } catch (...) {
         onDone(std::current_exception());
     }
@@ -504,15 +521,19 @@ void RegisterServer::handleFrame(TcpRegisterLink *link, const wire::FrameBuffer:
         return;
     try {
         const QPointer<TcpRegisterLink> guard(link);
-        const bool waiting = m_commands->handleMessage(*link, frame.bytes, [this, guard](std::exception_ptr failure) {
-            if (!guard)
-                return;
-            if (failure)
-                reportFailure(guard, failure);
-            guard->resume();
-        });
-        if (waiting)
-            link->hold();
+        auto answer = std::make_shared<bool>(false);
+        const ServerCommands::Handling handling
+            = m_commands->handleMessage(*link, frame.bytes, [this, guard, answer](std::exception_ptr failure) {
+                  if (!guard)
+                      return;
+                  if (failure)
+                      reportFailure(guard, failure);
+                  guard->workEnded(*answer);
+              });
+        if (handling != ServerCommands::Handling::Done) {
+            *answer = handling == ServerCommands::Handling::QueuedWithAnswer;
+            link->workStarted(*answer);
+        }
     } catch (...) {
         reportFailure(link, std::current_exception(), frame.bytes);
     }

@@ -54,14 +54,16 @@ public:
     void abort(const QString &why);
     // The same, gone from the list before it returns (not while a send runs through the list).
     void closeNow();
-    // Nothing more is taken from the peer until resume(): its last message's
-    // database work is under way, and what it sends next is answered after it.
-    void hold() { m_held = true; }
-    void resume();
+    // Its messages' database work handed to the worker and not yet done. Nothing
+    // more is taken from the peer while an answer is awaited (what it sends next
+    // is answered after it), nor while it has many under way.
+    void workStarted(bool answer);
+    void workEnded(bool answer);
 
 private:
     void gone();
     bool outputBlocked() const;
+    bool held() const;
     void scheduleRead();
     void outputDrained();
 
@@ -79,7 +81,8 @@ private:
     bool m_readScheduled = false;
     bool m_paused = false;
     bool m_aborting = false;
-    bool m_held = false;
+    int m_workUnderWay = 0;
+    int m_answersAwaited = 0;
     bool m_heard = false;
 };
 

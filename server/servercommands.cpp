@@ -52,7 +52,7 @@ RegisterLink *ServerCommands::linkById(quint64 id) const
     return nullptr;
 }
 
-bool ServerCommands::handleMessage(RegisterLink &from, const QByteArray &frame, const Finished &finished)
+ServerCommands::Handling ServerCommands::handleMessage(RegisterLink &from, const QByteArray &frame, const Finished &finished)
 {
     const ServerRequest request = decodeServerRequest(frame);
     // The work's own outcome first (the answer, the view), then the caller's.
@@ -77,19 +77,21 @@ bool ServerCommands::handleMessage(RegisterLink &from, const QByteArray &frame, 
                                     .arg(m_loginRate.refillMs() / 1000.0));
         const QString address = from.address();
         const int port = from.port();
-        const QDateTime at = now();
-        return runDatabaseWork(QStringLiteral("login of %1:%2").arg(address).arg(port),
-            [this, info, address, port, at] {
+        const bool queued = runDatabaseWork(QStringLiteral("login of %1:%2").arg(address).arg(port),
+            [this, info, address, port] {
+                // Stamped as it is written: the log's view takes what was closed since its last look.
+                const QDateTime at = now();
                 // Twice is harmless: the second closes what the first may have written.
                 platform::retryOnLostConnection(m_db, [&] { m_log->recordLogin(info, address, port, at); });
             },
             then([this] { logChanged(); }));
+        return queued ? Handling::Queued : Handling::Done;
     }
     case wirecode::AccountRequest: {
         const int accountId = std::get<TAccountRequest>(request.payload).AccountID;
         auto users = std::make_shared<QList<AccountUserEntry>>();
         const quint64 to = from.id();
-        return runDatabaseWork(QStringLiteral("the users of book %1 for %2").arg(accountId).arg(from.address()),
+        const bool queued = runDatabaseWork(QStringLiteral("the users of book %1 for %2").arg(accountId).arg(from.address()),
             [this, accountId, users] {
                 platform::retryOnLostConnection(m_db, [&] { *users = m_log->activeUsers(accountId); });
             },
@@ -98,6 +100,7 @@ bool ServerCommands::handleMessage(RegisterLink &from, const QByteArray &frame, 
                 if (RegisterLink *link = linkById(to))
                     link->send(encodeMessage(accountUsersText(*users)));
             }));
+        return queued ? Handling::QueuedWithAnswer : Handling::Done;
     }
     case wirecode::Message:
         DeliverMessage(std::get<TMessagesStr>(request.payload), from.address());
@@ -113,7 +116,7 @@ bool ServerCommands::handleMessage(RegisterLink &from, const QByteArray &frame, 
     default: // -1 (no code), 3 and unknown codes
         break;
     }
-    return false;
+    return Handling::Done;
 }
 
 void ServerCommands::SendServerInfo(RegisterLink &to)

@@ -47,7 +47,7 @@ public:
 
     void setReplyValues(const ReplyValues &values) { m_reply = values; }
     const ReplyValues &replyValues() const { return m_reply; }
-    // The clock the replies and log entries use (tests fix it).
+    // The clock the replies and log entries use (tests fix it); read on the worker too.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     // The time by that clock.
     QDateTime now() const;
@@ -75,13 +75,16 @@ public:
     // unreachable a moment ago.
     bool runDatabaseWork(const QString &what, std::function<void()> work, const Finished &done, bool retried = false);
 
+    // What became of a message: handled at once, or its database work handed
+    // to the worker, with an answer to send once that is done or without one.
+    // Work handed on ends with `finished` (with the failure, if any); while an
+    // answer is awaited nothing else of that connection should be handled, so
+    // its answers keep the order of its messages.
+    enum class Handling { Done, Queued, QueuedWithAnswer };
     // One received message (its bytes before the NUL). A malformed message
     // raises wire::EWireError, a database failure EDBEngineError; either
-    // way nothing was sent and the connection stays. True when its database
-    // work went to the worker: its answer, if any, goes out once that is done,
-    // and then `finished` is called (with the failure, if any). Nothing else of
-    // that connection should be handled before.
-    bool handleMessage(RegisterLink &from, const QByteArray &frame, const Finished &finished = {});
+    // way nothing was sent and the connection stays.
+    Handling handleMessage(RegisterLink &from, const QByteArray &frame, const Finished &finished = {});
 
     void SendServerInfo(RegisterLink &to);
     // A computer or cashier name holding a separator of the "who is logged in" answer

@@ -10,6 +10,7 @@
 #include "pos/data/posglobals.h"
 #include "pos/frontend/client/serverclient.h"
 #include "server/accountbooksdb.h"
+#include "server/databaseworker.h"
 #include "server/registerserver.h"
 #include "server/servercommands.h"
 #include "server/serverpublic.h"
@@ -300,13 +301,17 @@ TEST_F(MisbehavingPeersTest, LoginsFromOneAddressPastTheirRateAreRefused)
             { { QStringLiteral("a"), QString::fromLatin1(address) } });
         return q.next() ? q.value(0).toInt() : -1;
     };
+    // Answered, and what its logins write written.
+    auto settled = [&](RawRegister &reg) {
+        return answered(reg) && waitUntil([&] { return service->databaseWorker().pending() == 0; });
+    };
     QSignalSpy problems(&registers(), &server::RegisterServer::problem);
     RawRegister flood(QStringLiteral("127.0.0.2"), home->port());
     QByteArray logins;
     for (int i = 0; i < 50; ++i)
         logins += QStringLiteral("1;1;2024-01-02 08:00:00;cashier%1;u;PC;").arg(i).toLatin1() + '\0';
     flood.sendBytes(logins);
-    ASSERT_TRUE(answered(flood));
+    ASSERT_TRUE(settled(flood));
     EXPECT_EQ(rowsFrom("127.0.0.2"), 3);
     EXPECT_EQ(registers().droppedMessages(), 47);
     ASSERT_EQ(problems.size(), 1);
@@ -316,13 +321,13 @@ TEST_F(MisbehavingPeersTest, LoginsFromOneAddressPastTheirRateAreRefused)
 
     RawRegister other(QStringLiteral("127.0.0.3"), home->port());
     other.sendText(QStringLiteral("1;1;2024-01-02 08:00:00;anna;u;PC2;"));
-    ASSERT_TRUE(answered(other));
+    ASSERT_TRUE(settled(other));
     EXPECT_EQ(rowsFrom("127.0.0.3"), 1);
 
     // One more is earned after a while, and only one.
     ASSERT_FALSE(waitUntil([] { return false; }, 500));
     flood.sendBytes(logins.left(logins.indexOf('\0', logins.indexOf('\0') + 1) + 1));
-    ASSERT_TRUE(answered(flood));
+    ASSERT_TRUE(settled(flood));
     EXPECT_EQ(rowsFrom("127.0.0.2"), 4);
     EXPECT_EQ(registers().droppedMessages(), 48);
 }
