@@ -23,9 +23,7 @@ struct DatabaseWorker::Shared
     qint64 unreachableAt = 0;
 };
 
-namespace {
-
-QString describe(const std::exception_ptr &failure)
+QString DatabaseWorker::failureText(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -35,8 +33,6 @@ QString describe(const std::exception_ptr &failure)
         return QStringLiteral("unknown failure");
     }
 }
-
-} // namespace
 
 DatabaseWorker::DatabaseWorker(QObject *parent)
     : QObject(parent)
@@ -102,7 +98,7 @@ void DatabaseWorker::post(const QString &what, Work work, Done done, WhileUnreac
             QMutexLocker lock(&shared->mutex);
             if (!shared->owner) {
                 if (failure)
-                    qCWarning(lcServer).noquote() << QStringLiteral("%1 failed while the server stopped: %2").arg(what, describe(failure));
+                    qCWarning(lcServer).noquote() << QStringLiteral("%1 failed while the server stopped: %2").arg(what, failureText(failure));
                 return;
             }
             DatabaseWorker *owner = shared->owner;

@@ -35,6 +35,8 @@ public:
     // `what` names the job in the log ("logout of 10.0.0.5"); `done` runs on this
     // object's thread after `work`, unless the worker was stopped first.
     void post(const QString &what, Work work, Done done, WhileUnreachable whileUnreachable = WhileUnreachable::Try);
+    // A failure handed back, as the log shows it.
+    static QString failureText(const std::exception_ptr &failure);
     // Jobs given whose outcome was not handed back yet.
     int pending() const { return m_pending; }
 

@@ -4,6 +4,7 @@
 #include "wire/wirecodec.h"
 #include "wire/wireerror.h"
 #include "wire/wirelimits.h"
+#include "server/databaseworker.h"
 #include "server/servercommands.h"
 #include "server/serverlog.h"
 
@@ -338,12 +339,7 @@ void RegisterServer::logout(const QString &address, std::function<void(std::exce
 
 void RegisterServer::logoutFailed(const QString &address, std::exception_ptr failure)
 {
-    QString why;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        why = QString::fromLocal8Bit(e.what());
-    }
+    const QString why = DatabaseWorker::failureText(failure);
     // Left so, its lock rows would hold the till's book until a register came from there again.
     logThrottled(QStringLiteral("failed ") + address,
         QStringLiteral("logout of %1 failed: %2; trying again every %3 s")
@@ -383,12 +379,7 @@ void RegisterServer::retryLogouts()
                     m_commands->logChanged();
             } else if (m_clock.elapsed() >= it->giveUpAt) {
                 m_pendingLogouts.erase(it);
-                QString why;
-                try {
-                    std::rethrow_exception(failure);
-                } catch (const std::exception &e) {
-                    why = QString::fromLocal8Bit(e.what());
-                }
+                const QString why = DatabaseWorker::failureText(failure);
                 qCWarning(lcServer).noquote()
                     << QStringLiteral("logout of %1 given up: %2; its login entries and locks stay until a register "
                                       "connects from there again or the server restarts")

@@ -265,8 +265,9 @@ TEST_F(MisbehavingPeersTest, SilentConnectionsGiveTheirPlaceToANewcomerWhenTheSe
         std::vector<std::unique_ptr<RawRegister>> held;
         for (const char *from : { "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3" }) {
             held.push_back(std::make_unique<RawRegister>(QString::fromLatin1(from), home->port()));
-            if (c.heldSpoke)
+            if (c.heldSpoke) {
                 ASSERT_TRUE(answered(*held.back())) << c.what;
+            }
         }
         ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 5; })) << c.what;
         // Past the grace, for each of them.

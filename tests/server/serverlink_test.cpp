@@ -788,8 +788,9 @@ TEST_P(DatabaseThatDoesNotAnswer, TillsLeavingHoldUpNoOtherTill)
         EXPECT_EQ(receiver.frames().last(), gbk(text));
         EXPECT_TRUE(sender.frames().last().startsWith("0;T;F;F;"));
         // The loop answered while the logouts' work still waited on the silent host.
-        if (round == 0)
+        if (round == 0) {
             EXPECT_GT(service->databaseWorker().pending(), 0);
+        }
     }
     EXPECT_GT(silent->taken(), 0);
 
