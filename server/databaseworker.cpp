@@ -3,6 +3,7 @@
 #include "platform/db/engineerror.h"
 #include "server/serverlog.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMutex>
 #include <QTimer>
@@ -137,6 +138,8 @@ bool DatabaseWorker::stop(int ms)
         m_shared->owner = nullptr;
         m_shared->dropFrom = m_shared->clock.elapsed() + ms;
     }
+    // Outcomes already on their way back would reach callers that may be gone by then.
+    QCoreApplication::removePostedEvents(this);
     // After the jobs already given; those past the time are dropped, each at its turn.
     QMetaObject::invokeMethod(m_context, [thread = m_thread] { thread->quit(); }, Qt::QueuedConnection);
     // The job running then waits at most a connect's time-out, unless a statement hangs.

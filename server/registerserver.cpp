@@ -467,7 +467,7 @@ void RegisterServer::sweep()
 {
     const QList<TcpRegisterLink *> copy = m_links;
     for (TcpRegisterLink *link : copy) {
-        if (link->idleMs() > m_limits.idleTimeoutMs)
+        if (link->idleMs() > m_limits.idleTimeoutMs && !link->awaitingAnswer())
             link->abort(QStringLiteral("nothing received for %1 ms").arg(link->idleMs()));
         // One that reads a trickle keeps being served a trickle; its replies
         // must all be read now and then.

@@ -59,6 +59,8 @@ public:
     // is answered after it), nor while it has many under way.
     void workStarted(bool answer);
     void workEnded(bool answer);
+    // Waiting for the database on the server's side: not idle, whatever the time.
+    bool awaitingAnswer() const { return m_answersAwaited > 0; }
 
 private:
     void gone();
