@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/db/engineerror.h"
 #include "platform/db/schemarunner.h"
+#include "platform/settings/paths.h"
 #include "platform/settings/serveraliases.h"
 #include "platform/ui/messagebox.h"
 #include "server/loginlog.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QUuid>
@@ -41,17 +43,50 @@ QString errorText(const std::exception &e)
 
 } // namespace
 
+QString AccountBooksDB::serverDescription() const
+{
+    try {
+        return m_db->endpoint().describe();
+    } catch (const std::exception &) {
+        // A server name that resolves to nothing: the name itself is all there is.
+        return m_db->Params().Values(kServerName);
+    }
+}
+
 QString AccountBooksDB::unreachableDetail(const platform::EDBEngineError &e) const
 {
     // The old text guesses at the cause; the operator needs where it tried and what the server said.
-    QString where = m_db->Params().Values(kServerName);
-    try {
-        where = m_db->endpoint().describe();
-    } catch (const std::exception &) {
-        // A server name that resolves to nothing: the name itself is all there is.
-    }
     const QString why = e.errorCount() > 1 ? e.errors(1).message.trimmed() : e.message();
-    return QStringLiteral("\n数据库服务器：%1\n原因：%2").arg(where, why);
+    return QStringLiteral("\n数据库服务器：%1\n原因：%2").arg(serverDescription(), why);
+}
+
+namespace {
+
+// A word as a shell reads it back unchanged.
+QString shellWord(const QString &word)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:@%+=,-]+$"));
+    if (plain.match(word).hasMatch())
+        return word;
+    QString quoted = word;
+    quoted.replace(QLatin1String("'"), QLatin1String("'\\''"));
+    return QStringLiteral("'%1'").arg(quoted);
+}
+
+} // namespace
+
+void AccountBooksDB::logRefusedLogin(const platform::EDBEngineError &e) const
+{
+    // The login dialog is the old way; without a display the log is all the operator has.
+    const QString login = m_db->Params().Values(kUserName);
+    const QString why = e.errorCount() > 1 ? e.errors(1).message.trimmed() : e.message();
+    const QString setup = QStringLiteral("TSCorvantaSetup --home %1 --settings-root %2")
+                              .arg(shellWord(QDir::cleanPath(corelink::asCurrDirectory)), shellWord(platform::settingsRoot()));
+    qCWarning(lcServer).noquote()
+        << QStringLiteral("the database server at %1 refused the server's stored login \"%2\": %3; store the right "
+                          "password with: TAVOR_SERVER_DB_LOGIN=%4 TAVOR_SERVER_DB_PASSWORD=<its password> %5 configure "
+                          "(another login's name also needs --replace), then check it with: %5 check server")
+               .arg(serverDescription(), login, why, shellWord(login), setup);
 }
 
 AccountBooksDB::AccountBooksDB()
@@ -102,6 +137,7 @@ bool AccountBooksDB::ConnectSqlServer()
         return true;
     } catch (const platform::EDBEngineError &e) {
         if (e.isLoginRefused()) {
+            logRefusedLogin(e);
             // The database server's login mode is not ours to change (ResetSqlLoginMode
             // answers false), so a refused login goes straight to the dialog.
             if (corelink::ResetSqlLoginMode()) {

@@ -61,6 +61,10 @@ public:
 private:
     // Where the connection tried and the database server's reason, for the unreachable box.
     QString unreachableDetail(const platform::EDBEngineError &e) const;
+    // Where the connection tried.
+    QString serverDescription() const;
+    // Logs which login the database server refused, where, and how to store the right one.
+    void logRefusedLogin(const platform::EDBEngineError &e) const;
     bool createIfMissing(const QString &name, const QString &schema, bool *created,
         const std::function<void()> &beforeCreating = {});
     // Beside the served databases while the sample book's print styles are still to be loaded.

@@ -25,9 +25,18 @@ struct ConnectionLimits
     // fewer of them per turn.
     int messagesPerEvent = 16;
     int turnBudgetMs = 2;
+    // Messages of one peer whose database work may be under way at once; its
+    // next message waits in the kernel until one is done.
+    int databaseWorkPerPeer = 8;
     // Connections in all, and from one address.
     int maxConnections = 2000;
     int maxPerAddress = 16;
+    // A register sends its hello as soon as it is connected. While all places
+    // are taken, a connection that has sent nothing for this long gives its
+    // place to a newcomer, so one that opened connections and keeps them
+    // silent (from the many addresses of a loopback network, say) cannot shut
+    // the others out for the whole dead-peer time.
+    int silentGraceMs = 5000;
     // A register's keep-alive thread sends every 5000 ms whatever the register
     // is doing; six missed in a row (nothing taken from it for that long) is a
     // dead peer, and it is closed. So is one whose replies have waited that

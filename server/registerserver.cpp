@@ -4,10 +4,12 @@
 #include "wire/wirecodec.h"
 #include "wire/wireerror.h"
 #include "wire/wirelimits.h"
+#include "server/databaseworker.h"
 #include "server/servercommands.h"
 #include "server/serverlog.h"
 
 #include <QAtomicInteger>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -42,6 +44,7 @@ TcpRegisterLink::TcpRegisterLink(QTcpSocket *socket, RegisterServer *owner)
 {
     m_lastTaken.start();
     m_backlogSince.start();
+    m_connectedAt.start();
     socket->setParent(this);
     // What the handling has not taken yet stays in the kernel, where it slows the peer down.
     socket->setReadBufferSize(owner->limits().readBufferBytes);
@@ -111,6 +114,13 @@ void TcpRegisterLink::abort(const QString &why)
         Qt::QueuedConnection);
 }
 
+void TcpRegisterLink::closeNow()
+{
+    if (!m_gone)
+        m_socket->abort();
+    gone();
+}
+
 void TcpRegisterLink::scheduleRead()
 {
     if (m_readScheduled)
@@ -142,7 +152,7 @@ void TcpRegisterLink::readMessages()
     int handled = 0;
     QElapsedTimer turn;
     turn.start();
-    while (!m_gone && !m_aborting) {
+    while (!m_gone && !m_aborting && !held()) {
         if (outputBlocked()) {
             m_paused = true;
             return;
@@ -156,12 +166,38 @@ void TcpRegisterLink::readMessages()
             if (m_socket->bytesAvailable() <= 0)
                 return;
             m_queue = m_frames.feed(m_socket->read(limits.readChunkBytes));
+            m_heard = true;
             continue;
         }
         const wire::FrameBuffer::Frame frame = m_queue.takeFirst();
         ++handled;
         m_lastTaken.restart();
         m_owner->handleFrame(this, frame);
+    }
+}
+
+bool TcpRegisterLink::held() const
+{
+    return m_answersAwaited > 0 || m_workUnderWay >= m_owner->limits().databaseWorkPerPeer;
+}
+
+void TcpRegisterLink::workStarted(bool answer)
+{
+    ++m_workUnderWay;
+    if (answer)
+        ++m_answersAwaited;
+}
+
+void TcpRegisterLink::workEnded(bool answer)
+{
+    const bool wasHeld = held();
+    --m_workUnderWay;
+    if (answer)
+        --m_answersAwaited;
+    if (wasHeld && !held()) {
+        // The wait was the server's, not the peer's.
+        m_lastTaken.restart();
+        scheduleRead();
     }
 }
 
@@ -271,15 +307,55 @@ bool RegisterServer::disconnectOne(const QString &address, quint16 port)
     return false;
 }
 
-void RegisterServer::setLogoutRetry(int intervalMs, int attempts)
+void RegisterServer::setLogoutRetry(int intervalMs, int windowMs)
 {
     m_logoutRetry->setInterval(intervalMs);
-    m_logoutAttempts = attempts;
+    m_logoutWindowMs = windowMs;
+}
+
+QStringList RegisterServer::pendingLogouts() const
+{
+    QList<std::pair<qint64, QString>> order;
+    for (auto it = m_pendingLogouts.cbegin(); it != m_pendingLogouts.cend(); ++it)
+        order.append({ it.value().giveUpAt, it.key() });
+    std::sort(order.begin(), order.end());
+    QStringList addresses;
+    for (const auto &entry : order)
+        addresses.append(entry.second);
+    return addresses;
+}
+
+void RegisterServer::logout(const QString &address, std::function<void(std::exception_ptr)> onDone)
+{
+    ServerCommands *commands = m_commands;
+    try {
+        // Stamped as it is written, as a login is.
+        commands->runDatabaseWork(QStringLiteral("logout of %1").arg(address),
+            [commands, address] { commands->closeAddress(address, commands->now()); }, onDone, true);
+    } catch (...) {
+        onDone(std::current_exception());
+    }
+}
+
+void RegisterServer::logoutFailed(const QString &address, std::exception_ptr failure)
+{
+    const QString why = DatabaseWorker::failureText(failure);
+    // Left so, its lock rows would hold the till's book until a register came from there again.
+    logThrottled(QStringLiteral("failed ") + address,
+        QStringLiteral("logout of %1 failed: %2; trying again every %3 s")
+            .arg(address, why)
+            .arg(m_logoutRetry->interval() / 1000.0));
+    if (connectionsFrom(address) > 0 || m_logoutWindowMs <= 0 || m_pendingLogouts.contains(address))
+        return;
+    m_pendingLogouts.insert(address, { m_clock.elapsed() + m_logoutWindowMs, false });
+    if (!m_logoutRetry->isActive())
+        m_logoutRetry->start();
 }
 
 void RegisterServer::retryLogouts()
 {
-    const QStringList addresses = m_pendingLogouts.keys();
+    // Each waits its own time; those that wait longest go first.
+    const QStringList addresses = pendingLogouts();
     for (const QString &address : addresses) {
         // A register back on that address: its login closes the old entries, and its
         // own last logout takes the locks.
@@ -287,22 +363,31 @@ void RegisterServer::retryLogouts()
             m_pendingLogouts.remove(address);
             continue;
         }
-        try {
-            m_commands->RecordLogout(address);
-            m_pendingLogouts.remove(address);
-            qCInfo(lcServer).noquote() << QStringLiteral("logout of %1 done on a later try").arg(address);
-        } catch (const std::exception &e) {
-            if (--m_pendingLogouts[address] <= 0) {
-                m_pendingLogouts.remove(address);
+        if (m_pendingLogouts[address].trying)
+            continue;
+        m_pendingLogouts[address].trying = true;
+        logout(address, [this, address](std::exception_ptr failure) {
+            auto it = m_pendingLogouts.find(address);
+            // Given way to a register back on the address meanwhile.
+            if (it == m_pendingLogouts.end())
+                return;
+            it->trying = false;
+            if (!failure) {
+                m_pendingLogouts.erase(it);
+                qCInfo(lcServer).noquote() << QStringLiteral("logout of %1 done on a later try").arg(address);
+                if (m_commands)
+                    m_commands->logChanged();
+            } else if (m_clock.elapsed() >= it->giveUpAt) {
+                m_pendingLogouts.erase(it);
+                const QString why = DatabaseWorker::failureText(failure);
                 qCWarning(lcServer).noquote()
                     << QStringLiteral("logout of %1 given up: %2; its login entries and locks stay until a register "
                                       "connects from there again or the server restarts")
-                           .arg(address, QString::fromLocal8Bit(e.what()));
+                           .arg(address, why);
             }
-            // The database still down: the others would only wait on it too, each in turn.
-            if (const auto *engine = dynamic_cast<const platform::EDBEngineError *>(&e); engine && engine->isServerUnreachable())
-                break;
-        }
+            if (m_pendingLogouts.isEmpty())
+                m_logoutRetry->stop();
+        });
     }
     if (m_pendingLogouts.isEmpty())
         m_logoutRetry->stop();
@@ -332,7 +417,7 @@ void RegisterServer::acceptPending()
             refuse(socket, who, QStringLiteral("not on the allowed register list"));
             continue;
         }
-        if (m_links.size() >= m_limits.maxConnections) {
+        if (m_links.size() >= m_limits.maxConnections && !makeRoomForNewcomer()) {
             refuse(socket, who, QStringLiteral("%1 connections are open already").arg(m_links.size()));
             continue;
         }
@@ -350,6 +435,25 @@ void RegisterServer::acceptPending()
     }
 }
 
+bool RegisterServer::makeRoomForNewcomer()
+{
+    TcpRegisterLink *silent = nullptr;
+    for (TcpRegisterLink *link : std::as_const(m_links)) {
+        if (link->silentMs() >= m_limits.silentGraceMs && (!silent || link->silentMs() > silent->silentMs()))
+            silent = link;
+    }
+    if (!silent)
+        return false;
+    logThrottled(QStringLiteral("closed ") + silent->address(),
+        QStringLiteral("closed %1:%2: nothing received for %3 ms, and its place is wanted")
+            .arg(silent->address())
+            .arg(silent->port())
+            .arg(silent->silentMs()));
+    // At once, not queued as abort() does: the place is taken right after.
+    silent->closeNow();
+    return m_links.size() < m_limits.maxConnections;
+}
+
 void RegisterServer::acceptFailed()
 {
     m_server->pauseAccepting();
@@ -363,7 +467,7 @@ void RegisterServer::sweep()
 {
     const QList<TcpRegisterLink *> copy = m_links;
     for (TcpRegisterLink *link : copy) {
-        if (link->idleMs() > m_limits.idleTimeoutMs)
+        if (link->idleMs() > m_limits.idleTimeoutMs && !link->awaitingAnswer())
             link->abort(QStringLiteral("nothing received for %1 ms").arg(link->idleMs()));
         // One that reads a trickle keeps being served a trickle; its replies
         // must all be read now and then.
@@ -373,23 +477,16 @@ void RegisterServer::sweep()
     m_throttle.flush(m_clock.elapsed());
 }
 
-void RegisterServer::handleFrame(TcpRegisterLink *link, const wire::FrameBuffer::Frame &frame)
+void RegisterServer::reportFailure(const TcpRegisterLink *link, std::exception_ptr failure, const QByteArray &frame)
 {
     const QString who = QStringLiteral("%1:%2").arg(link->address()).arg(link->port());
     const QString key = QStringLiteral("dropped ") + link->address();
-    if (frame.kind == wire::FrameBuffer::Frame::Kind::Oversized) {
-        ++m_dropped;
-        logThrottled(key, QStringLiteral("dropped an over-long message from %1 (starts %2)").arg(who, printable(frame.bytes)));
-        return;
-    }
-    if (!m_commands)
-        return;
     try {
-        m_commands->handleMessage(*link, frame.bytes);
+        std::rethrow_exception(failure);
     } catch (const wire::EWireError &e) {
         ++m_dropped;
         logThrottled(key,
-            QStringLiteral("dropped a malformed message from %1: %2 (starts %3)").arg(who, e.message(), printable(frame.bytes)));
+            QStringLiteral("dropped a malformed message from %1: %2 (starts %3)").arg(who, e.message(), printable(frame)));
     } catch (const ERefusedLogin &e) {
         // Answered as every login is: with nothing.
         ++m_dropped;
@@ -400,30 +497,57 @@ void RegisterServer::handleFrame(TcpRegisterLink *link, const wire::FrameBuffer:
     }
 }
 
+void RegisterServer::handleFrame(TcpRegisterLink *link, const wire::FrameBuffer::Frame &frame)
+{
+    if (frame.kind == wire::FrameBuffer::Frame::Kind::Oversized) {
+        ++m_dropped;
+        logThrottled(QStringLiteral("dropped ") + link->address(),
+            QStringLiteral("dropped an over-long message from %1:%2 (starts %3)")
+                .arg(link->address())
+                .arg(link->port())
+                .arg(printable(frame.bytes)));
+        return;
+    }
+    if (!m_commands)
+        return;
+    try {
+        const QPointer<TcpRegisterLink> guard(link);
+        auto answer = std::make_shared<bool>(false);
+        const ServerCommands::Handling handling
+            = m_commands->handleMessage(*link, frame.bytes, [this, guard, answer](std::exception_ptr failure) {
+                  if (!guard)
+                      return;
+                  if (failure)
+                      reportFailure(guard, failure);
+                  guard->workEnded(*answer);
+              });
+        if (handling != ServerCommands::Handling::Done) {
+            *answer = handling == ServerCommands::Handling::QueuedWithAnswer;
+            link->workStarted(*answer);
+        }
+    } catch (...) {
+        reportFailure(link, std::current_exception(), frame.bytes);
+    }
+}
+
 void RegisterServer::linkGone(TcpRegisterLink *link)
 {
-    // The closing connection is still listed while its logout runs, so a
+    // The closing connection is still listed while the count is taken, so a
     // second connection from the same computer keeps its rows and locks.
-    if (m_commands) {
-        try {
-            m_commands->RecordLogout(link->address());
-        } catch (const std::exception &e) {
-            // Left so, its lock rows would hold the till's book until a register came from there again.
-            logThrottled(QStringLiteral("failed ") + link->address(),
-                QStringLiteral("logout of %1 failed: %2; trying again every %3 s")
-                    .arg(link->address(), QString::fromLocal8Bit(e.what()))
-                    .arg(m_logoutRetry->interval() / 1000.0));
-            if (m_perAddress.value(link->address()) <= 1 && m_logoutAttempts > 0) {
-                m_pendingLogouts.insert(link->address(), m_logoutAttempts);
-                if (!m_logoutRetry->isActive())
-                    m_logoutRetry->start();
-            }
-        }
-    }
+    const QString address = link->address();
+    const bool last = m_commands && m_commands->isLastConnectionFrom(address);
     m_links.removeOne(link);
-    if (--m_perAddress[link->address()] <= 0)
-        m_perAddress.remove(link->address());
+    if (--m_perAddress[address] <= 0)
+        m_perAddress.remove(address);
     link->deleteLater();
+    if (last) {
+        logout(address, [this, address](std::exception_ptr failure) {
+            if (failure)
+                logoutFailed(address, failure);
+            else if (m_commands)
+                m_commands->logChanged();
+        });
+    }
     emit connectionsChanged(activeConnections());
 }
 

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <exception>
+#include <functional>
 
 class QTcpServer;
 class QTcpSocket;
@@ -44,14 +46,26 @@ public:
     void readMessages();
     // Milliseconds since a message was last taken from this peer.
     qint64 idleMs() const { return m_lastTaken.elapsed(); }
+    // Milliseconds since it connected when it has sent nothing yet, else -1.
+    qint64 silentMs() const { return m_heard ? -1 : m_connectedAt.elapsed(); }
     // Milliseconds its replies have been waiting to be read, 0 when none wait.
     qint64 backlogMs() const;
     // Closes at once, dropping unwritten replies (the peer does not read them).
     void abort(const QString &why);
+    // The same, gone from the list before it returns (not while a send runs through the list).
+    void closeNow();
+    // Its messages' database work handed to the worker and not yet done. Nothing
+    // more is taken from the peer while an answer is awaited (what it sends next
+    // is answered after it), nor while it has many under way.
+    void workStarted(bool answer);
+    void workEnded(bool answer);
+    // Waiting for the database on the server's side: not idle, whatever the time.
+    bool awaitingAnswer() const { return m_answersAwaited > 0; }
 
 private:
     void gone();
     bool outputBlocked() const;
+    bool held() const;
     void scheduleRead();
     void outputDrained();
 
@@ -61,6 +75,7 @@ private:
     QList<wire::FrameBuffer::Frame> m_queue;
     QElapsedTimer m_lastTaken;
     QElapsedTimer m_backlogSince;
+    QElapsedTimer m_connectedAt;
     quint64 m_id;
     QString m_address;
     quint16 m_port;
@@ -68,6 +83,9 @@ private:
     bool m_readScheduled = false;
     bool m_paused = false;
     bool m_aborting = false;
+    int m_workUnderWay = 0;
+    int m_answersAwaited = 0;
+    bool m_heard = false;
 };
 
 // The listening socket and its connections. Peers that are not on the allowed
@@ -107,11 +125,12 @@ public:
     // Writes a line to the server's log, at most once a minute for the key.
     void logThrottled(const QString &key, const QString &line);
 
-    // A logout that failed (the database down) is tried again every `intervalMs`, at most
-    // `attempts` times, until it is done or a register connects from that address again.
-    void setLogoutRetry(int intervalMs, int attempts);
-    // The addresses whose logout waits for another try.
-    QStringList pendingLogouts() const { return m_pendingLogouts.keys(); }
+    // A logout that failed (the database down) is tried again every `intervalMs`, each
+    // for `windowMs` from its first failure, until it is done or a register connects
+    // from that address again.
+    void setLogoutRetry(int intervalMs, int windowMs);
+    // The addresses whose logout waits for another try, those that wait longest first.
+    QStringList pendingLogouts() const;
 
 signals:
     void connectionsChanged(int count);
@@ -125,17 +144,28 @@ private:
     void acceptFailed();
     void sweep();
     void refuse(QTcpSocket *socket, const QString &address, const QString &why);
+    // Closes the connection that has been silent longest past the grace; false when there is none.
+    bool makeRoomForNewcomer();
     void handleFrame(TcpRegisterLink *link, const wire::FrameBuffer::Frame &frame);
     void linkGone(TcpRegisterLink *link);
+    void reportFailure(const TcpRegisterLink *link, std::exception_ptr failure, const QByteArray &frame = {});
+    // Closes the address's logins and locks, on the worker when there is one; `onDone` gets the outcome on the loop.
+    void logout(const QString &address, std::function<void(std::exception_ptr)> onDone);
+    void logoutFailed(const QString &address, std::exception_ptr failure);
     void retryLogouts();
 
     QTcpServer *m_server;
     QTimer *m_sweep;
     QTimer *m_acceptRetry;
     QTimer *m_logoutRetry;
-    // Address -> tries left.
-    QHash<QString, int> m_pendingLogouts;
-    int m_logoutAttempts = 120;
+    struct PendingLogout
+    {
+        qint64 giveUpAt = 0; // m_clock ms
+        bool trying = false;
+    };
+    QHash<QString, PendingLogout> m_pendingLogouts;
+    // Ten minutes: a database restart is over by then, or the operator sees it.
+    int m_logoutWindowMs = 10 * 60 * 1000;
     int m_acceptDelayMs = 0;
     int m_dropped = 0;
     QList<TcpRegisterLink *> m_links;

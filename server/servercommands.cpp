@@ -5,6 +5,7 @@
 #include "wire/wirecodec.h"
 #include "platform/devices/machinenames.h"
 #include "server/connectioncheck.h"
+#include "server/databaseworker.h"
 #include "server/loginlog.h"
 #include "server/registerlink.h"
 
@@ -28,19 +29,79 @@ QDateTime ServerCommands::now() const
     return m_clock ? m_clock() : QDateTime::currentDateTime();
 }
 
-void ServerCommands::handleMessage(RegisterLink &from, const QByteArray &frame)
+bool ServerCommands::runDatabaseWork(const QString &what, std::function<void()> work, const Finished &done, bool retried)
+{
+    if (!m_worker) {
+        work();
+        if (done)
+            done(nullptr);
+        return false;
+    }
+    m_worker->post(what, std::move(work), done,
+        retried ? DatabaseWorker::WhileUnreachable::FailAtOnce : DatabaseWorker::WhileUnreachable::Try);
+    return true;
+}
+
+RegisterLink *ServerCommands::linkById(quint64 id) const
+{
+    const QList<RegisterLink *> list = m_links.links();
+    for (RegisterLink *link : list) {
+        if (link->id() == id)
+            return link;
+    }
+    return nullptr;
+}
+
+ServerCommands::Handling ServerCommands::handleMessage(RegisterLink &from, const QByteArray &frame, const Finished &finished)
 {
     const ServerRequest request = decodeServerRequest(frame);
+    // The work's own outcome first (the answer, the view), then the caller's.
+    auto then = [finished](std::function<void()> onDone) {
+        return [finished, onDone = std::move(onDone)](std::exception_ptr failure) {
+            if (!failure)
+                onDone();
+            if (finished)
+                finished(failure);
+        };
+    };
     switch (request.code) {
     case wirecode::ServerInfo:
         SendServerInfo(from);
         break;
-    case wirecode::Login:
-        RecordLogin(std::get<TLoginInfo>(request.payload), from.address(), from.port());
-        break;
-    case wirecode::AccountRequest:
-        SendAccountUsers(std::get<TAccountRequest>(request.payload), from);
-        break;
+    case wirecode::Login: {
+        const TLoginInfo info = std::get<TLoginInfo>(request.payload);
+        refuseUnlistableNames(info);
+        if (!m_loginRate.admit(from.address()))
+            throw ERefusedLogin(QStringLiteral("too many logins from that address (at most %1 at once, then one every %2 s)")
+                                    .arg(m_loginRate.burst())
+                                    .arg(m_loginRate.refillMs() / 1000.0));
+        const QString address = from.address();
+        const int port = from.port();
+        const bool queued = runDatabaseWork(QStringLiteral("login of %1:%2").arg(address).arg(port),
+            [this, info, address, port] {
+                // Stamped as it is written: the log's view takes what was closed since its last look.
+                const QDateTime at = now();
+                // Twice is harmless: the second closes what the first may have written.
+                platform::retryOnLostConnection(m_db, [&] { m_log->recordLogin(info, address, port, at); });
+            },
+            then([this] { logChanged(); }));
+        return queued ? Handling::Queued : Handling::Done;
+    }
+    case wirecode::AccountRequest: {
+        const int accountId = std::get<TAccountRequest>(request.payload).AccountID;
+        auto users = std::make_shared<QList<AccountUserEntry>>();
+        const quint64 to = from.id();
+        const bool queued = runDatabaseWork(QStringLiteral("the users of book %1 for %2").arg(accountId).arg(from.address()),
+            [this, accountId, users] {
+                platform::retryOnLostConnection(m_db, [&] { *users = m_log->activeUsers(accountId); });
+            },
+            then([this, to, users] {
+                // The asker may have left meanwhile.
+                if (RegisterLink *link = linkById(to))
+                    link->send(encodeMessage(accountUsersText(*users)));
+            }));
+        return queued ? Handling::QueuedWithAnswer : Handling::Done;
+    }
     case wirecode::Message:
         DeliverMessage(std::get<TMessagesStr>(request.payload), from.address());
         break;
@@ -55,6 +116,7 @@ void ServerCommands::handleMessage(RegisterLink &from, const QByteArray &frame)
     default: // -1 (no code), 3 and unknown codes
         break;
     }
+    return Handling::Done;
 }
 
 void ServerCommands::SendServerInfo(RegisterLink &to)
@@ -81,7 +143,7 @@ QString listSeparatorIn(const QString &name)
 
 } // namespace
 
-void ServerCommands::RecordLogin(const TLoginInfo &info, const QString &address, int port)
+void ServerCommands::refuseUnlistableNames(const TLoginInfo &info)
 {
     const std::pair<const char *, QString> names[] = { { "computer", info.ComputerNoName }, { "cashier", info.AccountUser } };
     for (const auto &[what, name] : names) {
@@ -94,13 +156,17 @@ void ServerCommands::RecordLogin(const TLoginInfo &info, const QString &address,
                                            "between entries (a name holds no '|', ':' or line break)")
                                 .arg(QLatin1String(what), shown, separator));
     }
-    // Twice is harmless: the second closes what the first may have written.
-    platform::retryOnLostConnection(m_db, [&] { m_log->recordLogin(info, address, port, now()); });
-    if (onLogChanged)
-        onLogChanged();
 }
 
-void ServerCommands::RecordLogout(const QString &address)
+void ServerCommands::RecordLogin(const TLoginInfo &info, const QString &address, int port)
+{
+    refuseUnlistableNames(info);
+    // Twice is harmless: the second closes what the first may have written.
+    platform::retryOnLostConnection(m_db, [&] { m_log->recordLogin(info, address, port, now()); });
+    logChanged();
+}
+
+bool ServerCommands::isLastConnectionFrom(const QString &address) const
 {
     int count = 0;
     const QList<RegisterLink *> list = m_links.links();
@@ -108,21 +174,36 @@ void ServerCommands::RecordLogout(const QString &address)
         if (link->address() == address)
             ++count;
     }
-    if (count > 1)
-        return;
+    return count <= 1;
+}
+
+void ServerCommands::closeAddress(const QString &address, const QDateTime &logoutTime)
+{
     // Logins closed and locks gone together, or neither. A database that restarted
     // since the last statement is met here first: the register's rows must still go.
     platform::retryOnLostConnection(m_db, [&] {
         m_db.StartTransaction();
         try {
             corelink::ExclusiveLockStore(m_db).releaseAllOfInTransaction(address);
-            m_log->closeOpenLogins(address, now());
+            m_log->closeOpenLogins(address, logoutTime);
             m_db.Commit();
         } catch (...) {
             rollBackQuietly();
             throw;
         }
     });
+}
+
+void ServerCommands::RecordLogout(const QString &address)
+{
+    if (!isLastConnectionFrom(address))
+        return;
+    closeAddress(address, now());
+    logChanged();
+}
+
+void ServerCommands::logChanged()
+{
     if (onLogChanged)
         onLogChanged();
 }

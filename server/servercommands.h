@@ -2,10 +2,12 @@
 
 #include "platform/exception.h"
 #include "wire/commandinfo.h"
+#include "server/loginratelimit.h"
 #include "server/serversettings.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <exception>
 #include <functional>
 
 namespace platform {
@@ -15,6 +17,7 @@ class Database;
 namespace server {
 
 class ConnectionCheck;
+class DatabaseWorker;
 
 // A login the log cannot hold as it is: nothing is stored or sent, and the server logs why.
 class ERefusedLogin : public platform::Exception
@@ -44,10 +47,12 @@ public:
 
     void setReplyValues(const ReplyValues &values) { m_reply = values; }
     const ReplyValues &replyValues() const { return m_reply; }
-    // The clock the replies and log entries use (tests fix it).
+    // The clock the replies and log entries use (tests fix it); read on the worker too.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     // The time by that clock.
     QDateTime now() const;
+    // How often one address may log in; logins past it are refused (ERefusedLogin).
+    LoginRateLimit &loginRate() { return m_loginRate; }
     // The open connection check, or null.
     void setConnectionCheck(ConnectionCheck *check) { m_check = check; }
     ConnectionCheck *connectionCheck() const { return m_check; }
@@ -59,10 +64,27 @@ public:
     std::function<void()> onInfoSent;
     std::function<void()> onConnectionCheckRequested;
 
+    // Where the database work of logins, logouts and the "who is logged in"
+    // answer runs: on the calling thread (null, the default) or on the worker.
+    void setDatabaseWorker(DatabaseWorker *worker) { m_worker = worker; }
+    // Called on the loop when work handed to the worker is over, with its failure (null when done).
+    using Finished = std::function<void(std::exception_ptr)>;
+    // Runs the work on the worker and `done` back on the loop (true), or both here
+    // at once (false; a failure of the work is raised and `done` is not called).
+    // Work tried again later (`retried`) fails at once while the database was found
+    // unreachable a moment ago.
+    bool runDatabaseWork(const QString &what, std::function<void()> work, const Finished &done, bool retried = false);
+
+    // What became of a message: handled at once, or its database work handed
+    // to the worker, with an answer to send once that is done or without one.
+    // Work handed on ends with `finished` (with the failure, if any); while an
+    // answer is awaited nothing else of that connection should be handled, so
+    // its answers keep the order of its messages.
+    enum class Handling { Done, Queued, QueuedWithAnswer };
     // One received message (its bytes before the NUL). A malformed message
     // raises wire::EWireError, a database failure EDBEngineError; either
     // way nothing was sent and the connection stays.
-    void handleMessage(RegisterLink &from, const QByteArray &frame);
+    Handling handleMessage(RegisterLink &from, const QByteArray &frame, const Finished &finished = {});
 
     void SendServerInfo(RegisterLink &to);
     // A computer or cashier name holding a separator of the "who is logged in" answer
@@ -70,6 +92,12 @@ public:
     void RecordLogin(const wire::TLoginInfo &info, const QString &address, int port);
     // Run while the closing connection is still listed.
     void RecordLogout(const QString &address);
+    // Whether a connection from the address is the only one (run while the closing one is listed).
+    bool isLastConnectionFrom(const QString &address) const;
+    // A logout's database work, on any thread: the address's logins closed and its locks released together.
+    void closeAddress(const QString &address, const QDateTime &logoutTime);
+    // Tells the log's view that entries changed (on the loop).
+    void logChanged();
     void SendAccountUsers(const wire::TAccountRequest &request, RegisterLink &to);
     // "ToAll" goes to every connection whose address differs from the sender's
     // (empty for the server's own messages); any other address to the first
@@ -81,6 +109,9 @@ public:
 
 private:
     void rollBackQuietly();
+    // Raises ERefusedLogin for a name the log cannot hold as it is.
+    static void refuseUnlistableNames(const wire::TLoginInfo &info);
+    RegisterLink *linkById(quint64 id) const;
 
     platform::Database &m_db;
     LinkDirectory &m_links;
@@ -88,6 +119,8 @@ private:
     ReplyValues m_reply;
     std::function<QDateTime()> m_clock;
     ConnectionCheck *m_check = nullptr;
+    DatabaseWorker *m_worker = nullptr;
+    LoginRateLimit m_loginRate;
 };
 
 } // namespace server

@@ -6,6 +6,7 @@
 #include "platform/ui/messagebox.h"
 #include "server/accountbooksdb.h"
 #include "server/allowedpeers.h"
+#include "server/databaseworker.h"
 #include "server/registerserver.h"
 #include "server/servercommands.h"
 #include "server/serverlog.h"
@@ -22,11 +23,13 @@ namespace server {
 ServerService::ServerService(QObject *parent)
     : QObject(parent)
     , m_books(std::make_unique<AccountBooksDB>())
+    , m_worker(std::make_unique<DatabaseWorker>())
     , m_registers(std::make_unique<RegisterServer>())
     , m_commands(std::make_unique<ServerCommands>(m_books->database(), *m_registers))
     , m_logTimer(new QTimer(this))
 {
     m_registers->setCommands(m_commands.get());
+    m_commands->setDatabaseWorker(m_worker.get());
     m_logTimer->setSingleShot(true);
     connect(m_logTimer, &QTimer::timeout, this, [this] {
         m_lastLogTold.restart();
@@ -52,6 +55,13 @@ ServerService::~ServerService()
     // Connections first: their disconnects must not reach a closed database.
     m_registers->setCommands(nullptr);
     m_registers.reset();
+    // The logouts of the last connections get a while to reach the database; a
+    // database that does not answer holds the end of the program no longer.
+    if (!m_worker->stop(DatabaseWorker::ShutdownWaitMs)) {
+        // Still using the database's connection: neither may go.
+        (void)m_worker.release();
+        (void)m_books.release();
+    }
 }
 
 void ServerService::RequestServiceState(bool wanted)
@@ -141,6 +151,13 @@ bool ServerService::start()
     if (m_commands->replyValues().login.login.isEmpty())
         qCWarning(lcServer) << "no database login is set for the registers; they get an empty one";
 
+    // The database is opened anew: no work of the last run may use its connections meanwhile
+    // (the opening closes the logins and locks that work would have closed).
+    if (!m_worker->waitIdle(DatabaseWorker::ShutdownWaitMs)) {
+        platform::MessageBox(QStringLiteral("The database has not finished the last logouts; try again."),
+            QStringLiteral("错误"), platform::MB_ICONERROR);
+        return false;
+    }
     if (!m_books->OpenAccountBooksDB())
         return false;
     warnOnAdminLogin();

@@ -14,6 +14,7 @@ namespace server {
 
 class AccountBooksDB;
 class ConnectionCheck;
+class DatabaseWorker;
 class RegisterServer;
 class ServerCommands;
 
@@ -30,6 +31,8 @@ public:
     AccountBooksDB &accountBooks() { return *m_books; }
     RegisterServer &registers() { return *m_registers; }
     ServerCommands &commands() { return *m_commands; }
+    // Where the logins', logouts' and answers' database work runs, off the event loop.
+    DatabaseWorker &databaseWorker() { return *m_worker; }
 
     // Asked before a stop while registers are connected (count given): true
     // to disconnect them. The default asks in a Yes/No box.
@@ -91,6 +94,7 @@ private:
     QVariant logSince() const;
 
     std::unique_ptr<AccountBooksDB> m_books;
+    std::unique_ptr<DatabaseWorker> m_worker;
     std::unique_ptr<RegisterServer> m_registers;
     std::unique_ptr<ServerCommands> m_commands;
     bool m_running = false;

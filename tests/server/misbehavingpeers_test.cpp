@@ -10,12 +10,15 @@
 #include "pos/data/posglobals.h"
 #include "pos/frontend/client/serverclient.h"
 #include "server/accountbooksdb.h"
+#include "server/databaseworker.h"
 #include "server/registerserver.h"
+#include "server/servercommands.h"
 #include "server/serverpublic.h"
 #include "server/serverservice.h"
 #include "server/serversettings.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -238,6 +241,96 @@ TEST_F(MisbehavingPeersTest, ConnectionsPastTheLimitsAreRefusedAndLoggedOncePerA
     ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 4; }));
     RawRegister late(QStringLiteral("127.0.0.6"), home->port());
     EXPECT_TRUE(answered(late));
+}
+
+// While every place is taken, a connection that has said nothing past the grace gives its
+// place to a newcomer; registers that said hello keep theirs. Before, silent connections
+// from many loopback addresses shut every new register out until the dead-peer time.
+TEST_F(MisbehavingPeersTest, SilentConnectionsGiveTheirPlaceToANewcomerWhenTheServerIsFull)
+{
+    struct Case
+    {
+        const char *what;
+        bool heldSpoke;
+        bool newcomerIn;
+    };
+    const Case cases[] = { { "held silently", false, true }, { "held by registers that said hello", true, false } };
+    for (const Case &c : cases) {
+        startServer();
+        setLimits([](server::ConnectionLimits &l) {
+            l.maxPerAddress = 3;
+            l.maxConnections = 5;
+            l.silentGraceMs = 300;
+        });
+        std::vector<std::unique_ptr<RawRegister>> held;
+        for (const char *from : { "127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3" }) {
+            held.push_back(std::make_unique<RawRegister>(QString::fromLatin1(from), home->port()));
+            if (c.heldSpoke) {
+                ASSERT_TRUE(answered(*held.back())) << c.what;
+            }
+        }
+        ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 5; })) << c.what;
+        // Past the grace, for each of them.
+        ASSERT_FALSE(waitUntil([] { return false; }, 600));
+
+        RawRegister newcomer(QStringLiteral("127.0.0.4"), home->port());
+        if (c.newcomerIn) {
+            EXPECT_TRUE(answered(newcomer)) << c.what;
+            // The one silent longest, the first to come, made room.
+            EXPECT_TRUE(waitUntil([&] { return !held.front()->connected(); })) << c.what;
+            EXPECT_EQ(std::count_if(held.begin(), held.end(), [](const auto &r) { return r->connected(); }), 4) << c.what;
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return !newcomer.connected(); })) << c.what;
+            EXPECT_TRUE(std::all_of(held.begin(), held.end(), [](const auto &r) { return r->connected(); })) << c.what;
+        }
+        EXPECT_EQ(service->activeConnections(), 5) << c.what;
+        held.clear();
+        service.reset();
+    }
+}
+
+// One address sending logins as fast as it can gets a few into the log, then the rest are
+// refused (logged, counted, answered with nothing as every login is) until it has earned
+// more; another address logs in meanwhile. Before, every one became a row of the log.
+TEST_F(MisbehavingPeersTest, LoginsFromOneAddressPastTheirRateAreRefused)
+{
+    startServer();
+    service->commands().loginRate().setRate(3, 400);
+    const std::unique_ptr<platform::Database> concourse = home->open(QStringLiteral("DataConcourse"));
+    auto rowsFrom = [&](const char *address) {
+        QSqlQuery q = concourse->run(QStringLiteral("select count(*) from Login where ComputerNoIP=:a"),
+            { { QStringLiteral("a"), QString::fromLatin1(address) } });
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    // Answered, and what its logins write written.
+    auto settled = [&](RawRegister &reg) {
+        return answered(reg) && waitUntil([&] { return service->databaseWorker().pending() == 0; });
+    };
+    QSignalSpy problems(&registers(), &server::RegisterServer::problem);
+    RawRegister flood(QStringLiteral("127.0.0.2"), home->port());
+    QByteArray logins;
+    for (int i = 0; i < 50; ++i)
+        logins += QStringLiteral("1;1;2024-01-02 08:00:00;cashier%1;u;PC;").arg(i).toLatin1() + '\0';
+    flood.sendBytes(logins);
+    ASSERT_TRUE(settled(flood));
+    EXPECT_EQ(rowsFrom("127.0.0.2"), 3);
+    EXPECT_EQ(registers().droppedMessages(), 47);
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.first().first().toString().startsWith(QStringLiteral("refused a login from 127.0.0.2:")))
+        << problems.first().first().toString().toStdString();
+    EXPECT_EQ(flood.frames().size(), 1) << "only the hello is answered";
+
+    RawRegister other(QStringLiteral("127.0.0.3"), home->port());
+    other.sendText(QStringLiteral("1;1;2024-01-02 08:00:00;anna;u;PC2;"));
+    ASSERT_TRUE(settled(other));
+    EXPECT_EQ(rowsFrom("127.0.0.3"), 1);
+
+    // One more is earned after a while, and only one.
+    ASSERT_FALSE(waitUntil([] { return false; }, 500));
+    flood.sendBytes(logins.left(logins.indexOf('\0', logins.indexOf('\0') + 1) + 1));
+    ASSERT_TRUE(settled(flood));
+    EXPECT_EQ(rowsFrom("127.0.0.2"), 4);
+    EXPECT_EQ(registers().droppedMessages(), 48);
 }
 
 TEST_F(MisbehavingPeersTest, ARegisterThatMissesThreeKeepAlivesIsClosed)

@@ -14,6 +14,7 @@
 #include "wire/wirecodec.h"
 #include "server/accountbooksdb.h"
 #include "server/connectioncheck.h"
+#include "server/databaseworker.h"
 #include "server/loginlog.h"
 #include "server/registerserver.h"
 #include "server/servercommands.h"
@@ -28,6 +29,9 @@
 #include <QStringEncoder>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QUrl>
 
 using namespace servertest;
 using platform::Engine;
@@ -352,13 +356,15 @@ TEST_P(ServerLinkTest, ComputersLocksAndLoginsGoWithItsLastConnection)
         r->sendText(QStringLiteral("1;1;2024-01-02 08:00:00;anna;u;PC;"));
     ASSERT_TRUE(waitUntil([&] { return activeLogins(QStringLiteral("127.0.0.2")) == 1 && activeLogins(QStringLiteral("127.0.0.3")) == 1; }));
 
+    // Whatever its logout would write has been written once the worker has nothing left.
+    auto settled = [&] { return service->databaseWorker().pending() == 0; };
     first.close();
-    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 2 && settled(); }));
     EXPECT_EQ(lockRows(QStringLiteral("127.0.0.2")), 1);
     EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.2")), 1);
 
     second.close();
-    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 1 && settled(); }));
     EXPECT_EQ(lockRows(QStringLiteral("127.0.0.2")), 0);
     EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.2")), 0);
     EXPECT_EQ(lockRows(QStringLiteral("127.0.0.3")), 1);
@@ -390,7 +396,7 @@ TEST_P(ServerLinkTest, LoginsAndLogoutsRightAfterADatabaseRestartStillCount)
 
     restartDatabase();
     leaving.close();
-    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 1 && service->databaseWorker().pending() == 0; }));
     EXPECT_EQ(lockRows(QStringLiteral("127.0.0.2")), 0);
     EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.2")), 0);
     EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.3")), 1);
@@ -605,7 +611,7 @@ protected:
     void tillLeavesWhileTheDatabaseIsDown()
     {
         startServer();
-        service->registers().setLogoutRetry(100, 1200);
+        service->registers().setLogoutRetry(100, 120000);
         concourse->execSQL(QStringLiteral("insert into ExclusiveLock (COMPUTERNOIP, AccountbooksID) values ('127.0.0.2', 1)"));
         RawRegister till(QStringLiteral("127.0.0.2"), home->port());
         till.sendText(QStringLiteral("1;1;2024-01-02 08:00:00;anna;u;PC;"));
@@ -614,6 +620,8 @@ protected:
         ASSERT_TRUE(cluster->stop()) << cluster->problem().toStdString();
         till.close();
         ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 0; }));
+        // The logout meets the database down on the worker, a moment later.
+        ASSERT_TRUE(waitUntil([&] { return !service->registers().pendingLogouts().isEmpty(); }));
     }
 
     std::unique_ptr<testsupport::ThrowawayCluster> cluster;
@@ -651,6 +659,166 @@ TEST_P(LogoutWhileTheDatabaseIsDown, GivesWayToARegisterBackOnTheAddress)
     EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.2")), 1);
 }
 
+// Three tills leave while the database refuses connections: the first a while before the
+// other two. Each logout waits its own time: the first is given up at its end while the
+// later two still wait, and those two are done once the database is back. Before, one try
+// was counted for one till a round (the first in hash order) and the others never ran out.
+TEST_P(LogoutWhileTheDatabaseIsDown, EachWaitingLogoutHasItsOwnTime)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const int windowMs = 20000;
+    service->registers().setLogoutRetry(100, windowMs);
+    service->databaseWorker().setProbeIntervalMs(100);
+    const QStringList addresses = { QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"), QStringLiteral("127.0.0.4") };
+    std::vector<std::unique_ptr<RawRegister>> tills;
+    for (const QString &address : addresses) {
+        tills.push_back(std::make_unique<RawRegister>(address, home->port()));
+        tills.back()->sendText(QStringLiteral("1;1;2024-01-02 08:00:00;anna;u;PC;"));
+    }
+    ASSERT_TRUE(waitUntil([&] { return scalar(QStringLiteral("select count(*) from Login where IsActive='T'")) == 3; }));
+    concourse.reset();
+    ASSERT_TRUE(cluster->stop()) << cluster->problem().toStdString();
+
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    tills[0]->close();
+    ASSERT_TRUE(waitUntil([&] { return service->registers().pendingLogouts() == QStringList { addresses[0] }; }));
+    // Well into the first one's time, the other two leave.
+    ASSERT_FALSE(waitUntil([] { return false; }, windowMs / 2));
+    tills[1]->close();
+    tills[2]->close();
+    ASSERT_TRUE(waitUntil([&] { return service->registers().pendingLogouts().size() == 3; }));
+    EXPECT_EQ(service->registers().pendingLogouts().first(), addresses[0]);
+
+    ASSERT_TRUE(waitUntil([&] { return !service->registers().pendingLogouts().contains(addresses[0]); }, 2 * windowMs));
+    EXPECT_GE(sinceFirst.elapsed(), windowMs);
+    EXPECT_EQ(service->registers().pendingLogouts(), (QStringList { addresses[1], addresses[2] }));
+
+    ASSERT_TRUE(cluster->start()) << cluster->problem().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return service->registers().pendingLogouts().isEmpty(); }, windowMs));
+    concourse = home->open(QStringLiteral("DataConcourse"));
+    EXPECT_EQ(activeLogins(addresses[0]), 1) << "given up";
+    EXPECT_EQ(activeLogins(addresses[1]), 0);
+    EXPECT_EQ(activeLogins(addresses[2]), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(OwnServer, LogoutWhileTheDatabaseIsDown, testing::Values(Engine::PostgreSQL), dbtest::engineName);
+
+// A database host that takes connections and never answers (a hung server, a host gone
+// behind a firewall that still completes the handshake): every connect waits out its
+// time-out. The port of the test's own server, stopped, taken by a listener that does so.
+class SilentListener
+{
+public:
+    explicit SilentListener(quint16 port)
+    {
+        m_server.setMaxPendingConnections(1000);
+        m_listening = m_server.listen(QHostAddress::LocalHost, port);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                m_taken.append(socket);
+        });
+    }
+    bool listening() const { return m_listening; }
+    // Connections it took, each left waiting for an answer.
+    int taken() const { return int(m_taken.size()); }
+
+private:
+    QTcpServer m_server;
+    QList<QTcpSocket *> m_taken;
+    bool m_listening = false;
+};
+
+class DatabaseThatDoesNotAnswer : public LogoutWhileTheDatabaseIsDown
+{
+protected:
+    void TearDown() override
+    {
+        // The home's databases are dropped on the test's server: it must answer again.
+        if (silent) {
+            silent.reset();
+            EXPECT_TRUE(cluster->start()) << cluster->problem().toStdString();
+        }
+        LogoutWhileTheDatabaseIsDown::TearDown();
+    }
+
+    // Tills log in from 127.0.0.10 on, and the database stops answering.
+    void tillsLogInAndTheDatabaseFallsSilent(int count)
+    {
+        ASSERT_NO_FATAL_FAILURE(startServer());
+        for (int i = 0; i < count; ++i) {
+            tills.push_back(std::make_unique<RawRegister>(QStringLiteral("127.0.0.%1").arg(10 + i), home->port()));
+            tills.back()->sendText(QStringLiteral("1;1;2024-01-02 08:00:00;till%1;u;PC%1;").arg(i));
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            return scalar(QStringLiteral("select count(*) from Login where IsActive='T'")) == count;
+        }));
+        concourse.reset();
+        ASSERT_TRUE(cluster->stop()) << cluster->problem().toStdString();
+        silent = std::make_unique<SilentListener>(quint16(QUrl(cluster->url()).port()));
+        ASSERT_TRUE(silent->listening());
+    }
+
+    std::vector<std::unique_ptr<RawRegister>> tills;
+    std::unique_ptr<SilentListener> silent;
+};
+
+// Ten tills leave together while the database does not answer. Two others keep talking
+// meanwhile: a hello is answered and a message relayed while the logouts still wait on the
+// database. Before, each logout held the loop for the connect's 5 s, one after the other.
+// Once the database answers again, every logout is done.
+TEST_P(DatabaseThatDoesNotAnswer, TillsLeavingHoldUpNoOtherTill)
+{
+    ASSERT_NO_FATAL_FAILURE(tillsLogInAndTheDatabaseFallsSilent(10));
+    service->registers().setLogoutRetry(100, 10 * 60 * 1000);
+    RawRegister sender(QStringLiteral("127.0.0.2"), home->port());
+    RawRegister receiver(QStringLiteral("127.0.0.3"), home->port());
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 12; }));
+
+    for (auto &till : tills)
+        till->close();
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 2; }, 30000));
+    // Generous: ten connects waited out one after the other take 50 s.
+    for (int round = 0; round < 3; ++round) {
+        const QString text = QStringLiteral("4;127.0.0.3;PC-A;anna;round %1").arg(round);
+        sender.sendText(text);
+        sender.sendText(QStringLiteral("0;"));
+        ASSERT_TRUE(waitUntil([&] { return receiver.frames().size() == round + 1 && sender.frames().size() == round + 1; }, 30000))
+            << "round " << round;
+        EXPECT_EQ(receiver.frames().last(), gbk(text));
+        EXPECT_TRUE(sender.frames().last().startsWith("0;T;F;F;"));
+        // The loop answered while the logouts' work still waited on the silent host.
+        if (round == 0) {
+            EXPECT_GT(service->databaseWorker().pending(), 0);
+        }
+    }
+    EXPECT_GT(silent->taken(), 0);
+
+    silent.reset();
+    ASSERT_TRUE(cluster->start()) << cluster->problem().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return service->registers().pendingLogouts().isEmpty() && service->databaseWorker().pending() == 0;
+    }, 60000));
+    concourse = home->open(QStringLiteral("DataConcourse"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from Login where IsActive='T'")), 0);
+}
+
+// Stopping the server with twenty tills connected while the database does not answer ends
+// within a bound: before, each till's logout waited out the connect in turn (100 s and more).
+TEST_P(DatabaseThatDoesNotAnswer, StoppingWithTillsConnectedEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(tillsLogInAndTheDatabaseFallsSilent(20));
+    QElapsedTimer stopping;
+    stopping.start();
+    service->RequestServiceState(false);
+    EXPECT_FALSE(service->running());
+    service.reset();
+    EXPECT_LT(stopping.elapsed(), 40000);
+    EXPECT_TRUE(waitUntil([&] {
+        return std::none_of(tills.begin(), tills.end(), [](const auto &till) { return till->connected(); });
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnServer, DatabaseThatDoesNotAnswer, testing::Values(Engine::PostgreSQL), dbtest::engineName);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "serverfixture.h"
 
 #include "corelink/globals.h"
+#include "corelink/regsettings.h"
 #include "platform/settings/paths.h"
 #include "pos/data/accountbooklock.h"
 #include "pos/data/localprocedures.h"
@@ -16,6 +17,7 @@
 #include "server/serversettings.h"
 #include "tests/support/freeport.h"
 #include "tests/support/scratchbook.h"
+#include "tests/support/throwawaycluster.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -31,6 +33,7 @@
 #include <QTcpServer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <thread>
 
@@ -367,6 +370,41 @@ TEST(ServerProgram, AFailedStartWithoutADisplayIsLoggedAndEndsNonZero)
             EXPECT_TRUE(log.mid(why).contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << log.toStdString();
         }
     }
+}
+
+// The stored login that the database server refuses: before, the log said only that the
+// login was refused. Now it names the login, the server and the set-up command that stores
+// the right one, and never the password.
+TEST(ServerProgram, AStoredLoginTheDatabaseRefusesIsNamedWithTheWayToMendIt)
+{
+    if (!testsupport::ThrowawayCluster::installed())
+        GTEST_SKIP() << "no PostgreSQL programs here to run a server of the test's own";
+    corelink::UnitScope units;
+    testsupport::ThrowawayCluster cluster;
+    ASSERT_TRUE(cluster.isRunning()) << cluster.problem().toStdString();
+    const QUrl url(cluster.url());
+    ServerHome home(platform::Engine::SQLite);
+    home.setNetInfo(QStringLiteral("SQLServer"), QStringLiteral("postgresql://%1@127.0.0.1:%2").arg(url.userName()).arg(url.port()));
+    const QString wrongPassword = QStringLiteral("Not-%1-its-password").arg(url.password());
+    corelink::WriteWordToReg(url.userName(), QStringLiteral("SQLLogin"));
+    corelink::WriteWordToReg(wrongPassword, QStringLiteral("SQLPassword"));
+    Program program(home);
+    program.start();
+    const bool ended = program.ended();
+    corelink::WriteWordToReg(QString(), QStringLiteral("SQLLogin"));
+    corelink::WriteWordToReg(QString(), QStringLiteral("SQLPassword"));
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(program.process().exitCode(), 1);
+    const QString log = program.log();
+    const QString where = QStringLiteral("postgresql://%1@127.0.0.1:%2").arg(url.userName()).arg(url.port());
+    EXPECT_TRUE(log.contains(QStringLiteral("the database server at %1 refused the server's stored login \"%2\"")
+                                 .arg(where, url.userName())))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("TAVOR_SERVER_DB_LOGIN=%1 TAVOR_SERVER_DB_PASSWORD=<its password> "
+                                            "TSCorvantaSetup --home %2 --settings-root %3 configure")
+                                 .arg(url.userName(), QDir::cleanPath(home.path()), platform::settingsRoot())))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(wrongPassword)) << log.toStdString();
 }
 
 // Started by hand on a fresh home, with no variable naming the database scripts and

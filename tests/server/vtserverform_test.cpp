@@ -10,6 +10,7 @@
 #include "server/forms/vtserverform.h"
 #include "server/registerserver.h"
 #include "server/serverpublic.h"
+#include "server/servercommands.h"
 #include "server/serverservice.h"
 
 #include "wire/wirecodec.h"
@@ -120,6 +121,8 @@ TEST(VTServerForm, ABurstOfLoginsIsTakenInTurnsAndTheLogRefreshedAFewTimes)
     QSignalSpy grew(&form.service(), &server::ServerService::logGrew);
 
     constexpr int Logins = 600;
+    // Each is taken here, however far past what one address may make in a minute.
+    form.service().commands().loginRate().setRate(Logins, 60000);
     RawRegister burst(QStringLiteral("127.0.0.2"), window.home.port());
     RawRegister other(QStringLiteral("127.0.0.3"), window.home.port());
     QByteArray logins;
