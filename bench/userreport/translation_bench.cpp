@@ -63,7 +63,8 @@ void BM_NestedCalls(benchmark::State &state)
     QString expected;
     if (text.size() > MostExpressionLength)
         expected = QStringLiteral("表达式太长(%1个字符),最多%2个字符").arg(text.size()).arg(MostExpressionLength);
-    else if (depth > MostExpressionDepth)
+    // Each call is two levels (the call and its argument), the text and the column one each.
+    else if (2 * depth + 2 > MostExpressionDepth)
         expected = QStringLiteral("表达式嵌套太深,最多%1层").arg(MostExpressionDepth);
     else if (state.range(0) == 0) // SQLite takes ABS's number as it is
         expected = QStringLiteral("ABS(").repeated(depth - 1) + QStringLiteral("ABS(NumberOf(a.Qty))")
@@ -84,7 +85,7 @@ void BM_FlatSum(benchmark::State &state)
 void nestedSizes(benchmark::internal::Benchmark *b)
 {
     for (int engine = 0; engine < 2; ++engine)
-        for (int depth : { 10, 100, 256, 257, 1000, 10000, 100000 })
+        for (int depth : { 10, 100, 127, 128, 1000, 10000, 100000 })
             b->Args({ engine, depth });
 }
 

@@ -9,6 +9,7 @@
 #include "platform/exception.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace userreport {
 
@@ -29,6 +30,11 @@ QString asName(const QString &written)
         return c.isLetterOrNumber() || c.isMark() || c == u' ' || c == u'_' || c == u'.' || c == u'@' || c == u'#';
     });
     return plain ? written : QLatin1Char('"') + QString(written).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+[[noreturn]] void refuseFieldNesting(const QString &name)
+{
+    throw platform::Exception(QStringLiteral("输出字段“%1”引用的字段嵌套太深,最多%2层").arg(name).arg(MostFieldNesting));
 }
 
 } // namespace
@@ -85,10 +91,24 @@ ExpressionTranslator::ExpressionTranslator(
 
 QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const QString &text, bool UseValues)
 {
-    const ExprTree tree(text);
+    // The fields translated belong to this query and this translation only.
+    const bool outermost = m_fieldDepth == 0;
+    struct Forget
+    {
+        ExpressionTranslator &t;
+        bool outermost;
+        ~Forget()
+        {
+            if (outermost)
+                t.m_translated.clear();
+        }
+    } forget { *this, outermost };
+    const ExprTree tree(text, m_depth);
     ExprWriter writer(*this, tree, query, UseValues);
     // The blanks after the last token stay too.
-    return writer.write(tree.root()).whole() + SqlLexer::trivia(text, tree.tokens().back());
+    const QString sql = writer.write(tree.root()).whole() + SqlLexer::trivia(text, tree.tokens().back());
+    checkWrittenLength(sql.size());
+    return sql;
 }
 
 QString ExpressionTranslator::TranslateFieldRef(
@@ -117,34 +137,76 @@ QString ExpressionTranslator::TranslateFieldRef(
     const TRepField *field = FindOutputField(query, name);
     // A field whose expression refers to itself, directly or around a circle,
     // would expand without end; the inner reference stays its name.
+    if (field && m_expanding.contains(field))
+        ++m_cutReferences;
     if (!field || m_expanding.contains(field))
         return asName(name);
-    const int v = query->Views.indexOf(field->View_Alias);
+    const auto known = m_translated.constFind(field);
+    if (known == m_translated.constEnd())
+        return expandField(query, field, name, UseValues);
+    // Named again: as deep and as nested as where it was first written.
+    if (m_fieldDepth + known->nesting > MostFieldNesting)
+        refuseFieldNesting(name);
+    m_depth.reach(known->depth);
+    m_deepestField = std::max(m_deepestField, m_fieldDepth + known->nesting);
+    m_lastReference = known->last;
+    return known->sql;
+}
+
+QString ExpressionTranslator::expandField(
+    const TRepQuery *query, const TRepField *field, const QString &name, bool UseValues)
+{
     if (m_fieldDepth >= MostFieldNesting)
-        throw platform::Exception(QStringLiteral("输出字段“%1”引用的字段嵌套太深,最多%2层").arg(name).arg(MostFieldNesting));
+        refuseFieldNesting(name);
+    const int v = query->Views.indexOf(field->View_Alias);
+    const int cutBefore = m_cutReferences;
+    const qsizetype boundBefore = m_binding ? m_binding->values().size() : 0;
+    const int reachBefore = m_depth.startReach();
+    const int fieldReachBefore = std::exchange(m_deepestField, m_fieldDepth);
+    const int depthHere = m_depth.current();
+    const int fieldDepthHere = m_fieldDepth;
+    struct Expanding
+    {
+        ExpressionTranslator &t;
+        const TRepField *field;
+        int reachBefore;
+        int fieldReachBefore;
+        ~Expanding()
+        {
+            t.m_expanding.remove(field);
+            --t.m_fieldDepth;
+            t.m_depth.endReach(reachBefore);
+            t.m_deepestField = std::max(t.m_deepestField, fieldReachBefore);
+        }
+    };
     m_expanding.insert(field);
     ++m_fieldDepth;
-    QString inner;
-    try {
-        inner = TranslateExpression(query, field->EName, UseValues);
-    } catch (...) {
-        m_expanding.remove(field);
-        --m_fieldDepth;
-        throw;
+    m_deepestField = std::max(m_deepestField, m_fieldDepth);
+    TranslatedField translated;
+    {
+        Expanding expanding { *this, field, reachBefore, fieldReachBefore };
+        QString inner = TranslateExpression(query, field->EName, UseValues);
+        translated.depth = m_depth.deepest() - depthHere;
+        translated.nesting = m_deepestField - fieldDepthHere;
+        const AggregateWrap wrap = aggregateWrap(field->AggeRate, m_dialect);
+        if (v >= 0)
+            inner = viewColumn(query->Views[v], inner, isTextDataType(field->DataType));
+        // A total is a number; an output field otherwise holds what it is declared.
+        m_lastReference = {};
+        if (wrap.before.isEmpty() && isTextDataType(field->DataType))
+            m_lastReference.state = LastReference::Text;
+        else if (wrap.before.isEmpty() && v >= 0)
+            m_lastReference = { LastReference::Ask, query->Views[v]->View_Id, field->EName };
+        translated.sql = wrap.before + wrap.argument(inner) + wrap.after;
+        translated.last = m_lastReference;
     }
-    m_expanding.remove(field);
-    --m_fieldDepth;
-    const AggregateWrap wrap = aggregateWrap(field->AggeRate, m_dialect);
-    m_lastKind = ColumnKind::Other;
-    if (v >= 0)
-        inner = viewColumn(query->Views[v], inner, isTextDataType(field->DataType));
-    // A total is a number; an output field otherwise holds what it is declared.
-    m_lastReference = {};
-    if (wrap.before.isEmpty() && isTextDataType(field->DataType))
-        m_lastReference.state = LastReference::Text;
-    else if (wrap.before.isEmpty() && v >= 0)
-        m_lastReference = { LastReference::Ask, query->Views[v]->View_Id, field->EName };
-    return wrap.before + wrap.argument(inner) + wrap.after;
+    checkWrittenLength(translated.sql.size());
+    // A text with a reference cut short, or with parameter markers of its own,
+    // is written anew where it is named again.
+    const bool bound = m_binding && m_binding->values().size() != boundBefore;
+    if (m_cutReferences == cutBefore && !bound)
+        m_translated.insert(field, translated);
+    return translated.sql;
 }
 
 QString ExpressionTranslator::viewColumn(const TRepView *view, const QString &column, bool declaredText)

@@ -160,6 +160,14 @@ Written ExprWriter::token(int k)
 
 Written ExprWriter::write(const Node &node)
 {
+    ExprDepth::Step deeper(m_translator.m_depth);
+    Written w = writeNode(node);
+    checkWrittenLength(w.lead.size() + w.sql.size());
+    return w;
+}
+
+Written ExprWriter::writeNode(const Node &node)
+{
     switch (node.kind) {
     case NodeKind::Leaf:
         return token(node.parts.front().token);

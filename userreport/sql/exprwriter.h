@@ -43,9 +43,11 @@ class ExprWriter
 public:
     ExprWriter(ExpressionTranslator &translator, const ExprTree &tree, const TRepQuery *query, bool useValues);
 
+    // One level deeper for each node; refused past the depth and length bounds.
     Written write(const Node &node);
 
 private:
+    Written writeNode(const Node &node);
     Written token(int k);
     Written sequence(const Node &node);
     Written call(const Node &node);

@@ -193,6 +193,7 @@ QString SqlGenerator::BuildSelectList(TRepQuery *query, QString &GroupByList, bo
             groupBy += (groupBy.isEmpty() ? QStringLiteral("    ") : QStringLiteral(",\r\n    ")) + e;
         else
             aggregated = true;
+        checkWrittenLength(list.size() + groupBy.size());
     }
     GroupByList = aggregated ? groupBy : QString();
     return list;
@@ -272,6 +273,7 @@ QString SqlGenerator::buildStatement(TRepQuery *query)
         sql += QStringLiteral("\r\n Having ") + having;
     if (!orderBy.isEmpty())
         sql += QStringLiteral("\r\n Order by ") + orderBy;
+    checkWrittenLength(sql.size());
     return sql;
 }
 
@@ -327,7 +329,9 @@ QString SqlGenerator::HavingTestSQL(TRepQuery *query)
         = QStringLiteral("Select ") + list + QStringLiteral(" From ") + from + QStringLiteral(" \r\n");
     if (!groupBy.isEmpty())
         sql += QStringLiteral("  Group By ") + groupBy + QStringLiteral(" \r\n");
-    return sql + QStringLiteral("  Having ") + having;
+    sql += QStringLiteral("  Having ") + having;
+    checkWrittenLength(sql.size());
+    return sql;
 }
 
 bool SqlGenerator::HasAggregate(const TRepQuery *query)
