@@ -212,11 +212,10 @@ QString ExpressionTranslator::expandField(
 QString ExpressionTranslator::viewColumn(const TRepView *view, const QString &column, bool declaredText)
 {
     const QString sql = view->SqlAlias + QLatin1Char('.') + column;
-    m_lastKind = ColumnKind::Other;
     if (!m_dialect.needsColumnKinds())
         return sql;
-    m_lastKind = declaredText ? ColumnKind::Text : m_catalogue.columnKind(view->View_Id, column);
-    return m_lastKind == ColumnKind::Text ? m_dialect.textColumn(sql) : sql;
+    const ColumnKind kind = declaredText ? ColumnKind::Text : m_catalogue.columnKind(view->View_Id, column);
+    return kind == ColumnKind::Text ? m_dialect.textColumn(sql) : sql;
 }
 
 QString ExpressionTranslator::TranslateParameterRef(

@@ -61,8 +61,6 @@ private:
     // where it was written.
     QSet<const TRepField *> m_expanding;
     int m_cutReferences = 0;
-    // What the view column viewColumn wrote last holds.
-    ColumnKind m_lastKind = ColumnKind::Other;
     // Whether the reference TranslateFieldRef wrote last is a text: known, or
     // a view column to ask the catalogue about when it matters.
     struct LastReference
