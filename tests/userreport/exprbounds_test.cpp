@@ -44,13 +44,9 @@ protected:
     {
         return addField(q, UserFieldAlias, text, QString(), name);
     }
-    // Output fields 字段0 ... 字段(count-1), each `text(next)` around the next,
-    // the last around the view's amount.
     void fieldChain(int count, const std::function<QString(const QString &)> &text)
     {
-        for (int k = 0; k < count; ++k)
-            userField(QStringLiteral("字段%1").arg(k),
-                text(k + 1 < count ? QStringLiteral("[查询结果.字段%1]").arg(k + 1) : QStringLiteral("[订单.金额]")));
+        addFieldChain(q, count, QStringLiteral("[订单.金额]"), text);
     }
 
     ReportStatement built(platform::Engine engine)

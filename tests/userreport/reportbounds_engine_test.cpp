@@ -35,9 +35,7 @@ protected:
     }
     void fieldChain(int count, const std::function<QString(const QString &)> &text)
     {
-        for (int k = 0; k < count; ++k)
-            userField(QStringLiteral("字段%1").arg(k),
-                text(k + 1 < count ? QStringLiteral("[查询结果.字段%1]").arg(k + 1) : QStringLiteral("[销售明细.金额]")));
+        addFieldChain(q, count, QStringLiteral("[销售明细.金额]"), text);
     }
 
     // The first row's cells from column 1 on, or the message the report is refused with.
