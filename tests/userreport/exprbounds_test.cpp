@@ -265,6 +265,20 @@ TEST_F(ReportBoundsTest, TheStatementIsWrittenUpToItsLength)
     }
 }
 
+// GROUP BY is written only when something is totalled: plain columns may
+// take the whole length in the select list.
+TEST_F(ReportBoundsTest, PlainColumnsHaveTheWholeLength)
+{
+    userField(QStringLiteral("长"), QLatin1Char('\'') + QString(60000, u'a') + QLatin1Char('\''));
+    userField(QStringLiteral("十倍"), QStringList(10, QStringLiteral("[长]")).join(QStringLiteral("||")));
+    for (const platform::Engine engine : Engines) {
+        q.Fields[0]->AggeRate.clear();
+        EXPECT_EQ(refusal(engine), QString());
+        q.Fields[0]->AggeRate = QStringLiteral("计数");
+        EXPECT_EQ(refusal(engine), TooLong);
+    }
+}
+
 // A dialect rule writes each operand once: DATEPART nested around a date grows
 // the statement by the same few characters per level on every engine.
 TEST_F(ReportBoundsTest, NestedDatePartsGrowByOneCallEach)

@@ -193,7 +193,9 @@ QString SqlGenerator::BuildSelectList(TRepQuery *query, QString &GroupByList, bo
             groupBy += (groupBy.isEmpty() ? QStringLiteral("    ") : QStringLiteral(",\r\n    ")) + e;
         else
             aggregated = true;
-        checkWrittenLength(list.size() + groupBy.size());
+        // GROUP BY is written only when something is totalled: each on its own here.
+        checkWrittenLength(list.size());
+        checkWrittenLength(groupBy.size());
     }
     GroupByList = aggregated ? groupBy : QString();
     return list;
