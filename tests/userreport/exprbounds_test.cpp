@@ -240,29 +240,40 @@ TEST_F(ReportBoundsTest, FieldsNamingEachOtherAreRefusedByLength)
 // A statement of exactly the length is written; one character more is refused.
 TEST_F(ReportBoundsTest, TheStatementIsWrittenUpToItsLength)
 {
-    // A text field named 41 times by the row filter.
-    const auto build = [this](platform::Engine engine, int letters, int blanks) {
-        q.Fields.clear();
-        userField(QStringLiteral("文"), QLatin1Char('\'') + QString(letters, u'a') + QLatin1Char('\''));
-        q.WhereText = QStringLiteral("[文] IN (") + QStringList(40, QStringLiteral("[文]")).join(QLatin1Char(','))
-            + QStringLiteral(")") + QString(blanks, u' ');
-        return built(engine).sql.size();
+    // The report's statement and the row filter's test statement, each with
+    // the row filter naming a text field 41 times.
+    const struct
+    {
+        const char *name;
+        int copies;
+        std::function<QString(SqlGenerator &, TRepQuery &)> statement;
+    } statements[] = {
+        { "report", 42, [](SqlGenerator &g, TRepQuery &r) { return g.BuildQuerySQL(&r).sql; } },
+        { "row filter test", 41, [](SqlGenerator &g, TRepQuery &r) { return g.WhereTestSQL(&r); } },
     };
-    for (const platform::Engine engine : Engines) {
-        const qsizetype base = build(engine, 0, 0);
-        const qsizetype perLetter = build(engine, 1, 0) - base;
-        ASSERT_EQ(perLetter, 42);
-        const qsizetype room = MostStatementLength - base;
-        const int letters = int(room / perLetter);
-        const int blanks = int(room % perLetter);
-        EXPECT_EQ(build(engine, letters, blanks), MostStatementLength);
-        EXPECT_THROW(build(engine, letters, blanks + 1), platform::Exception);
-        try {
-            build(engine, letters, blanks + 1);
-        } catch (const platform::Exception &e) {
-            EXPECT_EQ(e.message(), TooLong);
+    for (const auto &st : statements)
+        for (const platform::Engine engine : Engines) {
+            const auto build = [this, &st, engine](int letters, int blanks) {
+                q.Fields.clear();
+                userField(QStringLiteral("文"), QLatin1Char('\'') + QString(letters, u'a') + QLatin1Char('\''));
+                q.WhereText = QStringLiteral("[文] IN (") + QStringList(40, QStringLiteral("[文]")).join(QLatin1Char(','))
+                    + QStringLiteral(")") + QString(blanks, u' ');
+                SqlGenerator g(catalogue, messages, ReportDialect::forEngine(engine));
+                return st.statement(g, q).size();
+            };
+            const qsizetype base = build(0, 0);
+            ASSERT_EQ(build(1, 0) - base, st.copies) << st.name;
+            const qsizetype room = MostStatementLength - base;
+            const int letters = int(room / st.copies);
+            const int blanks = int(room % st.copies);
+            EXPECT_EQ(build(letters, blanks), MostStatementLength) << st.name;
+            try {
+                build(letters, blanks + 1);
+                ADD_FAILURE() << st.name << " one character past the length is written";
+            } catch (const platform::Exception &e) {
+                EXPECT_EQ(e.message(), TooLong) << st.name;
+            }
         }
-    }
 }
 
 // GROUP BY is written only when something is totalled: plain columns may

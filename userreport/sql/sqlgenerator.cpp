@@ -304,8 +304,10 @@ ReportStatement SqlGenerator::BuildQuerySQL(TRepQuery *query)
 QString SqlGenerator::JoinTestSQL(TRepQuery *query)
 {
     AssignSqlAliases(query);
-    return QStringLiteral("Select 1 as A From ") + BuildFromClause(query, false)
+    const QString sql = QStringLiteral("Select 1 as A From ") + BuildFromClause(query, false)
         + QStringLiteral(" Where 1=2 ");
+    checkWrittenLength(sql.size());
+    return sql;
 }
 
 QString SqlGenerator::WhereTestSQL(TRepQuery *query)
@@ -317,7 +319,9 @@ QString SqlGenerator::WhereTestSQL(TRepQuery *query)
         sql += (i == 0 ? QStringLiteral(" ") : QStringLiteral(" , ")) + v->View_Id + QLatin1Char(' ')
             + v->SqlAlias;
     }
-    return sql + QStringLiteral(" Where (1=2) and (") + WhereToSQL(query, false) + QStringLiteral(") ");
+    sql += QStringLiteral(" Where (1=2) and (") + WhereToSQL(query, false) + QStringLiteral(") ");
+    checkWrittenLength(sql.size());
+    return sql;
 }
 
 QString SqlGenerator::HavingTestSQL(TRepQuery *query)
