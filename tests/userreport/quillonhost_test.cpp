@@ -520,6 +520,51 @@ TEST_P(QuillonHostTest, AStoredTextNamingWhatIsNotTheReportsIsRefusedByName)
     EXPECT_EQ(printSaved(q).exitCode, 0);
 }
 
+// A stored report built to crash the translator or never end is refused by
+// name with exit 1 and no file; put right, the same report prints.
+TEST_P(QuillonHostTest, ACraftedStoredReportIsRefusedByName)
+{
+    const auto login = storedLogin();
+    const QStringList day { QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") };
+    userreport::ReportStore store(*book);
+    userreport::TRepQuery q;
+    ASSERT_EQ(store.load(1000, q), userreport::ReportStore::Load::Loaded);
+    const QString where = q.WhereText;
+    const int fields = q.Fields.count();
+    const struct
+    {
+        const char *name;
+        QString where;
+        int chained;
+        QString field;
+        QString said;
+    } cases[] = {
+        { "8,000 comparisons", QStringLiteral("1") + QStringLiteral("=1").repeated(8000), 0, QString(),
+            QStringLiteral("表达式嵌套太深,最多256层") },
+        { "16 fields of 250 calls", where, 16, QStringLiteral("ABS(").repeated(250) + QStringLiteral("%1") + QStringLiteral(")").repeated(250),
+            QStringLiteral("表达式嵌套太深,最多256层") },
+        { "14 fields naming the next 4 times", where, 14, QStringLiteral("%1+%1+%1+%1"),
+            QStringLiteral("报表语句太长,写出的 SQL 超过1048576个字符") },
+    };
+    for (const auto &c : cases) {
+        while (q.Fields.count() > fields)
+            q.Fields.removeAt(q.Fields.count() - 1);
+        q.WhereText = c.where;
+        userreporttest::addFieldChain(q, c.chained, QStringLiteral("1"), [&c](const QString &next) { return c.field.arg(next); });
+        store.save(q, 1000, QString(), q.Owner, QDate(2026, 6, 15));
+        const Run run = print(day);
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        EXPECT_TRUE(run.err.contains(c.said)) << c.name << ": " << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf)) << c.name;
+    }
+    while (q.Fields.count() > fields)
+        q.Fields.removeAt(q.Fields.count() - 1);
+    q.WhereText = where;
+    store.save(q, 1000, QString(), q.Owner, QDate(2026, 6, 15));
+    const Run run = print(day);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+}
+
 // On PostgreSQL a report runs under the machine's stored report login only, and
 // without one the host makes nothing of the book before it refuses.
 TEST_P(QuillonHostTest, OnPostgreSqlRefusesWithoutAStoredReportLogin)

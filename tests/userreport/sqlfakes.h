@@ -99,6 +99,17 @@ inline void addSortKey(userreport::TRepQuery &q, const QString &viewAlias, const
     q.OrderFields.add(std::move(k));
 }
 
+// User-defined output fields 字段0 ... 字段(count-1), each `text(next)` around a
+// reference to the next, the last around `last`.
+template<typename Text>
+void addFieldChain(userreport::TRepQuery &q, int count, const QString &last, const Text &text)
+{
+    for (int k = 0; k < count; ++k)
+        addField(q, userreport::UserFieldAlias,
+            text(k + 1 < count ? QStringLiteral("[查询结果.字段%1]").arg(k + 1) : last), QString(),
+            QStringLiteral("字段%1").arg(k));
+}
+
 // The demo book's sale views as a report sees them: bills (a), their lines (b)
 // and commodities (c), lines inner-joined to bills and left-joined to commodities.
 inline void addSaleViews(userreport::TRepQuery &q)

@@ -9,6 +9,9 @@
 
 #include "platform/exception.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace userreport {
 
 namespace {
@@ -18,6 +21,11 @@ const QString ResultAlias = QStringLiteral("查询结果");
 // Output fields expanded inside one another: each reads its own tree, and
 // together they stay within the stack.
 constexpr int MostFieldNesting = 16;
+
+[[noreturn]] void refuseFieldNesting(const QString &name)
+{
+    throw platform::Exception(QStringLiteral("输出字段“%1”引用的字段嵌套太深,最多%2层").arg(name).arg(MostFieldNesting));
+}
 
 } // namespace
 
@@ -73,12 +81,26 @@ ExpressionTranslator::ExpressionTranslator(
 
 QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const QString &text, bool UseValues)
 {
-    const ExprTree tree(text);
+    // The fields translated belong to this query and this translation only.
+    const bool outermost = m_fieldDepth == 0;
+    struct Forget
+    {
+        ExpressionTranslator &t;
+        bool outermost;
+        ~Forget()
+        {
+            if (outermost)
+                t.m_translated.clear();
+        }
+    } forget { *this, outermost };
+    const ExprTree tree(text, m_depth);
     ExprWriter writer(*this, tree, query, UseValues);
     // The blanks after the last token stay too.
     Written written = writer.write(tree.root());
     m_lastExpressionKind = writer.kindOf(written);
-    return written.whole() + SqlLexer::trivia(text, tree.tokens().back());
+    const QString sql = written.whole() + SqlLexer::trivia(text, tree.tokens().back());
+    checkWrittenLength(sql.size());
+    return sql;
 }
 
 QString ExpressionTranslator::TranslateFieldRef(
@@ -114,51 +136,87 @@ QString ExpressionTranslator::TranslateFieldRef(
     // would expand without end.
     if (m_expanding.contains(field))
         refuseExpression(QStringLiteral("输出字段“%1”引用了它自己").arg(name));
-    const int v = query->Views.indexOf(field->View_Alias);
+    const auto known = m_translated.constFind(field);
+    if (known == m_translated.constEnd())
+        return expandField(query, field, name, UseValues);
+    // Named again: as deep and as nested as where it was first written.
+    if (m_fieldDepth + known->nesting > MostFieldNesting)
+        refuseFieldNesting(name);
+    m_depth.reach(known->depth);
+    m_deepestField = std::max(m_deepestField, m_fieldDepth + known->nesting);
+    m_lastReference = known->last;
+    return known->sql;
+}
+
+QString ExpressionTranslator::expandField(
+    const TRepQuery *query, const TRepField *field, const QString &name, bool UseValues)
+{
     if (m_fieldDepth >= MostFieldNesting)
-        throw platform::Exception(QStringLiteral("输出字段“%1”引用的字段嵌套太深,最多%2层").arg(name).arg(MostFieldNesting));
+        refuseFieldNesting(name);
+    const int v = query->Views.indexOf(field->View_Alias);
+    const qsizetype boundBefore = m_binding ? m_binding->values().size() : 0;
+    const int reachBefore = m_depth.startReach();
+    const int fieldReachBefore = std::exchange(m_deepestField, m_fieldDepth);
+    const int depthHere = m_depth.current();
+    const int fieldDepthHere = m_fieldDepth;
+    struct Expanding
+    {
+        ExpressionTranslator &t;
+        const TRepField *field;
+        int reachBefore;
+        int fieldReachBefore;
+        ~Expanding()
+        {
+            t.m_expanding.remove(field);
+            --t.m_fieldDepth;
+            t.m_depth.endReach(reachBefore);
+            t.m_deepestField = std::max(t.m_deepestField, fieldReachBefore);
+        }
+    };
     m_expanding.insert(field);
     ++m_fieldDepth;
-    QString inner;
-    try {
-        inner = TranslateExpression(query, field->EName, UseValues);
-    } catch (...) {
-        m_expanding.remove(field);
-        --m_fieldDepth;
-        throw;
+    m_deepestField = std::max(m_deepestField, m_fieldDepth);
+    TranslatedField translated;
+    {
+        Expanding expanding { *this, field, reachBefore, fieldReachBefore };
+        QString inner = TranslateExpression(query, field->EName, UseValues);
+        const ValueKind innerKind = m_lastExpressionKind;
+        translated.depth = m_depth.deepest() - depthHere;
+        translated.nesting = m_deepestField - fieldDepthHere;
+        const AggregateWrap wrap = aggregateWrap(field->AggeRate, m_dialect);
+        if (v >= 0)
+            inner = viewColumn(query->Views[v], inner, isTextDataType(field->DataType));
+        // A total or a count is a number, a greatest or least value of the kind
+        // it reads; an output field otherwise holds what it is declared, a user
+        // field without a declared kind what its expression gives.
+        const bool ranked = field->AggeRate == QStringLiteral("最大") || field->AggeRate == QStringLiteral("最小");
+        if (!wrap.before.isEmpty() && !ranked)
+            m_lastReference = { LastReference::Known, {}, {}, ValueKind::Number };
+        else if (wrap.before.isEmpty() && isTextDataType(field->DataType))
+            m_lastReference = { LastReference::Known, {}, {}, ValueKind::Text };
+        else if (v >= 0)
+            m_lastReference = { LastReference::Ask, query->Views[v]->View_Id, field->EName };
+        else
+            m_lastReference = { LastReference::Known, {}, {},
+                innerKind != ValueKind::Unknown ? innerKind : declaredValueKind(field->DataType) };
+        translated.sql = wrap.before + wrap.argument(inner) + wrap.after;
+        translated.last = m_lastReference;
     }
-    m_expanding.remove(field);
-    --m_fieldDepth;
-    const AggregateWrap wrap = aggregateWrap(field->AggeRate, m_dialect);
-    m_lastKind = ColumnKind::Other;
-    if (v >= 0)
-        inner = viewColumn(query->Views[v], inner, isTextDataType(field->DataType));
-    // A total or a count is a number, a greatest or least value of the kind
-    // it reads; an output field otherwise holds what it is declared, a user
-    // field without a declared kind what its expression gives.
-    const ValueKind innerKind = m_lastExpressionKind;
-    m_lastReference = {};
-    const bool ranked = field->AggeRate == QStringLiteral("最大") || field->AggeRate == QStringLiteral("最小");
-    if (!wrap.before.isEmpty() && !ranked)
-        m_lastReference = { LastReference::Known, {}, {}, ValueKind::Number };
-    else if (wrap.before.isEmpty() && isTextDataType(field->DataType))
-        m_lastReference = { LastReference::Known, {}, {}, ValueKind::Text };
-    else if (v >= 0)
-        m_lastReference = { LastReference::Ask, query->Views[v]->View_Id, field->EName };
-    else
-        m_lastReference = { LastReference::Known, {}, {},
-            innerKind != ValueKind::Unknown ? innerKind : declaredValueKind(field->DataType) };
-    return wrap.before + wrap.argument(inner) + wrap.after;
+    checkWrittenLength(translated.sql.size());
+    // A text with parameter markers of its own is written anew where it is named again.
+    const bool bound = m_binding && m_binding->values().size() != boundBefore;
+    if (!bound)
+        m_translated.insert(field, translated);
+    return translated.sql;
 }
 
 QString ExpressionTranslator::viewColumn(const TRepView *view, const QString &column, bool declaredText)
 {
     const QString sql = view->SqlAlias + QLatin1Char('.') + column;
-    m_lastKind = ColumnKind::Other;
     if (!m_dialect.needsColumnKinds())
         return sql;
-    m_lastKind = declaredText ? ColumnKind::Text : m_catalogue.columnKind(view->View_Id, column);
-    return m_lastKind == ColumnKind::Text ? m_dialect.textColumn(sql) : sql;
+    const ColumnKind kind = declaredText ? ColumnKind::Text : m_catalogue.columnKind(view->View_Id, column);
+    return kind == ColumnKind::Text ? m_dialect.textColumn(sql) : sql;
 }
 
 QString ExpressionTranslator::TranslateParameterRef(

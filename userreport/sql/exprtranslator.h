@@ -9,8 +9,10 @@
 
 #include "userreport/definitions/repquery.h"
 #include "userreport/sql/columncatalogue.h"
+#include "userreport/sql/exprbounds.h"
 #include "userreport/sql/valuekind.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -49,12 +51,14 @@ private:
     TranslationMessages &m_messages;
     const ReportDialect &m_dialect;
     ParameterBinding *m_binding = nullptr;
-    // Output fields expanded inside one another, each reading its own tree.
+    // How deep the reading and writing in progress go, across output fields.
+    ExprDepth m_depth;
+    // Output fields expanded inside one another, each reading its own tree,
+    // and the most reached since the field being expanded began.
     int m_fieldDepth = 0;
-    // Output fields being expanded, so a field referring to itself ends.
+    int m_deepestField = 0;
+    // Output fields being expanded, so a field referring to itself is refused.
     QSet<const TRepField *> m_expanding;
-    // What the view column viewColumn wrote last holds.
-    ColumnKind m_lastKind = ColumnKind::Other;
     // What the reference TranslateFieldRef wrote last gives: known, or a view
     // column to ask the catalogue about when it matters.
     struct LastReference
@@ -66,6 +70,20 @@ private:
     } m_lastReference;
     // What the expression TranslateExpression wrote last gives.
     ValueKind m_lastExpressionKind = ValueKind::Unknown;
+
+    // Each output field named while one outermost expression is translated,
+    // translated once: a field named again is written from here, however often
+    // the fields name one another.
+    struct TranslatedField
+    {
+        QString sql;
+        LastReference last;
+        int depth = 0; // the levels its work went below where it was named
+        int nesting = 0; // the output fields expanded, itself included
+    };
+    QHash<const TRepField *, TranslatedField> m_translated;
+
+    QString expandField(const TRepQuery *query, const TRepField *field, const QString &name, bool UseValues);
 };
 
 // The name a parameter reference (参数 to its ")") names: between its first

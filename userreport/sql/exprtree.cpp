@@ -20,9 +20,10 @@ const char *const TypeWords[] = { "PRECISION", "VARYING", "WITH", "WITHOUT", "TI
 class Parser
 {
 public:
-    Parser(const QString &text, const std::vector<Token> &tokens)
+    Parser(const QString &text, const std::vector<Token> &tokens, ExprDepth &depth)
         : m_text(text)
         , m_tokens(tokens)
+        , m_depth(depth)
     {
     }
 
@@ -35,18 +36,6 @@ public:
     }
 
 private:
-    struct Deeper
-    {
-        explicit Deeper(int &depth)
-            : m_depth(depth)
-        {
-            if (++m_depth > MostExpressionDepth)
-                refuseExpression(QStringLiteral("表达式嵌套太深,最多%1层").arg(MostExpressionDepth));
-        }
-        ~Deeper() { --m_depth; }
-        int &m_depth;
-    };
-
     const Token &tok(size_t ahead = 0) const
     {
         const size_t k = std::min(m_at + ahead, m_tokens.size() - 1);
@@ -121,7 +110,11 @@ private:
         }
     }
 
-    std::unique_ptr<Node> expression() { return orChain(); }
+    std::unique_ptr<Node> expression()
+    {
+        ExprDepth::Step deeper(m_depth);
+        return orChain();
+    }
 
     template<typename Next, typename IsOp>
     std::unique_ptr<Node> chain(Next next, IsOp isOp)
@@ -150,7 +143,7 @@ private:
     {
         if (!isWord("NOT") && !isKeyword(" not "))
             return comparison();
-        Deeper deeper(m_depth);
+        ExprDepth::Step deeper(m_depth);
         auto n = make(NodeKind::Prefix);
         take(*n);
         add(*n, negation());
@@ -174,6 +167,8 @@ private:
     std::unique_ptr<Node> comparison()
     {
         auto left = additive();
+        // Each link written holds the ones before it: a level each.
+        ExprDepth::Step links(m_depth, 0);
         for (;;) {
             const bool negated = isWord("NOT") || isKeyword(" not ");
             const size_t at = negated ? 1 : 0;
@@ -257,6 +252,7 @@ private:
             }
             n->negated = negated;
             left = std::move(n);
+            links.more();
         }
     }
 
@@ -274,7 +270,7 @@ private:
     {
         if (!isOperator("-") && !isOperator("+") && !isOperator("~"))
             return postfix();
-        Deeper deeper(m_depth);
+        ExprDepth::Step deeper(m_depth);
         auto n = make(NodeKind::Prefix);
         take(*n);
         add(*n, unary());
@@ -284,7 +280,10 @@ private:
     std::unique_ptr<Node> postfix()
     {
         auto x = primary();
+        ExprDepth::Step links(m_depth, 0);
         for (;;) {
+            if (isOperator("::") || isWord("COLLATE"))
+                links.more();
             if (isOperator("::")) {
                 auto n = make(NodeKind::Cast);
                 add(*n, std::move(x));
@@ -332,7 +331,7 @@ private:
 
     std::unique_ptr<Node> group()
     {
-        Deeper deeper(m_depth);
+        ExprDepth::Step deeper(m_depth);
         auto n = make(NodeKind::Group);
         take(*n);
         add(*n, sequence(false));
@@ -376,7 +375,7 @@ private:
 
     std::unique_ptr<Node> call()
     {
-        Deeper deeper(m_depth);
+        ExprDepth::Step deeper(m_depth);
         auto n = make(NodeKind::Call);
         take(*n);
         take(*n);
@@ -397,7 +396,7 @@ private:
 
     std::unique_ptr<Node> castCall()
     {
-        Deeper deeper(m_depth);
+        ExprDepth::Step deeper(m_depth);
         auto n = make(NodeKind::Cast);
         take(*n);
         take(*n);
@@ -412,7 +411,7 @@ private:
 
     std::unique_ptr<Node> caseExpression()
     {
-        Deeper deeper(m_depth);
+        ExprDepth::Step deeper(m_depth);
         auto n = make(NodeKind::Case);
         take(*n);
         if (!isWord("WHEN"))
@@ -440,7 +439,7 @@ private:
     const QString &m_text;
     const std::vector<Token> &m_tokens;
     size_t m_at = 0;
-    int m_depth = 0;
+    ExprDepth &m_depth;
 };
 
 } // namespace
@@ -453,11 +452,11 @@ bool isClauseWord(const QString &word)
     return false;
 }
 
-ExprTree::ExprTree(const QString &text)
+ExprTree::ExprTree(const QString &text, ExprDepth &depth)
     : m_text(text)
     , m_tokens(SqlLexer::read(text))
 {
-    m_root = Parser(m_text, m_tokens).run();
+    m_root = Parser(m_text, m_tokens, depth).run();
 }
 
 namespace {

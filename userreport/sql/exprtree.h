@@ -58,8 +58,8 @@ class ExprTree
 {
 public:
     // Raises a clear message for unbalanced parentheses, a CASE without END
-    // and nesting beyond MostExpressionDepth.
-    ExprTree(const QString &text);
+    // and work deeper than MostExpressionDepth, counted on from `depth`.
+    ExprTree(const QString &text, ExprDepth &depth);
 
     const QString &text() const { return m_text; }
     const std::vector<Token> &tokens() const { return m_tokens; }

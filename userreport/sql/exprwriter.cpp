@@ -105,6 +105,14 @@ Written ExprWriter::token(int k)
 
 Written ExprWriter::write(const Node &node)
 {
+    ExprDepth::Step deeper(m_translator.m_depth);
+    Written w = writeNode(node);
+    checkWrittenLength(w.lead.size() + w.sql.size());
+    return w;
+}
+
+Written ExprWriter::writeNode(const Node &node)
+{
     switch (node.kind) {
     case NodeKind::Leaf:
         checkQualified(m_tree.token(node.parts.front().token));
@@ -517,16 +525,20 @@ Written ExprWriter::compared(const Node &node)
         const Part &p = node.parts[k];
         if (node.kind == NodeKind::In && p.node && p.node->kind == NodeKind::Group && !parts.empty()
             && !isSubquery(*p.node->child(1))) {
-            // Each item of the list against the value, each written once.
-            Written list = token(p.node->parts[0].token);
+            // Each item of the list against the value, each written once; the
+            // brackets and the list in them count a level each, as any node
+            // written does.
+            ExprDepth::Step group(m_translator.m_depth);
+            ExprDepth::Step list(m_translator.m_depth);
+            Written items = token(p.node->parts[0].token);
             for (const Part &q : p.node->child(1)->parts) {
                 Written item = q.node ? write(*q.node) : token(q.token);
                 if (q.node)
                     rules(parts.front(), item);
-                list.sql += item.whole();
+                items.sql += item.whole();
             }
-            list.sql += token(p.node->parts[2].token).whole();
-            parts.push_back(list);
+            items.sql += token(p.node->parts[2].token).whole();
+            parts.push_back(items);
             continue;
         }
         parts.push_back(p.node ? write(*p.node) : token(p.token));

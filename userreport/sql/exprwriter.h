@@ -41,12 +41,14 @@ class ExprWriter
 public:
     ExprWriter(ExpressionTranslator &translator, const ExprTree &tree, const TRepQuery *query, bool useValues);
 
+    // One level deeper for each node; refused past the depth and length bounds.
     Written write(const Node &node);
     // What a written node gives (valuekind.h); a view column's kind is asked
     // of the catalogue the first time a rule needs it.
     ValueKind kindOf(Written &w);
 
 private:
+    Written writeNode(const Node &node);
     Written token(int k);
     // `relationFirst`: the sequence starts where a relation is expected.
     Written sequence(const Node &node, bool relationFirst = false);

@@ -441,9 +441,9 @@ protected:
         case DatePart::Quarter:
             return QStringLiteral("((") + field("%m") + QStringLiteral("+2)/3)");
         case DatePart::Week:
-            // The old server counts weeks from Sunday, 1 January in week 1.
-            return QStringLiteral("((") + field("%j") + QStringLiteral("+CAST(STRFTIME('%w',DATE(") + date
-                + QStringLiteral(",'start of year')) AS INTEGER)-1)/7+1)");
+            // The old server counts weeks from Sunday, 1 January in week 1; the
+            // function reads the date once (reportfunctions.cpp).
+            return QStringLiteral("ReportWeek(") + date + QLatin1Char(')');
         case DatePart::Weekday:
             return QStringLiteral("(") + field("%w") + QStringLiteral("+1)");
         default:

@@ -347,6 +347,15 @@ void registerReportFunctions()
             return day.addMonths(int(a[1].toDouble())).toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
                 + time.toString(QStringLiteral("HH:mm:ss.zzz"));
         });
+        // DATEPART(week, ...): weeks from Sunday, 1 January in week 1, as the
+        // old server counts them and PostgreSQL's dbo.ReportWeek.
+        Database::registerFunction(QStringLiteral("ReportWeek"), 1, [](const QVariantList &a) -> QVariant {
+            const QDate day = dayOf(a.value(0));
+            if (!day.isValid())
+                return {};
+            const int firstWeekday = QDate(day.year(), 1, 1).dayOfWeek() % 7; // Sunday 0
+            return qlonglong((day.dayOfYear() + firstWeekday - 1) / 7 + 1);
+        });
         // What a function that wants a number, a text or a date reads (argumenttext.h).
         Database::registerFunction(
             QStringLiteral("NumberOf"), 1, [](const QVariantList &a) { return numberArgument(a.value(0)); });

@@ -75,7 +75,12 @@ template<typename Fn> void ReportStatementRunner::readOnly(Fn &&fn)
         m_db->execSQL(QStringLiteral("PRAGMA query_only = ON"));
         // LIKE tells capitals from small letters, as "=" does and as PostgreSQL's LIKE does.
         m_db->execSQL(QStringLiteral("PRAGMA case_sensitive_like = ON"));
-        fn();
+        try {
+            fn();
+        } catch (const platform::EDBEngineError &e) {
+            refuseTooDeep(e, platform::Engine::SQLite);
+            throw;
+        }
         return;
     }
     m_db->StartTransaction();
@@ -97,11 +102,29 @@ template<typename Fn> void ReportStatementRunner::readOnly(Fn &&fn)
         } catch (const platform::EDBEngineError &e) {
             if (e.errors(1).message.contains(QLatin1String("statement timeout")))
                 throw platform::Exception(stoppedText(statementLimitMs));
+            refuseTooDeep(e, platform::Engine::PostgreSQL);
             throw;
         }
     }
     m_db->Rollback();
     leaveNothingBehind();
+}
+
+QString ReportStatementRunner::tooDeepText(platform::Engine engine)
+{
+    if (engine == platform::Engine::SQLite)
+        return QStringLiteral("报表语句嵌套太深, SQLite 读不了: 它最多读约30层括号或函数、1000项的连续运算,请简化表达式");
+    return QStringLiteral("报表语句嵌套太深, PostgreSQL 读不了: 超过了它的栈深度,请简化表达式");
+}
+
+// Each engine's parser and planner hold less than the translator writes at
+// its bounds: SQLite's far less, PostgreSQL's a few thousand terms in a row.
+void ReportStatementRunner::refuseTooDeep(const platform::EDBEngineError &e, platform::Engine engine)
+{
+    const QString said = e.errors(1).message;
+    if (said.contains(QLatin1String("parser stack overflow")) || said.contains(QLatin1String("Expression tree is too large"))
+        || said.contains(QLatin1String("stack depth limit exceeded")))
+        throw platform::Exception(tooDeepText(engine));
 }
 
 QString ReportStatementRunner::stoppedText(int limitMs)

@@ -16,6 +16,7 @@
 namespace platform {
 class Database;
 class Query;
+class EDBEngineError;
 } // namespace platform
 
 namespace userreport {
@@ -53,11 +54,17 @@ public:
     int statementLimitMs = DefaultStatementLimitMs;
     // What a report stopped by the limit says.
     static QString stoppedText(int limitMs);
+    // What an engine's own parser refuses below the translator's bounds
+    // (exprbounds.h): SQLite about 30 nested brackets or calls and 1,000 terms
+    // in a row, PostgreSQL what passes its stack depth.
+    static QString tooDeepText(platform::Engine engine);
 
 private:
     template<typename Fn> void readOnly(Fn &&fn);
     // PostgreSQL: what a statement could keep in the session past its transaction is released.
     void leaveNothingBehind();
+    // Raises tooDeepText when `e` is the engine saying a statement is too deep for it.
+    static void refuseTooDeep(const platform::EDBEngineError &e, platform::Engine engine);
     // Sets a PostgreSQL session's time zone to this machine's.
     static void useTillClock(platform::Database &db);
 

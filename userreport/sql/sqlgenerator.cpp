@@ -193,6 +193,9 @@ QString SqlGenerator::BuildSelectList(TRepQuery *query, QString &GroupByList, bo
             groupBy += (groupBy.isEmpty() ? QStringLiteral("    ") : QStringLiteral(",\r\n    ")) + e;
         else
             aggregated = true;
+        // GROUP BY is written only when something is totalled: each on its own here.
+        checkWrittenLength(list.size());
+        checkWrittenLength(groupBy.size());
     }
     GroupByList = aggregated ? groupBy : QString();
     return list;
@@ -272,6 +275,7 @@ QString SqlGenerator::buildStatement(TRepQuery *query)
         sql += QStringLiteral("\r\n Having ") + having;
     if (!orderBy.isEmpty())
         sql += QStringLiteral("\r\n Order by ") + orderBy;
+    checkWrittenLength(sql.size());
     return sql;
 }
 
@@ -300,8 +304,10 @@ ReportStatement SqlGenerator::BuildQuerySQL(TRepQuery *query)
 QString SqlGenerator::JoinTestSQL(TRepQuery *query)
 {
     AssignSqlAliases(query);
-    return QStringLiteral("Select 1 as A From ") + BuildFromClause(query, false)
+    const QString sql = QStringLiteral("Select 1 as A From ") + BuildFromClause(query, false)
         + QStringLiteral(" Where 1=2 ");
+    checkWrittenLength(sql.size());
+    return sql;
 }
 
 QString SqlGenerator::WhereTestSQL(TRepQuery *query)
@@ -313,7 +319,9 @@ QString SqlGenerator::WhereTestSQL(TRepQuery *query)
         sql += (i == 0 ? QStringLiteral(" ") : QStringLiteral(" , ")) + v->View_Id + QLatin1Char(' ')
             + v->SqlAlias;
     }
-    return sql + QStringLiteral(" Where (1=2) and (") + WhereToSQL(query, false) + QStringLiteral(") ");
+    sql += QStringLiteral(" Where (1=2) and (") + WhereToSQL(query, false) + QStringLiteral(") ");
+    checkWrittenLength(sql.size());
+    return sql;
 }
 
 QString SqlGenerator::HavingTestSQL(TRepQuery *query)
@@ -327,7 +335,9 @@ QString SqlGenerator::HavingTestSQL(TRepQuery *query)
         = QStringLiteral("Select ") + list + QStringLiteral(" From ") + from + QStringLiteral(" \r\n");
     if (!groupBy.isEmpty())
         sql += QStringLiteral("  Group By ") + groupBy + QStringLiteral(" \r\n");
-    return sql + QStringLiteral("  Having ") + having;
+    sql += QStringLiteral("  Having ") + having;
+    checkWrittenLength(sql.size());
+    return sql;
 }
 
 bool SqlGenerator::HasAggregate(const TRepQuery *query)

@@ -8,18 +8,31 @@
 
 namespace {
 
-TEST(ExpressionFuzz, RandomTreesTranslateOrAreRefused)
+// `rounds` random inputs of up to `longest` bytes from `seed`, each through `check`.
+template<typename Check>
+void fuzzRounds(unsigned seed, int rounds, int longest, Check check)
 {
-    std::mt19937 rng(20261217);
+    std::mt19937 rng(seed);
     std::uniform_int_distribution<int> byte(0, 255);
-    std::uniform_int_distribution<int> length(0, 200);
-    for (int round = 0; round < 3000; ++round) {
+    std::uniform_int_distribution<int> length(0, longest);
+    for (int round = 0; round < rounds; ++round) {
         std::vector<std::uint8_t> input(size_t(length(rng)));
         for (std::uint8_t &b : input)
             b = std::uint8_t(byte(rng));
-        const auto broken = exprfuzz::checkExpressionInput(input.data(), input.size());
+        const auto broken = check(input.data(), input.size());
         ASSERT_FALSE(broken) << *broken;
     }
+}
+
+TEST(ExpressionFuzz, RandomTreesTranslateOrAreRefused)
+{
+    fuzzRounds(20261217, 3000, 200, exprfuzz::checkExpressionInput);
+}
+
+// Whole reports, with inputs long enough to reach the bounds.
+TEST(ExpressionFuzz, RandomReportsAreWrittenWithinTheirBoundsOrRefused)
+{
+    fuzzRounds(20261218, 100, 400, exprfuzz::checkReportInput);
 }
 
 } // namespace

@@ -10,5 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::fprintf(stderr, "expression fuzz: %s\n", broken->c_str());
         std::abort();
     }
+    if (const auto broken = exprfuzz::checkReportInput(data, size)) {
+        std::fprintf(stderr, "report fuzz: %s\n", broken->c_str());
+        std::abort();
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "userreport/sql/columncatalogue.h"
 #include "userreport/sql/exprtranslator.h"
 #include "userreport/sql/reportdialect.h"
+#include "userreport/sql/sqlgenerator.h"
 #include "userreport/sql/sqllexer.h"
 
 #include <memory>
@@ -45,19 +46,23 @@ const char *const Blanks[] = { "", " ", "  ", "\r\n", "\u3000", "/* c */", "/* a
 class Generator
 {
 public:
-    explicit Generator(Choices &c)
+    // `fields`: output fields 字段0 ... a leaf may name.
+    explicit Generator(Choices &c, int fields = 0)
         : m_c(c)
+        , m_fields(fields)
     {
     }
 
     QString expression(int depth)
     {
-        const int shape = depth > 6 ? 0 : m_c.next(16);
+        const int shape = depth > 6 ? 0 : m_c.next(17);
         const QString b = QString::fromUtf8(Blanks[m_c.next(int(std::size(Blanks)))]);
         switch (shape) {
         case 0:
         case 1:
         case 2:
+            if (m_fields > 0 && m_c.next(3) == 0)
+                return b + fieldReference();
             return b + QString::fromUtf8(Leaves[m_c.next(int(std::size(Leaves)))]);
         case 3:
         case 4: {
@@ -98,20 +103,63 @@ public:
         case 14:
             return expression(depth + 1)
                 + pick({ " is null", " 是空值", " 非空值", " is not null" });
-        default:
+        case 15:
             return b + QStringLiteral("(SELECT ") + expression(depth + 1) + QStringLiteral(" FROM ")
                 + pick({ "V_GOODS", "pg_settings", "\"Operator\"" })
                 + QLatin1Char(')');
+        default:
+            return repeated(depth);
         }
     }
 
 private:
+    QString fieldReference()
+    {
+        const int k = m_c.next(m_fields);
+        return m_c.next(2) ? QStringLiteral("[查询结果.字段%1]").arg(k) : QStringLiteral("[字段%1]").arg(k);
+    }
+
+    // One form many times over, long enough to reach the depth, nesting and
+    // length bounds: nested around an expression or chained after it.
+    QString repeated(int depth)
+    {
+        const int n = m_c.next(256) + m_c.next(256) + (m_c.next(8) == 0 ? 4000 : 0);
+        const QString x = expression(depth + 1);
+        switch (m_c.next(9)) {
+        case 0:
+            return QStringLiteral("(").repeated(n) + x + QStringLiteral(")").repeated(n);
+        case 1:
+            return QStringLiteral("ABS(").repeated(n) + x + QStringLiteral(")").repeated(n);
+        case 2:
+            return x + QStringLiteral("=1").repeated(n);
+        case 3:
+            return x + QStringLiteral("::int").repeated(n);
+        case 4:
+            return QStringLiteral("NOT ").repeated(n) + x;
+        case 5:
+            return x + QStringLiteral(" IN (1)").repeated(n);
+        case 6:
+            return x + QStringLiteral("+1").repeated(n);
+        case 7:
+            return QStringLiteral("DATEPART(week, ").repeated(n) + x + QStringLiteral(")").repeated(n);
+        default: {
+            if (m_fields == 0)
+                return x + QStringLiteral(" like 'a'").repeated(n);
+            QStringList references;
+            for (int k = 0; k < n; ++k)
+                references << fieldReference();
+            return references.join(pick({ "+", " || ", "," }));
+        }
+        }
+    }
+
     QString pick(std::initializer_list<const char *> words)
     {
         return QString::fromUtf8(words.begin()[m_c.next(int(words.size()))]);
     }
 
     Choices &m_c;
+    int m_fields;
 };
 
 class Catalogue : public ColumnCatalogue
@@ -139,6 +187,17 @@ public:
     void unknownReference(const QString &) override { }
 };
 
+void addParameters(TRepQuery &q)
+{
+    for (const auto &[name, type] : { std::pair { "s", "字符" }, { "n", "实数" }, { "d", "日期" } }) {
+        auto p = std::make_unique<TRepParameter>();
+        p->Name = QString::fromUtf8(name);
+        p->DataType = QString::fromUtf8(type);
+        p->Value = QStringLiteral("1");
+        q.Parameters.add(std::move(p));
+    }
+}
+
 TRepQuery &query()
 {
     static TRepQuery *q = [] {
@@ -153,20 +212,70 @@ TRepQuery &query()
         f->AggeRate = QStringLiteral("合计");
         f->OutputName = QStringLiteral("合计");
         r->Fields.add(std::move(f));
-        for (const auto &[name, type] : { std::pair { "s", "字符" }, { "n", "实数" }, { "d", "日期" } }) {
-            auto p = std::make_unique<TRepParameter>();
-            p->Name = QString::fromUtf8(name);
-            p->DataType = QString::fromUtf8(type);
-            p->Value = QStringLiteral("1");
-            r->Parameters.add(std::move(p));
-        }
+        addParameters(*r);
         r->assignSqlAliases();
         return r;
     }();
     return *q;
 }
 
+const char *const Totals[] = { "", "", "合计", "计数", "最大" };
+
+const ReportDialect *const Dialects[] = { &ReportDialect::original(), &ReportDialect::forEngine(platform::Engine::SQLite),
+    &ReportDialect::forEngine(platform::Engine::PostgreSQL) };
+
 } // namespace
+
+std::unique_ptr<TRepQuery> reportFor(const std::uint8_t *data, std::size_t size)
+{
+    Choices choices(data, size);
+    const int fields = 1 + choices.next(8);
+    Generator generator(choices, fields);
+    auto q = std::make_unique<TRepQuery>();
+    auto v = std::make_unique<TRepView>();
+    v->Alias = QStringLiteral("商品");
+    v->View_Id = QStringLiteral("V_GOODS");
+    q->Views.add(std::move(v));
+    auto column = std::make_unique<TRepField>();
+    column->View_Alias = QStringLiteral("商品");
+    column->EName = QStringLiteral("Name");
+    column->DataType = QStringLiteral("字符");
+    column->OutputName = QStringLiteral("名称");
+    q->Fields.add(std::move(column));
+    for (int k = 0; k < fields; ++k) {
+        auto f = std::make_unique<TRepField>();
+        f->View_Alias = UserFieldAlias;
+        f->EName = generator.expression(0);
+        f->AggeRate = QString::fromUtf8(Totals[choices.next(int(std::size(Totals)))]);
+        f->OutputName = QStringLiteral("字段%1").arg(k);
+        q->Fields.add(std::move(f));
+    }
+    q->WhereText = generator.expression(0);
+    q->FilterText = generator.expression(0);
+    addParameters(*q);
+    return q;
+}
+
+std::optional<std::string> checkReportInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::unique_ptr<TRepQuery> q = reportFor(data, size);
+    Catalogue catalogue;
+    Quiet quiet;
+    for (const ReportDialect *dialect : Dialects) {
+        SqlGenerator generator(catalogue, quiet, *dialect);
+        QString sql;
+        try {
+            sql = generator.BuildQueryText(q.get());
+            generator.BuildQuerySQL(q.get());
+            generator.HavingTestSQL(q.get());
+        } catch (const platform::Exception &) {
+            continue;
+        }
+        if (sql.size() > MostStatementLength)
+            return "statement of " + std::to_string(sql.size()) + " characters written";
+    }
+    return std::nullopt;
+}
 
 QString expressionFor(const std::uint8_t *data, std::size_t size)
 {
@@ -182,8 +291,7 @@ std::optional<std::string> checkExpressionInput(const std::uint8_t *data, std::s
     Catalogue catalogue;
     Quiet quiet;
     for (const QString &text : texts) {
-        for (const ReportDialect *dialect : { &ReportDialect::original(), &ReportDialect::forEngine(platform::Engine::SQLite),
-                 &ReportDialect::forEngine(platform::Engine::PostgreSQL) }) {
+        for (const ReportDialect *dialect : Dialects) {
             ExpressionTranslator translator(catalogue, quiet, *dialect);
             QString sql;
             try {
@@ -191,6 +299,11 @@ std::optional<std::string> checkExpressionInput(const std::uint8_t *data, std::s
             } catch (const platform::Exception &) {
                 continue;
             }
+            // What is written may be longer than what is read; its own bound holds.
+            if (sql.size() > MostStatementLength)
+                return "written SQL of " + std::to_string(sql.size()) + " characters\ntext: " + text.toStdString();
+            if (sql.size() > MostExpressionLength)
+                continue;
             try {
                 SqlLexer::read(sql);
             } catch (const platform::Exception &e) {

@@ -1,0 +1,157 @@
+// Reports built to cost more than their size, run as the result window runs
+// them on each engine: each is refused by name, nothing crashes, and what each
+// engine reads of a deep statement is said.
+
+#include "platform/db/query.h"
+#include "platform/exception.h"
+#include "reportdbfixture.h"
+#include "sqlfakes.h"
+#include "userreport/sql/reportrunner.h"
+#include "userreport/sql/reportsql.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace userreport;
+using namespace userreporttest;
+
+namespace {
+
+class ReportBoundsEngineTest : public SalesReportSqlTest
+{
+protected:
+    void SetUp() override
+    {
+        SalesReportSqlTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        addSaleViews(q);
+        addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
+    }
+
+    TRepField *userField(const QString &name, const QString &text)
+    {
+        return addField(q, UserFieldAlias, text, QString(), name);
+    }
+    void fieldChain(int count, const std::function<QString(const QString &)> &text)
+    {
+        addFieldChain(q, count, QStringLiteral("[销售明细.金额]"), text);
+    }
+
+    // The first row's cells from column 1 on, or the message the report is refused with.
+    QString run()
+    {
+        try {
+            platform::Query result;
+            sql->open(result, &q);
+            result.First();
+            QStringList cells;
+            for (int k = 1; k < result.FieldCount(); ++k)
+                cells << result.Fields(k)->AsString();
+            return cells.join(QLatin1Char('|'));
+        } catch (const platform::Exception &e) {
+            return QStringLiteral("refused: ") + e.message();
+        }
+    }
+
+    TRepQuery q;
+};
+
+// The reports that crashed the translator or never ended: each is refused by name.
+TEST_P(ReportBoundsEngineTest, CraftedReportsAreRefusedByName)
+{
+    const QString tooDeep = QStringLiteral("refused: 表达式嵌套太深,最多256层");
+    const QString tooLong = QStringLiteral("refused: 报表语句太长,写出的 SQL 超过1048576个字符");
+    const auto calls = [](int n) {
+        return [n](const QString &next) { return QStringLiteral("ABS(").repeated(n) + next + QStringLiteral(")").repeated(n); };
+    };
+    const auto naming = [](int n) { return [n](const QString &next) { return QStringList(n, next).join(QLatin1Char('+')); }; };
+    const struct
+    {
+        const char *name;
+        QString where;
+        int fields;
+        std::function<QString(const QString &)> field;
+        QString expected;
+    } cases[] = {
+        { "8,000 comparisons in a row", QStringLiteral("1") + QStringLiteral("=1").repeated(8000), 0, {}, tooDeep },
+        { "16 fields of 250 calls", QString(), 16, calls(250), tooDeep },
+        { "16 fields of 40 calls", QString(), 16, calls(40), tooDeep },
+        { "4 fields naming the next 100 times", QString(), 4, naming(100), tooLong },
+        { "14 fields naming the next 4 times", QString(), 14, naming(4), tooLong },
+    };
+    for (const auto &c : cases) {
+        q.Fields.clear();
+        addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
+        q.WhereText = c.where;
+        fieldChain(c.fields, c.field);
+        EXPECT_EQ(run(), c.expected) << c.name;
+    }
+}
+
+// DATEPART(week, ...) counts weeks from Sunday with 1 January in week 1 on
+// both engines, and nested around a date it is written once per level.
+TEST_P(ReportBoundsEngineTest, WeekOfTheYearReadsItsDateOnce)
+{
+    const struct
+    {
+        const char *date;
+        const char *week;
+    } cases[] = { { "2023-01-01", "1" }, { "2023-01-07", "1" }, { "2023-01-08", "2" }, { "2023-07-03", "27" },
+        { "2022-01-01", "1" }, { "2022-01-02", "2" }, { "2024-12-31", "53" }, { "2021-12-31 23:59:59", "53" } };
+    for (const auto &c : cases) {
+        q.Fields.clear();
+        addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
+        userField(QStringLiteral("周"), QStringLiteral("DATEPART(week, '%1')").arg(QLatin1String(c.date)));
+        EXPECT_EQ(run(), QLatin1String(c.week)) << c.date;
+    }
+    // Levels around the bill's time: week 27 of 2023 whatever the bill's. At
+    // 28 levels SQLite's own parser gives up (its refusal is named); the
+    // statement stays a few hundred characters a level either way.
+    for (const int levels : { 4, 28 }) {
+        QString text = QStringLiteral("DATEPART(week, [销售单.时间])");
+        for (int k = 1; k < levels; ++k)
+            text = QStringLiteral("DATEPART(week, DATEADD(day, %1 * 0, '2023-07-03'))").arg(text);
+        q.Fields.clear();
+        addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
+        userField(QStringLiteral("周"), text);
+        const QString expected = isSQLite() && levels == 28 ? QStringLiteral("refused: ") + ReportStatementRunner::tooDeepText(platform::Engine::SQLite)
+                                                            : QStringLiteral("27");
+        EXPECT_EQ(run(), expected) << levels;
+        EXPECT_LT(sql->statementText(&q).size(), levels * 300) << levels;
+    }
+}
+
+// The translator's bounds are its own; each engine's parser holds less of
+// some forms (SQLite about 30 nested brackets or calls and 1,000 terms in a
+// row, PostgreSQL some thousands of terms) and its refusal is named.
+TEST_P(ReportBoundsEngineTest, WhatAnEngineCannotReadIsNamed)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        bool sqliteReads;
+        bool postgresReads;
+    } cases[] = {
+        { "20 calls", QStringLiteral("ABS(").repeated(20) + QStringLiteral("[销售明细.金额]") + QStringLiteral(")").repeated(20), true, true },
+        { "100 calls", QStringLiteral("ABS(").repeated(100) + QStringLiteral("[销售明细.金额]") + QStringLiteral(")").repeated(100), false, true },
+        { "a sum of 900 terms", QStringLiteral("[销售明细.金额]") + QStringLiteral("+1").repeated(899), true, true },
+        { "a sum of 1,500 terms", QStringLiteral("[销售明细.金额]") + QStringLiteral("+1").repeated(1499), false, true },
+        { "a sum of 30,000 terms", QStringLiteral("[销售明细.金额]") + QStringLiteral("+1").repeated(29999), false, false },
+    };
+    for (const auto &c : cases) {
+        q.Fields.clear();
+        addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
+        userField(QStringLiteral("值"), c.text);
+        const QString got = run();
+        if (isSQLite() ? !c.sqliteReads : !c.postgresReads)
+            EXPECT_EQ(got, QStringLiteral("refused: ") + ReportStatementRunner::tooDeepText(GetParam())) << c.name;
+        else
+            EXPECT_FALSE(got.startsWith(QStringLiteral("refused"))) << c.name << ": " << got.toStdString();
+    }
+}
+
+TAVOR_ENGINE_TEST_SUITE(ReportBoundsEngineTest);
+
+} // namespace

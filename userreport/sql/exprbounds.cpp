@@ -1,0 +1,69 @@
+#include "userreport/sql/exprbounds.h"
+
+#include "userreport/sql/sqllexer.h"
+
+#include <algorithm>
+
+namespace userreport {
+
+namespace {
+
+[[noreturn]] void refuseDepth()
+{
+    refuseExpression(QStringLiteral("表达式嵌套太深,最多%1层").arg(MostExpressionDepth));
+}
+
+} // namespace
+
+void checkWrittenLength(qsizetype length)
+{
+    if (length > MostStatementLength)
+        refuseExpression(QStringLiteral("报表语句太长,写出的 SQL 超过%1个字符").arg(MostStatementLength));
+}
+
+void ExprDepth::reach(int levels)
+{
+    if (m_depth + levels > MostExpressionDepth)
+        refuseDepth();
+    m_deepest = std::max(m_deepest, m_depth + levels);
+}
+
+int ExprDepth::startReach()
+{
+    const int before = m_deepest;
+    m_deepest = m_depth;
+    return before;
+}
+
+void ExprDepth::endReach(int before)
+{
+    m_deepest = std::max(m_deepest, before);
+}
+
+void ExprDepth::enter()
+{
+    if (m_depth >= MostExpressionDepth)
+        refuseDepth();
+    ++m_depth;
+    m_deepest = std::max(m_deepest, m_depth);
+}
+
+ExprDepth::Step::Step(ExprDepth &depth, int levels)
+    : m_depth(depth)
+{
+    for (int k = 0; k < levels; ++k)
+        more();
+}
+
+ExprDepth::Step::~Step()
+{
+    m_depth.m_depth -= m_levels;
+}
+
+void ExprDepth::Step::more()
+{
+    m_depth.enter();
+    ++m_levels;
+}
+
+} // namespace userreport

@@ -1,0 +1,63 @@
+#pragma once
+
+// What translating one report expression may cost, measured on the work done
+// rather than on the forms written: how deep reading and writing go (every
+// recursive step of the parser and of the writer, whatever the node, and on
+// into the output fields an expression names), and how long the written SQL
+// grows. Past either bound the report is refused by name.
+
+#include <QString>
+
+namespace userreport {
+
+// The deepest the work goes: each step of the reader into a bracket, call,
+// CASE, CAST or prefix operator, each link of a chain of comparisons, LIKE,
+// IN, BETWEEN, IS, "::" and COLLATE (each holds the ones before it), and each
+// node the writer writes inside another counts one level, carried into the
+// output fields a reference names.
+inline constexpr int MostExpressionDepth = 256;
+
+// The longest SQL text written for one statement, checked as it grows.
+inline constexpr qsizetype MostStatementLength = 1 << 20;
+
+// Raises the length refusal when `length` is past MostStatementLength.
+void checkWrittenLength(qsizetype length);
+
+// The depth of the work in progress, shared by the reader and the writer of
+// every expression one statement translates.
+class ExprDepth
+{
+public:
+    int current() const { return m_depth; }
+    // The deepest level reached since `startReach`, which returns the one
+    // before for `endReach` to keep.
+    int deepest() const { return m_deepest; }
+    int startReach();
+    void endReach(int before);
+    // Work done elsewhere that went `levels` below the current level, counted
+    // as if done here: raises past the bound.
+    void reach(int levels);
+
+    // One level deeper for the step's lifetime; `more` adds levels as a chain grows.
+    class Step
+    {
+    public:
+        explicit Step(ExprDepth &depth, int levels = 1);
+        ~Step();
+        Step(const Step &) = delete;
+        Step &operator=(const Step &) = delete;
+        void more();
+
+    private:
+        ExprDepth &m_depth;
+        int m_levels = 0;
+    };
+
+private:
+    void enter();
+
+    int m_depth = 0;
+    int m_deepest = 0;
+};
+
+} // namespace userreport
