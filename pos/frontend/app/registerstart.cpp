@@ -686,6 +686,9 @@ int runRegister(const RegisterOptions &options)
                     logLine(QStringLiteral("stopped before the unattended jobs began, ending with %1").arg(outcome.settle()));
                     return;
                 }
+                // Once a bill may be saved, whatever would end the process ends the run in order, with
+                // the status the sale gives: a run killed after its save would be sold again by a retry.
+                platform::StopSignals::catchEveryEndingSignal();
                 jobsUnderWay = true;
                 if (!options.sell.isEmpty())
                     sellUnattended(window, options, answerer, outcome);
