@@ -1581,4 +1581,42 @@ TEST_F(ProgramsWithoutADisplay, ASignalToTheGroupAfterTheSaveLeavesTheSaleItsSta
     EXPECT_EQ(billsOnServer(), sold);
 }
 
+// A stop that comes after --upload is done and before the sale begins (the register waits in
+// its "sale window ready" line, its log's pipe full) sells nothing, and the log says what was
+// done. Before, it said "stopped before the unattended jobs began".
+TEST_F(ProgramsWithoutADisplay, AStopAfterTheUploadSaysTheUploadWasDone)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const QStringList options = cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("network"),
+        QStringLiteral("--upload"), QStringLiteral("--sell"), QStringLiteral("6973112000302;50") };
+    // Where the line stands in a run left alone; that run sells.
+    GroupRun whole = startTillInGroup(options);
+    ASSERT_GT(whole.pid, 0);
+    ASSERT_EQ(describeEnd(waitForEnd(whole)), QStringLiteral("exit 0")) << whole.said.constData();
+    const qsizetype ready = whole.said.indexOf("TavorPos: sale window ready");
+    ASSERT_GT(ready, 0) << whole.said.constData();
+    ASSERT_LT(ready, whole.said.indexOf("saved bill")) << whole.said.constData();
+    const int pipeSize = 4096;
+    // Room for all before the line and for half of it: the line waits whole (a short write to a
+    // pipe is never split).
+    const int filled = int(pipeSize - ready - 10);
+    GroupRun run = startTillInGroup(options, pipeSize, filled);
+    ASSERT_GT(run.pid, 0);
+    const QDeadlineTimer starting(180000);
+    int inPipe = 0;
+    while (::ioctl(run.output, FIONREAD, &inPipe) == 0 && inPipe - filled < ready && !starting.hasExpired()
+        && ::kill(run.pid, 0) == 0)
+        QThread::msleep(5);
+    ASSERT_EQ(inPipe - filled, ready);
+    ASSERT_TRUE(waitingInAWrite(run.pid));
+    ASSERT_EQ(::kill(-run.pid, SIGTERM), 0);
+    const int status = waitForEnd(run);
+    const QString said = QString::fromLocal8Bit(run.said);
+    EXPECT_EQ(describeEnd(status), QStringLiteral("exit 1")) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("stopped after --upload was done, before --sell began, ending with 1")))
+        << qPrintable(said);
+    EXPECT_FALSE(said.contains(QStringLiteral("saved bill"))) << qPrintable(said);
+    EXPECT_EQ(billsOnServer(), 1);
+}
+
 } // namespace

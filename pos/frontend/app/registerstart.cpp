@@ -683,7 +683,7 @@ int runRegister(const RegisterOptions &options)
                 // A stop asked before the sale began: nothing is begun. One asked during it (the sale
                 // lets events in) waits for the bill to be saved or refused, never left half.
                 if (stopCame()) {
-                    logLine(QStringLiteral("stopped before the unattended jobs began, ending with %1").arg(outcome.settle()));
+                    logLine(QStringLiteral("stopped %1, ending with %2").arg(outcome.whereStopped()).arg(outcome.settle()));
                     return;
                 }
                 // Once a bill may be saved, whatever would end the process ends the run in order, with
