@@ -1619,4 +1619,38 @@ TEST_F(ProgramsWithoutADisplay, AStopAfterTheUploadSaysTheUploadWasDone)
     EXPECT_EQ(billsOnServer(), 1);
 }
 
+// A login the book refuses (a shift it does not have, a cashier it does not know, a wrong
+// password) ends with 2, the status --help gives a refused login, with the login window's own
+// words, and sells nothing. Before, the first two ended 3 as if a question had gone unanswered.
+TEST_F(ProgramsWithoutADisplay, ALoginTheBookRefusesEndsWithTwo)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const QString wrongPassword = shop.filePath(QStringLiteral("wrong-password"));
+    writeOwnerOnly(wrongPassword, "2222\n");
+    const struct
+    {
+        const char *login;
+        QString passwordFile;
+        const char *refusal;
+    } cases[] = {
+        { "001:09", {}, "班次“09”不存在" },
+        { "009:01", {}, "对不起，你不是收银员。" },
+        { "001:01", wrongPassword, "输入密码错误！" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.login);
+        const QStringList password = c.passwordFile.isEmpty()
+            ? QStringList { QStringLiteral("--password-env"), QStringLiteral("TAVOR_TEST_CASHIER_PASSWORD") }
+            : QStringList { QStringLiteral("--password-file"), c.passwordFile };
+        const auto [code, said] = runTill(QStringList { QStringLiteral("--start"), QStringLiteral("network"),
+                                              QStringLiteral("--login"), QString::fromLatin1(c.login) }
+            + password + QStringList { QStringLiteral("--sell"), QStringLiteral("6973112000302;20") });
+        EXPECT_EQ(code, 2) << qPrintable(said);
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.refusal))) << qPrintable(said);
+        EXPECT_TRUE(said.contains(QStringLiteral("login as given by --login failed, ending with 2"))) << qPrintable(said);
+        EXPECT_FALSE(said.contains(QStringLiteral("no display"))) << qPrintable(said);
+    }
+    EXPECT_EQ(billsOnServer(), 0);
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "pos/frontend/app/demobasket.h"
+#include "pos/frontend/app/lastmessage.h"
 
 #include "pos/frontend/forms/tmainfrm.h"
 #include "pos/frontend/sale/functionids.h"
@@ -41,39 +42,6 @@ QStringList rows(platform::Database &db, const QString &table, const QString &co
     }
     return out;
 }
-
-// Passes every dialog on to the answerer in place and keeps the last message it showed: the
-// register's own word for a refusal.
-class LastMessage : public platform::DialogAnswerer
-{
-public:
-    explicit LastMessage(platform::DialogAnswerer *next)
-        : m_next(next)
-        , m_guard(next ? this : nullptr)
-    {
-    }
-    platform::DialogReply answer(const platform::DialogRequest &request) override
-    {
-        if (request.kind != platform::DialogKind::MessageBox)
-            return m_next->answer(request);
-        text = request.text.trimmed();
-        // The register's error box refusing a step before it took anything asks nothing of
-        // anybody: taken as a notice, so the basket is refused by its words like any other step.
-        if (refusalsPass && refusalsPass() && (request.flags & platform::MB_TYPEMASK) == platform::MB_OK) {
-            platform::DialogRequest notice = request;
-            notice.flags = (request.flags & ~platform::MB_ICONMASK) | platform::MB_ICONWARNING;
-            return m_next->answer(notice);
-        }
-        return m_next->answer(request);
-    }
-    QString text;
-    // While it answers true, an OK-only box is a refusal of the step under way.
-    std::function<bool()> refusalsPass;
-
-private:
-    platform::DialogAnswerer *m_next;
-    platform::DialogAnswererGuard m_guard;
-};
 
 // Closes an unsold basket as the clear key does, the money taken handed back: nothing is left
 // open on the printer or in the drawer figures when the run ends.

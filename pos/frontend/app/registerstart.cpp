@@ -1,6 +1,7 @@
 #include "pos/frontend/app/registerstart.h"
 #include "pos/frontend/app/demobasket.h"
 #include "pos/frontend/app/demoreprint.h"
+#include "pos/frontend/app/lastmessage.h"
 #include "pos/frontend/app/runoutcome.h"
 #include "platform/commandline.h"
 
@@ -634,6 +635,10 @@ int runRegister(const RegisterOptions &options)
             CashierLogin login;
             login.setNetworkStatus = setNetwork;
             login.sendLoginMessage = sendLogin;
+            // Without a display the login window's refusals (no such cashier, no such shift) are
+            // logged: the login was refused, no question was left unanswered.
+            LastMessage refusal(platform::currentDialogAnswerer());
+            refusal.refusalsPass = [] { return true; };
             if (parts.size() != 2 || login.confirm(parts.at(0), options.password, parts.at(1)) != LoginStep::LoggedIn) {
                 outcome.cut(RunOutcome::Cut::LoginRefused);
                 logLine(QStringLiteral("login as given by --login failed, ending with %1").arg(outcome.settle()));
