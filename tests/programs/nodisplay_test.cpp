@@ -423,7 +423,6 @@ TEST_F(ProgramsWithoutADisplay, ARefusedBasketStepSellsNothingAndEndsWithItsReas
         // No cash is refused like too little or too much; before, its error box ended the run with 3.
         { "6973112000302;0", { QStringLiteral("refused cash 0: 收款金额不能为0!"), QStringLiteral("ending with 4") }, 4 },
         { "6973112000302;0.00", { QStringLiteral("refused cash 0.00: 收款金额不能为0!"), QStringLiteral("ending with 4") }, 4 },
-        { "6973112000302;5.999", { QStringLiteral("refused cash 5.999: 请输入正确的数"), QStringLiteral("ending with 4") }, 4 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.basket);

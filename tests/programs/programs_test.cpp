@@ -198,6 +198,30 @@ INSTANTIATE_TEST_SUITE_P(Values, MisuseTest,
             "a password is given without --login CODE:SHIFT" },
         MisuseCase { "RegisterSellNegativeCash", "TavorPos", { "--home", "HOME/till", "--sell", "6973112000302;-5" },
             "option --sell: the cash paid, -5, is no amount (digits with a decimal point, as 50 or 12.50)" },
+        // Refused before the login and before the home is made; before, a basket of two quantities
+        // sold one and ended 0, the others were refused after the login (4) or made the home first.
+        MisuseCase { "RegisterSellTwoQuantities", "TavorPos", { "--home", "HOME/till", "--sell", "6973112000104*2*3;20" },
+            "option --sell: '6973112000104*2*3' in 6973112000104*2*3;20 is not CODE[*QTY] (a code, then '*' and one "
+            "quantity or nothing)" },
+        MisuseCase { "RegisterSellEmptyQuantityBeforeAnother", "TavorPos", { "--home", "HOME/till", "--sell", "6973112000104**5;20" },
+            "option --sell: '6973112000104**5' in 6973112000104**5;20 is not CODE[*QTY] (a code, then '*' and one quantity "
+            "or nothing)" },
+        MisuseCase { "RegisterSellStarWithoutQuantity", "TavorPos",
+            { "--home", "HOME/till", "--sell", "6973112000302, 6973112000104* ;20" },
+            "option --sell: '6973112000104*' in 6973112000302, 6973112000104* ;20 is not CODE[*QTY] (a code, then '*' and "
+            "one quantity or nothing)" },
+        MisuseCase { "RegisterSellEmptyCode", "TavorPos", { "--home", "HOME/till", "--sell", "6973112000302,,6973112000104;20" },
+            "option --sell: '' in 6973112000302,,6973112000104;20 is not CODE[*QTY] (a code, then '*' and one quantity or "
+            "nothing)" },
+        MisuseCase { "RegisterSellQuantityWithoutCode", "TavorPos", { "--home", "HOME/till", "--sell", "*3;20" },
+            "option --sell: '*3' in *3;20 is not CODE[*QTY] (a code, then '*' and one quantity or nothing)" },
+        MisuseCase { "RegisterSellQuantityWithFiveDecimals", "TavorPos",
+            { "--home", "HOME/till", "--sell", "6973112000104*1.00001;20" },
+            "option --sell: the quantity of 6973112000104*1.00001 has more than four decimals" },
+        MisuseCase { "RegisterSellCashWithThreeDecimals", "TavorPos", { "--home", "HOME/till", "--sell", "6973112000302;5.999" },
+            "option --sell: the cash paid, 5.999, has more than two decimals" },
+        MisuseCase { "RegisterSellCashWithFourDecimals", "TavorPos", { "--home", "HOME/till", "--sell", "6973112000302;20.0000" },
+            "option --sell: the cash paid, 20.0000, has more than two decimals" },
         // Refused before the home is made; before, it was made and the login ended 3.
         MisuseCase { "RegisterLoginEmptyCashier", "TavorPos",
             { "--home", "HOME/till", "--login", ":01", "--password-env", "PATH" },

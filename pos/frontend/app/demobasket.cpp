@@ -1,4 +1,5 @@
 #include "pos/frontend/app/demobasket.h"
+#include "pos/frontend/app/baskettext.h"
 #include "pos/frontend/app/lastmessage.h"
 
 #include "pos/frontend/forms/tmainfrm.h"
@@ -92,8 +93,9 @@ QStringList OnLineAgainAfterSale(TMainfrm &window)
 
 QStringList SellBasket(TMainfrm &window, const QString &basket, const std::function<void()> &beforePaying)
 {
-    const QStringList parts = basket.split(QLatin1Char(';'));
-    if (parts.size() != 2 || parts.at(0).trimmed().isEmpty())
+    QString fault;
+    const std::optional<BasketText> given = readBasket(basket, &fault);
+    if (!given)
         return {};
     SaleController &c = window.controller();
     LastMessage shown(platform::currentDialogAnswerer());
@@ -102,24 +104,23 @@ QStringList SellBasket(TMainfrm &window, const QString &basket, const std::funct
         const QString line = QStringLiteral("refused %1: %2; the bill %3 was not sold").arg(item.trimmed(), why, posdata::asBillCode);
         return QStringList { line, closeUnsold(c) };
     };
-    for (const QString &item : parts.at(0).split(QLatin1Char(','))) {
-        const QStringList codeQty = item.trimmed().split(QLatin1Char('*'));
-        if (codeQty.size() == 2) {
-            const QString why = c.quantity(codeQty.at(1));
+    for (const BasketItem &item : given->items) {
+        if (!item.quantity.isEmpty()) {
+            const QString why = c.quantity(item.quantity);
             if (!why.isEmpty())
-                return refused(item, why);
+                return refused(item.text, why);
         }
         const std::size_t before = c.bill.lines.size();
         shown.text.clear();
-        QString text = codeQty.at(0);
+        QString text = item.code;
         c.keyDown(platform::VK_RETURN, text);
         if (c.bill.lines.size() == before)
-            return refused(item, shown.text.isEmpty() ? QStringLiteral("no line was added") : shown.text);
+            return refused(item.text, shown.text.isEmpty() ? QStringLiteral("no line was added") : shown.text);
     }
     QStringList log { QStringLiteral("basket: %1 lines, due %2").arg(c.bill.lines.size()).arg(FormatMoney(c.bill.dAmountDue)) };
     if (beforePaying)
         beforePaying();
-    QString cash = parts.at(1).trimmed();
+    QString cash = given->cash;
     const QString drawn = posdata::asBillCode;
     c.savedBillCode.clear();
     const std::size_t paymentsBefore = c.bill.payments.size();
@@ -132,7 +133,7 @@ QStringList SellBasket(TMainfrm &window, const QString &basket, const std::funct
     const QString code = c.savedBillCode;
     if (code.isEmpty()) {
         if (c.bill.payments.size() == paymentsBefore)
-            log << QStringLiteral("refused cash %1: %2").arg(parts.at(1).trimmed(), shown.text);
+            log << QStringLiteral("refused cash %1: %2").arg(given->cash, shown.text);
         else if (c.bill.dPaid < c.bill.dAmountDue)
             log << QStringLiteral("the basket was not sold: the cash paid, %1, does not cover the amount due, %2")
                        .arg(FormatMoney(c.bill.dPaid), FormatMoney(c.bill.dAmountDue));

@@ -1,4 +1,5 @@
 #include "pos/frontend/app/registerstart.h"
+#include "pos/frontend/app/baskettext.h"
 #include "pos/frontend/app/demobasket.h"
 #include "pos/frontend/app/demoreprint.h"
 #include "pos/frontend/app/lastmessage.h"
@@ -358,14 +359,7 @@ void sellUnattended(TMainfrm &window, const RegisterOptions &options, HeadlessAn
 
 QString checkBasketValue(const QString &value)
 {
-    const QStringList parts = value.split(u';');
-    if (parts.size() != 2 || parts.at(0).trimmed().isEmpty() || parts.at(1).trimmed().isEmpty())
-        return QStringLiteral("%1 is not CODE[*QTY],...;CASH (the codes, then ';' and the cash paid)").arg(value);
-    const QString cash = parts.at(1).trimmed();
-    const std::optional<corelink::Currency> paid = corelink::Currency::tryFromDecimal(cash);
-    if (!paid || *paid < corelink::Currency())
-        return QStringLiteral("the cash paid, %1, is no amount (digits with a decimal point, as 50 or 12.50)").arg(cash);
-    return {};
+    return basketFault(value);
 }
 
 QString checkTillValue(const QString &value)
