@@ -64,6 +64,11 @@ const platform::ProgramUsage usage {
                            "FILE-ticket.pdf (the layout ticket), FILE's extension replaced") },
     },
     true,
+    // A word left over is a mistyped option or a value without its option: never taken silently.
+    [](const QStringList &arguments) {
+        return arguments.isEmpty() ? QString()
+                                   : QStringLiteral("%1 is no option: TavorPos takes options only").arg(arguments.first());
+    },
 };
 
 } // namespace
@@ -95,6 +100,8 @@ int main(int argc, char **argv)
     }
     platform::fallBackToOffscreen();
     posfront::RegisterOptions options = posfront::parseRegisterOptions(given);
+    if (const QString fault = posfront::conflictingOptions(options); !fault.isEmpty())
+        return platform::refuseCommandLine(usage, fault);
     // The whole command line before anything is made: the application makes its runtime folder.
     // Sure to run without a display, the rest is checked now; a display that may not answer is
     // tried by the application first.

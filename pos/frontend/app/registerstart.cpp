@@ -371,6 +371,15 @@ QString checkTillValue(const QString &value)
     return QStringLiteral("%1 is not a till number: 1 to 3 digits, as 002").arg(value);
 }
 
+QString conflictingOptions(const RegisterOptions &options)
+{
+    // The till is registered with the server's book; a standalone start never asks the server.
+    if (!options.till.isEmpty() && options.startMode == QLatin1String("standalone"))
+        return QStringLiteral("--till %1 registers this register with the server: it does not go with --start standalone")
+            .arg(options.till);
+    return {};
+}
+
 QString checkScreenshotTarget(const RegisterOptions &options)
 {
     if (options.screenshot.isEmpty())
