@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,9 +15,51 @@ int g_pipe[2] = { -1, -1 };
 
 void onSignal(int signal)
 {
+    const int saved = errno;
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &byte, 1);
+    errno = saved;
 }
+
+// Catches `signal` as a stop, unless it is ignored (started under nohup, say).
+void catchUnlessIgnored(int signal)
+{
+    struct sigaction before {};
+    if (sigaction(signal, nullptr, &before) != 0 || before.sa_handler == SIG_IGN)
+        return;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+}
+
+// The signals whose default ends the process, beside the three stops, that come from outside it.
+// SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT and SIGSYS report a fault of the program itself, where
+// going on is unsound (and the sanitizers hold them): they keep their default.
+struct Named
+{
+    int signal;
+    const char *name;
+};
+constexpr Named otherEnding[] = {
+    { SIGQUIT, "SIGQUIT" },
+    { SIGUSR1, "SIGUSR1" },
+    { SIGUSR2, "SIGUSR2" },
+    { SIGALRM, "SIGALRM" },
+    { SIGVTALRM, "SIGVTALRM" },
+    { SIGPROF, "SIGPROF" },
+    { SIGXCPU, "SIGXCPU" },
+    { SIGXFSZ, "SIGXFSZ" },
+    { SIGIO, "SIGIO" },
+    { SIGTRAP, "SIGTRAP" },
+#ifdef SIGPWR
+    { SIGPWR, "SIGPWR" },
+#endif
+#ifdef SIGSTKFLT
+    { SIGSTKFLT, "SIGSTKFLT" },
+#endif
+};
 
 } // namespace
 
@@ -24,6 +67,7 @@ bool StopSignals::install()
 {
     if (g_pipe[0] >= 0)
         return true;
+    std::signal(SIGPIPE, SIG_IGN);
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0)
         return false;
     struct sigaction action {};
@@ -33,10 +77,18 @@ bool StopSignals::install()
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     // A closed terminal or session: an orderly, logged end too. Started under nohup it stays ignored.
-    struct sigaction before {};
-    if (sigaction(SIGHUP, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
-        sigaction(SIGHUP, &action, nullptr);
+    catchUnlessIgnored(SIGHUP);
     return true;
+}
+
+void StopSignals::catchEveryEndingSignal()
+{
+    if (g_pipe[0] < 0)
+        return;
+    for (const Named &other : otherEnding)
+        catchUnlessIgnored(other.signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        catchUnlessIgnored(signal);
 }
 
 int StopSignals::pending()
@@ -57,8 +109,14 @@ QString StopSignals::name(int signal)
     case SIGHUP:
         return QStringLiteral("SIGHUP");
     default:
-        return QStringLiteral("signal %1").arg(signal);
+        break;
     }
+    for (const Named &other : otherEnding)
+        if (other.signal == signal)
+            return QString::fromLatin1(other.name);
+    if (signal >= SIGRTMIN && signal <= SIGRTMAX)
+        return QStringLiteral("SIGRTMIN+%1").arg(signal - SIGRTMIN);
+    return QStringLiteral("signal %1").arg(signal);
 }
 
 QSocketNotifier *StopSignals::watch(QObject *parent, std::function<void(int signal)> stop)

@@ -26,14 +26,20 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <functional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -58,6 +64,145 @@ bool waitUntilCaught(qint64 pid, int signal)
         QThread::msleep(5);
     }
     return false;
+}
+
+// A program started as a shell starts a pipeline's first command: in a process group of its
+// own, every signal at its default and none blocked, stdout and stderr into one pipe.
+struct GroupRun
+{
+    pid_t pid = -1;
+    int output = -1; // the pipe's read end; -1 once closed
+    QByteArray said; // what was read of it
+    qsizetype filler = 0; // bytes of the test's own at the pipe's head, not yet read
+};
+
+// With `pipeSize`, the pipe holds that many bytes, of which `filled` are taken before the program
+// starts: it then waits in a write once it has written the rest (those bytes are read as nothing).
+GroupRun startInGroup(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+    int pipeSize = 0, int filled = 0)
+{
+    GroupRun run;
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return run;
+    if (pipeSize > 0 && ::fcntl(pipe[0], F_SETPIPE_SZ, pipeSize) != pipeSize) {
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+        return run;
+    }
+    const QByteArray filler(filled, '#');
+    if (::write(pipe[1], filler.constData(), filler.size()) != filler.size()) {
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+        return run;
+    }
+    run.filler = filled;
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&files, pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&files, pipe[1], 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all;
+    sigset_t none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    QList<QByteArray> words { QFile::encodeName(program) };
+    for (const QString &argument : arguments)
+        words << argument.toLocal8Bit();
+    QList<QByteArray> variables;
+    for (const QString &variable : environment.toStringList())
+        variables << variable.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (QByteArray &variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    if (::posix_spawn(&run.pid, argv[0], &files, &attributes, argv.data(), envp.data()) != 0)
+        run.pid = -1;
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    ::close(pipe[1]);
+    run.output = pipe[0];
+    return run;
+}
+
+// Reads what the program wrote that is there now into run.said, waiting up to `waitMs` for the first of it.
+void readOutput(GroupRun &run, int waitMs)
+{
+    if (run.output < 0)
+        return;
+    pollfd ready { run.output, POLLIN, 0 };
+    if (::poll(&ready, 1, waitMs) <= 0)
+        return;
+    char buffer[4096];
+    const ssize_t n = ::read(run.output, buffer, sizeof buffer);
+    if (n <= 0)
+        return;
+    const qsizetype skipped = std::min<qsizetype>(run.filler, n);
+    run.filler -= skipped;
+    run.said.append(buffer + skipped, n - skipped);
+}
+
+// The reader of the pipe goes away, as `head` does after its lines or `tee` killed with the group.
+void closeOutput(GroupRun &run)
+{
+    if (run.output >= 0)
+        ::close(run.output);
+    run.output = -1;
+}
+
+// The wait status of the ended program; -1 when it did not end in time (it is then killed).
+// `meanwhile` is done while it runs.
+int waitForEnd(GroupRun &run, const std::function<void()> &meanwhile = {}, int waitMs = 300000)
+{
+    const QDeadlineTimer deadline(waitMs);
+    int status = 0;
+    while (::waitpid(run.pid, &status, WNOHANG) == 0) {
+        if (deadline.hasExpired()) {
+            ::kill(-run.pid, SIGKILL);
+            ::waitpid(run.pid, &status, 0);
+            closeOutput(run);
+            return -1;
+        }
+        if (meanwhile)
+            meanwhile();
+        // Drained, so the program never waits on a full pipe.
+        readOutput(run, 50);
+    }
+    closeOutput(run);
+    return status;
+}
+
+// Whether the program's main thread waits in a write (its syscall, from /proc), waiting for it a while.
+bool waitingInAWrite(pid_t pid)
+{
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        QFile call(QStringLiteral("/proc/%1/syscall").arg(pid));
+        if (call.open(QIODevice::ReadOnly) && call.readAll().startsWith("1 "))
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+// "exit 0", "exit 4", "killed by signal 13".
+QString describeEnd(int status)
+{
+    if (status == -1)
+        return QStringLiteral("did not end");
+    if (WIFEXITED(status))
+        return QStringLiteral("exit %1").arg(WEXITSTATUS(status));
+    return QStringLiteral("killed by signal %1").arg(WTERMSIG(status));
 }
 
 // A database of the demo: its schema and its rows, as scripts/demo makes it (copied
@@ -183,6 +328,17 @@ protected:
                 + options);
     }
 
+    // Till 001 against this shop's server with these options, started as the first command of a
+    // shell pipeline (`TavorPos ... 2>&1 | tee log`).
+    GroupRun startTillInGroup(const QStringList &options, int pipeSize = 0, int filled = 0)
+    {
+        return startInGroup(binary("TavorPos"),
+            QStringList { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
+                QStringLiteral("127.0.0.1:%1").arg(port) }
+                + options,
+            serviceEnvironment(runtime.path()), pipeSize, filled);
+    }
+
     // What a running program says until `words` come, it ends, or a while passes.
     static QString readUntil(QProcess &program, const QString &words)
     {
@@ -289,7 +445,6 @@ TEST_F(ProgramsWithoutADisplay, ARefusedBasketStepSellsNothingAndEndsWithItsReas
         // No cash is refused like too little or too much; before, its error box ended the run with 3.
         { "6973112000302;0", { QStringLiteral("refused cash 0: 收款金额不能为0!"), QStringLiteral("ending with 4") }, 4 },
         { "6973112000302;0.00", { QStringLiteral("refused cash 0.00: 收款金额不能为0!"), QStringLiteral("ending with 4") }, 4 },
-        { "6973112000302;5.999", { QStringLiteral("refused cash 5.999: 请输入正确的数"), QStringLiteral("ending with 4") }, 4 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.basket);
@@ -1405,6 +1560,228 @@ TEST_F(ProgramsWithoutADisplay, AFaultWhileClosingLeavesTheStatusTheRunSaid)
         EXPECT_TRUE(said.contains(QStringLiteral("网络故障，请询问系统管理员。"))) << qPrintable(said);
         EXPECT_FALSE(said.contains(QStringLiteral("no display to answer this"))) << qPrintable(said);
     }
+}
+
+
+// A sold run's status does not hang on who reads its log: with the reader of its output gone
+// after the first lines (`TavorPos ... 2>&1 | head -n 2`), the bill is saved and the run ends 0,
+// off line and on line. Before, off line with the server down, the log written after the save
+// met the closed pipe and the run ended on SIGPIPE (141), and a script retrying a failed run sold
+// the basket again.
+TEST_F(ProgramsWithoutADisplay, ASoldRunEndsZeroWhenTheReaderOfItsOutputGoesAway)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    // The base data the register sells from off line.
+    const auto [downloaded, downloadSaid] = runTill({ QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--download") });
+    ASSERT_EQ(downloaded, 0) << qPrintable(downloadSaid);
+    // Off line with the server stopped: no link to it has made a closed pipe harmless on the way.
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    for (const char *start : { "standalone", "network" }) {
+        SCOPED_TRACE(start);
+        if (QLatin1String(start) == QLatin1String("network")) {
+            ASSERT_NO_FATAL_FAILURE(startServer());
+        }
+        GroupRun run = startTillInGroup(cashierLogin + QStringList { QStringLiteral("--start"), QString::fromLatin1(start),
+            QStringLiteral("--sell"), QStringLiteral("6973112000104*3,6973112000302;50") });
+        ASSERT_GT(run.pid, 0);
+        const QDeadlineTimer twoLines(180000);
+        while (run.said.count('\n') < 2 && !twoLines.hasExpired())
+            readOutput(run, 200);
+        ASSERT_GE(run.said.count('\n'), 2) << run.said.constData();
+        closeOutput(run);
+        EXPECT_EQ(describeEnd(waitForEnd(run)), QStringLiteral("exit 0")) << run.said.constData();
+    }
+    // The bill kept off line goes up beside the one sold on line: each sold once.
+    const auto [uploaded, uploadSaid] = runTill(cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("network"),
+        QStringLiteral("--upload") });
+    EXPECT_EQ(uploaded, 0) << qPrintable(uploadSaid);
+    EXPECT_EQ(billsOnServer(), 2);
+}
+
+// A signal to the whole process group after the bill is saved (Ctrl-C at the terminal, a
+// service manager's stop, a dropped session, or any other signal that ends a process by
+// default), with the pipe's reader killed by it as `tee` is, leaves the status of the sale: 0.
+// The point: the sale's log, written once the bill is saved, fills a pipe its reader has not
+// read yet, so the register waits in the middle of it. Before, the run ended on the signal
+// itself or on SIGPIPE at its next log line (141), off line and on line.
+TEST_F(ProgramsWithoutADisplay, ASignalToTheGroupAfterTheSaveLeavesTheSaleItsStatus)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const auto [downloaded, downloadSaid] = runTill({ QStringLiteral("--start"), QStringLiteral("network"), QStringLiteral("--download") });
+    ASSERT_EQ(downloaded, 0) << qPrintable(downloadSaid);
+    const auto sale = [this](bool onLine, int pipeSize = 0, int filled = 0) {
+        return startTillInGroup(cashierLogin + QStringList { QStringLiteral("--start"),
+            onLine ? QStringLiteral("network") : QStringLiteral("standalone"), QStringLiteral("--sell"),
+            QStringLiteral("6973112000104*3,6973112000302;50") }, pipeSize, filled);
+    };
+    // A sale read whole: where its log after the save begins says how much of the pipe to fill
+    // beforehand, so that the pipe is full only once the register is past the save, with half of
+    // the log after the save written and the rest waiting. The pipe is one page: what is written
+    // into it fills it byte by byte.
+    const int pipeSize = 4096;
+    const auto measure = [&sale](bool onLine, int *filled, qsizetype *savedAt) {
+        GroupRun whole = sale(onLine);
+        ASSERT_GT(whole.pid, 0);
+        ASSERT_EQ(describeEnd(waitForEnd(whole)), QStringLiteral("exit 0")) << whole.said.constData();
+        const qsizetype saved = whole.said.indexOf("TavorPos: basket: ");
+        ASSERT_GE(saved, 0) << whole.said.constData();
+        ASSERT_GT(whole.said.indexOf("TavorPos: saved bill ", saved), saved) << whole.said.constData();
+        *savedAt = saved;
+        const qsizetype afterSave = whole.said.size() - saved;
+        ASSERT_GT(afterSave, 200) << whole.said.constData();
+        *filled = int(pipeSize - saved - afterSave / 2);
+        ASSERT_GT(*filled, 0) << "the sale's log is longer than a page";
+    };
+    int filledOnLine = 0;
+    int filledOffLine = 0;
+    qsizetype savedOnLine = 0;
+    qsizetype savedOffLine = 0;
+    ASSERT_NO_FATAL_FAILURE(measure(true, &filledOnLine, &savedOnLine));
+    // Off line first, with the server stopped as when a shop's link is down; then on line.
+    ASSERT_NO_FATAL_FAILURE(stopServer());
+    ASSERT_NO_FATAL_FAILURE(measure(false, &filledOffLine, &savedOffLine));
+    int sold = 2;
+
+    struct Case
+    {
+        int signal;
+        // The pipe's reader stays and reads the rest of the log, where the stop is named.
+        bool readerStays;
+        bool onLine;
+        QString name = {};
+    };
+    QList<Case> cases;
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+             SIGXFSZ, SIGIO, SIGPWR, SIGSTKFLT, SIGTRAP, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX })
+        cases << Case { signal, false, false };
+    cases << Case { SIGTERM, true, false, QStringLiteral("SIGTERM") } << Case { SIGUSR1, true, false, QStringLiteral("SIGUSR1") }
+          << Case { SIGRTMAX, true, false, QStringLiteral("SIGRTMIN+%1").arg(SIGRTMAX - SIGRTMIN) }
+          << Case { SIGINT, false, true } << Case { SIGHUP, true, true, QStringLiteral("SIGHUP") } << Case { SIGUSR2, false, true };
+    for (const Case &c : cases) {
+        if (c.onLine && server.state() == QProcess::NotRunning) {
+            ASSERT_NO_FATAL_FAILURE(startServer());
+        }
+        SCOPED_TRACE(QStringLiteral("signal %1 (%2), the reader %3, %4")
+                         .arg(c.signal)
+                         .arg(QString::fromLocal8Bit(::strsignal(c.signal)))
+                         .arg(c.readerStays ? QStringLiteral("stays") : QStringLiteral("goes"))
+                         .arg(c.onLine ? QStringLiteral("on line") : QStringLiteral("off line"))
+                         .toStdString());
+        GroupRun run = sale(c.onLine, pipeSize, c.onLine ? filledOnLine : filledOffLine);
+        ASSERT_GT(run.pid, 0);
+        // Nothing read: the register writes its log after the save until the pipe is full, then
+        // waits in a write.
+        const int filled = c.onLine ? filledOnLine : filledOffLine;
+        const qsizetype savedAt = c.onLine ? savedOnLine : savedOffLine;
+        const QDeadlineTimer saving(180000);
+        int inPipe = 0;
+        int early = 0;
+        pid_t gone = 0;
+        while (::ioctl(run.output, FIONREAD, &inPipe) == 0 && inPipe - filled <= savedAt
+            && (gone = ::waitpid(run.pid, &early, WNOHANG)) == 0 && !saving.hasExpired())
+            QThread::msleep(5);
+        if (inPipe - filled <= savedAt) {
+            if (gone == 0) {
+                ::kill(-run.pid, SIGKILL);
+                ::waitpid(run.pid, &early, 0);
+            }
+            readOutput(run, 0);
+            FAIL() << "the sale's log was not written: " << qPrintable(describeEnd(early)) << "\n" << run.said.constData();
+        }
+        EXPECT_TRUE(waitingInAWrite(run.pid)) << "the register did not wait for the pipe";
+        ASSERT_EQ(::kill(-run.pid, c.signal), 0);
+        if (!c.readerStays)
+            closeOutput(run);
+        const int status = waitForEnd(run);
+        ++sold;
+        EXPECT_EQ(describeEnd(status), QStringLiteral("exit 0")) << run.said.constData();
+        if (c.readerStays) {
+            const QString log = QString::fromLocal8Bit(run.said);
+            EXPECT_TRUE(log.contains(QStringLiteral("unattended run done, ending with 0"))) << qPrintable(log);
+            // Taken as a stop, by its name, after the bill: during the sale's last steps or once they are done.
+            const qsizetype stop = std::max(log.indexOf(QStringLiteral("%1: ending after the sale").arg(c.name)),
+                log.indexOf(QStringLiteral("ending on %1").arg(c.name)));
+            EXPECT_GT(stop, log.indexOf(QStringLiteral("saved bill "))) << qPrintable(log);
+            EXPECT_GT(log.indexOf(QStringLiteral("stopped after the sale: saved bill ")), stop) << qPrintable(log);
+        }
+    }
+    // Each sale once, those kept off line uploaded now.
+    const auto [uploaded, uploadSaid] = runTill(cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("network"),
+        QStringLiteral("--upload") });
+    EXPECT_EQ(uploaded, 0) << qPrintable(uploadSaid);
+    EXPECT_EQ(billsOnServer(), sold);
+}
+
+// A stop that comes after --upload is done and before the sale begins (the register waits in
+// its "sale window ready" line, its log's pipe full) sells nothing, and the log says what was
+// done. Before, it said "stopped before the unattended jobs began".
+TEST_F(ProgramsWithoutADisplay, AStopAfterTheUploadSaysTheUploadWasDone)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const QStringList options = cashierLogin + QStringList { QStringLiteral("--start"), QStringLiteral("network"),
+        QStringLiteral("--upload"), QStringLiteral("--sell"), QStringLiteral("6973112000302;50") };
+    // Where the line stands in a run left alone; that run sells.
+    GroupRun whole = startTillInGroup(options);
+    ASSERT_GT(whole.pid, 0);
+    ASSERT_EQ(describeEnd(waitForEnd(whole)), QStringLiteral("exit 0")) << whole.said.constData();
+    const qsizetype ready = whole.said.indexOf("TavorPos: sale window ready");
+    ASSERT_GT(ready, 0) << whole.said.constData();
+    ASSERT_LT(ready, whole.said.indexOf("saved bill")) << whole.said.constData();
+    const int pipeSize = 4096;
+    // Room for all before the line and for half of it: the line waits whole (a short write to a
+    // pipe is never split).
+    const int filled = int(pipeSize - ready - 10);
+    GroupRun run = startTillInGroup(options, pipeSize, filled);
+    ASSERT_GT(run.pid, 0);
+    const QDeadlineTimer starting(180000);
+    int inPipe = 0;
+    while (::ioctl(run.output, FIONREAD, &inPipe) == 0 && inPipe - filled < ready && !starting.hasExpired()
+        && ::kill(run.pid, 0) == 0)
+        QThread::msleep(5);
+    ASSERT_EQ(inPipe - filled, ready);
+    ASSERT_TRUE(waitingInAWrite(run.pid));
+    ASSERT_EQ(::kill(-run.pid, SIGTERM), 0);
+    const int status = waitForEnd(run);
+    const QString said = QString::fromLocal8Bit(run.said);
+    EXPECT_EQ(describeEnd(status), QStringLiteral("exit 1")) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("stopped after --upload was done, before --sell began, ending with 1")))
+        << qPrintable(said);
+    EXPECT_FALSE(said.contains(QStringLiteral("saved bill"))) << qPrintable(said);
+    EXPECT_EQ(billsOnServer(), 1);
+}
+
+// A login the book refuses (a shift it does not have, a cashier it does not know, a wrong
+// password) ends with 2, the status --help gives a refused login, with the login window's own
+// words, and sells nothing. Before, the first two ended 3 as if a question had gone unanswered.
+TEST_F(ProgramsWithoutADisplay, ALoginTheBookRefusesEndsWithTwo)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const QString wrongPassword = shop.filePath(QStringLiteral("wrong-password"));
+    writeOwnerOnly(wrongPassword, "2222\n");
+    const struct
+    {
+        const char *login;
+        QString passwordFile;
+        const char *refusal;
+    } cases[] = {
+        { "001:09", {}, "班次“09”不存在" },
+        { "009:01", {}, "对不起，你不是收银员。" },
+        { "001:01", wrongPassword, "输入密码错误！" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.login);
+        const QStringList password = c.passwordFile.isEmpty()
+            ? QStringList { QStringLiteral("--password-env"), QStringLiteral("TAVOR_TEST_CASHIER_PASSWORD") }
+            : QStringList { QStringLiteral("--password-file"), c.passwordFile };
+        const auto [code, said] = runTill(QStringList { QStringLiteral("--start"), QStringLiteral("network"),
+                                              QStringLiteral("--login"), QString::fromLatin1(c.login) }
+            + password + QStringList { QStringLiteral("--sell"), QStringLiteral("6973112000302;20") });
+        EXPECT_EQ(code, 2) << qPrintable(said);
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.refusal))) << qPrintable(said);
+        EXPECT_TRUE(said.contains(QStringLiteral("login as given by --login failed, ending with 2"))) << qPrintable(said);
+        EXPECT_FALSE(said.contains(QStringLiteral("no display"))) << qPrintable(said);
+    }
+    EXPECT_EQ(billsOnServer(), 0);
 }
 
 } // namespace

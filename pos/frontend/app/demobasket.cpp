@@ -1,4 +1,6 @@
 #include "pos/frontend/app/demobasket.h"
+#include "pos/frontend/app/baskettext.h"
+#include "pos/frontend/app/lastmessage.h"
 
 #include "pos/frontend/forms/tmainfrm.h"
 #include "pos/frontend/sale/functionids.h"
@@ -41,39 +43,6 @@ QStringList rows(platform::Database &db, const QString &table, const QString &co
     }
     return out;
 }
-
-// Passes every dialog on to the answerer in place and keeps the last message it showed: the
-// register's own word for a refusal.
-class LastMessage : public platform::DialogAnswerer
-{
-public:
-    explicit LastMessage(platform::DialogAnswerer *next)
-        : m_next(next)
-        , m_guard(next ? this : nullptr)
-    {
-    }
-    platform::DialogReply answer(const platform::DialogRequest &request) override
-    {
-        if (request.kind != platform::DialogKind::MessageBox)
-            return m_next->answer(request);
-        text = request.text.trimmed();
-        // The register's error box refusing a step before it took anything asks nothing of
-        // anybody: taken as a notice, so the basket is refused by its words like any other step.
-        if (refusalsPass && refusalsPass() && (request.flags & platform::MB_TYPEMASK) == platform::MB_OK) {
-            platform::DialogRequest notice = request;
-            notice.flags = (request.flags & ~platform::MB_ICONMASK) | platform::MB_ICONWARNING;
-            return m_next->answer(notice);
-        }
-        return m_next->answer(request);
-    }
-    QString text;
-    // While it answers true, an OK-only box is a refusal of the step under way.
-    std::function<bool()> refusalsPass;
-
-private:
-    platform::DialogAnswerer *m_next;
-    platform::DialogAnswererGuard m_guard;
-};
 
 // Closes an unsold basket as the clear key does, the money taken handed back: nothing is left
 // open on the printer or in the drawer figures when the run ends.
@@ -124,8 +93,9 @@ QStringList OnLineAgainAfterSale(TMainfrm &window)
 
 QStringList SellBasket(TMainfrm &window, const QString &basket, const std::function<void()> &beforePaying)
 {
-    const QStringList parts = basket.split(QLatin1Char(';'));
-    if (parts.size() != 2 || parts.at(0).trimmed().isEmpty())
+    QString fault;
+    const std::optional<BasketText> given = readBasket(basket, &fault);
+    if (!given)
         return {};
     SaleController &c = window.controller();
     LastMessage shown(platform::currentDialogAnswerer());
@@ -134,24 +104,23 @@ QStringList SellBasket(TMainfrm &window, const QString &basket, const std::funct
         const QString line = QStringLiteral("refused %1: %2; the bill %3 was not sold").arg(item.trimmed(), why, posdata::asBillCode);
         return QStringList { line, closeUnsold(c) };
     };
-    for (const QString &item : parts.at(0).split(QLatin1Char(','))) {
-        const QStringList codeQty = item.trimmed().split(QLatin1Char('*'));
-        if (codeQty.size() == 2) {
-            const QString why = c.quantity(codeQty.at(1));
+    for (const BasketItem &item : given->items) {
+        if (!item.quantity.isEmpty()) {
+            const QString why = c.quantity(item.quantity);
             if (!why.isEmpty())
-                return refused(item, why);
+                return refused(item.text, why);
         }
         const std::size_t before = c.bill.lines.size();
         shown.text.clear();
-        QString text = codeQty.at(0);
+        QString text = item.code;
         c.keyDown(platform::VK_RETURN, text);
         if (c.bill.lines.size() == before)
-            return refused(item, shown.text.isEmpty() ? QStringLiteral("no line was added") : shown.text);
+            return refused(item.text, shown.text.isEmpty() ? QStringLiteral("no line was added") : shown.text);
     }
     QStringList log { QStringLiteral("basket: %1 lines, due %2").arg(c.bill.lines.size()).arg(FormatMoney(c.bill.dAmountDue)) };
     if (beforePaying)
         beforePaying();
-    QString cash = parts.at(1).trimmed();
+    QString cash = given->cash;
     const QString drawn = posdata::asBillCode;
     c.savedBillCode.clear();
     const std::size_t paymentsBefore = c.bill.payments.size();
@@ -164,7 +133,7 @@ QStringList SellBasket(TMainfrm &window, const QString &basket, const std::funct
     const QString code = c.savedBillCode;
     if (code.isEmpty()) {
         if (c.bill.payments.size() == paymentsBefore)
-            log << QStringLiteral("refused cash %1: %2").arg(parts.at(1).trimmed(), shown.text);
+            log << QStringLiteral("refused cash %1: %2").arg(given->cash, shown.text);
         else if (c.bill.dPaid < c.bill.dAmountDue)
             log << QStringLiteral("the basket was not sold: the cash paid, %1, does not cover the amount due, %2")
                        .arg(FormatMoney(c.bill.dPaid), FormatMoney(c.bill.dAmountDue));

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,10 +12,15 @@ namespace posfront {
 
 QString checkLoginValue(const QString &value)
 {
-    const qsizetype parts = value.split(u':').size();
-    if (parts == 2)
+    const QStringList parts = value.split(u':');
+    // The login window's own words for an empty box: refused before anything is made.
+    if (parts.size() == 2 && parts.at(0).trimmed().isEmpty())
+        return QStringLiteral("%1 is not CODE:SHIFT: 收银员编号不能为空").arg(value);
+    if (parts.size() == 2 && parts.at(1).trimmed().isEmpty())
+        return QStringLiteral("%1 is not CODE:SHIFT: 班次不能为空").arg(value);
+    if (parts.size() == 2)
         return {};
-    if (parts > 2)
+    if (parts.size() > 2)
         return QStringLiteral("the password does not go on the command line, where other users can read it: give "
                               "--login CODE:SHIFT and the password through --password-env VAR or --password-file FILE");
     return QStringLiteral("%1 is not CODE:SHIFT").arg(value);

@@ -26,7 +26,8 @@ const platform::ProgramUsage usage {
                    "before the login. Given no job, the register stays up (after --login, logged in) until it is stopped "
                    "(SIGTERM, SIGHUP or Ctrl-C). Exit status: 0 the jobs were done; with --sell, 0 says the basket was "
                    "sold, whatever came beside it or after its bill was saved (--download or --upload skipped off line, "
-                   "a stop, a picture or reprint that failed: each logged), and every other status says it was not: 1 "
+                   "a stop by any signal that would end the run, a log whose reader went away, a picture or reprint "
+                   "that failed: each logged where it can be), and every other status says it was not: 1 "
                    "stopped or a job not done (a stop before the sale sells nothing), 2 the command line or the login "
                    "refused (--screenshot that cannot be saved included), 3 a question nobody can answer without a "
                    "display, 4 the basket or its cash refused or not paid, or the picture not saved. The status the log "
@@ -63,6 +64,11 @@ const platform::ProgramUsage usage {
                            "FILE-ticket.pdf (the layout ticket), FILE's extension replaced") },
     },
     true,
+    // A word left over is a mistyped option or a value without its option: never taken silently.
+    [](const QStringList &arguments) {
+        return arguments.isEmpty() ? QString()
+                                   : QStringLiteral("%1 is no option: TavorPos takes options only").arg(arguments.first());
+    },
 };
 
 } // namespace
@@ -94,6 +100,8 @@ int main(int argc, char **argv)
     }
     platform::fallBackToOffscreen();
     posfront::RegisterOptions options = posfront::parseRegisterOptions(given);
+    if (const QString fault = posfront::conflictingOptions(options); !fault.isEmpty())
+        return platform::refuseCommandLine(usage, fault);
     // The whole command line before anything is made: the application makes its runtime folder.
     // Sure to run without a display, the rest is checked now; a display that may not answer is
     // tried by the application first.

@@ -1,6 +1,8 @@
 #include "pos/frontend/app/registerstart.h"
+#include "pos/frontend/app/baskettext.h"
 #include "pos/frontend/app/demobasket.h"
 #include "pos/frontend/app/demoreprint.h"
+#include "pos/frontend/app/lastmessage.h"
 #include "pos/frontend/app/runoutcome.h"
 #include "platform/commandline.h"
 
@@ -357,14 +359,7 @@ void sellUnattended(TMainfrm &window, const RegisterOptions &options, HeadlessAn
 
 QString checkBasketValue(const QString &value)
 {
-    const QStringList parts = value.split(u';');
-    if (parts.size() != 2 || parts.at(0).trimmed().isEmpty() || parts.at(1).trimmed().isEmpty())
-        return QStringLiteral("%1 is not CODE[*QTY],...;CASH (the codes, then ';' and the cash paid)").arg(value);
-    const QString cash = parts.at(1).trimmed();
-    const std::optional<corelink::Currency> paid = corelink::Currency::tryFromDecimal(cash);
-    if (!paid || *paid < corelink::Currency())
-        return QStringLiteral("the cash paid, %1, is no amount (digits with a decimal point, as 50 or 12.50)").arg(cash);
-    return {};
+    return basketFault(value);
 }
 
 QString checkTillValue(const QString &value)
@@ -374,6 +369,15 @@ QString checkTillValue(const QString &value)
     if (number.match(value).hasMatch())
         return {};
     return QStringLiteral("%1 is not a till number: 1 to 3 digits, as 002").arg(value);
+}
+
+QString conflictingOptions(const RegisterOptions &options)
+{
+    // The till is registered with the server's book; a standalone start never asks the server.
+    if (!options.till.isEmpty() && options.startMode == QLatin1String("standalone"))
+        return QStringLiteral("--till %1 registers this register with the server: it does not go with --start standalone")
+            .arg(options.till);
+    return {};
 }
 
 QString checkScreenshotTarget(const RegisterOptions &options)
@@ -634,6 +638,10 @@ int runRegister(const RegisterOptions &options)
             CashierLogin login;
             login.setNetworkStatus = setNetwork;
             login.sendLoginMessage = sendLogin;
+            // Without a display the login window's refusals (no such cashier, no such shift) are
+            // logged: the login was refused, no question was left unanswered.
+            LastMessage refusal(platform::currentDialogAnswerer());
+            refusal.refusalsPass = [] { return true; };
             if (parts.size() != 2 || login.confirm(parts.at(0), options.password, parts.at(1)) != LoginStep::LoggedIn) {
                 outcome.cut(RunOutcome::Cut::LoginRefused);
                 logLine(QStringLiteral("login as given by --login failed, ending with %1").arg(outcome.settle()));
@@ -683,9 +691,12 @@ int runRegister(const RegisterOptions &options)
                 // A stop asked before the sale began: nothing is begun. One asked during it (the sale
                 // lets events in) waits for the bill to be saved or refused, never left half.
                 if (stopCame()) {
-                    logLine(QStringLiteral("stopped before the unattended jobs began, ending with %1").arg(outcome.settle()));
+                    logLine(QStringLiteral("stopped %1, ending with %2").arg(outcome.whereStopped()).arg(outcome.settle()));
                     return;
                 }
+                // Once a bill may be saved, whatever would end the process ends the run in order, with
+                // the status the sale gives: a run killed after its save would be sold again by a retry.
+                platform::StopSignals::catchEveryEndingSignal();
                 jobsUnderWay = true;
                 if (!options.sell.isEmpty())
                     sellUnattended(window, options, answerer, outcome);

@@ -42,6 +42,9 @@ QString checkBasketValue(const QString &value);
 // What is wrong with a --till value (a till number of 1 to 3 digits), empty when fine.
 QString checkTillValue(const QString &value);
 
+// Options that cannot be done together (--till with --start standalone), empty when none.
+QString conflictingOptions(const RegisterOptions &options);
+
 // What keeps --screenshot (and, with --sell, the files beside it) from being saved, empty when
 // nothing does: found before anything is sold, never after the bill is saved.
 QString checkScreenshotTarget(const RegisterOptions &options);

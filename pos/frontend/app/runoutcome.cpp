@@ -71,6 +71,36 @@ int RunOutcome::settle()
     return m_settled;
 }
 
+QString RunOutcome::whereStopped() const
+{
+    QStringList past;
+    QStringList waiting;
+    for (const Job job : allJobs) {
+        switch (state(job)) {
+        case State::Done:
+            past << QStringLiteral("%1 was done").arg(jobOption(job));
+            break;
+        case State::Skipped:
+            past << QStringLiteral("%1 was skipped off line").arg(jobOption(job));
+            break;
+        case State::Failed:
+            past << QStringLiteral("%1 failed").arg(jobOption(job));
+            break;
+        case State::Asked:
+            waiting << jobOption(job);
+            break;
+        case State::NotAsked:
+            break;
+        }
+    }
+    if (past.isEmpty())
+        return QStringLiteral("before the unattended jobs began");
+    QString where = QStringLiteral("after ") + past.join(QStringLiteral(" and "));
+    if (!waiting.isEmpty())
+        where += QStringLiteral(", before %1 began").arg(waiting.join(QStringLiteral(" and ")));
+    return where;
+}
+
 QStringList RunOutcome::skippedJobs() const
 {
     QStringList said;

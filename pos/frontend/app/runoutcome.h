@@ -40,6 +40,10 @@ public:
     int settle();
     bool settled() const { return m_settled >= 0; }
 
+    // Where a stop between the jobs found the run, for the log: "before the unattended jobs
+    // began", or what was done and what was not begun ("after --upload was done, before --sell began").
+    QString whereStopped() const;
+
     // The jobs skipped beside a sold basket, for the log ("--upload skipped: off line").
     QStringList skippedJobs() const;
 

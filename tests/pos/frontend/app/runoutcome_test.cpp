@@ -89,4 +89,32 @@ TEST(RunOutcome, EachSkippedJobIsNamed)
     EXPECT_FALSE(RunOutcome().unattended());
 }
 
+// A stop between the jobs is logged as where it found the run: before, a stop after the upload
+// was logged "stopped before the unattended jobs began".
+TEST(RunOutcome, AStopBetweenTheJobsSaysWhatWasDoneAndWhatWasNotBegun)
+{
+    const struct
+    {
+        const char *name;
+        std::initializer_list<std::pair<Job, State>> jobs;
+        const char *where;
+    } cases[] = {
+        { "nothing begun", { { Job::Upload, State::Asked }, { Job::Sell, State::Asked } }, "before the unattended jobs began" },
+        { "upload done", { { Job::Upload, State::Done }, { Job::Sell, State::Asked } }, "after --upload was done, before --sell began" },
+        { "download skipped, upload done",
+            { { Job::Download, State::Skipped }, { Job::Upload, State::Done }, { Job::Sell, State::Asked },
+                { Job::Screenshot, State::Asked } },
+            "after --download was skipped off line and --upload was done, before --sell and --screenshot began" },
+        { "upload alone, done", { { Job::Upload, State::Done } }, "after --upload was done" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOutcome o;
+        for (const auto &[job, state] : c.jobs)
+            o.set(job, state);
+        o.cut(Cut::Stop);
+        EXPECT_EQ(o.whereStopped(), QString::fromLatin1(c.where));
+    }
+}
+
 } // namespace
