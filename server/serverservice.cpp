@@ -30,6 +30,8 @@ ServerService::ServerService(QObject *parent)
 {
     m_registers->setCommands(m_commands.get());
     m_commands->setDatabaseWorker(m_worker.get());
+    m_workerIdleAt = m_commands->now();
+    connect(m_worker.get(), &DatabaseWorker::idle, this, [this] { m_workerIdleAt = m_commands->now(); });
     m_logTimer->setSingleShot(true);
     connect(m_logTimer, &QTimer::timeout, this, [this] {
         m_lastLogTold.restart();
@@ -227,12 +229,19 @@ QVariant ServerService::logSince() const
     return m_view == LogView::Active ? m_books->startTime() : QVariant();
 }
 
+// A job under way may stamp a logout before this moment and write it after the
+// look that follows: while one is, the mark stays where the worker was last idle.
+QDateTime ServerService::logMark() const
+{
+    return m_worker && m_worker->pending() > 0 ? m_workerIdleAt : m_commands->now();
+}
+
 QList<LoginRow> ServerService::logRows() const
 {
     platform::Database &db = m_books->database();
     if (!db.Connected())
         return {};
-    m_logMarkTime = m_commands->now();
+    m_logMarkTime = logMark();
     QList<LoginRow> rows;
     platform::retryOnLostConnection(db, [&] { rows = LoginLog(db).rows(logSince()); });
     m_logMarkId = rows.isEmpty() ? 0 : rows.last().logId;
@@ -245,7 +254,7 @@ QList<LoginRow> ServerService::logChanges() const
     if (!db.Connected())
         return {};
     const QDateTime closedSince = m_logMarkTime;
-    m_logMarkTime = m_commands->now();
+    m_logMarkTime = logMark();
     QList<LoginRow> rows;
     platform::retryOnLostConnection(db, [&] { rows = LoginLog(db).changedRows(logSince(), m_logMarkId, closedSince); });
     for (const LoginRow &r : rows)

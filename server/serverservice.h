@@ -105,6 +105,11 @@ private:
     // Where the window's rows end: the last entry and the time they were taken.
     mutable qint64 m_logMarkId = 0;
     mutable QDateTime m_logMarkTime;
+    // When the database worker last had nothing under way: a job given since
+    // stamps its login or logout from then on.
+    QDateTime m_workerIdleAt;
+    // The time from which a look at the log misses no entry closed later.
+    QDateTime logMark() const;
 };
 
 } // namespace server
