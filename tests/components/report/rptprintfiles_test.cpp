@@ -35,7 +35,9 @@ PrintRun rptprint(const QStringList &args, long long limitBytes = 0, const QStri
     }
     process.start(QStringLiteral(RPTPRINT_PATH), args);
     PrintRun run;
-    if (!process.waitForFinished(60000)) {
+    // Only a guard against a hang: the sanitizer build of a large table on a machine
+    // running the whole suite can take most of a minute.
+    if (!process.waitForFinished(240000)) {
         process.kill();
         process.waitForFinished();
         ADD_FAILURE() << "rptprint did not finish: " << args.join(u' ').toStdString();
