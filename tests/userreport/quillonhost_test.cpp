@@ -525,10 +525,8 @@ TEST_P(QuillonHostTest, AStoredTextNamingWhatIsNotTheReportsIsRefusedByName)
 TEST_P(QuillonHostTest, ACraftedStoredReportIsRefusedByName)
 {
     const auto login = storedLogin();
-    const QStringList day { QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") };
-    userreport::ReportStore store(*book);
     userreport::TRepQuery q;
-    ASSERT_EQ(store.load(1000, q), userreport::ReportStore::Load::Loaded);
+    ASSERT_EQ(userreport::ReportStore(*book).load(1000, q), userreport::ReportStore::Load::Loaded);
     const QString where = q.WhereText;
     const int fields = q.Fields.count();
     const struct
@@ -551,8 +549,7 @@ TEST_P(QuillonHostTest, ACraftedStoredReportIsRefusedByName)
             q.Fields.removeAt(q.Fields.count() - 1);
         q.WhereText = c.where;
         userreporttest::addFieldChain(q, c.chained, QStringLiteral("1"), [&c](const QString &next) { return c.field.arg(next); });
-        store.save(q, 1000, QString(), q.Owner, QDate(2026, 6, 15));
-        const Run run = print(day);
+        const Run run = printSaved(q);
         EXPECT_EQ(run.exitCode, 1) << c.name;
         EXPECT_TRUE(run.err.contains(c.said)) << c.name << ": " << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(pdf)) << c.name;
@@ -560,8 +557,7 @@ TEST_P(QuillonHostTest, ACraftedStoredReportIsRefusedByName)
     while (q.Fields.count() > fields)
         q.Fields.removeAt(q.Fields.count() - 1);
     q.WhereText = where;
-    store.save(q, 1000, QString(), q.Owner, QDate(2026, 6, 15));
-    const Run run = print(day);
+    const Run run = printSaved(q);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
 }
 
