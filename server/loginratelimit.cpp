@@ -28,7 +28,7 @@ void LoginRateLimit::refill(Bucket &bucket, qint64 now) const
 
 bool LoginRateLimit::admit(const QString &address)
 {
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = m_now ? m_now() : m_clock.elapsed();
     auto it = m_buckets.find(address);
     if (it == m_buckets.end()) {
         if (m_buckets.size() >= m_pruneAt)

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QString>
+#include <functional>
 
 namespace server {
 
@@ -20,6 +21,8 @@ public:
 
     // Takes one login of the address; false when it has none left now.
     bool admit(const QString &address);
+    // The milliseconds the allowance is earned by; a steady clock unless a test sets one.
+    void setClock(std::function<qint64()> ms) { m_now = std::move(ms); }
 
 private:
     struct Bucket
@@ -36,6 +39,7 @@ private:
     QHash<QString, Bucket> m_buckets;
     qsizetype m_pruneAt = 1024;
     QElapsedTimer m_clock;
+    std::function<qint64()> m_now;
 };
 
 } // namespace server

@@ -22,6 +22,7 @@
 #include <QTcpServer>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -295,7 +296,11 @@ TEST_F(MisbehavingPeersTest, SilentConnectionsGiveTheirPlaceToANewcomerWhenTheSe
 TEST_F(MisbehavingPeersTest, LoginsFromOneAddressPastTheirRateAreRefused)
 {
     startServer();
+    // Time stands still but where the test moves it: however slowly the logins are
+    // taken, none is earned meanwhile.
+    const auto clockMs = std::make_shared<qint64>(0);
     service->commands().loginRate().setRate(3, 400);
+    service->commands().loginRate().setClock([clockMs] { return *clockMs; });
     const std::unique_ptr<platform::Database> concourse = home->open(QStringLiteral("DataConcourse"));
     auto rowsFrom = [&](const char *address) {
         QSqlQuery q = concourse->run(QStringLiteral("select count(*) from Login where ComputerNoIP=:a"),
@@ -326,7 +331,7 @@ TEST_F(MisbehavingPeersTest, LoginsFromOneAddressPastTheirRateAreRefused)
     EXPECT_EQ(rowsFrom("127.0.0.3"), 1);
 
     // One more is earned after a while, and only one.
-    ASSERT_FALSE(waitUntil([] { return false; }, 500));
+    *clockMs += 500;
     flood.sendBytes(logins.left(logins.indexOf('\0', logins.indexOf('\0') + 1) + 1));
     ASSERT_TRUE(settled(flood));
     EXPECT_EQ(rowsFrom("127.0.0.2"), 4);
