@@ -29,27 +29,6 @@ bool isCount(const QString &argument)
     return digitsBelow(argument.trimmed(), 10);
 }
 
-// A number written as digits, with a sign or a point, that a double holds:
-// nothing to read.
-bool isNumberLiteral(const QString &argument)
-{
-    QString t = argument.trimmed();
-    if (t.startsWith(u'-') || t.startsWith(u'+'))
-        t = t.mid(1).trimmed();
-    const qsizetype point = t.indexOf(u'.');
-    if (point >= 0)
-        t.remove(point, 1);
-    return digitsBelow(t, 300);
-}
-
-// One quoted text, nothing after it: nothing to read.
-bool isTextLiteral(const QString &argument)
-{
-    const QString t = argument.trimmed();
-    return t.size() >= 2 && t.startsWith(u'\'') && t.endsWith(u'\'')
-        && !t.mid(1, t.size() - 2).remove(QStringLiteral("''")).contains(u'\'');
-}
-
 // Whether `argument`, one call whole, calls a function among `names`.
 bool callsOneOf(const CallArgument &argument, std::initializer_list<const char *> names)
 {
@@ -62,28 +41,6 @@ bool callsOneOf(const CallArgument &argument, std::initializer_list<const char *
     const QStringView name = t.left(open);
     return std::any_of(names.begin(), names.end(),
         [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; });
-}
-
-// Whether a text is one call, whole: `name(...)` with nothing after its
-// closing parenthesis (read from the text, for arguments given as text).
-bool isOneCall(const QString &argument)
-{
-    const QString t = argument.trimmed();
-    const qsizetype open = t.indexOf(u'(');
-    if (open <= 0 || !t.endsWith(u')'))
-        return false;
-    int depth = 0;
-    bool quoted = false;
-    for (qsizetype i = open; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        if (c == u'\'')
-            quoted = !quoted;
-        else if (!quoted && c == u'(')
-            ++depth;
-        else if (!quoted && c == u')' && --depth == 0)
-            return i == t.size() - 1;
-    }
-    return false;
 }
 
 // A number already, as the rules give it: nothing to read.
@@ -574,14 +531,6 @@ QString ReportDialect::functionCall(const QString &name, const QList<CallArgumen
     return out + QLatin1Char(')');
 }
 
-QString ReportDialect::functionCall(const QString &name, const QStringList &arguments) const
-{
-    QList<CallArgument> read;
-    for (const QString &a : arguments)
-        read << CallArgument::read(a);
-    return functionCall(name, read);
-}
-
 QString ReportDialect::dateLiteral(const QDateTime &value, bool withTime, bool columnHasTime) const
 {
     // The stored form: 'yyyy-MM-dd', or 'yyyy-MM-dd HH:mm:ss.zzz' for a date-time column.
@@ -590,11 +539,6 @@ QString ReportDialect::dateLiteral(const QDateTime &value, bool withTime, bool c
         return QLatin1Char('\'') + date + QLatin1Char('\'');
     return QLatin1Char('\'') + date + QLatin1Char(' ') + value.time().toString(QStringLiteral("HH:mm:ss.zzz"))
         + QLatin1Char('\'');
-}
-
-CallArgument CallArgument::read(const QString &sql)
-{
-    return { sql, isOneCall(sql), isNumberLiteral(sql), isTextLiteral(sql) };
 }
 
 const ReportDialect &ReportDialect::original()

@@ -23,8 +23,6 @@ struct CallArgument
     bool oneCall = false; // one call, whole: name(...)
     bool numberLiteral = false; // digits with a sign or a point
     bool textLiteral = false; // one '...' text
-
-    static CallArgument read(const QString &sql);
 };
 
 class ReportDialect
@@ -53,8 +51,6 @@ public:
     // dialect does not know, or with another number of arguments, is kept as
     // written (with functionName), so the engine's own message tells why.
     virtual QString functionCall(const QString &name, const QList<CallArgument> &arguments) const;
-    // The same for arguments known only by their text, whose shape is read from it.
-    QString functionCall(const QString &name, const QStringList &arguments) const;
 
     // Whether a number joined to a text ("||", or "+" beside a text) is read
     // as its text through TextOf, the same on every engine.
