@@ -353,18 +353,13 @@ TEST(ReportParameters, BoundValuesAreCheckedByType)
 namespace {
 
 // A call of each function in turn (its argument % the call before) nested `depth` deep around an
-// expression whose kind the dialect cannot know.
-QString nestedCall(const userreport::ReportDialect &dialect, const QStringList &functions, int depth)
+// expression whose kind the dialect cannot know, as the engine's dialect writes it.
+QString nestedCall(platform::Engine engine, const QStringList &functions, int depth)
 {
-    QString sql = QStringLiteral("(x||'')");
-    for (int d = 0; d < depth; ++d) {
-        const QString f = functions[d % functions.size()];
-        const QString name = f.section(QLatin1Char('('), 0, 0);
-        QStringList arguments = f.section(QLatin1Char('('), 1).chopped(1).split(QLatin1Char(','));
-        arguments[arguments.indexOf(QStringLiteral("%"))] = sql;
-        sql = dialect.functionCall(name, arguments);
-    }
-    return sql;
+    QString text = QStringLiteral("(x||'')");
+    for (int d = 0; d < depth; ++d)
+        text = QString(functions[d % functions.size()]).replace(QLatin1Char('%'), text);
+    return engineSql(engine, text);
 }
 
 } // namespace
@@ -384,11 +379,10 @@ TEST(ReportDialectNesting, StatementGrowsByOneCallPerCall)
         { QStringLiteral("DATEADD(day,1,%)"), QStringLiteral("DATEPART(month,%)"), QStringLiteral("YEAR(%)") },
     };
     for (const platform::Engine engine : { platform::Engine::SQLite, platform::Engine::PostgreSQL }) {
-        const userreport::ReportDialect &dialect = userreport::ReportDialect::forEngine(engine);
         for (const QStringList &chain : chains) {
-            qsizetype previous = nestedCall(dialect, chain, 0).size();
+            qsizetype previous = nestedCall(engine, chain, 0).size();
             for (int depth = 1; depth <= 6; ++depth) {
-                const QString sql = nestedCall(dialect, chain, depth);
+                const QString sql = nestedCall(engine, chain, depth);
                 EXPECT_LE(sql.size() - previous, 160)
                     << chain.join(QLatin1Char(' ')).toStdString() << " at depth " << depth << ": " << sql.left(300).toStdString();
                 previous = sql.size();

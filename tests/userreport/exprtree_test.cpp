@@ -118,6 +118,13 @@ TEST(SqlLexer, RefusesWhatTheEnginesReadApart)
     }
 }
 
+struct EngineCase
+{
+    const char *text;
+    const char *sqlite;
+    const char *postgres;
+};
+
 struct RefusedCase
 {
     const char *text;
@@ -179,16 +186,19 @@ protected:
                     << c.text << ": " << refusal(engine, QString::fromUtf8(c.text)).toStdString();
     }
 
+    // Each text as written on SQLite and on PostgreSQL.
+    template<size_t N>
+    void expectWritten(const EngineCase (&cases)[N])
+    {
+        for (const EngineCase &c : cases) {
+            EXPECT_EQ(tr(platform::Engine::SQLite, QString::fromUtf8(c.text)), QString::fromUtf8(c.sqlite)) << c.text;
+            EXPECT_EQ(tr(platform::Engine::PostgreSQL, QString::fromUtf8(c.text)), QString::fromUtf8(c.postgres)) << c.text;
+        }
+    }
+
     TRepQuery q;
     KindCatalogue catalogue;
     RecordingMessages messages;
-};
-
-struct EngineCase
-{
-    const char *text;
-    const char *sqlite;
-    const char *postgres;
 };
 
 TEST_F(ExprTreeTest, EachRuleSitsOnItsNode)
@@ -246,10 +256,7 @@ TEST_F(ExprTreeTest, EachRuleSitsOnItsNode)
             "DateOf(STRFTIME('%Y-%m-%d %H:%M:%f',DateOf( a.OrderDay),((StepsWithin( 2,3660000))*1)||' days'))",
             "ReportDateAdd(INTERVAL '1 day',3660000, 2,DateOf( a.OrderDay))" },
     };
-    for (const EngineCase &c : cases) {
-        EXPECT_EQ(tr(platform::Engine::SQLite, QString::fromUtf8(c.text)), QString::fromUtf8(c.sqlite)) << c.text;
-        EXPECT_EQ(tr(platform::Engine::PostgreSQL, QString::fromUtf8(c.text)), QString::fromUtf8(c.postgres)) << c.text;
-    }
+    expectWritten(cases);
 }
 
 // The rules read what an operand gives, not how it is written: a date in
@@ -273,10 +280,33 @@ TEST_F(ExprTreeTest, RulesReadKindsNotShapes)
         { "[客户.名称] in (504, 'x')", "b.CustName in ('504', 'x')", "b.CustName COLLATE \"C\" in ('504', 'x')" },
         { "[订单.日] + '元'", "a.OrderDay || '元'", "TO_CHAR(a.OrderDay,'YYYY-MM-DD') || '元'" },
     };
-    for (const EngineCase &c : cases) {
-        EXPECT_EQ(tr(platform::Engine::SQLite, QString::fromUtf8(c.text)), QString::fromUtf8(c.sqlite)) << c.text;
-        EXPECT_EQ(tr(platform::Engine::PostgreSQL, QString::fromUtf8(c.text)), QString::fromUtf8(c.postgres)) << c.text;
-    }
+    expectWritten(cases);
+}
+
+// What a call of the rules' own number (text) functions gives goes into the
+// next call as it is: no TextOf around a text function, and on SQLite no
+// NumberOf around a number function (PostgreSQL reads each double into its
+// exact type). Anything else is read, whatever its kind.
+TEST_F(ExprTreeTest, ACallsOwnResultIsReadOnlyWhenItNeedsTo)
+{
+    const EngineCase cases[] = {
+        { "POWER(ABS([订单.金额]),2)", "ReportPower(ABS(NumberOf(a.Amount)),2)",
+            "ReportPower(NumberOf(ABS(NumberOf(a.Amount))),2)" },
+        { "ABS(CAST([订单.金额] AS NUMERIC(10,2)))", "ABS(ReportRound(NumberOf(a.Amount),2))",
+            "ABS(NumberOf(ROUND(NumberOf(a.Amount),2)))" },
+        { "UPPER(LTRIM([客户.名称]))", "SimpleUpper(LTRIM(TextOf(b.CustName)))",
+            "SimpleUpper(LTRIM(TextOf(b.CustName COLLATE \"C\")))" },
+        { "LEFT(CAST([订单.金额] AS VARCHAR(5)),2)", "LeftText(LeftText(TextOf(a.Amount),5),2)",
+            "LeftText(LeftText(TextOf(a.Amount),5),2)" },
+        { "UPPER(ABS([订单.金额]))", "SimpleUpper(TextOf(ABS(NumberOf(a.Amount))))",
+            "SimpleUpper(TextOf(ABS(NumberOf(a.Amount))))" },
+        { "ABS(LTRIM([客户.名称]))", "ABS(NumberOf(LTRIM(TextOf(b.CustName))))",
+            "ABS(NumberOf(LTRIM(TextOf(b.CustName COLLATE \"C\"))))" },
+        { "ABS(-[订单.金额])", "ABS(NumberOf(-a.Amount))", "ABS(NumberOf(-a.Amount))" },
+        { "UPPER([客户.名称]||'')", "SimpleUpper(TextOf(b.CustName||''))",
+            "SimpleUpper(TextOf(b.CustName COLLATE \"C\"||''))" },
+    };
+    expectWritten(cases);
 }
 
 TEST_F(ExprTreeTest, RefusesByName)

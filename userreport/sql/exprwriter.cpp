@@ -24,6 +24,14 @@ Written made(const QString &lead, const QString &sql, ValueKind kind = ValueKind
     return w;
 }
 
+// A call the dialect wrote, with what it gives.
+void takeCall(Written &w, const CallArgument &call)
+{
+    w.sql = call.sql;
+    w.numberCall = call.numberCall;
+    w.textCall = call.textCall;
+}
+
 } // namespace
 
 ExprWriter::ExprWriter(ExpressionTranslator &translator, const ExprTree &tree, const TRepQuery *query, bool useValues)
@@ -325,11 +333,10 @@ Written ExprWriter::call(const Node &node)
     QList<ValueKind> kinds;
     for (qsizetype k = 0; k < written.size(); ++k) {
         Written &a = written[k];
-        arguments << CallArgument { a.whole() + trailing[k], a.oneCall, a.numberLiteral, a.textLiteral };
+        arguments << CallArgument { a.whole() + trailing[k], a.numberLiteral, a.textLiteral, a.numberCall, a.textCall };
         kinds << kindOf(a);
     }
-    w.sql = m_translator.m_dialect.functionCall(name, arguments);
-    w.oneCall = true;
+    takeCall(w, m_translator.m_dialect.functionCall(name, arguments));
     w.kind = callKind(nameToken.value, kinds);
     return w;
 }
@@ -344,12 +351,11 @@ QString ExprWriter::joinedText(Written &side)
 
 Written ExprWriter::daysAdded(Written &date, const Written &days, bool minus)
 {
-    const CallArgument count { minus ? QStringLiteral("-(") + days.sql + QLatin1Char(')') : days.sql, false,
-        !minus && days.numberLiteral, false };
-    const QString sql = m_translator.m_dialect.functionCall(QStringLiteral("DATEADD"),
-        QList<CallArgument> { CallArgument { QStringLiteral("day") }, count, CallArgument { date.sql, date.oneCall } });
-    Written w = made(date.lead, sql, ValueKind::DateTime);
-    w.oneCall = true;
+    const CallArgument count { minus ? QStringLiteral("-(") + days.sql + QLatin1Char(')') : days.sql,
+        !minus && days.numberLiteral };
+    Written w = made(date.lead, QString(), ValueKind::DateTime);
+    takeCall(w, m_translator.m_dialect.functionCall(QStringLiteral("DATEADD"),
+        QList<CallArgument> { CallArgument { QStringLiteral("day") }, count, CallArgument { date.sql } }));
     return w;
 }
 
@@ -425,7 +431,7 @@ Written ExprWriter::like(const Node &node)
     const bool caseless = likeToken.kind == TokenKind::Name && sameWord(likeToken.value, "ILIKE");
     const bool engines = dialect.readsJoinedNumbers();
     if (caseless && engines)
-        left.sql = dialect.functionCall(QStringLiteral("LOWER"), QList<CallArgument> { CallArgument { left.sql } });
+        left.sql = dialect.functionCall(QStringLiteral("LOWER"), QList<CallArgument> { CallArgument { left.sql } }).sql;
     Written w = made(left.lead, left.sql);
     for (size_t k = 1; k < size_t(node.pattern); ++k) {
         Written part = token(node.parts[k].token);
@@ -449,7 +455,7 @@ Written ExprWriter::like(const Node &node)
             if (!matches.isEmpty())
                 matches += all ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
             matches += QStringLiteral("ReportLikeValue ") + (node.negated ? QStringLiteral("NOT LIKE ") : QStringLiteral("LIKE "))
-                + (caseless ? dialect.functionCall(QStringLiteral("LOWER"), QList<CallArgument> { CallArgument { item } }) : item)
+                + (caseless ? dialect.functionCall(QStringLiteral("LOWER"), QList<CallArgument> { CallArgument { item } }).sql : item)
                 + dialect.likeEscape();
             item.clear();
             itemHasExpression = false;
@@ -469,7 +475,7 @@ Written ExprWriter::like(const Node &node)
     }
     Written pattern = write(*node.child(size_t(node.pattern)));
     if (caseless && engines)
-        pattern.sql = dialect.functionCall(QStringLiteral("LOWER"), QList<CallArgument> { CallArgument { pattern.sql } });
+        pattern.sql = dialect.functionCall(QStringLiteral("LOWER"), QList<CallArgument> { CallArgument { pattern.sql } }).sql;
     w.sql += pattern.whole();
     if (node.escape < 0) {
         if (node.quantifier < 0)
@@ -496,7 +502,8 @@ void ExprWriter::dateOperand(Written &date, Written &other)
         other.textLiteral = false;
     } else {
         other.sql = m_translator.m_dialect.dateOf(other.sql, withTime);
-        other.oneCall = true;
+        other.numberCall = false;
+        other.textCall = false;
     }
     other.kind = kind;
     other.column = false;
@@ -617,8 +624,7 @@ Written ExprWriter::cast(const Node &node)
         w.lead = x.lead;
         w.sql = QStringLiteral("CAST(") + x.sql + QStringLiteral(" AS ") + typeText.trimmed() + QLatin1Char(')');
     }
-    w.sql = m_translator.m_dialect.cast(x.sql, kindOf(x), *type, w.sql);
-    w.oneCall = true;
+    takeCall(w, m_translator.m_dialect.cast(x.sql, kindOf(x), *type, w.sql));
     w.kind = type->kind();
     return w;
 }

@@ -23,9 +23,10 @@ struct Written
     QString lead; // the blanks before it
     QString sql;
     ValueKind kind = ValueKind::Unknown;
-    bool oneCall = false;
     bool numberLiteral = false;
     bool textLiteral = false; // a plain '...' text: `text` holds its value
+    bool numberCall = false; // as CallArgument's
+    bool textCall = false;
     QString text;
     // A view column (or an output field of one) whose kind is asked of the
     // catalogue only when a rule needs it.

@@ -2,6 +2,7 @@
 
 #include "platform/exception.h"
 #include "userreport/sql/reportrunner.h"
+#include "userreport/sql/sqllexer.h"
 #include "userreport/sql/sqlgenerator.h"
 
 #include <QLoggingCategory>
@@ -29,32 +30,50 @@ bool runTest(StatementRunner &runner, const QString &sql, const QString &failure
     return true;
 }
 
+const std::pair<char16_t, char16_t> WideMarks[] = { { u'‘', u'\'' }, { u'’', u'\'' }, { u'“', u'"' }, { u'”', u'"' },
+    { u'（', u'(' }, { u'）', u')' }, { u'【', u'[' }, { u'】', u']' }, { u'，', u',' }, { u'＝', u'=' }, { u'＞', u'>' },
+    { u'＜', u'<' }, { u'；', u';' }, { u'＋', u'+' }, { u'－', u'-' }, { u'＊', u'*' }, { u'／', u'/' }, { u'％', u'%' } };
+
+// The ASCII mark for a full-width one the lexer read as an operator; null for any other token.
+QChar asciiMark(const Token &t)
+{
+    if (t.kind != TokenKind::Operator || t.value.size() != 1)
+        return QChar();
+    for (const auto &[wide, ascii] : WideMarks)
+        if (t.value.at(0) == wide)
+            return QChar(ascii);
+    return QChar();
+}
+
+// A parameter's brackets are read as well (`inParameters`): the input method
+// types them as readily. What the lexer refuses, translating names.
+QString wideMarkIn(const QString &text, bool inParameters)
+{
+    std::vector<Token> tokens;
+    try {
+        tokens = SqlLexer::read(text);
+    } catch (const platform::Exception &) {
+        return QString();
+    }
+    for (const Token &t : tokens) {
+        if (t.kind == TokenKind::Parameter && inParameters) {
+            const qsizetype from = t.start + ParameterWord.size();
+            if (QString mark = wideMarkIn(text.mid(from, t.end - from), false); !mark.isEmpty())
+                return mark;
+        } else if (const QChar ascii = asciiMark(t); !ascii.isNull()) {
+            return QStringLiteral("表达式中的全角字符“%1”应改为半角的“%2”").arg(t.value, ascii);
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 // The step names it before the engine's own message would only say that the
 // statement does not read.
 QString fullWidthMark(const QString &expression)
 {
-    static const std::pair<char16_t, char16_t> marks[] = { { u'‘', u'\'' }, { u'’', u'\'' }, { u'“', u'"' },
-        { u'”', u'"' }, { u'（', u'(' }, { u'）', u')' }, { u'【', u'[' }, { u'】', u']' }, { u'，', u',' },
-        { u'＝', u'=' }, { u'＞', u'>' }, { u'＜', u'<' }, { u'；', u';' }, { u'＋', u'+' }, { u'－', u'-' },
-        { u'＊', u'*' }, { u'／', u'/' }, { u'％', u'%' } };
-    QChar closing;
-    for (const QChar c : expression) {
-        if (!closing.isNull()) {
-            if (c == closing)
-                closing = QChar();
-            continue;
-        }
-        if (c == u'\'' || c == u'"')
-            closing = c;
-        else if (c == u'[')
-            closing = u']';
-        for (const auto &[wide, ascii] : marks)
-            if (c == wide)
-                return QStringLiteral("表达式中的全角字符“%1”应改为半角的“%2”").arg(c, QChar(ascii));
-    }
-    return QString();
+    return wideMarkIn(expression, true);
 }
 
 namespace {

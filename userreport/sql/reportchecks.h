@@ -20,8 +20,9 @@ bool ValidateWhere(SqlGenerator &generator, StatementRunner &runner, TRepQuery *
 bool ValidateHaving(SqlGenerator &generator, StatementRunner &runner, TRepQuery *query, QString &Message);
 
 // The first full-width mark typed where the expression needs its ASCII one
-// (outside a quoted text, a [reference] and a "parameter name"), named with the
-// mark to write instead; empty when there is none.
+// (where the lexer reads an operator, not in a text, a name, a [reference] or a
+// comment; a parameter's brackets count too), named with the mark to write
+// instead; empty when there is none or when the lexer refuses the expression.
 QString fullWidthMark(const QString &expression);
 
 } // namespace userreport

@@ -29,76 +29,24 @@ bool isCount(const QString &argument)
     return digitsBelow(argument.trimmed(), 10);
 }
 
-// A number written as digits, with a sign or a point, that a double holds:
-// nothing to read.
-bool isNumberLiteral(const QString &argument)
+// A call whose function gives a number (a text) as the rules read one.
+CallArgument numberCall(const QString &sql)
 {
-    QString t = argument.trimmed();
-    if (t.startsWith(u'-') || t.startsWith(u'+'))
-        t = t.mid(1).trimmed();
-    const qsizetype point = t.indexOf(u'.');
-    if (point >= 0)
-        t.remove(point, 1);
-    return digitsBelow(t, 300);
+    CallArgument call { sql };
+    call.numberCall = true;
+    return call;
 }
 
-// One quoted text, nothing after it: nothing to read.
-bool isTextLiteral(const QString &argument)
+CallArgument textCall(const QString &sql)
 {
-    const QString t = argument.trimmed();
-    return t.size() >= 2 && t.startsWith(u'\'') && t.endsWith(u'\'')
-        && !t.mid(1, t.size() - 2).remove(QStringLiteral("''")).contains(u'\'');
+    CallArgument call { sql };
+    call.textCall = true;
+    return call;
 }
 
-// Whether `argument`, one call whole, calls a function among `names`.
-bool callsOneOf(const CallArgument &argument, std::initializer_list<const char *> names)
+bool isOneOf(const QString &n, std::initializer_list<const char *> names)
 {
-    if (!argument.oneCall)
-        return false;
-    const QStringView t = QStringView(argument.sql).trimmed();
-    const qsizetype open = t.indexOf(u'(');
-    if (open <= 0)
-        return false;
-    const QStringView name = t.left(open);
-    return std::any_of(names.begin(), names.end(),
-        [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; });
-}
-
-// Whether a text is one call, whole: `name(...)` with nothing after its
-// closing parenthesis (read from the text, for arguments given as text).
-bool isOneCall(const QString &argument)
-{
-    const QString t = argument.trimmed();
-    const qsizetype open = t.indexOf(u'(');
-    if (open <= 0 || !t.endsWith(u')'))
-        return false;
-    int depth = 0;
-    bool quoted = false;
-    for (qsizetype i = open; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        if (c == u'\'')
-            quoted = !quoted;
-        else if (!quoted && c == u'(')
-            ++depth;
-        else if (!quoted && c == u')' && --depth == 0)
-            return i == t.size() - 1;
-    }
-    return false;
-}
-
-// A number already, as the rules give it: nothing to read.
-bool isNumberCall(const CallArgument &argument)
-{
-    return callsOneOf(argument, { "NumberOf", "ReportPower", "ReportExp", "ReportDegrees", "ReportCot", "ReportRound",
-                                    "ReportLog", "ReportLog10", "ReportSqrt", "ReportAcos", "ReportAsin", "ABS", "CEILING", "FLOOR", "SIN",
-                                    "COS", "TAN", "ATAN", "ATAN2", "RADIANS" });
-}
-
-// A text already, as the rules give it: nothing to read.
-bool isTextCall(const CallArgument &argument)
-{
-    return callsOneOf(argument, { "TextOf", "SimpleUpper", "SimpleLower", "LeftText", "RightText", "ReportSubstring",
-                                    "ReportStuff", "ReportSpace", "LTRIM", "RTRIM", "REPLACE", "REVERSE" });
+    return std::any_of(names.begin(), names.end(), [&n](const char *name) { return n == QLatin1String(name); });
 }
 
 // What the arguments of a catalogue function are read as (the catalogue
@@ -187,7 +135,7 @@ public:
             return QStringLiteral("COALESCE");
         return name;
     }
-    QString functionCall(const QString &name, const QList<CallArgument> &given) const override
+    CallArgument functionCall(const QString &name, const QList<CallArgument> &given) const override
     {
         const QString n = upper(name);
         const qsizetype count = given.size();
@@ -199,97 +147,101 @@ public:
             return QLatin1String(function) + QLatin1Char('(') + arguments.join(QLatin1Char(',')) + QLatin1Char(')');
         };
         if (n == QLatin1String("UPPER") && count == 1)
-            return call("SimpleUpper", a);
+            return textCall(call("SimpleUpper", a));
         if (n == QLatin1String("LOWER") && count == 1)
-            return call("SimpleLower", a);
+            return textCall(call("SimpleLower", a));
         if (n == QLatin1String("LOG") && count == 1)
-            return withinDomain(QStringLiteral("LN"), a[0]);
+            return { withinDomain(QStringLiteral("LN"), a[0]) };
         if ((n == QLatin1String("LOG10") || n == QLatin1String("SQRT") || n == QLatin1String("ACOS")
                 || n == QLatin1String("ASIN"))
             && count == 1)
-            return withinDomain(n, a[0]);
+            return { withinDomain(n, a[0]) };
         // A negative number to a fractional power, and 0 to a negative one, have
         // no value; results beyond a double are NULL and those below its least 0.
         if (n == QLatin1String("POWER") && count == 2)
-            return call("ReportPower", a);
+            return numberCall(call("ReportPower", a));
         // A double, as the old server's.
         if (n == QLatin1String("SQUARE") && count == 1)
-            return call("ReportPower", { a[0], QStringLiteral("2") });
+            return numberCall(call("ReportPower", { a[0], QStringLiteral("2") }));
         if (n == QLatin1String("EXP") && count == 1)
-            return call("ReportExp", a);
+            return numberCall(call("ReportExp", a));
         if (n == QLatin1String("DEGREES") && count == 1)
-            return call("ReportDegrees", a);
+            return numberCall(call("ReportDegrees", a));
         // COT(0) is NULL, not an infinity.
         if (n == QLatin1String("COT") && count == 1)
-            return call("ReportCot", a);
+            return numberCall(call("ReportCot", a));
         if (n == QLatin1String("CHARINDEX") && count == 2)
-            return position(a[0], a[1]);
+            return { position(a[0], a[1]) };
         if (n == QLatin1String("ASC") && count == 1)
-            return characterCode(a[0]);
+            return { characterCode(a[0]) };
         // The old server's seed gives a repeatable number; here every call draws anew.
         if (n == QLatin1String("RAND") && count <= 1)
-            return randomFraction();
+            return { randomFraction() };
         // A count below 0 takes no character (PostgreSQL would count from the other end).
         if (n == QLatin1String("LEFT") && count == 2)
-            return call("LeftText", a);
+            return textCall(call("LeftText", a));
         if (n == QLatin1String("RIGHT") && count == 2)
-            return call("RightText", a);
+            return textCall(call("RightText", a));
         if (n == QLatin1String("ROUND") && count == 2)
-            return rounded(a[0], a[1]);
+            return numberCall(rounded(a[0], a[1]));
         // The old server's: no text for a negative count, a fraction dropped;
         // none beyond the 8,000 characters its texts hold.
         if (n == QLatin1String("SPACE") && count == 1)
-            return call("ReportSpace", a);
+            return textCall(call("ReportSpace", a));
         // The old server's: NULL for a start outside the text or a negative length.
         if (n == QLatin1String("STUFF") && count == 4)
-            return call("ReportStuff", a);
+            return textCall(call("ReportStuff", a));
         // Characters from `start` on, those before the first counting; none
         // for a negative length.
         if (n == QLatin1String("SUBSTRING") && count == 3)
-            return call("ReportSubstring", a);
+            return textCall(call("ReportSubstring", a));
         if (n == QLatin1String("DATEDIFF") && count == 2)
-            return dayDifference(a[0], a[1]);
+            return { dayDifference(a[0], a[1]) };
         // No date before year 1 or after 9999, as a date text reads (argumenttext.h).
         if (n == QLatin1String("DATEADD") && count == 3) {
             if (const std::optional<DatePart> part = datePart(a[0]))
-                return dateAdded(spelling(*part), a[1], a[2]);
+                return { dateAdded(spelling(*part), a[1], a[2]) };
         }
         if (n == QLatin1String("DATEPART") && count == 2) {
             if (const std::optional<DatePart> part = datePart(a[0]))
-                return datePartOf(*part, a[1]);
+                return { datePartOf(*part, a[1]) };
         }
         if ((n == QLatin1String("SUM") || n == QLatin1String("AVG")) && count == 1
             && !a[0].trimmed().startsWith(QLatin1String("DISTINCT "), Qt::CaseInsensitive))
-            return functionName(name) + QLatin1Char('(') + totalArgument(a[0]) + QLatin1Char(')');
-        return functionName(name) + QLatin1Char('(') + a.join(QLatin1Char(',')) + QLatin1Char(')');
+            return { functionName(name) + QLatin1Char('(') + totalArgument(a[0]) + QLatin1Char(')') };
+        CallArgument kept { functionName(name) + QLatin1Char('(') + a.join(QLatin1Char(',')) + QLatin1Char(')') };
+        // The engines' own functions of the old server's name that give a number (a text) of what they read.
+        kept.numberCall = isOneOf(n, { "ABS", "CEILING", "FLOOR", "SIN", "COS", "TAN", "ATAN", "ATAN2", "RADIANS" });
+        kept.textCall = isOneOf(n, { "LTRIM", "RTRIM", "REPLACE", "REVERSE" });
+        return kept;
     }
-    QString cast(const QString &x, ValueKind from, const CastType &type, const QString &written) const override
+    CallArgument cast(const QString &x, ValueKind from, const CastType &type, const QString &written) const override
     {
         Q_UNUSED(written);
         const QString number = QStringLiteral("NumberOf(") + x + QLatin1Char(')');
         switch (type.to) {
         case CastType::Whole:
-            return QStringLiteral("WholeOf(") + number + QLatin1Char(')');
+            return { QStringLiteral("WholeOf(") + number + QLatin1Char(')') };
         case CastType::Decimal:
-            return rounded(number, QString::number(type.scale));
+            return numberCall(rounded(number, QString::number(type.scale)));
         case CastType::Double:
-            return doubleOf(number);
+            return { doubleOf(number) };
         case CastType::Bit:
-            return QStringLiteral("CAST(") + number + QStringLiteral("<>0 AS INTEGER)");
+            return { QStringLiteral("CAST(") + number + QStringLiteral("<>0 AS INTEGER)") };
         case CastType::Text: {
             // A date in its stored form, a number as the result grid shows it.
-            const QString text = isDateKind(from) ? dateAsText(x, from == ValueKind::DateTime)
-                                                  : QStringLiteral("TextOf(") + x + QLatin1Char(')');
+            const CallArgument text = isDateKind(from) ? CallArgument { dateAsText(x, from == ValueKind::DateTime) }
+                                                       : textCall(QStringLiteral("TextOf(") + x + QLatin1Char(')'));
             return type.length < 0 ? text
-                                   : QStringLiteral("LeftText(") + text + QLatin1Char(',') + QString::number(type.length)
-                    + QLatin1Char(')');
+                                   : textCall(QStringLiteral("LeftText(") + text.sql + QLatin1Char(',')
+                                         + QString::number(type.length) + QLatin1Char(')'));
         }
         case CastType::Date:
-            return dayOf(x);
+            return { dayOf(x) };
         case CastType::DateTime:
-            return dateOf(x, true);
+            return { dateOf(x, true) };
         }
-        return written;
+        return { written };
     }
 
 protected:
@@ -310,7 +262,7 @@ protected:
             case ArgumentKind::AsIs:
                 break;
             case ArgumentKind::Number:
-                if (!g.numberLiteral && !(readsDoublesAsTheyAre() && isNumberCall(g)))
+                if (!g.numberLiteral && !(readsDoublesAsTheyAre() && g.numberCall))
                     a[i] = QStringLiteral("NumberOf(") + a[i] + QLatin1Char(')');
                 break;
             case ArgumentKind::Count:
@@ -318,7 +270,7 @@ protected:
                     a[i] = QStringLiteral("CountOf(") + a[i] + QLatin1Char(')');
                 break;
             case ArgumentKind::Text:
-                if (!g.textLiteral && !isTextCall(g))
+                if (!g.textLiteral && !g.textCall)
                     a[i] = QStringLiteral("TextOf(") + a[i] + QLatin1Char(')');
                 break;
             case ArgumentKind::Date:
@@ -566,20 +518,12 @@ QString ReportDialect::frontJoin(
     return groupText + QStringLiteral("  Left Join ") + joined + QStringLiteral(" On ") + condition;
 }
 
-QString ReportDialect::functionCall(const QString &name, const QList<CallArgument> &arguments) const
+CallArgument ReportDialect::functionCall(const QString &name, const QList<CallArgument> &arguments) const
 {
     QString out = functionName(name) + QLatin1Char('(');
     for (qsizetype i = 0; i < arguments.size(); ++i)
         out += (i ? QStringLiteral(",") : QString()) + arguments[i].sql;
-    return out + QLatin1Char(')');
-}
-
-QString ReportDialect::functionCall(const QString &name, const QStringList &arguments) const
-{
-    QList<CallArgument> read;
-    for (const QString &a : arguments)
-        read << CallArgument::read(a);
-    return functionCall(name, read);
+    return { out + QLatin1Char(')') };
 }
 
 QString ReportDialect::dateLiteral(const QDateTime &value, bool withTime, bool columnHasTime) const
@@ -590,11 +534,6 @@ QString ReportDialect::dateLiteral(const QDateTime &value, bool withTime, bool c
         return QLatin1Char('\'') + date + QLatin1Char('\'');
     return QLatin1Char('\'') + date + QLatin1Char(' ') + value.time().toString(QStringLiteral("HH:mm:ss.zzz"))
         + QLatin1Char('\'');
-}
-
-CallArgument CallArgument::read(const QString &sql)
-{
-    return { sql, isOneCall(sql), isNumberLiteral(sql), isTextLiteral(sql) };
 }
 
 const ReportDialect &ReportDialect::original()

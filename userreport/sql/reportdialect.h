@@ -20,11 +20,12 @@ struct CastType;
 struct CallArgument
 {
     QString sql;
-    bool oneCall = false; // one call, whole: name(...)
     bool numberLiteral = false; // digits with a sign or a point
     bool textLiteral = false; // one '...' text
-
-    static CallArgument read(const QString &sql);
+    // A call the dialect wrote of a function that gives a number (a text) as
+    // the rules read one (argumenttext.h): nothing to read again.
+    bool numberCall = false;
+    bool textCall = false;
 };
 
 class ReportDialect
@@ -52,9 +53,8 @@ public:
     // the old server's meaning: `arguments` are already translated. A call the
     // dialect does not know, or with another number of arguments, is kept as
     // written (with functionName), so the engine's own message tells why.
-    virtual QString functionCall(const QString &name, const QList<CallArgument> &arguments) const;
-    // The same for arguments known only by their text, whose shape is read from it.
-    QString functionCall(const QString &name, const QStringList &arguments) const;
+    // The call comes back as an argument of the next.
+    virtual CallArgument functionCall(const QString &name, const QList<CallArgument> &arguments) const;
 
     // Whether a number joined to a text ("||", or "+" beside a text) is read
     // as its text through TextOf, the same on every engine.
@@ -82,12 +82,12 @@ public:
     }
     // `x`, of kind `from`, cast to `type` with one meaning on every engine
     // (casttype.h); `written` is the cast as the user wrote it.
-    virtual QString cast(const QString &x, ValueKind from, const CastType &type, const QString &written) const
+    virtual CallArgument cast(const QString &x, ValueKind from, const CastType &type, const QString &written) const
     {
         Q_UNUSED(x);
         Q_UNUSED(from);
         Q_UNUSED(type);
-        return written;
+        return { written };
     }
 
     // A text column, compared and sorted by code point on every engine

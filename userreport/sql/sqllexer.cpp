@@ -42,8 +42,6 @@ const Keyword Keywords[] = {
     { u"类似", " like " },
 };
 
-const QString ParameterWord = QStringLiteral("参数");
-
 class TokenReader
 {
 public:

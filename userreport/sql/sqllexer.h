@@ -47,6 +47,9 @@ struct Token
     bool closedAtEnd = false; // an unterminated quote, closed at the end of the text
 };
 
+// The word before a parameter's bracketed name: 参数("name").
+inline const QString ParameterWord = QStringLiteral("参数");
+
 class SqlLexer
 {
 public:
