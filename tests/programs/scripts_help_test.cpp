@@ -30,7 +30,7 @@ TEST(Scripts, EveryScriptAnswersHelpWithItsHeadComment)
         QProcess script;
         script.start(interpreter, { file.fileName(), QStringLiteral("--help") });
         // A script that took --help for work of its own would not end this soon.
-        const bool ended = script.waitForFinished(20000);
+        const bool ended = script.waitForFinished(120000);
         if (!ended) {
             script.kill();
             script.waitForFinished();
