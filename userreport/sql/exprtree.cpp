@@ -20,9 +20,8 @@ const char *const TypeWords[] = { "PRECISION", "VARYING", "WITH", "WITHOUT", "TI
 class Parser
 {
 public:
-    Parser(const QString &text, const std::vector<Token> &tokens, ExprDepth &depth)
-        : m_text(text)
-        , m_tokens(tokens)
+    Parser(const std::vector<Token> &tokens, ExprDepth &depth)
+        : m_tokens(tokens)
         , m_depth(depth)
     {
     }
@@ -436,7 +435,6 @@ private:
         return n;
     }
 
-    const QString &m_text;
     const std::vector<Token> &m_tokens;
     size_t m_at = 0;
     ExprDepth &m_depth;
@@ -456,7 +454,7 @@ ExprTree::ExprTree(const QString &text, ExprDepth &depth)
     : m_text(text)
     , m_tokens(SqlLexer::read(text))
 {
-    m_root = Parser(m_text, m_tokens, depth).run();
+    m_root = Parser(m_tokens, depth).run();
 }
 
 namespace {
