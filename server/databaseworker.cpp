@@ -128,7 +128,7 @@ bool DatabaseWorker::waitIdle(int ms)
     return m_pending == 0;
 }
 
-bool DatabaseWorker::stop(int ms)
+bool DatabaseWorker::stop(int ms, int runningJobMs)
 {
     if (m_stopped)
         return true;
@@ -142,8 +142,6 @@ bool DatabaseWorker::stop(int ms)
     QCoreApplication::removePostedEvents(this);
     // After the jobs already given; those past the time are dropped, each at its turn.
     QMetaObject::invokeMethod(m_context, [thread = m_thread] { thread->quit(); }, Qt::QueuedConnection);
-    // The job running then waits at most a connect's time-out, unless a statement hangs.
-    constexpr int runningJobMs = 7000;
     if (m_thread->wait(QDeadlineTimer(ms + runningJobMs))) {
         delete m_context;
         delete m_thread;

@@ -50,10 +50,12 @@ public:
     // true when none is left.
     bool waitIdle(int ms);
     // Jobs still waiting at `ms` from now are dropped (and logged by name); the one
-    // running then is waited for a while more. False when it still runs: the thread
-    // is then left to end on its own, with nothing handed back.
-    bool stop(int ms);
+    // running then is waited for `runningJobMs` more. False when it still runs: the
+    // thread is then left to end on its own, with nothing handed back.
+    bool stop(int ms, int runningJobMs = RunningJobMs);
     static constexpr int ShutdownWaitMs = 10000;
+    // A connect's time-out and a little more: what a job under way may still need.
+    static constexpr int RunningJobMs = 7000;
 
 signals:
     // The last pending job's outcome was handed back.

@@ -16,6 +16,8 @@
 #include <QTimer>
 
 #include <limits>
+#include <memory>
+#include <vector>
 #include <sys/resource.h>
 
 namespace server {
@@ -24,6 +26,7 @@ ServerService::ServerService(QObject *parent)
     : QObject(parent)
     , m_books(std::make_unique<AccountBooksDB>())
     , m_worker(std::make_unique<DatabaseWorker>())
+    , m_logReader(std::make_unique<DatabaseWorker>())
     , m_registers(std::make_unique<RegisterServer>())
     , m_commands(std::make_unique<ServerCommands>(m_books->database(), *m_registers))
     , m_logTimer(new QTimer(this))
@@ -37,6 +40,8 @@ ServerService::ServerService(QObject *parent)
         m_lastLogTold.restart();
         emit logGrew();
     });
+    connect(this, &ServerService::logChanged, this, [this] { askLogRead(true); });
+    connect(this, &ServerService::logGrew, this, [this] { askLogRead(false); });
     m_commands->onLogChanged = [this] { logWritten(); };
     m_commands->onInfoSent = [this] { emit connectionsChanged(activeConnections()); };
     // Queued: the check runs its own dialog, which must not open inside a socket's read.
@@ -52,17 +57,37 @@ ServerService::ServerService(QObject *parent)
     };
 }
 
+namespace {
+
+// What work still running holds when the server ends: kept for the rest of the
+// process, never freed under it.
+template<class T> void leaveBehind(std::unique_ptr<T> object)
+{
+    static auto *kept = new std::vector<std::shared_ptr<void>>;
+    kept->push_back(std::shared_ptr<T>(std::move(object)));
+}
+
+} // namespace
+
 ServerService::~ServerService()
 {
     // Connections first: their disconnects must not reach a closed database.
     m_registers->setCommands(nullptr);
     m_registers.reset();
+    // Nobody waits for the view any more: a read stuck on the database is left behind.
+    const bool readerEnded = m_logReader->stop(0, LogReadStopMs);
     // The logouts of the last connections get a while to reach the database; a
     // database that does not answer holds the end of the program no longer.
-    if (!m_worker->stop(DatabaseWorker::ShutdownWaitMs)) {
-        // Still using the database's connection: neither may go.
-        (void)m_worker.release();
-        (void)m_books.release();
+    const bool workerEnded = m_worker->stop(DatabaseWorker::ShutdownWaitMs);
+    // A job still running uses the database's connection and the worker: neither may go.
+    if (!readerEnded)
+        leaveBehind(std::move(m_logReader));
+    if (!workerEnded)
+        leaveBehind(std::move(m_worker));
+    if (!readerEnded || !workerEnded) {
+        // Its name is free for another server in this process.
+        m_books->database().setDatabaseName(QString());
+        leaveBehind(std::move(m_books));
     }
 }
 
@@ -155,7 +180,7 @@ bool ServerService::start()
 
     // The database is opened anew: no work of the last run may use its connections meanwhile
     // (the opening closes the logins and locks that work would have closed).
-    if (!m_worker->waitIdle(DatabaseWorker::ShutdownWaitMs)) {
+    if (!m_worker->waitIdle(DatabaseWorker::ShutdownWaitMs) || !m_logReader->waitIdle(DatabaseWorker::ShutdownWaitMs)) {
         platform::MessageBox(QStringLiteral("The database has not finished the last logouts; try again."),
             QStringLiteral("错误"), platform::MB_ICONERROR);
         return false;
@@ -241,25 +266,60 @@ QList<LoginRow> ServerService::logRows() const
     platform::Database &db = m_books->database();
     if (!db.Connected())
         return {};
-    m_logMarkTime = logMark();
     QList<LoginRow> rows;
     platform::retryOnLostConnection(db, [&] { rows = LoginLog(db).rows(logSince()); });
-    m_logMarkId = rows.isEmpty() ? 0 : rows.last().logId;
     return rows;
 }
 
-QList<LoginRow> ServerService::logChanges() const
+void ServerService::askLogRead(bool whole)
 {
+    (whole ? m_wantWholeLog : m_wantLogChanges) = true;
+    readLog();
+}
+
+void ServerService::readLog()
+{
+    if (m_logReading || !(m_wantWholeLog || m_wantLogChanges))
+        return;
+    const bool whole = m_wantWholeLog;
+    m_wantWholeLog = m_wantLogChanges = false;
     platform::Database &db = m_books->database();
-    if (!db.Connected())
-        return {};
+    if (!db.Connected()) {
+        if (whole)
+            emit logRead({}, true);
+        return;
+    }
+    const QVariant since = logSince();
+    const qint64 afterId = m_logMarkId;
     const QDateTime closedSince = m_logMarkTime;
-    m_logMarkTime = logMark();
-    QList<LoginRow> rows;
-    platform::retryOnLostConnection(db, [&] { rows = LoginLog(db).changedRows(logSince(), m_logMarkId, closedSince); });
-    for (const LoginRow &r : rows)
-        m_logMarkId = std::max(m_logMarkId, r.logId);
-    return rows;
+    // Taken as the read is asked for: whatever is closed later, the next read takes.
+    const QDateTime mark = logMark();
+    auto rows = std::make_shared<QList<LoginRow>>();
+    m_logReading = true;
+    m_logReader->post(
+        QStringLiteral("the login log's view"),
+        [&db, rows, whole, since, afterId, closedSince] {
+            platform::retryOnLostConnection(db, [&] {
+                *rows = whole ? LoginLog(db).rows(since) : LoginLog(db).changedRows(since, afterId, closedSince);
+            });
+        },
+        [this, rows, whole, mark](std::exception_ptr failure) {
+            m_logReading = false;
+            if (failure) {
+                // The marks stay where they were: the next read takes what this one missed.
+                m_wantWholeLog = m_wantWholeLog || whole;
+                m_registers->logThrottled(QStringLiteral("log view"),
+                    QStringLiteral("the login log could not be read: %1").arg(DatabaseWorker::failureText(failure)));
+                return;
+            }
+            m_logMarkTime = mark;
+            if (whole)
+                m_logMarkId = rows->isEmpty() ? 0 : rows->last().logId;
+            for (const LoginRow &r : std::as_const(*rows))
+                m_logMarkId = std::max(m_logMarkId, r.logId);
+            emit logRead(*rows, whole);
+            readLog();
+        });
 }
 
 bool ServerService::clearLog()

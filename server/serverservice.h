@@ -52,13 +52,14 @@ public:
     enum class LogView { Active, All };
     void setLogView(LogView view);
     LogView logView() const { return m_view; }
-    // All rows of the view; the changes below are counted from here.
+    // All rows of the view, read here and now: it waits on the database, so the
+    // loop takes them from logRead instead.
     QList<LoginRow> logRows() const;
-    // Rows added or closed since the last logRows or logChanges (a few may come again).
-    QList<LoginRow> logChanges() const;
     // Logins and logouts are told at most this often (logGrew), so a burst of
-    // them costs the window a few refreshes, not one each.
+    // them costs the window a few reads, not one each.
     static constexpr int LogRefreshMs = 250;
+    // How long the end of the program waits for a read of the view under way.
+    static constexpr int LogReadStopMs = 1000;
     // Empties the log; only while stopped ("服务器已启动,请暂停服务器再清空！" otherwise).
     bool clearLog();
 
@@ -77,10 +78,13 @@ signals:
     void stateChanged(bool running);
     // The start failed: the program ends.
     void startFailed();
-    // The view changed as a whole: take logRows again.
+    // The view changed as a whole: it is read again (logRead, whole).
     void logChanged();
-    // Entries were added or closed: take logChanges.
+    // Entries were added or closed: those are read (logRead, not whole).
     void logGrew();
+    // A read of the view came back: every row of it (`whole`), or the entries added or
+    // closed since the last read (a few may come again).
+    void logRead(const QList<LoginRow> &rows, bool whole);
     void connectionsChanged(int count);
     // A register asked for the connection check (code 6).
     void connectionCheckRequested();
@@ -92,9 +96,18 @@ private:
     void warnOnAdminLogin() const;
     void logWritten();
     QVariant logSince() const;
+    // The view is read on a thread of its own, one read at a time; what is asked
+    // meanwhile is read once that one is back.
+    void askLogRead(bool whole);
+    void readLog();
 
     std::unique_ptr<AccountBooksDB> m_books;
     std::unique_ptr<DatabaseWorker> m_worker;
+    // The view's reads: a read stuck on the database holds neither the loop nor the logins.
+    std::unique_ptr<DatabaseWorker> m_logReader;
+    bool m_logReading = false;
+    bool m_wantWholeLog = false;
+    bool m_wantLogChanges = false;
     std::unique_ptr<RegisterServer> m_registers;
     std::unique_ptr<ServerCommands> m_commands;
     bool m_running = false;
@@ -103,8 +116,8 @@ private:
     QTimer *m_logTimer;
     QElapsedTimer m_lastLogTold;
     // Where the window's rows end: the last entry and the time they were taken.
-    mutable qint64 m_logMarkId = 0;
-    mutable QDateTime m_logMarkTime;
+    qint64 m_logMarkId = 0;
+    QDateTime m_logMarkTime;
     // When the database worker last had nothing under way: a job given since
     // stamps its login or logout from then on.
     QDateTime m_workerIdleAt;

@@ -105,8 +105,8 @@ TVTServerForm::TVTServerForm(QWidget *parent)
     books.closeWaiting = &CloseWaiting;
 
     connect(m_service, &ServerService::stateChanged, this, &TVTServerForm::serviceStateChanged);
-    connect(m_service, &ServerService::logChanged, this, guarded([this] { refreshLog(); }));
-    connect(m_service, &ServerService::logGrew, this, guarded([this] { growLog(); }));
+    connect(m_service, &ServerService::logRead, this,
+        guarded([this](const QList<LoginRow> &rows, bool whole) { showLog(rows, whole); }));
     connect(m_service, &ServerService::connectionsChanged, this, [this] { updateHint(); });
     connect(m_service, &ServerService::connectionCheckRequested, this, guarded([this] { ReadUserCountClick(); }));
     connect(m_service, &ServerService::startFailed, this, &TVTServerForm::quitRequested, Qt::QueuedConnection);
@@ -221,14 +221,12 @@ void TVTServerForm::updateHint()
             : serverCaption());
 }
 
-void TVTServerForm::refreshLog()
+void TVTServerForm::showLog(const QList<LoginRow> &rows, bool whole)
 {
-    m_log->setRows(m_service->logRows());
-}
-
-void TVTServerForm::growLog()
-{
-    m_log->mergeRows(m_service->logChanges());
+    if (whole)
+        m_log->setRows(rows);
+    else
+        m_log->mergeRows(rows);
 }
 
 std::optional<LoginRow> TVTServerForm::selectedRow() const

@@ -79,9 +79,8 @@ public:
     // A copy of the selected log row: boxes run the event loop, and a login
     // arriving meanwhile changes the rows under the cursor.
     std::optional<LoginRow> selectedRow() const;
-    void refreshLog();
-    // Takes the entries added or closed since the last refresh.
-    void growLog();
+    // Shows a read of the log: all its rows, or those added or closed since the last.
+    void showLog(const QList<LoginRow> &rows, bool whole);
 
     QAction *MIStart;
     QAction *MIPause;

@@ -3,11 +3,16 @@
 
 #include "serverfixture.h"
 
+#include "corelink/regsettings.h"
 #include "corelink/units.h"
 #include "components/widgets/grid/flatdbgrid.h"
+#include "platform/db/dbtest_engines.h"
+#include "tests/support/scratchbook.h"
 #include "server/forms/loginlogdataset.h"
 #include "server/forms/sessionend.h"
 #include "server/forms/vtserverform.h"
+#include "server/accountbooksdb.h"
+#include "server/databaseworker.h"
 #include "server/registerserver.h"
 #include "server/serverpublic.h"
 #include "server/servercommands.h"
@@ -19,8 +24,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <csignal>
 #include <optional>
 
 using namespace servertest;
@@ -157,6 +165,75 @@ TEST(VTServerForm, ABurstOfLoginsIsTakenInTurnsAndTheLogRefreshedAFewTimes)
     for (form.logData().First(); !form.logData().Eof(); form.logData().Next())
         shownActive += form.logData().FieldByName(QStringLiteral("IsActive"))->AsString() == QStringLiteral("是");
     EXPECT_EQ(shownActive, 1);
+}
+
+// The window's view of the log reads on a session of its own; that session freezes (its
+// backend process stopped, as a host that no longer schedules it). Registers are still
+// answered and their logins still written, and the window goes away within its bound.
+// Before, the view was read on the loop after every login: the server answered nothing
+// until the session woke, and a stop waited on it as long.
+TEST(VTServerForm, AFrozenReadOfTheLogHoldsUpNeitherRegistersNorTheEnd)
+{
+    if (qEnvironmentVariableIsEmpty("TAVOR_TEST_PG"))
+        GTEST_SKIP() << "a session to freeze needs PostgreSQL (TAVOR_TEST_PG)";
+    corelink::UnitScope units;
+    ServerHome home(platform::Engine::PostgreSQL);
+    const platform::Endpoint pg = dbtest::postgresEndpoint();
+    corelink::WriteWordToReg(pg.user, QStringLiteral("SQLLogin"));
+    corelink::WriteWordToReg(pg.password, QStringLiteral("SQLPassword"));
+    // The window's server takes its databases' names from the machine's prefix.
+    corelink::SetDatabasePrefix(home.prefix());
+    QStringList made;
+    const auto dropMade = qScopeGuard([&made] {
+        corelink::SetDatabasePrefix(QString());
+        for (const QString &name : std::as_const(made))
+            testsupport::dropIfExists(testsupport::testServer(), name);
+    });
+    server::SetServerDirectories(home.path());
+    platform::ScriptedAnswerer answerer;
+    platform::DialogAnswererGuard guard(&answerer);
+
+    auto form = std::make_unique<server::TVTServerForm>();
+    server::AccountBooksDB &books = form->service().accountBooks();
+    made << books.dataConcourseName() << books.sampleBookName();
+    ASSERT_TRUE(form->service().running());
+    QSignalSpy read(&form->service(), &server::ServerService::logRead);
+    ASSERT_TRUE(waitUntil([&] { return !read.isEmpty(); }));
+    auto db = std::make_unique<platform::Database>();
+    db->setEndpoint(testsupport::testServer());
+    db->Params().setValue(QStringLiteral("DATABASE NAME"), books.dataConcourseName());
+    db->Open();
+    auto scalar = [&db](const QString &sql) {
+        QSqlQuery q = db->run(sql);
+        return q.next() ? q.value(0).toLongLong() : -1;
+    };
+    const qint64 viewSession = scalar(QStringLiteral(
+        "select pid from pg_stat_activity where datname = current_database() and pid <> pg_backend_pid() "
+        "and query like '%left join Accountbooks%'"));
+    ASSERT_GT(viewSession, 0);
+    // Woken again whatever becomes of the test: other tests share this server.
+    QProcess::startDetached(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("sleep 120; kill -CONT %1 2>/dev/null").arg(viewSession) });
+    ASSERT_EQ(::kill(pid_t(viewSession), SIGSTOP), 0);
+    const auto wake = qScopeGuard([viewSession] { ::kill(pid_t(viewSession), SIGCONT); });
+
+    const qsizetype reads = read.size();
+    RawRegister first(QStringLiteral("127.0.0.2"), home.port());
+    first.sendText(QStringLiteral("1;1;2099-01-02 08:00:00;anna;u;POS01;"));
+    // The login is written, and the window's read of it goes to the frozen session.
+    QSignalSpy grew(&form->service(), &server::ServerService::logGrew);
+    ASSERT_TRUE(waitUntil([&] { return !grew.isEmpty(); }));
+    RawRegister second(QStringLiteral("127.0.0.3"), home.port());
+    second.sendText(QStringLiteral("0;"));
+    second.sendText(QStringLiteral("1;1;2099-01-02 08:00:05;bert;u;POS02;"));
+    ASSERT_TRUE(waitUntil([&] { return !second.frames().isEmpty(); }));
+    EXPECT_TRUE(second.frames().first().startsWith("0;"));
+    ASSERT_TRUE(waitUntil([&] { return scalar(QStringLiteral("select count(*) from Login where IsActive='T'")) == 2; }));
+    EXPECT_EQ(read.size(), reads) << "no read came back from the frozen session";
+
+    QElapsedTimer ending;
+    ending.start();
+    form.reset();
+    EXPECT_LT(ending.elapsed(), server::DatabaseWorker::ShutdownWaitMs);
 }
 
 // The operator's list shows the registers logged in since the service started, whatever their
