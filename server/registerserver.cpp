@@ -4,6 +4,7 @@
 #include "wire/wirecodec.h"
 #include "wire/wireerror.h"
 #include "wire/wirelimits.h"
+#include "server/addressepochs.h"
 #include "server/databaseworker.h"
 #include "server/servercommands.h"
 #include "server/serverlog.h"
@@ -216,6 +217,7 @@ RegisterServer::RegisterServer(QObject *parent)
     , m_sweep(new QTimer(this))
     , m_acceptRetry(new QTimer(this))
     , m_logoutRetry(new QTimer(this))
+    , m_epochs(std::make_shared<AddressEpochs>())
     , m_throttle([](const QString &line) { qCWarning(lcServer).noquote() << line; })
 {
     m_clock.start();
@@ -239,10 +241,27 @@ RegisterServer::RegisterServer(QObject *parent)
 
 RegisterServer::~RegisterServer()
 {
+    for (auto it = m_pendingLogouts.cbegin(); it != m_pendingLogouts.cend(); ++it) {
+        for (const PendingWrite &write : it->writes)
+            qCWarning(lcServer).noquote() << QStringLiteral("%1 not done: the server stopped before the database answered").arg(write.what);
+    }
     // No disconnect handling at destruction: the command handling may be gone already.
-    m_commands = nullptr;
+    setCommands(nullptr);
     for (TcpRegisterLink *link : std::as_const(m_links))
         link->socket()->disconnect(link);
+}
+
+void RegisterServer::setCommands(ServerCommands *commands)
+{
+    if (m_commands)
+        m_commands->loginWriter = nullptr;
+    m_commands = commands;
+    if (m_commands) {
+        m_commands->loginWriter = [this](const QString &address, const QString &what, std::function<void()> work,
+                                      const ServerCommands::Finished &done) {
+            return writeLogin(address, what, std::move(work), done);
+        };
+    }
 }
 
 void RegisterServer::setLimits(const ConnectionLimits &limits)
@@ -325,19 +344,41 @@ QStringList RegisterServer::pendingLogouts() const
     return addresses;
 }
 
-void RegisterServer::logout(const QString &address, std::function<void(std::exception_ptr)> onDone)
+RegisterServer::PendingWrites &RegisterServer::pendingFor(const QString &address)
 {
-    ServerCommands *commands = m_commands;
+    auto it = m_pendingLogouts.find(address);
+    if (it == m_pendingLogouts.end()) {
+        it = m_pendingLogouts.insert(address, { m_clock.elapsed() + m_logoutWindowMs, false, {} });
+        if (!m_logoutRetry->isActive())
+            m_logoutRetry->start();
+    }
+    return *it;
+}
+
+RegisterServer::PendingWrite RegisterServer::logoutWrite(const QString &address, quint64 epoch) const
+{
+    return { false, epoch, QStringLiteral("logout of %1").arg(address),
+        m_commands->logoutWork(address, [epochs = m_epochs, address, epoch] { return epochs->current(address) == epoch; }) };
+}
+
+void RegisterServer::logout(const QString &address, quint64 epoch, std::function<void(std::exception_ptr)> onDone)
+{
     try {
-        // Stamped as it is written, as a login is.
-        commands->runDatabaseWork(QStringLiteral("logout of %1").arg(address),
-            [commands, address] { commands->closeAddress(address, commands->now()); }, onDone, true);
+        const PendingWrite write = logoutWrite(address, epoch);
+        m_commands->runDatabaseWork(write.what, write.work,
+            [this, address, epoch, onDone = std::move(onDone)](std::exception_ptr failure) {
+                // Kept while a write of the address waits: a logout behind it still asks.
+                if (!failure && !m_pendingLogouts.contains(address))
+                    m_epochs->forget(address, epoch);
+                onDone(failure);
+            },
+            true);
     } catch (...) {
         onDone(std::current_exception());
     }
 }
 
-void RegisterServer::logoutFailed(const QString &address, std::exception_ptr failure)
+void RegisterServer::logoutFailed(const QString &address, quint64 epoch, std::exception_ptr failure)
 {
     const QString why = DatabaseWorker::failureText(failure);
     // Left so, its lock rows would hold the till's book until a register came from there again.
@@ -345,11 +386,59 @@ void RegisterServer::logoutFailed(const QString &address, std::exception_ptr fai
         QStringLiteral("logout of %1 failed: %2; trying again every %3 s")
             .arg(address, why)
             .arg(m_logoutRetry->interval() / 1000.0));
-    if (connectionsFrom(address) > 0 || m_logoutWindowMs <= 0 || m_pendingLogouts.contains(address))
+    if (m_logoutWindowMs <= 0 || !m_commands)
         return;
-    m_pendingLogouts.insert(address, { m_clock.elapsed() + m_logoutWindowMs, false });
-    if (!m_logoutRetry->isActive())
-        m_logoutRetry->start();
+    // A register back on the address: its login closes the old entries, and its own last
+    // logout takes the locks; but a login still waiting is written first, and closed after.
+    if (connectionsFrom(address) > 0 && !m_pendingLogouts.contains(address))
+        return;
+    pendingFor(address).writes.append(logoutWrite(address, epoch));
+}
+
+bool RegisterServer::writeLogin(const QString &address, const QString &what, std::function<void()> work,
+    const std::function<void(std::exception_ptr)> &done)
+{
+    // Writes of the address wait already: this one goes after them, never before its logout.
+    if (m_pendingLogouts.contains(address)) {
+        pendingFor(address).writes.append({ true, 0, what, std::move(work) });
+        QMetaObject::invokeMethod(this, [done] { done(nullptr); }, Qt::QueuedConnection);
+        return true;
+    }
+    try {
+        return m_commands->runDatabaseWork(what, work, [this, address, what, work, done](std::exception_ptr failure) {
+            if (failure)
+                loginFailed(address, what, work, failure);
+            // Kept, and said so in the log: nothing more to tell.
+            done(nullptr);
+        });
+    } catch (...) {
+        loginFailed(address, what, work, std::current_exception());
+        return false;
+    }
+}
+
+void RegisterServer::loginFailed(const QString &address, const QString &what, std::function<void()> work, std::exception_ptr failure)
+{
+    logThrottled(QStringLiteral("failed ") + address,
+        QStringLiteral("%1 failed: %2; kept, and tried again every %3 s")
+            .arg(what, DatabaseWorker::failureText(failure))
+            .arg(m_logoutRetry->interval() / 1000.0));
+    if (m_logoutWindowMs <= 0 || !m_commands)
+        return;
+    PendingWrites &pending = pendingFor(address);
+    pending.writes.append({ true, 0, what, std::move(work) });
+    // Gone meanwhile: its logout may have been written before this login, which is closed again after it.
+    if (connectionsFrom(address) == 0)
+        pending.writes.append(logoutWrite(address, m_epochs->current(address)));
+}
+
+void RegisterServer::dropPending(const QString &address)
+{
+    m_pendingLogouts.remove(address);
+    if (connectionsFrom(address) == 0)
+        m_epochs->forget(address, m_epochs->current(address));
+    if (m_pendingLogouts.isEmpty())
+        m_logoutRetry->stop();
 }
 
 void RegisterServer::retryLogouts()
@@ -357,40 +446,57 @@ void RegisterServer::retryLogouts()
     // Each waits its own time; those that wait longest go first.
     const QStringList addresses = pendingLogouts();
     for (const QString &address : addresses) {
-        // A register back on that address: its login closes the old entries, and its
-        // own last logout takes the locks.
-        if (connectionsFrom(address) > 0 || !m_commands) {
-            m_pendingLogouts.remove(address);
+        auto it = m_pendingLogouts.find(address);
+        // A logout of a connection older than the address's last one would do nothing: a
+        // register is back there, whose own last logout takes the locks.
+        while (!it->writes.isEmpty() && !it->writes.first().login && it->writes.first().epoch != m_epochs->current(address))
+            it->writes.removeFirst();
+        if (it->writes.isEmpty() || !m_commands) {
+            dropPending(address);
             continue;
         }
-        if (m_pendingLogouts[address].trying)
-            continue;
-        m_pendingLogouts[address].trying = true;
-        logout(address, [this, address](std::exception_ptr failure) {
-            auto it = m_pendingLogouts.find(address);
-            // Given way to a register back on the address meanwhile.
-            if (it == m_pendingLogouts.end())
-                return;
-            it->trying = false;
-            if (!failure) {
-                m_pendingLogouts.erase(it);
-                qCInfo(lcServer).noquote() << QStringLiteral("logout of %1 done on a later try").arg(address);
-                if (m_commands)
-                    m_commands->logChanged();
-            } else if (m_clock.elapsed() >= it->giveUpAt) {
-                m_pendingLogouts.erase(it);
-                const QString why = DatabaseWorker::failureText(failure);
-                qCWarning(lcServer).noquote()
-                    << QStringLiteral("logout of %1 given up: %2; its login entries and locks stay until a register "
-                                      "connects from there again or the server restarts")
-                           .arg(address, why);
-            }
-            if (m_pendingLogouts.isEmpty())
-                m_logoutRetry->stop();
-        });
+        if (!it->trying)
+            retryFirst(address);
     }
     if (m_pendingLogouts.isEmpty())
         m_logoutRetry->stop();
+}
+
+void RegisterServer::retryFirst(const QString &address)
+{
+    auto it = m_pendingLogouts.find(address);
+    it->trying = true;
+    const PendingWrite write = it->writes.first();
+    const auto finished = [this, address](std::exception_ptr failure) {
+        auto at = m_pendingLogouts.find(address);
+        if (at == m_pendingLogouts.end())
+            return;
+        at->trying = false;
+        if (!failure) {
+            const PendingWrite done = at->writes.takeFirst();
+            qCInfo(lcServer).noquote() << QStringLiteral("%1 done on a later try").arg(done.what);
+            if (m_commands)
+                m_commands->logChanged();
+            if (at->writes.isEmpty())
+                dropPending(address);
+            else if (m_commands)
+                retryFirst(address);
+        } else if (m_clock.elapsed() >= at->giveUpAt) {
+            const QString why = DatabaseWorker::failureText(failure);
+            const qsizetype logins = std::count_if(at->writes.cbegin(), at->writes.cend(), [](const PendingWrite &w) { return w.login; });
+            qCWarning(lcServer).noquote()
+                << QStringLiteral("logout of %1 given up: %2; %3 logins from there not written; its login entries and "
+                                  "locks stay until a register connects from there again or the server restarts")
+                       .arg(address, why)
+                       .arg(logins);
+            dropPending(address);
+        }
+    };
+    try {
+        m_commands->runDatabaseWork(write.what, write.work, finished, true);
+    } catch (...) {
+        finished(std::current_exception());
+    }
 }
 
 void RegisterServer::logThrottled(const QString &key, const QString &line)
@@ -428,6 +534,7 @@ void RegisterServer::acceptPending()
         auto *link = new TcpRegisterLink(socket, this);
         m_links.append(link);
         ++m_perAddress[who];
+        m_epochs->opened(who);
         emit connectionsChanged(activeConnections());
         // Bytes may have arrived with the connection.
         if (socket->bytesAvailable() > 0)
@@ -540,10 +647,14 @@ void RegisterServer::linkGone(TcpRegisterLink *link)
     if (--m_perAddress[address] <= 0)
         m_perAddress.remove(address);
     link->deleteLater();
-    if (last) {
-        logout(address, [this, address](std::exception_ptr failure) {
+    if (last && m_pendingLogouts.contains(address)) {
+        // After the address's logins that wait, so they are closed too.
+        pendingFor(address).writes.append(logoutWrite(address, m_epochs->current(address)));
+    } else if (last) {
+        const quint64 epoch = m_epochs->current(address);
+        logout(address, epoch, [this, address, epoch](std::exception_ptr failure) {
             if (failure)
-                logoutFailed(address, failure);
+                logoutFailed(address, epoch, failure);
             else if (m_commands)
                 m_commands->logChanged();
         });

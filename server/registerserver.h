@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <exception>
 #include <functional>
+#include <memory>
 
 class QTcpServer;
 class QTcpSocket;
@@ -20,6 +21,7 @@ class QTimer;
 
 namespace server {
 
+class AddressEpochs;
 class ServerCommands;
 class RegisterServer;
 
@@ -101,7 +103,7 @@ public:
 
     void setAllowedPeers(const AllowedPeers &peers) { m_allowed = peers; }
     const AllowedPeers &allowedPeers() const { return m_allowed; }
-    void setCommands(ServerCommands *commands) { m_commands = commands; }
+    void setCommands(ServerCommands *commands);
     void setLimits(const ConnectionLimits &limits);
     const ConnectionLimits &limits() const { return m_limits; }
 
@@ -125,11 +127,11 @@ public:
     // Writes a line to the server's log, at most once a minute for the key.
     void logThrottled(const QString &key, const QString &line);
 
-    // A logout that failed (the database down) is tried again every `intervalMs`, each
-    // for `windowMs` from its first failure, until it is done or a register connects
-    // from that address again.
+    // A logout or a login that failed (the database down) is tried again every `intervalMs`,
+    // for `windowMs` from the address's first failure, in the order they came, until done.
+    // A logout gives way to a register that connected from that address since.
     void setLogoutRetry(int intervalMs, int windowMs);
-    // The addresses whose logout waits for another try, those that wait longest first.
+    // The addresses whose logins or logouts wait for another try, those that wait longest first.
     QStringList pendingLogouts() const;
 
 signals:
@@ -149,27 +151,48 @@ private:
     void handleFrame(TcpRegisterLink *link, const wire::FrameBuffer::Frame &frame);
     void linkGone(TcpRegisterLink *link);
     void reportFailure(const TcpRegisterLink *link, std::exception_ptr failure, const QByteArray &frame = {});
-    // Closes the address's logins and locks, on the worker when there is one; `onDone` gets the outcome on the loop.
-    void logout(const QString &address, std::function<void(std::exception_ptr)> onDone);
-    void logoutFailed(const QString &address, std::exception_ptr failure);
+    // Closes the address's logins and locks, on the worker when there is one, unless a
+    // connection came from there after `epoch`; `onDone` gets the outcome on the loop.
+    void logout(const QString &address, quint64 epoch, std::function<void(std::exception_ptr)> onDone);
+    void logoutFailed(const QString &address, quint64 epoch, std::exception_ptr failure);
+    // A login's work: written at once, or after what waits for the address already.
+    bool writeLogin(const QString &address, const QString &what, std::function<void()> work,
+        const std::function<void(std::exception_ptr)> &done);
+    void loginFailed(const QString &address, const QString &what, std::function<void()> work, std::exception_ptr failure);
     void retryLogouts();
+    // Tries the first write waiting for the address, and the next once that is done.
+    void retryFirst(const QString &address);
+    void dropPending(const QString &address);
 
     QTcpServer *m_server;
     QTimer *m_sweep;
     QTimer *m_acceptRetry;
     QTimer *m_logoutRetry;
-    struct PendingLogout
+    // A login or logout of an address waiting for the database, in the order they came.
+    struct PendingWrite
+    {
+        bool login = false;
+        quint64 epoch = 0; // a logout's: of the address when its last connection went
+        QString what;
+        std::function<void()> work;
+    };
+    struct PendingWrites
     {
         qint64 giveUpAt = 0; // m_clock ms
         bool trying = false;
+        QList<PendingWrite> writes;
     };
-    QHash<QString, PendingLogout> m_pendingLogouts;
+    PendingWrites &pendingFor(const QString &address);
+    PendingWrite logoutWrite(const QString &address, quint64 epoch) const;
+    QHash<QString, PendingWrites> m_pendingLogouts;
     // Ten minutes: a database restart is over by then, or the operator sees it.
     int m_logoutWindowMs = 10 * 60 * 1000;
     int m_acceptDelayMs = 0;
     int m_dropped = 0;
     QList<TcpRegisterLink *> m_links;
     QHash<QString, int> m_perAddress;
+    // Shared with the logouts' work, which asks it again as it runs.
+    std::shared_ptr<AddressEpochs> m_epochs;
     AllowedPeers m_allowed;
     ConnectionLimits m_limits;
     LogThrottle m_throttle;

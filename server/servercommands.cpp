@@ -18,15 +18,20 @@ using namespace wire;
 ServerCommands::ServerCommands(platform::Database &db, LinkDirectory &links)
     : m_db(db)
     , m_links(links)
-    , m_log(std::make_unique<LoginLog>(db))
+    , m_log(std::make_shared<LoginLog>(db))
 {
 }
 
 ServerCommands::~ServerCommands() = default;
 
+QDateTime ServerCommands::timeBy(const std::function<QDateTime()> &clock)
+{
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
 QDateTime ServerCommands::now() const
 {
-    return m_clock ? m_clock() : QDateTime::currentDateTime();
+    return timeBy(m_clock);
 }
 
 bool ServerCommands::runDatabaseWork(const QString &what, std::function<void()> work, const Finished &done, bool retried)
@@ -77,14 +82,16 @@ ServerCommands::Handling ServerCommands::handleMessage(RegisterLink &from, const
                                     .arg(m_loginRate.refillMs() / 1000.0));
         const QString address = from.address();
         const int port = from.port();
-        const bool queued = runDatabaseWork(QStringLiteral("login of %1:%2").arg(address).arg(port),
-            [this, info, address, port] {
-                // Stamped as it is written: the log's view takes what was closed since its last look.
-                const QDateTime at = now();
-                // Twice is harmless: the second closes what the first may have written.
-                platform::retryOnLostConnection(m_db, [&] { m_log->recordLogin(info, address, port, at); });
-            },
-            then([this] { logChanged(); }));
+        const QString what = QStringLiteral("login of %1:%2").arg(address).arg(port);
+        auto work = [db = &m_db, log = m_log, clock = m_clock, info, address, port] {
+            // Stamped as it is written: the log's view takes what was closed since its last look.
+            const QDateTime at = timeBy(clock);
+            // Twice is harmless: the second closes what the first may have written.
+            platform::retryOnLostConnection(*db, [&] { log->recordLogin(info, address, port, at); });
+        };
+        const Finished done = then([this] { logChanged(); });
+        const bool queued = loginWriter ? loginWriter(address, what, std::move(work), done)
+                                        : runDatabaseWork(what, std::move(work), done);
         return queued ? Handling::Queued : Handling::Done;
     }
     case wirecode::AccountRequest: {
@@ -92,8 +99,8 @@ ServerCommands::Handling ServerCommands::handleMessage(RegisterLink &from, const
         auto users = std::make_shared<QList<AccountUserEntry>>();
         const quint64 to = from.id();
         const bool queued = runDatabaseWork(QStringLiteral("the users of book %1 for %2").arg(accountId).arg(from.address()),
-            [this, accountId, users] {
-                platform::retryOnLostConnection(m_db, [&] { *users = m_log->activeUsers(accountId); });
+            [db = &m_db, log = m_log, accountId, users] {
+                platform::retryOnLostConnection(*db, [&] { *users = log->activeUsers(accountId); });
             },
             then([this, to, users] {
                 // The asker may have left meanwhile.
@@ -177,28 +184,34 @@ bool ServerCommands::isLastConnectionFrom(const QString &address) const
     return count <= 1;
 }
 
-void ServerCommands::closeAddress(const QString &address, const QDateTime &logoutTime)
+std::function<void()> ServerCommands::logoutWork(const QString &address, std::function<bool()> stillGone) const
 {
-    // Logins closed and locks gone together, or neither. A database that restarted
-    // since the last statement is met here first: the register's rows must still go.
-    platform::retryOnLostConnection(m_db, [&] {
-        m_db.StartTransaction();
-        try {
-            corelink::ExclusiveLockStore(m_db).releaseAllOfInTransaction(address);
-            m_log->closeOpenLogins(address, logoutTime);
-            m_db.Commit();
-        } catch (...) {
-            rollBackQuietly();
-            throw;
-        }
-    });
+    return [db = &m_db, log = m_log, clock = m_clock, address, stillGone = std::move(stillGone)] {
+        // Logins closed and locks gone together, or neither. A database that restarted
+        // since the last statement is met here first: the register's rows must still go.
+        platform::retryOnLostConnection(*db, [&] {
+            db->StartTransaction();
+            try {
+                // Asked here, not when the work was given: a register back on the address
+                // meanwhile holds its own lock rows, and its own last logout takes them.
+                if (!stillGone || stillGone()) {
+                    corelink::ExclusiveLockStore(*db).releaseAllOfInTransaction(address);
+                    log->closeOpenLogins(address, timeBy(clock));
+                }
+                db->Commit();
+            } catch (...) {
+                rollBackQuietly(*db);
+                throw;
+            }
+        });
+    };
 }
 
 void ServerCommands::RecordLogout(const QString &address)
 {
     if (!isLastConnectionFrom(address))
         return;
-    closeAddress(address, now());
+    logoutWork(address)();
     logChanged();
 }
 
@@ -208,11 +221,11 @@ void ServerCommands::logChanged()
         onLogChanged();
 }
 
-void ServerCommands::rollBackQuietly()
+void ServerCommands::rollBackQuietly(platform::Database &db)
 {
     // On a lost connection the rollback fails too; the failure that brought us here is the one to report.
     try {
-        m_db.Rollback();
+        db.Rollback();
     } catch (const std::exception &) {
     }
 }

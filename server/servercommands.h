@@ -74,6 +74,10 @@ public:
     // Work tried again later (`retried`) fails at once while the database was found
     // unreachable a moment ago.
     bool runDatabaseWork(const QString &what, std::function<void()> work, const Finished &done, bool retried = false);
+    // Where a login's database work goes (null: runDatabaseWork): the socket server keeps one
+    // that fails and writes it in order with the address's logout. True when `done` comes later.
+    std::function<bool(const QString &address, const QString &what, std::function<void()> work, const Finished &done)>
+        loginWriter;
 
     // What became of a message: handled at once, or its database work handed
     // to the worker, with an answer to send once that is done or without one.
@@ -94,8 +98,11 @@ public:
     void RecordLogout(const QString &address);
     // Whether a connection from the address is the only one (run while the closing one is listed).
     bool isLastConnectionFrom(const QString &address) const;
-    // A logout's database work, on any thread: the address's logins closed and its locks released together.
-    void closeAddress(const QString &address, const QDateTime &logoutTime);
+    // A logout's database work, for any thread: the address's logins closed and its locks
+    // released together, stamped as it is written, unless `stillGone` (asked as it is
+    // written) says a register is back there. It holds nothing of this object, which may
+    // be gone before a worker that did not stop in time runs it.
+    std::function<void()> logoutWork(const QString &address, std::function<bool()> stillGone = {}) const;
     // Tells the log's view that entries changed (on the loop).
     void logChanged();
     void SendAccountUsers(const wire::TAccountRequest &request, RegisterLink &to);
@@ -108,14 +115,16 @@ public:
     static wire::TMessagesStr serverMessage(const QString &to, const QString &text);
 
 private:
-    void rollBackQuietly();
+    static void rollBackQuietly(platform::Database &db);
+    static QDateTime timeBy(const std::function<QDateTime()> &clock);
     // Raises ERefusedLogin for a name the log cannot hold as it is.
     static void refuseUnlistableNames(const wire::TLoginInfo &info);
     RegisterLink *linkById(quint64 id) const;
 
     platform::Database &m_db;
     LinkDirectory &m_links;
-    std::unique_ptr<LoginLog> m_log;
+    // Shared with the work handed to the worker.
+    std::shared_ptr<LoginLog> m_log;
     ReplyValues m_reply;
     std::function<QDateTime()> m_clock;
     ConnectionCheck *m_check = nullptr;

@@ -26,6 +26,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThread>
 #include <QStringEncoder>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -369,6 +372,65 @@ TEST_P(ServerLinkTest, ComputersLocksAndLoginsGoWithItsLastConnection)
     EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.2")), 0);
     EXPECT_EQ(lockRows(QStringLiteral("127.0.0.3")), 1);
     EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.3")), 1);
+}
+
+// A till leaves while the database work is busy with something else; before its logout is
+// written, a register comes back on that address and takes its share lock. The late logout
+// leaves that lock alone. Before, "nobody is there" was decided when the till left, and the
+// logout deleted the returning register's lock row.
+TEST_P(ServerLinkTest, ALateLogoutSparesTheLockOfARegisterBackOnTheAddress)
+{
+    startServer();
+    const QString address = QStringLiteral("127.0.0.2");
+    RawRegister leaving(address, home->port());
+    leaving.sendText(QStringLiteral("1;1;2024-01-02 08:00:00;anna;u;PC;"));
+    ASSERT_TRUE(waitUntil([&] { return activeLogins(address) == 1; }));
+    auto gate = std::make_shared<QSemaphore>();
+    const auto open = qScopeGuard([gate] { gate->release(); });
+    service->databaseWorker().post(QStringLiteral("a long job"), [gate] { gate->acquire(); }, {});
+
+    leaving.close();
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 0; }));
+    RawRegister back(address, home->port());
+    ASSERT_TRUE(waitUntil([&] { return service->registers().connectionsFrom(address) == 1; }));
+    concourse->execSQL(QStringLiteral("insert into ExclusiveLock (COMPUTERNOIP, AccountbooksID) values (:a, 1)"),
+        { { QStringLiteral("a"), address } });
+    gate->release();
+    ASSERT_TRUE(waitUntil([&] { return service->databaseWorker().pending() == 0; }));
+    EXPECT_EQ(lockRows(address), 1);
+
+    // Its own last logout takes it.
+    back.close();
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 0 && service->databaseWorker().pending() == 0; }));
+    EXPECT_EQ(lockRows(address), 0);
+    EXPECT_EQ(activeLogins(address), 0);
+}
+
+// The server ends while a login's work is still under way and does not finish in time. The
+// work goes on with what it holds and its login is written: nothing it uses was freed
+// under it. Before, the command handling it used was destroyed with the service.
+TEST_P(ServerLinkTest, ALoginStillUnderWayWhenTheServerEndsUsesNothingFreed)
+{
+    startServer();
+    auto gate = std::make_shared<QSemaphore>();
+    auto entered = std::make_shared<QSemaphore>();
+    const auto open = qScopeGuard([gate] { gate->release(100); });
+    QThread *loop = QThread::currentThread();
+    // The login's work stops in the clock it stamps with, until the test lets it go on.
+    service->commands().setClock([gate, entered, loop] {
+        if (QThread::currentThread() != loop) {
+            entered->release();
+            gate->acquire();
+        }
+        return fixedServerTime();
+    });
+    RawRegister till(QStringLiteral("127.0.0.2"), home->port());
+    till.sendText(QStringLiteral("1;1;2024-01-02 08:00:00;anna;u;PC;"));
+    ASSERT_TRUE(waitUntil([&] { return entered->available() > 0; }));
+
+    service.reset();
+    gate->release(100);
+    EXPECT_TRUE(waitUntil([&] { return activeLogins(QStringLiteral("127.0.0.2")) == 1; }));
 }
 
 // The database restarts while registers are connected (every session of the
