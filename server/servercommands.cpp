@@ -102,11 +102,14 @@ ServerCommands::Handling ServerCommands::handleMessage(RegisterLink &from, const
             [db = &m_db, log = m_log, accountId, users] {
                 platform::retryOnLostConnection(*db, [&] { *users = log->activeUsers(accountId); });
             },
-            then([this, to, users] {
-                // The asker may have left meanwhile.
+            [this, to, users, finished](std::exception_ptr failure) {
+                // The asker may have left meanwhile; one that is there hears why it gets no list.
                 if (RegisterLink *link = linkById(to))
-                    link->send(encodeMessage(accountUsersText(*users)));
-            }));
+                    link->send(encodeMessage(failure ? accountUsersFailureText(DatabaseWorker::failureText(failure))
+                                                     : accountUsersText(*users)));
+                if (finished)
+                    finished(failure);
+            });
         return queued ? Handling::QueuedWithAnswer : Handling::Done;
     }
     case wirecode::Message:

@@ -206,6 +206,15 @@ QString accountUsersText(const QList<AccountUserEntry> &users)
         addresses + QLatin1Char('|') + names });
 }
 
+QString accountUsersFailureText(const QString &why)
+{
+    // Whatever the database said must reach a GBK peer whole, as one field of one line.
+    QString printable;
+    for (const QChar c : why.left(200))
+        printable += c.unicode() >= 0x20 && c.unicode() < 0x7f ? c : QLatin1Char(' ');
+    return joined({ QString::number(wirecode::AccountUsers), QStringLiteral("-1"), printable.simplified() });
+}
+
 TServerIniInfo makeServerIniInfo(
     const QDateTime &now, const QString &mainDir, const QString &sqlLogin, const QString &sqlPassword)
 {

@@ -98,6 +98,8 @@ QString loginInfoText(const TLoginInfo &info);
 QString messagesStrText(const TMessagesStr &message);
 QString accountRequestText(int accountId);
 QString accountUsersText(const QList<AccountUserEntry> &users);
+// The answer to code 2 when the list could not be read: "3;-1;" and why (printable ASCII only).
+QString accountUsersFailureText(const QString &why);
 
 // The reply with its fixed reserved fields.
 TServerIniInfo makeServerIniInfo(

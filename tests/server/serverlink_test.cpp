@@ -764,6 +764,47 @@ TEST_P(LogoutWhileTheDatabaseIsDown, EachWaitingLogoutHasItsOwnTime)
     EXPECT_EQ(activeLogins(addresses[2]), 0);
 }
 
+// Five tills log in while the database is stopped, and two of them leave before it is back.
+// "Who is logged in" meanwhile is answered with why there is no list. Once the database is
+// back every login is in the log, in order with its logout: the two closed, the three open.
+// Before, a login that met the database down was logged and lost, and the question got no
+// answer at all.
+TEST_P(LogoutWhileTheDatabaseIsDown, LoginsMadeMeanwhileAreWrittenInOrderWithTheirLogouts)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    service->registers().setLogoutRetry(100, 120000);
+    service->databaseWorker().setProbeIntervalMs(100);
+    concourse.reset();
+    ASSERT_TRUE(cluster->stop()) << cluster->problem().toStdString();
+    QStringList addresses;
+    std::vector<std::unique_ptr<RawRegister>> tills;
+    for (int i = 0; i < 5; ++i) {
+        addresses << QStringLiteral("127.0.0.%1").arg(10 + i);
+        tills.push_back(std::make_unique<RawRegister>(addresses.last(), home->port()));
+        tills.back()->sendText(QStringLiteral("1;1;2024-01-02 08:00:00;till%1;u;PC%1;").arg(i));
+    }
+    ASSERT_TRUE(waitUntil([&] { return service->registers().pendingLogouts().size() == 5; }));
+    tills[0]->close();
+    tills[1]->close();
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 3; }));
+    tills[2]->sendText(QStringLiteral("2;1"));
+    ASSERT_TRUE(waitUntil([&] { return !tills[2]->frames().isEmpty(); }));
+    EXPECT_TRUE(tills[2]->frames().first().startsWith("3;-1;")) << tills[2]->frames().first().toStdString();
+
+    ASSERT_TRUE(cluster->start()) << cluster->problem().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return service->registers().pendingLogouts().isEmpty() && service->databaseWorker().pending() == 0;
+    }, 60000));
+    concourse = home->open(QStringLiteral("DataConcourse"));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from Login where ComputerNoIP=:a and AccountUser=:u"),
+                      { { QStringLiteral("a"), addresses[i] }, { QStringLiteral("u"), QStringLiteral("till%1").arg(i) } }),
+            1)
+            << addresses[i].toStdString();
+        EXPECT_EQ(activeLogins(addresses[i]), i < 2 ? 0 : 1) << addresses[i].toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(OwnServer, LogoutWhileTheDatabaseIsDown, testing::Values(Engine::PostgreSQL), dbtest::engineName);
 
 // A database host that takes connections and never answers (a hung server, a host gone
