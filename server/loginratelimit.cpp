@@ -26,7 +26,7 @@ void LoginRateLimit::refill(Bucket &bucket, qint64 now) const
     bucket.refilledAt = bucket.left == m_burst ? now : bucket.refilledAt + earned * m_refillMs;
 }
 
-bool LoginRateLimit::admit(const QString &address)
+qint64 LoginRateLimit::take(const QString &address)
 {
     const qint64 now = m_now ? m_now() : m_clock.elapsed();
     auto it = m_buckets.find(address);
@@ -37,9 +37,9 @@ bool LoginRateLimit::admit(const QString &address)
     }
     refill(*it, now);
     if (it->left <= 0)
-        return false;
+        return std::max<qint64>(1, it->refilledAt + m_refillMs - now);
     --it->left;
-    return true;
+    return 0;
 }
 
 void LoginRateLimit::prune(qint64 now)

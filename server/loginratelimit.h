@@ -10,7 +10,8 @@ namespace server {
 // How often one address may log in. A register logs in when it starts and when
 // a cashier signs on: a few a minute at most. A peer sending logins as fast as it
 // can would otherwise add a row to the login log for each (thousands a second).
-// Each address has a few at once and earns one more every `refillMs`.
+// Each address has a few at once and earns one more every `refillMs`; a login past
+// that waits its turn (the socket server holds it), it is not lost.
 class LoginRateLimit
 {
 public:
@@ -20,7 +21,9 @@ public:
     int refillMs() const { return m_refillMs; }
 
     // Takes one login of the address; false when it has none left now.
-    bool admit(const QString &address);
+    bool admit(const QString &address) { return take(address) == 0; }
+    // The same: 0 when taken, else the milliseconds until the address earns its next one.
+    qint64 take(const QString &address);
     // The milliseconds the allowance is earned by; a steady clock unless a test sets one.
     void setClock(std::function<qint64()> ms) { m_now = std::move(ms); }
 

@@ -15,6 +15,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <chrono>
+
 namespace server {
 
 Q_LOGGING_CATEGORY(lcServer, "tavor.server")
@@ -173,13 +175,28 @@ void TcpRegisterLink::readMessages()
         const wire::FrameBuffer::Frame frame = m_queue.takeFirst();
         ++handled;
         m_lastTaken.restart();
-        m_owner->handleFrame(this, frame);
+        if (const qint64 wait = m_owner->handleFrame(this, frame); wait > 0) {
+            delay(frame, wait);
+            return;
+        }
     }
+}
+
+void TcpRegisterLink::delay(const wire::FrameBuffer::Frame &frame, qint64 ms)
+{
+    // Held here, one message at most; what the peer sends meanwhile waits in the kernel.
+    m_queue.prepend(frame);
+    m_delayed = true;
+    QTimer::singleShot(std::chrono::milliseconds(ms), this, [this] {
+        m_delayed = false;
+        m_lastTaken.restart();
+        scheduleRead();
+    });
 }
 
 bool TcpRegisterLink::held() const
 {
-    return m_answersAwaited > 0 || m_workUnderWay >= m_owner->limits().databaseWorkPerPeer;
+    return m_delayed || m_answersAwaited > 0 || m_workUnderWay >= m_owner->limits().databaseWorkPerPeer;
 }
 
 void TcpRegisterLink::workStarted(bool answer)
@@ -207,6 +224,9 @@ void TcpRegisterLink::gone()
     if (m_gone)
         return;
     m_gone = true;
+    if (m_delayed)
+        m_owner->logThrottled(QStringLiteral("left ") + m_address,
+            QStringLiteral("a login from %1:%2 not written: it left before its turn").arg(m_address).arg(m_port));
     m_queue.clear();
     m_owner->linkGone(this);
 }
@@ -604,7 +624,7 @@ void RegisterServer::reportFailure(const TcpRegisterLink *link, std::exception_p
     }
 }
 
-void RegisterServer::handleFrame(TcpRegisterLink *link, const wire::FrameBuffer::Frame &frame)
+qint64 RegisterServer::handleFrame(TcpRegisterLink *link, const wire::FrameBuffer::Frame &frame)
 {
     if (frame.kind == wire::FrameBuffer::Frame::Kind::Oversized) {
         ++m_dropped;
@@ -613,21 +633,26 @@ void RegisterServer::handleFrame(TcpRegisterLink *link, const wire::FrameBuffer:
                 .arg(link->address())
                 .arg(link->port())
                 .arg(printable(frame.bytes)));
-        return;
+        return 0;
     }
     if (!m_commands)
-        return;
+        return 0;
     try {
         const QPointer<TcpRegisterLink> guard(link);
         auto answer = std::make_shared<bool>(false);
-        const ServerCommands::Handling handling
-            = m_commands->handleMessage(*link, frame.bytes, [this, guard, answer](std::exception_ptr failure) {
-                  if (!guard)
-                      return;
-                  if (failure)
-                      reportFailure(guard, failure);
-                  guard->workEnded(*answer);
-              });
+        qint64 delayMs = 0;
+        const ServerCommands::Handling handling = m_commands->handleMessage(
+            *link, frame.bytes,
+            [this, guard, answer](std::exception_ptr failure) {
+                if (!guard)
+                    return;
+                if (failure)
+                    reportFailure(guard, failure);
+                guard->workEnded(*answer);
+            },
+            &delayMs);
+        if (handling == ServerCommands::Handling::Delayed)
+            return delayMs;
         if (handling != ServerCommands::Handling::Done) {
             *answer = handling == ServerCommands::Handling::QueuedWithAnswer;
             link->workStarted(*answer);
@@ -635,6 +660,7 @@ void RegisterServer::handleFrame(TcpRegisterLink *link, const wire::FrameBuffer:
     } catch (...) {
         reportFailure(link, std::current_exception(), frame.bytes);
     }
+    return 0;
 }
 
 void RegisterServer::linkGone(TcpRegisterLink *link)

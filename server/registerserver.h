@@ -61,8 +61,8 @@ public:
     // is answered after it), nor while it has many under way.
     void workStarted(bool answer);
     void workEnded(bool answer);
-    // Waiting for the database on the server's side: not idle, whatever the time.
-    bool awaitingAnswer() const { return m_answersAwaited > 0; }
+    // Waiting for the database or for its login's turn on the server's side: not idle, whatever the time.
+    bool awaitingAnswer() const { return m_answersAwaited > 0 || m_delayed; }
 
 private:
     void gone();
@@ -70,6 +70,8 @@ private:
     bool held() const;
     void scheduleRead();
     void outputDrained();
+    // The message just taken waits `ms` for its turn, and the peer's next ones behind it.
+    void delay(const wire::FrameBuffer::Frame &frame, qint64 ms);
 
     RegisterServer *m_owner;
     QTcpSocket *m_socket;
@@ -85,6 +87,7 @@ private:
     bool m_readScheduled = false;
     bool m_paused = false;
     bool m_aborting = false;
+    bool m_delayed = false;
     int m_workUnderWay = 0;
     int m_answersAwaited = 0;
     bool m_heard = false;
@@ -148,7 +151,8 @@ private:
     void refuse(QTcpSocket *socket, const QString &address, const QString &why);
     // Closes the connection that has been silent longest past the grace; false when there is none.
     bool makeRoomForNewcomer();
-    void handleFrame(TcpRegisterLink *link, const wire::FrameBuffer::Frame &frame);
+    // 0 when handled, else the milliseconds the message waits for its turn.
+    qint64 handleFrame(TcpRegisterLink *link, const wire::FrameBuffer::Frame &frame);
     void linkGone(TcpRegisterLink *link);
     void reportFailure(const TcpRegisterLink *link, std::exception_ptr failure, const QByteArray &frame = {});
     // Closes the address's logins and locks, on the worker when there is one, unless a

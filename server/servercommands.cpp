@@ -57,7 +57,8 @@ RegisterLink *ServerCommands::linkById(quint64 id) const
     return nullptr;
 }
 
-ServerCommands::Handling ServerCommands::handleMessage(RegisterLink &from, const QByteArray &frame, const Finished &finished)
+ServerCommands::Handling ServerCommands::handleMessage(
+    RegisterLink &from, const QByteArray &frame, const Finished &finished, qint64 *delayMs)
 {
     const ServerRequest request = decodeServerRequest(frame);
     // The work's own outcome first (the answer, the view), then the caller's.
@@ -76,10 +77,14 @@ ServerCommands::Handling ServerCommands::handleMessage(RegisterLink &from, const
     case wirecode::Login: {
         const TLoginInfo info = std::get<TLoginInfo>(request.payload);
         refuseUnlistableNames(info);
-        if (!m_loginRate.admit(from.address()))
-            throw ERefusedLogin(QStringLiteral("too many logins from that address (at most %1 at once, then one every %2 s)")
-                                    .arg(m_loginRate.burst())
-                                    .arg(m_loginRate.refillMs() / 1000.0));
+        if (const qint64 wait = m_loginRate.take(from.address()); wait > 0) {
+            if (!delayMs)
+                throw ERefusedLogin(QStringLiteral("too many logins from that address (at most %1 at once, then one every %2 s)")
+                                        .arg(m_loginRate.burst())
+                                        .arg(m_loginRate.refillMs() / 1000.0));
+            *delayMs = wait;
+            return Handling::Delayed;
+        }
         const QString address = from.address();
         const int port = from.port();
         const QString what = QStringLiteral("login of %1:%2").arg(address).arg(port);

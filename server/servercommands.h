@@ -51,7 +51,7 @@ public:
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     // The time by that clock.
     QDateTime now() const;
-    // How often one address may log in; logins past it are refused (ERefusedLogin).
+    // How often one address may log in; logins past it wait their turn (Handling::Delayed).
     LoginRateLimit &loginRate() { return m_loginRate; }
     // The open connection check, or null.
     void setConnectionCheck(ConnectionCheck *check) { m_check = check; }
@@ -84,11 +84,14 @@ public:
     // Work handed on ends with `finished` (with the failure, if any); while an
     // answer is awaited nothing else of that connection should be handled, so
     // its answers keep the order of its messages.
-    enum class Handling { Done, Queued, QueuedWithAnswer };
+    // A login past the address's rate is not handled yet (Delayed): the caller gives
+    // the same message again once `*delayMs` passed, and nothing else of that
+    // connection meanwhile. Without `delayMs` such a login is refused (ERefusedLogin).
+    enum class Handling { Done, Queued, QueuedWithAnswer, Delayed };
     // One received message (its bytes before the NUL). A malformed message
     // raises wire::EWireError, a database failure EDBEngineError; either
     // way nothing was sent and the connection stays.
-    Handling handleMessage(RegisterLink &from, const QByteArray &frame, const Finished &finished = {});
+    Handling handleMessage(RegisterLink &from, const QByteArray &frame, const Finished &finished = {}, qint64 *delayMs = nullptr);
 
     void SendServerInfo(RegisterLink &to);
     // A computer or cashier name holding a separator of the "who is logged in" answer

@@ -198,6 +198,8 @@ bool ServerService::start()
     limits.maxPerAddress = std::max(1, settings.maxConnectionsPerAddress());
     limits.idleTimeoutMs = std::clamp(settings.deadPeerSeconds(), 1, 24 * 3600) * 1000;
     m_registers->setLimits(limits);
+    m_commands->loginRate().setRate(
+        std::max(1, settings.loginsAtOncePerAddress()), std::clamp(settings.loginIntervalSeconds(), 0, 3600) * 1000);
 
     const int port = settings.ReadServerPort();
     QString error;

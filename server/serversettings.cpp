@@ -110,6 +110,16 @@ int ServerSettings::deadPeerSeconds() const
     return platform::IniFile(m_file).ReadInteger(kSection, QStringLiteral("DeadPeerSeconds"), 30);
 }
 
+int ServerSettings::loginsAtOncePerAddress() const
+{
+    return platform::IniFile(m_file).ReadInteger(kSection, QStringLiteral("LoginsAtOncePerAddress"), 10);
+}
+
+int ServerSettings::loginIntervalSeconds() const
+{
+    return platform::IniFile(m_file).ReadInteger(kSection, QStringLiteral("LoginIntervalSeconds"), 6);
+}
+
 int ServerSettings::ReadServerPort() const
 {
     return platform::IniFile(m_file).ReadInteger(kSection, QStringLiteral("ServerPort"), DefaultPort);

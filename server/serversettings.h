@@ -54,6 +54,10 @@ public:
     int maxConnectionsPerAddress() const;
     // "DeadPeerSeconds" (default 30): a connection that sent nothing this long is closed.
     int deadPeerSeconds() const;
+    // "LoginsAtOncePerAddress" (default 10) and "LoginIntervalSeconds" (default 6): one address
+    // logs in that many times at once and earns one more login each interval.
+    int loginsAtOncePerAddress() const;
+    int loginIntervalSeconds() const;
 
     // "ServerPort", 9191 when missing or not an integer.
     int ReadServerPort() const;

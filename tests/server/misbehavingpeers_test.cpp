@@ -290,10 +290,12 @@ TEST_F(MisbehavingPeersTest, SilentConnectionsGiveTheirPlaceToANewcomerWhenTheSe
     }
 }
 
-// One address sending logins as fast as it can gets a few into the log, then the rest are
-// refused (logged, counted, answered with nothing as every login is) until it has earned
-// more; another address logs in meanwhile. Before, every one became a row of the log.
-TEST_F(MisbehavingPeersTest, LoginsFromOneAddressPastTheirRateAreRefused)
+// One address sending logins as fast as it can gets a few into the log, then the rest wait
+// their turn: one is written as each is earned, nothing else of that connection is taken
+// meanwhile, and what the server holds for it stays one read's worth (the rest waits in the
+// kernel). Another address logs in meanwhile. Before, a login past the rate was refused and
+// stored nowhere.
+TEST_F(MisbehavingPeersTest, LoginsFromOneAddressPastTheirRateWaitTheirTurn)
 {
     startServer();
     // Time stands still but where the test moves it: however slowly the logins are
@@ -307,35 +309,64 @@ TEST_F(MisbehavingPeersTest, LoginsFromOneAddressPastTheirRateAreRefused)
             { { QStringLiteral("a"), QString::fromLatin1(address) } });
         return q.next() ? q.value(0).toInt() : -1;
     };
-    // Answered, and what its logins write written.
-    auto settled = [&](RawRegister &reg) {
-        return answered(reg) && waitUntil([&] { return service->databaseWorker().pending() == 0; });
+    auto written = [&](const char *address, int rows) {
+        return waitUntil([&] { return rowsFrom(address) == rows && service->databaseWorker().pending() == 0; });
     };
-    QSignalSpy problems(&registers(), &server::RegisterServer::problem);
     RawRegister flood(QStringLiteral("127.0.0.2"), home->port());
     QByteArray logins;
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 2000; ++i)
         logins += QStringLiteral("1;1;2024-01-02 08:00:00;cashier%1;u;PC;").arg(i).toLatin1() + '\0';
     flood.sendBytes(logins);
-    ASSERT_TRUE(settled(flood));
-    EXPECT_EQ(rowsFrom("127.0.0.2"), 3);
-    EXPECT_EQ(registers().droppedMessages(), 47);
-    ASSERT_EQ(problems.size(), 1);
-    EXPECT_TRUE(problems.first().first().toString().startsWith(QStringLiteral("refused a login from 127.0.0.2:")))
-        << problems.first().first().toString().toStdString();
-    EXPECT_EQ(flood.frames().size(), 1) << "only the hello is answered";
+    ASSERT_TRUE(written("127.0.0.2", 3));
+    ASSERT_FALSE(waitUntil([&] { return rowsFrom("127.0.0.2") > 3; }, 1000)) << "a login not yet earned was written";
+    EXPECT_EQ(registers().droppedMessages(), 0);
+    EXPECT_LE(heldBytes(), registers().limits().readBufferBytes);
 
     RawRegister other(QStringLiteral("127.0.0.3"), home->port());
     other.sendText(QStringLiteral("1;1;2024-01-02 08:00:00;anna;u;PC2;"));
-    ASSERT_TRUE(settled(other));
-    EXPECT_EQ(rowsFrom("127.0.0.3"), 1);
+    ASSERT_TRUE(written("127.0.0.3", 1));
+    EXPECT_TRUE(answered(other));
 
     // One more is earned after a while, and only one.
     *clockMs += 500;
-    flood.sendBytes(logins.left(logins.indexOf('\0', logins.indexOf('\0') + 1) + 1));
-    ASSERT_TRUE(settled(flood));
-    EXPECT_EQ(rowsFrom("127.0.0.2"), 4);
-    EXPECT_EQ(registers().droppedMessages(), 48);
+    ASSERT_TRUE(written("127.0.0.2", 4));
+    ASSERT_FALSE(waitUntil([&] { return rowsFrom("127.0.0.2") > 4; }, 1000));
+    EXPECT_TRUE(flood.connected());
+    EXPECT_TRUE(flood.frames().isEmpty()) << "nothing of it was answered out of turn";
+}
+
+// A shop opens: 24 tills behind one router's address log in at once, past the logins one
+// address has at once (the shop's Sets.ini). Each login is in the log once the rate lets
+// it in. Before, those past the first ten were refused and lost.
+TEST_F(MisbehavingPeersTest, EveryTillOfAShopBehindOneAddressIsLoggedAtItsOpening)
+{
+    home->setNetInfo(QStringLiteral("LoginsAtOncePerAddress"), QStringLiteral("12"));
+    home->setNetInfo(QStringLiteral("LoginIntervalSeconds"), QStringLiteral("1"));
+    home->setNetInfo(QStringLiteral("MaxConnectionsPerAddress"), QStringLiteral("32"));
+    startServer();
+    EXPECT_EQ(service->commands().loginRate().burst(), 12);
+    EXPECT_EQ(service->commands().loginRate().refillMs(), 1000);
+    constexpr int Tills = 24;
+    std::vector<std::unique_ptr<RawRegister>> tills;
+    for (int i = 0; i < Tills; ++i) {
+        tills.push_back(std::make_unique<RawRegister>(QStringLiteral("127.0.0.2"), home->port()));
+        tills.back()->sendText(QStringLiteral("1;1;2024-01-02 08:00:00;cashier%1;u;POS%1;").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    const std::unique_ptr<platform::Database> concourse = home->open(QStringLiteral("DataConcourse"));
+    auto names = [&] {
+        QStringList list;
+        QSqlQuery q = concourse->run(QStringLiteral("select ComputerNoName from Login order by ComputerNoName"));
+        while (q.next())
+            list << q.value(0).toString();
+        return list;
+    };
+    QStringList expected;
+    for (int i = 0; i < Tills; ++i)
+        expected << QStringLiteral("POS%1").arg(i, 2, 10, QLatin1Char('0'));
+    ASSERT_TRUE(waitUntil([&] { return names().size() >= Tills; }, 60000)) << names().size() << " of " << Tills;
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(registers().droppedMessages(), 0);
+    EXPECT_EQ(service->activeConnections(), Tills);
 }
 
 TEST_F(MisbehavingPeersTest, ARegisterThatMissesThreeKeepAlivesIsClosed)
