@@ -213,7 +213,8 @@ TEST(VTServerForm, AFrozenReadOfTheLogHoldsUpNeitherRegistersNorTheEnd)
     ASSERT_GT(viewSession, 0);
     // Woken again whatever becomes of the test: other tests share this server.
     QProcess::startDetached(QStringLiteral("sh"), { QStringLiteral("-c"), QStringLiteral("sleep 120; kill -CONT %1 2>/dev/null").arg(viewSession) });
-    ASSERT_EQ(::kill(pid_t(viewSession), SIGSTOP), 0);
+    if (::kill(pid_t(viewSession), SIGSTOP) != 0)
+        GTEST_SKIP() << "the database server's processes are another user's: its session cannot be frozen";
     const auto wake = qScopeGuard([viewSession] { ::kill(pid_t(viewSession), SIGCONT); });
 
     const qsizetype reads = read.size();
