@@ -25,10 +25,10 @@ TEST(Scripts, EveryScriptAnswersHelpWithItsHeadComment)
         SCOPED_TRACE(name.toStdString());
         QFile file(scripts.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray shebang = file.readLine();
-        const QString interpreter = shebang.contains("python") ? QStringLiteral("python3") : QStringLiteral("bash");
+        file.readLine(); // the shebang
+        // As the README runs them: `bash scripts/NAME`, whatever the first line names.
         QProcess script;
-        script.start(interpreter, { file.fileName(), QStringLiteral("--help") });
+        script.start(QStringLiteral("bash"), { file.fileName(), QStringLiteral("--help") });
         // A script that took --help for work of its own would not end this soon.
         const bool ended = script.waitForFinished(120000);
         if (!ended) {
@@ -38,11 +38,10 @@ TEST(Scripts, EveryScriptAnswersHelpWithItsHeadComment)
         ASSERT_TRUE(ended);
         const QString out = QString::fromUtf8(script.readAllStandardOutput());
         EXPECT_EQ(script.exitCode(), 0) << qPrintable(script.readAllStandardError());
-        // The head comment's first line, less its comment marks (a shell's "# ", Python's quotes).
+        // The head comment's first line, less its "# ".
         QByteArray first = file.readLine().trimmed();
-        for (const QByteArray &mark : { QByteArray("# "), QByteArray("\"\"\"") })
-            if (first.startsWith(mark))
-                first = first.mid(mark.size());
+        if (first.startsWith("# "))
+            first = first.mid(2);
         EXPECT_TRUE(out.startsWith(QString::fromUtf8(first))) << qPrintable(out);
     }
 }
