@@ -298,7 +298,10 @@ TEST(Scripts, BuildsUseTheJobCountGiven)
         QTemporaryDir tools;
         QTemporaryDir work;
         const QString ran = tools.filePath(QStringLiteral("ran"));
-        ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "dpkg-query", "apt-get", "sudo", "ctest", "psql" }));
+        ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "dpkg-query", "apt-get", "sudo", "ctest" }));
+        // The set-up logs in before it builds: a superuser here.
+        ASSERT_NO_FATAL_FAILURE(writeExecutable(tools.filePath(QStringLiteral("psql")),
+            QStringLiteral("#!/bin/sh\necho \"psql $*\" >> '%1'\necho t\n").arg(ran).toUtf8()));
         // A build takes a moment, so builds side by side overlap in the notes.
         ASSERT_NO_FATAL_FAILURE(writeExecutable(tools.filePath(QStringLiteral("cmake")),
             QStringLiteral("#!/bin/sh\necho \"cmake $*\" >> '%1'\n"
