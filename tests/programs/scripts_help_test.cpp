@@ -350,6 +350,50 @@ TEST(Scripts, BuildsUseTheJobCountGiven)
     }
 }
 
+// Two demos at once: while one runs its programs, the other builds none of them. Before, the
+// demo let go of its build lock first, and a second demo relinked TavorPos as the first one
+// started it ("TavorPos: Permission denied", status 126).
+TEST(Scripts, DemoKeepsItsProgramsFromBeingRebuiltWhileTheyRun)
+{
+    QTemporaryDir tools;
+    QTemporaryDir work;
+    const QString ran = tools.filePath(QStringLiteral("ran"));
+    ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "dpkg-query", "apt-get", "sudo", "cmake" }));
+    // Programs that were built: the register notes whether a build could take the lock now.
+    const QString build = work.filePath(QStringLiteral("demo"));
+    ASSERT_TRUE(QDir().mkpath(build + QStringLiteral("/bin")));
+    QFile cache(build + QStringLiteral("/CMakeCache.txt"));
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+    cache.close();
+    ASSERT_NO_FATAL_FAILURE(writeExecutable(build + QStringLiteral("/bin/TSCorvantaSetup"), "#!/bin/sh\nexit 0\n"));
+    ASSERT_NO_FATAL_FAILURE(writeExecutable(build + QStringLiteral("/bin/TSCorvantaServer"),
+        "#!/bin/sh\necho 'listening on port 9191' >&2\nexec sleep 60\n"));
+    ASSERT_NO_FATAL_FAILURE(writeExecutable(build + QStringLiteral("/bin/TavorPos"),
+        QStringLiteral("#!/bin/sh\nif flock -n -x '%1/.demo.lock' true; then echo 'build free' >> '%2'; "
+                       "else echo 'build held' >> '%2'; fi\n"
+                       "if flock -n -s '%1/.demo.lock' true; then echo 'run free' >> '%2'; fi\n")
+            .arg(build, ran)
+            .toUtf8()));
+    QProcessEnvironment env = scriptEnvironment(tools.path(), work);
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess script;
+    script.setProcessEnvironment(env);
+    script.setChildProcessModifier([] { ::setsid(); });
+    script.start(QStringLiteral("bash"), { QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/scripts/demo"), QStringLiteral("--port"),
+                                             QStringLiteral("9191"), QStringLiteral("--jobs"), QStringLiteral("1") });
+    ASSERT_TRUE(script.waitForFinished(60000));
+    EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    QFile noted(ran);
+    ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+    const QByteArray lines = noted.readAll();
+    EXPECT_TRUE(lines.contains("cmake --build " + build.toUtf8())) << lines.toStdString();
+    EXPECT_TRUE(lines.contains("build held")) << lines.toStdString();
+    EXPECT_FALSE(lines.contains("build free")) << lines.toStdString();
+    // Held shared: a second demo's programs run beside the first's.
+    EXPECT_TRUE(lines.contains("run free")) << lines.toStdString();
+}
+
 // A build command the documents show names its job count: copied onto a shared machine, one
 // without -j takes every core.
 TEST(Scripts, EveryBuildCommandOfTheDocumentsNamesItsJobs)
