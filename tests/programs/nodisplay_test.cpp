@@ -429,13 +429,14 @@ TEST_F(ProgramsWithoutADisplay, ARefusedBasketStepSellsNothingAndEndsWithItsReas
         QStringList said;
         int code;
     } cases[] = {
-        { "6973112000104*-3;50", { QStringLiteral("refused 6973112000104*-3: 数量不能为负！") }, 4 },
-        { "6973112000104*0;50", { QStringLiteral("refused 6973112000104*0: 请在输入框内正确的数量，然后按数量键!") }, 4 },
-        { "6973112000104*abc;50", { QStringLiteral("refused 6973112000104*abc: 请在输入框内正确的数量，然后按数量键!") }, 4 },
+        // What the quantity key refuses is refused at the start, before the login.
+        { "6973112000104*-3;50", { QStringLiteral("the quantity of 6973112000104*-3 is no quantity the register sells") }, 2 },
+        { "6973112000104*0;50", { QStringLiteral("the quantity of 6973112000104*0 is no quantity the register sells") }, 2 },
+        { "6973112000104*abc;50", { QStringLiteral("the quantity of 6973112000104*abc is no quantity the register sells") }, 2 },
         // Too little to cost a cent; before, its line of 0.00 left a question box at the cash (3).
         { "6973112000104*0.001;50", { QStringLiteral("refused 6973112000104*0.001: 请在输入框内正确的数量，然后按数量键!"),
             QStringLiteral("ending with 4") }, 4 },
-        { "6973112000302,6973112000104*-1;50", { QStringLiteral("refused 6973112000104*-1: 数量不能为负！") }, 4 },
+        { "6973112000302,6973112000104*-1;50", { QStringLiteral("the quantity of 6973112000104*-1 is no quantity the register sells") }, 2 },
         // A label of nothing is refused by a box that needs a person: the run ends there. A code
         // the catalogue lacks is named, its notice logged.
         { "6973112000302,2810001000005;50", { QStringLiteral("称重标签2810001000005的金额为0，不能销售！") }, 3 },
