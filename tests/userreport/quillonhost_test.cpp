@@ -608,11 +608,14 @@ TEST_P(QuillonHostTest, TheScreenshotGoesThroughTheFileWriter)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(8).startsWith("\x89PNG"));
     EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    // Said where it went, as the register says it; before, nothing.
+    EXPECT_TRUE(saved.err.contains(QStringLiteral("quillonhost: screenshot: ") + picture + u'\n')) << saved.err.toStdString();
 
     const Run refused = host({ QStringLiteral("--screenshot"), fifo });
     EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
     EXPECT_TRUE(refused.err.contains(QStringLiteral("无法写入文件 ") + fifo)) << refused.err.toStdString();
     EXPECT_TRUE(refused.err.contains(QStringLiteral("管道没有读取方"))) << refused.err.toStdString();
+    EXPECT_FALSE(refused.err.contains(QStringLiteral("screenshot: "))) << refused.err.toStdString();
     struct stat st;
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));

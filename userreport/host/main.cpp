@@ -199,6 +199,8 @@ int main(int argc, char **argv)
                 }
                 try {
                     platform::writePicture(file, window->grab().toImage());
+                    // Where it went, as the register says it: a run without a display shows nothing else.
+                    std::fprintf(stderr, "quillonhost: screenshot: %s\n", qPrintable(file));
                 } catch (const platform::EFileWriteError &e) {
                     rc = fail(e.message());
                 }
