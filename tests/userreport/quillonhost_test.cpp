@@ -216,6 +216,12 @@ TEST_P(QuillonHostTest, RefusesABadParameterAndMakesNoFile)
         { { QStringLiteral("开始日期=2026-06/15") }, QStringLiteral("开始日期") },
         // Which of two values was meant cannot be told.
         { { QStringLiteral("开始日期=6/15/2026"), QStringLiteral("开始日期=6/16/2026") }, QStringLiteral("参数重复: 开始日期") },
+        // Before, an empty report that looked like a day without sales. The end left out is the
+        // report's own (12/31/2099).
+        { { QStringLiteral("开始日期=6/16/2026"), QStringLiteral("结束日期=6/15/2026") },
+            QStringLiteral("参数\"开始日期\"的值\"6/16/2026\"晚于\"结束日期\"的值\"6/15/2026\"") },
+        { { QStringLiteral("结束日期=12/31/2023") }, QStringLiteral("晚于\"结束日期\"的值\"12/31/2023\"") },
+        { { QStringLiteral("开始日期=1/1/2100") }, QStringLiteral("参数\"开始日期\"的值\"1/1/2100\"晚于\"结束日期\"") },
     };
     for (const auto &c : cases) {
         const Run run = print(c.params);
