@@ -119,7 +119,7 @@ protected:
             args << QStringLiteral("--server") << serverName;
         else if (!isSQLite())
             args << QStringLiteral("--server") << QStringLiteral("%1:%2").arg(shop.host).arg(shop.port);
-        if (!isSQLite()) {
+        if (!isSQLite() && !asStoredLogin) {
             args << QStringLiteral("--user") << shop.user << QStringLiteral("--password-env")
                  << QString::fromUtf8(PasswordVariable);
             env.insert(QString::fromUtf8(PasswordVariable), shop.password);
@@ -149,6 +149,8 @@ protected:
     QTemporaryDir home;
     // --server as given; empty: the shop's own address (nothing on SQLite).
     QString serverName;
+    // No --user nor --password-env: the host's own choice of login.
+    bool asStoredLogin = false;
     QString prefix;
     QStringList created; // the databases to drop, without the prefix
     platform::Endpoint shop;
@@ -198,6 +200,35 @@ TEST_P(QuillonHostTest, PrintsTheRangeGivenOnTheCommandLine)
             << seen << "\n" << text.toStdString();
         QFile::remove(pdf);
     }
+}
+
+// Without a login given, the book is opened under the report login stored on this machine,
+// the one a set-up that made the passwords up leaves: before, only the administrator's login
+// opened the PostgreSQL demo's report.
+TEST_P(QuillonHostTest, WithoutALoginItReadsTheBookAsTheStoredReportLogin)
+{
+    if (isSQLite())
+        GTEST_SKIP() << "SQLite has no logins";
+    const auto login = storedLogin();
+    // The directory's rows, as the set-up grants the reports' role.
+    platform::Database concourse;
+    concourse.setEndpoint(shop);
+    concourse.Params().setValue(QStringLiteral("DATABASE NAME"), prefix + QStringLiteral("DataConcourse"));
+    concourse.Open();
+    const QString user = role->login.user;
+    concourse.execSQL(QStringLiteral("grant connect on database \"%1DataConcourse\" to %2").arg(prefix, user));
+    concourse.execSQL(QStringLiteral("grant usage on schema public to %1").arg(user));
+    concourse.execSQL(QStringLiteral("grant select on Accountbooks to %1").arg(user));
+    asStoredLogin = true;
+    const Run run = print({ QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") });
+    // Taken back before the role goes: a right in another database keeps a role from being dropped.
+    concourse.execSQL(QStringLiteral("revoke all on Accountbooks from %1").arg(user));
+    concourse.execSQL(QStringLiteral("revoke all on schema public from %1").arg(user));
+    concourse.execSQL(QStringLiteral("revoke all on database \"%1DataConcourse\" from %2").arg(prefix, user));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("on postgresql://%1@").arg(user))) << run.err.toStdString();
+    const QString text = testsupport::pdfText(pdf, true).normalized(QString::NormalizationForm_KC);
+    EXPECT_TRUE(text.contains(DemoSaleBill)) << text.toStdString();
 }
 
 TEST_P(QuillonHostTest, RefusesABadParameterAndMakesNoFile)
