@@ -34,7 +34,8 @@ QStringList startedWithout(const std::vector<int> &closed)
         platform::openStandardStreams();
         platform::StopSignals::install();
         ::execl("/bin/sh", "sh", "-c",
-            "for fd in 0 1 2; do readlink /proc/$$/fd/$fd || echo closed; done >&9; "
+            // Each command's own redirection: the shell's descriptors stay as they came.
+            "for fd in 0 1 2; do readlink /proc/$$/fd/$fd >&9 || echo closed >&9; done; "
             "sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status >&9",
             static_cast<char *>(nullptr));
         ::_exit(127);
