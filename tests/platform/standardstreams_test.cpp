@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <csignal>
 #include <vector>
 
@@ -17,8 +19,8 @@
 namespace {
 
 // Runs, in a child started with the descriptors `closed` shut, the start of a program's main
-// (openStandardStreams, then the stop signals), then a shell that writes where each of 0, 1
-// and 2 leads and the signals it ignores.
+// (openStandardStreams, then the stop signals), and says where each of 0, 1 and 2 leads, then
+// the signals a shell it starts ignores.
 QStringList startedWithout(const std::vector<int> &closed)
 {
     int out[2];
@@ -33,11 +35,20 @@ QStringList startedWithout(const std::vector<int> &closed)
             ::close(fd);
         platform::openStandardStreams();
         platform::StopSignals::install();
-        ::execl("/bin/sh", "sh", "-c",
-            // Each command's own redirection: the shell's descriptors stay as they came.
-            "for fd in 0 1 2; do readlink /proc/$$/fd/$fd >&9 || echo closed >&9; done; "
-            "sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status >&9",
-            static_cast<char *>(nullptr));
+        // Read here: a shell moves descriptors about for its own redirections.
+        for (int fd = 0; fd <= 2; ++fd) {
+            char proc[32];
+            char target[256];
+            std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+            const ssize_t n = ::readlink(proc, target, sizeof target - 1);
+            const char *line = n < 0 ? "closed" : target;
+            if (n >= 0)
+                target[n] = '\0';
+            [[maybe_unused]] ssize_t written = ::write(9, line, std::strlen(line));
+            written = ::write(9, "\n", 1);
+        }
+        // The signals a program started from here ignores.
+        ::execl("/bin/sh", "sh", "-c", "sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status >&9", static_cast<char *>(nullptr));
         ::_exit(127);
     }
     ::close(out[1]);
