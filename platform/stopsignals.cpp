@@ -21,6 +21,11 @@ void onSignal(int signal)
     errno = saved;
 }
 
+// Caught rather than ignored: the write that met a closed pipe still fails with EPIPE, and a
+// program started from here gets the default back at exec (an ignored signal stays ignored
+// across exec, and a child that writes into a closed pipe would never end).
+void onClosedPipe(int) {}
+
 // Catches `signal` as a stop, unless it is ignored (started under nohup, say).
 void catchUnlessIgnored(int signal)
 {
@@ -67,7 +72,11 @@ bool StopSignals::install()
 {
     if (g_pipe[0] >= 0)
         return true;
-    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction closedPipe {};
+    closedPipe.sa_handler = onClosedPipe;
+    sigemptyset(&closedPipe.sa_mask);
+    closedPipe.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &closedPipe, nullptr);
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0)
         return false;
     struct sigaction action {};

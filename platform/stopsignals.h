@@ -17,7 +17,8 @@ class StopSignals
 public:
     // Installs the handlers; false when they could not be (the signals then end the program as before).
     // A closed pipe never ends the program: its writes fail with EPIPE and are dropped (a log read
-    // through `| head` or a `tee` killed with the terminal).
+    // through `| head` or a `tee` killed with the terminal). The programs it starts get SIGPIPE's
+    // default, as every program expects.
     static bool install();
     // From now on every other signal that would end the program and that it may catch (SIGQUIT,
     // SIGUSR1, SIGALRM, the real-time ones, ...) is a stop too: for work whose result must

@@ -15,6 +15,7 @@
 #include "server/serverpublic.h"
 #include "server/serversettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +34,9 @@ const QString kServerName = QStringLiteral("SERVER NAME");
 const QString kDatabaseName = QStringLiteral("DATABASE NAME");
 const QString kUserName = QStringLiteral("USER NAME");
 const QString kPassword = QStringLiteral("PASSWORD");
+// A server started before its database server ends: a service manager has to order them.
+const QString kNoRetry = QStringLiteral("The account-book server does not try again: start it once the database server "
+                                        "answers (a service manager starts it after the database server).");
 
 QString errorText(const std::exception &e)
 {
@@ -45,11 +49,17 @@ QString errorText(const std::exception &e)
 
 QString AccountBooksDB::serverDescription() const
 {
+    // A server name that resolves to nothing: the name itself is all there is.
+    const auto where = endpoint();
+    return where ? where->describe() : m_db->Params().Values(kServerName);
+}
+
+std::optional<platform::Endpoint> AccountBooksDB::endpoint() const
+{
     try {
-        return m_db->endpoint().describe();
+        return m_db->endpoint();
     } catch (const std::exception &) {
-        // A server name that resolves to nothing: the name itself is all there is.
-        return m_db->Params().Values(kServerName);
+        return std::nullopt;
     }
 }
 
@@ -80,13 +90,26 @@ void AccountBooksDB::logRefusedLogin(const platform::EDBEngineError &e) const
     // The login dialog is the old way; without a display the log is all the operator has.
     const QString login = m_db->Params().Values(kUserName);
     const QString why = e.errorCount() > 1 ? e.errors(1).message.trimmed() : e.message();
-    const QString setup = QStringLiteral("TSCorvantaSetup --home %1 --settings-root %2")
-                              .arg(shellWord(QDir::cleanPath(corelink::asCurrDirectory)), shellWord(platform::settingsRoot()));
-    qCWarning(lcServer).noquote()
-        << QStringLiteral("the database server at %1 refused the server's stored login \"%2\": %3; store the right "
-                          "password with: TAVOR_SERVER_DB_LOGIN=%4 TAVOR_SERVER_DB_PASSWORD=<its password> %5 configure "
-                          "(another login's name also needs --replace), then check it with: %5 check server")
-               .arg(serverDescription(), login, why, shellWord(login), setup);
+    const QString home = shellWord(QDir::cleanPath(corelink::asCurrDirectory));
+    const QString root = shellWord(platform::settingsRoot());
+    // By its folder: the operator's PATH rarely holds the build or install folder.
+    const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("TSCorvantaSetup"));
+    const QString setup = QStringLiteral("%1 --home %2 --settings-root %3").arg(shellWord(tool), home, root);
+    QString message = QStringLiteral("the database server at %1 refused the server's stored login \"%2\": %3; store the right "
+                                     "password with: TAVOR_SERVER_DB_LOGIN=%4 TAVOR_SERVER_DB_PASSWORD=<its password> %5 configure "
+                                     "(another login's name also needs --replace), then check it with: %5 check server")
+                          .arg(serverDescription(), login, why, shellWord(login), setup);
+    // A password the set-up made up is known to no one: the set-up renews it.
+    const auto where = endpoint();
+    if (where && !where->isSQLite())
+        message += QStringLiteral("; a password the set-up made up, which no one knows, is renewed by running the set-up again "
+                                  "as before (its --alias, role and prefix options too) with --repair-logins: bash "
+                                  "scripts/setup-postgres --postgres postgresql://ADMIN@%1:%2 --home %3 --settings-root %4 "
+                                  "--repair-logins, then start this server again")
+                       .arg(where->host.contains(u':') ? u'[' + where->host + u']' : where->host)
+                       .arg(where->port)
+                       .arg(home, root);
+    qCWarning(lcServer).noquote() << message;
 }
 
 AccountBooksDB::AccountBooksDB()
@@ -154,9 +177,10 @@ bool AccountBooksDB::ConnectSqlServer()
             return askLogin && askLogin(*m_db);
         }
         if (e.isServerUnreachable()) {
+            m_unreachable = true;
             MessageBox(QStringLiteral("无法连接数据库 1.可能SQL SERVER 没有启动,重新你的机器即可正常运行 "
                                       "2.服务器是否启动或网络是否正常")
-                    + unreachableDetail(e),
+                    + unreachableDetail(e) + QStringLiteral("\n") + kNoRetry,
                 QStringLiteral("错误"), platform::MB_ICONWARNING);
             return false;
         }
@@ -336,8 +360,15 @@ bool AccountBooksDB::AttachDatabases()
 bool AccountBooksDB::OpenAccountBooksDB()
 {
     m_db->Close();
+    m_unreachable = false;
     if (!ConnectSqlServer()) {
-        MessageBox(QStringLiteral("SQLSERVER未安装或未设置好登陆账号和密码!"), QStringLiteral("错误"), platform::MB_ICONERROR);
+        // The old words guess at a missing installation or login; a database server that
+        // did not answer is neither.
+        MessageBox(QStringLiteral("SQLSERVER未安装或未设置好登陆账号和密码!")
+                + (m_unreachable ? QStringLiteral("\n(here the database server did not answer, as said above: the "
+                                                  "installation and the login were not the cause)")
+                                 : QString()),
+            QStringLiteral("错误"), platform::MB_ICONERROR);
         return false;
     }
     if (!AttachDatabases()) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/db/serverresolver.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTimer;
 
@@ -63,6 +66,8 @@ private:
     QString unreachableDetail(const platform::EDBEngineError &e) const;
     // Where the connection tried.
     QString serverDescription() const;
+    // Where the connection goes; none for a server name that resolves to nothing.
+    std::optional<platform::Endpoint> endpoint() const;
     // Logs which login the database server refused, where, and how to store the right one.
     void logRefusedLogin(const platform::EDBEngineError &e) const;
     bool createIfMissing(const QString &name, const QString &schema, bool *created,
@@ -83,6 +88,8 @@ private:
     QString m_prefix;
     QVariant m_startTime;
     std::unique_ptr<QTimer> m_upToDateRetry;
+    // The last ConnectSqlServer failed for want of an answer.
+    bool m_unreachable = false;
 };
 
 } // namespace server

@@ -13,6 +13,7 @@
 #include "platform/commandline.h"
 #include "platform/filewriter.h"
 #include "platform/settings/paths.h"
+#include "platform/standardstreams.h"
 #include "platform/stopsignals.h"
 #include "platform/ui/application.h"
 #include "platform/ui/messagebox.h"
@@ -125,6 +126,8 @@ int handOverToRunningInstance()
 
 int main(int argc, char **argv)
 {
+    // Started with stdout or stderr closed: the first descriptor opened below would take its place.
+    platform::openStandardStreams();
     platform::ignoreFileSizeSignal();
     if (const auto exitCode = platform::answerCommandLine(usage, argc, argv))
         return *exitCode;

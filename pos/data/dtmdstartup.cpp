@@ -310,7 +310,16 @@ void TDtMdStartUp::attemptNetwork(const QString &storedGuid, bool &failed)
         takeAccountBookRow();
         QrySelDataSet.Close();
     } catch (const platform::Exception &e) {
-        PosMessageBox(QStringLiteral("错误信息为：") + e.message(), 2);
+        // The login came from the account-book server, which hands out the one it read at its
+        // start: after the shop's passwords changed, only its restart mends every till.
+        const auto *engine = dynamic_cast<const platform::EDBEngineError *>(&e);
+        const QString mend = engine && engine->isLoginRefused()
+            ? QStringLiteral("\nthe database refuses the login the account-book server handed out (%1): when the shop's "
+                             "database passwords were changed since the server started (setup-postgres said \"new password "
+                             "for ...\"), restart the account-book server, which hands out the login it read at its start")
+                  .arg(corelink::asSQLLogin)
+            : QString();
+        PosMessageBox(QStringLiteral("错误信息为：") + e.message() + mend, 2);
         QrySelDataSet.Close();
         bOnline = false;
     }

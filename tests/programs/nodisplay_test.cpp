@@ -417,6 +417,51 @@ TEST_F(ProgramsWithoutADisplay, TheServerServesAndTheRegisterSellsOffscreen)
     EXPECT_EQ(billsOnServer(), 1);
 }
 
+// Started with stdout and stderr closed (a service manager's or a script's `>&- 2>&-`): before,
+// the stop-signal socket pair took descriptors 1 and 2, each program read its own log lines back
+// as signals and stopped, the register before selling (1), the server within seconds (0).
+TEST_F(ProgramsWithoutADisplay, BothProgramsServeAndSellWithTheirStandardStreamsClosed)
+{
+    const auto closeStreams = [] {
+        ::close(1);
+        ::close(2);
+    };
+    QProcess closedServer;
+    closedServer.setProcessEnvironment(serviceEnvironment(runtime.path()));
+    closedServer.setChildProcessModifier(closeStreams);
+    closedServer.start(binary("TSCorvantaServer"), { QStringLiteral("--home"), home, QStringLiteral("--settings-root"), settings });
+    ASSERT_TRUE(closedServer.waitForStarted());
+    const QString serverLog = home + QStringLiteral("/Log/TSCorvantaServer.log");
+    const QDeadlineTimer listening(180000);
+    const auto logSays = [&](const QString &text) {
+        QFile log(serverLog);
+        return log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).contains(text);
+    };
+    while (!logSays(QStringLiteral("listening on port %1").arg(port)) && closedServer.state() == QProcess::Running
+        && !listening.hasExpired())
+        QThread::msleep(100);
+    ASSERT_EQ(closedServer.state(), QProcess::Running);
+
+    QProcess pos;
+    pos.setProcessEnvironment(serviceEnvironment(runtime.path()));
+    pos.setChildProcessModifier(closeStreams);
+    pos.start(binary("TavorPos"),
+        QStringList { QStringLiteral("--home"), till, QStringLiteral("--settings-root"), settings, QStringLiteral("--server"),
+            QStringLiteral("127.0.0.1:%1").arg(port) }
+            + cashierLogin + QStringList { QStringLiteral("--sell"), QStringLiteral("6973112000104*3,6973112000302;50") });
+    ASSERT_TRUE(pos.waitForStarted());
+    ASSERT_TRUE(pos.waitForFinished(300000));
+    EXPECT_EQ(pos.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(pos.exitCode(), 0);
+    EXPECT_EQ(billsOnServer(), 1);
+
+    EXPECT_EQ(closedServer.state(), QProcess::Running) << "the server stopped by itself";
+    EXPECT_FALSE(logSays(QStringLiteral("stopping on"))) << "the server took a log line for a signal";
+    closedServer.terminate();
+    ASSERT_TRUE(closedServer.waitForFinished(60000));
+    EXPECT_EQ(closedServer.exitCode(), 0);
+}
+
 // A basket step the register refuses (a quantity that is none, a code it sells nothing for)
 // ends the run with the reason and a status that is not 0: nothing is sold in its place,
 // on the server or kept locally for a later upload.
@@ -429,13 +474,14 @@ TEST_F(ProgramsWithoutADisplay, ARefusedBasketStepSellsNothingAndEndsWithItsReas
         QStringList said;
         int code;
     } cases[] = {
-        { "6973112000104*-3;50", { QStringLiteral("refused 6973112000104*-3: 数量不能为负！") }, 4 },
-        { "6973112000104*0;50", { QStringLiteral("refused 6973112000104*0: 请在输入框内正确的数量，然后按数量键!") }, 4 },
-        { "6973112000104*abc;50", { QStringLiteral("refused 6973112000104*abc: 请在输入框内正确的数量，然后按数量键!") }, 4 },
+        // What the quantity key refuses is refused at the start, before the login.
+        { "6973112000104*-3;50", { QStringLiteral("the quantity of 6973112000104*-3 is no quantity the register sells") }, 2 },
+        { "6973112000104*0;50", { QStringLiteral("the quantity of 6973112000104*0 is no quantity the register sells") }, 2 },
+        { "6973112000104*abc;50", { QStringLiteral("the quantity of 6973112000104*abc is no quantity the register sells") }, 2 },
         // Too little to cost a cent; before, its line of 0.00 left a question box at the cash (3).
         { "6973112000104*0.001;50", { QStringLiteral("refused 6973112000104*0.001: 请在输入框内正确的数量，然后按数量键!"),
             QStringLiteral("ending with 4") }, 4 },
-        { "6973112000302,6973112000104*-1;50", { QStringLiteral("refused 6973112000104*-1: 数量不能为负！") }, 4 },
+        { "6973112000302,6973112000104*-1;50", { QStringLiteral("the quantity of 6973112000104*-1 is no quantity the register sells") }, 2 },
         // A label of nothing is refused by a box that needs a person: the run ends there. A code
         // the catalogue lacks is named, its notice logged.
         { "6973112000302,2810001000005;50", { QStringLiteral("称重标签2810001000005的金额为0，不能销售！") }, 3 },

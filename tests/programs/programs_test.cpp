@@ -235,6 +235,19 @@ INSTANTIATE_TEST_SUITE_P(Values, MisuseTest,
         MisuseCase { "RegisterSellQuantityWithFiveDecimals", "TavorPos",
             { "--home", "HOME/till", "--sell", "6973112000104*1.00001;20" },
             "option --sell: the quantity of 6973112000104*1.00001 has more than four decimals" },
+        // Before, the home was made and the sale refused them after the login (3 or 4).
+        MisuseCase { "RegisterSellQuantityNoNumber", "TavorPos", { "--home", "HOME/till", "--sell", "6973112000104*abc;20" },
+            "option --sell: the quantity of 6973112000104*abc is no quantity the register sells (a number above 0 and at "
+            "most 10000, as 3 or 0.25)" },
+        MisuseCase { "RegisterSellQuantityNegative", "TavorPos", { "--home", "HOME/till", "--sell", "6973112000302,6973112000104*-1;20" },
+            "option --sell: the quantity of 6973112000104*-1 is no quantity the register sells (a number above 0 and at "
+            "most 10000, as 3 or 0.25)" },
+        MisuseCase { "RegisterSellQuantityZero", "TavorPos", { "--home", "HOME/till", "--sell", "6973112000104*0.0000;20" },
+            "option --sell: the quantity of 6973112000104*0.0000 is no quantity the register sells (a number above 0 and at "
+            "most 10000, as 3 or 0.25)" },
+        MisuseCase { "RegisterSellQuantityAboveTheKeysLimit", "TavorPos", { "--home", "HOME/till", "--sell", "6973112000104*10000.0001;20" },
+            "option --sell: the quantity of 6973112000104*10000.0001 is no quantity the register sells (a number above 0 "
+            "and at most 10000, as 3 or 0.25)" },
         MisuseCase { "RegisterSellCashWithThreeDecimals", "TavorPos", { "--home", "HOME/till", "--sell", "6973112000302;5.999" },
             "option --sell: the cash paid, 5.999, has more than two decimals" },
         MisuseCase { "RegisterSellCashWithFourDecimals", "TavorPos", { "--home", "HOME/till", "--sell", "6973112000302;20.0000" },
@@ -248,6 +261,13 @@ INSTANTIATE_TEST_SUITE_P(Values, MisuseTest,
         MisuseCase { "RegisterLoginBlankShift", "TavorPos",
             { "--home", "HOME/till", "--login", "001: ", "--password-env", "PATH" },
             "option --login: 001:  is not CODE:SHIFT: 班次不能为空" },
+        // Before, passed and refused by the login after the home was made.
+        MisuseCase { "RegisterLoginBlankBeforeTheCashier", "TavorPos",
+            { "--home", "HOME/till", "--login", " 001:01", "--password-env", "PATH" },
+            "option --login: ' 001:01' is not CODE:SHIFT: blanks around the cashier's code or the shift" },
+        MisuseCase { "RegisterLoginBlankAfterTheShift", "TavorPos",
+            { "--home", "HOME/till", "--login", "001:01 ", "--password-env", "PATH" },
+            "option --login: '001:01 ' is not CODE:SHIFT: blanks around the cashier's code or the shift" },
         MisuseCase { "RegisterBareWord", "TavorPos", { "--home", "HOME/till", "--upload", "sell" },
             "sell is no option: TavorPos takes options only" },
         MisuseCase { "RegisterTillStandalone", "TavorPos",

@@ -25,10 +25,10 @@ TEST(Scripts, EveryScriptAnswersHelpWithItsHeadComment)
         SCOPED_TRACE(name.toStdString());
         QFile file(scripts.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray shebang = file.readLine();
-        const QString interpreter = shebang.contains("python") ? QStringLiteral("python3") : QStringLiteral("bash");
+        file.readLine(); // the shebang
+        // As the README runs them: `bash scripts/NAME`, whatever the first line names.
         QProcess script;
-        script.start(interpreter, { file.fileName(), QStringLiteral("--help") });
+        script.start(QStringLiteral("bash"), { file.fileName(), QStringLiteral("--help") });
         // A script that took --help for work of its own would not end this soon.
         const bool ended = script.waitForFinished(120000);
         if (!ended) {
@@ -38,11 +38,10 @@ TEST(Scripts, EveryScriptAnswersHelpWithItsHeadComment)
         ASSERT_TRUE(ended);
         const QString out = QString::fromUtf8(script.readAllStandardOutput());
         EXPECT_EQ(script.exitCode(), 0) << qPrintable(script.readAllStandardError());
-        // The head comment's first line, less its comment marks (a shell's "# ", Python's quotes).
+        // The head comment's first line, less its "# ".
         QByteArray first = file.readLine().trimmed();
-        for (const QByteArray &mark : { QByteArray("# "), QByteArray("\"\"\"") })
-            if (first.startsWith(mark))
-                first = first.mid(mark.size());
+        if (first.startsWith("# "))
+            first = first.mid(2);
         EXPECT_TRUE(out.startsWith(QString::fromUtf8(first))) << qPrintable(out);
     }
 }
@@ -299,7 +298,10 @@ TEST(Scripts, BuildsUseTheJobCountGiven)
         QTemporaryDir tools;
         QTemporaryDir work;
         const QString ran = tools.filePath(QStringLiteral("ran"));
-        ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "dpkg-query", "apt-get", "sudo", "ctest", "psql" }));
+        ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "dpkg-query", "apt-get", "sudo", "ctest" }));
+        // The set-up logs in before it builds: a superuser here.
+        ASSERT_NO_FATAL_FAILURE(writeExecutable(tools.filePath(QStringLiteral("psql")),
+            QStringLiteral("#!/bin/sh\necho \"psql $*\" >> '%1'\necho t\n").arg(ran).toUtf8()));
         // A build takes a moment, so builds side by side overlap in the notes.
         ASSERT_NO_FATAL_FAILURE(writeExecutable(tools.filePath(QStringLiteral("cmake")),
             QStringLiteral("#!/bin/sh\necho \"cmake $*\" >> '%1'\n"
@@ -346,6 +348,50 @@ TEST(Scripts, BuildsUseTheJobCountGiven)
         EXPECT_GT(most, 0) << lines.toStdString();
         EXPECT_LE(most, c.limit) << lines.toStdString();
     }
+}
+
+// Two demos at once: while one runs its programs, the other builds none of them. Before, the
+// demo let go of its build lock first, and a second demo relinked TavorPos as the first one
+// started it ("TavorPos: Permission denied", status 126).
+TEST(Scripts, DemoKeepsItsProgramsFromBeingRebuiltWhileTheyRun)
+{
+    QTemporaryDir tools;
+    QTemporaryDir work;
+    const QString ran = tools.filePath(QStringLiteral("ran"));
+    ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "dpkg-query", "apt-get", "sudo", "cmake" }));
+    // Programs that were built: the register notes whether a build could take the lock now.
+    const QString build = work.filePath(QStringLiteral("demo"));
+    ASSERT_TRUE(QDir().mkpath(build + QStringLiteral("/bin")));
+    QFile cache(build + QStringLiteral("/CMakeCache.txt"));
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+    cache.close();
+    ASSERT_NO_FATAL_FAILURE(writeExecutable(build + QStringLiteral("/bin/TSCorvantaSetup"), "#!/bin/sh\nexit 0\n"));
+    ASSERT_NO_FATAL_FAILURE(writeExecutable(build + QStringLiteral("/bin/TSCorvantaServer"),
+        "#!/bin/sh\necho 'listening on port 9191' >&2\nexec sleep 60\n"));
+    ASSERT_NO_FATAL_FAILURE(writeExecutable(build + QStringLiteral("/bin/TavorPos"),
+        QStringLiteral("#!/bin/sh\nif flock -n -x '%1/.demo.lock' true; then echo 'build free' >> '%2'; "
+                       "else echo 'build held' >> '%2'; fi\n"
+                       "if flock -n -s '%1/.demo.lock' true; then echo 'run free' >> '%2'; fi\n")
+            .arg(build, ran)
+            .toUtf8()));
+    QProcessEnvironment env = scriptEnvironment(tools.path(), work);
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess script;
+    script.setProcessEnvironment(env);
+    script.setChildProcessModifier([] { ::setsid(); });
+    script.start(QStringLiteral("bash"), { QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/scripts/demo"), QStringLiteral("--port"),
+                                             QStringLiteral("9191"), QStringLiteral("--jobs"), QStringLiteral("1") });
+    ASSERT_TRUE(script.waitForFinished(60000));
+    EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    QFile noted(ran);
+    ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+    const QByteArray lines = noted.readAll();
+    EXPECT_TRUE(lines.contains("cmake --build " + build.toUtf8())) << lines.toStdString();
+    EXPECT_TRUE(lines.contains("build held")) << lines.toStdString();
+    EXPECT_FALSE(lines.contains("build free")) << lines.toStdString();
+    // Held shared: a second demo's programs run beside the first's.
+    EXPECT_TRUE(lines.contains("run free")) << lines.toStdString();
 }
 
 // A build command the documents show names its job count: copied onto a shared machine, one

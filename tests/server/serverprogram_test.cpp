@@ -368,6 +368,13 @@ TEST(ServerProgram, AFailedStartWithoutADisplayIsLoggedAndEndsNonZero)
             const qsizetype why = log.indexOf(QStringLiteral("原因："));
             ASSERT_GE(why, 0) << log.toStdString();
             EXPECT_TRUE(log.mid(why).contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << log.toStdString();
+            // It does not try again, and the old words after it (not installed, no login) are
+            // said not to be the cause.
+            EXPECT_TRUE(log.mid(why).contains(QStringLiteral("does not try again: start it once the database server answers")))
+                << log.toStdString();
+            const qsizetype guess = log.indexOf(QStringLiteral("SQLSERVER未安装或未设置好登陆账号和密码!"));
+            ASSERT_GT(guess, why) << log.toStdString();
+            EXPECT_TRUE(log.mid(guess).contains(QStringLiteral("the database server did not answer"))) << log.toStdString();
         }
     }
 }
@@ -400,9 +407,17 @@ TEST(ServerProgram, AStoredLoginTheDatabaseRefusesIsNamedWithTheWayToMendIt)
     EXPECT_TRUE(log.contains(QStringLiteral("the database server at %1 refused the server's stored login \"%2\"")
                                  .arg(where, url.userName())))
         << log.toStdString();
+    // The tool by its folder: the operator's PATH rarely holds it.
+    const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("TSCorvantaSetup"));
     EXPECT_TRUE(log.contains(QStringLiteral("TAVOR_SERVER_DB_LOGIN=%1 TAVOR_SERVER_DB_PASSWORD=<its password> "
-                                            "TSCorvantaSetup --home %2 --settings-root %3 configure")
-                                 .arg(url.userName(), QDir::cleanPath(home.path()), platform::settingsRoot())))
+                                            "%4 --home %2 --settings-root %3 configure")
+                                 .arg(url.userName(), QDir::cleanPath(home.path()), platform::settingsRoot(), tool)))
+        << log.toStdString();
+    // A password the set-up made up is known to no one: the way out is the set-up's repair.
+    EXPECT_TRUE(log.contains(QStringLiteral("scripts/setup-postgres --postgres postgresql://ADMIN@127.0.0.1:%1 --home %2 "
+                                            "--settings-root %3 --repair-logins, then start this server again")
+                                 .arg(url.port())
+                                 .arg(QDir::cleanPath(home.path()), platform::settingsRoot())))
         << log.toStdString();
     EXPECT_FALSE(log.contains(wrongPassword)) << log.toStdString();
 }

@@ -119,7 +119,7 @@ protected:
             args << QStringLiteral("--server") << serverName;
         else if (!isSQLite())
             args << QStringLiteral("--server") << QStringLiteral("%1:%2").arg(shop.host).arg(shop.port);
-        if (!isSQLite()) {
+        if (!isSQLite() && !asStoredLogin) {
             args << QStringLiteral("--user") << shop.user << QStringLiteral("--password-env")
                  << QString::fromUtf8(PasswordVariable);
             env.insert(QString::fromUtf8(PasswordVariable), shop.password);
@@ -149,6 +149,8 @@ protected:
     QTemporaryDir home;
     // --server as given; empty: the shop's own address (nothing on SQLite).
     QString serverName;
+    // No --user nor --password-env: the host's own choice of login.
+    bool asStoredLogin = false;
     QString prefix;
     QStringList created; // the databases to drop, without the prefix
     platform::Endpoint shop;
@@ -200,6 +202,35 @@ TEST_P(QuillonHostTest, PrintsTheRangeGivenOnTheCommandLine)
     }
 }
 
+// Without a login given, the book is opened under the report login stored on this machine,
+// the one a set-up that made the passwords up leaves: before, only the administrator's login
+// opened the PostgreSQL demo's report.
+TEST_P(QuillonHostTest, WithoutALoginItReadsTheBookAsTheStoredReportLogin)
+{
+    if (isSQLite())
+        GTEST_SKIP() << "SQLite has no logins";
+    const auto login = storedLogin();
+    // The directory's rows, as the set-up grants the reports' role.
+    platform::Database concourse;
+    concourse.setEndpoint(shop);
+    concourse.Params().setValue(QStringLiteral("DATABASE NAME"), prefix + QStringLiteral("DataConcourse"));
+    concourse.Open();
+    const QString user = role->login.user;
+    concourse.execSQL(QStringLiteral("grant connect on database \"%1DataConcourse\" to %2").arg(prefix, user));
+    concourse.execSQL(QStringLiteral("grant usage on schema public to %1").arg(user));
+    concourse.execSQL(QStringLiteral("grant select on Accountbooks to %1").arg(user));
+    asStoredLogin = true;
+    const Run run = print({ QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") });
+    // Taken back before the role goes: a right in another database keeps a role from being dropped.
+    concourse.execSQL(QStringLiteral("revoke all on Accountbooks from %1").arg(user));
+    concourse.execSQL(QStringLiteral("revoke all on schema public from %1").arg(user));
+    concourse.execSQL(QStringLiteral("revoke all on database \"%1DataConcourse\" from %2").arg(prefix, user));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("on postgresql://%1@").arg(user))) << run.err.toStdString();
+    const QString text = testsupport::pdfText(pdf, true).normalized(QString::NormalizationForm_KC);
+    EXPECT_TRUE(text.contains(DemoSaleBill)) << text.toStdString();
+}
+
 TEST_P(QuillonHostTest, RefusesABadParameterAndMakesNoFile)
 {
     const auto login = storedLogin();
@@ -216,6 +247,12 @@ TEST_P(QuillonHostTest, RefusesABadParameterAndMakesNoFile)
         { { QStringLiteral("开始日期=2026-06/15") }, QStringLiteral("开始日期") },
         // Which of two values was meant cannot be told.
         { { QStringLiteral("开始日期=6/15/2026"), QStringLiteral("开始日期=6/16/2026") }, QStringLiteral("参数重复: 开始日期") },
+        // Before, an empty report that looked like a day without sales. The end left out is the
+        // report's own (12/31/2099).
+        { { QStringLiteral("开始日期=6/16/2026"), QStringLiteral("结束日期=6/15/2026") },
+            QStringLiteral("参数\"开始日期\"的值\"6/16/2026\"晚于\"结束日期\"的值\"6/15/2026\"") },
+        { { QStringLiteral("结束日期=12/31/2023") }, QStringLiteral("晚于\"结束日期\"的值\"12/31/2023\"") },
+        { { QStringLiteral("开始日期=1/1/2100") }, QStringLiteral("参数\"开始日期\"的值\"1/1/2100\"晚于\"结束日期\"") },
     };
     for (const auto &c : cases) {
         const Run run = print(c.params);
@@ -608,11 +645,14 @@ TEST_P(QuillonHostTest, TheScreenshotGoesThroughTheFileWriter)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(8).startsWith("\x89PNG"));
     EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    // Said where it went, as the register says it; before, nothing.
+    EXPECT_TRUE(saved.err.contains(QStringLiteral("quillonhost: screenshot: ") + picture + u'\n')) << saved.err.toStdString();
 
     const Run refused = host({ QStringLiteral("--screenshot"), fifo });
     EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
     EXPECT_TRUE(refused.err.contains(QStringLiteral("无法写入文件 ") + fifo)) << refused.err.toStdString();
     EXPECT_TRUE(refused.err.contains(QStringLiteral("管道没有读取方"))) << refused.err.toStdString();
+    EXPECT_FALSE(refused.err.contains(QStringLiteral("screenshot: "))) << refused.err.toStdString();
     struct stat st;
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));

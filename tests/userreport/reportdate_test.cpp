@@ -1,4 +1,8 @@
 #include "userreport/sql/reportdate.h"
+#include "userreport/sql/reportparameters.h"
+
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +101,52 @@ TEST(ReportDate, HasTimeIsOptional)
     const std::optional<QDateTime> read = readReportDate(QStringLiteral("2023-07-03 10:15"));
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->time(), QTime(10, 15));
+}
+
+} // namespace
+
+namespace {
+
+// A start date after its end: no row can fall in the range, so the run is refused by name.
+TEST(ReportDate, ARangeTheWrongWayRoundIsNamed)
+{
+    struct Param
+    {
+        const char *name, *type, *value;
+    };
+    const struct
+    {
+        std::vector<Param> params;
+        const char *says; // nullptr: nothing wrong
+    } cases[] = {
+        { { { "开始日期", "日期", "6/16/2026" }, { "结束日期", "日期", "6/15/2026" } },
+            "参数\"开始日期\"的值\"6/16/2026\"晚于\"结束日期\"的值\"6/15/2026\"" },
+        // Any end word, any name after it, any form of date, listed in any order.
+        { { { "截止进货日", "日期", "2026-01-01" }, { "起始进货日", "日期", "'2026/1/2'" } }, "参数\"起始进货日\"" },
+        { { { "开始日期", "日期", "6/15/2026" }, { "结束日期", "日期", "6/15/2026" } }, nullptr },
+        // One day from a later hour to an earlier one is still that day.
+        { { { "开始日期", "日期", "6/15/2026 23:00" }, { "结束日期", "日期", "6/15/2026" } }, nullptr },
+        // No pair, another type, a value that is no date: left to the run and its own checks.
+        { { { "开始日期", "日期", "6/16/2026" }, { "结束时间", "日期", "6/15/2026" } }, nullptr },
+        { { { "开始编号", "整数", "9" }, { "结束编号", "整数", "1" } }, nullptr },
+        { { { "开始日期", "日期", "6/16/2026" }, { "结束日期", "日期", "2/30/2026" } }, nullptr },
+    };
+    for (const auto &c : cases) {
+        userreport::TRepQuery query;
+        for (const Param &p : c.params) {
+            auto parameter = std::make_unique<userreport::TRepParameter>();
+            parameter->Name = QString::fromUtf8(p.name);
+            parameter->DataType = QString::fromUtf8(p.type);
+            parameter->Value = QString::fromUtf8(p.value);
+            query.Parameters.add(std::move(parameter));
+        }
+        const QString said = userreport::ReversedDateRange(query);
+        SCOPED_TRACE(said.toStdString());
+        if (c.says)
+            EXPECT_TRUE(said.startsWith(QString::fromUtf8(c.says)));
+        else
+            EXPECT_TRUE(said.isEmpty());
+    }
 }
 
 } // namespace

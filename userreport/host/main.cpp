@@ -15,6 +15,7 @@
 #include "platform/db/database.h"
 #include "platform/settings/paths.h"
 #include "platform/ui/modalrun.h"
+#include "userreport/plugin/storedreportlogin.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,7 +50,9 @@ const platform::ProgramUsage usage {
         { option("--prefix"), QStringLiteral("TEXT"),
             QStringLiteral("database name prefix (default: the machine's, as the other programs use it)") },
         { option("--book"), QStringLiteral("NAME"), QStringLiteral("account book name (default Sample1)") },
-        { option("--user"), QStringLiteral("NAME"), QStringLiteral("database login (PostgreSQL)") },
+        { option("--user"), QStringLiteral("NAME"),
+            QStringLiteral("database login (PostgreSQL; default: the report login stored in the settings root, which "
+                           "only reads)") },
         { option("--password-env"), QStringLiteral("VAR"), QStringLiteral("environment variable holding the database password") },
         { option("--operator"), QStringLiteral("NAME"), QStringLiteral("operator name (default DBA)") },
         { option("--book-id"), QStringLiteral("N"),
@@ -148,10 +151,19 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("no display: pass --screenshot FILE, or print a report with --report NAME --pdf FILE"));
 
     const QString passwordVar = value("--password-env");
-    const QString password = passwordVar.isEmpty() ? QString() : qEnvironmentVariable(qPrintable(passwordVar));
+    QString password = passwordVar.isEmpty() ? QString() : qEnvironmentVariable(qPrintable(passwordVar));
     const QString home = value("--home", QDir::currentPath());
     const QString server = value("--server", QStringLiteral("."));
-    const QString user = value("--user");
+    QString user = value("--user");
+    // The set-up made the shop's passwords up and stored them: the report login it stored is the
+    // one this machine can read the book with, and the only one reports run under anyway.
+    if (!line.isSet(option("--user")) && !line.isSet(option("--password-env"))) {
+        const userreport::ReportLogin stored = userreport::storedReportLogin();
+        if (stored.isSet()) {
+            user = stored.user;
+            password = stored.password;
+        }
+    }
     platform::Database startup(QStringLiteral("StartupDB"));
     platform::Database books(QStringLiteral("AccountBooksDB"));
     int bookId = 0;
@@ -199,6 +211,8 @@ int main(int argc, char **argv)
                 }
                 try {
                     platform::writePicture(file, window->grab().toImage());
+                    // Where it went, as the register says it: a run without a display shows nothing else.
+                    std::fprintf(stderr, "quillonhost: screenshot: %s\n", qPrintable(file));
                 } catch (const platform::EFileWriteError &e) {
                     rc = fail(e.message());
                 }

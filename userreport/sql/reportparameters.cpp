@@ -138,6 +138,36 @@ QVariant ParameterBindValue(const TRepParameter *p)
     return QVariant();
 }
 
+QString ReversedDateRange(const TRepQuery &query)
+{
+    static const QString starts[] = { QStringLiteral("开始"), QStringLiteral("起始") };
+    static const QString ends[] = { QStringLiteral("结束"), QStringLiteral("截止"), QStringLiteral("终止") };
+    const auto dateOf = [](const TRepParameter *p) {
+        return p->DataType == TypeDate ? readReportDate(unquoted(p->Value.trimmed())) : std::nullopt;
+    };
+    for (int i = 0; i < query.Parameters.count(); ++i) {
+        const TRepParameter *start = query.Parameters[i];
+        for (const QString &word : starts) {
+            if (!start->Name.startsWith(word))
+                continue;
+            const QString rest = start->Name.mid(word.size());
+            for (const QString &endWord : ends) {
+                const int at = query.Parameters.indexOf(endWord + rest);
+                if (at < 0)
+                    continue;
+                const TRepParameter *end = query.Parameters[at];
+                const std::optional<QDateTime> from = dateOf(start);
+                const std::optional<QDateTime> to = dateOf(end);
+                // Whole days compare by their dates: a start and an end of one day is that day.
+                if (from && to && from->date() > to->date())
+                    return QStringLiteral("参数\"%1\"的值\"%2\"晚于\"%3\"的值\"%4\"：这段日期里没有数据，请更正")
+                        .arg(start->Name, start->Value.trimmed(), end->Name, end->Value.trimmed());
+            }
+        }
+    }
+    return {};
+}
+
 QString ParameterBinding::add(const TRepParameter *p)
 {
     const QVariant value = ParameterBindValue(p);

@@ -31,6 +31,11 @@ QVariant ParameterToVariant(const TRepParameter *p);
 // give an invalid QVariant (the old text was empty).
 QVariant ParameterBindValue(const TRepParameter *p);
 
+// A range given the wrong way round, which no row can fall in: a start date parameter
+// ("开始日期", "起始日期") whose value lies after its end's ("结束日期", "截止日期": the same name
+// after the other word), named with both values; empty when none is.
+QString ReversedDateRange(const TRepQuery &query);
+
 // The markers and values of one statement, in the order the references occur.
 class ParameterBinding
 {

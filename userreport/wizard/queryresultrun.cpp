@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/exception.h"
 #include "userreport/sql/reportdataerror.h"
+#include "userreport/sql/reportparameters.h"
 #include "userreport/sql/reportsql.h"
 #include "userreport/sql/sqlgenerator.h"
 
@@ -44,6 +45,9 @@ bool QueryResultRun::run(QString &message)
     m_cdsResult.Close();
     // A stored or imported definition the wizard would refuse: named, not the engine's message.
     message = storedDefinitionRefusal(m_query);
+    // Dates the wrong way round would give an empty report that looks like a quiet day.
+    if (message.isEmpty())
+        message = ReversedDateRange(m_query);
     if (!message.isEmpty())
         return false;
     bool ok = true;

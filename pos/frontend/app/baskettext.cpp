@@ -50,8 +50,16 @@ QString basketFault(const QString &value)
     if (!basket)
         return fault;
     for (const BasketItem &item : basket->items) {
+        if (item.quantity.isEmpty())
+            continue;
+        // The quantity key's own bounds, known before the home is made: the sale would refuse it.
+        const std::optional<corelink::Currency> quantity = corelink::Currency::tryFromDecimal(item.quantity);
+        if (!quantity || *quantity <= corelink::Currency() || *quantity > corelink::Currency::fromRaw(10000 * corelink::Currency::Scale))
+            return QStringLiteral("the quantity of %1 is no quantity the register sells (a number above 0 and at most 10000, "
+                                  "as 3 or 0.25)")
+                .arg(item.text);
         // A line keeps four decimals of its quantity: more would be sold as another quantity.
-        if (corelink::Currency::tryFromDecimal(item.quantity) && decimalsOf(item.quantity) > 4)
+        if (decimalsOf(item.quantity) > 4)
             return QStringLiteral("the quantity of %1 has more than four decimals").arg(item.text);
     }
     const std::optional<corelink::Currency> paid = corelink::Currency::tryFromDecimal(basket->cash);

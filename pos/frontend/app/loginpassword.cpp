@@ -18,6 +18,9 @@ QString checkLoginValue(const QString &value)
         return QStringLiteral("%1 is not CODE:SHIFT: 收银员编号不能为空").arg(value);
     if (parts.size() == 2 && parts.at(1).trimmed().isEmpty())
         return QStringLiteral("%1 is not CODE:SHIFT: 班次不能为空").arg(value);
+    // The login compares them as given: a blank around one is a cashier or shift no book has.
+    if (parts.size() == 2 && (parts.at(0) != parts.at(0).trimmed() || parts.at(1) != parts.at(1).trimmed()))
+        return QStringLiteral("'%1' is not CODE:SHIFT: blanks around the cashier's code or the shift").arg(value);
     if (parts.size() == 2)
         return {};
     if (parts.size() > 2)

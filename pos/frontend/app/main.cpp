@@ -8,6 +8,7 @@
 #include "corelink/units.h"
 #include "platform/commandline.h"
 #include "platform/filewriter.h"
+#include "platform/standardstreams.h"
 #include "platform/stopsignals.h"
 #include "platform/ui/application.h"
 #include "platform/ui/modalrun.h"
@@ -75,6 +76,8 @@ const platform::ProgramUsage usage {
 
 int main(int argc, char **argv)
 {
+    // Started with stdout or stderr closed: the first descriptor opened below would take its place.
+    platform::openStandardStreams();
     platform::ignoreFileSizeSignal();
     if (const auto exitCode = platform::answerCommandLine(usage, argc, argv))
         return *exitCode;

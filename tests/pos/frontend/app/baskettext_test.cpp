@@ -27,8 +27,9 @@ TEST(BasketText, EachItemGivesItsCodeAndQuantity)
 // What only the register can judge goes on to it: its own words refuse it there.
 TEST(BasketText, WhatTheRegisterJudgesIsLeftToIt)
 {
-    for (const char *given : { "6973112000104*-3;50", "6973112000104*0;50", "6973112000104*abc;50", "0000000000000;50",
-             "6973112000302;0", "6973112000302;0.00", "6973112000302;12.50", "6973112000104*10000.0001;50" }) {
+    // A code, a quantity too small for the goods' price, no cash: only the book and the sale know.
+    for (const char *given : { "0000000000000;50", "6973112000104*0.001;50", "6973112000104*10000;50", "6973112000302;0",
+             "6973112000302;0.00", "6973112000302;12.50" }) {
         SCOPED_TRACE(given);
         EXPECT_EQ(basketFault(QString::fromLatin1(given)), QString());
     }
@@ -52,6 +53,13 @@ TEST(BasketText, AMalformedBasketIsRefusedWithWhatIsWrong)
         { "6973112000302,;20", "'' in" },
         { " *3;20", "'*3' in" },
         { "6973112000104*1.00001;20", "the quantity of 6973112000104*1.00001 has more than four decimals" },
+        // The quantity key's bounds: before, left to the sale after the home was made.
+        { "6973112000104*-3;50", "the quantity of 6973112000104*-3 is no quantity the register sells" },
+        { "6973112000104*0;50", "the quantity of 6973112000104*0 is no quantity" },
+        { "6973112000104*0.00004;50", "the quantity of 6973112000104*0.00004 is no quantity" },
+        { "6973112000104*abc;50", "the quantity of 6973112000104*abc is no quantity" },
+        { "6973112000104*1e2;50", "the quantity of 6973112000104*1e2 is no quantity" },
+        { "6973112000104*10000.0001;50", "the quantity of 6973112000104*10000.0001 is no quantity" },
         { "6973112000302;5.999", "the cash paid, 5.999, has more than two decimals" },
         { "6973112000302;5.", nullptr },
         { "6973112000302;-1", "the cash paid, -1, is no amount" },
