@@ -1,6 +1,6 @@
 #include "corelink/bookindexes.h"
 
-#include "corelink/reportbookfunctions.h"
+#include "corelink/bookdefinitions.h"
 
 #include "platform/db/database.h"
 #include "platform/db/engineerror.h"
@@ -241,7 +241,8 @@ QString ensureCashKey(platform::Database &db)
     }
 }
 
-BookUpgrade bringBookUpToDate(platform::Database &db, const QString &schema, const QString &reportsLogin)
+BookUpgrade bringBookUpToDate(platform::Database &db, const QString &schema, const QString &reportsLogin,
+                              const QString &registersLogin)
 {
     BookUpgrade result;
     QList<BookIndex> indexes;
@@ -268,14 +269,16 @@ BookUpgrade bringBookUpToDate(platform::Database &db, const QString &schema, con
                 result.failed << QStringLiteral("%1: %2").arg(qualified, errorText(e));
         }
     }
-    if (schema == kAccountBookSchema) {
-        try {
-            if (bringReportFunctionsUpToDate(db, reportsLogin))
-                result.created << QStringLiteral("报表函数");
-        } catch (const std::exception &e) {
-            result.failed << QStringLiteral("报表函数: %1").arg(errorText(e));
-        }
-    }
+    // The functions and views, once the columns they read are there.
+    const DefinitionsUpgrade definitions = bringDefinitionsUpToDate(db, schema, { registersLogin, reportsLogin });
+    result.created << definitions.changed;
+    if (!definitions.failed.isEmpty())
+        result.failed << definitions.failed;
+    if (definitions.waiting)
+        result.waiting << QStringLiteral("函数和视图");
+    if (!definitions.stillCallable.isEmpty())
+        result.warnings << QStringLiteral("收银机或报表的登录仍可调用 %1：只有数据库服务器的管理员能收回，请再运行 scripts/setup-postgres")
+                               .arg(definitions.stillCallable.join(QStringLiteral(", ")));
     const QStringList columnsWaiting = result.waiting;
     for (const BookIndex &ix : std::as_const(indexes)) {
         const bool cashKey = ix.name.compare(kCashKeyIndex, Qt::CaseInsensitive) == 0;

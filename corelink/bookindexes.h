@@ -80,15 +80,17 @@ struct BookUpgrade
     QStringList failed;
     // Indexes that waited on another connection's lock past the lock time-out: try again later.
     QStringList waiting;
+    // What differs from a fresh set-up that this login may not change, saying who may.
+    QStringList warnings;
 };
 
 // Makes every later column and every schema index the database lacks; a table the
 // database does not have is skipped. It waits on another connection's lock no longer
 // than the database's lock time-out (the index is then listed as waiting). Never
 // throws: a login without the right to make indexes (a register on PostgreSQL) keeps
-// working on the database as it is. On an account book the report functions too, callable
-// by `reportsLogin` alone when it is given (reportbookfunctions.h).
+// working on the database as it is. On PostgreSQL the schema's functions and views
+// too, with the rights on the functions for the logins given (bookdefinitions.h).
 CORELINK_EXPORT BookUpgrade bringBookUpToDate(platform::Database &db, const QString &schema = kAccountBookSchema,
-                                              const QString &reportsLogin = {});
+                                              const QString &reportsLogin = {}, const QString &registersLogin = {});
 
 } // namespace corelink

@@ -254,15 +254,19 @@ void AccountBooksDB::retryBooksUpToDateLater()
     m_upToDateRetry->start(kUpToDateRetryMs);
 }
 
-void AccountBooksDB::bringBooksUpToDate()
+QStringList AccountBooksDB::listedBooks(const platform::Database &index, const QString &prefix)
 {
     QStringList names;
-    {
-        QSqlQuery rows = m_db->run(QStringLiteral("select AccountBooksName from Accountbooks where DELFLAG <> 'T' "
-                                                  "or DELFLAG is null order by AccountBooksID"));
-        while (rows.next())
-            names << m_prefix + rows.value(0).toString();
-    }
+    QSqlQuery rows = index.run(QStringLiteral("select AccountBooksName from Accountbooks where DELFLAG <> 'T' "
+                                              "or DELFLAG is null order by AccountBooksID"));
+    while (rows.next())
+        names << prefix + rows.value(0).toString();
+    return names;
+}
+
+void AccountBooksDB::bringBooksUpToDate()
+{
+    const QStringList names = listedBooks(*m_db, m_prefix);
     const platform::Endpoint endpoint = m_db->endpoint();
     bool retryLater = false;
     for (const QString &name : std::as_const(names)) {
@@ -274,13 +278,15 @@ void AccountBooksDB::bringBooksUpToDate()
             book.Params().setValue(kDatabaseName, name);
             book.Params().setValue(QStringLiteral("LOCK TIMEOUT"), QString::number(kUpToDateLockWaitMs));
             book.Open();
-            // The report functions are the reports' login's to call, nobody else's.
-            const corelink::BookUpgrade done
-                = corelink::bringBookUpToDate(book, corelink::kAccountBookSchema, ServerSettings::reportLogin().login);
+            // The report functions are the reports' login's to call, the others the registers'.
+            const corelink::BookUpgrade done = corelink::bringBookUpToDate(
+                book, corelink::kAccountBookSchema, ServerSettings::reportLogin().login, ServerSettings::registerLogin().login);
             if (!done.created.isEmpty())
                 qCInfo(lcServer).noquote() << name << "brought up to date:" << done.created.join(QStringLiteral(", "));
             for (const QString &why : done.failed)
                 qCWarning(lcServer).noquote() << name << "is not up to date:" << why;
+            for (const QString &why : done.warnings)
+                qCWarning(lcServer).noquote() << name << "differs from a fresh set-up:" << why;
             if (!done.waiting.isEmpty()) {
                 qCWarning(lcServer).noquote() << name << "is not up to date:" << done.waiting.join(QStringLiteral(", "))
                                               << "waited on another connection's lock (a register's open transaction);"

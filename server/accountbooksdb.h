@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -56,6 +57,9 @@ public:
     bool AttachDatabases();
     // The whole chain, run at every start of the service.
     bool OpenAccountBooksDB();
+
+    // The served account books the index lists (not deleted), with `prefix` before each name.
+    static QStringList listedBooks(const platform::Database &index, const QString &prefix);
 
     // When the index database was last opened, by the database's clock (LoginLog::databaseNow):
     // the active view of the login log shows the logins it stamped since then.

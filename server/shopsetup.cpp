@@ -8,6 +8,7 @@
 #include "platform/exception.h"
 #include "platform/settings/inifile.h"
 #include "platform/settings/serveraliases.h"
+#include "server/accountbooksdb.h"
 #include "server/serverpublic.h"
 
 #include <QRegularExpression>
@@ -177,14 +178,7 @@ LoginCheck ShopSetup::tryLogin(const RegisterLogin &login, const QStringList &da
     for (const QString &name : databases) {
         try {
             platform::Database db(QStringLiteral("ShopSetupCheck"));
-            db.LoginPrompt = false;
-            db.setServers(platform::serverAliases());
-            db.setHome(m_home);
-            db.Params().setValue(QStringLiteral("SERVER NAME"), m_settings.sqlServerName());
-            db.Params().setValue(QStringLiteral("DATABASE NAME"), name);
-            db.Params().setValue(QStringLiteral("USER NAME"), login.login);
-            db.Params().setValue(QStringLiteral("PASSWORD"), login.password);
-            db.Open();
+            open(db, login, name);
             db.Close();
         } catch (const platform::EDBEngineError &e) {
             const auto outcome = e.isLoginRefused() ? LoginCheck::Outcome::Refused : LoginCheck::Outcome::NotChecked;
@@ -194,6 +188,40 @@ LoginCheck ShopSetup::tryLogin(const RegisterLogin &login, const QStringList &da
         }
     }
     return {};
+}
+
+void ShopSetup::open(platform::Database &db, const RegisterLogin &login, const QString &name) const
+{
+    db.LoginPrompt = false;
+    db.setServers(platform::serverAliases());
+    db.setHome(m_home);
+    db.Params().setValue(QStringLiteral("SERVER NAME"), m_settings.sqlServerName());
+    db.Params().setValue(QStringLiteral("DATABASE NAME"), name);
+    db.Params().setValue(QStringLiteral("USER NAME"), login.login);
+    db.Params().setValue(QStringLiteral("PASSWORD"), login.password);
+    db.Open();
+}
+
+QList<ShopSetup::BookUpToDate> ShopSetup::bringBooksUpToDate() const
+{
+    const RegisterLogin owner = ServerSettings::serverLogin();
+    if (owner.login.isEmpty())
+        throw platform::Exception(QStringLiteral("no server login stored: run scripts/setup-postgres first"));
+    QStringList books;
+    {
+        platform::Database index(QStringLiteral("ShopSetupIndex"));
+        open(index, owner, dataConcourseName());
+        books = AccountBooksDB::listedBooks(index, DatabasePrefix());
+    }
+    QList<BookUpToDate> done;
+    for (const QString &name : std::as_const(books)) {
+        platform::Database book(QStringLiteral("ShopSetupBook"));
+        open(book, owner, name);
+        done.append({ name, corelink::bringBookUpToDate(book, corelink::kAccountBookSchema,
+                                                        ServerSettings::reportLogin().login,
+                                                        ServerSettings::registerLogin().login) });
+    }
+    return done;
 }
 
 QString ShopSetup::loginTarget(const RegisterLogin &login) const

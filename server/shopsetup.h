@@ -1,5 +1,6 @@
 #pragma once
 
+#include "corelink/bookindexes.h"
 #include "server/serversettings.h"
 
 #include <QList>
@@ -7,6 +8,10 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+namespace platform {
+class Database;
+}
 
 namespace server {
 
@@ -77,6 +82,18 @@ public:
     // server's database server.
     LoginCheck tryLogin(const RegisterLogin &login, const QStringList &databases = databaseNames()) const;
 
+    // Every account book the index lists brought to this release's schema (columns,
+    // indexes, functions, views and the rights on the functions) as the server's
+    // start does, with the stored server login; the registers' and the reports'
+    // logins stored are the ones the rights are for. Throws platform::Exception
+    // when the index cannot be opened.
+    struct BookUpToDate
+    {
+        QString database;
+        corelink::BookUpgrade done;
+    };
+    QList<BookUpToDate> bringBooksUpToDate() const;
+
     // Where the login leads on the server's database server, for messages
     // ("postgresql://login@host:port"); never the password.
     QString loginTarget(const RegisterLogin &login) const;
@@ -85,6 +102,9 @@ public:
     static QStringList databaseNames();
 
 private:
+    // Opened with the login; throws what the engine raised.
+    void open(platform::Database &db, const RegisterLogin &login, const QString &name) const;
+
     QString m_home;
     ServerSettings m_settings;
 };

@@ -18,6 +18,13 @@
 //       postgresql://tavor_pos@host:port: works", "...: fails: <the server's
 //       words>", "...: could not check: <the server's words>"); exit 3 when
 //       the server refused one, else 4 when one could not be checked
+//   TSCorvantaSetup --home DIR [--settings-root DIR] upgrade
+//       brings every account book the index lists to this release's schema
+//       with the stored server login, as the server's start does (columns,
+//       indexes, functions, views, the rights on the functions) and says what
+//       it changed ("TS8112_1_Sample1: changed 函数 dbo...", "...: up to date");
+//       exit 1 when a book refused a change (named), 5 when one waited on
+//       another connection's lock (run it again)
 //   TSCorvantaSetup [--settings-root DIR] databases
 //       the names of the served databases, one a line (with the machine's
 //       database prefix)
@@ -53,7 +60,7 @@ const QStringList logins { QStringLiteral("server"), QStringLiteral("register"),
 QString checkCommand(const QStringList &arguments)
 {
     if (arguments.isEmpty())
-        return QStringLiteral("no command: configure, check or databases");
+        return QStringLiteral("no command: configure, check, upgrade or databases");
     const QString &command = arguments.first();
     const QStringList rest = arguments.mid(1);
     if (command == QLatin1String("check")) {
@@ -65,7 +72,8 @@ QString checkCommand(const QStringList &arguments)
         }
         return {};
     }
-    if (command != QLatin1String("configure") && command != QLatin1String("databases"))
+    if (command != QLatin1String("configure") && command != QLatin1String("databases")
+        && command != QLatin1String("upgrade"))
         return QStringLiteral("unknown command %1").arg(command);
     if (!rest.isEmpty())
         return QStringLiteral("%1 takes no further arguments: %2").arg(command, rest.join(u' '));
@@ -89,15 +97,17 @@ const platform::ProgramUsage programUsage {
     {
         QStringLiteral("--home DIR [--settings-root DIR] configure [--sql-server NAME] [--alias NAME=TARGET] [--port N] [--database-prefix TEXT] [--replace] [--dry-run]"),
         QStringLiteral("--home DIR [--settings-root DIR] check server|register|report..."),
+        QStringLiteral("--home DIR [--settings-root DIR] upgrade"),
         QStringLiteral("[--settings-root DIR] databases"),
     },
     QStringLiteral("Writes the settings a shop on a database server needs (configure; logins from "
                    "TAVOR_SERVER_DB_LOGIN/_PASSWORD, TAVOR_REGISTER_DB_LOGIN/_PASSWORD and TAVOR_REPORT_DB_LOGIN/_PASSWORD), checks the stored "
-                   "logins (check) or lists the served databases.\n"
+                   "logins (check), brings the account books to this release's schema with the stored server login (upgrade) "
+                   "or lists the served databases.\n"
                    "Exit status: 0 done; 1 a failure (a settings file that cannot be written, say); 2 a misuse of the "
                    "command line, nothing written; 3 check: a login is not stored or the database server refused it; 4 configure: the "
                    "settings serve another shop and this would replace them, nothing written (--replace to allow it), "
-                   "or check: a login could not be checked."),
+                   "or check: a login could not be checked; 5 upgrade: a change waited on another connection's lock, run it again."),
     {
         { QStringLiteral("--home"), QStringLiteral("DIR"), QStringLiteral("the server's folder"), false,
             platform::checkFolderToMake },
@@ -215,6 +225,31 @@ int check(const server::ShopSetup &setup, const QStringList &which)
     return result;
 }
 
+int upgrade(const server::ShopSetup &setup)
+{
+    int result = 0;
+    for (const server::ShopSetup::BookUpToDate &book : setup.bringBooksUpToDate()) {
+        if (book.done.created.isEmpty() && book.done.failed.isEmpty() && book.done.waiting.isEmpty())
+            say(QStringLiteral("%1: up to date").arg(book.database));
+        for (const QString &what : book.done.created)
+            say(QStringLiteral("%1: changed %2").arg(book.database, what));
+        for (const QString &why : book.done.warnings)
+            std::fprintf(stderr, "TSCorvantaSetup: warning: %s: %s\n", qPrintable(book.database), qPrintable(why));
+        for (const QString &why : book.done.failed) {
+            std::fprintf(stderr, "TSCorvantaSetup: %s: not changed: %s\n", qPrintable(book.database), qPrintable(why));
+            result = 1;
+        }
+        if (!book.done.waiting.isEmpty()) {
+            std::fprintf(stderr, "TSCorvantaSetup: %s: waited on another connection's lock (a register's open transaction): "
+                                 "%s; run this again\n",
+                         qPrintable(book.database), qPrintable(book.done.waiting.join(QStringLiteral(", "))));
+            if (result == 0)
+                result = 5;
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -252,6 +287,8 @@ int main(int argc, char **argv)
         server::ShopSetup setup(platform::programHome());
         if (command == QLatin1String("configure"))
             return configure(setup, line);
+        if (command == QLatin1String("upgrade"))
+            return upgrade(setup);
         return check(setup, line.arguments().mid(1));
     } catch (const platform::Exception &e) {
         std::fprintf(stderr, "TSCorvantaSetup: %s\n", qPrintable(e.message()));

@@ -2,6 +2,8 @@
 #include "corelink/reportbookfunctions.h"
 #include "schemadb.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
@@ -164,6 +166,7 @@ public:
     {
         for (const QString &r : m_names) {
             m_db.execSQL(QStringLiteral("revoke all on all functions in schema dbo from %1").arg(r));
+            m_db.execSQL(QStringLiteral("revoke all on all tables in schema public from %1").arg(r));
             m_db.execSQL(QStringLiteral("drop role %1").arg(r));
         }
     }
@@ -246,21 +249,92 @@ TEST_P(BookIndexesTest, WithoutAReportsLoginTheReportFunctionsMadeAreTheOwnersAl
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select dbo.ReportLog10(1000)")).toDouble(), 3.0);
 }
 
-// A function the book cannot replace is named in what the start says, with the server's words.
-TEST_P(BookIndexesTest, AFunctionTheBookRefusesIsNamedWithTheServersWords)
+// A function whose result changed is made anew with the rights it had; while the shop's own
+// view stands on it the change stops, named with the server's words, and nothing is half-made.
+TEST_P(BookIndexesTest, AFunctionOfAnotherResultIsMadeAnewUnlessTheShopsViewNeedsIt)
 {
     if (db().engine() != platform::Engine::PostgreSQL)
         GTEST_SKIP() << "SQLite registers the report functions on each connection";
+    const QString reports = QStringLiteral("tavor_rpt_result_%1").arg(QCoreApplication::applicationPid());
+    const BookRoles roles(db(), { reports });
     exec(QStringLiteral("drop function dbo.ReportLog10(numeric)"));
     exec(QStringLiteral("create function dbo.ReportLog10(x numeric) returns text language sql as $$ select 'x' $$"));
-    const BookUpgrade done = bringBookUpToDate(db());
+    exec(QStringLiteral("create or replace function dbo.FetchSystemTime(OUT SYSTEMTIME timestamp(3)) "
+                        "language sql as $$ select cast('2001-01-01' as timestamp(3)) $$"));
+    exec(QStringLiteral("create view shop_log as select dbo.ReportLog10(100) as l"));
+    BookUpgrade done = bringBookUpToDate(db(), kAccountBookSchema, reports);
     ASSERT_EQ(done.failed.size(), 1) << qPrintable(done.failed.join(u','));
     const QString why = done.failed.first();
-    EXPECT_TRUE(why.contains(QStringLiteral("dbo.ReportLog10(x numeric)"))) << qPrintable(why);
-    EXPECT_TRUE(why.contains(QStringLiteral("return type"))) << qPrintable(why);
+    EXPECT_TRUE(why.contains(QStringLiteral("dbo.reportlog10(numeric)"))) << qPrintable(why);
+    EXPECT_TRUE(why.contains(QStringLiteral("shop_log"))) << qPrintable(why);
     EXPECT_FALSE(why.contains(QStringLiteral("General SQL error"))) << qPrintable(why);
-    // Nothing of the block stays half-made.
     EXPECT_EQ(scalar(QStringLiteral("select dbo.ReportLog10(100)")).toString(), QStringLiteral("x"));
+    EXPECT_EQ(scalar(QStringLiteral("select dbo.FetchSystemTime()")).toDateTime().date(), QDate(2001, 1, 1));
+
+    exec(QStringLiteral("drop view shop_log"));
+    done = bringBookUpToDate(db(), kAccountBookSchema, reports);
+    EXPECT_TRUE(done.failed.isEmpty()) << qPrintable(done.failed.join(u','));
+    EXPECT_TRUE(done.created.contains(QStringLiteral("报表函数"))) << qPrintable(done.created.join(u','));
+    EXPECT_TRUE(done.created.contains(QStringLiteral("函数 dbo.fetchsystemtime()"))) << qPrintable(done.created.join(u','));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select dbo.ReportLog10(1000)")).toDouble(), 3.0);
+    EXPECT_NE(scalar(QStringLiteral("select dbo.FetchSystemTime()")).toDateTime().date(), QDate(2001, 1, 1));
+    EXPECT_TRUE(scalar(QStringLiteral("select has_function_privilege(:r, 'dbo.ReportLog10(numeric)', 'EXECUTE')"),
+        { { QStringLiteral("r"), reports } }).toBool());
+    EXPECT_TRUE(bringBookUpToDate(db(), kAccountBookSchema, reports).created.isEmpty());
+}
+
+// A book the previous release made: its price function multiplied a timed rate unrounded and
+// its view of the bills' days had a column less. Both come as the schema writes them now, the
+// view with the rights it had and the price function with the registers' right alone, and the
+// price is the registers' own (1.41 at 0.875: 1.2338, as off line).
+TEST_P(BookIndexesTest, TheBooksFunctionsAndViewsComeAsTheSchemaWritesThem)
+{
+    if (db().engine() != platform::Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite registers its functions on each connection";
+    const QString registers = QStringLiteral("tavor_pos_views_%1").arg(QCoreApplication::applicationPid());
+    const BookRoles roles(db(), { registers });
+    const QString fetch = QStringLiteral("dbo.FetchCommmodityData(varchar, varchar, date)");
+    const QString text = scalar(QStringLiteral("select pg_get_functiondef(cast(:f as regprocedure))"),
+        { { QStringLiteral("f"), fetch } }).toString();
+    const QString view = scalar(QStringLiteral("select pg_get_viewdef('PosComputerDateView')")).toString();
+    QString old = text;
+    old.replace(QRegularExpression(QStringLiteral("CASE WHEN abs\\(d\\.rate\\).*?END END\\)"),
+                                   QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption),
+        QStringLiteral("COALESCE(U.SPrice, 0) * CAST(D.Rate AS numeric) END)"));
+    ASSERT_NE(old, text);
+    exec(old);
+    exec(QStringLiteral("grant execute on function %1 to public").arg(fetch));
+    exec(QStringLiteral("drop view PosComputerDateView"));
+    exec(QStringLiteral("create view PosComputerDateView as select bilLevelCode as Code, billid as BillID from PosComputerBill"));
+    exec(QStringLiteral("grant select on PosComputerDateView to %1").arg(registers));
+    exec(QStringLiteral("insert into Commodity (CommodityID, Code, Name) values (9901, 'R1', 'rate')"));
+    exec(QStringLiteral("insert into CommodityUnit (UnitID, CommodityID, BarCode, SPrice, Rate) values (9901, 9901, 'R1', 1.41, 1)"));
+    exec(QStringLiteral("insert into CommodityDiscountount (CommodityDiscountOuntID) values (9901)"));
+    exec(QStringLiteral("insert into CommodityDiscountountDetail (CommodityDiscountOuntID, ITEMNO, CommodityID, UnitPrice, Rate, UseFlag) "
+                        "values (9901, 1, 9901, 0, 0.875, 1)"));
+    const auto price = [this] {
+        return scalar(QStringLiteral("select DiscountPRICE from dbo.FetchCommmodityData('R1', 'F', current_date)")).toString();
+    };
+    EXPECT_EQ(price(), QStringLiteral("1.23375"));
+
+    const BookUpgrade done = bringBookUpToDate(db(), kAccountBookSchema, QString(), registers);
+    EXPECT_TRUE(done.failed.isEmpty()) << qPrintable(done.failed.join(u','));
+    EXPECT_TRUE(done.created.contains(QStringLiteral("函数 dbo.fetchcommmoditydata(character varying, character varying, date)")))
+        << qPrintable(done.created.join(u','));
+    EXPECT_TRUE(done.created.contains(QStringLiteral("视图 poscomputerdateview"))) << qPrintable(done.created.join(u','));
+    EXPECT_EQ(price(), QStringLiteral("1.2338"));
+    EXPECT_EQ(scalar(QStringLiteral("select pg_get_functiondef(cast(:f as regprocedure))"), { { QStringLiteral("f"), fetch } }).toString(),
+        text);
+    EXPECT_EQ(scalar(QStringLiteral("select pg_get_viewdef('PosComputerDateView')")).toString(), view);
+    EXPECT_TRUE(scalar(QStringLiteral("select has_table_privilege(:r, 'PosComputerDateView', 'SELECT')"),
+        { { QStringLiteral("r"), registers } }).toBool());
+    EXPECT_TRUE(scalar(QStringLiteral("select has_function_privilege(:r, cast(:f as regprocedure), 'EXECUTE')"),
+        { { QStringLiteral("r"), registers }, { QStringLiteral("f"), fetch } }).toBool());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from pg_proc p, aclexplode(p.proacl) a "
+                                    "where p.oid = cast(:f as regprocedure) and a.grantee = 0"),
+                  { { QStringLiteral("f"), fetch } }).toInt(),
+        0);
+    EXPECT_TRUE(bringBookUpToDate(db(), kAccountBookSchema, QString(), registers).created.isEmpty());
 }
 
 // What a book holds is read against the schema's own text: a function changed in the book
