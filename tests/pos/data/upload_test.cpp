@@ -1012,12 +1012,14 @@ TEST_P(UploadTest, ABillRefusedAtItsLastLineIsSentWholeByTheNextUpload)
 }
 
 // A till's own database on SQLite beside the book (the register's usual set-up): bills of
-// two lines at `price` and one payment of their amount. With `uid` the bills carry their own
-// identity, as bills made now do; without, they are an older register's.
+// two lines at `price` and one payment of their amount, each a second after the one before, as a
+// till rings them up. With `uid` the bills carry their own identity, as bills made now do;
+// without, they are an older register's.
 class TillDatabase
 {
     testsupport::ScratchBook m_book{platform::Engine::SQLite, QStringLiteral("OldTill"), platform::SchemaRunner::defaultRoot(),
                                     QStringLiteral("tavorpos")};
+    int m_bills = 0;
 
 public:
     platform::Database &db = m_book.db();
@@ -1027,7 +1029,7 @@ public:
         db.execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, filialeid, StoreID, billtime, "
                                   "OperatorID, classid, returntag, Discountount, amount, VIPID) "
                                   "values (:c, 0, 1, 99, 99, :t, 1, 1, 1, 1, :a, 0)"),
-                   {{QStringLiteral("c"), code}, {QStringLiteral("t"), kSold}, {QStringLiteral("a"), 2 * price}});
+                   {{QStringLiteral("c"), code}, {QStringLiteral("t"), kSold.addSecs(m_bills++)}, {QStringLiteral("a"), 2 * price}});
         if (uid)
             db.execSQL(QStringLiteral("update PosComputerBill set BillUid = :u where bilLevelCode = :c"),
                        {{QStringLiteral("c"), code}, {QStringLiteral("u"), QUuid::createUuid().toString(QUuid::WithoutBraces)}});

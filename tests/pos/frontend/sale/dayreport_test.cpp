@@ -89,6 +89,9 @@ TEST_P(DayReport, ARecordBothBooksHoldCountsOnceInTheDayReportAndTheBillList)
     }
     bill(server(), clash, 2, 3.50, noUid); // another till's bill
     bill(local(), clash, 1, 3.50, noUid);
+    // A sale of its own: alike in till, time, amount and goods it would be the older bill renumbered.
+    local().execSQL(QStringLiteral("update PosComputerBill set billtime = :t where bilLevelCode = :c"),
+        { { QStringLiteral("t"), QDateTime(today, QTime(9, 16)) }, { QStringLiteral("c"), clash } });
     const QVariant none(QMetaType(QMetaType::Double));
     const auto cash = [&](platform::Database &db, int id, int second, const QVariant &in, const QVariant &out, const QVariant &uid) {
         db.execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, outcash, OperatorID, Operator, CashUid) "
