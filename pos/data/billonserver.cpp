@@ -118,9 +118,11 @@ QString codeOfBillSentWithoutUid(platform::Database &server, const SentBill &bil
     if (!bill.time.isValid())
         return {};
     // The till's bills of that day at about that amount (the book indexes bill times), then each
-    // compared whole; a bill with an identity of its own is another bill.
+    // compared whole; a bill with an identity of its own is another bill, and one the upload never
+    // sends (hung, a test bill) is no upload's copy.
     const QString sql = QStringLiteral("select bilLevelCode,ComputerNoid,Amount,BillTime from PosComputerBill "
-                                       "where ComputerNoid=:t and billtime>=:from and billtime<:to and amount>:lo and amount<:hi%1")
+                                       "where ComputerNoid=:t and billtime>=:from and billtime<:to and amount>:lo and amount<:hi "
+                                       "and returntag>0%1")
                             .arg(carriesBillUid(server) ? QStringLiteral(" and BillUid is null") : QString());
     const QList<QSqlRecord> candidates = readAllRows(
         server, sql,
@@ -154,8 +156,18 @@ bool serverHoldsLocalBill(platform::Database &server, platform::Database &local,
     // Made without one: sent with the identity its values give, or, by an older release, without
     // any and maybe under another code than it has here.
     const SentBill sent = sentBillOf(local, code, bill);
-    return findBillByUid(server, code, billIdentityFromValues(sent)) == BillOnServer::Found
-        || !codeOfBillSentWithoutUid(server, sent).isEmpty();
+    switch (findBillByUid(server, code, billIdentityFromValues(sent))) {
+    case BillOnServer::Found:
+        return true;
+    case BillOnServer::ByOldRule:
+        // The code's bill has no identity either (a hung bill saved on line among them).
+        if (sameBillUnderCode(server, code, sent))
+            return true;
+        break;
+    case BillOnServer::Absent:
+        break;
+    }
+    return !codeOfBillSentWithoutUid(server, sent).isEmpty();
 }
 
 bool serverHoldsLocalBill(platform::Database &server, platform::Database &local, const QString &code)

@@ -34,15 +34,16 @@ BillOnServer findBillByUid(platform::Database &server, const QString &code, cons
 bool sameBillUnderCode(platform::Database &server, const QString &code, const SentBill &bill);
 
 // The server's bill that is `bill`, sent without an identity (by a release before bills carried
-// one sent with it, under whatever code its upload gave it): same till, time to the
-// millisecond, amount within 0.0001 and lines, compared as sameBillUnderCode does, under any
-// code. Its code; empty when there is none.
+// one sent with it, under whatever code its upload gave it): a bill to upload (returntag above
+// 0) with the same till, time to the millisecond, amount within 0.0001 and lines, compared as
+// sameBillUnderCode does, under any code. Its code; empty when there is none.
 QString codeOfBillSentWithoutUid(platform::Database &server, const SentBill &bill);
 
 // Whether the server holds the bill saved in `local` under `code` (its header row `bill`): a
 // bill with its own identity by it, under any code (or, where only the older rule can tell, by
 // that rule under its code); a bill made without one by the identity its values give
-// (billuid.h), or else as sent without one (codeOfBillSentWithoutUid), under any code.
+// (billuid.h), by the older rule under its code, or else as sent without one
+// (codeOfBillSentWithoutUid), under any code.
 bool serverHoldsLocalBill(platform::Database &server, platform::Database &local, const QString &code, const QSqlRecord &bill);
 // The same with the header read from `local`; false when `local` has no bill under `code`.
 bool serverHoldsLocalBill(platform::Database &server, platform::Database &local, const QString &code);
