@@ -27,6 +27,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
@@ -463,6 +464,21 @@ std::vector<QVariant> addOfflineBills(Database &local)
     return uids;
 }
 
+// The identity bill b has from its values when it was made without one, written out here from
+// the rule the register documents (docs/posdata-identity.md), not taken from the register: a
+// name-based UUID (version 5) in the bills' namespace of "till|date T time to the
+// millisecond|amount|lines", amounts in ten-thousandths, each line "number:commodity:quantity:
+// unit price" in line order, joined by ';'. No code: an upload may change it.
+QString offlineValuesIdentity(int b)
+{
+    QStringList lines;
+    for (int i = 1; i <= kLinesPerBill; ++i)
+        lines << QStringLiteral("%1:%2:%3:%4").arg(i).arg(offlineCommodity(b, i)).arg(offlineQty(b, i)).arg(offlineUnitPrice(b, i));
+    const QString what = QStringLiteral("1|") + offlineTime(b).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) + QLatin1Char('|')
+        + QString::number(offlineAmount(b)) + QLatin1Char('|') + lines.join(u';');
+    return QUuid::createUuidV5(QUuid(QStringLiteral("4e8a1f6c-93d2-4b57-8c0e-d61a5f27b3c9")), what).toString(QUuid::WithoutBraces);
+}
+
 constexpr int kUploadFiliale = 3;
 constexpr int kUploadStore = 2;
 
@@ -479,10 +495,7 @@ QString uploadDiffers(Database &book, const std::vector<QVariant> &uids)
                          Expected::decimal(offlineAmount(b)), Expected::integer(b % 5 == 0 ? b : 0),
                          Expected::text(QStringLiteral("F")),
                          // A bill made without an identity goes with the one its values give.
-                         Expected::text(uids[size_t(b)].isNull()
-                                            ? posdata::billIdentityFromValues(1, offlineCode(b), offlineTime(b),
-                                                                              corelink::Currency::fromRaw(offlineAmount(b)))
-                                            : uids[size_t(b)].toString())});
+                         Expected::text(uids[size_t(b)].isNull() ? offlineValuesIdentity(b) : uids[size_t(b)].toString())});
         for (int i = 1; i <= kLinesPerBill; ++i)
             lines.push_back({code, Expected::integer(i), Expected::integer(offlineCommodity(b, i)),
                              Expected::integer(2 * offlineCommodity(b, i)), Expected::decimal(offlineQty(b, i)),

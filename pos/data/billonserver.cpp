@@ -76,26 +76,26 @@ BillOnServer findBillByUid(platform::Database &server, const QString &code, cons
     return underCodeWithout ? BillOnServer::ByOldRule : BillOnServer::Absent;
 }
 
-bool sameBillUnderCode(platform::Database &server, const QString &code, const SentBill &bill)
+namespace {
+
+// A server bill's till, amount and time against a bill sent.
+bool sameHead(const QVariant &till, const QVariant &amount, const QVariant &time, const SentBill &bill)
 {
     using platform::Field;
-    const platform::BoundValues byCode = {{QStringLiteral("c"), code}};
-    const QList<QSqlRecord> there = readAllRows(
-        server, QStringLiteral("select ComputerNoid,Amount,BillTime from PosComputerBill where bilLevelCode=:c"), byCode);
-    if (there.isEmpty())
-        return false;
-    const QSqlRecord &head = there.first();
-    if (Field::convertValue(platform::ftInteger, head.value(0)) != Field::convertValue(platform::ftInteger, bill.till)
-        || std::fabs(Field::convertValue(platform::ftFloat, head.value(1)).toDouble() - bill.amount) >= 0.0001
-        || !sameWallClock(Field::convertValue(platform::ftDateTime, head.value(2)).toDateTime(), bill.time))
-        return false;
+    return Field::convertValue(platform::ftInteger, till) == Field::convertValue(platform::ftInteger, bill.till)
+        && std::fabs(Field::convertValue(platform::ftFloat, amount).toDouble() - bill.amount) < 0.0001
+        && sameWallClock(Field::convertValue(platform::ftDateTime, time).toDateTime(), bill.time);
+}
+
+bool sameLinesUnderCode(platform::Database &server, const QString &code, const QList<SentBillLine> &sentLines)
+{
     QList<SentBillLine> lines;
     for (const QSqlRecord &l : readAllRows(server, QStringLiteral("select itemno,Commodityid,UnitQty,UnitPrice from PosComputerBillDetail "
-                                                              "where bilLevelCode=:c"), byCode))
+                                                              "where bilLevelCode=:c"), {{QStringLiteral("c"), code}}))
         lines.append({l.value(0).toLongLong(), l.value(1).toLongLong(), l.value(2).toDouble(), l.value(3).toDouble()});
     // Compared as values: the book may have rounded a fifth decimal the register kept.
     const QList<SentBillLine> held = sortedLines(lines);
-    const QList<SentBillLine> sent = sortedLines(bill.lines);
+    const QList<SentBillLine> sent = sortedLines(sentLines);
     return held.size() == sent.size()
         && std::equal(held.begin(), held.end(), sent.begin(), [](const SentBillLine &x, const SentBillLine &y) {
                return x.item == y.item && x.commodity == y.commodity && sameAtFourDecimals(x.quantity, y.quantity)
@@ -103,28 +103,71 @@ bool sameBillUnderCode(platform::Database &server, const QString &code, const Se
            });
 }
 
+} // namespace
+
+bool sameBillUnderCode(platform::Database &server, const QString &code, const SentBill &bill)
+{
+    const QList<QSqlRecord> there = readAllRows(
+        server, QStringLiteral("select ComputerNoid,Amount,BillTime from PosComputerBill where bilLevelCode=:c"), {{QStringLiteral("c"), code}});
+    return !there.isEmpty() && sameHead(there.first().value(0), there.first().value(1), there.first().value(2), bill)
+        && sameLinesUnderCode(server, code, bill.lines);
+}
+
+QString codeOfBillSentWithoutUid(platform::Database &server, const SentBill &bill)
+{
+    if (!bill.time.isValid())
+        return {};
+    // The till's bills of that day at about that amount (the book indexes bill times), then each
+    // compared whole; a bill with an identity of its own is another bill, and one the upload never
+    // sends (hung, a test bill) is no upload's copy.
+    const QString sql = QStringLiteral("select bilLevelCode,ComputerNoid,Amount,BillTime from PosComputerBill "
+                                       "where ComputerNoid=:t and billtime>=:from and billtime<:to and amount>:lo and amount<:hi "
+                                       "and returntag>0%1")
+                            .arg(carriesBillUid(server) ? QStringLiteral(" and BillUid is null") : QString());
+    const QList<QSqlRecord> candidates = readAllRows(
+        server, sql,
+        {{QStringLiteral("t"), platform::Field::convertValue(platform::ftInteger, bill.till)},
+         {QStringLiteral("from"), bill.time.date()},
+         {QStringLiteral("to"), bill.time.date().addDays(1)},
+         {QStringLiteral("lo"), bill.amount - 0.0001},
+         {QStringLiteral("hi"), bill.amount + 0.0001}});
+    for (const QSqlRecord &c : candidates) {
+        const QString code = c.value(0).toString();
+        if (sameHead(c.value(1), c.value(2), c.value(3), bill) && sameLinesUnderCode(server, code, bill.lines))
+            return code;
+    }
+    return {};
+}
+
 bool serverHoldsLocalBill(platform::Database &server, platform::Database &local, const QString &code, const QSqlRecord &bill)
 {
-    using namespace platform;
-    const auto value = [&bill](const char *name, TFieldType type) {
-        return Field::convertValue(type, bill.value(QLatin1String(name)));
-    };
-    // A bill made with an identity is known by it alone, under whatever code; one made without,
-    // by the identity its values give (the upload sends it with that one, and keeps it when it
-    // gives the bill another code), or else by the older rule under its code.
-    switch (findBillByUid(server, code, billIdentityOf(bill))) {
+    const QString own = bill.value(QStringLiteral("BillUid")).toString();
+    if (!own.isEmpty()) {
+        // Known by its identity alone, under whatever code; by the older rule where only it can tell.
+        switch (findBillByUid(server, code, own)) {
+        case BillOnServer::Found:
+            return true;
+        case BillOnServer::Absent:
+            return false;
+        case BillOnServer::ByOldRule:
+            return sameBillUnderCode(server, code, sentBillOf(local, code, bill));
+        }
+    }
+    // Made without one: sent with the identity its values give, or, by an older release, without
+    // any and maybe under another code than it has here.
+    const SentBill sent = sentBillOf(local, code, bill);
+    switch (findBillByUid(server, code, billIdentityFromValues(sent))) {
     case BillOnServer::Found:
         return true;
-    case BillOnServer::Absent:
-        return false;
     case BillOnServer::ByOldRule:
+        // The code's bill has no identity either (a hung bill saved on line among them).
+        if (sameBillUnderCode(server, code, sent))
+            return true;
+        break;
+    case BillOnServer::Absent:
         break;
     }
-    SentBill sent{value("COMPUTERNOID", ftInteger), value("AMOUNT", ftFloat).toDouble(), value("BILLTIME", ftDateTime).toDateTime(), {}};
-    for (const QSqlRecord &l : readAllRows(local, QStringLiteral("select itemno,Commodityid,UnitQty,UnitPrice from PosComputerBillDetail "
-                                                             "where bilLevelCode=:c"), {{QStringLiteral("c"), code}}))
-        sent.lines.append({l.value(0).toLongLong(), l.value(1).toLongLong(), l.value(2).toDouble(), l.value(3).toDouble()});
-    return sameBillUnderCode(server, code, sent);
+    return !codeOfBillSentWithoutUid(server, sent).isEmpty();
 }
 
 bool serverHoldsLocalBill(platform::Database &server, platform::Database &local, const QString &code)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pos/data/billuid.h"
+
 #include "platform/db/database.h"
 
 #include <QDateTime>
@@ -25,31 +27,23 @@ enum class BillOnServer {
 };
 BillOnServer findBillByUid(platform::Database &server, const QString &code, const QString &uid);
 
-// A bill as it was sent, for the older rule: its till, amount, time and lines.
-struct SentBillLine
-{
-    qint64 item = 0;
-    qint64 commodity = 0;
-    double quantity = 0;
-    double price = 0;
-};
-struct SentBill
-{
-    QVariant till;
-    double amount = 0;
-    QDateTime time;
-    QList<SentBillLine> lines;
-};
-
 // The older rule: the server's bill under `code` is `bill` when till, amount (within 0.0001),
 // time (to the millisecond) and lines (line number, commodity, quantity and price at four
 // decimals, a fifth-decimal tie counting either way) agree. Another till's bill may agree in
 // code, amount and time: the till and the lines tell them apart.
 bool sameBillUnderCode(platform::Database &server, const QString &code, const SentBill &bill);
 
-// Whether the server holds the bill saved in `local` under `code` (its header row `bill`):
-// by its identity under any code (for a bill made without one, the identity its values give,
-// billuid.h), or else for a bill made without one by the older rule with its lines from `local`.
+// The server's bill that is `bill`, sent without an identity (by a release before bills carried
+// one sent with it, under whatever code its upload gave it): a bill to upload (returntag above
+// 0) with the same till, time to the millisecond, amount within 0.0001 and lines, compared as
+// sameBillUnderCode does, under any code. Its code; empty when there is none.
+QString codeOfBillSentWithoutUid(platform::Database &server, const SentBill &bill);
+
+// Whether the server holds the bill saved in `local` under `code` (its header row `bill`): a
+// bill with its own identity by it, under any code (or, where only the older rule can tell, by
+// that rule under its code); a bill made without one by the identity its values give
+// (billuid.h), by the older rule under its code, or else as sent without one
+// (codeOfBillSentWithoutUid), under any code.
 bool serverHoldsLocalBill(platform::Database &server, platform::Database &local, const QString &code, const QSqlRecord &bill);
 // The same with the header read from `local`; false when `local` has no bill under `code`.
 bool serverHoldsLocalBill(platform::Database &server, platform::Database &local, const QString &code);

@@ -4,19 +4,21 @@
 #include "platform/db/database.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QSqlRecord>
 #include <QString>
+#include <QVariant>
 
 // A bill's own identity: a random id given when the bill is made, written with its header in
 // the register's database and in the account book, never given to another bill (each side's
 // key refuses a second row with it). After a lost answer the bill is known by it, not by values
 // each engine rounds its own way nor by a transaction id a crashed server hands out again.
 //
-// A bill made before bills carried one has its identity from what it is: its till, the code it
-// was made under, its time to the millisecond and its amount. Every copy of the register's book
-// gives it the same; the upload sends such a bill with it, and writes it into the bill before it
-// gives the bill another code, so that a copy still holding the bill under its first code knows
-// it under the new one.
+// A bill made before bills carried one is known by what no upload changes: its till, its time
+// to the millisecond, its amount and its lines. Not by its code: an upload (of this release or
+// an older one) gives a bill another code when another till's bill holds its own, and a copy of
+// the book from before that upload still holds it under the first. Every copy gives it the same
+// identity; the upload sends such a bill with it.
 
 namespace posdata {
 
@@ -27,13 +29,35 @@ QString newRecordUid();
 // a program brings it up to date). Raises the database's error when it cannot be asked.
 bool carriesBillUid(const platform::Database &db);
 
-// The identity a bill made without one has from its values: its till, its code, its time (to
-// the millisecond) and its amount (at four decimals).
-QString billIdentityFromValues(qint64 till, const QString &code, const QDateTime &time, corelink::Currency amount);
-// The same of a bill header (columns bilLevelCode, ComputerNoid, billtime, amount), under its code now.
-QString billIdentityFromValues(const QSqlRecord &bill);
+// A bill as it was sent, by what no upload changes: its till, amount, time and lines.
+struct SentBillLine
+{
+    qint64 item = 0;
+    qint64 commodity = 0;
+    double quantity = 0;
+    double price = 0;
+};
+struct SentBill
+{
+    QVariant till;
+    double amount = 0;
+    QDateTime time;
+    QList<SentBillLine> lines;
+};
 
-// The identity a bill header is known by: its own (column BillUid), or the one its values give.
-QString billIdentityOf(const QSqlRecord &bill);
+// A bill header (columns ComputerNoid, billtime, amount) with its line rows (itemno,
+// Commodityid, UnitQty, UnitPrice).
+SentBill sentBillOf(const QSqlRecord &bill, const QList<QSqlRecord> &lines);
+// The same with the lines of the bill under `code` read from `db`.
+SentBill sentBillOf(platform::Database &db, const QString &code, const QSqlRecord &bill);
+
+// The identity a bill made without one has from its values: its till, its time (to the
+// millisecond), its amount and its lines (line number, commodity, quantity and price), each
+// amount at four decimals. Never its code.
+QString billIdentityFromValues(const SentBill &bill);
+
+// The identity a bill header is known by: its own (column BillUid), or the one its values give
+// with these lines.
+QString billIdentityOf(const QSqlRecord &bill, const QList<QSqlRecord> &lines);
 
 } // namespace posdata

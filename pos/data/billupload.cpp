@@ -330,9 +330,9 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
                               {QStringLiteral("Flag"), QStringLiteral("F")},
                               {QStringLiteral("VIPID"), value(bill, "VIPID", ftInteger)}};
         // A bill made without an identity goes with the one its values give: every copy of this
-        // book knows it by that one, under whatever code the server holds it.
+        // book knows it by that one, under whatever code either holds it.
         if (m_serverUid)
-            header.push_back({QStringLiteral("BillUid"), billIdentityOf(bill)});
+            header.push_back({QStringLiteral("BillUid"), billIdentityOf(bill, lines)});
         serverExec(send, m_serverUid ? kInsertBillWithUid : kInsertBill, header);
         for (const QSqlRecord &line : lines) {
             serverExec(send, kInsertLine,
@@ -418,11 +418,7 @@ TBillUpload::Outcome TBillUpload::resolveConflict(const QString &code)
     // Another bill holds the code (another register with this till number): the bill takes the
     // next free serial of its day, shift and cashier, as a sale on line does, and the cashier
     // is told both codes. Lines and payments follow the code (the local schema carries it over).
-    // A bill made without an identity keeps the one its values give under this code: a copy of
-    // this book, still holding it here, then finds it under the new one.
-    const bool keepsUid = carriesBillUid(m_local);
-    const QString renumber = keepsUid ? QStringLiteral("update PosComputerBill set bilLevelCode=:NewCode, BillUid=:Uid where bilLevelCode=:OldCode")
-                                      : QStringLiteral("update PosComputerBill set bilLevelCode=:NewCode where bilLevelCode=:OldCode");
+    // A bill made without an identity keeps the one its values give: no code is part of it.
     for (int tries = 0; tries < kRenumberTries; ++tries) {
         const std::optional<QString> next = isUsableBillCode(current)
             ? freeBillCodeUnder(&m_server, m_local, billCodePrefix(current))
@@ -431,10 +427,8 @@ TBillUpload::Outcome TBillUpload::resolveConflict(const QString &code)
             return skipBill(current);
         try {
             m_local.StartTransaction();
-            platform::BoundValues params = {{QStringLiteral("NewCode"), *next}, {QStringLiteral("OldCode"), current}};
-            if (keepsUid)
-                params.push_back({QStringLiteral("Uid"), billIdentityOf(local.first())});
-            m_local.execSQL(renumber, params);
+            m_local.execSQL(QStringLiteral("update PosComputerBill set bilLevelCode=:NewCode where bilLevelCode=:OldCode"),
+                            {{QStringLiteral("NewCode"), *next}, {QStringLiteral("OldCode"), current}});
             m_local.Commit();
             PosMessageBox(kRenumbered.arg(current, *next), 1);
             return Outcome::Restart;

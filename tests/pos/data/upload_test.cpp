@@ -2,10 +2,12 @@
 // every engine the database tests run on. What counts: every bill saved off
 // line reaches the server exactly once, whatever happens on the way.
 #include "download_support.h"
+#include "previousupload.h"
 
 #include "platform/db/dbtest_engines.h"
 
 #include "pos/data/accountbooklock.h"
+#include "pos/data/billonserver.h"
 #include "pos/data/billuid.h"
 #include "pos/data/billupload.h"
 #include "pos/data/cashuid.h"
@@ -1010,12 +1012,14 @@ TEST_P(UploadTest, ABillRefusedAtItsLastLineIsSentWholeByTheNextUpload)
 }
 
 // A till's own database on SQLite beside the book (the register's usual set-up): bills of
-// two lines at `price` and one payment of their amount. With `uid` the bills carry their own
-// identity, as bills made now do; without, they are an older register's.
+// two lines at `price` and one payment of their amount, each a second after the one before, as a
+// till rings them up. With `uid` the bills carry their own identity, as bills made now do;
+// without, they are an older register's.
 class TillDatabase
 {
     testsupport::ScratchBook m_book{platform::Engine::SQLite, QStringLiteral("OldTill"), platform::SchemaRunner::defaultRoot(),
                                     QStringLiteral("tavorpos")};
+    int m_bills = 0;
 
 public:
     platform::Database &db = m_book.db();
@@ -1025,7 +1029,7 @@ public:
         db.execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, filialeid, StoreID, billtime, "
                                   "OperatorID, classid, returntag, Discountount, amount, VIPID) "
                                   "values (:c, 0, 1, 99, 99, :t, 1, 1, 1, 1, :a, 0)"),
-                   {{QStringLiteral("c"), code}, {QStringLiteral("t"), kSold}, {QStringLiteral("a"), 2 * price}});
+                   {{QStringLiteral("c"), code}, {QStringLiteral("t"), kSold.addSecs(m_bills++)}, {QStringLiteral("a"), 2 * price}});
         if (uid)
             db.execSQL(QStringLiteral("update PosComputerBill set BillUid = :u where bilLevelCode = :c"),
                        {{QStringLiteral("c"), code}, {QStringLiteral("u"), QUuid::createUuid().toString(QUuid::WithoutBraces)}});
@@ -1038,6 +1042,64 @@ public:
                    {{QStringLiteral("c"), code}, {QStringLiteral("a"), 2 * price}});
     }
 };
+
+// Two registers with one till number each made a bill without identity under one code, at one
+// millisecond and for one amount. Sent by this release or the one before, the other's bill is
+// this one only when their goods agree too: otherwise the upload gives this bill the next code
+// and books both, and until then the day report counts it here.
+TEST_P(UploadTest, BillsWithoutIdentityAlikeButForTheirGoodsAreTwoBills)
+{
+    const struct
+    {
+        const char *what;
+        bool previousRelease; // sent the other register's bill
+        int commodity; // of the other's lines; ours are commodity 1
+        double firstPrice; // of its two lines, 1.25 together; ours are 0.625 each
+        bool same;
+    } cases[] = {
+        {"the same goods, sent by this release", false, 1, 0.625, true},
+        {"the same goods, sent by the release before", true, 1, 0.625, true},
+        {"another commodity, sent by this release", false, 2, 0.625, false},
+        {"another commodity, sent by the release before", true, 2, 0.625, false},
+        {"other prices, sent by this release", false, 1, 0.5, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        local().execSQL(QStringLiteral("delete from PosComputerBill"));
+        server().execSQL(QStringLiteral("delete from PosComputerBill where bilLevelCode like '2401150100101001%'"));
+        TillDatabase other;
+        other.db.execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, filialeid, StoreID, billtime, "
+                                        "OperatorID, classid, returntag, Discountount, amount, VIPID) "
+                                        "values (:c, 0, 1, 99, 99, :t, 1, 1, 1, 1, 1.25, 0)"),
+                         {{QStringLiteral("c"), code(1)}, {QStringLiteral("t"), kSold}});
+        for (int i = 1; i <= 2; ++i)
+            other.db.execSQL(QStringLiteral("insert into PosComputerBillDetail (billid, bilLevelCode, itemno, Commodityid, UnitID, "
+                                            "UnitQty, UnitPrice, amount, price, Discountount, BatchCode) "
+                                            "values (0, :c, :i, :g, 1, 1, :p, 1, :p, 1, 'B1')"),
+                             {{QStringLiteral("c"), code(1)}, {QStringLiteral("i"), i}, {QStringLiteral("g"), c.commodity},
+                              {QStringLiteral("p"), i == 1 ? c.firstPrice : 1.25 - c.firstPrice}});
+        if (c.previousRelease) {
+            EXPECT_EQ(posdatatest::previousReleaseUpload(server(), other.db), 0);
+        } else {
+            TBillUpload theirs(server(), other.db, progress);
+            theirs.LockAccountBook = [] { return true; };
+            ASSERT_TRUE(theirs.UploadLocalData());
+        }
+        addBill(1);
+        EXPECT_EQ(posdata::serverHoldsLocalBill(server(), local(), code(1)), c.same) << "the day report's and the bill list's rule";
+        answers.clear();
+
+        EXPECT_TRUE(uploader()->UploadLocalData());
+
+        EXPECT_EQ(countRows(local(), QStringLiteral("PosComputerBill")), 0);
+        EXPECT_EQ(onServer().bills, c.same ? 1 : 2);
+        EXPECT_EQ(onServer().lines, c.same ? 2 : 4);
+        EXPECT_EQ(boxes(answers).size(), c.same ? 1 : 2) << "renumbered only when another bill";
+        if (!c.same) {
+            EXPECT_EQ(countRows(server(), QStringLiteral("PosComputerBillDetail"), QStringLiteral("bilLevelCode='%1' and Commodityid=1").arg(code(2))), 2);
+        }
+    }
+}
 
 // Header, lines and payments of one bill, in cents.
 QList<qint64> billInCents(platform::Database &db, const QString &code)

@@ -7,6 +7,7 @@
 #include "platform/db/schemarunner.h"
 #include "support/scratchbook.h"
 #include "support/timeforms.h"
+#include "tests/pos/data/previousupload.h"
 
 #include <QSqlRecord>
 
@@ -88,6 +89,9 @@ TEST_P(DayReport, ARecordBothBooksHoldCountsOnceInTheDayReportAndTheBillList)
     }
     bill(server(), clash, 2, 3.50, noUid); // another till's bill
     bill(local(), clash, 1, 3.50, noUid);
+    // A sale of its own: alike in till, time, amount and goods it would be the older bill renumbered.
+    local().execSQL(QStringLiteral("update PosComputerBill set billtime = :t where bilLevelCode = :c"),
+        { { QStringLiteral("t"), QDateTime(today, QTime(9, 16)) }, { QStringLiteral("c"), clash } });
     const QVariant none(QMetaType(QMetaType::Double));
     const auto cash = [&](platform::Database &db, int id, int second, const QVariant &in, const QVariant &out, const QVariant &uid) {
         db.execSQL(QStringLiteral("insert into TurnoverCash (id, InvoiceDate, incash, outcash, OperatorID, Operator, CashUid) "
@@ -193,6 +197,11 @@ enum class Outcome {
     CutAfterCommit, // its COMMIT went through, the answer did not
     RenumberedCutBefore,
     RenumberedCutAfter,
+    // The release before this one renumbered the second bill in the register's book and sent it
+    // without identity; then this release's upload, when that one left anything.
+    PreviousRenumbered,
+    PreviousRenumberedCutBefore, // the send under the new code never reached the server
+    PreviousRenumberedCutAfter, // the server committed it; the local deletion was lost
 };
 
 // The register dies, or its connection drops, at a chosen point.
@@ -200,8 +209,8 @@ struct Cut
 {
 };
 
-// Bills saved off line by every release a shop's tills may run, uploaded with every outcome an
-// upload may have; the register's book as it was before that upload is then put back three
+// Bills saved off line by every release a shop's tills may run, uploaded by this release or the
+// one before with every outcome an upload may have; the register's book as it was before that upload is then put back three
 // times and copied to another till, and uploaded each time. Every bill is booked once, under
 // whatever code the upload gave it, and the day report counts it once, before each upload (both
 // books holding it) and after. Another till's bill under one of their codes is another bill.
@@ -230,6 +239,9 @@ TEST_P(DayReport, EveryBillIsBookedAndCountedOnceWhateverCodeTheUploadGaveIt)
         { "cut after the COMMIT", Outcome::CutAfterCommit },
         { "renumbered, cut before the COMMIT", Outcome::RenumberedCutBefore },
         { "renumbered, cut after the COMMIT", Outcome::RenumberedCutAfter },
+        { "renumbered by the release before", Outcome::PreviousRenumbered },
+        { "renumbered by the release before, cut before its send", Outcome::PreviousRenumberedCutBefore },
+        { "renumbered by the release before, cut after the COMMIT", Outcome::PreviousRenumberedCutAfter },
     };
     const QDate today = QDate::currentDate();
     const auto code = [](int serial) { return QStringLiteral("2401150100101001%1").arg(serial, 4, 10, QLatin1Char('0')); };
@@ -261,7 +273,9 @@ TEST_P(DayReport, EveryBillIsBookedAndCountedOnceWhateverCodeTheUploadGaveIt)
                     { { QStringLiteral("c"), code(i + 1) }, { QStringLiteral("a"), amounts[i] } });
             }
             const posdatatest::RegisterRows backup = posdatatest::registerRows(local());
-            const bool renumbered = o.outcome == Outcome::Renumbered || o.outcome == Outcome::RenumberedCutBefore
+            const bool byPrevious = o.outcome == Outcome::PreviousRenumbered || o.outcome == Outcome::PreviousRenumberedCutBefore
+                || o.outcome == Outcome::PreviousRenumberedCutAfter;
+            const bool renumbered = byPrevious || o.outcome == Outcome::Renumbered || o.outcome == Outcome::RenumberedCutBefore
                 || o.outcome == Outcome::RenumberedCutAfter;
             Currency expected = yuan(amounts[0]) + yuan(amounts[1]) + yuan(amounts[2]);
             if (renumbered) {
@@ -301,7 +315,20 @@ TEST_P(DayReport, EveryBillIsBookedAndCountedOnceWhateverCodeTheUploadGaveIt)
                 }
             };
 
-            {
+            if (byPrevious) {
+                const posdatatest::PreviousUploadCut cut = o.outcome == Outcome::PreviousRenumberedCutBefore
+                    ? posdatatest::PreviousUploadCut::AfterRenumbering
+                    : o.outcome == Outcome::PreviousRenumberedCutAfter ? posdatatest::PreviousUploadCut::AfterCommit
+                                                                          : posdatatest::PreviousUploadCut::None;
+                EXPECT_EQ(posdatatest::previousReleaseUpload(server(), local(), cut), 1);
+                check(local(), "after the release before", cut == posdatatest::PreviousUploadCut::None);
+                // Then the shop upgrades; this release sends what is left.
+                posdata::TBillUpload again = upload(local());
+                EXPECT_TRUE(again.UploadLocalData()) << boxes().join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(boxes().filter(QStringLiteral("本单改用单号")).size(), 0);
+                EXPECT_EQ(scalarInt(local(), QStringLiteral("select count(*) from PosComputerBill")), 0);
+                check(local(), "uploaded", true);
+            } else {
                 posdata::TBillUpload first = upload(local());
                 int commits = 0;
                 const bool before = o.outcome == Outcome::CutBeforeCommit || o.outcome == Outcome::RenumberedCutBefore;
