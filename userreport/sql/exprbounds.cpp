@@ -1,6 +1,6 @@
 #include "userreport/sql/exprbounds.h"
 
-#include "userreport/sql/sqllexer.h"
+#include "platform/exception.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@ namespace {
 
 [[noreturn]] void refuseDepth()
 {
-    refuseExpression(QStringLiteral("表达式嵌套太深,最多%1层").arg(MostExpressionDepth));
+    throw platform::Exception(QStringLiteral("表达式嵌套太深,最多%1层").arg(MostExpressionDepth));
 }
 
 } // namespace
@@ -18,7 +18,7 @@ namespace {
 void checkWrittenLength(qsizetype length)
 {
     if (length > MostStatementLength)
-        refuseExpression(QStringLiteral("报表语句太长,写出的 SQL 超过%1个字符").arg(MostStatementLength));
+        throw platform::Exception(QStringLiteral("报表语句太长,写出的 SQL 超过%1个字符").arg(MostStatementLength));
 }
 
 void ExprDepth::reach(int levels)

@@ -17,6 +17,10 @@ namespace userreport {
 // output fields a reference names.
 inline constexpr int MostExpressionDepth = 256;
 
+// The longest expression read: far beyond any report, and small enough that
+// reading one stays quick.
+inline constexpr qsizetype MostExpressionLength = 65536;
+
 // The longest SQL text written for one statement, checked as it grows.
 inline constexpr qsizetype MostStatementLength = 1 << 20;
 
