@@ -21,6 +21,38 @@ void checkWrittenLength(qsizetype length)
         throw platform::Exception(QStringLiteral("报表语句太长,写出的 SQL 超过%1个字符").arg(MostStatementLength));
 }
 
+StatementText::StatementText(const QString &text)
+{
+    *this = text;
+}
+
+StatementText &StatementText::operator=(const QString &text)
+{
+    checkWrittenLength(text.size());
+    m_text = text;
+    return *this;
+}
+
+StatementText &StatementText::operator+=(const QString &more)
+{
+    checkWrittenLength(m_text.size() + more.size());
+    m_text += more;
+    return *this;
+}
+
+StatementText StatementText::joined(std::initializer_list<QStringView> pieces)
+{
+    qsizetype length = 0;
+    for (const QStringView piece : pieces)
+        length += piece.size();
+    checkWrittenLength(length);
+    StatementText text;
+    text.m_text.reserve(length);
+    for (const QStringView piece : pieces)
+        text.m_text += piece;
+    return text;
+}
+
 void ExprDepth::reach(int levels)
 {
     if (m_depth + levels > MostExpressionDepth)

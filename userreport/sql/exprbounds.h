@@ -7,6 +7,9 @@
 // grows. Past either bound the report is refused by name.
 
 #include <QString>
+#include <QStringView>
+
+#include <initializer_list>
 
 namespace userreport {
 
@@ -21,11 +24,37 @@ inline constexpr int MostExpressionDepth = 256;
 // reading one stays quick.
 inline constexpr qsizetype MostExpressionLength = 65536;
 
-// The longest SQL text written for one statement, checked as it grows.
+// The longest SQL text written for one statement.
 inline constexpr qsizetype MostStatementLength = 1 << 20;
 
 // Raises the length refusal when `length` is past MostStatementLength.
 void checkWrittenLength(qsizetype length);
+
+// The one sink every piece of a report statement is written through, by the
+// writer, the translator and the generator alike: an assignment or append is
+// checked before the text grows, so no piece holds more than
+// MostStatementLength characters, not even for an instant.
+class StatementText
+{
+public:
+    StatementText() = default;
+    StatementText(const QString &text); // NOLINT: checked on the way in
+    StatementText &operator=(const QString &text);
+    StatementText &operator+=(const QString &more);
+    StatementText &operator+=(const StatementText &more) { return *this += more.m_text; }
+
+    const QString &text() const { return m_text; }
+    operator const QString &() const { return m_text; } // NOLINT: read freely
+    qsizetype size() const { return m_text.size(); }
+    bool isEmpty() const { return m_text.isEmpty(); }
+    void clear() { m_text.clear(); }
+
+    // Pieces joined: their length is checked before any of them is copied.
+    static StatementText joined(std::initializer_list<QStringView> pieces);
+
+private:
+    QString m_text;
+};
 
 // The depth of the work in progress, shared by the reader and the writer of
 // every expression one statement translates.

@@ -98,9 +98,7 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
     // The blanks after the last token stay too.
     Written written = writer.write(tree.root());
     m_lastExpressionKind = writer.kindOf(written);
-    const QString sql = written.whole() + SqlLexer::trivia(text, tree.tokens().back());
-    checkWrittenLength(sql.size());
-    return sql;
+    return StatementText::joined({ written.lead, written.sql.text(), SqlLexer::trivia(text, tree.tokens().back()) });
 }
 
 QString ExpressionTranslator::TranslateFieldRef(
@@ -154,7 +152,6 @@ QString ExpressionTranslator::expandField(
     if (m_fieldDepth >= MostFieldNesting)
         refuseFieldNesting(name);
     const int v = query->Views.indexOf(field->View_Alias);
-    const qsizetype boundBefore = m_binding ? m_binding->values().size() : 0;
     const int reachBefore = m_depth.startReach();
     const int fieldReachBefore = std::exchange(m_deepestField, m_fieldDepth);
     const int depthHere = m_depth.current();
@@ -199,14 +196,10 @@ QString ExpressionTranslator::expandField(
         else
             m_lastReference = { LastReference::Known, {}, {},
                 innerKind != ValueKind::Unknown ? innerKind : declaredValueKind(field->DataType) };
-        translated.sql = wrap.before + wrap.argument(inner) + wrap.after;
+        translated.sql = StatementText::joined({ wrap.before, wrap.argument(inner), wrap.after }).text();
         translated.last = m_lastReference;
     }
-    checkWrittenLength(translated.sql.size());
-    // A text with parameter markers of its own is written anew where it is named again.
-    const bool bound = m_binding && m_binding->values().size() != boundBefore;
-    if (!bound)
-        m_translated.insert(field, translated);
+    m_translated.insert(field, translated);
     return translated.sql;
 }
 

@@ -73,7 +73,8 @@ private:
 
     // Each output field named while one outermost expression is translated,
     // translated once: a field named again is written from here, however often
-    // the fields name one another.
+    // the fields name one another. Its parameter markers name the values bound
+    // the first time: written again, each binds the same value.
     struct TranslatedField
     {
         QString sql;
