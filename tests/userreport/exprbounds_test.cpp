@@ -206,8 +206,9 @@ TEST_F(ReportBoundsTest, EachOutputFieldIsTranslatedOnce)
         const ReportStatement st = built(engine);
         // 3^6 copies of the amount in the first field's text, 3^5 in the next...
         EXPECT_EQ(st.sql.count(QStringLiteral("a.Amount")), 1 + 729 + 243 + 81 + 27 + 9 + 3);
-        // The last field's three references, once for each field's own translation.
-        EXPECT_EQ(catalogue.lookups, 3 * 6);
+        // The last field's three references: once where it is named, once as
+        // its own column of the statement.
+        EXPECT_EQ(catalogue.lookups, 3 * 2);
     }
     // A field with a parameter is translated once too: its marker, named
     // again, binds the value bound the first time.
@@ -337,6 +338,45 @@ TEST_F(ReportBoundsTest, PlainColumnsHaveTheWholeLength)
         EXPECT_EQ(refusal(engine), QString());
         q.Fields[0]->AggeRate = QStringLiteral("计数");
         EXPECT_EQ(refusal(engine), TooLong);
+    }
+}
+
+// What a statement reads is bounded, whatever it writes: a comment is written
+// as one blank, yet read whole. The row filter's test statement reads the
+// filter and each field it names once; at the bound it is written, one
+// character more is refused, and so is a report of many fields of comments.
+TEST_F(ReportBoundsTest, WhatAStatementReadsIsBounded)
+{
+    const QString tooMuch = QStringLiteral("报表的表达式太长,一条语句读入超过1048576个字符");
+    const auto comment = [](qsizetype length) { return QStringLiteral("/*") + QString(length - 4, u'x') + QStringLiteral("*/"); };
+    const auto build = [&](platform::Engine engine, qsizetype read) {
+        q.Fields.clear();
+        QStringList names;
+        qsizetype left = read;
+        for (int k = 0; k < 16; ++k) {
+            const QString name = QStringLiteral("注%1").arg(k);
+            names << QLatin1Char('[') + name + QLatin1Char(']');
+            userField(name, comment(65000) + QStringLiteral(" 1"));
+            left -= 65002;
+        }
+        const QString where = names.join(QLatin1Char('+')) + QStringLiteral(" = 0 ");
+        q.WhereText = where + comment(left - where.size());
+        SqlGenerator g(catalogue, messages, ReportDialect::forEngine(engine));
+        return g.WhereTestSQL(&q);
+    };
+    for (const platform::Engine engine : Engines) {
+        EXPECT_NO_THROW(build(engine, MostStatementReading)) << engineName(engine).toStdString();
+        try {
+            build(engine, MostStatementReading + 1);
+            ADD_FAILURE() << engineName(engine).toStdString() << ": one character past the bound is read";
+        } catch (const platform::Exception &e) {
+            EXPECT_EQ(e.message(), tooMuch);
+        }
+        // 17 fields of 64 KB of comments, each naming the next: 1.1 MB of report.
+        q.Fields.clear();
+        q.WhereText.clear();
+        fieldChain(17, [&](const QString &n) { return comment(65000) + QLatin1Char(' ') + n; });
+        EXPECT_EQ(refusal(engine), tooMuch) << engineName(engine).toStdString();
     }
 }
 

@@ -21,6 +21,12 @@ void checkWrittenLength(qsizetype length)
         throw platform::Exception(QStringLiteral("报表语句太长,写出的 SQL 超过%1个字符").arg(MostStatementLength));
 }
 
+void checkReadLength(qsizetype length)
+{
+    if (length > MostStatementReading)
+        throw platform::Exception(QStringLiteral("报表的表达式太长,一条语句读入超过%1个字符").arg(MostStatementReading));
+}
+
 StatementText::StatementText(const QString &text)
 {
     *this = text;

@@ -27,8 +27,16 @@ inline constexpr qsizetype MostExpressionLength = 65536;
 // The longest SQL text written for one statement.
 inline constexpr qsizetype MostStatementLength = 1 << 20;
 
-// Raises the length refusal when `length` is past MostStatementLength.
+// The most expression text read for one statement, every text the reader
+// reads counted (an output field once, and again where it is an outermost
+// expression of its own): what is read costs work whatever it writes (a
+// comment is written as one blank).
+inline constexpr qsizetype MostStatementReading = 1 << 20;
+
+// Raise the length refusals when `length` is past MostStatementLength
+// (written) or MostStatementReading (read).
 void checkWrittenLength(qsizetype length);
+void checkReadLength(qsizetype length);
 
 // The one sink every piece of a report statement is written through, by the
 // writer, the translator and the generator alike: an assignment or append is

@@ -79,20 +79,41 @@ ExpressionTranslator::ExpressionTranslator(
 {
 }
 
+ExpressionTranslator::Statement::Statement(ExpressionTranslator &translator)
+    : m_translator(translator)
+{
+    m_translator.forgetStatement();
+    m_translator.m_inStatement = true;
+}
+
+ExpressionTranslator::Statement::~Statement()
+{
+    m_translator.m_inStatement = false;
+    m_translator.forgetStatement();
+}
+
+void ExpressionTranslator::forgetStatement()
+{
+    m_translated.clear();
+    m_read = 0;
+}
+
 QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const QString &text, bool UseValues)
 {
-    // The fields translated belong to this query and this translation only.
-    const bool outermost = m_fieldDepth == 0;
+    // Outside a statement each outermost expression is one of its own.
+    const bool own = !m_inStatement && m_fieldDepth == 0;
     struct Forget
     {
         ExpressionTranslator &t;
-        bool outermost;
+        bool own;
         ~Forget()
         {
-            if (outermost)
-                t.m_translated.clear();
+            if (own)
+                t.forgetStatement();
         }
-    } forget { *this, outermost };
+    } forget { *this, own };
+    m_read += text.size();
+    checkReadLength(m_read);
     const ExprTree tree(text, m_depth);
     ExprWriter writer(*this, tree, query, UseValues);
     // The blanks after the last token stay too.

@@ -270,6 +270,7 @@ QString SqlGenerator::FilterToSQL(TRepQuery *query, bool UseValues)
 
 QString SqlGenerator::buildStatement(TRepQuery *query)
 {
+    const ExpressionTranslator::Statement statement(m_translator);
     AssignSqlAliases(query);
     const QString from = BuildFromClause(query, true);
     QString groupBy;
@@ -326,6 +327,7 @@ ReportStatement SqlGenerator::BuildQuerySQL(TRepQuery *query)
 
 QString SqlGenerator::JoinTestSQL(TRepQuery *query)
 {
+    const ExpressionTranslator::Statement statement(m_translator);
     AssignSqlAliases(query);
     StatementText sql = QStringLiteral("Select 1 as A From ");
     sql += BuildFromClause(query, false);
@@ -335,6 +337,7 @@ QString SqlGenerator::JoinTestSQL(TRepQuery *query)
 
 QString SqlGenerator::WhereTestSQL(TRepQuery *query)
 {
+    const ExpressionTranslator::Statement statement(m_translator);
     AssignSqlAliases(query);
     StatementText sql = QStringLiteral("Select 1 as Field1 From ");
     for (int i = 0; i < query->Views.count(); ++i) {
@@ -350,6 +353,7 @@ QString SqlGenerator::WhereTestSQL(TRepQuery *query)
 
 QString SqlGenerator::HavingTestSQL(TRepQuery *query)
 {
+    const ExpressionTranslator::Statement statement(m_translator);
     AssignSqlAliases(query);
     const QString having = FilterToSQL(query, false);
     QString groupBy;
