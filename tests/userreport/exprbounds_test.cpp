@@ -177,22 +177,23 @@ TEST_F(ReportBoundsTest, DepthIsCarriedIntoTheOutputFieldsNamed)
         EXPECT_EQ(refusal(engine), TooDeep);
 }
 
-// Output fields expand inside one another at most sixteen deep.
-TEST_F(ReportBoundsTest, OutputFieldsNestSixteenDeep)
+// Output fields nest as deep as their work goes: seventeen fields each naming
+// the next are a few dozen characters and are written; a field costs levels
+// (its reference written, its text read), so past the depth they are refused.
+TEST_F(ReportBoundsTest, OutputFieldsNestAsDeepAsTheirWork)
 {
     const auto next = [](const QString &n) { return n + QStringLiteral("+1"); };
+    const auto bare = [](const QString &n) { return n; };
     for (const platform::Engine engine : Engines) {
         q.Fields.clear();
         fieldChain(17, next);
         EXPECT_EQ(refusal(engine), QString());
         q.Fields.clear();
-        fieldChain(18, next);
-        EXPECT_EQ(refusal(engine), QStringLiteral("输出字段“字段17”引用的字段嵌套太深,最多16层"));
-        // Named a second time, a field translated before is as deep as the first time.
+        fieldChain(100, bare);
+        EXPECT_EQ(refusal(engine), QString());
         q.Fields.clear();
-        fieldChain(17, next);
-        userField(QStringLiteral("再"), QStringLiteral("[字段1] + [字段0]"));
-        EXPECT_TRUE(refusal(engine).endsWith(QStringLiteral("引用的字段嵌套太深,最多16层"))) << refusal(engine).toStdString();
+        fieldChain(200, bare);
+        EXPECT_EQ(refusal(engine), TooDeep);
     }
 }
 

@@ -68,10 +68,6 @@ private:
     ParameterBinding *m_binding = nullptr;
     // How deep the reading and writing in progress go, across output fields.
     ExprDepth m_depth;
-    // Output fields expanded inside one another, each reading its own tree,
-    // and the most reached since the field being expanded began.
-    int m_fieldDepth = 0;
-    int m_deepestField = 0;
     // Output fields being expanded, so a field referring to itself is refused.
     QSet<const TRepField *> m_expanding;
     bool m_inStatement = false;
@@ -97,11 +93,10 @@ private:
         QString sql;
         LastReference last;
         int depth = 0; // the levels its work went below where it was named
-        int nesting = 0; // the output fields expanded, itself included
     };
     QHash<const TRepField *, TranslatedField> m_translated;
 
-    QString expandField(const TRepQuery *query, const TRepField *field, const QString &name, bool UseValues);
+    QString expandField(const TRepQuery *query, const TRepField *field, bool UseValues);
     void forgetStatement();
 };
 
