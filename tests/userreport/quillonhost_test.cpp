@@ -584,14 +584,17 @@ TEST_P(QuillonHostTest, TheStatementPrintsUpToItsLength)
         empty->EName = QStringLiteral("''") + QString(blanks, u' ');
         q.WhereText = where + QStringLiteral("[空] IN (") + QStringList(40, QStringLiteral("[空]")).join(QLatin1Char(','))
             + QStringLiteral(")") + QString(padding, u' ');
-        return sql.generator().BuildQuerySQL(&q).sql.size();
     };
-    const qsizetype base = build(0, 0);
-    const qsizetype copies = build(1, 0) - base;
+    const auto length = [&] { return sql.generator().BuildQuerySQL(&q).sql.size(); };
+    build(0, 0);
+    const qsizetype base = length();
+    build(1, 0);
+    const qsizetype copies = length() - base;
     ASSERT_GE(copies, 41);
     const int blanks = int((userreport::MostStatementLength - base) / copies);
     const int padding = int((userreport::MostStatementLength - base) % copies);
-    ASSERT_EQ(build(blanks, padding), userreport::MostStatementLength);
+    build(blanks, padding);
+    ASSERT_EQ(length(), userreport::MostStatementLength);
     Run run = printSaved(q);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(QFile::exists(pdf));

@@ -103,13 +103,16 @@ TEST_P(ReportBoundsEngineTest, TheStatementRunsUpToItsLength)
         userField(QStringLiteral("空"), QStringLiteral("''") + QString(blanks, u' '));
         q.WhereText = QStringLiteral("[空] IN (") + QStringList(40, QStringLiteral("[空]")).join(QLatin1Char(','))
             + QStringLiteral(")") + QString(padding, u' ');
-        return sql->generator().BuildQuerySQL(&q).sql.size();
     };
-    const qsizetype base = build(0, 0);
-    ASSERT_EQ(build(1, 0) - base, 42);
+    const auto length = [&] { return sql->generator().BuildQuerySQL(&q).sql.size(); };
+    build(0, 0);
+    const qsizetype base = length();
+    build(1, 0);
+    ASSERT_EQ(length() - base, 42);
     const int blanks = int((MostStatementLength - base) / 42);
     const int padding = int((MostStatementLength - base) % 42);
-    ASSERT_EQ(build(blanks, padding), MostStatementLength);
+    build(blanks, padding);
+    ASSERT_EQ(length(), MostStatementLength);
     EXPECT_EQ(run(), QString());
     build(blanks, padding + 1);
     EXPECT_EQ(run(), tooLong);
