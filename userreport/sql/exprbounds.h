@@ -1,10 +1,11 @@
 #pragma once
 
-// What translating one report expression may cost, measured on the work done
+// What translating one report statement may cost, measured on the work done
 // rather than on the forms written: how deep reading and writing go (every
 // recursive step of the parser and of the writer, whatever the node, and on
-// into the output fields an expression names), and how long the written SQL
-// grows. Past either bound the report is refused by name.
+// into the output fields an expression names), how much expression text is
+// read, and how long the written SQL grows. Past a bound the report is
+// refused by name.
 
 #include <QString>
 #include <QStringView>

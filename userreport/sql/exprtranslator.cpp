@@ -7,11 +7,6 @@
 #include "userreport/sql/exprtree.h"
 #include "userreport/sql/exprwriter.h"
 
-#include "platform/exception.h"
-
-#include <algorithm>
-#include <utility>
-
 namespace userreport {
 
 namespace {
