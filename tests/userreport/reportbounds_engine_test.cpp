@@ -131,9 +131,10 @@ TEST_P(ReportBoundsEngineTest, TheStatementRunsUpToItsLength)
 TEST_P(ReportBoundsEngineTest, AParameterInAFieldNamedAgainBindsItsValue)
 {
     addParameter(q, QStringLiteral("p"), QStringLiteral("整数"), QStringLiteral("7"));
-    userField(QStringLiteral("带参"), QStringLiteral("参数(\"p\") + 0"));
-    userField(QStringLiteral("两次"), QStringLiteral("[带参] + [带参] * 10"));
-    userField(QStringLiteral("再"), QStringLiteral("[两次] * 参数(\"p\") - [带参]"));
+    // A reference is written inline, as the old server wrote it: each text in brackets.
+    userField(QStringLiteral("带参"), QStringLiteral("(参数(\"p\") + 0)"));
+    userField(QStringLiteral("两次"), QStringLiteral("([带参] + [带参] * 10)"));
+    userField(QStringLiteral("再"), QStringLiteral("([两次] * 参数(\"p\") - [带参])"));
     q.WhereText = QStringLiteral("[带参] = 7 AND [两次] = 77");
     EXPECT_EQ(run(), QStringLiteral("7|77|532"));
 }
