@@ -1,9 +1,10 @@
 // Translating a report expression: calls nested 10 to 100,000 deep around a
 // column (beyond the depth or length bound: the refusal), flat sums of 10
-// to 30,000 terms, and whole reports whose output fields name the next
-// field many times (within the length bound, or its refusal). Each pass compares the SQL (or the refusal) with the one
-// built here; the counter nsPerChar shows the growth (linear: the same figure
-// at every size), and peakMiB the memory.
+// to 30,000 terms, and whole reports whose output fields name the next field
+// many times (within the length bound, or its refusal), with a parameter or
+// without. Each pass compares the SQL (or the refusal) with the one built
+// here; the counter nsPerChar shows the growth (linear: the same figure at
+// every size), and peakMiB the memory.
 
 #include "bench/support/benchsupport.h"
 #include "platform/exception.h"
@@ -11,7 +12,7 @@
 #include "userreport/sql/exprtranslator.h"
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/sqlgenerator.h"
-#include "userreport/sql/sqllexer.h"
+#include "userreport/sql/exprbounds.h"
 
 using namespace userreport;
 using namespace userreporttest;
@@ -84,44 +85,111 @@ void BM_FlatSum(benchmark::State &state)
     translate(state, text, QStringLiteral("a.Qty") + QStringLiteral("+1").repeated(terms));
 }
 
+// The statement BuildQueryText (BuildQuerySQL with a parameter) writes for
+// user fields whose column k holds `columns[k]`, over Commodity alone, built
+// here as the generator is documented to write it.
+QString statementOf(const QStringList &columns, bool postgres)
+{
+    QString sql = QStringLiteral("Select \r\n");
+    QString order;
+    for (qsizetype k = 0; k < columns.size(); ++k) {
+        const QString name = QStringLiteral("Field%1").arg(k);
+        sql += (k == 0 ? QStringLiteral("    ") : QStringLiteral(", \r\n    ")) + columns[k] + QLatin1Char(' ') + name;
+        order += (k == 0 ? QStringLiteral("    ") : QStringLiteral(", ")) + name
+            + (postgres ? QStringLiteral(" NULLS FIRST") : QString());
+    }
+    return sql + QStringLiteral("\r\n From \r\n    Commodity a\r\n Order by ") + order;
+}
+
+const QString TooLong = QStringLiteral("报表语句太长,写出的 SQL 超过%1个字符").arg(MostStatementLength);
+
 // `fields` user fields, each naming the next `references` times, the last the
-// column; the whole statement built. The first field holds references^fields
-// copies of the column: past the length, the refusal.
+// column (and, with `parameter`, a parameter after it); the whole statement
+// built. The first field holds references^fields copies of the column: past
+// the length, the refusal. Each pass compares the statement with the one
+// built here; written/s shows the growth.
 void BM_FieldsNamingTheNext(benchmark::State &state)
 {
     const int fields = int(state.range(1));
     const int references = int(state.range(2));
+    const bool parameter = state.range(3) != 0;
     Setup s;
-    addFieldChain(s.report, fields, QStringLiteral("[商品.数量]"),
-        [references](const QString &next) { return QStringList(references, next).join(QLatin1Char('+')); });
-    qint64 copies = 0; // of the column in the select list
-    for (qint64 k = 1, level = references; k <= fields && copies <= MostStatementLength; ++k, level *= references)
-        copies += level;
-    const bool fits = copies * 8 < MostStatementLength;
+    if (parameter)
+        addParameter(s.report, QStringLiteral("p"), QStringLiteral("整数"), QStringLiteral("7"));
+    const QString last = QStringList(references, QStringLiteral("[商品.数量]")).join(QLatin1Char('+'))
+        + (parameter ? QStringLiteral("+参数(\"p\")") : QString());
+    addFieldChain(s.report, fields, last, [references, &last](const QString &next) {
+        return next == last ? next : QStringList(references, next).join(QLatin1Char('+'));
+    });
+    // Each field as written where it is named (its marker the first bound), the
+    // last one as its own column too (a marker of its own).
+    const QString lastSql = QStringList(references, QStringLiteral("a.Qty")).join(QLatin1Char('+'));
+    const auto lastWritten = [&](int marker) {
+        return lastSql + (parameter ? QStringLiteral("+:ReportParam%1").arg(marker) : QString());
+    };
+    qint64 length = lastWritten(1).size(); // of the first column
+    for (int k = fields - 2; k >= 0 && length <= MostStatementLength; --k)
+        length = length * references + references - 1;
+    QString expected = TooLong;
+    if (length <= MostStatementLength) {
+        QStringList columns(fields);
+        columns[fields - 1] = lastWritten(1);
+        for (int k = fields - 2; k >= 0; --k)
+            columns[k] = QStringList(references, columns[k + 1]).join(QLatin1Char('+'));
+        columns[fields - 1] = lastWritten(fields == 1 ? 1 : 2);
+        const QString whole = statementOf(columns, state.range(0) != 0);
+        if (whole.size() <= MostStatementLength)
+            expected = whole;
+    }
     SqlGenerator generator(s.catalogue, s.messages, dialectOf(state));
+    benchsupport::resetPeakMemory();
     qsizetype written = 0;
     for (auto _ : state) {
         QString got;
         try {
-            got = generator.BuildQueryText(&s.report);
+            got = parameter ? generator.BuildQuerySQL(&s.report).sql : generator.BuildQueryText(&s.report);
         } catch (const platform::Exception &e) {
             got = e.message();
         }
         written = got.size();
-        const bool right = fits ? got.count(QStringLiteral("a.Qty")) == copies
-                                : got == QStringLiteral("报表语句太长,写出的 SQL 超过%1个字符").arg(MostStatementLength);
-        if (!benchsupport::did(state, right, qPrintable(QStringLiteral("got %1…").arg(got.left(120)))))
+        if (!benchsupport::did(state, got == expected, qPrintable(QStringLiteral("got %1…").arg(got.left(120)))))
             break;
     }
     state.counters["written"] = double(written);
     state.counters["peakMiB"] = benchsupport::peakResidentMiB();
 }
 
+// Three fields a, b, c: a names b and b names c 16,384 times each (each
+// text within its 65,536 characters), c the column. Written whole it would
+// be 10^9 characters; the pass compares the refusal.
+void BM_ThreeFieldsOf16kReferences(benchmark::State &state)
+{
+    Setup s;
+    const QString times = QStringList(16384, QStringLiteral("[%1]")).join(QLatin1Char('+'));
+    addField(s.report, UserFieldAlias, times.arg(QStringLiteral("b")), QString(), QStringLiteral("a"));
+    addField(s.report, UserFieldAlias, times.arg(QStringLiteral("c")), QString(), QStringLiteral("b"));
+    addField(s.report, UserFieldAlias, QStringLiteral("[商品.数量]"), QString(), QStringLiteral("c"));
+    SqlGenerator generator(s.catalogue, s.messages, dialectOf(state));
+    benchsupport::resetPeakMemory();
+    for (auto _ : state) {
+        QString got;
+        try {
+            got = generator.BuildQuerySQL(&s.report).sql;
+        } catch (const platform::Exception &e) {
+            got = e.message();
+        }
+        if (!benchsupport::did(state, got == TooLong, qPrintable(QStringLiteral("got %1…").arg(got.left(120)))))
+            break;
+    }
+    state.counters["peakMiB"] = benchsupport::peakResidentMiB();
+}
+
 void fieldSizes(benchmark::internal::Benchmark *b)
 {
     for (int engine = 0; engine < 2; ++engine)
-        for (const auto &[fields, references] : { std::pair { 2, 100 }, { 4, 10 }, { 4, 100 }, { 6, 3 }, { 14, 4 }, { 16, 1 } })
-            b->Args({ engine, fields, references });
+        for (const int parameter : { 0, 1 })
+            for (const auto &[fields, references] : { std::pair { 2, 100 }, { 4, 10 }, { 4, 100 }, { 6, 3 }, { 14, 4 }, { 16, 1 }, { 40, 1 } })
+                b->Args({ engine, fields, references, parameter });
 }
 
 void nestedSizes(benchmark::internal::Benchmark *b)
@@ -140,6 +208,7 @@ void flatSizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_NestedCalls)->Apply(nestedSizes)->Unit(benchmark::kMicrosecond)->Apply(benchsupport::twoPassesWhenSmoke);
 BENCHMARK(BM_FieldsNamingTheNext)->Apply(fieldSizes)->Unit(benchmark::kMicrosecond)->Apply(benchsupport::twoPassesWhenSmoke);
+BENCHMARK(BM_ThreeFieldsOf16kReferences)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Apply(benchsupport::twoPassesWhenSmoke);
 BENCHMARK(BM_FlatSum)->Apply(flatSizes)->Unit(benchmark::kMicrosecond)->Apply(benchsupport::twoPassesWhenSmoke);
 
 } // namespace

@@ -177,22 +177,23 @@ TEST_F(ReportBoundsTest, DepthIsCarriedIntoTheOutputFieldsNamed)
         EXPECT_EQ(refusal(engine), TooDeep);
 }
 
-// Output fields expand inside one another at most sixteen deep.
-TEST_F(ReportBoundsTest, OutputFieldsNestSixteenDeep)
+// Output fields nest as deep as their work goes: seventeen fields each naming
+// the next are a few dozen characters and are written; a field costs levels
+// (its reference written, its text read), so past the depth they are refused.
+TEST_F(ReportBoundsTest, OutputFieldsNestAsDeepAsTheirWork)
 {
     const auto next = [](const QString &n) { return n + QStringLiteral("+1"); };
+    const auto bare = [](const QString &n) { return n; };
     for (const platform::Engine engine : Engines) {
         q.Fields.clear();
         fieldChain(17, next);
         EXPECT_EQ(refusal(engine), QString());
         q.Fields.clear();
-        fieldChain(18, next);
-        EXPECT_EQ(refusal(engine), QStringLiteral("输出字段“字段17”引用的字段嵌套太深,最多16层"));
-        // Named a second time, a field translated before is as deep as the first time.
+        fieldChain(100, bare);
+        EXPECT_EQ(refusal(engine), QString());
         q.Fields.clear();
-        fieldChain(17, next);
-        userField(QStringLiteral("再"), QStringLiteral("[字段1] + [字段0]"));
-        EXPECT_TRUE(refusal(engine).endsWith(QStringLiteral("引用的字段嵌套太深,最多16层"))) << refusal(engine).toStdString();
+        fieldChain(200, bare);
+        EXPECT_EQ(refusal(engine), TooDeep);
     }
 }
 
@@ -206,18 +207,20 @@ TEST_F(ReportBoundsTest, EachOutputFieldIsTranslatedOnce)
         const ReportStatement st = built(engine);
         // 3^6 copies of the amount in the first field's text, 3^5 in the next...
         EXPECT_EQ(st.sql.count(QStringLiteral("a.Amount")), 1 + 729 + 243 + 81 + 27 + 9 + 3);
-        // The last field's three references, once for each field's own translation.
-        EXPECT_EQ(catalogue.lookups, 3 * 6);
+        // The last field's three references: once where it is named, once as
+        // its own column of the statement.
+        EXPECT_EQ(catalogue.lookups, 3 * 2);
     }
-    // Fields with parameters are written anew each time, each with its own value.
+    // A field with a parameter is translated once too: its marker, named
+    // again, binds the value bound the first time.
     q.Fields.clear();
     addParameter(q, QStringLiteral("p"), QStringLiteral("整数"), QStringLiteral("7"));
     userField(QStringLiteral("带参"), QStringLiteral("[订单.金额] + 参数(\"p\")"));
     userField(QStringLiteral("两次"), QStringLiteral("[带参] * [带参]"));
     const ReportStatement st = built(platform::Engine::PostgreSQL);
-    EXPECT_EQ(st.params.size(), 3);
-    EXPECT_TRUE(st.sql.contains(QStringLiteral(":ReportParam2"))) << st.sql.toStdString();
-    EXPECT_TRUE(st.sql.contains(QStringLiteral(":ReportParam3"))) << st.sql.toStdString();
+    EXPECT_EQ(st.params.size(), 2);
+    EXPECT_EQ(st.sql.count(QStringLiteral(":ReportParam2")), 2) << st.sql.toStdString();
+    EXPECT_FALSE(st.sql.contains(QStringLiteral(":ReportParam3"))) << st.sql.toStdString();
 }
 
 // Fields that multiply one another's text are refused once the statement
@@ -237,7 +240,8 @@ TEST_F(ReportBoundsTest, FieldsNamingEachOtherAreRefusedByLength)
         }
 }
 
-// A statement of exactly the length is written; one character more is refused.
+// A statement of exactly the length is written; one character more is refused,
+// whichever route of the writer reaches the bound.
 TEST_F(ReportBoundsTest, TheStatementIsWrittenUpToItsLength)
 {
     // The report's statement and the row filter's test statement, each with
@@ -251,28 +255,76 @@ TEST_F(ReportBoundsTest, TheStatementIsWrittenUpToItsLength)
         { "report", 42, [](SqlGenerator &g, TRepQuery &r) { return g.BuildQuerySQL(&r).sql; } },
         { "row filter test", 41, [](SqlGenerator &g, TRepQuery &r) { return g.WhereTestSQL(&r); } },
     };
-    for (const auto &st : statements)
-        for (const platform::Engine engine : Engines) {
-            const auto build = [this, &st, engine](int letters, int blanks) {
-                q.Fields.clear();
-                userField(QStringLiteral("文"), QLatin1Char('\'') + QString(letters, u'a') + QLatin1Char('\''));
-                q.WhereText = QStringLiteral("[文] IN (") + QStringList(40, QStringLiteral("[文]")).join(QLatin1Char(','))
-                    + QStringLiteral(")") + QString(blanks, u' ');
-                SqlGenerator g(catalogue, messages, ReportDialect::forEngine(engine));
-                return st.statement(g, q).size();
-            };
-            const qsizetype base = build(0, 0);
-            ASSERT_EQ(build(1, 0) - base, st.copies) << st.name;
-            const qsizetype room = MostStatementLength - base;
-            const int letters = int(room / st.copies);
-            const int blanks = int(room % st.copies);
-            EXPECT_EQ(build(letters, blanks), MostStatementLength) << st.name;
-            try {
-                build(letters, blanks + 1);
-                ADD_FAILURE() << st.name << " one character past the length is written";
-            } catch (const platform::Exception &e) {
-                EXPECT_EQ(e.message(), TooLong) << st.name;
+    const auto names = [](const QString &separator) { return QStringList(40, QStringLiteral("[文]")).join(separator); };
+    const struct
+    {
+        const char *name;
+        QString where;
+    } routes[] = {
+        { "IN list", QStringLiteral("[文] IN (") + names(QStringLiteral(",")) + QStringLiteral(")") },
+        { "chain", QStringLiteral("[文] = ") + names(QStringLiteral("||")) },
+        { "call", QStringLiteral("[文] = COALESCE(") + names(QStringLiteral(",")) + QStringLiteral(")") },
+        { "CASE", QStringLiteral("[文] = CASE WHEN 1=1 THEN ") + names(QStringLiteral(" WHEN 1=1 THEN ")) + QStringLiteral(" END") },
+    };
+    for (const auto &route : routes)
+        for (const auto &st : statements)
+            for (const platform::Engine engine : Engines) {
+                const std::string name = std::string(st.name) + " through a " + route.name + " on "
+                    + engineName(engine).toStdString();
+                const auto build = [this, &st, &route, engine](int letters, int blanks) {
+                    q.Fields.clear();
+                    userField(QStringLiteral("文"), QLatin1Char('\'') + QString(letters, u'a') + QLatin1Char('\''));
+                    q.WhereText = route.where + QString(blanks, u' ');
+                    SqlGenerator g(catalogue, messages, ReportDialect::forEngine(engine));
+                    return st.statement(g, q).size();
+                };
+                const qsizetype base = build(0, 0);
+                ASSERT_EQ(build(1, 0) - base, st.copies) << name;
+                const qsizetype room = MostStatementLength - base;
+                const int letters = int(room / st.copies);
+                const int blanks = int(room % st.copies);
+                EXPECT_EQ(build(letters, blanks), MostStatementLength) << name;
+                try {
+                    build(letters, blanks + 1);
+                    ADD_FAILURE() << name << ": one character past the length is written";
+                } catch (const platform::Exception &e) {
+                    EXPECT_EQ(e.message(), TooLong) << name;
+                }
             }
+}
+
+// What fields multiply is refused at the first piece past the length, before
+// it is written: three fields naming one another 16,384 times (a statement of
+// some 10^12 characters), and fields whose first holds a parameter.
+TEST_F(ReportBoundsTest, MultipliedFieldsAreRefusedBeforeTheyAreWritten)
+{
+    addParameter(q, QStringLiteral("p"), QStringLiteral("整数"), QStringLiteral("7"));
+    const QString times16k = QStringList(16384, QStringLiteral("[%1]")).join(QLatin1Char('+'));
+    const struct
+    {
+        const char *name;
+        std::function<void()> fields;
+    } cases[] = {
+        { "three fields, 16,384 references each", [&] {
+             userField(QStringLiteral("a"), times16k.arg(QStringLiteral("b")));
+             userField(QStringLiteral("b"), times16k.arg(QStringLiteral("c")));
+             userField(QStringLiteral("c"), QStringLiteral("[订单.金额]"));
+         } },
+        { "a field as the first item of a call", [&] {
+             userField(QStringLiteral("a"), QStringLiteral("COALESCE(") + QStringList(16000, QStringLiteral("[b]")).join(QLatin1Char(',')) + QLatin1Char(')'));
+             userField(QStringLiteral("b"), QStringList(8000, QStringLiteral("[订单.金额]")).join(QLatin1Char('+')));
+         } },
+        { "a parameter in the first of 14 fields", [&] {
+             addFieldChain(q, 14, QStringLiteral("[订单.金额]"), [](const QString &next) {
+                 return QStringLiteral("参数(\"p\")+") + QStringList(4, next).join(QLatin1Char('+'));
+             });
+         } },
+    };
+    for (const auto &c : cases)
+        for (const platform::Engine engine : Engines) {
+            q.Fields.clear();
+            c.fields();
+            EXPECT_EQ(refusal(engine), TooLong) << c.name << " on " << engineName(engine).toStdString();
         }
 }
 
@@ -287,6 +339,45 @@ TEST_F(ReportBoundsTest, PlainColumnsHaveTheWholeLength)
         EXPECT_EQ(refusal(engine), QString());
         q.Fields[0]->AggeRate = QStringLiteral("计数");
         EXPECT_EQ(refusal(engine), TooLong);
+    }
+}
+
+// What a statement reads is bounded, whatever it writes: a comment is written
+// as one blank, yet read whole. The row filter's test statement reads the
+// filter and each field it names once; at the bound it is written, one
+// character more is refused, and so is a report of many fields of comments.
+TEST_F(ReportBoundsTest, WhatAStatementReadsIsBounded)
+{
+    const QString tooMuch = QStringLiteral("报表的表达式太长,一条语句读入超过1048576个字符");
+    const auto comment = [](qsizetype length) { return QStringLiteral("/*") + QString(length - 4, u'x') + QStringLiteral("*/"); };
+    const auto build = [&](platform::Engine engine, qsizetype read) {
+        q.Fields.clear();
+        QStringList names;
+        qsizetype left = read;
+        for (int k = 0; k < 16; ++k) {
+            const QString name = QStringLiteral("注%1").arg(k);
+            names << QLatin1Char('[') + name + QLatin1Char(']');
+            userField(name, comment(65000) + QStringLiteral(" 1"));
+            left -= 65002;
+        }
+        const QString where = names.join(QLatin1Char('+')) + QStringLiteral(" = 0 ");
+        q.WhereText = where + comment(left - where.size());
+        SqlGenerator g(catalogue, messages, ReportDialect::forEngine(engine));
+        return g.WhereTestSQL(&q);
+    };
+    for (const platform::Engine engine : Engines) {
+        EXPECT_NO_THROW(build(engine, MostStatementReading)) << engineName(engine).toStdString();
+        try {
+            build(engine, MostStatementReading + 1);
+            ADD_FAILURE() << engineName(engine).toStdString() << ": one character past the bound is read";
+        } catch (const platform::Exception &e) {
+            EXPECT_EQ(e.message(), tooMuch);
+        }
+        // 17 fields of 64 KB of comments, each naming the next: 1.1 MB of report.
+        q.Fields.clear();
+        q.WhereText.clear();
+        fieldChain(17, [&](const QString &n) { return comment(65000) + QLatin1Char(' ') + n; });
+        EXPECT_EQ(refusal(engine), tooMuch) << engineName(engine).toStdString();
     }
 }
 

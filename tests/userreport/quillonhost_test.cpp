@@ -8,7 +8,10 @@
 #include "platform/sheet/f1book.h"
 #include "userreport/definitions/printstyleworkbook.h"
 #include "userreport/definitions/reportstore.h"
+#include "userreport/sql/exprbounds.h"
 #include "userreport/sql/exprtranslator.h"
+#include "userreport/sql/reportsql.h"
+#include "userreport/sql/sqlgenerator.h"
 #include "quillonmodule.h"
 #include "reportdbfixture.h"
 #include "support/pdftext.h"
@@ -596,6 +599,60 @@ TEST_P(QuillonHostTest, ACraftedStoredReportIsRefusedByName)
     q.WhereText = where;
     const Run run = printSaved(q);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+}
+
+// The statement's length as the host prints: a report of exactly the length
+// prints; one character more, or fields multiplying one another 16,384 times a
+// level, end with exit 1, the reason and no file.
+TEST_P(QuillonHostTest, TheStatementPrintsUpToItsLength)
+{
+    const auto login = storedLogin();
+    userreport::TRepQuery q;
+    ASSERT_EQ(userreport::ReportStore(*book).load(1000, q), userreport::ReportStore::Load::Loaded);
+    for (int k = 0; k < q.Parameters.count(); ++k)
+        q.Parameters[k]->Value = QStringLiteral("6/15/2026");
+    const QString where = userreport::isBlankText(q.WhereText) ? QString() : QStringLiteral("(") + q.WhereText + QStringLiteral(") AND ");
+    const QString tooLong = QStringLiteral("报表语句太长,写出的 SQL 超过1048576个字符");
+    userreporttest::RecordingMessages messages;
+    userreport::ReportSql sql(*book, messages);
+    userreport::TRepField *empty = userreporttest::addField(q, userreport::UserFieldAlias, QString(), QString(), QStringLiteral("空"));
+    // The where names a field of an empty text and blanks 41 times.
+    const auto build = [&](int blanks, int padding) {
+        empty->EName = QStringLiteral("''") + QString(blanks, u' ');
+        q.WhereText = where + QStringLiteral("[空] IN (") + QStringList(40, QStringLiteral("[空]")).join(QLatin1Char(','))
+            + QStringLiteral(")") + QString(padding, u' ');
+    };
+    const auto length = [&] { return sql.generator().BuildQuerySQL(&q).sql.size(); };
+    build(0, 0);
+    const qsizetype base = length();
+    build(1, 0);
+    const qsizetype copies = length() - base;
+    ASSERT_GE(copies, 41);
+    const int blanks = int((userreport::MostStatementLength - base) / copies);
+    const int padding = int((userreport::MostStatementLength - base) % copies);
+    build(blanks, padding);
+    ASSERT_EQ(length(), userreport::MostStatementLength);
+    Run run = printSaved(q);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(pdf));
+    QFile::remove(pdf);
+
+    build(blanks, padding + 1);
+    run = printSaved(q);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(tooLong)) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    const QString times16k = QStringList(16384, QStringLiteral("[%1]")).join(QLatin1Char('+'));
+    empty->EName = QStringLiteral("''");
+    q.WhereText = where;
+    userreporttest::addField(q, userreport::UserFieldAlias, times16k.arg(QStringLiteral("b")), QString(), QStringLiteral("a"));
+    userreporttest::addField(q, userreport::UserFieldAlias, times16k.arg(QStringLiteral("c")), QString(), QStringLiteral("b"));
+    userreporttest::addField(q, userreport::UserFieldAlias, QStringLiteral("[空]"), QString(), QStringLiteral("c"));
+    run = printSaved(q);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(tooLong)) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 // On PostgreSQL a report runs under the machine's stored report login only, and

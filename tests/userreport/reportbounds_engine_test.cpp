@@ -7,6 +7,7 @@
 #include "reportdbfixture.h"
 #include "sqlfakes.h"
 #include "userreport/sql/reportrunner.h"
+#include "userreport/sql/exprbounds.h"
 #include "userreport/sql/reportsql.h"
 
 #include <functional>
@@ -87,6 +88,55 @@ TEST_P(ReportBoundsEngineTest, CraftedReportsAreRefusedByName)
         fieldChain(c.fields, c.field);
         EXPECT_EQ(run(), c.expected) << c.name;
     }
+}
+
+// A report of exactly the statement's length runs on the engine; one character
+// more is refused by name, and so are fields multiplying one another, before
+// the statement is written.
+TEST_P(ReportBoundsEngineTest, TheStatementRunsUpToItsLength)
+{
+    const QString tooLong = QStringLiteral("refused: 报表语句太长,写出的 SQL 超过1048576个字符");
+    // The where names a field of an empty text and blanks 41 times.
+    const auto build = [this](int blanks, int padding) {
+        q.Fields.clear();
+        addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
+        userField(QStringLiteral("空"), QStringLiteral("''") + QString(blanks, u' '));
+        q.WhereText = QStringLiteral("[空] IN (") + QStringList(40, QStringLiteral("[空]")).join(QLatin1Char(','))
+            + QStringLiteral(")") + QString(padding, u' ');
+    };
+    const auto length = [&] { return sql->generator().BuildQuerySQL(&q).sql.size(); };
+    build(0, 0);
+    const qsizetype base = length();
+    build(1, 0);
+    ASSERT_EQ(length() - base, 42);
+    const int blanks = int((MostStatementLength - base) / 42);
+    const int padding = int((MostStatementLength - base) % 42);
+    build(blanks, padding);
+    ASSERT_EQ(length(), MostStatementLength);
+    EXPECT_EQ(run(), QString());
+    build(blanks, padding + 1);
+    EXPECT_EQ(run(), tooLong);
+
+    const QString times16k = QStringList(16384, QStringLiteral("[%1]")).join(QLatin1Char('+'));
+    q.Fields.clear();
+    q.WhereText.clear();
+    addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
+    userField(QStringLiteral("a"), times16k.arg(QStringLiteral("b")));
+    userField(QStringLiteral("b"), times16k.arg(QStringLiteral("c")));
+    userField(QStringLiteral("c"), QStringLiteral("[销售明细.金额]"));
+    EXPECT_EQ(run(), tooLong);
+}
+
+// A field holding a parameter is translated once; each reference binds its value.
+TEST_P(ReportBoundsEngineTest, AParameterInAFieldNamedAgainBindsItsValue)
+{
+    addParameter(q, QStringLiteral("p"), QStringLiteral("整数"), QStringLiteral("7"));
+    // A reference is written inline, as the old server wrote it: each text in brackets.
+    userField(QStringLiteral("带参"), QStringLiteral("(参数(\"p\") + 0)"));
+    userField(QStringLiteral("两次"), QStringLiteral("([带参] + [带参] * 10)"));
+    userField(QStringLiteral("再"), QStringLiteral("([两次] * 参数(\"p\") - [带参])"));
+    q.WhereText = QStringLiteral("[带参] = 7 AND [两次] = 77");
+    EXPECT_EQ(run(), QStringLiteral("7|77|532"));
 }
 
 // DATEPART(week, ...) counts weeks from Sunday with 1 January in week 1 on

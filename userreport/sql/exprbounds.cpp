@@ -1,6 +1,6 @@
 #include "userreport/sql/exprbounds.h"
 
-#include "userreport/sql/sqllexer.h"
+#include "platform/exception.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@ namespace {
 
 [[noreturn]] void refuseDepth()
 {
-    refuseExpression(QStringLiteral("表达式嵌套太深,最多%1层").arg(MostExpressionDepth));
+    throw platform::Exception(QStringLiteral("表达式嵌套太深,最多%1层").arg(MostExpressionDepth));
 }
 
 } // namespace
@@ -18,7 +18,45 @@ namespace {
 void checkWrittenLength(qsizetype length)
 {
     if (length > MostStatementLength)
-        refuseExpression(QStringLiteral("报表语句太长,写出的 SQL 超过%1个字符").arg(MostStatementLength));
+        throw platform::Exception(QStringLiteral("报表语句太长,写出的 SQL 超过%1个字符").arg(MostStatementLength));
+}
+
+void checkReadLength(qsizetype length)
+{
+    if (length > MostStatementReading)
+        throw platform::Exception(QStringLiteral("报表的表达式太长,一条语句读入超过%1个字符").arg(MostStatementReading));
+}
+
+StatementText::StatementText(const QString &text)
+{
+    *this = text;
+}
+
+StatementText &StatementText::operator=(const QString &text)
+{
+    checkWrittenLength(text.size());
+    m_text = text;
+    return *this;
+}
+
+StatementText &StatementText::operator+=(const QString &more)
+{
+    checkWrittenLength(m_text.size() + more.size());
+    m_text += more;
+    return *this;
+}
+
+StatementText StatementText::joined(std::initializer_list<QStringView> pieces)
+{
+    qsizetype length = 0;
+    for (const QStringView piece : pieces)
+        length += piece.size();
+    checkWrittenLength(length);
+    StatementText text;
+    text.m_text.reserve(length);
+    for (const QStringView piece : pieces)
+        text.m_text += piece;
+    return text;
 }
 
 void ExprDepth::reach(int levels)

@@ -1,12 +1,16 @@
 #pragma once
 
-// What translating one report expression may cost, measured on the work done
+// What translating one report statement may cost, measured on the work done
 // rather than on the forms written: how deep reading and writing go (every
 // recursive step of the parser and of the writer, whatever the node, and on
-// into the output fields an expression names), and how long the written SQL
-// grows. Past either bound the report is refused by name.
+// into the output fields an expression names), how much expression text is
+// read, and how long the written SQL grows. Past a bound the report is
+// refused by name.
 
 #include <QString>
+#include <QStringView>
+
+#include <initializer_list>
 
 namespace userreport {
 
@@ -17,11 +21,49 @@ namespace userreport {
 // output fields a reference names.
 inline constexpr int MostExpressionDepth = 256;
 
-// The longest SQL text written for one statement, checked as it grows.
+// The longest expression read: far beyond any report, and small enough that
+// reading one stays quick.
+inline constexpr qsizetype MostExpressionLength = 65536;
+
+// The longest SQL text written for one statement.
 inline constexpr qsizetype MostStatementLength = 1 << 20;
 
-// Raises the length refusal when `length` is past MostStatementLength.
+// The most expression text read for one statement, every text the reader
+// reads counted (an output field once, and again where it is an outermost
+// expression of its own): what is read costs work whatever it writes (a
+// comment is written as one blank).
+inline constexpr qsizetype MostStatementReading = 1 << 20;
+
+// Raise the length refusals when `length` is past MostStatementLength
+// (written) or MostStatementReading (read).
 void checkWrittenLength(qsizetype length);
+void checkReadLength(qsizetype length);
+
+// The one sink every piece of a report statement is written through, by the
+// writer, the translator and the generator alike: an assignment or append is
+// checked before the text grows, so no piece holds more than
+// MostStatementLength characters, not even for an instant.
+class StatementText
+{
+public:
+    StatementText() = default;
+    StatementText(const QString &text); // NOLINT: checked on the way in
+    StatementText &operator=(const QString &text);
+    StatementText &operator+=(const QString &more);
+    StatementText &operator+=(const StatementText &more) { return *this += more.m_text; }
+
+    const QString &text() const { return m_text; }
+    operator const QString &() const { return m_text; } // NOLINT: read freely
+    qsizetype size() const { return m_text.size(); }
+    bool isEmpty() const { return m_text.isEmpty(); }
+    void clear() { m_text.clear(); }
+
+    // Pieces joined: their length is checked before any of them is copied.
+    static StatementText joined(std::initializer_list<QStringView> pieces);
+
+private:
+    QString m_text;
+};
 
 // The depth of the work in progress, shared by the reader and the writer of
 // every expression one statement translates.

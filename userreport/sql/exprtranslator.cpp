@@ -7,25 +7,11 @@
 #include "userreport/sql/exprtree.h"
 #include "userreport/sql/exprwriter.h"
 
-#include "platform/exception.h"
-
-#include <algorithm>
-#include <utility>
-
 namespace userreport {
 
 namespace {
 
 const QString ResultAlias = QStringLiteral("查询结果");
-
-// Output fields expanded inside one another: each reads its own tree, and
-// together they stay within the stack.
-constexpr int MostFieldNesting = 16;
-
-[[noreturn]] void refuseFieldNesting(const QString &name)
-{
-    throw platform::Exception(QStringLiteral("输出字段“%1”引用的字段嵌套太深,最多%2层").arg(name).arg(MostFieldNesting));
-}
 
 } // namespace
 
@@ -79,28 +65,47 @@ ExpressionTranslator::ExpressionTranslator(
 {
 }
 
+ExpressionTranslator::Statement::Statement(ExpressionTranslator &translator)
+    : m_translator(translator)
+{
+    m_translator.forgetStatement();
+    m_translator.m_inStatement = true;
+}
+
+ExpressionTranslator::Statement::~Statement()
+{
+    m_translator.m_inStatement = false;
+    m_translator.forgetStatement();
+}
+
+void ExpressionTranslator::forgetStatement()
+{
+    m_translated.clear();
+    m_read = 0;
+}
+
 QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const QString &text, bool UseValues)
 {
-    // The fields translated belong to this query and this translation only.
-    const bool outermost = m_fieldDepth == 0;
+    // Outside a statement each outermost expression is one of its own.
+    const bool own = !m_inStatement && m_expanding.isEmpty();
     struct Forget
     {
         ExpressionTranslator &t;
-        bool outermost;
+        bool own;
         ~Forget()
         {
-            if (outermost)
-                t.m_translated.clear();
+            if (own)
+                t.forgetStatement();
         }
-    } forget { *this, outermost };
+    } forget { *this, own };
+    m_read += text.size();
+    checkReadLength(m_read);
     const ExprTree tree(text, m_depth);
     ExprWriter writer(*this, tree, query, UseValues);
     // The blanks after the last token stay too.
     Written written = writer.write(tree.root());
     m_lastExpressionKind = writer.kindOf(written);
-    const QString sql = written.whole() + SqlLexer::trivia(text, tree.tokens().back());
-    checkWrittenLength(sql.size());
-    return sql;
+    return StatementText::joined({ written.lead, written.sql.text(), SqlLexer::trivia(text, tree.tokens().back()) });
 }
 
 QString ExpressionTranslator::TranslateFieldRef(
@@ -138,51 +143,35 @@ QString ExpressionTranslator::TranslateFieldRef(
         refuseExpression(QStringLiteral("输出字段“%1”引用了它自己").arg(name));
     const auto known = m_translated.constFind(field);
     if (known == m_translated.constEnd())
-        return expandField(query, field, name, UseValues);
-    // Named again: as deep and as nested as where it was first written.
-    if (m_fieldDepth + known->nesting > MostFieldNesting)
-        refuseFieldNesting(name);
+        return expandField(query, field, UseValues);
+    // Named again: as deep as where it was first written.
     m_depth.reach(known->depth);
-    m_deepestField = std::max(m_deepestField, m_fieldDepth + known->nesting);
     m_lastReference = known->last;
     return known->sql;
 }
 
-QString ExpressionTranslator::expandField(
-    const TRepQuery *query, const TRepField *field, const QString &name, bool UseValues)
+QString ExpressionTranslator::expandField(const TRepQuery *query, const TRepField *field, bool UseValues)
 {
-    if (m_fieldDepth >= MostFieldNesting)
-        refuseFieldNesting(name);
     const int v = query->Views.indexOf(field->View_Alias);
-    const qsizetype boundBefore = m_binding ? m_binding->values().size() : 0;
-    const int reachBefore = m_depth.startReach();
-    const int fieldReachBefore = std::exchange(m_deepestField, m_fieldDepth);
     const int depthHere = m_depth.current();
-    const int fieldDepthHere = m_fieldDepth;
     struct Expanding
     {
         ExpressionTranslator &t;
         const TRepField *field;
         int reachBefore;
-        int fieldReachBefore;
         ~Expanding()
         {
             t.m_expanding.remove(field);
-            --t.m_fieldDepth;
             t.m_depth.endReach(reachBefore);
-            t.m_deepestField = std::max(t.m_deepestField, fieldReachBefore);
         }
     };
-    m_expanding.insert(field);
-    ++m_fieldDepth;
-    m_deepestField = std::max(m_deepestField, m_fieldDepth);
     TranslatedField translated;
     {
-        Expanding expanding { *this, field, reachBefore, fieldReachBefore };
+        Expanding expanding { *this, field, m_depth.startReach() };
+        m_expanding.insert(field);
         QString inner = TranslateExpression(query, field->EName, UseValues);
         const ValueKind innerKind = m_lastExpressionKind;
         translated.depth = m_depth.deepest() - depthHere;
-        translated.nesting = m_deepestField - fieldDepthHere;
         const AggregateWrap wrap = aggregateWrap(field->AggeRate, m_dialect);
         if (v >= 0)
             inner = viewColumn(query->Views[v], inner, isTextDataType(field->DataType));
@@ -199,14 +188,10 @@ QString ExpressionTranslator::expandField(
         else
             m_lastReference = { LastReference::Known, {}, {},
                 innerKind != ValueKind::Unknown ? innerKind : declaredValueKind(field->DataType) };
-        translated.sql = wrap.before + wrap.argument(inner) + wrap.after;
+        translated.sql = StatementText::joined({ wrap.before, wrap.argument(inner), wrap.after }).text();
         translated.last = m_lastReference;
     }
-    checkWrittenLength(translated.sql.size());
-    // A text with parameter markers of its own is written anew where it is named again.
-    const bool bound = m_binding && m_binding->values().size() != boundBefore;
-    if (!bound)
-        m_translated.insert(field, translated);
+    m_translated.insert(field, translated);
     return translated.sql;
 }
 

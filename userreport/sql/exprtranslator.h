@@ -35,6 +35,21 @@ public:
     void setBinding(ParameterBinding *binding) { m_binding = binding; }
     const ReportDialect &dialect() const { return m_dialect; }
 
+    // Everything translated while a Statement lives is one statement: each
+    // output field is translated once in it, and what it reads is bounded
+    // (exprbounds.h). Outside one, each outermost expression is a statement.
+    class Statement
+    {
+    public:
+        explicit Statement(ExpressionTranslator &translator);
+        ~Statement();
+        Statement(const Statement &) = delete;
+        Statement &operator=(const Statement &) = delete;
+
+    private:
+        ExpressionTranslator &m_translator;
+    };
+
     QString TranslateExpression(const TRepQuery *query, const QString &text, bool UseValues);
     // `reference` is the text between the brackets.
     QString TranslateFieldRef(const TRepQuery *query, const QString &reference, bool UseValues);
@@ -53,12 +68,11 @@ private:
     ParameterBinding *m_binding = nullptr;
     // How deep the reading and writing in progress go, across output fields.
     ExprDepth m_depth;
-    // Output fields expanded inside one another, each reading its own tree,
-    // and the most reached since the field being expanded began.
-    int m_fieldDepth = 0;
-    int m_deepestField = 0;
     // Output fields being expanded, so a field referring to itself is refused.
     QSet<const TRepField *> m_expanding;
+    bool m_inStatement = false;
+    // The characters of expression text read in this statement.
+    qsizetype m_read = 0;
     // What the reference TranslateFieldRef wrote last gives: known, or a view
     // column to ask the catalogue about when it matters.
     struct LastReference
@@ -71,19 +85,19 @@ private:
     // What the expression TranslateExpression wrote last gives.
     ValueKind m_lastExpressionKind = ValueKind::Unknown;
 
-    // Each output field named while one outermost expression is translated,
-    // translated once: a field named again is written from here, however often
-    // the fields name one another.
+    // Each output field named in one statement, translated once: a field
+    // named again is written from here, however often the fields name one
+    // another. Its parameter markers name the values bound the first time.
     struct TranslatedField
     {
         QString sql;
         LastReference last;
         int depth = 0; // the levels its work went below where it was named
-        int nesting = 0; // the output fields expanded, itself included
     };
     QHash<const TRepField *, TranslatedField> m_translated;
 
-    QString expandField(const TRepQuery *query, const TRepField *field, const QString &name, bool UseValues);
+    QString expandField(const TRepQuery *query, const TRepField *field, bool UseValues);
+    void forgetStatement();
 };
 
 // The name a parameter reference (参数 to its ")") names: between its first

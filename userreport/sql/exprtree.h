@@ -7,6 +7,7 @@
 // expression (a FROM text, a subquery's clauses, a list) is kept as a sequence
 // of expressions and words side by side.
 
+#include "userreport/sql/exprbounds.h"
 #include "userreport/sql/sqllexer.h"
 
 #include <memory>

@@ -114,9 +114,7 @@ Written ExprWriter::token(int k)
 Written ExprWriter::write(const Node &node)
 {
     ExprDepth::Step deeper(m_translator.m_depth);
-    Written w = writeNode(node);
-    checkWrittenLength(w.lead.size() + w.sql.size());
-    return w;
+    return writeNode(node);
 }
 
 Written ExprWriter::writeNode(const Node &node)
@@ -331,8 +329,12 @@ Written ExprWriter::call(const Node &node)
     }
     QList<CallArgument> arguments;
     QList<ValueKind> kinds;
+    // The arguments together are the most the dialect writes the call from.
+    qsizetype length = 0;
     for (qsizetype k = 0; k < written.size(); ++k) {
         Written &a = written[k];
+        length += a.lead.size() + a.sql.size() + trailing[k].size();
+        checkWrittenLength(length);
         arguments << CallArgument { a.whole() + trailing[k], a.numberLiteral, a.textLiteral, a.numberCall, a.textCall };
         kinds << kindOf(a);
     }
@@ -351,7 +353,8 @@ QString ExprWriter::joinedText(Written &side)
 
 Written ExprWriter::daysAdded(Written &date, const Written &days, bool minus)
 {
-    const CallArgument count { minus ? QStringLiteral("-(") + days.sql + QLatin1Char(')') : days.sql,
+    checkWrittenLength(date.sql.size() + days.sql.size());
+    const CallArgument count { minus ? QStringLiteral("-(") + days.sql + QLatin1Char(')') : days.sql.text(),
         !minus && days.numberLiteral };
     Written w = made(date.lead, QString(), ValueKind::DateTime);
     takeCall(w, m_translator.m_dialect.functionCall(QStringLiteral("DATEADD"),
@@ -446,8 +449,8 @@ Written ExprWriter::like(const Node &node)
         if (isSubquery(list) || node.escape >= 0)
             refuseExpression(QStringLiteral("表达式中的 LIKE ANY/ALL 只能用于模式列表,不带 ESCAPE"));
         const bool all = sameWord(m_tree.token(node.parts[size_t(node.quantifier)].token).value, "ALL");
-        QString matches;
-        QString item;
+        StatementText matches;
+        StatementText item;
         bool itemHasExpression = false;
         auto flush = [&] {
             if (!itemHasExpression)
@@ -455,7 +458,7 @@ Written ExprWriter::like(const Node &node)
             if (!matches.isEmpty())
                 matches += all ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
             matches += QStringLiteral("ReportLikeValue ") + (node.negated ? QStringLiteral("NOT LIKE ") : QStringLiteral("LIKE "))
-                + (caseless ? dialect.functionCall(QStringLiteral("LOWER"), QList<CallArgument> { CallArgument { item } }).sql : item)
+                + (caseless ? dialect.functionCall(QStringLiteral("LOWER"), QList<CallArgument> { CallArgument { item } }).sql : item.text())
                 + dialect.likeEscape();
             item.clear();
             itemHasExpression = false;
@@ -469,8 +472,8 @@ Written ExprWriter::like(const Node &node)
             itemHasExpression = itemHasExpression || p.node;
         }
         flush();
-        w.sql = QStringLiteral("(SELECT ") + matches + QStringLiteral(" FROM (SELECT ") + left.sql
-            + QStringLiteral(" AS ReportLikeValue) AS ReportLike)");
+        w.sql = StatementText::joined({ u"(SELECT ", matches.text(), u" FROM (SELECT ", left.sql.text(),
+            u" AS ReportLikeValue) AS ReportLike)" });
         return w;
     }
     Written pattern = write(*node.child(size_t(node.pattern)));
@@ -513,7 +516,7 @@ void ExprWriter::textOperand(Written &text, Written &other)
 {
     if (!m_translator.m_dialect.readsJoinedNumbers() || kindOf(text) != ValueKind::Text || !other.numberLiteral)
         return;
-    other.sql = sqlTextLiteral(other.sql.trimmed());
+    other.sql = sqlTextLiteral(other.sql.text().trimmed());
     other.numberLiteral = false;
     other.textLiteral = true;
     other.kind = ValueKind::Text;

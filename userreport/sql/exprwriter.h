@@ -9,6 +9,7 @@
 // engine would read, subqueries included. Nothing is read from the text again.
 
 #include "userreport/definitions/repquery.h"
+#include "userreport/sql/exprbounds.h"
 #include "userreport/sql/exprtree.h"
 #include "userreport/sql/valuekind.h"
 
@@ -21,7 +22,7 @@ class ExpressionTranslator;
 struct Written
 {
     QString lead; // the blanks before it
-    QString sql;
+    StatementText sql;
     ValueKind kind = ValueKind::Unknown;
     bool numberLiteral = false;
     bool textLiteral = false; // a plain '...' text: `text` holds its value
@@ -34,7 +35,7 @@ struct Written
     QString viewId;
     QString columnName;
 
-    QString whole() const { return lead + sql; }
+    QString whole() const { return lead + sql.text(); }
 };
 
 class ExprWriter

@@ -93,7 +93,7 @@ public:
     // A text column, compared and sorted by code point on every engine
     // (SQLite's own order), not by the server's or the column's collation.
     virtual QString textColumn(const QString &expression) const { return expression; }
-    // Whether textColumn or likeOperand change anything, so that a reference
+    // Whether textColumn changes anything, so that a reference
     // to a view column has to learn what the column holds.
     virtual bool needsColumnKinds() const { return false; }
     // A date or date-time column before LIKE: the stored text form

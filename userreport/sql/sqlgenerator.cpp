@@ -56,13 +56,13 @@ void growGroup(const TRepQuery *query, Group &group, std::vector<TRepView *> &pe
         growGroup(query, group, pending, v);
 }
 
-QString groupText(const TRepQuery *query, const Group &group)
+StatementText groupText(const TRepQuery *query, const Group &group)
 {
-    QString text
+    StatementText text
         = QStringLiteral("    ") + group.front()->View_Id + QLatin1Char(' ') + group.front()->SqlAlias;
     for (size_t k = 1; k < group.size(); ++k) {
         const TRepView *v = group[k];
-        QString condition;
+        StatementText condition;
         for (size_t p = 0; p < k; ++p) {
             const TRepRelation *r = firstRelation(query, v, group[p], true);
             if (!r)
@@ -71,7 +71,8 @@ QString groupText(const TRepQuery *query, const Group &group)
                 + QStringLiteral(") ");
         }
         text += QStringLiteral("  Inner Join ") + v->View_Id + QLatin1Char(' ') + v->SqlAlias
-            + QStringLiteral(" On ") + condition;
+            + QStringLiteral(" On ");
+        text += condition;
     }
     return text;
 }
@@ -122,7 +123,7 @@ QString SqlGenerator::BuildFromClause(TRepQuery *query, bool UseValues)
     if (groups.empty())
         return QString();
 
-    QString from = groupText(query, groups.front());
+    StatementText from = groupText(query, groups.front());
     std::vector<TRepView *> joined = groups.front();
     groups.erase(groups.begin());
 
@@ -131,7 +132,7 @@ QString SqlGenerator::BuildFromClause(TRepQuery *query, bool UseValues)
         attached = false;
         for (auto it = groups.begin(); it != groups.end();) {
             QString kind;
-            QString condition;
+            StatementText condition;
             for (TRepView *g : *it) {
                 for (TRepView *j : joined) {
                     const TRepRelation *r = firstRelation(query, j, g, false);
@@ -153,11 +154,17 @@ QString SqlGenerator::BuildFromClause(TRepQuery *query, bool UseValues)
                 ++it;
                 continue;
             }
-            if (kind == LeftJoin)
-                from += QStringLiteral("    Left Join ") + groupText(query, *it) + QStringLiteral(" On ")
-                    + condition;
-            else
-                from = dialect().frontJoin(groupText(query, *it), from, condition);
+            if (kind == LeftJoin) {
+                from += QStringLiteral("    Left Join ");
+                from += groupText(query, *it);
+                from += QStringLiteral(" On ");
+                from += condition;
+            } else {
+                // The pieces joined are each within the length; so is the join, checked.
+                const StatementText group = groupText(query, *it);
+                checkWrittenLength(group.size() + from.size() + condition.size());
+                from = dialect().frontJoin(group, from, condition);
+            }
             joined.insert(joined.end(), it->begin(), it->end());
             it = groups.erase(it);
             attached = true;
@@ -170,8 +177,8 @@ QString SqlGenerator::BuildFromClause(TRepQuery *query, bool UseValues)
 
 QString SqlGenerator::BuildSelectList(TRepQuery *query, QString &GroupByList, bool UseValues)
 {
-    QString list;
-    QString groupBy;
+    StatementText list;
+    StatementText groupBy;
     bool aggregated = false;
     for (int n = 0; n < query->Fields.count(); ++n) {
         const TRepField *f = query->Fields[n];
@@ -186,24 +193,30 @@ QString SqlGenerator::BuildSelectList(TRepQuery *query, QString &GroupByList, bo
         }
         const AggregateWrap wrap = aggregateWrap(f->AggeRate, dialect());
         const QString column = ResultColumnName(n);
-        const QString item = wrap.before.isEmpty() ? e + QLatin1Char(' ') + column
-                                                   : wrap.before + wrap.argument(e) + wrap.after.trimmed() + QLatin1Char(' ') + column;
-        list += (list.isEmpty() ? QStringLiteral("    ") : QStringLiteral(", \r\n    ")) + item;
-        if (wrap.before.isEmpty())
-            groupBy += (groupBy.isEmpty() ? QStringLiteral("    ") : QStringLiteral(",\r\n    ")) + e;
-        else
-            aggregated = true;
+        list += list.isEmpty() ? QStringLiteral("    ") : QStringLiteral(", \r\n    ");
+        if (wrap.before.isEmpty()) {
+            list += e;
+        } else {
+            list += wrap.before;
+            list += wrap.argument(e);
+            list += wrap.after.trimmed();
+        }
+        list += QLatin1Char(' ') + column;
         // GROUP BY is written only when something is totalled: each on its own here.
-        checkWrittenLength(list.size());
-        checkWrittenLength(groupBy.size());
+        if (wrap.before.isEmpty()) {
+            groupBy += groupBy.isEmpty() ? QStringLiteral("    ") : QStringLiteral(",\r\n    ");
+            groupBy += e;
+        } else {
+            aggregated = true;
+        }
     }
-    GroupByList = aggregated ? groupBy : QString();
+    GroupByList = aggregated ? groupBy.text() : QString();
     return list;
 }
 
 QString SqlGenerator::BuildOrderBy(TRepQuery *query)
 {
-    QString text;
+    StatementText text;
     QSet<int> sorted;
     for (int k = 0; k < query->OrderFields.count(); ++k) {
         const TRePurchaseOrderField *key = query->OrderFields[k];
@@ -257,6 +270,7 @@ QString SqlGenerator::FilterToSQL(TRepQuery *query, bool UseValues)
 
 QString SqlGenerator::buildStatement(TRepQuery *query)
 {
+    const ExpressionTranslator::Statement statement(m_translator);
     AssignSqlAliases(query);
     const QString from = BuildFromClause(query, true);
     QString groupBy;
@@ -265,17 +279,27 @@ QString SqlGenerator::buildStatement(TRepQuery *query)
     const QString orderBy = BuildOrderBy(query);
     const QString having = FilterToSQL(query, true);
 
-    QString sql = QStringLiteral("Select \r\n") + list + QStringLiteral("\r\n From \r\n") + from;
-    if (!isBlankText(where))
-        sql += QStringLiteral("\r\n Where ") + where;
-    if (!groupBy.isEmpty())
-        sql += QStringLiteral("\r\n Group by ") + groupBy;
+    StatementText sql = QStringLiteral("Select \r\n");
+    sql += list;
+    sql += QStringLiteral("\r\n From \r\n");
+    sql += from;
+    if (!isBlankText(where)) {
+        sql += QStringLiteral("\r\n Where ");
+        sql += where;
+    }
+    if (!groupBy.isEmpty()) {
+        sql += QStringLiteral("\r\n Group by ");
+        sql += groupBy;
+    }
     // Every column aggregated leaves no GROUP BY, yet the filter on totals still holds.
-    if (HasAggregate(query) && !isBlankText(having))
-        sql += QStringLiteral("\r\n Having ") + having;
-    if (!orderBy.isEmpty())
-        sql += QStringLiteral("\r\n Order by ") + orderBy;
-    checkWrittenLength(sql.size());
+    if (HasAggregate(query) && !isBlankText(having)) {
+        sql += QStringLiteral("\r\n Having ");
+        sql += having;
+    }
+    if (!orderBy.isEmpty()) {
+        sql += QStringLiteral("\r\n Order by ");
+        sql += orderBy;
+    }
     return sql;
 }
 
@@ -303,40 +327,50 @@ ReportStatement SqlGenerator::BuildQuerySQL(TRepQuery *query)
 
 QString SqlGenerator::JoinTestSQL(TRepQuery *query)
 {
+    const ExpressionTranslator::Statement statement(m_translator);
     AssignSqlAliases(query);
-    const QString sql = QStringLiteral("Select 1 as A From ") + BuildFromClause(query, false)
-        + QStringLiteral(" Where 1=2 ");
-    checkWrittenLength(sql.size());
+    StatementText sql = QStringLiteral("Select 1 as A From ");
+    sql += BuildFromClause(query, false);
+    sql += QStringLiteral(" Where 1=2 ");
     return sql;
 }
 
 QString SqlGenerator::WhereTestSQL(TRepQuery *query)
 {
+    const ExpressionTranslator::Statement statement(m_translator);
     AssignSqlAliases(query);
-    QString sql = QStringLiteral("Select 1 as Field1 From ");
+    StatementText sql = QStringLiteral("Select 1 as Field1 From ");
     for (int i = 0; i < query->Views.count(); ++i) {
         const TRepView *v = query->Views[i];
         sql += (i == 0 ? QStringLiteral(" ") : QStringLiteral(" , ")) + v->View_Id + QLatin1Char(' ')
             + v->SqlAlias;
     }
-    sql += QStringLiteral(" Where (1=2) and (") + WhereToSQL(query, false) + QStringLiteral(") ");
-    checkWrittenLength(sql.size());
+    sql += QStringLiteral(" Where (1=2) and (");
+    sql += WhereToSQL(query, false);
+    sql += QStringLiteral(") ");
     return sql;
 }
 
 QString SqlGenerator::HavingTestSQL(TRepQuery *query)
 {
+    const ExpressionTranslator::Statement statement(m_translator);
     AssignSqlAliases(query);
     const QString having = FilterToSQL(query, false);
     QString groupBy;
     const QString list = BuildSelectList(query, groupBy, false);
     const QString from = BuildFromClause(query, false);
-    QString sql
-        = QStringLiteral("Select ") + list + QStringLiteral(" From ") + from + QStringLiteral(" \r\n");
-    if (!groupBy.isEmpty())
-        sql += QStringLiteral("  Group By ") + groupBy + QStringLiteral(" \r\n");
-    sql += QStringLiteral("  Having ") + having;
-    checkWrittenLength(sql.size());
+    StatementText sql = QStringLiteral("Select ");
+    sql += list;
+    sql += QStringLiteral(" From ");
+    sql += from;
+    sql += QStringLiteral(" \r\n");
+    if (!groupBy.isEmpty()) {
+        sql += QStringLiteral("  Group By ");
+        sql += groupBy;
+        sql += QStringLiteral(" \r\n");
+    }
+    sql += QStringLiteral("  Having ");
+    sql += having;
     return sql;
 }
 

@@ -1,6 +1,7 @@
 #include "userreport/sql/sqllexer.h"
 
 #include "platform/exception.h"
+#include "userreport/sql/exprbounds.h"
 
 namespace userreport {
 
@@ -11,8 +12,8 @@ QString cutForMessage(const QString &text)
     return text.size() > 40 ? text.left(40) + QStringLiteral("…") : text;
 }
 
-// Characters of a word: as before, a name runs to the first character that
-// cannot be part of one (a full-width blank, a quote, an operator).
+// Characters of a word: a name runs to the first character that cannot be
+// part of one (a full-width blank, a quote, an operator).
 bool isNameCharacter(QChar c)
 {
     return c.isLetterOrNumber() || c.isMark() || c == u'_' || c == u'@' || c == u'#' || c == u'$';
@@ -386,7 +387,7 @@ private:
             }
         }
         if (word == ParameterWord) {
-            // 参数 and everything up to its ")", as the old scanner took it.
+            // 参数 and everything up to its ")", as the old server read a parameter.
             const qsizetype close = s.indexOf(u')', i);
             i = close < 0 ? n : close + 1;
             t.kind = TokenKind::Parameter;

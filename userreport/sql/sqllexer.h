@@ -7,16 +7,10 @@
 // so a rule asks the token, never the text again. A form the engines read apart
 // (a statement separator, a $1 marker, an unclosed comment) is refused by name.
 
-#include "userreport/sql/exprbounds.h"
-
 #include <QString>
 #include <vector>
 
 namespace userreport {
-
-// The longest expression translated: far beyond any report, and small enough
-// that translating stays quick (the other bounds are in exprbounds.h).
-inline constexpr qsizetype MostExpressionLength = 65536;
 
 enum class TokenKind {
     Name, // a word, possibly qualified: abc, dbo.UserCompareNumber, pg_catalog."C"
