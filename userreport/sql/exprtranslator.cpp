@@ -94,6 +94,7 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
         }
     } forget { *this, outermost };
     const ExprTree tree(text, m_depth);
+    checkNames(tree, query, m_catalogue);
     ExprWriter writer(*this, tree, query, UseValues);
     // The blanks after the last token stay too.
     Written written = writer.write(tree.root());
