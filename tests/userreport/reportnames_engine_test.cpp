@@ -43,6 +43,9 @@ const Form Forms[] = {
     // A comma after a join's condition starts another relation of the FROM list.
     { "(SELECT MAX(m.Name) FROM PosComputerBill s JOIN Commodity m ON 1 = 1, Operator)", "“Operator”不是报表的数据视图" },
     { "(SELECT MAX(m.Name) FROM PosComputerBill s JOIN Commodity m USING (Name), Operator)", "“Operator”不是报表的数据视图" },
+    // SQLite reads a table after an IN without parentheses.
+    { "('B0' IN Operator)", "“Operator”不是报表的数据视图" },
+    { "('B0' NOT IN Operator)", "“Operator”不是报表的数据视图" },
     // SQLite reads a name between backquotes.
     { "(SELECT MAX(Pass) FROM `Operator`)", "“`”不可用" },
     { "(regclass 'pg_authid')", "“regclass '…'”不可用" },

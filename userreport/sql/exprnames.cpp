@@ -91,6 +91,11 @@ bool endsFromList(const QString &word)
     return false;
 }
 
+bool isWordIn(const Token &t)
+{
+    return t.kind == TokenKind::Name && sameWord(t.value, "IN");
+}
+
 class NameCheck
 {
 public:
@@ -189,9 +194,10 @@ private:
     // `relationFirst`: the sequence starts where a relation is expected.
     void sequence(const Node &n, bool relationFirst)
     {
-        // Where a relation is expected: 1 after FROM, JOIN, TABLE or a comma
-        // of a FROM list; 2 just after one. A comma parts a FROM list whatever
-        // stands before it, a join's condition too.
+        // Where a relation is expected: 1 after FROM, JOIN, TABLE, a comma of
+        // a FROM list or an IN without its "(" (SQLite reads "x IN t" from
+        // table t); 2 just after one. A comma parts a FROM list whatever stands
+        // before it, a join's condition too.
         int relationAt = relationFirst ? 1 : 0;
         bool fromList = relationFirst;
         const Node *before = nullptr; // the expression just before, with nothing between
@@ -210,6 +216,10 @@ private:
                 } else {
                     node(*p.node);
                 }
+                // "NOT IN t" is read as NOT applied to a name IN.
+                const int last = m_tree.lastToken(*p.node);
+                if (last >= 0 && isWordIn(m_tree.token(last)))
+                    relationAt = 1;
                 continue;
             }
             before = nullptr;
@@ -225,7 +235,7 @@ private:
             if (word && (sameWord(t.value, "FROM") || sameWord(t.value, "JOIN"))) {
                 relationAt = 1;
                 fromList = true;
-            } else if (word && sameWord(t.value, "TABLE")) {
+            } else if (word && (sameWord(t.value, "TABLE") || isWordIn(t))) {
                 relationAt = 1;
             } else if (t.kind == TokenKind::Comma && fromList) {
                 relationAt = 1;
