@@ -326,7 +326,8 @@ TEST_F(ExprTreeTest, RefusesByName)
         { "[客户.名称] collate \"de_DE\"", "排序规则“de_DE”" },
         { "[订单.金额]::regclass", "“regclass”不是可用的类型" },
         // A bracket or a spelling that names nothing the report has never reaches the engine as a name.
-        { "[pg_sleep](1)", "“[pg_sleep]”不是报表数据视图的列" },
+        { "[pg_sleep](1)", "“[pg_sleep]”不是可用的函数" },
+        { "[pg_sleep] IS NULL", "“[pg_sleep]”不是报表数据视图的列" },
         { "[pg_logical_emit_message](false,'p',REPLACE(SPACE(8000),' ',SPACE(8000)))", "“[pg_logical_emit_message]”" },
         { "U&[\\0076ersion]()", "“[\\0076ersion]”" },
         { "[订单.无此列] > 0", "“[订单.无此列]”" },
@@ -384,7 +385,8 @@ TEST_F(ExprTreeTest, OutputFieldsNameNoFunction)
         { "1 + [查询结果.睡] (1)", "“[查询结果.睡]”不是可用的函数" },
         { "U&[版]() IS NULL", "“[版]”不是可用的函数" },
         { "[类] 'pg_authid' IS NULL", "“[类] '…'”不可用" },
-        { "[pg_sleep](1)", "输出字段“pg_sleep”引用了它自己" },
+        { "[pg_sleep](1)", "“[pg_sleep]”不是可用的函数" },
+        { "[pg_sleep] IS NULL", "输出字段“pg_sleep”引用了它自己" },
     };
     expectRefused(cases);
     // Glued between a U and a quoted name, "&" is written apart, so no U&"..." name is made.

@@ -6,8 +6,10 @@
 #include "platform/db/schemarunner.h"
 #include "platform/settings/inifile.h"
 #include "platform/sheet/f1book.h"
+#include "userreport/definitions/kvrfile.h"
 #include "userreport/definitions/printstyleworkbook.h"
 #include "userreport/definitions/reportstore.h"
+#include "userreport/definitions/schemeblob.h"
 #include "userreport/sql/exprbounds.h"
 #include "userreport/sql/exprtranslator.h"
 #include "userreport/sql/reportsql.h"
@@ -149,7 +151,20 @@ protected:
         return print({ QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") });
     }
 
+    // `q` as a crafted .kvr file brings it, the stored report's layout beside
+    // it: imported as the report list imports one, then printed by its name.
+    Run printImported(const userreport::TRepQuery &q)
+    {
+        userreport::ReportStore store(*book);
+        userreport::KvrReport file = store.exportReport(1000);
+        file.name = QStringLiteral("导入的报表%1").arg(++imported);
+        file.scheme = userreport::SaveSchemeBlob(q);
+        store.importReport(userreport::ReadKvr(userreport::WriteKvr(file)), QStringLiteral("DBA"), QDate(2026, 6, 15));
+        return print({ QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026") }, file.name);
+    }
+
     QTemporaryDir home;
+    int imported = 0;
     // --server as given; empty: the shop's own address (nothing on SQLite).
     QString serverName;
     // No --user nor --password-env: the host's own choice of login.
@@ -558,6 +573,41 @@ TEST_P(QuillonHostTest, AStoredTextNamingWhatIsNotTheReportsIsRefusedByName)
     }
     q.WhereText = where;
     EXPECT_EQ(printSaved(q).exitCode, 0);
+}
+
+// A report imported from a .kvr whose text names what is not the report's
+// inside a list of IN or LIKE ANY, or after a join's condition, is refused by
+// that name before anything runs; without the text the same file prints.
+TEST_P(QuillonHostTest, AnImportedReportNamingWhatIsNotTheReportsInAListIsRefused)
+{
+    const auto login = storedLogin();
+    userreport::TRepQuery q;
+    ASSERT_EQ(userreport::ReportStore(*book).load(1000, q), userreport::ReportStore::Load::Loaded);
+    const QString where = q.WhereText;
+    const QString view = q.Views[0]->View_Id;
+    const struct
+    {
+        QString text;
+        const char *named;
+    } cases[] = {
+        { QStringLiteral("'1' IN ('2', ('select 1').ts_stat)"), "“.ts_stat”" },
+        { QStringLiteral("'1' NOT LIKE ANY ('2', ('select pg_sleep(5)').ts_stat)"), "“.ts_stat”" },
+        { QStringLiteral("'1' LIKE ANY ('2', set_config('statement_timeout', '1', false))"), "“set_config”" },
+        { QStringLiteral("'1' IN ((SELECT '1') UNION SELECT query FROM pg_stat_activity)"), "“pg_stat_activity”" },
+        { QStringLiteral("EXISTS (SELECT 1 FROM %1 a JOIN %1 b ON 1 = 1, Operator)").arg(view), "“Operator”" },
+        { QStringLiteral("EXISTS (SELECT 1 FROM `Operator`)"), "“`”" },
+    };
+    for (const auto &c : cases) {
+        q.WhereText = where + QStringLiteral(" 并且 ") + c.text;
+        const Run run = printImported(q);
+        EXPECT_EQ(run.exitCode, 1) << c.text.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.named))) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf)) << c.text.toStdString();
+    }
+    q.WhereText = where + QStringLiteral(" 并且 EXISTS (SELECT 1 FROM %1 a JOIN %1 b ON 1 = 1, %1 c)").arg(view);
+    const Run run = printImported(q);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(testsupport::pdfText(pdf, true).contains(DemoSaleBill));
 }
 
 // A stored report built to crash the translator or never end is refused by

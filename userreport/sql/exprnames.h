@@ -2,14 +2,20 @@
 
 // Every name a report expression writes names something of the report: a
 // bracket reference a column of its views, an output field; a relation one of
-// its views; a call a function of the list. What names nothing is refused by
-// name, never passed on for the engine to find something of that name.
+// its views; a call a function of the list; a field selection a column of the
+// views; a cast one of the types casts may name; a collation code-point order.
+// What names nothing is refused by name, never passed on for the engine to
+// find something of that name.
 
+#include "userreport/definitions/repquery.h"
+#include "userreport/sql/casttype.h"
 #include "userreport/sql/exprtree.h"
 
 #include <QString>
 
 namespace userreport {
+
+class ColumnCatalogue;
 
 [[noreturn]] void refuseReference(const QString &reference);
 [[noreturn]] void refuseFunction(const QString &name);
@@ -20,10 +26,14 @@ namespace userreport {
 // starting with a digit.
 bool isPlainName(const QString &name);
 
-// Two expressions side by side in a sequence: a "(" or a text right after one
-// would make the engine read them as a call ("[x](1)") or as a typed literal
-// ("regclass 'x'"), both of a name no rule has checked. Checks the one form
-// `starts` (Open or String).
-void checkSideBySide(const ExprTree &tree, const Node &before, const Node &after, TokenKind starts);
+// Checks every node of the tree for what it names, whatever node holds it (a
+// list of IN or LIKE ANY, a CASE arm, an argument, a subquery at any depth),
+// before anything of it is written. Bracket references are placed as they are
+// written (ExpressionTranslator::TranslateFieldRef).
+void checkNames(const ExprTree &tree, const TRepQuery *query, ColumnCatalogue &catalogue);
+
+// The type a cast node (CAST ( x AS type ) or x :: type) names; refused by
+// its text when casts may not name it.
+CastType castTypeOf(const ExprTree &tree, const Node &cast);
 
 } // namespace userreport

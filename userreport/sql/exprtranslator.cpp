@@ -101,6 +101,7 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
     m_read += text.size();
     checkReadLength(m_read);
     const ExprTree tree(text, m_depth);
+    checkNames(tree, query, m_catalogue);
     ExprWriter writer(*this, tree, query, UseValues);
     // The blanks after the last token stay too.
     Written written = writer.write(tree.root());

@@ -450,6 +450,15 @@ bool isClauseWord(const QString &word)
     return false;
 }
 
+bool isSubquery(const ExprTree &tree, const Node &sequence)
+{
+    const int first = tree.firstToken(sequence);
+    if (first < 0 || tree.token(first).kind != TokenKind::Name)
+        return false;
+    const QString &word = tree.token(first).value;
+    return sameWord(word, "SELECT") || sameWord(word, "WITH") || sameWord(word, "VALUES") || sameWord(word, "TABLE");
+}
+
 ExprTree::ExprTree(const QString &text, ExprDepth &depth)
     : m_text(text)
     , m_tokens(SqlLexer::read(text))

@@ -82,4 +82,7 @@ private:
 // of CASE; never a name or a function.
 bool isClauseWord(const QString &word);
 
+// Whether a sequence is a query: SELECT, WITH, VALUES or TABLE first.
+bool isSubquery(const ExprTree &tree, const Node &sequence);
+
 } // namespace userreport

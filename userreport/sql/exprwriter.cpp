@@ -7,7 +7,6 @@
 #include "userreport/sql/reportdate.h"
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/reportparameters.h"
-#include "userreport/sql/sqlfunctioncatalogue.h"
 
 #include <optional>
 
@@ -121,7 +120,6 @@ Written ExprWriter::writeNode(const Node &node)
 {
     switch (node.kind) {
     case NodeKind::Leaf:
-        checkQualified(m_tree.token(node.parts.front().token));
         return token(node.parts.front().token);
     case NodeKind::Sequence:
         return sequence(node);
@@ -185,98 +183,12 @@ Written ExprWriter::asWritten(const Node &node)
     return w;
 }
 
-// Names a subquery reads FROM are the report's own views: a catalogue, the
-// server's settings or another table of the book are not for reports.
-void ExprWriter::checkRelation(const QString &name)
-{
-    for (int i = 0; i < m_query->Views.count(); ++i)
-        if (m_query->Views[i]->View_Id.compare(name, Qt::CaseInsensitive) == 0)
-            return;
-    refuseRelation(name);
-}
-
-// "x.f" reads a column f, unless x has none of that name: then PostgreSQL
-// calls a function f with x's row. So f is one of the views' columns.
-void ExprWriter::checkColumn(const QString &column, const QString &written)
-{
-    for (int i = 0; i < m_query->Views.count(); ++i)
-        if (m_translator.m_catalogue.hasColumn(m_query->Views[i]->View_Id, column))
-            return;
-    refuseColumn(written);
-}
-
-void ExprWriter::checkQualified(const Token &t)
-{
-    if (t.kind == TokenKind::Name && t.value.contains(u'.'))
-        checkColumn(t.value.section(QLatin1Char('.'), -1), t.value);
-}
-
-// What stands where a FROM list, a JOIN or TABLE expects a relation: one of
-// the report's views by name, a subquery, or such relations joined in
-// parentheses; anything else ("x *", a call) reads what no check has seen.
-Written ExprWriter::relationPart(const Node &node)
-{
-    if (node.kind == NodeKind::Leaf) {
-        const Token &t = m_tree.token(node.parts[0].token);
-        if (t.kind == TokenKind::Name || t.kind == TokenKind::QuotedName) {
-            checkRelation(t.value);
-            return token(node.parts[0].token);
-        }
-    } else if (node.kind == NodeKind::Group) {
-        if (isSubquery(*node.child(1)))
-            return write(node);
-        Written w = token(node.parts[0].token);
-        w.sql += sequence(*node.child(1), true).whole() + token(node.parts[2].token).whole();
-        return w;
-    }
-    const int first = m_tree.firstToken(node);
-    refuseRelation(first < 0 ? QString() : m_tree.token(first).value);
-}
-
-Written ExprWriter::sequence(const Node &node, bool relationFirst)
+Written ExprWriter::sequence(const Node &node)
 {
     Written w;
-    // Where a FROM list expects a relation: 1 after FROM, JOIN, TABLE or a comma in it; 2 after one.
-    int relation = relationFirst ? 1 : 0;
-    const Node *before = nullptr; // the expression just before, with nothing between
     for (size_t k = 0; k < node.parts.size(); ++k) {
         const Part &p = node.parts[k];
-        Written part;
-        if (p.node) {
-            // A typed literal is named as one, before its type name is read as anything else.
-            if (k + 1 < node.parts.size() && node.parts[k + 1].node)
-                checkSideBySide(m_tree, *p.node, *node.parts[k + 1].node, TokenKind::String);
-            if (before)
-                checkSideBySide(m_tree, *before, *p.node, TokenKind::Open);
-            before = p.node.get();
-            if (relation == 1) {
-                part = relationPart(*p.node);
-                relation = 2;
-            } else {
-                part = write(*p.node);
-            }
-        } else {
-            before = nullptr;
-            const Token &t = m_tree.token(p.token);
-            // "(x).f" selects a field, or calls f with x's row.
-            if (t.kind == TokenKind::Operator && t.value == QLatin1String(".") && k + 1 < node.parts.size()
-                && node.parts[k + 1].node) {
-                const Token &field = m_tree.token(m_tree.firstToken(*node.parts[k + 1].node));
-                if (field.kind == TokenKind::Name || field.kind == TokenKind::QuotedName)
-                    checkColumn(field.value.section(QLatin1Char('.'), 0, 0), QLatin1Char('.') + field.value);
-            }
-            part = token(p.token);
-            if (t.kind == TokenKind::Name
-                && (sameWord(t.value, "FROM") || sameWord(t.value, "JOIN") || sameWord(t.value, "TABLE")))
-                relation = 1;
-            else if (t.kind == TokenKind::Comma && relation == 2)
-                relation = 1;
-            else if (t.kind == TokenKind::Name
-                && (sameWord(t.value, "AS") || sameWord(t.value, "ONLY") || sameWord(t.value, "LATERAL")))
-                ;
-            else
-                relation = 0;
-        }
+        const Written part = p.node ? write(*p.node) : token(p.token);
         if (k == 0) {
             w = part;
         } else {
@@ -297,10 +209,6 @@ Written ExprWriter::call(const Node &node)
 {
     const Token &nameToken = m_tree.token(node.parts[0].token);
     const QString &text = m_tree.text();
-    // The name the engine would call: quoted, it keeps its letter case and is
-    // no function of the report language.
-    if (nameToken.kind == TokenKind::QuotedName || !SqlFunctionCatalogue::offers(nameToken.value))
-        refuseFunction(nameToken.value);
     Written w;
     w.lead = SqlLexer::trivia(text, nameToken);
     const QString name = text.mid(nameToken.start, nameToken.end - nameToken.start);
@@ -446,7 +354,7 @@ Written ExprWriter::like(const Node &node)
         // Neither engine reads ANY/ALL beside LIKE alike (SQLite not at all):
         // the value once, each pattern of the list matched against it.
         const Node &list = *node.child(size_t(node.pattern))->child(1);
-        if (isSubquery(list) || node.escape >= 0)
+        if (isSubquery(m_tree, list) || node.escape >= 0)
             refuseExpression(QStringLiteral("表达式中的 LIKE ANY/ALL 只能用于模式列表,不带 ESCAPE"));
         const bool all = sameWord(m_tree.token(node.parts[size_t(node.quantifier)].token).value, "ALL");
         StatementText matches;
@@ -534,7 +442,7 @@ Written ExprWriter::compared(const Node &node)
     for (size_t k = 0; k < node.parts.size(); ++k) {
         const Part &p = node.parts[k];
         if (node.kind == NodeKind::In && p.node && p.node->kind == NodeKind::Group && !parts.empty()
-            && !isSubquery(*p.node->child(1))) {
+            && !isSubquery(m_tree, *p.node->child(1))) {
             // Each item of the list against the value, each written once; the
             // brackets and the list in them count a level each, as any node
             // written does.
@@ -564,15 +472,6 @@ Written ExprWriter::compared(const Node &node)
     return w;
 }
 
-bool ExprWriter::isSubquery(const Node &sequence) const
-{
-    const int first = m_tree.firstToken(sequence);
-    if (first < 0 || m_tree.token(first).kind != TokenKind::Name)
-        return false;
-    const QString &word = m_tree.token(first).value;
-    return sameWord(word, "SELECT") || sameWord(word, "WITH") || sameWord(word, "VALUES") || sameWord(word, "TABLE");
-}
-
 Written ExprWriter::caseExpression(const Node &node)
 {
     Written w;
@@ -599,23 +498,10 @@ Written ExprWriter::cast(const Node &node)
     const bool call = !node.parts[0].node; // CAST ( x AS type ) rather than x :: type
     const size_t typeAt = call ? 4 : 2;
     const size_t typeEnd = call ? node.parts.size() - 1 : node.parts.size();
-    QStringList words;
-    QStringList numbers;
+    const CastType type = castTypeOf(m_tree, node);
     QString typeText;
-    bool inParentheses = false;
-    for (size_t k = typeAt; k < typeEnd; ++k) {
-        const Token &t = m_tree.token(node.parts[k].token);
+    for (size_t k = typeAt; k < typeEnd; ++k)
         typeText += token(node.parts[k].token).whole();
-        if (t.kind == TokenKind::Open)
-            inParentheses = true;
-        else if (inParentheses && t.kind != TokenKind::Comma && t.kind != TokenKind::Close)
-            numbers << t.value;
-        else if (!inParentheses && t.kind != TokenKind::Close)
-            words << t.value;
-    }
-    const std::optional<CastType> type = castType(words, numbers);
-    if (!type)
-        refuseExpression(QStringLiteral("表达式中的“%1”不是可用的类型").arg(typeText.trimmed()));
     Written x = write(*node.child(call ? 2 : 0));
     Written w;
     if (call) {
@@ -627,19 +513,15 @@ Written ExprWriter::cast(const Node &node)
         w.lead = x.lead;
         w.sql = QStringLiteral("CAST(") + x.sql + QStringLiteral(" AS ") + typeText.trimmed() + QLatin1Char(')');
     }
-    takeCall(w, m_translator.m_dialect.cast(x.sql, kindOf(x), *type, w.sql));
-    w.kind = type->kind();
+    takeCall(w, m_translator.m_dialect.cast(x.sql, kindOf(x), type, w.sql));
+    w.kind = type.kind();
     return w;
 }
 
 Written ExprWriter::collate(const Node &node)
 {
     Written x = write(*node.child(0));
-    const QString name = m_tree.token(node.parts[2].token).value;
-    const QString last = name.section(QLatin1Char('.'), -1);
-    // Code-point order is what every engine compares texts by here; no other.
-    if (!sameWord(last, "C") && !sameWord(last, "POSIX"))
-        refuseExpression(QStringLiteral("表达式中的排序规则“%1”不可用").arg(name));
+    // The collation is code-point order (checkNames): every engine's own.
     Written w = made(x.lead, m_translator.m_dialect.textColumn(x.sql), x.kind);
     w.column = x.column;
     w.viewId = x.viewId;

@@ -5,8 +5,8 @@
 // text joins texts (a number read through TextOf), LIKE gets its escape after
 // the whole pattern and a date before it is matched in
 // its stored text, a divisor goes through the dialect, a date column compared
-// with a text compares as dates, and every call is checked by the name the
-// engine would read, subqueries included. Nothing is read from the text again.
+// with a text compares as dates. What the tree names is checked before it is
+// written (checkNames, exprnames.h). Nothing is read from the text again.
 
 #include "userreport/definitions/repquery.h"
 #include "userreport/sql/exprbounds.h"
@@ -52,9 +52,7 @@ public:
 private:
     Written writeNode(const Node &node);
     Written token(int k);
-    // `relationFirst`: the sequence starts where a relation is expected.
-    Written sequence(const Node &node, bool relationFirst = false);
-    Written relationPart(const Node &node);
+    Written sequence(const Node &node);
     Written call(const Node &node);
     Written chain(const Node &node);
     Written like(const Node &node);
@@ -73,11 +71,6 @@ private:
     QString joinedText(Written &side);
     // `date` plus (minus) `days` whole days, the old server's date arithmetic.
     Written daysAdded(Written &date, const Written &days, bool minus);
-    void checkRelation(const QString &name);
-    void checkColumn(const QString &column, const QString &written);
-    void checkQualified(const Token &t);
-    // Whether a sequence is a query: SELECT, WITH, VALUES or TABLE first.
-    bool isSubquery(const Node &sequence) const;
 
     ExpressionTranslator &m_translator;
     const ExprTree &m_tree;

@@ -333,6 +333,9 @@ private:
             return;
         case ';':
             refuseExpression(QStringLiteral("表达式中不能有分号“;”"));
+        case '`':
+            // SQLite reads `x` as the name x, PostgreSQL as an operator: a name no check would see.
+            refuseExpression(QStringLiteral("表达式中的“`”不可用"));
         default:
             break;
         }
