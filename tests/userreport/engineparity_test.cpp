@@ -880,6 +880,60 @@ TEST_P(EngineParityTest, ANumberBesideATextComparesAsItsText)
     EXPECT_EQ(codesWhere(QStringLiteral("504 = [商品.编码]")), QStringLiteral("504"));
 }
 
+// Codes as a shop has them: digits of every length, a leading zero, a letter,
+// bar codes of 13 and 20 digits, an empty code. A number beside a code is
+// matched (=, <>, IN) as the text of its value and ranged (<, >, BETWEEN) by
+// the code's number; a code that reads as no number is in no range. The same
+// on both engines, whatever their own orders and casts.
+TEST_P(EngineParityTest, CodesMatchByTextAndRangeByNumber)
+{
+    const char *const codes[] = { "504", "509", "50001", "0505", "6901234567890", "69012345678901234567", "A505", "",
+        "199", "1000", "650", "100" };
+    for (int i = 0; i < 12; ++i)
+        exec(QStringLiteral("update Commodity set Code = :code where CommodityID = :id"),
+            { { QStringLiteral("code"), QString::fromUtf8(codes[i]) }, { QStringLiteral("id"), 100 + i } });
+    exec(QStringLiteral("insert into Commodity (CommodityID, Code, Name) values (112, '505', '505')"));
+    const ExpressionCase cases[] = {
+        { "[商品.编码] BETWEEN 500 AND 510", "0505 504 505 509" },
+        { "[商品.编码] > 600 并且 [商品.编码] < 700", "650" },
+        { "[商品.编码] >= 100 并且 [商品.编码] <= 199", "100 199" },
+        { "[商品.编码] < 30000 并且 [商品.编码] >= 20000", "" },
+        { "[商品.编码] > 6901234567889", "6901234567890 69012345678901234567" },
+        { "505 >= [商品.编码] 并且 [商品.编码] > 504.5", "0505 505" },
+        { "[商品.编码] NOT BETWEEN 500 AND 510", "100 1000 199 50001 650 6901234567890 69012345678901234567" },
+        { "非 [商品.编码] BETWEEN 500 AND 510", "100 1000 199 50001 650 6901234567890 69012345678901234567" },
+        { "[商品.编码] BETWEEN 500 + 5 AND '505'", "0505 505" },
+        { "[商品.名称] > 0 或者 [商品.名称] <= 0", "505" },
+        // The text of the number's value: its spelling is no part of a code.
+        { "[商品.编码] = 504", "504" },
+        { "[商品.编码] = 504.0", "504" },
+        { "[商品.编码] = +504", "504" },
+        { "[商品.编码] = 0505", "505" },
+        { "[商品.编码] = '0505'", "0505" },
+        { "[商品.编码] = 500 + 4", "504" },
+        { "[商品.编码] = 69012345678901234567", "69012345678901234567" },
+        { "[商品.编码] in (500 + 4, 0505, 'A505')", "504 505 A505" },
+        { "[商品.编码] <> 504 并且 [商品.编码] like '50%'", "50001 505 509" },
+    };
+    for (const ExpressionCase &c : cases) {
+        try {
+            EXPECT_EQ(codesWhere(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+        } catch (const platform::Exception &e) {
+            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
+        }
+    }
+    // A parameter of a number type is a number like any other.
+    for (const char *type : { "整数", "实数" }) {
+        TRepQuery q = report(QStringLiteral("[商品.编码] = 参数(\"码\") 或者 [商品.编码] > 参数(\"码\") * 100"));
+        addParameter(q, QStringLiteral("码"), QString::fromUtf8(type), QStringLiteral("509"));
+        addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("编码"), QString(), QStringLiteral("升序"));
+        QStringList got;
+        for (const QString &row : rows(q))
+            got << row.section(QLatin1Char('|'), 1, 1);
+        EXPECT_EQ(got.join(QLatin1Char(' ')), QStringLiteral("509 6901234567890 69012345678901234567")) << type;
+    }
+}
+
 // LIKE on a date-time matches its stored text form 'yyyy-MM-dd HH:mm:ss.zzz' on both engines.
 TEST_P(EngineParityTest, LikeOnADateTimeMatchesItsStoredText)
 {

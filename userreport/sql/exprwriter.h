@@ -66,8 +66,9 @@ private:
     // A text beside a date, read as a date: a literal by the report's date
     // reader (refused by name when it is none), any other text by DateOf.
     void dateOperand(Written &date, Written &other);
-    // A number literal beside a text, compared as its text.
-    void textOperand(Written &text, Written &other);
+    // A number beside a text: equal (=, <>, IN) as the text of its value, the
+    // way a code is matched; `inOrder` (<, >, BETWEEN) the text as its number.
+    void textOperand(Written &text, Written &other, bool inOrder);
     // A side of a text join: a number through TextOf, a date in its stored form.
     QString joinedText(Written &side);
     // `date` plus (minus) `days` whole days, the old server's date arithmetic.
