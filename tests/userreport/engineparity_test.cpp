@@ -934,6 +934,24 @@ TEST_P(EngineParityTest, CodesMatchByTextAndRangeByNumber)
     }
 }
 
+// Branches of which one is a text (COALESCE, ISNULL, CASE) give a text on
+// both engines: a number as its text, a date in its stored form.
+TEST_P(EngineParityTest, BranchesBesideATextAreTexts)
+{
+    const ExpressionCase cases[] = {
+        { "COALESCE([商品.商品], '无')", "102" },
+        { "ISNULL(NULLIF([商品.商品], 102), '-')", "-" },
+        { "COALESCE(NULL, 3.5500, 'x') || '元'", "3.55元" },
+        { "ISNULL([商品.名称], 0)", "Coca-Cola® Zero™" },
+        { "CASE WHEN 1=1 THEN [商品.商品] ELSE '-' END", "102" },
+        { "CASE WHEN 1=0 THEN 1.50 ELSE '-' END", "-" },
+        { "CASE WHEN 1=1 THEN 1.50 WHEN 1=0 THEN NULL ELSE '-' END", "1.5" },
+        { "CASE [商品.商品] WHEN 102 THEN [商品.商品] * 2 ELSE '无' END || '号'", "204号" },
+        { "CASE WHEN 1=1 THEN CAST('2023/7/3' AS DATE) ELSE '无' END", "2023-07-03" },
+    };
+    expectValues(cases);
+}
+
 // LIKE on a date-time matches its stored text form 'yyyy-MM-dd HH:mm:ss.zzz' on both engines.
 TEST_P(EngineParityTest, LikeOnADateTimeMatchesItsStoredText)
 {

@@ -358,15 +358,19 @@ Written ExprWriter::call(const Node &node)
             break;
         }
     }
-    QList<CallArgument> arguments;
     QList<ValueKind> kinds;
+    for (Written &a : written)
+        kinds << kindOf(a);
+    const ValueKind gives = callKind(nameToken.value, kinds);
+    if (comparesArguments && !sameWord(nameToken.value, "NULLIF") && gives == ValueKind::Text)
+        asTexts(written);
+    QList<CallArgument> arguments;
     for (qsizetype k = 0; k < written.size(); ++k) {
         Written &a = written[k];
         arguments << CallArgument { a.whole() + trailing[k], a.numberLiteral, a.textLiteral, a.numberCall, a.textCall };
-        kinds << kindOf(a);
     }
     takeCall(w, m_translator.m_dialect.functionCall(name, arguments));
-    w.kind = callKind(nameToken.value, kinds);
+    w.kind = gives;
     return w;
 }
 
@@ -623,23 +627,48 @@ bool ExprWriter::isSubquery(const Node &sequence) const
 
 Written ExprWriter::caseExpression(const Node &node)
 {
-    Written w;
-    bool result = false; // the part after THEN or ELSE
-    QList<ValueKind> results;
+    std::vector<Written> parts;
+    QList<Written> results; // the parts after THEN or ELSE
+    std::vector<size_t> resultAt;
+    bool result = false;
     for (size_t k = 0; k < node.parts.size(); ++k) {
         const Part &p = node.parts[k];
-        Written part = p.node ? write(*p.node) : token(p.token);
-        if (p.node && result)
-            results << kindOf(part);
+        parts.push_back(p.node ? write(*p.node) : token(p.token));
+        if (p.node && result) {
+            results << parts.back();
+            resultAt.push_back(k);
+        }
         result = !p.node
             && (sameWord(m_tree.token(p.token).value, "THEN") || sameWord(m_tree.token(p.token).value, "ELSE"));
-        if (k == 0)
-            w = made(part.lead, part.sql);
-        else
-            w.sql += part.whole();
     }
-    w.kind = commonKind(results);
+    QList<ValueKind> kinds;
+    for (Written &r : results)
+        kinds << kindOf(r);
+    const ValueKind gives = commonKind(kinds);
+    if (gives == ValueKind::Text) {
+        asTexts(results);
+        for (size_t r = 0; r < resultAt.size(); ++r)
+            parts[resultAt[r]] = results[qsizetype(r)];
+    }
+    Written w = made(parts[0].lead, parts[0].sql, gives);
+    for (size_t k = 1; k < parts.size(); ++k)
+        w.sql += parts[k].whole();
     return w;
+}
+
+void ExprWriter::asTexts(QList<Written> &branches)
+{
+    if (!m_translator.m_dialect.readsJoinedNumbers())
+        return;
+    for (Written &b : branches) {
+        if (kindOf(b) == ValueKind::Text)
+            continue;
+        b.sql = joinedText(b);
+        b.numberLiteral = false;
+        b.numberCall = false;
+        b.textCall = true;
+        b.kind = ValueKind::Text;
+    }
 }
 
 Written ExprWriter::cast(const Node &node)

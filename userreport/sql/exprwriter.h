@@ -71,6 +71,9 @@ private:
     void textOperand(Written &text, Written &other, bool inOrder);
     // A side of a text join: a number through TextOf, a date in its stored form.
     QString joinedText(Written &side);
+    // Branches of a text (CASE's results, COALESCE's arguments) where one is
+    // a text: the others as their text, so no engine has to match the kinds.
+    void asTexts(QList<Written> &branches);
     // `date` plus (minus) `days` whole days, the old server's date arithmetic.
     Written daysAdded(Written &date, const Written &days, bool minus);
     void checkRelation(const QString &name);
