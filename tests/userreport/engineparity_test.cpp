@@ -849,6 +849,8 @@ TEST_P(EngineParityTest, EveryCastMeansOneThing)
         { "CAST(1.50 AS TEXT)", "1.5" },
         { "CAST(12 AS CHARACTER VARYING(1))", "1" },
         { "CAST([商品.商品] AS VARCHAR) + '号'", "102号" },
+        { "CAST([商品.商品] AS VARCHAR(MAX)) + '号'", "102号" },
+        { "LENGTH(CAST(SPACE(8000) || SPACE(8000) AS NVARCHAR(max)))", "16000" },
         { "CAST('2023/7/3' AS DATE)", "2023-07-03" },
         { "CAST('7/3/2023 10:30' AS DATE)", "2023-07-03" },
         { "CAST('07/03/2023 10:30' AS DATETIME)", "2023-07-03 10:30:00.000" },
@@ -863,7 +865,7 @@ TEST_P(EngineParityTest, EveryCastMeansOneThing)
     EXPECT_EQ(billsWhere(QStringLiteral("CAST([销售单.时间] AS VARCHAR(30)) = '2025-03-09 23:59:59.999'")),
         QStringLiteral("L1"));
     EXPECT_EQ(billsWhere(QStringLiteral("CAST([销售单.时间] AS CHAR(10)) = '2025-03-10'")), QStringLiteral("L2"));
-    for (const char *refused : { "CAST(1 AS XML)", "CAST(1 AS TIME)", "CAST(1 AS VARCHAR(0))",
+    for (const char *refused : { "CAST(1 AS XML)", "CAST(1 AS TIME)", "CAST(1 AS VARCHAR(0))", "CAST(1 AS CHAR(MAX))",
              "CAST(GETDATE() AS TIMESTAMP WITH TIME ZONE)", "1::regclass" }) {
         const QString got = values({ QString::fromUtf8(refused) }).front();
         EXPECT_TRUE(got.startsWith(Refused) && got.contains(QStringLiteral("不是可用的类型"))) << refused << ": "
