@@ -132,6 +132,18 @@ protected:
         }
     }
 
+    // Each condition selects the goods of the codes expected.
+    void expectCodes(std::span<const ExpressionCase> cases)
+    {
+        for (const ExpressionCase &c : cases) {
+            try {
+                EXPECT_EQ(codesWhere(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+            } catch (const platform::Exception &e) {
+                ADD_FAILURE() << c.text << ": " << e.message().toStdString();
+            }
+        }
+    }
+
     // Each call (%1 its argument) gives the same value over each case's text
     // as over its expected argument.
     void expectAlike(const QStringList &calls, std::span<const ExpressionCase> cases)
@@ -676,13 +688,7 @@ TEST_P(EngineParityTest, ConditionsSelectTheSameRows)
         { "[商品.商品]::numeric(10,2) = 102", "T03" },
         { "[商品.编码] = (SELECT MIN(Code) FROM Commodity WHERE Name IS NULL)", "T01" },
     };
-    for (const ExpressionCase &c : cases) {
-        try {
-            EXPECT_EQ(codesWhere(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-        } catch (const platform::Exception &e) {
-            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
-        }
-    }
+    expectCodes(cases);
 }
 
 // A date-time column compared with a text compares as dates, the text read in
@@ -917,13 +923,7 @@ TEST_P(EngineParityTest, CodesMatchByTextAndRangeByNumber)
         { "[商品.编码] in (500 + 4, 0505, 'A505')", "504 505 A505" },
         { "[商品.编码] <> 504 并且 [商品.编码] like '50%'", "50001 505 509" },
     };
-    for (const ExpressionCase &c : cases) {
-        try {
-            EXPECT_EQ(codesWhere(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-        } catch (const platform::Exception &e) {
-            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
-        }
-    }
+    expectCodes(cases);
     // A parameter of a number type is a number like any other.
     for (const char *type : { "整数", "实数" }) {
         TRepQuery q = report(QStringLiteral("[商品.编码] = 参数(\"码\") 或者 [商品.编码] > 参数(\"码\") * 100"));
