@@ -132,6 +132,18 @@ protected:
         }
     }
 
+    // Each condition selects the goods of the codes expected.
+    void expectCodes(std::span<const ExpressionCase> cases)
+    {
+        for (const ExpressionCase &c : cases) {
+            try {
+                EXPECT_EQ(codesWhere(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+            } catch (const platform::Exception &e) {
+                ADD_FAILURE() << c.text << ": " << e.message().toStdString();
+            }
+        }
+    }
+
     // Each call (%1 its argument) gives the same value over each case's text
     // as over its expected argument.
     void expectAlike(const QStringList &calls, std::span<const ExpressionCase> cases)
@@ -676,13 +688,7 @@ TEST_P(EngineParityTest, ConditionsSelectTheSameRows)
         { "[商品.商品]::numeric(10,2) = 102", "T03" },
         { "[商品.编码] = (SELECT MIN(Code) FROM Commodity WHERE Name IS NULL)", "T01" },
     };
-    for (const ExpressionCase &c : cases) {
-        try {
-            EXPECT_EQ(codesWhere(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
-        } catch (const platform::Exception &e) {
-            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
-        }
-    }
+    expectCodes(cases);
 }
 
 // A date-time column compared with a text compares as dates, the text read in
@@ -849,6 +855,8 @@ TEST_P(EngineParityTest, EveryCastMeansOneThing)
         { "CAST(1.50 AS TEXT)", "1.5" },
         { "CAST(12 AS CHARACTER VARYING(1))", "1" },
         { "CAST([商品.商品] AS VARCHAR) + '号'", "102号" },
+        { "CAST([商品.商品] AS VARCHAR(MAX)) + '号'", "102号" },
+        { "LENGTH(CAST(SPACE(8000) || SPACE(8000) AS NVARCHAR(max)))", "16000" },
         { "CAST('2023/7/3' AS DATE)", "2023-07-03" },
         { "CAST('7/3/2023 10:30' AS DATE)", "2023-07-03" },
         { "CAST('07/03/2023 10:30' AS DATETIME)", "2023-07-03 10:30:00.000" },
@@ -863,7 +871,7 @@ TEST_P(EngineParityTest, EveryCastMeansOneThing)
     EXPECT_EQ(billsWhere(QStringLiteral("CAST([销售单.时间] AS VARCHAR(30)) = '2025-03-09 23:59:59.999'")),
         QStringLiteral("L1"));
     EXPECT_EQ(billsWhere(QStringLiteral("CAST([销售单.时间] AS CHAR(10)) = '2025-03-10'")), QStringLiteral("L2"));
-    for (const char *refused : { "CAST(1 AS XML)", "CAST(1 AS TIME)", "CAST(1 AS VARCHAR(0))",
+    for (const char *refused : { "CAST(1 AS XML)", "CAST(1 AS TIME)", "CAST(1 AS VARCHAR(0))", "CAST(1 AS CHAR(MAX))",
              "CAST(GETDATE() AS TIMESTAMP WITH TIME ZONE)", "1::regclass" }) {
         const QString got = values({ QString::fromUtf8(refused) }).front();
         EXPECT_TRUE(got.startsWith(Refused) && got.contains(QStringLiteral("不是可用的类型"))) << refused << ": "
@@ -878,6 +886,72 @@ TEST_P(EngineParityTest, ANumberBesideATextComparesAsItsText)
     EXPECT_EQ(codesWhere(QStringLiteral("[商品.编码] in (504, 'T03')")), QStringLiteral("504 T03"));
     EXPECT_EQ(codesWhere(QStringLiteral("[商品.编码] = 504")), QStringLiteral("504"));
     EXPECT_EQ(codesWhere(QStringLiteral("504 = [商品.编码]")), QStringLiteral("504"));
+}
+
+// Codes as a shop has them: digits of every length, a leading zero, a letter,
+// bar codes of 13 and 20 digits, an empty code. A number beside a code is
+// matched (=, <>, IN) as the text of its value and ranged (<, >, BETWEEN) by
+// the code's number; a code that reads as no number is in no range. The same
+// on both engines, whatever their own orders and casts.
+TEST_P(EngineParityTest, CodesMatchByTextAndRangeByNumber)
+{
+    const char *const codes[] = { "504", "509", "50001", "0505", "6901234567890", "69012345678901234567", "A505", "",
+        "199", "1000", "650", "100" };
+    for (int i = 0; i < 12; ++i)
+        exec(QStringLiteral("update Commodity set Code = :code where CommodityID = :id"),
+            { { QStringLiteral("code"), QString::fromUtf8(codes[i]) }, { QStringLiteral("id"), 100 + i } });
+    exec(QStringLiteral("insert into Commodity (CommodityID, Code, Name) values (112, '505', '505')"));
+    const ExpressionCase cases[] = {
+        { "[商品.编码] BETWEEN 500 AND 510", "0505 504 505 509" },
+        { "[商品.编码] > 600 并且 [商品.编码] < 700", "650" },
+        { "[商品.编码] >= 100 并且 [商品.编码] <= 199", "100 199" },
+        { "[商品.编码] < 30000 并且 [商品.编码] >= 20000", "" },
+        { "[商品.编码] > 6901234567889", "6901234567890 69012345678901234567" },
+        { "505 >= [商品.编码] 并且 [商品.编码] > 504.5", "0505 505" },
+        { "[商品.编码] NOT BETWEEN 500 AND 510", "100 1000 199 50001 650 6901234567890 69012345678901234567" },
+        { "非 [商品.编码] BETWEEN 500 AND 510", "100 1000 199 50001 650 6901234567890 69012345678901234567" },
+        { "[商品.编码] BETWEEN 500 + 5 AND '505'", "0505 505" },
+        { "[商品.名称] > 0 或者 [商品.名称] <= 0", "505" },
+        // The text of the number's value: its spelling is no part of a code.
+        { "[商品.编码] = 504", "504" },
+        { "[商品.编码] = 504.0", "504" },
+        { "[商品.编码] = +504", "504" },
+        { "[商品.编码] = 0505", "505" },
+        { "[商品.编码] = '0505'", "0505" },
+        { "[商品.编码] = 500 + 4", "504" },
+        { "[商品.编码] = 69012345678901234567", "69012345678901234567" },
+        { "[商品.编码] in (500 + 4, 0505, 'A505')", "504 505 A505" },
+        { "[商品.编码] <> 504 并且 [商品.编码] like '50%'", "50001 505 509" },
+    };
+    expectCodes(cases);
+    // A parameter of a number type is a number like any other.
+    for (const char *type : { "整数", "实数" }) {
+        TRepQuery q = report(QStringLiteral("[商品.编码] = 参数(\"码\") 或者 [商品.编码] > 参数(\"码\") * 100"));
+        addParameter(q, QStringLiteral("码"), QString::fromUtf8(type), QStringLiteral("509"));
+        addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("编码"), QString(), QStringLiteral("升序"));
+        QStringList got;
+        for (const QString &row : rows(q))
+            got << row.section(QLatin1Char('|'), 1, 1);
+        EXPECT_EQ(got.join(QLatin1Char(' ')), QStringLiteral("509 6901234567890 69012345678901234567")) << type;
+    }
+}
+
+// Branches of which one is a text (COALESCE, ISNULL, CASE) give a text on
+// both engines: a number as its text, a date in its stored form.
+TEST_P(EngineParityTest, BranchesBesideATextAreTexts)
+{
+    const ExpressionCase cases[] = {
+        { "COALESCE([商品.商品], '无')", "102" },
+        { "ISNULL(NULLIF([商品.商品], 102), '-')", "-" },
+        { "COALESCE(NULL, 3.5500, 'x') || '元'", "3.55元" },
+        { "ISNULL([商品.名称], 0)", "Coca-Cola® Zero™" },
+        { "CASE WHEN 1=1 THEN [商品.商品] ELSE '-' END", "102" },
+        { "CASE WHEN 1=0 THEN 1.50 ELSE '-' END", "-" },
+        { "CASE WHEN 1=1 THEN 1.50 WHEN 1=0 THEN NULL ELSE '-' END", "1.5" },
+        { "CASE [商品.商品] WHEN 102 THEN [商品.商品] * 2 ELSE '无' END || '号'", "204号" },
+        { "CASE WHEN 1=1 THEN CAST('2023/7/3' AS DATE) ELSE '无' END", "2023-07-03" },
+    };
+    expectValues(cases);
 }
 
 // LIKE on a date-time matches its stored text form 'yyyy-MM-dd HH:mm:ss.zzz' on both engines.

@@ -211,11 +211,12 @@ TEST_F(TranslatorTest, EngineDialectsRenameFunctionsAndDates)
     EXPECT_EQ(tr(text),
         QStringLiteral("ISNULL(a.Amount,0) > 0  and  left('ab',1) = 'a'  and  isnull(x)  and  "
                        "a.OrderDate > '01/01/2000'"));
-    // Beside "||" without blanks too.
+    // Beside "||" without blanks too; a column this catalogue knows no text
+    // is read as its text beside the text ''.
     const QString joined = QStringLiteral("'x'||ISNULL([客户.名称],'')||ISNULL([客户.名称],'')");
     for (ExpressionTranslator *engine : { &sqlite, &pg })
         EXPECT_EQ(engine->TranslateExpression(&q, joined, false),
-            QStringLiteral("'x'||COALESCE(b.CustName,'')||COALESCE(b.CustName,'')"));
+            QStringLiteral("'x'||COALESCE(TextOf(b.CustName),'')||COALESCE(TextOf(b.CustName),'')"));
 }
 
 struct LiteralCase

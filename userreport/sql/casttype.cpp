@@ -90,6 +90,9 @@ std::optional<CastType> castType(const QStringList &words, const QStringList &nu
     if (oneOf(name, { "VARCHAR", "NVARCHAR", "CHAR", "NCHAR", "CHARACTER", "TEXT", "NTEXT" })
         && (rest.isEmpty() || varying) && numbers.size() <= 1) {
         CastType t { CastType::Text };
+        // MAX: the old server's unbounded text.
+        if (numbers.size() == 1 && sameWord(numbers[0], "MAX") && oneOf(name, { "VARCHAR", "NVARCHAR" }) && rest.isEmpty())
+            return t;
         if (numbers.size() == 1) {
             const std::optional<int> length = count(numbers[0]);
             if (!length || *length == 0)

@@ -10,7 +10,8 @@
 // - BIT, BOOLEAN, BOOL: 1 for a number other than 0, 0 for 0.
 // - VARCHAR(n), CHAR(n), NVARCHAR(n), NCHAR(n), CHARACTER [VARYING](n), TEXT:
 //   the value's text (a number as the result grid shows it, a date in its
-//   stored form), cut to n characters, never padded.
+//   stored form), cut to n characters, never padded; VARCHAR(MAX) and
+//   NVARCHAR(MAX) keep it whole.
 // - DATE: the day, the time dropped; DATETIME, TIMESTAMP, DATETIME2,
 //   SMALLDATETIME: the date-time. A text is read by the one date reader.
 // A value that reads as nothing of the type is NULL. Any other type is refused.

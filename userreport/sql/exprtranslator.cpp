@@ -26,7 +26,7 @@ QString parameterName(const QString &token)
 
 bool isTextDataType(const QString &dataType)
 {
-    return dataType == QStringLiteral("字符") || dataType == QStringLiteral("备注");
+    return declaredValueKind(dataType) == ValueKind::Text;
 }
 
 TRepField *FindOutputField(const TRepQuery *query, const QString &outputName)

@@ -23,6 +23,35 @@ Written made(const QString &lead, const QString &sql, ValueKind kind = ValueKind
     return w;
 }
 
+// A number literal's value in plain digits: no sign "+", no leading zeros,
+// no trailing zeros after the point (+504, 0504 and 504.0 are all 504), every
+// digit kept (a 20-digit bar code written without quotes is that code). Empty
+// for one with an exponent, which is read as any computed number.
+QString numberLiteralText(const QString &written)
+{
+    QString digits;
+    bool negative = false;
+    for (QChar c : written) {
+        if (c == u'-' && digits.isEmpty())
+            negative = !negative;
+        else if ((c >= u'0' && c <= u'9') || c == u'.')
+            digits += c;
+        else if (c != u'+' && !c.isSpace())
+            return {};
+    }
+    const qsizetype point = digits.indexOf(u'.');
+    QString whole = point < 0 ? digits : digits.left(point);
+    QString fraction = point < 0 ? QString() : digits.mid(point + 1);
+    while (whole.startsWith(u'0'))
+        whole.remove(0, 1);
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    const QString value = fraction.isEmpty() ? whole : whole + QLatin1Char('.') + fraction;
+    return negative && value != QLatin1String("0") ? QLatin1Char('-') + value : value;
+}
+
 // A call the dialect wrote, with what it gives.
 void takeCall(Written &w, const CallArgument &call)
 {
@@ -235,8 +264,13 @@ Written ExprWriter::call(const Node &node)
             break;
         }
     }
-    QList<CallArgument> arguments;
     QList<ValueKind> kinds;
+    for (Written &a : written)
+        kinds << kindOf(a);
+    const ValueKind gives = callKind(nameToken.value, kinds);
+    if (comparesArguments && !sameWord(nameToken.value, "NULLIF") && gives == ValueKind::Text)
+        asTexts(written);
+    QList<CallArgument> arguments;
     // The arguments together are the most the dialect writes the call from.
     qsizetype length = 0;
     for (qsizetype k = 0; k < written.size(); ++k) {
@@ -244,10 +278,9 @@ Written ExprWriter::call(const Node &node)
         length += a.lead.size() + a.sql.size() + trailing[k].size();
         checkWrittenLength(length);
         arguments << CallArgument { a.whole() + trailing[k], a.numberLiteral, a.textLiteral, a.numberCall, a.textCall };
-        kinds << kindOf(a);
     }
     takeCall(w, m_translator.m_dialect.functionCall(name, arguments));
-    w.kind = callKind(nameToken.value, kinds);
+    w.kind = gives;
     return w;
 }
 
@@ -420,24 +453,46 @@ void ExprWriter::dateOperand(Written &date, Written &other)
     other.column = false;
 }
 
-void ExprWriter::textOperand(Written &text, Written &other)
+void ExprWriter::textOperand(Written &text, Written &other, bool inOrder)
 {
-    if (!m_translator.m_dialect.readsJoinedNumbers() || kindOf(text) != ValueKind::Text || !other.numberLiteral)
+    if (!m_translator.m_dialect.readsJoinedNumbers() || kindOf(text) != ValueKind::Text
+        || kindOf(other) != ValueKind::Number)
         return;
-    other.sql = sqlTextLiteral(other.sql.text().trimmed());
+    if (inOrder) {
+        // Codes 100 to 199 are 100 to 199, never 1000 or 10001 as texts would
+        // order them; a text that reads as no number is in no range.
+        text.sql = QStringLiteral("NumberOf(") + text.sql + QLatin1Char(')');
+        text = made(text.lead, text.sql, ValueKind::Number);
+        return;
+    }
+    const QString digits = other.numberLiteral ? numberLiteralText(other.sql) : QString();
+    if (!digits.isEmpty()) {
+        other.sql = sqlTextLiteral(digits);
+        other.textLiteral = true;
+        other.text = digits;
+    } else {
+        other.sql = QStringLiteral("TextOf(") + other.sql + QLatin1Char(')');
+        other.textCall = true;
+    }
     other.numberLiteral = false;
-    other.textLiteral = true;
+    other.numberCall = false;
     other.kind = ValueKind::Text;
 }
 
 // A comparison, BETWEEN or IN: beside a date a text compares as a date,
-// beside a text a number literal as its text.
+// beside a text a number as its text, or in order the text as its number.
 Written ExprWriter::compared(const Node &node)
 {
     std::vector<Written> parts;
+    bool inOrder = node.kind == NodeKind::Between;
+    if (node.kind == NodeKind::Compare && !node.parts[1].node) {
+        const QString &op = m_tree.token(node.parts[1].token).value;
+        inOrder = op == QLatin1String("<") || op == QLatin1String(">") || op == QLatin1String("<=")
+            || op == QLatin1String(">=");
+    }
     const auto rules = [&](Written &a, Written &b) {
         dateOperand(a, b);
-        textOperand(a, b);
+        textOperand(a, b, inOrder);
     };
     for (size_t k = 0; k < node.parts.size(); ++k) {
         const Part &p = node.parts[k];
@@ -474,23 +529,48 @@ Written ExprWriter::compared(const Node &node)
 
 Written ExprWriter::caseExpression(const Node &node)
 {
-    Written w;
-    bool result = false; // the part after THEN or ELSE
-    QList<ValueKind> results;
+    std::vector<Written> parts;
+    QList<Written> results; // the parts after THEN or ELSE
+    std::vector<size_t> resultAt;
+    bool result = false;
     for (size_t k = 0; k < node.parts.size(); ++k) {
         const Part &p = node.parts[k];
-        Written part = p.node ? write(*p.node) : token(p.token);
-        if (p.node && result)
-            results << kindOf(part);
+        parts.push_back(p.node ? write(*p.node) : token(p.token));
+        if (p.node && result) {
+            results << parts.back();
+            resultAt.push_back(k);
+        }
         result = !p.node
             && (sameWord(m_tree.token(p.token).value, "THEN") || sameWord(m_tree.token(p.token).value, "ELSE"));
-        if (k == 0)
-            w = made(part.lead, part.sql);
-        else
-            w.sql += part.whole();
     }
-    w.kind = commonKind(results);
+    QList<ValueKind> kinds;
+    for (Written &r : results)
+        kinds << kindOf(r);
+    const ValueKind gives = commonKind(kinds);
+    if (gives == ValueKind::Text) {
+        asTexts(results);
+        for (size_t r = 0; r < resultAt.size(); ++r)
+            parts[resultAt[r]] = results[qsizetype(r)];
+    }
+    Written w = made(parts[0].lead, parts[0].sql, gives);
+    for (size_t k = 1; k < parts.size(); ++k)
+        w.sql += parts[k].whole();
     return w;
+}
+
+void ExprWriter::asTexts(QList<Written> &branches)
+{
+    if (!m_translator.m_dialect.readsJoinedNumbers())
+        return;
+    for (Written &b : branches) {
+        if (kindOf(b) == ValueKind::Text)
+            continue;
+        b.sql = joinedText(b);
+        b.numberLiteral = false;
+        b.numberCall = false;
+        b.textCall = true;
+        b.kind = ValueKind::Text;
+    }
 }
 
 Written ExprWriter::cast(const Node &node)

@@ -65,10 +65,14 @@ private:
     // A text beside a date, read as a date: a literal by the report's date
     // reader (refused by name when it is none), any other text by DateOf.
     void dateOperand(Written &date, Written &other);
-    // A number literal beside a text, compared as its text.
-    void textOperand(Written &text, Written &other);
+    // A number beside a text: equal (=, <>, IN) as the text of its value, the
+    // way a code is matched; `inOrder` (<, >, BETWEEN) the text as its number.
+    void textOperand(Written &text, Written &other, bool inOrder);
     // A side of a text join: a number through TextOf, a date in its stored form.
     QString joinedText(Written &side);
+    // Branches of a text (CASE's results, COALESCE's arguments) where one is
+    // a text: the others as their text, so no engine has to match the kinds.
+    void asTexts(QList<Written> &branches);
     // `date` plus (minus) `days` whole days, the old server's date arithmetic.
     Written daysAdded(Written &date, const Written &days, bool minus);
 

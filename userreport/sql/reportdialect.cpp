@@ -44,9 +44,29 @@ CallArgument textCall(const QString &sql)
     return call;
 }
 
-bool isOneOf(const QString &n, std::initializer_list<const char *> names)
+// A call of a catalogue function, marked with what the function gives.
+CallArgument givenAs(const SqlFunctionEntry *entry, const QString &sql)
 {
-    return std::any_of(names.begin(), names.end(), [&n](const char *name) { return n == QLatin1String(name); });
+    CallArgument call { sql };
+    call.numberCall = entry && (entry->Gives == ArgumentKind::Number || entry->Gives == ArgumentKind::Count);
+    call.textCall = entry && entry->Gives == ArgumentKind::Text;
+    return call;
+}
+
+// A spelling with its %1, %2, ... replaced by the arguments, in one pass.
+QString filledIn(const QString &spelling, const QStringList &arguments)
+{
+    QString out;
+    for (qsizetype i = 0; i < spelling.size(); ++i) {
+        const qsizetype k = i + 1 < spelling.size() ? spelling[i + 1].digitValue() - 1 : -1;
+        if (spelling[i] == u'%' && k >= 0 && k < arguments.size()) {
+            out += arguments[k];
+            ++i;
+        } else {
+            out += spelling[i];
+        }
+    }
+    return out;
 }
 
 // What the arguments of a catalogue function are read as (the catalogue
@@ -140,61 +160,10 @@ public:
         const QString n = upper(name);
         const qsizetype count = given.size();
         const QStringList a = readArguments(n, given);
-        // Each rule is one function of the book (the schema on PostgreSQL,
-        // reportfunctions.cpp on SQLite), called once with its arguments as
-        // read: the statement grows by one call per call, whatever the kinds.
-        auto call = [](const char *function, const QStringList &arguments) {
-            return QLatin1String(function) + QLatin1Char('(') + arguments.join(QLatin1Char(',')) + QLatin1Char(')');
-        };
-        if (n == QLatin1String("UPPER") && count == 1)
-            return textCall(call("SimpleUpper", a));
-        if (n == QLatin1String("LOWER") && count == 1)
-            return textCall(call("SimpleLower", a));
-        if (n == QLatin1String("LOG") && count == 1)
-            return { withinDomain(QStringLiteral("LN"), a[0]) };
-        if ((n == QLatin1String("LOG10") || n == QLatin1String("SQRT") || n == QLatin1String("ACOS")
-                || n == QLatin1String("ASIN"))
-            && count == 1)
-            return { withinDomain(n, a[0]) };
-        // A negative number to a fractional power, and 0 to a negative one, have
-        // no value; results beyond a double are NULL and those below its least 0.
-        if (n == QLatin1String("POWER") && count == 2)
-            return numberCall(call("ReportPower", a));
-        // A double, as the old server's.
-        if (n == QLatin1String("SQUARE") && count == 1)
-            return numberCall(call("ReportPower", { a[0], QStringLiteral("2") }));
-        if (n == QLatin1String("EXP") && count == 1)
-            return numberCall(call("ReportExp", a));
-        if (n == QLatin1String("DEGREES") && count == 1)
-            return numberCall(call("ReportDegrees", a));
-        // COT(0) is NULL, not an infinity.
-        if (n == QLatin1String("COT") && count == 1)
-            return numberCall(call("ReportCot", a));
-        if (n == QLatin1String("CHARINDEX") && count == 2)
-            return { position(a[0], a[1]) };
-        if (n == QLatin1String("ASC") && count == 1)
-            return { characterCode(a[0]) };
-        // The old server's seed gives a repeatable number; here every call draws anew.
-        if (n == QLatin1String("RAND") && count <= 1)
-            return { randomFraction() };
-        // A count below 0 takes no character (PostgreSQL would count from the other end).
-        if (n == QLatin1String("LEFT") && count == 2)
-            return textCall(call("LeftText", a));
-        if (n == QLatin1String("RIGHT") && count == 2)
-            return textCall(call("RightText", a));
-        if (n == QLatin1String("ROUND") && count == 2)
-            return numberCall(rounded(a[0], a[1]));
-        // The old server's: no text for a negative count, a fraction dropped;
-        // none beyond the 8,000 characters its texts hold.
-        if (n == QLatin1String("SPACE") && count == 1)
-            return textCall(call("ReportSpace", a));
-        // The old server's: NULL for a start outside the text or a negative length.
-        if (n == QLatin1String("STUFF") && count == 4)
-            return textCall(call("ReportStuff", a));
-        // Characters from `start` on, those before the first counting; none
-        // for a negative length.
-        if (n == QLatin1String("SUBSTRING") && count == 3)
-            return textCall(call("ReportSubstring", a));
+        const SqlFunctionEntry *entry = SqlFunctionCatalogue::findCalled(n);
+        if (entry && !engineSpelling(*entry).isEmpty()
+            && (count == entry->Reads.size() || count == argumentCount(entry->Syntax)))
+            return givenAs(entry, filledIn(engineSpelling(*entry), a));
         if (n == QLatin1String("DATEDIFF") && count == 2)
             return { dayDifference(a[0], a[1]) };
         // No date before year 1 or after 9999, as a date text reads (argumenttext.h).
@@ -209,11 +178,7 @@ public:
         if ((n == QLatin1String("SUM") || n == QLatin1String("AVG")) && count == 1
             && !a[0].trimmed().startsWith(QLatin1String("DISTINCT "), Qt::CaseInsensitive))
             return { functionName(name) + QLatin1Char('(') + totalArgument(a[0]) + QLatin1Char(')') };
-        CallArgument kept { functionName(name) + QLatin1Char('(') + a.join(QLatin1Char(',')) + QLatin1Char(')') };
-        // The engines' own functions of the old server's name that give a number (a text) of what they read.
-        kept.numberCall = isOneOf(n, { "ABS", "CEILING", "FLOOR", "SIN", "COS", "TAN", "ATAN", "ATAN2", "RADIANS" });
-        kept.textCall = isOneOf(n, { "LTRIM", "RTRIM", "REPLACE", "REVERSE" });
-        return kept;
+        return givenAs(entry, functionName(name) + QLatin1Char('(') + a.join(QLatin1Char(',')) + QLatin1Char(')'));
     }
     CallArgument cast(const QString &x, ValueKind from, const CastType &type, const QString &written) const override
     {
@@ -223,7 +188,8 @@ public:
         case CastType::Whole:
             return { QStringLiteral("WholeOf(") + number + QLatin1Char(')') };
         case CastType::Decimal:
-            return numberCall(rounded(number, QString::number(type.scale)));
+            return numberCall(filledIn(engineSpelling(*SqlFunctionCatalogue::findCalled(QStringLiteral("ROUND"))),
+                { number, QString::number(type.scale) }));
         case CastType::Double:
             return { doubleOf(number) };
         case CastType::Bit:
@@ -245,6 +211,8 @@ public:
     }
 
 protected:
+    // How the engine writes a call of the catalogue's (empty: as written).
+    virtual const QString &engineSpelling(const SqlFunctionEntry &entry) const = 0;
     // A number (NumberOf's) as a double.
     virtual QString doubleOf(const QString &number) const = 0;
     // A value as a date, its time of day dropped.
@@ -288,18 +256,6 @@ protected:
     // functions take any number; PostgreSQL's take the exact type, and
     // NumberOf reads a double into it where the statement is planned.
     virtual bool readsDoublesAsTheyAre() const { return true; }
-    // `function` of `x`, NULL where `x` lies outside its domain: SQLite's math
-    // functions answer so by themselves.
-    virtual QString withinDomain(const QString &function, const QString &x) const
-    {
-        return function + QLatin1Char('(') + x + QLatin1Char(')');
-    }
-    // The place of `sought` in `text`, from 1; 0 when it is not there.
-    virtual QString position(const QString &sought, const QString &text) const = 0;
-    virtual QString characterCode(const QString &text) const = 0;
-    virtual QString randomFraction() const = 0;
-    // Rounded half away from zero at `digits` places of the exact decimal.
-    virtual QString rounded(const QString &x, const QString &digits) const = 0;
     // Whole days from `from` to `to`.
     virtual QString dayDifference(const QString &from, const QString &to) const = 0;
     // `count` steps of `part` from `date`: none beyond the years 1 to 9999.
@@ -340,22 +296,7 @@ protected:
     {
         return QStringLiteral("DATE(DateOf(") + x + QStringLiteral("))");
     }
-    QString position(const QString &sought, const QString &text) const override
-    {
-        return QStringLiteral("INSTR(") + text + QLatin1Char(',') + sought + QLatin1Char(')');
-    }
-    QString characterCode(const QString &text) const override
-    {
-        return QStringLiteral("UNICODE(") + text + QLatin1Char(')');
-    }
-    QString randomFraction() const override
-    {
-        return QStringLiteral("((RANDOM() & 1073741823) / 1073741824.0)");
-    }
-    QString rounded(const QString &x, const QString &digits) const override
-    {
-        return QStringLiteral("ReportRound(") + x + QLatin1Char(',') + digits + QLatin1Char(')');
-    }
+    const QString &engineSpelling(const SqlFunctionEntry &entry) const override { return entry.Sqlite; }
     QString dayDifference(const QString &from, const QString &to) const override
     {
         return QStringLiteral("CAST(JULIANDAY(DATE(") + to + QStringLiteral("))-JULIANDAY(DATE(") + from
@@ -462,28 +403,7 @@ protected:
         return QStringLiteral("CAST(DateOf(") + x + QStringLiteral(") AS DATE)");
     }
     bool readsDoublesAsTheyAre() const override { return false; }
-    // PostgreSQL stops the statement outside the domain; SQLite gives NULL.
-    QString withinDomain(const QString &function, const QString &x) const override
-    {
-        const QString name = function == QLatin1String("LN") ? QStringLiteral("Log")
-            : function.left(1) + function.mid(1).toLower();
-        return QStringLiteral("Report") + name + QLatin1Char('(') + x + QLatin1Char(')');
-    }
-    QString position(const QString &sought, const QString &text) const override
-    {
-        return QStringLiteral("STRPOS(") + text + QLatin1Char(',') + sought + QLatin1Char(')');
-    }
-    QString characterCode(const QString &text) const override
-    {
-        // The empty text has no first character: NULL, as SQLite's UNICODE gives.
-        return QStringLiteral("ASCII(NULLIF(") + text + QStringLiteral(",''))");
-    }
-    QString randomFraction() const override { return QStringLiteral("RANDOM()"); }
-    QString rounded(const QString &x, const QString &digits) const override
-    {
-        // The exact type's own: half away from zero, negative places to tens.
-        return QStringLiteral("ROUND(") + x + QLatin1Char(',') + digits + QLatin1Char(')');
-    }
+    const QString &engineSpelling(const SqlFunctionEntry &entry) const override { return entry.Postgres; }
     QString dayDifference(const QString &from, const QString &to) const override
     {
         return QStringLiteral("(CAST(") + to + QStringLiteral(" AS DATE)-CAST(") + from + QStringLiteral(" AS DATE))");

@@ -109,13 +109,74 @@ std::vector<SqlFunctionEntry> buildCatalogue()
     };
 }
 
+// How the engines we run on call a function with the old server's meaning:
+// SQLite's spelling, then PostgreSQL's (one for both when alone). Each is one
+// function of the book (the schema on PostgreSQL, reportfunctions.cpp on
+// SQLite) or of the engine, called once with its arguments as read: the
+// statement grows by one call per call, whatever the kinds.
+struct EngineSpelling
+{
+    const char *name;
+    const char *sqlite;
+    const char *postgres = nullptr;
+};
+
+const EngineSpelling EngineSpellings[] = {
+    // The simple case mapping, whatever the locale or the collation.
+    { "UPPER", "SimpleUpper(%1)" },
+    { "LOWER", "SimpleLower(%1)" },
+    // NULL outside the domain: SQLite's math functions answer so by
+    // themselves, PostgreSQL would stop the statement. LOG is the natural one.
+    { "LOG", "LN(%1)", "ReportLog(%1)" },
+    { "LOG10", "LOG10(%1)", "ReportLog10(%1)" },
+    { "SQRT", "SQRT(%1)", "ReportSqrt(%1)" },
+    { "ACOS", "ACOS(%1)", "ReportAcos(%1)" },
+    { "ASIN", "ASIN(%1)", "ReportAsin(%1)" },
+    // A negative number to a fractional power, and 0 to a negative one, have
+    // no value; results beyond a double are NULL and those below its least 0.
+    { "POWER", "ReportPower(%1,%2)" },
+    // A double, as the old server's.
+    { "SQUARE", "ReportPower(%1,2)" },
+    { "EXP", "ReportExp(%1)" },
+    { "DEGREES", "ReportDegrees(%1)" },
+    // COT(0) is NULL, not an infinity.
+    { "COT", "ReportCot(%1)" },
+    // The place of the first argument in the second, from 1; 0 when it is not there.
+    { "CHARINDEX", "INSTR(%2,%1)", "STRPOS(%2,%1)" },
+    // The empty text has no first character: NULL, as SQLite's UNICODE gives.
+    { "ASC", "UNICODE(%1)", "ASCII(NULLIF(%1,''))" },
+    // The old server's seed gives a repeatable number; here every call draws anew.
+    { "RAND", "((RANDOM() & 1073741823) / 1073741824.0)", "RANDOM()" },
+    // A count below 0 takes no character (PostgreSQL would count from the other end).
+    { "LEFT", "LeftText(%1,%2)" },
+    { "RIGHT", "RightText(%1,%2)" },
+    // Half away from zero at that many places of the exact decimal, negative places to tens.
+    { "ROUND", "ReportRound(%1,%2)", "ROUND(%1,%2)" },
+    // The old server's: no text for a negative count, a fraction dropped;
+    // none beyond the 8,000 characters its texts hold.
+    { "SPACE", "ReportSpace(%1)" },
+    // The old server's: NULL for a start outside the text or a negative length.
+    { "STUFF", "ReportStuff(%1,%2,%3,%4)" },
+    // Characters from `start` on, those before the first counting; none for a negative length.
+    { "SUBSTRING", "ReportSubstring(%1,%2,%3)" },
+};
+
 const QString PairSeparator = QStringLiteral(" >> ");
 
 } // namespace
 
 const std::vector<SqlFunctionEntry> &SqlFunctionCatalogue::entries()
 {
-    static const std::vector<SqlFunctionEntry> catalogue = buildCatalogue();
+    static const std::vector<SqlFunctionEntry> catalogue = [] {
+        std::vector<SqlFunctionEntry> built = buildCatalogue();
+        for (SqlFunctionEntry &e : built)
+            for (const EngineSpelling &s : EngineSpellings)
+                if (e.Name == QLatin1String(s.name)) {
+                    e.Sqlite = QString::fromUtf8(s.sqlite);
+                    e.Postgres = QString::fromUtf8(s.postgres ? s.postgres : s.sqlite);
+                }
+        return built;
+    }();
     return catalogue;
 }
 

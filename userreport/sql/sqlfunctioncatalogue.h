@@ -14,8 +14,9 @@ namespace userreport {
 // as written (a date part's name) or, for a result, what the arguments are.
 enum class ArgumentKind { AsIs, Number, Count, Text, Date };
 
-// One function of the report language: what the editors show, and what the
-// dialect reads each argument as (argumenttext.h) and a call gives.
+// One function of the report language: what the editors show, what the
+// dialect reads each argument as (argumenttext.h) and a call gives, and how
+// each engine we run on writes a call with the old server's meaning.
 struct SqlFunctionEntry
 {
     QString Name;
@@ -24,6 +25,10 @@ struct SqlFunctionEntry
     QString Description;
     QList<ArgumentKind> Reads; // empty: every argument as written
     ArgumentKind Gives = ArgumentKind::AsIs;
+    // The call on SQLite and on PostgreSQL, %1, %2, ... its arguments as
+    // read; empty: as written.
+    QString Sqlite;
+    QString Postgres;
 };
 
 // The class tree's root: every function.
