@@ -758,13 +758,46 @@ TEST_P(EngineParityTest, DatesAreDatesByTheirKind)
         bills << row.section(QLatin1Char('|'), 0, 0);
     EXPECT_EQ(bills.join(QLatin1Char(' ')), QStringLiteral("L2 L3"));
     // Arithmetic no engine reads alike is refused by name.
-    for (const char *refused : { "[销售单.时间] * 2 > 1", "[销售单.时间] - [销售单.时间] > 1", "1 - [销售单.时间] > 1" }) {
+    for (const char *refused : { "[销售单.时间] * 2 > 1", "[销售单.时间] - [销售单.时间] > 1", "1 - [销售单.时间] > 1",
+             "[销售单.时间] + 1 - [销售单.时间] > 1" }) {
         try {
             billsWhere(QString::fromUtf8(refused));
             ADD_FAILURE() << refused << " was run";
         } catch (const platform::Exception &e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("表达式中的日期不能用"))) << e.message().toStdString();
         }
+    }
+}
+
+// A date's run of days added and taken is one step, each count whole as
+// DATEADD reads it (one step at a time would drop each fraction too):
+// numbers, number columns, parameters and NULL among them. A run of
+// thousands is written and run as one count.
+TEST_P(EngineParityTest, ADatesRunOfDaysIsOneStep)
+{
+    addBills();
+    const QString thousands = QStringLiteral("+1-1").repeated(3000);
+    const QByteArray longRun = (QStringLiteral("[销售单.时间]") + thousands + QStringLiteral(" + 1 >= '2025/3/11'")).toUtf8();
+    const QByteArray longFirst = (QStringLiteral("1 + [销售单.时间]") + thousands + QStringLiteral(" - 2 < '2025/3/9'")).toUtf8();
+    const ExpressionCase cases[] = {
+        { "[销售单.时间] + 1 - 1 + 1 >= '2025/3/11'", "L2 L3" },
+        { "1 + [销售单.时间] + 1 - 2 < '2025/3/10'", "L1" },
+        { "[销售单.时间] + 1.9 + 1.9 - 3 >= '2025/3/10'", "L3" },
+        { "[销售单.时间] - 0.5 - 0.5 < '2025/3/10'", "L1" },
+        { "[销售单.时间] + 2 - [销售单.收银员] - [销售单.收银员] >= '2025/3/10'", "L2 L3" },
+        { "[销售单.时间] + 1 + NULL - 1 是空值", "L1 L2 L3" },
+        { "[销售单.时间] + 1 + CASE WHEN [销售单.单号] = 'L2' THEN NULL ELSE 0 END 是空值", "L2" },
+        { "[销售单.时间] + 1 - 1 || '' like '2025-03-09%'", "L1" },
+        { "[销售单.时间] + 2 - 1 + 3 * 2 - 6 >= '2025/3/11'", "L2 L3" },
+        { "[销售单.时间] + 3660000 - 3660000 < '2025/3/10'", "L1" },
+        { longRun.constData(), "L2 L3" },
+        { longFirst.constData(), "L1" },
+    };
+    expectBills(cases);
+    for (const auto &[type, value] : { std::pair { "实数", "1.5" }, { "整数", "1" } }) {
+        TRepQuery q = billsReport(QStringLiteral("[销售单.时间] - 参数(\"n\") + 1 + 参数(\"n\") >= '2025/3/11'"));
+        addParameter(q, QStringLiteral("n"), QString::fromUtf8(type), QString::fromUtf8(value));
+        EXPECT_EQ(rows(q).join(QLatin1Char(' ')), QStringLiteral("L2 L3")) << type;
     }
 }
 

@@ -561,6 +561,24 @@ TEST_P(QuillonHostTest, ACraftedStoredReportIsRefusedByName)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
 }
 
+// A date's days added one at a time, thousands of them in a condition, print
+// at once on both engines: the run is one count to the engine.
+TEST_P(QuillonHostTest, ADatesLongRunOfDaysPrints)
+{
+    const auto login = storedLogin();
+    userreport::TRepQuery q;
+    ASSERT_EQ(userreport::ReportStore(*book).load(1000, q), userreport::ReportStore::Load::Loaded);
+    const QString where = q.WhereText;
+    for (const char *bound : { "> '2000/1/1'", "< '2000/1/1'" }) {
+        q.WhereText = where + QStringLiteral(" 并且 GETDATE()") + QStringLiteral(" + 1 - 1").repeated(4000)
+            + QLatin1Char(' ') + QString::fromUtf8(bound);
+        const Run run = printSaved(q);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(testsupport::pdfText(pdf, true).contains(DemoSaleBill), bound[0] == '>') << bound;
+        QFile::remove(pdf);
+    }
+}
+
 // On PostgreSQL a report runs under the machine's stored report login only, and
 // without one the host makes nothing of the book before it refuses.
 TEST_P(QuillonHostTest, OnPostgreSqlRefusesWithoutAStoredReportLogin)

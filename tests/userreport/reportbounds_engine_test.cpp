@@ -152,6 +152,21 @@ TEST_P(ReportBoundsEngineTest, WhatAnEngineCannotReadIsNamed)
     }
 }
 
+// A date's days added one by one in a flat chain are one count to the
+// engine: thousands of them run on both at once, and what is written grows by
+// a few characters a term, not by the whole written so far.
+TEST_P(ReportBoundsEngineTest, ADatesLongRunOfDaysIsOneStep)
+{
+    for (const int terms : { 1000, 8000 }) {
+        q.Fields.clear();
+        addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
+        userField(QStringLiteral("日"), QStringLiteral("DATEPART(day, DATEADD(day, 0, '2023-07-03')") + QStringLiteral("+1-1").repeated(terms / 2)
+                + QStringLiteral(" + 1)"));
+        EXPECT_EQ(run(), QStringLiteral("4")) << terms;
+        EXPECT_LT(sql->statementText(&q).size(), terms * 40) << terms;
+    }
+}
+
 TAVOR_ENGINE_TEST_SUITE(ReportBoundsEngineTest);
 
 } // namespace

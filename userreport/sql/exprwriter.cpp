@@ -349,13 +349,12 @@ QString ExprWriter::joinedText(Written &side)
     return QStringLiteral("TextOf(") + side.sql + QLatin1Char(')');
 }
 
-Written ExprWriter::daysAdded(Written &date, const Written &days, bool minus)
+Written ExprWriter::daysAdded(Written &date, const QList<DayStep> &days)
 {
-    const CallArgument count { minus ? QStringLiteral("-(") + days.sql + QLatin1Char(')') : days.sql,
-        !minus && days.numberLiteral };
     Written w = made(date.lead, QString(), ValueKind::DateTime);
     takeCall(w, m_translator.m_dialect.functionCall(QStringLiteral("DATEADD"),
-        QList<CallArgument> { CallArgument { QStringLiteral("day") }, count, CallArgument { date.sql } }));
+        QList<CallArgument> { CallArgument { QStringLiteral("day") }, m_translator.m_dialect.dayCount(days),
+            CallArgument { date.sql } }));
     return w;
 }
 
@@ -368,6 +367,16 @@ Written ExprWriter::chain(const Node &node)
     const ReportDialect &dialect = m_translator.m_dialect;
     const bool readsNumbers = dialect.readsJoinedNumbers();
     Written acc = write(*node.child(0));
+    // A date's run of days added and taken ([日期] + 1 - 2 + ...) is one
+    // DATEADD, written when the run ends: a flat chain stays flat.
+    std::optional<Written> date;
+    QList<DayStep> days;
+    const auto endRun = [&] {
+        if (date)
+            acc = daysAdded(*date, days);
+        date.reset();
+        days.clear();
+    };
     for (size_t k = 1; k + 1 < node.parts.size(); k += 2) {
         const Written op = token(node.parts[k].token);
         const QString &o = m_tree.token(node.parts[k].token).value;
@@ -375,13 +384,14 @@ Written ExprWriter::chain(const Node &node)
         const bool plus = o == QLatin1String("+");
         const bool bar = o == QLatin1String("||");
         const bool minus = o == QLatin1String("-");
-        const ValueKind leftKind = kindOf(acc);
+        const ValueKind leftKind = date ? ValueKind::DateTime : kindOf(acc);
         const ValueKind rightKind = kindOf(right);
         if (plus || bar) {
             const bool leftText = leftKind == ValueKind::Text;
             const bool rightText = rightKind == ValueKind::Text;
             const bool joins = readsNumbers ? bar || leftText || rightText : plus && leftText && rightText;
             if (joins) {
+                endRun();
                 if (readsNumbers && !leftText)
                     acc.sql = joinedText(acc);
                 const QString rightSql = readsNumbers && !rightText ? right.lead + joinedText(right) : right.whole();
@@ -394,15 +404,25 @@ Written ExprWriter::chain(const Node &node)
         // product of a date have no meaning both engines share.
         if (readsNumbers && (isDateKind(leftKind) || isDateKind(rightKind)) && !bar) {
             if (plus && isDateKind(leftKind) != isDateKind(rightKind)) {
-                acc = isDateKind(leftKind) ? daysAdded(acc, right, false) : daysAdded(right, acc, false);
+                if (!isDateKind(leftKind)) {
+                    date = right;
+                    days << DayStep { CallArgument { acc.sql, acc.numberLiteral }, false };
+                } else {
+                    if (!date)
+                        date = acc;
+                    days << DayStep { CallArgument { right.sql, right.numberLiteral }, false };
+                }
                 continue;
             }
             if (minus && isDateKind(leftKind) && !isDateKind(rightKind)) {
-                acc = daysAdded(acc, right, true);
+                if (!date)
+                    date = acc;
+                days << DayStep { CallArgument { right.sql, right.numberLiteral }, true };
                 continue;
             }
             refuseExpression(QStringLiteral("表达式中的日期不能用“%1”计算,日期加减天数写作 [日期] + 1,其余请用 DATEADD、DATEDIFF").arg(o));
         }
+        endRun();
         if (plus || bar) {
             acc.sql += op.whole() + right.whole();
             acc = made(acc.lead, acc.sql, bar ? ValueKind::Unknown : ValueKind::Number);
@@ -416,6 +436,7 @@ Written ExprWriter::chain(const Node &node)
             || o == QLatin1String("%") || o == QLatin1String("^");
         acc = made(acc.lead, acc.sql, arithmetic ? ValueKind::Number : ValueKind::Unknown);
     }
+    endRun();
     return acc;
 }
 

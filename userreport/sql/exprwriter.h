@@ -10,6 +10,7 @@
 
 #include "userreport/definitions/repquery.h"
 #include "userreport/sql/exprtree.h"
+#include "userreport/sql/reportdialect.h"
 #include "userreport/sql/valuekind.h"
 
 #include <QString>
@@ -70,8 +71,8 @@ private:
     void textOperand(Written &text, Written &other);
     // A side of a text join: a number through TextOf, a date in its stored form.
     QString joinedText(Written &side);
-    // `date` plus (minus) `days` whole days, the old server's date arithmetic.
-    Written daysAdded(Written &date, const Written &days, bool minus);
+    // `date` plus (minus) whole days, the old server's date arithmetic.
+    Written daysAdded(Written &date, const QList<DayStep> &days);
     void checkRelation(const QString &name);
     void checkColumn(const QString &column, const QString &written);
     void checkQualified(const Token &t);

@@ -215,6 +215,29 @@ public:
         kept.textCall = isOneOf(n, { "LTRIM", "RTRIM", "REPLACE", "REVERSE" });
         return kept;
     }
+    CallArgument dayCount(const QList<DayStep> &steps) const override
+    {
+        if (steps.size() < 2)
+            return ReportDialect::dayCount(steps);
+        // Each count whole as DATEADD reads it, 64 bits wide before any two are
+        // added (32-bit counts overflow on PostgreSQL), and summed in halves:
+        // a run of thousands is a few levels deep to the engine, not thousands.
+        QStringList terms;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            const CallArgument &c = steps[i].count;
+            QString whole = c.numberLiteral && isCount(c.sql) ? c.sql.trimmed() : QStringLiteral("CountOf(") + c.sql + QLatin1Char(')');
+            if (i % 2 == 0)
+                whole = wideCount(whole);
+            terms << (steps[i].minus ? QStringLiteral("-") : QString()) + whole;
+        }
+        while (terms.size() > 1) {
+            QStringList sums;
+            for (qsizetype i = 0; i < terms.size(); i += 2)
+                sums << (i + 1 < terms.size() ? QLatin1Char('(') + terms[i] + QLatin1Char('+') + terms[i + 1] + QLatin1Char(')') : terms[i]);
+            terms = sums;
+        }
+        return { terms.front() };
+    }
     CallArgument cast(const QString &x, ValueKind from, const CastType &type, const QString &written) const override
     {
         Q_UNUSED(written);
@@ -300,6 +323,8 @@ protected:
     virtual QString randomFraction() const = 0;
     // Rounded half away from zero at `digits` places of the exact decimal.
     virtual QString rounded(const QString &x, const QString &digits) const = 0;
+    // A whole count as a 64-bit one.
+    virtual QString wideCount(const QString &count) const { return count; }
     // Whole days from `from` to `to`.
     virtual QString dayDifference(const QString &from, const QString &to) const = 0;
     // `count` steps of `part` from `date`: none beyond the years 1 to 9999.
@@ -484,6 +509,10 @@ protected:
         // The exact type's own: half away from zero, negative places to tens.
         return QStringLiteral("ROUND(") + x + QLatin1Char(',') + digits + QLatin1Char(')');
     }
+    QString wideCount(const QString &count) const override
+    {
+        return QStringLiteral("CAST(") + count + QStringLiteral(" AS BIGINT)");
+    }
     QString dayDifference(const QString &from, const QString &to) const override
     {
         return QStringLiteral("(CAST(") + to + QStringLiteral(" AS DATE)-CAST(") + from + QStringLiteral(" AS DATE))");
@@ -524,6 +553,21 @@ CallArgument ReportDialect::functionCall(const QString &name, const QList<CallAr
     for (qsizetype i = 0; i < arguments.size(); ++i)
         out += (i ? QStringLiteral(",") : QString()) + arguments[i].sql;
     return { out + QLatin1Char(')') };
+}
+
+CallArgument ReportDialect::dayCount(const QList<DayStep> &steps) const
+{
+    QString sum;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const DayStep &s = steps[i];
+        if (s.minus)
+            sum += QStringLiteral("-(") + s.count.sql + QLatin1Char(')');
+        else
+            sum += (i ? QStringLiteral("+") : QString()) + s.count.sql;
+    }
+    CallArgument count { sum };
+    count.numberLiteral = steps.size() == 1 && !steps[0].minus && steps[0].count.numberLiteral;
+    return count;
 }
 
 QString ReportDialect::dateLiteral(const QDateTime &value, bool withTime, bool columnHasTime) const
