@@ -543,6 +543,8 @@ TEST_P(QuillonHostTest, ACraftedStoredReportIsRefusedByName)
             QStringLiteral("表达式嵌套太深,最多256层") },
         { "14 fields naming the next 4 times", where, 14, QStringLiteral("%1+%1+%1+%1"),
             QStringLiteral("报表语句太长,写出的 SQL 超过1048576个字符") },
+        { "1,500 terms added", where + QStringLiteral(" 并且 1") + QStringLiteral("+1").repeated(1499) + QStringLiteral(" > 0"), 0,
+            QString(), QStringLiteral("报表语句写出的 SQL 嵌套太深,最多960层") },
     };
     for (const auto &c : cases) {
         while (q.Fields.count() > fields)

@@ -6,6 +6,7 @@
 #include "userreport/sql/reportparameters.h"
 #include "userreport/sql/exprtree.h"
 #include "userreport/sql/exprwriter.h"
+#include "userreport/sql/writtendepth.h"
 
 #include "platform/exception.h"
 
@@ -100,6 +101,9 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
     m_lastExpressionKind = writer.kindOf(written);
     const QString sql = written.whole() + SqlLexer::trivia(text, tree.tokens().back());
     checkWrittenLength(sql.size());
+    // Fields named inside are written into this text: the whole is measured once.
+    if (outermost)
+        checkWrittenDepth(sql);
     return sql;
 }
 
