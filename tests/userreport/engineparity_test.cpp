@@ -801,6 +801,24 @@ TEST_P(EngineParityTest, ADatesRunOfDaysIsOneStep)
     }
 }
 
+// Beside a date every text is a date: one taken from a date is a second date,
+// refused by name as two dates are, whatever makes the text.
+TEST_P(EngineParityTest, ADateTakesNoText)
+{
+    addBills();
+    for (const char *refused : { "[销售单.时间] - '2025-03-01' > 1", "[销售单.时间] - '1' < '2025/3/10'",
+             "[销售单.时间] + 1 - '2025-03-01' > 1", "[销售单.时间] - [销售单.单号] > 1", "[销售单.时间] - 参数(\"s\") > 1" }) {
+        TRepQuery q = billsReport(QString::fromUtf8(refused));
+        addParameter(q, QStringLiteral("s"), QStringLiteral("字符"), QStringLiteral("2025-03-01"));
+        try {
+            rows(q);
+            ADD_FAILURE() << refused << " was run";
+        } catch (const platform::Exception &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("表达式中的日期不能用“-”计算"))) << e.message().toStdString();
+        }
+    }
+}
+
 // Every date function reads a date text in every form the report's date reader
 // takes, on both engines; a text it does not take is no date.
 TEST_P(EngineParityTest, DateFunctionsReadEveryDateForm)

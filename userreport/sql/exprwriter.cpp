@@ -401,7 +401,8 @@ Written ExprWriter::chain(const Node &node)
             }
         }
         // A date and a number: days, as the old server counts; two dates or a
-        // product of a date have no meaning both engines share.
+        // product of a date have no meaning both engines share, and a text
+        // taken from a date reads as a date beside it: two dates.
         if (readsNumbers && (isDateKind(leftKind) || isDateKind(rightKind)) && !bar) {
             if (plus && isDateKind(leftKind) != isDateKind(rightKind)) {
                 if (!isDateKind(leftKind)) {
@@ -414,7 +415,7 @@ Written ExprWriter::chain(const Node &node)
                 }
                 continue;
             }
-            if (minus && isDateKind(leftKind) && !isDateKind(rightKind)) {
+            if (minus && isDateKind(leftKind) && !isDateKind(rightKind) && rightKind != ValueKind::Text) {
                 if (!date)
                     date = acc;
                 days << DayStep { CallArgument { right.sql, right.numberLiteral }, true };
