@@ -920,6 +920,16 @@ TEST_P(EngineParityTest, EveryCastMeansOneThing)
         EXPECT_TRUE(got.startsWith(Refused) && got.contains(QStringLiteral("不是可用的类型"))) << refused << ": "
                                                                                               << got.toStdString();
     }
+    // A date has no number both engines share.
+    for (const char *refused : { "CAST([销售单.时间] AS INT) > 0", "CAST(GETDATE() AS DECIMAL(10,2)) > 0",
+             "CAST(DATEADD(day, 1, [销售单.时间]) AS FLOAT) > 0", "[销售单.时间]::bigint > 0", "CAST([销售单.时间] + 1 AS BIT) = 1" }) {
+        try {
+            billsWhere(QString::fromUtf8(refused));
+            ADD_FAILURE() << refused << " was run";
+        } catch (const platform::Exception &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("表达式中的日期不能转换为"))) << e.message().toStdString();
+        }
+    }
 }
 
 // A number beside a text compares as its text on both engines.

@@ -636,6 +636,9 @@ Written ExprWriter::cast(const Node &node)
     if (!type)
         refuseExpression(QStringLiteral("表达式中的“%1”不是可用的类型").arg(typeText.trimmed()));
     Written x = write(*node.child(call ? 2 : 0));
+    // A date has no number both engines share (days since when?).
+    if (isDateKind(kindOf(x)) && type->kind() == ValueKind::Number)
+        refuseExpression(QStringLiteral("表达式中的日期不能转换为“%1”,日期相差的天数请用 DATEDIFF").arg(typeText.trimmed()));
     Written w;
     if (call) {
         w = token(node.parts[0].token);
