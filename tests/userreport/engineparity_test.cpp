@@ -819,6 +819,30 @@ TEST_P(EngineParityTest, ADateTakesNoText)
     }
 }
 
+// A subquery over the book's own columns: a bare column is of the kind the
+// engine declares for it, so a date text beside it reads as a date; a query
+// of one column is of its column's kind.
+TEST_P(EngineParityTest, SubqueriesOverTheBooksColumnsReadDatesAsDates)
+{
+    addBills();
+    const ExpressionCase cases[] = {
+        { "[销售单.单号] IN (SELECT bilLevelCode FROM PosComputerBill WHERE billtime >= '2025/3/10' AND billtime < '2025/11/1')", "L2" },
+        { "[销售单.时间] >= (SELECT MAX(billtime) FROM PosComputerBill WHERE billtime < '2025/11/1')", "L2 L3" },
+        { "[销售单.时间] >= (SELECT '2025/3/10')", "L2 L3" },
+        { "[销售单.时间] < (SELECT '03/10/' || '2025')", "L1" },
+        { "[销售单.时间] in ((SELECT '2025/3/10'), '2025/11/2 01:30')", "L2 L3" },
+        { "EXISTS (SELECT 1 FROM PosComputerBill p WHERE p.billtime = '2025/3/10' AND p.bilLevelCode = [销售单.单号])", "L2" },
+        { "[销售单.单号] IN (SELECT bilLevelCode FROM PosComputerBill WHERE billtime like '2025-11%')", "L3" },
+    };
+    expectBills(cases);
+    try {
+        billsWhere(QStringLiteral("[销售单.单号] IN (SELECT bilLevelCode FROM PosComputerBill WHERE billtime >= '2025/2/30')"));
+        ADD_FAILURE() << "a day February has not was read";
+    } catch (const platform::Exception &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("“2025/2/30”不是日期"))) << e.message().toStdString();
+    }
+}
+
 // Every date function reads a date text in every form the report's date reader
 // takes, on both engines; a text it does not take is no date.
 TEST_P(EngineParityTest, DateFunctionsReadEveryDateForm)

@@ -122,9 +122,14 @@ Written ExprWriter::write(const Node &node)
 Written ExprWriter::writeNode(const Node &node)
 {
     switch (node.kind) {
-    case NodeKind::Leaf:
-        checkQualified(m_tree.token(node.parts.front().token));
-        return token(node.parts.front().token);
+    case NodeKind::Leaf: {
+        const Token &t = m_tree.token(node.parts.front().token);
+        checkQualified(t);
+        Written w = token(node.parts.front().token);
+        if (t.kind == TokenKind::Name || t.kind == TokenKind::QuotedName)
+            bookColumn(w, t);
+        return w;
+    }
     case NodeKind::Sequence:
         return sequence(node);
     case NodeKind::Group: {
@@ -133,7 +138,7 @@ Written ExprWriter::writeNode(const Node &node)
         const Written close = token(node.parts[2].token);
         w.sql += inner.whole() + close.whole();
         const bool single = node.child(1)->parts.size() == 1 && node.child(1)->parts[0].node;
-        if (single) {
+        if (single || isSubquery(*node.child(1))) {
             w.kind = kindOf(inner);
             w.column = false;
         }
@@ -213,6 +218,19 @@ void ExprWriter::checkQualified(const Token &t)
         checkColumn(t.value.section(QLatin1Char('.'), -1), t.value);
 }
 
+void ExprWriter::bookColumn(Written &w, const Token &t)
+{
+    const QString name = t.kind == TokenKind::Name ? t.value.section(QLatin1Char('.'), -1) : t.value;
+    for (int i = 0; i < m_query->Views.count(); ++i) {
+        if (m_translator.m_catalogue.hasColumn(m_query->Views[i]->View_Id, name)) {
+            w.column = true;
+            w.viewId = m_query->Views[i]->View_Id;
+            w.columnName = name;
+            return;
+        }
+    }
+}
+
 // What stands where a FROM list, a JOIN or TABLE expects a relation: one of
 // the report's views by name, a subquery, or such relations joined in
 // parentheses; anything else ("x *", a call) reads what no check has seen.
@@ -238,6 +256,8 @@ Written ExprWriter::relationPart(const Node &node)
 Written ExprWriter::sequence(const Node &node, bool relationFirst)
 {
     Written w;
+    // A query of one column gives what that column gives.
+    ValueKind selected = ValueKind::Unknown;
     // Where a FROM list expects a relation: 1 after FROM, JOIN, TABLE or a comma in it; 2 after one.
     int relation = relationFirst ? 1 : 0;
     const Node *before = nullptr; // the expression just before, with nothing between
@@ -256,6 +276,8 @@ Written ExprWriter::sequence(const Node &node, bool relationFirst)
                 relation = 2;
             } else {
                 part = write(*p.node);
+                if (k == 1 && oneColumn(node))
+                    selected = kindOf(part);
             }
         } else {
             before = nullptr;
@@ -291,8 +313,21 @@ Written ExprWriter::sequence(const Node &node, bool relationFirst)
         w = Written();
         w.lead = lead;
         w.sql = sql;
+        w.kind = selected;
     }
     return w;
+}
+
+bool ExprWriter::oneColumn(const Node &sequence) const
+{
+    if (!isSubquery(sequence) || sequence.parts.size() < 2 || !sequence.parts[1].node
+        || !sameWord(m_tree.token(sequence.parts[0].token).value, "SELECT"))
+        return false;
+    if (sequence.parts.size() == 2)
+        return true;
+    const Part &after = sequence.parts[2];
+    return !after.node && m_tree.token(after.token).kind == TokenKind::Name
+        && sameWord(m_tree.token(after.token).value, "FROM");
 }
 
 Written ExprWriter::call(const Node &node)

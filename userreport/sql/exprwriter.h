@@ -76,8 +76,13 @@ private:
     void checkRelation(const QString &name);
     void checkColumn(const QString &column, const QString &written);
     void checkQualified(const Token &t);
+    // A bare name of a column of the report's views (in a subquery over the
+    // book's own columns) is of the kind the engine declares for it.
+    void bookColumn(Written &w, const Token &t);
     // Whether a sequence is a query: SELECT, WITH, VALUES or TABLE first.
     bool isSubquery(const Node &sequence) const;
+    // Whether a query selects one expression: SELECT x [FROM ...].
+    bool oneColumn(const Node &sequence) const;
 
     ExpressionTranslator &m_translator;
     const ExprTree &m_tree;
