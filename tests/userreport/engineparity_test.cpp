@@ -843,6 +843,30 @@ TEST_P(EngineParityTest, SubqueriesOverTheBooksColumnsReadDatesAsDates)
     }
 }
 
+// A text parameter beside a date is read by the one date reader when its value
+// is bound: a value that is no date is refused by name, as the same value in a
+// date parameter is, never an empty report.
+TEST_P(EngineParityTest, ATextParameterBesideADateIsADateOrRefused)
+{
+    addBills();
+    for (const char *typed : { "2023年7月4日", "4.7.2023", "CASE", "" }) {
+        for (const char *type : { "字符", "日期" }) {
+            for (const char *condition : { "[销售单.时间] >= 参数(\"起\")", "[销售单.时间] in ('2025/3/10', 参数(\"起\"))",
+                     "[销售单.时间] between 参数(\"起\") and '2025/12/31'" }) {
+                TRepQuery q = billsReport(QString::fromUtf8(condition));
+                addParameter(q, QStringLiteral("起"), QString::fromUtf8(type), QString::fromUtf8(typed));
+                try {
+                    const QStringList got = rows(q);
+                    ADD_FAILURE() << type << " " << typed << " in " << condition << " gave " << got.join(u' ').toStdString();
+                } catch (const platform::Exception &e) {
+                    EXPECT_TRUE(e.message().contains(QStringLiteral("参数\"起\"的值\"%1\"不是有效的日期").arg(QString::fromUtf8(typed))))
+                        << condition << ": " << e.message().toStdString();
+                }
+            }
+        }
+    }
+}
+
 // Every date function reads a date text in every form the report's date reader
 // takes, on both engines; a text it does not take is no date.
 TEST_P(EngineParityTest, DateFunctionsReadEveryDateForm)

@@ -98,6 +98,7 @@ Written ExprWriter::token(int k)
         {
             const int p = m_query->Parameters.indexOf(parameterName(t.value));
             w.kind = p < 0 ? ValueKind::Unknown : declaredValueKind(m_query->Parameters[p]->DataType);
+            w.parameter = p;
         }
         break;
     default:
@@ -558,6 +559,10 @@ void ExprWriter::dateOperand(Written &date, Written &other)
         other.sql = m_translator.m_dialect.dateLiteral(*read, hasTime, withTime);
         other.textLiteral = false;
     } else {
+        // A text parameter's value is known when it is bound: no date is refused
+        // as a date parameter's is, not read as NULL at every row.
+        if (other.parameter >= 0 && m_useValues && m_translator.m_binding)
+            ParameterDateValue(m_query->Parameters[other.parameter]);
         other.sql = m_translator.m_dialect.dateOf(other.sql, withTime);
         other.numberCall = false;
         other.textCall = false;

@@ -34,6 +34,8 @@ struct Written
     bool column = false;
     QString viewId;
     QString columnName;
+    // A parameter reference: the parameter's place in the report's list.
+    int parameter = -1;
 
     QString whole() const { return lead + sql; }
 };
