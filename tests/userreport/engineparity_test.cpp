@@ -764,12 +764,111 @@ TEST_P(EngineParityTest, DatesAreDatesByTheirKind)
         bills << row.section(QLatin1Char('|'), 0, 0);
     EXPECT_EQ(bills.join(QLatin1Char(' ')), QStringLiteral("L2 L3"));
     // Arithmetic no engine reads alike is refused by name.
-    for (const char *refused : { "[销售单.时间] * 2 > 1", "[销售单.时间] - [销售单.时间] > 1", "1 - [销售单.时间] > 1" }) {
+    for (const char *refused : { "[销售单.时间] * 2 > 1", "[销售单.时间] - [销售单.时间] > 1", "1 - [销售单.时间] > 1",
+             "[销售单.时间] + 1 - [销售单.时间] > 1" }) {
         try {
             billsWhere(QString::fromUtf8(refused));
             ADD_FAILURE() << refused << " was run";
         } catch (const platform::Exception &e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("表达式中的日期不能用"))) << e.message().toStdString();
+        }
+    }
+}
+
+// A date's run of days added and taken is one step, each count whole as
+// DATEADD reads it (one step at a time would drop each fraction too):
+// numbers, number columns, parameters and NULL among them. A run of
+// thousands is written and run as one count.
+TEST_P(EngineParityTest, ADatesRunOfDaysIsOneStep)
+{
+    addBills();
+    const QString thousands = QStringLiteral("+1-1").repeated(3000);
+    const QByteArray longRun = (QStringLiteral("[销售单.时间]") + thousands + QStringLiteral(" + 1 >= '2025/3/11'")).toUtf8();
+    const QByteArray longFirst = (QStringLiteral("1 + [销售单.时间]") + thousands + QStringLiteral(" - 2 < '2025/3/9'")).toUtf8();
+    const ExpressionCase cases[] = {
+        { "[销售单.时间] + 1 - 1 + 1 >= '2025/3/11'", "L2 L3" },
+        { "1 + [销售单.时间] + 1 - 2 < '2025/3/10'", "L1" },
+        { "[销售单.时间] + 1.9 + 1.9 - 3 >= '2025/3/10'", "L3" },
+        { "[销售单.时间] - 0.5 - 0.5 < '2025/3/10'", "L1" },
+        { "[销售单.时间] + 2 - [销售单.收银员] - [销售单.收银员] >= '2025/3/10'", "L2 L3" },
+        { "[销售单.时间] + 1 + NULL - 1 是空值", "L1 L2 L3" },
+        { "[销售单.时间] + 1 + CASE WHEN [销售单.单号] = 'L2' THEN NULL ELSE 0 END 是空值", "L2" },
+        { "[销售单.时间] + 1 - 1 || '' like '2025-03-09%'", "L1" },
+        { "[销售单.时间] + 2 - 1 + 3 * 2 - 6 >= '2025/3/11'", "L2 L3" },
+        { "[销售单.时间] + 3660000 - 3660000 < '2025/3/10'", "L1" },
+        { longRun.constData(), "L2 L3" },
+        { longFirst.constData(), "L1" },
+    };
+    expectBills(cases);
+    for (const auto &[type, value] : { std::pair { "实数", "1.5" }, { "整数", "1" } }) {
+        TRepQuery q = billsReport(QStringLiteral("[销售单.时间] - 参数(\"n\") + 1 + 参数(\"n\") >= '2025/3/11'"));
+        addParameter(q, QStringLiteral("n"), QString::fromUtf8(type), QString::fromUtf8(value));
+        EXPECT_EQ(rows(q).join(QLatin1Char(' ')), QStringLiteral("L2 L3")) << type;
+    }
+}
+
+// Beside a date every text is a date: one taken from a date is a second date,
+// refused by name as two dates are, whatever makes the text.
+TEST_P(EngineParityTest, ADateTakesNoText)
+{
+    addBills();
+    for (const char *refused : { "[销售单.时间] - '2025-03-01' > 1", "[销售单.时间] - '1' < '2025/3/10'",
+             "[销售单.时间] + 1 - '2025-03-01' > 1", "[销售单.时间] - [销售单.单号] > 1", "[销售单.时间] - 参数(\"s\") > 1" }) {
+        TRepQuery q = billsReport(QString::fromUtf8(refused));
+        addParameter(q, QStringLiteral("s"), QStringLiteral("字符"), QStringLiteral("2025-03-01"));
+        try {
+            rows(q);
+            ADD_FAILURE() << refused << " was run";
+        } catch (const platform::Exception &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("表达式中的日期不能用“-”计算"))) << e.message().toStdString();
+        }
+    }
+}
+
+// A subquery over the book's own columns: a bare column is of the kind the
+// engine declares for it, so a date text beside it reads as a date; a query
+// of one column is of its column's kind.
+TEST_P(EngineParityTest, SubqueriesOverTheBooksColumnsReadDatesAsDates)
+{
+    addBills();
+    const ExpressionCase cases[] = {
+        { "[销售单.单号] IN (SELECT bilLevelCode FROM PosComputerBill WHERE billtime >= '2025/3/10' AND billtime < '2025/11/1')", "L2" },
+        { "[销售单.时间] >= (SELECT MAX(billtime) FROM PosComputerBill WHERE billtime < '2025/11/1')", "L2 L3" },
+        { "[销售单.时间] >= (SELECT '2025/3/10')", "L2 L3" },
+        { "[销售单.时间] < (SELECT '03/10/' || '2025')", "L1" },
+        { "[销售单.时间] in ((SELECT '2025/3/10'), '2025/11/2 01:30')", "L2 L3" },
+        { "EXISTS (SELECT 1 FROM PosComputerBill p WHERE p.billtime = '2025/3/10' AND p.bilLevelCode = [销售单.单号])", "L2" },
+        { "[销售单.单号] IN (SELECT bilLevelCode FROM PosComputerBill WHERE billtime like '2025-11%')", "L3" },
+    };
+    expectBills(cases);
+    try {
+        billsWhere(QStringLiteral("[销售单.单号] IN (SELECT bilLevelCode FROM PosComputerBill WHERE billtime >= '2025/2/30')"));
+        ADD_FAILURE() << "a day February has not was read";
+    } catch (const platform::Exception &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("“2025/2/30”不是日期"))) << e.message().toStdString();
+    }
+}
+
+// A text parameter beside a date is read by the one date reader when its value
+// is bound: a value that is no date is refused by name, as the same value in a
+// date parameter is, never an empty report.
+TEST_P(EngineParityTest, ATextParameterBesideADateIsADateOrRefused)
+{
+    addBills();
+    for (const char *typed : { "2023年7月4日", "4.7.2023", "CASE", "" }) {
+        for (const char *type : { "字符", "日期" }) {
+            for (const char *condition : { "[销售单.时间] >= 参数(\"起\")", "[销售单.时间] in ('2025/3/10', 参数(\"起\"))",
+                     "[销售单.时间] between 参数(\"起\") and '2025/12/31'" }) {
+                TRepQuery q = billsReport(QString::fromUtf8(condition));
+                addParameter(q, QStringLiteral("起"), QString::fromUtf8(type), QString::fromUtf8(typed));
+                try {
+                    const QStringList got = rows(q);
+                    ADD_FAILURE() << type << " " << typed << " in " << condition << " gave " << got.join(u' ').toStdString();
+                } catch (const platform::Exception &e) {
+                    EXPECT_TRUE(e.message().contains(QStringLiteral("参数\"起\"的值\"%1\"不是有效的日期").arg(QString::fromUtf8(typed))))
+                        << condition << ": " << e.message().toStdString();
+                }
+            }
         }
     }
 }
@@ -876,6 +975,16 @@ TEST_P(EngineParityTest, EveryCastMeansOneThing)
         const QString got = values({ QString::fromUtf8(refused) }).front();
         EXPECT_TRUE(got.startsWith(Refused) && got.contains(QStringLiteral("不是可用的类型"))) << refused << ": "
                                                                                               << got.toStdString();
+    }
+    // A date has no number both engines share.
+    for (const char *refused : { "CAST([销售单.时间] AS INT) > 0", "CAST(GETDATE() AS DECIMAL(10,2)) > 0",
+             "CAST(DATEADD(day, 1, [销售单.时间]) AS FLOAT) > 0", "[销售单.时间]::bigint > 0", "CAST([销售单.时间] + 1 AS BIT) = 1" }) {
+        try {
+            billsWhere(QString::fromUtf8(refused));
+            ADD_FAILURE() << refused << " was run";
+        } catch (const platform::Exception &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("表达式中的日期不能转换为"))) << e.message().toStdString();
+        }
     }
 }
 

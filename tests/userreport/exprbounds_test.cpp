@@ -108,15 +108,22 @@ TEST_F(ReportBoundsTest, EveryNodeReadOrWrittenCountsOneLevel)
         }
 }
 
-// A flat chain is no deep one: 7,000 terms of AND, OR or + are written.
+// A flat chain is no deep one to the reader: 900 terms of AND, OR or + are
+// written; 7,000 are refused for the levels the engines would nest them in,
+// by the written bound, not the reader's.
 TEST_F(ReportBoundsTest, AFlatChainIsNoDeepOne)
 {
+    const auto chain = [](const char *term, int n) {
+        if (term[0] == '+')
+            return QStringLiteral("[订单.金额]") + QString::fromUtf8(term).repeated(n) + QStringLiteral(">0");
+        return QStringLiteral("1=1") + QString::fromUtf8(term).repeated(n);
+    };
     for (const platform::Engine engine : Engines)
         for (const char *term : { " AND 1=1", " OR 1=1", "+1" }) {
-            q.WhereText = QStringLiteral("1=1") + QString::fromUtf8(term).repeated(7000);
-            if (term[0] == '+')
-                q.WhereText = QStringLiteral("[订单.金额]") + QString::fromUtf8(term).repeated(7000) + QStringLiteral(">0");
+            q.WhereText = chain(term, 900);
             EXPECT_EQ(refusal(engine), QString()) << term;
+            q.WhereText = chain(term, 7000);
+            EXPECT_EQ(refusal(engine), QStringLiteral("报表语句写出的 SQL 嵌套太深,最多960层")) << term;
         }
 }
 

@@ -421,10 +421,13 @@ TEST_F(ExprTreeTest, DepthAndLengthAreBoundedBeforeTranslating)
         EXPECT_TRUE(refusal(engine, nested(300)).contains(QStringLiteral("嵌套太深"))) << refusal(engine, nested(300)).toStdString();
         EXPECT_TRUE(refusal(engine, nested(20000)).contains(QStringLiteral("太长")));
         EXPECT_TRUE(refusal(engine, QStringLiteral("- ").repeated(300) + QStringLiteral("1")).contains(QStringLiteral("嵌套太深")));
-        // A long flat expression is no deep one.
-        const QString flat = QStringLiteral("[订单.金额]") + QStringLiteral("+1").repeated(5000);
+        // A long flat expression is no deep one to the reader; written, each
+        // operator is a level to the engines, which read no more than 1,000.
+        const QString flat = QStringLiteral("[订单.金额]") + QStringLiteral("+1").repeated(900);
         EXPECT_EQ(refusal(engine, flat), QString());
-        EXPECT_EQ(tr(engine, flat), QStringLiteral("a.Amount") + QStringLiteral("+1").repeated(5000));
+        EXPECT_EQ(tr(engine, flat), QStringLiteral("a.Amount") + QStringLiteral("+1").repeated(900));
+        const QString longer = QStringLiteral("[订单.金额]") + QStringLiteral("+1").repeated(5000);
+        EXPECT_EQ(refusal(engine, longer), QStringLiteral("报表语句写出的 SQL 嵌套太深,最多960层"));
     }
 }
 

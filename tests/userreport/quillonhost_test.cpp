@@ -633,6 +633,8 @@ TEST_P(QuillonHostTest, ACraftedStoredReportIsRefusedByName)
             QStringLiteral("表达式嵌套太深,最多256层") },
         { "14 fields naming the next 4 times", where, 14, QStringLiteral("%1+%1+%1+%1"),
             QStringLiteral("报表语句太长,写出的 SQL 超过1048576个字符") },
+        { "1,500 terms added", where + QStringLiteral(" 并且 1") + QStringLiteral("+1").repeated(1499) + QStringLiteral(" > 0"), 0,
+            QString(), QStringLiteral("报表语句写出的 SQL 嵌套太深,最多960层") },
     };
     for (const auto &c : cases) {
         while (q.Fields.count() > fields)
@@ -703,6 +705,24 @@ TEST_P(QuillonHostTest, TheStatementPrintsUpToItsLength)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(tooLong)) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// A date's days added one at a time, thousands of them in a condition, print
+// at once on both engines: the run is one count to the engine.
+TEST_P(QuillonHostTest, ADatesLongRunOfDaysPrints)
+{
+    const auto login = storedLogin();
+    userreport::TRepQuery q;
+    ASSERT_EQ(userreport::ReportStore(*book).load(1000, q), userreport::ReportStore::Load::Loaded);
+    const QString where = q.WhereText;
+    for (const char *bound : { "> '2000/1/1'", "< '2000/1/1'" }) {
+        q.WhereText = where + QStringLiteral(" 并且 GETDATE()") + QStringLiteral(" + 1 - 1").repeated(4000)
+            + QLatin1Char(' ') + QString::fromUtf8(bound);
+        const Run run = printSaved(q);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(testsupport::pdfText(pdf, true).contains(DemoSaleBill), bound[0] == '>') << bound;
+        QFile::remove(pdf);
+    }
 }
 
 // On PostgreSQL a report runs under the machine's stored report login only, and

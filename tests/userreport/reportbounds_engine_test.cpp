@@ -173,32 +173,54 @@ TEST_P(ReportBoundsEngineTest, WeekOfTheYearReadsItsDateOnce)
 }
 
 // The translator's bounds are its own; each engine's parser holds less of
-// some forms (SQLite about 30 nested brackets or calls and 1,000 terms in a
-// row, PostgreSQL some thousands of terms) and its refusal is named.
+// some forms (SQLite about 30 nested brackets or calls) and its refusal is
+// named. What is written deeper than SQLite's 1,000 levels (a sum of more
+// terms) is refused by the translator on both, before either engine reads it.
 TEST_P(ReportBoundsEngineTest, WhatAnEngineCannotReadIsNamed)
 {
+    const QString writtenTooDeep = QStringLiteral("refused: 报表语句写出的 SQL 嵌套太深,最多960层");
+    const QString engineTooDeep = QStringLiteral("refused: ") + ReportStatementRunner::tooDeepText(GetParam());
     const struct
     {
         const char *name;
         QString text;
         bool sqliteReads;
         bool postgresReads;
+        bool translated = true;
     } cases[] = {
         { "20 calls", QStringLiteral("ABS(").repeated(20) + QStringLiteral("[销售明细.金额]") + QStringLiteral(")").repeated(20), true, true },
         { "100 calls", QStringLiteral("ABS(").repeated(100) + QStringLiteral("[销售明细.金额]") + QStringLiteral(")").repeated(100), false, true },
         { "a sum of 900 terms", QStringLiteral("[销售明细.金额]") + QStringLiteral("+1").repeated(899), true, true },
-        { "a sum of 1,500 terms", QStringLiteral("[销售明细.金额]") + QStringLiteral("+1").repeated(1499), false, true },
-        { "a sum of 30,000 terms", QStringLiteral("[销售明细.金额]") + QStringLiteral("+1").repeated(29999), false, false },
+        { "a sum of 1,500 terms", QStringLiteral("[销售明细.金额]") + QStringLiteral("+1").repeated(1499), false, false, false },
+        { "a sum of 30,000 terms", QStringLiteral("[销售明细.金额]") + QStringLiteral("+1").repeated(29999), false, false, false },
+        { "conditions joined 1,500 times", QStringLiteral("[销售明细.金额] > 0") + QStringLiteral(" 或者 1 = 0").repeated(1499), false, false, false },
     };
     for (const auto &c : cases) {
         q.Fields.clear();
         addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
         userField(QStringLiteral("值"), c.text);
         const QString got = run();
-        if (isSQLite() ? !c.sqliteReads : !c.postgresReads)
-            EXPECT_EQ(got, QStringLiteral("refused: ") + ReportStatementRunner::tooDeepText(GetParam())) << c.name;
+        if (!c.translated)
+            EXPECT_EQ(got, writtenTooDeep) << c.name;
+        else if (isSQLite() ? !c.sqliteReads : !c.postgresReads)
+            EXPECT_EQ(got, engineTooDeep) << c.name;
         else
             EXPECT_FALSE(got.startsWith(QStringLiteral("refused"))) << c.name << ": " << got.toStdString();
+    }
+}
+
+// A date's days added one by one in a flat chain are one count to the
+// engine: thousands of them run on both at once, and what is written grows by
+// a few characters a term, not by the whole written so far.
+TEST_P(ReportBoundsEngineTest, ADatesLongRunOfDaysIsOneStep)
+{
+    for (const int terms : { 1000, 8000 }) {
+        q.Fields.clear();
+        addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
+        userField(QStringLiteral("日"), QStringLiteral("DATEPART(day, DATEADD(day, 0, '2023-07-03')") + QStringLiteral("+1-1").repeated(terms / 2)
+                + QStringLiteral(" + 1)"));
+        EXPECT_EQ(run(), QStringLiteral("4")) << terms;
+        EXPECT_LT(sql->statementText(&q).size(), terms * 40) << terms;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "userreport/sql/reportparameters.h"
 #include "userreport/sql/exprtree.h"
 #include "userreport/sql/exprwriter.h"
+#include "userreport/sql/writtendepth.h"
 
 namespace userreport {
 
@@ -106,7 +107,12 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
     // The blanks after the last token stay too.
     Written written = writer.write(tree.root());
     m_lastExpressionKind = writer.kindOf(written);
-    return StatementText::joined({ written.lead, written.sql.text(), SqlLexer::trivia(text, tree.tokens().back()) });
+    const StatementText sql
+        = StatementText::joined({ written.lead, written.sql.text(), SqlLexer::trivia(text, tree.tokens().back()) });
+    // Fields named inside are written into this text: the whole is measured once.
+    if (m_expanding.isEmpty())
+        checkWrittenDepth(sql);
+    return sql;
 }
 
 QString ExpressionTranslator::TranslateFieldRef(

@@ -126,6 +126,7 @@ Written ExprWriter::token(int k)
         {
             const int p = m_query->Parameters.indexOf(parameterName(t.value));
             w.kind = p < 0 ? ValueKind::Unknown : declaredValueKind(m_query->Parameters[p]->DataType);
+            w.parameter = p;
         }
         break;
     default:
@@ -148,8 +149,13 @@ Written ExprWriter::write(const Node &node)
 Written ExprWriter::writeNode(const Node &node)
 {
     switch (node.kind) {
-    case NodeKind::Leaf:
-        return token(node.parts.front().token);
+    case NodeKind::Leaf: {
+        const Token &t = m_tree.token(node.parts.front().token);
+        Written w = token(node.parts.front().token);
+        if (t.kind == TokenKind::Name || t.kind == TokenKind::QuotedName)
+            bookColumn(w, t);
+        return w;
+    }
     case NodeKind::Sequence:
         return sequence(node);
     case NodeKind::Group: {
@@ -158,7 +164,7 @@ Written ExprWriter::writeNode(const Node &node)
         const Written close = token(node.parts[2].token);
         w.sql += inner.whole() + close.whole();
         const bool single = node.child(1)->parts.size() == 1 && node.child(1)->parts[0].node;
-        if (single) {
+        if (single || isSubquery(m_tree, *node.child(1))) {
             w.kind = kindOf(inner);
             w.column = false;
         }
@@ -212,12 +218,29 @@ Written ExprWriter::asWritten(const Node &node)
     return w;
 }
 
+void ExprWriter::bookColumn(Written &w, const Token &t)
+{
+    const QString name = t.kind == TokenKind::Name ? t.value.section(QLatin1Char('.'), -1) : t.value;
+    for (int i = 0; i < m_query->Views.count(); ++i) {
+        if (m_translator.m_catalogue.hasColumn(m_query->Views[i]->View_Id, name)) {
+            w.column = true;
+            w.viewId = m_query->Views[i]->View_Id;
+            w.columnName = name;
+            return;
+        }
+    }
+}
+
 Written ExprWriter::sequence(const Node &node)
 {
     Written w;
+    // A query of one column gives what that column gives.
+    ValueKind selected = ValueKind::Unknown;
     for (size_t k = 0; k < node.parts.size(); ++k) {
         const Part &p = node.parts[k];
-        const Written part = p.node ? write(*p.node) : token(p.token);
+        Written part = p.node ? write(*p.node) : token(p.token);
+        if (p.node && k == 1 && oneColumn(node))
+            selected = kindOf(part);
         if (k == 0) {
             w = part;
         } else {
@@ -230,8 +253,21 @@ Written ExprWriter::sequence(const Node &node)
         w = Written();
         w.lead = lead;
         w.sql = sql;
+        w.kind = selected;
     }
     return w;
+}
+
+bool ExprWriter::oneColumn(const Node &sequence) const
+{
+    if (!isSubquery(m_tree, sequence) || sequence.parts.size() < 2 || !sequence.parts[1].node
+        || !sameWord(m_tree.token(sequence.parts[0].token).value, "SELECT"))
+        return false;
+    if (sequence.parts.size() == 2)
+        return true;
+    const Part &after = sequence.parts[2];
+    return !after.node && m_tree.token(after.token).kind == TokenKind::Name
+        && sameWord(m_tree.token(after.token).value, "FROM");
 }
 
 Written ExprWriter::call(const Node &node)
@@ -292,14 +328,12 @@ QString ExprWriter::joinedText(Written &side)
     return QStringLiteral("TextOf(") + side.sql + QLatin1Char(')');
 }
 
-Written ExprWriter::daysAdded(Written &date, const Written &days, bool minus)
+Written ExprWriter::daysAdded(Written &date, const QList<DayStep> &days)
 {
-    checkWrittenLength(date.sql.size() + days.sql.size());
-    const CallArgument count { minus ? QStringLiteral("-(") + days.sql + QLatin1Char(')') : days.sql.text(),
-        !minus && days.numberLiteral };
     Written w = made(date.lead, QString(), ValueKind::DateTime);
     takeCall(w, m_translator.m_dialect.functionCall(QStringLiteral("DATEADD"),
-        QList<CallArgument> { CallArgument { QStringLiteral("day") }, count, CallArgument { date.sql } }));
+        QList<CallArgument> { CallArgument { QStringLiteral("day") }, m_translator.m_dialect.dayCount(days),
+            CallArgument { date.sql } }));
     return w;
 }
 
@@ -312,6 +346,16 @@ Written ExprWriter::chain(const Node &node)
     const ReportDialect &dialect = m_translator.m_dialect;
     const bool readsNumbers = dialect.readsJoinedNumbers();
     Written acc = write(*node.child(0));
+    // A date's run of days added and taken ([日期] + 1 - 2 + ...) is one
+    // DATEADD, written when the run ends: a flat chain stays flat.
+    std::optional<Written> date;
+    QList<DayStep> days;
+    const auto endRun = [&] {
+        if (date)
+            acc = daysAdded(*date, days);
+        date.reset();
+        days.clear();
+    };
     for (size_t k = 1; k + 1 < node.parts.size(); k += 2) {
         const Written op = token(node.parts[k].token);
         const QString &o = m_tree.token(node.parts[k].token).value;
@@ -319,13 +363,14 @@ Written ExprWriter::chain(const Node &node)
         const bool plus = o == QLatin1String("+");
         const bool bar = o == QLatin1String("||");
         const bool minus = o == QLatin1String("-");
-        const ValueKind leftKind = kindOf(acc);
+        const ValueKind leftKind = date ? ValueKind::DateTime : kindOf(acc);
         const ValueKind rightKind = kindOf(right);
         if (plus || bar) {
             const bool leftText = leftKind == ValueKind::Text;
             const bool rightText = rightKind == ValueKind::Text;
             const bool joins = readsNumbers ? bar || leftText || rightText : plus && leftText && rightText;
             if (joins) {
+                endRun();
                 if (readsNumbers && !leftText)
                     acc.sql = joinedText(acc);
                 const QString rightSql = readsNumbers && !rightText ? right.lead + joinedText(right) : right.whole();
@@ -335,18 +380,29 @@ Written ExprWriter::chain(const Node &node)
             }
         }
         // A date and a number: days, as the old server counts; two dates or a
-        // product of a date have no meaning both engines share.
+        // product of a date have no meaning both engines share, and a text
+        // taken from a date reads as a date beside it: two dates.
         if (readsNumbers && (isDateKind(leftKind) || isDateKind(rightKind)) && !bar) {
             if (plus && isDateKind(leftKind) != isDateKind(rightKind)) {
-                acc = isDateKind(leftKind) ? daysAdded(acc, right, false) : daysAdded(right, acc, false);
+                if (!isDateKind(leftKind)) {
+                    date = right;
+                    days << DayStep { CallArgument { acc.sql, acc.numberLiteral }, false };
+                } else {
+                    if (!date)
+                        date = acc;
+                    days << DayStep { CallArgument { right.sql, right.numberLiteral }, false };
+                }
                 continue;
             }
-            if (minus && isDateKind(leftKind) && !isDateKind(rightKind)) {
-                acc = daysAdded(acc, right, true);
+            if (minus && isDateKind(leftKind) && !isDateKind(rightKind) && rightKind != ValueKind::Text) {
+                if (!date)
+                    date = acc;
+                days << DayStep { CallArgument { right.sql, right.numberLiteral }, true };
                 continue;
             }
             refuseExpression(QStringLiteral("表达式中的日期不能用“%1”计算,日期加减天数写作 [日期] + 1,其余请用 DATEADD、DATEDIFF").arg(o));
         }
+        endRun();
         if (plus || bar) {
             acc.sql += op.whole() + right.whole();
             acc = made(acc.lead, acc.sql, bar ? ValueKind::Unknown : ValueKind::Number);
@@ -360,6 +416,7 @@ Written ExprWriter::chain(const Node &node)
             || o == QLatin1String("%") || o == QLatin1String("^");
         acc = made(acc.lead, acc.sql, arithmetic ? ValueKind::Number : ValueKind::Unknown);
     }
+    endRun();
     return acc;
 }
 
@@ -445,6 +502,10 @@ void ExprWriter::dateOperand(Written &date, Written &other)
         other.sql = m_translator.m_dialect.dateLiteral(*read, hasTime, withTime);
         other.textLiteral = false;
     } else {
+        // A text parameter's value is known when it is bound: no date is refused
+        // as a date parameter's is, not read as NULL at every row.
+        if (other.parameter >= 0 && m_useValues && m_translator.m_binding)
+            ParameterDateValue(m_query->Parameters[other.parameter]);
         other.sql = m_translator.m_dialect.dateOf(other.sql, withTime);
         other.numberCall = false;
         other.textCall = false;
@@ -583,6 +644,9 @@ Written ExprWriter::cast(const Node &node)
     for (size_t k = typeAt; k < typeEnd; ++k)
         typeText += token(node.parts[k].token).whole();
     Written x = write(*node.child(call ? 2 : 0));
+    // A date has no number both engines share (days since when?).
+    if (isDateKind(kindOf(x)) && type.kind() == ValueKind::Number)
+        refuseExpression(QStringLiteral("表达式中的日期不能转换为“%1”,日期相差的天数请用 DATEDIFF").arg(typeText.trimmed()));
     Written w;
     if (call) {
         w = token(node.parts[0].token);

@@ -11,6 +11,7 @@
 #include "userreport/definitions/repquery.h"
 #include "userreport/sql/exprbounds.h"
 #include "userreport/sql/exprtree.h"
+#include "userreport/sql/reportdialect.h"
 #include "userreport/sql/valuekind.h"
 
 #include <QString>
@@ -34,6 +35,8 @@ struct Written
     bool column = false;
     QString viewId;
     QString columnName;
+    // A parameter reference: the parameter's place in the report's list.
+    int parameter = -1;
 
     QString whole() const { return lead + sql.text(); }
 };
@@ -73,8 +76,13 @@ private:
     // Branches of a text (CASE's results, COALESCE's arguments) where one is
     // a text: the others as their text, so no engine has to match the kinds.
     void asTexts(QList<Written> &branches);
-    // `date` plus (minus) `days` whole days, the old server's date arithmetic.
-    Written daysAdded(Written &date, const Written &days, bool minus);
+    // `date` plus (minus) whole days, the old server's date arithmetic.
+    Written daysAdded(Written &date, const QList<DayStep> &days);
+    // A bare name of a column of the report's views (in a subquery over the
+    // book's own columns) is of the kind the engine declares for it.
+    void bookColumn(Written &w, const Token &t);
+    // Whether a query selects one expression: SELECT x [FROM ...].
+    bool oneColumn(const Node &sequence) const;
 
     ExpressionTranslator &m_translator;
     const ExprTree &m_tree;

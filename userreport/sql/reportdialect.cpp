@@ -180,6 +180,29 @@ public:
             return { functionName(name) + QLatin1Char('(') + totalArgument(a[0]) + QLatin1Char(')') };
         return givenAs(entry, functionName(name) + QLatin1Char('(') + a.join(QLatin1Char(',')) + QLatin1Char(')'));
     }
+    CallArgument dayCount(const QList<DayStep> &steps) const override
+    {
+        if (steps.size() < 2)
+            return ReportDialect::dayCount(steps);
+        // Each count whole as DATEADD reads it, 64 bits wide before any two are
+        // added (32-bit counts overflow on PostgreSQL), and summed in halves:
+        // a run of thousands is a few levels deep to the engine, not thousands.
+        QStringList terms;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            const CallArgument &c = steps[i].count;
+            QString whole = c.numberLiteral && isCount(c.sql) ? c.sql.trimmed() : QStringLiteral("CountOf(") + c.sql + QLatin1Char(')');
+            if (i % 2 == 0)
+                whole = wideCount(whole);
+            terms << (steps[i].minus ? QStringLiteral("-") : QString()) + whole;
+        }
+        while (terms.size() > 1) {
+            QStringList sums;
+            for (qsizetype i = 0; i < terms.size(); i += 2)
+                sums << (i + 1 < terms.size() ? QLatin1Char('(') + terms[i] + QLatin1Char('+') + terms[i + 1] + QLatin1Char(')') : terms[i]);
+            terms = sums;
+        }
+        return { terms.front() };
+    }
     CallArgument cast(const QString &x, ValueKind from, const CastType &type, const QString &written) const override
     {
         Q_UNUSED(written);
@@ -256,6 +279,8 @@ protected:
     // functions take any number; PostgreSQL's take the exact type, and
     // NumberOf reads a double into it where the statement is planned.
     virtual bool readsDoublesAsTheyAre() const { return true; }
+    // A whole count as a 64-bit one.
+    virtual QString wideCount(const QString &count) const { return count; }
     // Whole days from `from` to `to`.
     virtual QString dayDifference(const QString &from, const QString &to) const = 0;
     // `count` steps of `part` from `date`: none beyond the years 1 to 9999.
@@ -404,6 +429,10 @@ protected:
     }
     bool readsDoublesAsTheyAre() const override { return false; }
     const QString &engineSpelling(const SqlFunctionEntry &entry) const override { return entry.Postgres; }
+    QString wideCount(const QString &count) const override
+    {
+        return QStringLiteral("CAST(") + count + QStringLiteral(" AS BIGINT)");
+    }
     QString dayDifference(const QString &from, const QString &to) const override
     {
         return QStringLiteral("(CAST(") + to + QStringLiteral(" AS DATE)-CAST(") + from + QStringLiteral(" AS DATE))");
@@ -444,6 +473,21 @@ CallArgument ReportDialect::functionCall(const QString &name, const QList<CallAr
     for (qsizetype i = 0; i < arguments.size(); ++i)
         out += (i ? QStringLiteral(",") : QString()) + arguments[i].sql;
     return { out + QLatin1Char(')') };
+}
+
+CallArgument ReportDialect::dayCount(const QList<DayStep> &steps) const
+{
+    QString sum;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const DayStep &s = steps[i];
+        if (s.minus)
+            sum += QStringLiteral("-(") + s.count.sql + QLatin1Char(')');
+        else
+            sum += (i ? QStringLiteral("+") : QString()) + s.count.sql;
+    }
+    CallArgument count { sum };
+    count.numberLiteral = steps.size() == 1 && !steps[0].minus && steps[0].count.numberLiteral;
+    return count;
 }
 
 QString ReportDialect::dateLiteral(const QDateTime &value, bool withTime, bool columnHasTime) const

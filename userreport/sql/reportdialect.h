@@ -28,6 +28,13 @@ struct CallArgument
     bool textCall = false;
 };
 
+// A count of days added to a date, or taken from it.
+struct DayStep
+{
+    CallArgument count;
+    bool minus = false;
+};
+
 class ReportDialect
 {
 public:
@@ -55,6 +62,11 @@ public:
     // written (with functionName), so the engine's own message tells why.
     // The call comes back as an argument of the next.
     virtual CallArgument functionCall(const QString &name, const QList<CallArgument> &arguments) const;
+
+    // The one count of DATEADD(day, ...) for a run of counts added to and taken
+    // from one date ([日期] + 1 - [天数] + ...): each count's fraction dropped,
+    // as DATEADD drops it, and the whole counts summed.
+    virtual CallArgument dayCount(const QList<DayStep> &steps) const;
 
     // Whether a number joined to a text ("||", or "+" beside a text) is read
     // as its text through TextOf, the same on every engine.

@@ -96,6 +96,16 @@ QVariant ParameterToVariant(const TRepParameter *p)
     return v;
 }
 
+QVariant ParameterDateValue(const TRepParameter *p)
+{
+    bool hasTime = false;
+    const std::optional<QDateTime> d = readReportDate(unquoted(p->Value.trimmed()), &hasTime);
+    if (!d)
+        badValue(p, QStringLiteral("日期(MM/dd/yyyy)"));
+    // A typed time is kept: a range of times of day is what such a value is for.
+    return hasTime ? QVariant(*d) : QVariant(d->date());
+}
+
 QVariant ParameterBindValue(const TRepParameter *p)
 {
     if (p->DataType == TypeText)
@@ -119,14 +129,8 @@ QVariant ParameterBindValue(const TRepParameter *p)
             badValue(p, QStringLiteral("实数"));
         return v;
     }
-    if (p->DataType == TypeDate) {
-        bool hasTime = false;
-        const std::optional<QDateTime> d = readReportDate(unquoted(p->Value.trimmed()), &hasTime);
-        if (!d)
-            badValue(p, QStringLiteral("日期(MM/dd/yyyy)"));
-        // A typed time is kept: a range of times of day is what such a value is for.
-        return hasTime ? QVariant(*d) : QVariant(d->date());
-    }
+    if (p->DataType == TypeDate)
+        return ParameterDateValue(p);
     if (p->DataType == TypeBoolean) {
         const QString v = p->Value.trimmed();
         if (isTrueWord(v) || v == QStringLiteral("1"))

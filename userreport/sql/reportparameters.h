@@ -36,6 +36,11 @@ QVariant ParameterBindValue(const TRepParameter *p);
 // after the other word), named with both values; empty when none is.
 QString ReversedDateRange(const TRepQuery &query);
 
+// The value read as a date by the one date reader, as a 日期 parameter's is
+// whatever the parameter's type: a QDate, or a QDateTime when a time was
+// typed. A value that reads as none raises with a message naming the parameter.
+QVariant ParameterDateValue(const TRepParameter *p);
+
 // The markers and values of one statement, in the order the references occur.
 class ParameterBinding
 {

@@ -125,7 +125,7 @@ private:
     {
         const int n = m_c.next(256) + m_c.next(256) + (m_c.next(8) == 0 ? 4000 : 0);
         const QString x = expression(depth + 1);
-        switch (m_c.next(9)) {
+        switch (m_c.next(10)) {
         case 0:
             return QStringLiteral("(").repeated(n) + x + QStringLiteral(")").repeated(n);
         case 1:
@@ -142,6 +142,8 @@ private:
             return x + QStringLiteral("+1").repeated(n);
         case 7:
             return QStringLiteral("DATEPART(week, ").repeated(n) + x + QStringLiteral(")").repeated(n);
+        case 8:
+            return x + QStringLiteral("-1+参数(\"n\")").repeated(n);
         default: {
             if (m_fields == 0)
                 return x + QStringLiteral(" like 'a'").repeated(n);
