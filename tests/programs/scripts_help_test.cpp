@@ -308,8 +308,10 @@ TEST(Scripts, BuildsUseTheJobCountGiven)
                            "if [ \"$1\" = --build ]; then sleep 0.3; echo \"built $2\" >> '%1'; fi\n")
                 .arg(ran)
                 .toUtf8()));
-        // flock runs what it is given, as the real one does once it holds the lock.
-        ASSERT_NO_FATAL_FAILURE(writeExecutable(tools.filePath(QStringLiteral("flock")), "#!/bin/sh\nshift\nexec \"$@\"\n"));
+        // flock runs what it is given, as the real one does once it holds the lock; a lock on a
+        // descriptor alone ("flock -s 8") is taken at once.
+        ASSERT_NO_FATAL_FAILURE(writeExecutable(tools.filePath(QStringLiteral("flock")),
+            "#!/bin/sh\nwhile [ \"${1#-}\" != \"$1\" ]; do shift; done\nshift\n[ $# -eq 0 ] || exec \"$@\"\n"));
         for (const char *folder : { "test", "release" })
             QDir(work.path()).mkdir(QString::fromLatin1(folder));
         QProcessEnvironment env = scriptEnvironment(tools.path(), work);
