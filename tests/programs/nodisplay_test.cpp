@@ -499,7 +499,8 @@ TEST_F(ProgramsWithoutADisplay, ARefusedBasketStepSellsNothingAndEndsWithItsReas
         EXPECT_EQ(code, c.code) << qPrintable(said);
         for (const QString &reason : c.said)
             EXPECT_TRUE(said.contains(reason)) << qPrintable(reason) << "\n" << qPrintable(said);
-        EXPECT_FALSE(said.contains(QStringLiteral("saved bill"))) << qPrintable(said);
+        // The log line of a saved bill; a refused command line's usage names "the saved bill" too.
+        EXPECT_FALSE(said.contains(QRegularExpression(QStringLiteral("saved bill \\S+ \\((local|server)\\)")))) << qPrintable(said);
         EXPECT_EQ(billsOnServer(), 0);
         EXPECT_EQ(onServer(QStringLiteral("select count(*) from PosComputerBillDetail")), QStringLiteral("0"));
     }
