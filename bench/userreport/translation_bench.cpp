@@ -1,8 +1,8 @@
 // Translating a report expression: calls nested 10 to 100,000 deep around a
 // column (beyond the depth or length bound: the refusal), flat sums of 10
-// to 30,000 terms, and whole reports whose output fields name the next field
-// many times (within the length bound, or its refusal), with a parameter or
-// without. Each pass compares the SQL (or the refusal) with the one built
+// to 30,000 terms (past the written depth: the refusal), and whole reports
+// whose output fields name the next field many times (within the length and
+// written depth bounds, or their refusal), with a parameter or without. Each pass compares the SQL (or the refusal) with the one built
 // here; the counter nsPerChar shows the growth (linear: the same figure at
 // every size), and peakMiB the memory.
 
@@ -13,6 +13,7 @@
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/sqlgenerator.h"
 #include "userreport/sql/exprbounds.h"
+#include "userreport/sql/writtendepth.h"
 
 using namespace userreport;
 using namespace userreporttest;
@@ -77,12 +78,21 @@ void BM_NestedCalls(benchmark::State &state)
     translate(state, text, expected);
 }
 
+const QString TooDeep = QStringLiteral("报表语句写出的 SQL 嵌套太深,最多%1层").arg(MostWrittenDepth);
+
+// Whether a flat chain of `operands` is past the written depth: one level per
+// operator to the engines.
+bool pastWrittenDepth(qsizetype operands)
+{
+    return operands >= MostWrittenDepth;
+}
+
 // [商品.数量]+1+1... with `terms` ones.
 void BM_FlatSum(benchmark::State &state)
 {
     const int terms = int(state.range(1));
     const QString text = QStringLiteral("[商品.数量]") + QStringLiteral("+1").repeated(terms);
-    translate(state, text, QStringLiteral("a.Qty") + QStringLiteral("+1").repeated(terms));
+    translate(state, text, pastWrittenDepth(terms + 1) ? TooDeep : QStringLiteral("a.Qty") + QStringLiteral("+1").repeated(terms));
 }
 
 // The statement BuildQueryText (BuildQuerySQL with a parameter) writes for
@@ -138,7 +148,9 @@ void BM_FieldsNamingTheNext(benchmark::State &state)
             columns[k] = QStringList(references, columns[k + 1]).join(QLatin1Char('+'));
         columns[fields - 1] = lastWritten(fields == 1 ? 1 : 2);
         const QString whole = statementOf(columns, state.range(0) != 0);
-        if (whole.size() <= MostStatementLength)
+        if (pastWrittenDepth(columns[0].count(QLatin1Char('+')) + 1))
+            expected = TooDeep;
+        else if (whole.size() <= MostStatementLength)
             expected = whole;
     }
     SqlGenerator generator(s.catalogue, s.messages, dialectOf(state));
@@ -202,7 +214,7 @@ void nestedSizes(benchmark::internal::Benchmark *b)
 void flatSizes(benchmark::internal::Benchmark *b)
 {
     for (int engine = 0; engine < 2; ++engine)
-        for (int terms : { 10, 100, 1000, 10000, 30000 })
+        for (int terms : { 10, 100, 900, 1000, 10000, 30000 })
             b->Args({ engine, terms });
 }
 
