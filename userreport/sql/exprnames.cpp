@@ -157,10 +157,8 @@ private:
     // calls a function f with x's row. So f is one of the views' columns.
     void column(const QString &name, const QString &written)
     {
-        for (int i = 0; i < m_query->Views.count(); ++i)
-            if (m_catalogue.hasColumn(m_query->Views[i]->View_Id, name))
-                return;
-        refuseColumn(written);
+        if (!viewWithColumn(m_query, m_catalogue, name))
+            refuseColumn(written);
     }
 
     void qualified(const Token &t)
@@ -254,6 +252,14 @@ private:
 };
 
 } // namespace
+
+const TRepView *viewWithColumn(const TRepQuery *query, ColumnCatalogue &catalogue, const QString &column)
+{
+    for (int i = 0; i < query->Views.count(); ++i)
+        if (catalogue.hasColumn(query->Views[i]->View_Id, column))
+            return query->Views[i];
+    return nullptr;
+}
 
 void checkNames(const ExprTree &tree, const TRepQuery *query, ColumnCatalogue &catalogue)
 {

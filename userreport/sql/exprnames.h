@@ -32,6 +32,10 @@ bool isPlainName(const QString &name);
 // written (ExpressionTranslator::TranslateFieldRef).
 void checkNames(const ExprTree &tree, const TRepQuery *query, ColumnCatalogue &catalogue);
 
+// The first of the report's views that holds a column of that database name,
+// or none.
+const TRepView *viewWithColumn(const TRepQuery *query, ColumnCatalogue &catalogue, const QString &column);
+
 // The type a cast node (CAST ( x AS type ) or x :: type) names; refused by
 // its text when casts may not name it.
 CastType castTypeOf(const ExprTree &tree, const Node &cast);

@@ -221,13 +221,10 @@ Written ExprWriter::asWritten(const Node &node)
 void ExprWriter::bookColumn(Written &w, const Token &t)
 {
     const QString name = t.kind == TokenKind::Name ? t.value.section(QLatin1Char('.'), -1) : t.value;
-    for (int i = 0; i < m_query->Views.count(); ++i) {
-        if (m_translator.m_catalogue.hasColumn(m_query->Views[i]->View_Id, name)) {
-            w.column = true;
-            w.viewId = m_query->Views[i]->View_Id;
-            w.columnName = name;
-            return;
-        }
+    if (const TRepView *view = viewWithColumn(m_query, m_translator.m_catalogue, name)) {
+        w.column = true;
+        w.viewId = view->View_Id;
+        w.columnName = name;
     }
 }
 
