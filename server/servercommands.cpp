@@ -77,7 +77,8 @@ ServerCommands::Handling ServerCommands::handleMessage(
     case wirecode::Login: {
         const TLoginInfo info = std::get<TLoginInfo>(request.payload);
         refuseUnlistableNames(info);
-        if (const qint64 wait = m_loginRate.take(from.address()); wait > 0) {
+        // A caller that can hold the login keeps its place in the address's line.
+        if (const qint64 wait = m_loginRate.take(from.address(), delayMs ? from.id() : 0); wait > 0) {
             if (!delayMs)
                 throw ERefusedLogin(QStringLiteral("too many logins from that address (at most %1 at once, then one every %2 s)")
                                         .arg(m_loginRate.burst())

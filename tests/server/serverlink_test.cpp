@@ -563,6 +563,46 @@ TEST_P(ServerLinkTest, ALoginWhoseNameWouldSplitTheListOfWhoIsLoggedInIsRefused)
     EXPECT_EQ(honest.frames().first(), gbk(QStringLiteral("3;2;127.0.0.2\r\n127.0.0.3\r\n|PC1:张三\r\nPC2:李四\r\n")));
 }
 
+// A hundred tills behind one address log in past its rate, one after the other: each login
+// waits its turn and they are written in the order they came. Before, whichever waiting
+// connection asked first when a login was earned had it, and tills that came later were
+// written before others that had waited longer.
+TEST_P(ServerLinkTest, LoginsWaitingOnOneAddressAreWrittenInTheOrderTheyCame)
+{
+    startServer();
+    server::ConnectionLimits limits = service->registers().limits();
+    limits.maxPerAddress = 128;
+    limits.idleTimeoutMs = 10 * 60 * 1000;
+    service->registers().setLimits(limits);
+    // Time moves only where the test moves it, so the line is whole before any turn comes.
+    const auto clockMs = std::make_shared<qint64>(0);
+    server::LoginRateLimit &rate = service->commands().loginRate();
+    rate.setRate(1, 50);
+    rate.setClock([clockMs] { return *clockMs; });
+    constexpr int Tills = 100;
+    const auto written = [&] { return scalar(QStringLiteral("select count(*) from Login")); };
+    std::vector<std::unique_ptr<RawRegister>> tills;
+    for (int i = 0; i < Tills; ++i) {
+        tills.push_back(std::make_unique<RawRegister>(QStringLiteral("127.0.0.2"), home->port()));
+        tills.back()->sendText(QStringLiteral("1;1;2024-01-02 08:00:00;收银%1;u;POS%1;").arg(i, 3, 10, QLatin1Char('0')));
+        // Taken before the next one is sent: the first at once, the others into the line.
+        ASSERT_TRUE(waitUntil([&] { return i == 0 ? written() == 1 : rate.waiting() == i; })) << i;
+    }
+    for (int done = 1; done < Tills; ++done) {
+        ASSERT_TRUE(waitUntil([&] { return written() == done; })) << done;
+        *clockMs += 50;
+    }
+    ASSERT_TRUE(waitUntil([&] { return written() == Tills; }));
+    QStringList order, expected;
+    QSqlQuery q = concourse->run(QStringLiteral("select ComputerNoName, AccountUser from Login order by LogID"));
+    while (q.next())
+        order << q.value(0).toString() + QLatin1Char('/') + q.value(1).toString();
+    for (int i = 0; i < Tills; ++i)
+        expected << QStringLiteral("POS%1/收银%1").arg(i, 3, 10, QLatin1Char('0'));
+    EXPECT_EQ(order, expected) << order.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.2")), 1) << "each login closes the address's one before";
+}
+
 TEST_P(ServerLinkTest, MessagesCutAndGluedAnyHowAreAllTaken)
 {
     startServer();
