@@ -356,13 +356,18 @@ RegisterServer::~RegisterServer()
 
 void RegisterServer::setCommands(ServerCommands *commands)
 {
-    if (m_commands)
+    if (m_commands) {
         m_commands->loginWriter = nullptr;
+        m_commands->waitingWrites = nullptr;
+    }
     m_commands = commands;
     if (m_commands) {
-        m_commands->loginWriter = [this](const QString &address, const QString &what, std::function<void()> work,
-                                      const ServerCommands::Finished &done) {
-            return writeLogin(address, what, std::move(work), done);
+        m_commands->loginWriter = [this](const QString &address, const wire::TLoginInfo &login, const QString &what,
+                                      std::function<void()> work, const ServerCommands::Finished &done) {
+            return writeLogin(address, login, what, std::move(work), done);
+        };
+        m_commands->waitingWrites = [this](int accountId, QList<wire::AccountUserEntry> &users) {
+            layWaitingWrites(accountId, users);
         };
     }
 }
@@ -498,29 +503,39 @@ void RegisterServer::logoutFailed(const QString &address, quint64 epoch, std::ex
     pendingFor(address).writes.append(logoutWrite(address, epoch));
 }
 
-bool RegisterServer::writeLogin(const QString &address, const QString &what, std::function<void()> work,
-    const std::function<void(std::exception_ptr)> &done)
+RegisterServer::PendingWrite RegisterServer::loginWrite(
+    const QString &address, const wire::TLoginInfo &login, const QString &what, std::function<void()> work)
+{
+    PendingWrite write { true, 0, what, std::move(work) };
+    write.accountId = login.AccountID;
+    write.user = { address, login.ComputerNoName, login.AccountUser };
+    return write;
+}
+
+bool RegisterServer::writeLogin(const QString &address, const wire::TLoginInfo &login, const QString &what,
+    std::function<void()> work, const std::function<void(std::exception_ptr)> &done)
 {
     // Writes of the address wait already: this one goes after them, never before its logout.
     if (m_pendingLogouts.contains(address)) {
-        pendingFor(address).writes.append({ true, 0, what, std::move(work) });
+        pendingFor(address).writes.append(loginWrite(address, login, what, std::move(work)));
         QMetaObject::invokeMethod(this, [done] { done(nullptr); }, Qt::QueuedConnection);
         return true;
     }
     try {
-        return m_commands->runDatabaseWork(what, work, [this, address, what, work, done](std::exception_ptr failure) {
+        return m_commands->runDatabaseWork(what, work, [this, address, login, what, work, done](std::exception_ptr failure) {
             if (failure)
-                loginFailed(address, what, work, failure);
+                loginFailed(address, login, what, work, failure);
             // Kept, and said so in the log: nothing more to tell.
             done(nullptr);
         });
     } catch (...) {
-        loginFailed(address, what, work, std::current_exception());
+        loginFailed(address, login, what, work, std::current_exception());
         return false;
     }
 }
 
-void RegisterServer::loginFailed(const QString &address, const QString &what, std::function<void()> work, std::exception_ptr failure)
+void RegisterServer::loginFailed(const QString &address, const wire::TLoginInfo &login, const QString &what,
+    std::function<void()> work, std::exception_ptr failure)
 {
     logThrottled(QStringLiteral("failed ") + address,
         QStringLiteral("%1 failed: %2; kept, and tried again every %3 s")
@@ -529,10 +544,30 @@ void RegisterServer::loginFailed(const QString &address, const QString &what, st
     if (m_logoutWindowMs <= 0 || !m_commands)
         return;
     PendingWrites &pending = pendingFor(address);
-    pending.writes.append({ true, 0, what, std::move(work) });
+    pending.writes.append(loginWrite(address, login, what, std::move(work)));
     // Gone meanwhile: its logout may have been written before this login, which is closed again after it.
     if (connectionsFrom(address) == 0)
         pending.writes.append(logoutWrite(address, m_epochs->current(address)));
+}
+
+void RegisterServer::layWaitingWrites(int accountId, QList<wire::AccountUserEntry> &users) const
+{
+    // A login closes the address's open entries before it adds its own, and a logout closes
+    // them all: what the last write that counts leaves is what the address shows.
+    const QStringList addresses = pendingLogouts();
+    for (const QString &address : addresses) {
+        const PendingWrite *last = nullptr;
+        for (const PendingWrite &write : m_pendingLogouts.constFind(address)->writes) {
+            // A logout of an older connection does nothing once a register is back there.
+            if (write.login || write.epoch == m_epochs->current(address))
+                last = &write;
+        }
+        if (!last)
+            continue;
+        users.removeIf([&](const wire::AccountUserEntry &user) { return user.address == address; });
+        if (last->login && last->accountId == accountId)
+            users.append(last->user);
+    }
 }
 
 void RegisterServer::dropPending(const QString &address)

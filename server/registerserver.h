@@ -1,5 +1,6 @@
 #pragma once
 
+#include "wire/commandinfo.h"
 #include "wire/framebuffer.h"
 #include "server/allowedpeers.h"
 #include "server/connectionlimits.h"
@@ -180,9 +181,12 @@ private:
     void logout(const QString &address, quint64 epoch, std::function<void(std::exception_ptr)> onDone);
     void logoutFailed(const QString &address, quint64 epoch, std::exception_ptr failure);
     // A login's work: written at once, or after what waits for the address already.
-    bool writeLogin(const QString &address, const QString &what, std::function<void()> work,
+    bool writeLogin(const QString &address, const wire::TLoginInfo &login, const QString &what, std::function<void()> work,
         const std::function<void(std::exception_ptr)> &done);
-    void loginFailed(const QString &address, const QString &what, std::function<void()> work, std::exception_ptr failure);
+    void loginFailed(const QString &address, const wire::TLoginInfo &login, const QString &what, std::function<void()> work,
+        std::exception_ptr failure);
+    // The list of who is logged in as it will be once the writes that wait are done.
+    void layWaitingWrites(int accountId, QList<wire::AccountUserEntry> &users) const;
     void retryLogouts();
     // Tries the first write waiting for the address, and the next once that is done.
     void retryFirst(const QString &address);
@@ -199,6 +203,9 @@ private:
         quint64 epoch = 0; // a logout's: of the address when its last connection went
         QString what;
         std::function<void()> work;
+        // A login's: as the list of who is logged in shows it.
+        int accountId = 0;
+        wire::AccountUserEntry user;
     };
     struct PendingWrites
     {
@@ -208,6 +215,7 @@ private:
     };
     PendingWrites &pendingFor(const QString &address);
     PendingWrite logoutWrite(const QString &address, quint64 epoch) const;
+    static PendingWrite loginWrite(const QString &address, const wire::TLoginInfo &login, const QString &what, std::function<void()> work);
     QHash<QString, PendingWrites> m_pendingLogouts;
     // Ten minutes: a database restart is over by then, or the operator sees it.
     int m_logoutWindowMs = 10 * 60 * 1000;

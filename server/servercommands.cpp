@@ -96,7 +96,7 @@ ServerCommands::Handling ServerCommands::handleMessage(
             platform::retryOnLostConnection(*db, [&] { log->recordLogin(info, address, port, at); });
         };
         const Finished done = then([this] { logChanged(); });
-        const bool queued = loginWriter ? loginWriter(address, what, std::move(work), done)
+        const bool queued = loginWriter ? loginWriter(address, info, what, std::move(work), done)
                                         : runDatabaseWork(what, std::move(work), done);
         return queued ? Handling::Queued : Handling::Done;
     }
@@ -108,7 +108,9 @@ ServerCommands::Handling ServerCommands::handleMessage(
             [db = &m_db, log = m_log, accountId, users] {
                 platform::retryOnLostConnection(*db, [&] { *users = log->activeUsers(accountId); });
             },
-            [this, to, users, finished](std::exception_ptr failure) {
+            [this, to, users, accountId, finished](std::exception_ptr failure) {
+                if (!failure && waitingWrites)
+                    waitingWrites(accountId, *users);
                 // The asker may have left meanwhile; one that is there hears why it gets no list.
                 if (RegisterLink *link = linkById(to))
                     link->send(encodeMessage(failure ? accountUsersFailureText(DatabaseWorker::failureText(failure))
@@ -243,6 +245,8 @@ void ServerCommands::SendAccountUsers(const TAccountRequest &request, RegisterLi
 {
     QList<AccountUserEntry> users;
     platform::retryOnLostConnection(m_db, [&] { users = m_log->activeUsers(request.AccountID); });
+    if (waitingWrites)
+        waitingWrites(request.AccountID, users);
     to.send(encodeMessage(accountUsersText(users)));
 }
 
