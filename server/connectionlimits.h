@@ -17,11 +17,10 @@ struct ConnectionLimits
     qsizetype outputCloseBytes = 128 * 1024;
     // Bytes the socket takes in ahead of the handling; the rest waits in the kernel.
     qsizetype readBufferBytes = 16 * 1024;
-    // What a peer whose messages the server holds (a login waiting its turn, an
-    // answer from the database) may send meanwhile, keep-alives aside: a register
-    // sends a message or two then. Each message kept counts `keptMessageCost`
-    // bytes more, so a stream of tiny ones is bounded too. Past it the peer is
-    // closed as misbehaving.
+    // What a peer whose login waits its turn may send meanwhile, keep-alives
+    // aside: a register sends a message or two then. Each message kept counts
+    // `keptMessageCost` bytes more, so a stream of tiny ones is bounded too. Past
+    // it the peer is closed as misbehaving.
     qsizetype keptWhileHeldBytes = 16 * 1024;
     qsizetype keptMessageCost = 64;
     // Bytes taken from one socket at a time.

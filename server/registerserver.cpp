@@ -164,7 +164,10 @@ void TcpRegisterLink::readMessages()
     turn.start();
     while (!m_gone && !m_aborting) {
         if (held()) {
-            keepWhileHeld();
+            // Database work ends soon, and until then the kernel slows the peer down; a
+            // login's turn may be minutes away, and the peer must be seen meanwhile.
+            if (m_delayed)
+                keepWhileWaiting();
             return;
         }
         if (outputBlocked()) {
@@ -223,7 +226,7 @@ qsizetype TcpRegisterLink::keptBytes() const
     return bytes;
 }
 
-void TcpRegisterLink::keepWhileHeld()
+void TcpRegisterLink::keepWhileWaiting()
 {
     const ConnectionLimits &limits = m_owner->limits();
     while (!m_gone && !m_aborting && m_socket->bytesAvailable() > 0) {
@@ -239,7 +242,7 @@ void TcpRegisterLink::keepWhileHeld()
                 m_queue.append(frame);
         }
         if (const qsizetype kept = keptBytes(); kept > limits.keptWhileHeldBytes) {
-            abort(QStringLiteral("it sent %1 bytes while the server held its messages, more than the %2 it may")
+            abort(QStringLiteral("it sent %1 bytes while its login waited its turn, more than the %2 it may")
                       .arg(kept)
                       .arg(limits.keptWhileHeldBytes));
             return;

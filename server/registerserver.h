@@ -29,9 +29,9 @@ class RegisterServer;
 // One register's TCP connection: its own frame buffer, so a message split over
 // reads or several messages in one read are all taken whole. It takes a few
 // messages at a time and none while its peer leaves its replies unread, so
-// one peer's backlog never holds up the others. While the server holds its
-// messages (a login waiting its turn, an answer from the database) it is still
-// read: a close is seen at once, and what it sends meanwhile is kept, up to a bound.
+// one peer's backlog never holds up the others. While its login waits its turn
+// it is still read: a close is seen at once, and what it sends meanwhile is
+// kept, up to a bound.
 class TcpRegisterLink : public QObject, public RegisterLink
 {
     Q_OBJECT
@@ -79,9 +79,9 @@ private:
     void outputDrained();
     // The message just taken waits `ms` for its turn, and the peer's next ones behind it.
     void delay(const wire::FrameBuffer::Frame &frame, qint64 ms);
-    // Reads what the peer sent while its messages are held: keep-alives are taken, the
-    // rest kept behind what waits; a peer that sends more than the bound is closed.
-    void keepWhileHeld();
+    // Reads what the peer sent while its login waits: keep-alives are taken, the rest
+    // kept behind the login; a peer that sends more than the bound is closed.
+    void keepWhileWaiting();
     // The bytes held of the peer's messages, with what each costs to keep.
     qsizetype keptBytes() const;
     // Names the logins that will not be written now that the peer is gone.
