@@ -21,7 +21,7 @@ struct ConnectionLimits
     // aside: a register sends a message or two then. Each message kept counts
     // `keptMessageCost` bytes more, so a stream of tiny ones is bounded too. Past
     // it the peer is closed as misbehaving.
-    qsizetype keptWhileHeldBytes = 16 * 1024;
+    qsizetype keptWhileWaitingBytes = 16 * 1024;
     qsizetype keptMessageCost = 64;
     // Bytes taken from one socket at a time.
     qsizetype readChunkBytes = 4 * 1024;

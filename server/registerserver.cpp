@@ -241,10 +241,10 @@ void TcpRegisterLink::keepWhileWaiting()
             else
                 m_queue.append(frame);
         }
-        if (const qsizetype kept = keptBytes(); kept > limits.keptWhileHeldBytes) {
+        if (const qsizetype kept = keptBytes(); kept > limits.keptWhileWaitingBytes) {
             abort(QStringLiteral("it sent %1 bytes while its login waited its turn, more than the %2 it may")
                       .arg(kept)
-                      .arg(limits.keptWhileHeldBytes));
+                      .arg(limits.keptWhileWaitingBytes));
             return;
         }
     }
@@ -278,7 +278,7 @@ void TcpRegisterLink::nameDroppedLogins()
         count == 1 ? QStringLiteral("a login from %1 not written: it left before its turn (%2)").arg(who, names.first())
                    : QStringLiteral("%1 logins from %2 not written: it left before their turn (%3)")
                          .arg(count)
-                                .arg(who, names.join(QStringLiteral("; "))));
+                         .arg(who, names.join(QStringLiteral("; "))));
 }
 
 bool TcpRegisterLink::held() const
