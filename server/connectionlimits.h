@@ -17,6 +17,12 @@ struct ConnectionLimits
     qsizetype outputCloseBytes = 128 * 1024;
     // Bytes the socket takes in ahead of the handling; the rest waits in the kernel.
     qsizetype readBufferBytes = 16 * 1024;
+    // What a peer whose login waits its turn may send meanwhile, keep-alives
+    // aside: a register sends a message or two then. Each message kept counts
+    // `keptMessageCost` bytes more, so a stream of tiny ones is bounded too. Past
+    // it the peer is closed as misbehaving.
+    qsizetype keptWhileWaitingBytes = 16 * 1024;
+    qsizetype keptMessageCost = 64;
     // Bytes taken from one socket at a time.
     qsizetype readChunkBytes = 4 * 1024;
     // Messages handled for one peer before the others get their turn, and the

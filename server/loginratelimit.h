@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -12,18 +13,35 @@ namespace server {
 // can would otherwise add a row to the login log for each (thousands a second).
 // Each address has a few at once and earns one more every `refillMs`; a login past
 // that waits its turn (the socket server holds it), it is not lost.
+//
+// Those that wait form a line per address, in the order they came: an allowance
+// earned goes to the first in the line, whichever of them asks first, so a login
+// never overtakes one that waited before it.
 class LoginRateLimit
 {
 public:
     LoginRateLimit(int burst = 10, int refillMs = 6000);
+    // Keeps the lines: a login waiting now keeps its place.
     void setRate(int burst, int refillMs);
     int burst() const { return m_burst; }
     int refillMs() const { return m_refillMs; }
 
-    // Takes one login of the address; false when it has none left now.
+    // Takes one login of the address; false when it has none left now (or others wait).
     bool admit(const QString &address) { return take(address) == 0; }
-    // The same: 0 when taken, else the milliseconds until the address earns its next one.
-    qint64 take(const QString &address);
+    // The same: 0 when taken, else about the milliseconds until it is `who`'s turn, and
+    // `who` (not 0) holds its place in the address's line until it is taken or leaves.
+    qint64 take(const QString &address, quint64 who = 0);
+    // `who` waits no more (it left); its place goes to the next.
+    void leave(const QString &address, quint64 who);
+    // The first in the address's line (0 when none waits) and the milliseconds until its turn.
+    struct Turn
+    {
+        quint64 who = 0;
+        qint64 inMs = 0;
+    };
+    Turn nextTurn(const QString &address);
+    // Logins waiting in every line.
+    qsizetype waiting() const;
     // The milliseconds the allowance is earned by; a steady clock unless a test sets one.
     void setClock(std::function<qint64()> ms) { m_now = std::move(ms); }
 
@@ -32,9 +50,14 @@ private:
     {
         int left = 0;
         qint64 refilledAt = 0; // m_clock ms
+        QList<quint64> line;
     };
+    qint64 now() const;
+    Bucket &bucketFor(const QString &address, qint64 now);
     void refill(Bucket &bucket, qint64 now) const;
-    // Forgets addresses back at their full allowance, so those that left cost nothing.
+    // Milliseconds until the bucket holds `count` logins.
+    qint64 untilHolding(const Bucket &bucket, qsizetype count, qint64 now) const;
+    // Forgets addresses back at their full allowance with none waiting, so those that left cost nothing.
     void prune(qint64 now);
 
     int m_burst;

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <utility>
 
 namespace server {
 
@@ -41,6 +42,7 @@ TcpRegisterLink::TcpRegisterLink(QTcpSocket *socket, RegisterServer *owner)
     , m_owner(owner)
     , m_socket(socket)
     , m_frames(wire::wirelimits::RequestFrameBytes)
+    , m_turn(new QTimer(this))
     , m_id(nextLinkId())
     , m_address(AllowedPeers::addressText(socket->peerAddress()))
     , m_port(socket->peerPort())
@@ -49,6 +51,12 @@ TcpRegisterLink::TcpRegisterLink(QTcpSocket *socket, RegisterServer *owner)
     m_backlogSince.start();
     m_connectedAt.start();
     socket->setParent(this);
+    m_turn->setSingleShot(true);
+    connect(m_turn, &QTimer::timeout, this, [this] {
+        m_delayed = false;
+        m_turnCame = true;
+        scheduleRead();
+    });
     // What the handling has not taken yet stays in the kernel, where it slows the peer down.
     socket->setReadBufferSize(owner->limits().readBufferBytes);
     connect(socket, &QTcpSocket::readyRead, this, &TcpRegisterLink::readMessages);
@@ -103,7 +111,6 @@ void TcpRegisterLink::abort(const QString &why)
     if (m_gone || m_aborting)
         return;
     m_aborting = true;
-    m_queue.clear();
     m_owner->logThrottled(QStringLiteral("closed ") + m_address,
         QStringLiteral("closed %1:%2: %3").arg(m_address).arg(m_port).arg(why));
     // Not here: a send may be running through the connection list.
@@ -155,7 +162,14 @@ void TcpRegisterLink::readMessages()
     int handled = 0;
     QElapsedTimer turn;
     turn.start();
-    while (!m_gone && !m_aborting && !held()) {
+    while (!m_gone && !m_aborting) {
+        if (held()) {
+            // Database work ends soon, and until then the kernel slows the peer down; a
+            // login's turn may be minutes away, and the peer must be seen meanwhile.
+            if (m_delayed)
+                keepWhileWaiting();
+            return;
+        }
         if (outputBlocked()) {
             m_paused = true;
             return;
@@ -170,28 +184,101 @@ void TcpRegisterLink::readMessages()
                 return;
             m_queue = m_frames.feed(m_socket->read(limits.readChunkBytes));
             m_heard = true;
+            if (!m_queue.isEmpty())
+                m_lastTaken.restart();
             continue;
         }
         const wire::FrameBuffer::Frame frame = m_queue.takeFirst();
         ++handled;
-        m_lastTaken.restart();
-        if (const qint64 wait = m_owner->handleFrame(this, frame); wait > 0) {
-            delay(frame, wait);
+        const bool turnCame = std::exchange(m_turnCame, false);
+        const QPointer<TcpRegisterLink> alive(this);
+        const qint64 wait = m_owner->handleFrame(this, frame);
+        if (!alive)
             return;
+        if (wait > 0) {
+            delay(frame, wait);
+        } else if (turnCame) {
+            m_inLine = false;
+            m_owner->callNextLogin(m_address);
         }
     }
 }
 
 void TcpRegisterLink::delay(const wire::FrameBuffer::Frame &frame, qint64 ms)
 {
-    // Held here, one message at most; what the peer sends meanwhile waits in the kernel.
     m_queue.prepend(frame);
     m_delayed = true;
-    QTimer::singleShot(std::chrono::milliseconds(ms), this, [this] {
-        m_delayed = false;
-        m_lastTaken.restart();
-        scheduleRead();
-    });
+    m_inLine = true;
+    tryTurnIn(ms);
+}
+
+void TcpRegisterLink::tryTurnIn(qint64 ms)
+{
+    if (m_delayed && !m_gone && !m_aborting)
+        m_turn->start(std::chrono::milliseconds(std::max<qint64>(0, ms)));
+}
+
+qsizetype TcpRegisterLink::keptBytes() const
+{
+    qsizetype bytes = m_frames.pendingBytes();
+    for (const wire::FrameBuffer::Frame &frame : m_queue)
+        bytes += frame.bytes.size() + m_owner->limits().keptMessageCost;
+    return bytes;
+}
+
+void TcpRegisterLink::keepWhileWaiting()
+{
+    const ConnectionLimits &limits = m_owner->limits();
+    while (!m_gone && !m_aborting && m_socket->bytesAvailable() > 0) {
+        const QList<wire::FrameBuffer::Frame> frames = m_frames.feed(m_socket->read(limits.readChunkBytes));
+        m_heard = true;
+        if (!frames.isEmpty())
+            m_lastTaken.restart();
+        for (const wire::FrameBuffer::Frame &frame : frames) {
+            // It is there, and says nothing more: no answer whose order could change.
+            if (frame.kind == wire::FrameBuffer::Frame::Kind::Message && wire::isKeepAlive(frame.bytes))
+                m_owner->handleFrame(this, frame);
+            else
+                m_queue.append(frame);
+        }
+        if (const qsizetype kept = keptBytes(); kept > limits.keptWhileWaitingBytes) {
+            abort(QStringLiteral("it sent %1 bytes while its login waited its turn, more than the %2 it may")
+                      .arg(kept)
+                      .arg(limits.keptWhileWaitingBytes));
+            return;
+        }
+    }
+}
+
+void TcpRegisterLink::nameDroppedLogins()
+{
+    QStringList names;
+    for (const wire::FrameBuffer::Frame &frame : std::as_const(m_queue)) {
+        if (frame.kind != wire::FrameBuffer::Frame::Kind::Message)
+            continue;
+        try {
+            const wire::ServerRequest request = wire::decodeServerRequest(frame.bytes);
+            if (const auto *login = std::get_if<wire::TLoginInfo>(&request.payload))
+                names << QStringLiteral("%1, cashier %2").arg(login->ComputerNoName, login->AccountUser);
+        } catch (const std::exception &) {
+            // Malformed: it would not have been written either.
+        }
+    }
+    if (names.isEmpty())
+        return;
+    // A flood of them is named by its first few.
+    const qsizetype shown = 5;
+    const qsizetype count = names.size();
+    if (count > shown) {
+        names.resize(shown);
+        names << QStringLiteral("and %1 more").arg(count - shown);
+    }
+    const QString who = QStringLiteral("%1:%2").arg(m_address).arg(m_port);
+    m_owner->logThrottled(QStringLiteral("left ") + m_address,
+        count == 1 ? QStringLiteral("a login from %1 not written: it left before its turn (%2)").arg(who, names.first())
+                   : QStringLiteral("%1 logins from %2 not written: it left before their turn (%3)")
+                         .arg(count)
+                         .arg(who, names.join(QStringLiteral("; "))));
 }
 
 bool TcpRegisterLink::held() const
@@ -224,9 +311,8 @@ void TcpRegisterLink::gone()
     if (m_gone)
         return;
     m_gone = true;
-    if (m_delayed)
-        m_owner->logThrottled(QStringLiteral("left ") + m_address,
-            QStringLiteral("a login from %1:%2 not written: it left before its turn").arg(m_address).arg(m_port));
+    m_turn->stop();
+    nameDroppedLogins();
     m_queue.clear();
     m_owner->linkGone(this);
 }
@@ -273,13 +359,18 @@ RegisterServer::~RegisterServer()
 
 void RegisterServer::setCommands(ServerCommands *commands)
 {
-    if (m_commands)
+    if (m_commands) {
         m_commands->loginWriter = nullptr;
+        m_commands->waitingWrites = nullptr;
+    }
     m_commands = commands;
     if (m_commands) {
-        m_commands->loginWriter = [this](const QString &address, const QString &what, std::function<void()> work,
-                                      const ServerCommands::Finished &done) {
-            return writeLogin(address, what, std::move(work), done);
+        m_commands->loginWriter = [this](const QString &address, const wire::TLoginInfo &login, const QString &what,
+                                      std::function<void()> work, const ServerCommands::Finished &done) {
+            return writeLogin(address, login, what, std::move(work), done);
+        };
+        m_commands->waitingWrites = [this](int accountId, QList<wire::AccountUserEntry> &users) {
+            layWaitingWrites(accountId, users);
         };
     }
 }
@@ -415,29 +506,39 @@ void RegisterServer::logoutFailed(const QString &address, quint64 epoch, std::ex
     pendingFor(address).writes.append(logoutWrite(address, epoch));
 }
 
-bool RegisterServer::writeLogin(const QString &address, const QString &what, std::function<void()> work,
-    const std::function<void(std::exception_ptr)> &done)
+RegisterServer::PendingWrite RegisterServer::loginWrite(
+    const QString &address, const wire::TLoginInfo &login, const QString &what, std::function<void()> work)
+{
+    PendingWrite write { true, 0, what, std::move(work) };
+    write.accountId = login.AccountID;
+    write.user = { address, login.ComputerNoName, login.AccountUser };
+    return write;
+}
+
+bool RegisterServer::writeLogin(const QString &address, const wire::TLoginInfo &login, const QString &what,
+    std::function<void()> work, const std::function<void(std::exception_ptr)> &done)
 {
     // Writes of the address wait already: this one goes after them, never before its logout.
     if (m_pendingLogouts.contains(address)) {
-        pendingFor(address).writes.append({ true, 0, what, std::move(work) });
+        pendingFor(address).writes.append(loginWrite(address, login, what, std::move(work)));
         QMetaObject::invokeMethod(this, [done] { done(nullptr); }, Qt::QueuedConnection);
         return true;
     }
     try {
-        return m_commands->runDatabaseWork(what, work, [this, address, what, work, done](std::exception_ptr failure) {
+        return m_commands->runDatabaseWork(what, work, [this, address, login, what, work, done](std::exception_ptr failure) {
             if (failure)
-                loginFailed(address, what, work, failure);
+                loginFailed(address, login, what, work, failure);
             // Kept, and said so in the log: nothing more to tell.
             done(nullptr);
         });
     } catch (...) {
-        loginFailed(address, what, work, std::current_exception());
+        loginFailed(address, login, what, work, std::current_exception());
         return false;
     }
 }
 
-void RegisterServer::loginFailed(const QString &address, const QString &what, std::function<void()> work, std::exception_ptr failure)
+void RegisterServer::loginFailed(const QString &address, const wire::TLoginInfo &login, const QString &what,
+    std::function<void()> work, std::exception_ptr failure)
 {
     logThrottled(QStringLiteral("failed ") + address,
         QStringLiteral("%1 failed: %2; kept, and tried again every %3 s")
@@ -446,10 +547,30 @@ void RegisterServer::loginFailed(const QString &address, const QString &what, st
     if (m_logoutWindowMs <= 0 || !m_commands)
         return;
     PendingWrites &pending = pendingFor(address);
-    pending.writes.append({ true, 0, what, std::move(work) });
+    pending.writes.append(loginWrite(address, login, what, std::move(work)));
     // Gone meanwhile: its logout may have been written before this login, which is closed again after it.
     if (connectionsFrom(address) == 0)
         pending.writes.append(logoutWrite(address, m_epochs->current(address)));
+}
+
+void RegisterServer::layWaitingWrites(int accountId, QList<wire::AccountUserEntry> &users) const
+{
+    // A login closes the address's open entries before it adds its own, and a logout closes
+    // them all: what the last write that counts leaves is what the address shows.
+    const QStringList addresses = pendingLogouts();
+    for (const QString &address : addresses) {
+        const PendingWrite *last = nullptr;
+        for (const PendingWrite &write : m_pendingLogouts.constFind(address)->writes) {
+            // A logout of an older connection does nothing once a register is back there.
+            if (write.login || write.epoch == m_epochs->current(address))
+                last = &write;
+        }
+        if (!last)
+            continue;
+        users.removeIf([&](const wire::AccountUserEntry &user) { return user.address == address; });
+        if (last->login && last->accountId == accountId)
+            users.append(last->user);
+    }
 }
 
 void RegisterServer::dropPending(const QString &address)
@@ -553,6 +674,7 @@ void RegisterServer::acceptPending()
         }
         auto *link = new TcpRegisterLink(socket, this);
         m_links.append(link);
+        m_byId.insert(link->id(), link);
         ++m_perAddress[who];
         m_epochs->opened(who);
         emit connectionsChanged(activeConnections());
@@ -663,6 +785,24 @@ qint64 RegisterServer::handleFrame(TcpRegisterLink *link, const wire::FrameBuffe
     return 0;
 }
 
+void RegisterServer::callNextLogin(const QString &address)
+{
+    if (!m_commands)
+        return;
+    LoginRateLimit &rate = m_commands->loginRate();
+    for (;;) {
+        const LoginRateLimit::Turn turn = rate.nextTurn(address);
+        if (turn.who == 0)
+            return;
+        if (TcpRegisterLink *next = m_byId.value(turn.who); next && next->waitingTurn()) {
+            next->tryTurnIn(turn.inMs);
+            return;
+        }
+        // Gone without saying so: its place goes on.
+        rate.leave(address, turn.who);
+    }
+}
+
 void RegisterServer::linkGone(TcpRegisterLink *link)
 {
     // The closing connection is still listed while the count is taken, so a
@@ -670,6 +810,11 @@ void RegisterServer::linkGone(TcpRegisterLink *link)
     const QString address = link->address();
     const bool last = m_commands && m_commands->isLastConnectionFrom(address);
     m_links.removeOne(link);
+    m_byId.remove(link->id());
+    if (m_commands && link->waitingTurn()) {
+        m_commands->loginRate().leave(address, link->id());
+        callNextLogin(address);
+    }
     if (--m_perAddress[address] <= 0)
         m_perAddress.remove(address);
     link->deleteLater();

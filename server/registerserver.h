@@ -1,5 +1,6 @@
 #pragma once
 
+#include "wire/commandinfo.h"
 #include "wire/framebuffer.h"
 #include "server/allowedpeers.h"
 #include "server/connectionlimits.h"
@@ -28,7 +29,9 @@ class RegisterServer;
 // One register's TCP connection: its own frame buffer, so a message split over
 // reads or several messages in one read are all taken whole. It takes a few
 // messages at a time and none while its peer leaves its replies unread, so
-// one peer's backlog never holds up the others.
+// one peer's backlog never holds up the others. While its login waits its turn
+// it is still read: a close is seen at once, and what it sends meanwhile is
+// kept, up to a bound.
 class TcpRegisterLink : public QObject, public RegisterLink
 {
     Q_OBJECT
@@ -46,7 +49,7 @@ public:
     QTcpSocket *socket() const { return m_socket; }
     // Takes up to the limit of messages; the rest waits for its next turn.
     void readMessages();
-    // Milliseconds since a message was last taken from this peer.
+    // Milliseconds since a message last came from this peer, or the server's wait on the database ended.
     qint64 idleMs() const { return m_lastTaken.elapsed(); }
     // Milliseconds since it connected when it has sent nothing yet, else -1.
     qint64 silentMs() const { return m_heard ? -1 : m_connectedAt.elapsed(); }
@@ -61,8 +64,12 @@ public:
     // is answered after it), nor while it has many under way.
     void workStarted(bool answer);
     void workEnded(bool answer);
-    // Waiting for the database or for its login's turn on the server's side: not idle, whatever the time.
-    bool awaitingAnswer() const { return m_answersAwaited > 0 || m_delayed; }
+    // Waiting for the database on the server's side: not idle, whatever the time. A login
+    // waiting its turn is not: the peer is read meanwhile and its keep-alives count.
+    bool awaitingAnswer() const { return m_answersAwaited > 0; }
+    // Its login waits its turn; it is tried again in `ms` (sooner than first said, once those before it are done).
+    bool waitingTurn() const { return m_inLine; }
+    void tryTurnIn(qint64 ms);
 
 private:
     void gone();
@@ -72,6 +79,13 @@ private:
     void outputDrained();
     // The message just taken waits `ms` for its turn, and the peer's next ones behind it.
     void delay(const wire::FrameBuffer::Frame &frame, qint64 ms);
+    // Reads what the peer sent while its login waits: keep-alives are taken, the rest
+    // kept behind the login; a peer that sends more than the bound is closed.
+    void keepWhileWaiting();
+    // The bytes held of the peer's messages, with what each costs to keep.
+    qsizetype keptBytes() const;
+    // Names the logins that will not be written now that the peer is gone.
+    void nameDroppedLogins();
 
     RegisterServer *m_owner;
     QTcpSocket *m_socket;
@@ -80,6 +94,7 @@ private:
     QElapsedTimer m_lastTaken;
     QElapsedTimer m_backlogSince;
     QElapsedTimer m_connectedAt;
+    QTimer *m_turn;
     quint64 m_id;
     QString m_address;
     quint16 m_port;
@@ -88,6 +103,10 @@ private:
     bool m_paused = false;
     bool m_aborting = false;
     bool m_delayed = false;
+    // The waiting login is being tried again: once it is taken, the next in its line is told.
+    bool m_turnCame = false;
+    // In its address's line of logins, from the wait until its login is taken or it goes.
+    bool m_inLine = false;
     int m_workUnderWay = 0;
     int m_answersAwaited = 0;
     bool m_heard = false;
@@ -154,15 +173,20 @@ private:
     // 0 when handled, else the milliseconds the message waits for its turn.
     qint64 handleFrame(TcpRegisterLink *link, const wire::FrameBuffer::Frame &frame);
     void linkGone(TcpRegisterLink *link);
+    // Tells the first login waiting on the address when its turn comes.
+    void callNextLogin(const QString &address);
     void reportFailure(const TcpRegisterLink *link, std::exception_ptr failure, const QByteArray &frame = {});
     // Closes the address's logins and locks, on the worker when there is one, unless a
     // connection came from there after `epoch`; `onDone` gets the outcome on the loop.
     void logout(const QString &address, quint64 epoch, std::function<void(std::exception_ptr)> onDone);
     void logoutFailed(const QString &address, quint64 epoch, std::exception_ptr failure);
     // A login's work: written at once, or after what waits for the address already.
-    bool writeLogin(const QString &address, const QString &what, std::function<void()> work,
+    bool writeLogin(const QString &address, const wire::TLoginInfo &login, const QString &what, std::function<void()> work,
         const std::function<void(std::exception_ptr)> &done);
-    void loginFailed(const QString &address, const QString &what, std::function<void()> work, std::exception_ptr failure);
+    void loginFailed(const QString &address, const wire::TLoginInfo &login, const QString &what, std::function<void()> work,
+        std::exception_ptr failure);
+    // The list of who is logged in as it will be once the writes that wait are done.
+    void layWaitingWrites(int accountId, QList<wire::AccountUserEntry> &users) const;
     void retryLogouts();
     // Tries the first write waiting for the address, and the next once that is done.
     void retryFirst(const QString &address);
@@ -179,6 +203,9 @@ private:
         quint64 epoch = 0; // a logout's: of the address when its last connection went
         QString what;
         std::function<void()> work;
+        // A login's: as the list of who is logged in shows it.
+        int accountId = 0;
+        wire::AccountUserEntry user;
     };
     struct PendingWrites
     {
@@ -188,12 +215,14 @@ private:
     };
     PendingWrites &pendingFor(const QString &address);
     PendingWrite logoutWrite(const QString &address, quint64 epoch) const;
+    static PendingWrite loginWrite(const QString &address, const wire::TLoginInfo &login, const QString &what, std::function<void()> work);
     QHash<QString, PendingWrites> m_pendingLogouts;
     // Ten minutes: a database restart is over by then, or the operator sees it.
     int m_logoutWindowMs = 10 * 60 * 1000;
     int m_acceptDelayMs = 0;
     int m_dropped = 0;
     QList<TcpRegisterLink *> m_links;
+    QHash<quint64, TcpRegisterLink *> m_byId;
     QHash<QString, int> m_perAddress;
     // Shared with the logouts' work, which asks it again as it runs.
     std::shared_ptr<AddressEpochs> m_epochs;

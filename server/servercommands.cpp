@@ -77,7 +77,8 @@ ServerCommands::Handling ServerCommands::handleMessage(
     case wirecode::Login: {
         const TLoginInfo info = std::get<TLoginInfo>(request.payload);
         refuseUnlistableNames(info);
-        if (const qint64 wait = m_loginRate.take(from.address()); wait > 0) {
+        // A caller that can hold the login keeps its place in the address's line.
+        if (const qint64 wait = m_loginRate.take(from.address(), delayMs ? from.id() : 0); wait > 0) {
             if (!delayMs)
                 throw ERefusedLogin(QStringLiteral("too many logins from that address (at most %1 at once, then one every %2 s)")
                                         .arg(m_loginRate.burst())
@@ -95,7 +96,7 @@ ServerCommands::Handling ServerCommands::handleMessage(
             platform::retryOnLostConnection(*db, [&] { log->recordLogin(info, address, port, at); });
         };
         const Finished done = then([this] { logChanged(); });
-        const bool queued = loginWriter ? loginWriter(address, what, std::move(work), done)
+        const bool queued = loginWriter ? loginWriter(address, info, what, std::move(work), done)
                                         : runDatabaseWork(what, std::move(work), done);
         return queued ? Handling::Queued : Handling::Done;
     }
@@ -107,7 +108,9 @@ ServerCommands::Handling ServerCommands::handleMessage(
             [db = &m_db, log = m_log, accountId, users] {
                 platform::retryOnLostConnection(*db, [&] { *users = log->activeUsers(accountId); });
             },
-            [this, to, users, finished](std::exception_ptr failure) {
+            [this, to, users, accountId, finished](std::exception_ptr failure) {
+                if (!failure && waitingWrites)
+                    waitingWrites(accountId, *users);
                 // The asker may have left meanwhile; one that is there hears why it gets no list.
                 if (RegisterLink *link = linkById(to))
                     link->send(encodeMessage(failure ? accountUsersFailureText(DatabaseWorker::failureText(failure))
@@ -242,6 +245,8 @@ void ServerCommands::SendAccountUsers(const TAccountRequest &request, RegisterLi
 {
     QList<AccountUserEntry> users;
     platform::retryOnLostConnection(m_db, [&] { users = m_log->activeUsers(request.AccountID); });
+    if (waitingWrites)
+        waitingWrites(request.AccountID, users);
     to.send(encodeMessage(accountUsersText(users)));
 }
 

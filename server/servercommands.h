@@ -76,8 +76,12 @@ public:
     bool runDatabaseWork(const QString &what, std::function<void()> work, const Finished &done, bool retried = false);
     // Where a login's database work goes (null: runDatabaseWork): the socket server keeps one
     // that fails and writes it in order with the address's logout. True when `done` comes later.
-    std::function<bool(const QString &address, const QString &what, std::function<void()> work, const Finished &done)>
+    std::function<bool(const QString &address, const wire::TLoginInfo &login, const QString &what, std::function<void()> work,
+        const Finished &done)>
         loginWriter;
+    // Lays what waits to be written (logins and logouts kept while the database was away)
+    // over the list read for the "who is logged in" answer, so it says what the server knows.
+    std::function<void(int accountId, QList<wire::AccountUserEntry> &users)> waitingWrites;
 
     // What became of a message: handled at once, or its database work handed
     // to the worker, with an answer to send once that is done or without one.

@@ -95,4 +95,9 @@ RegisterMessage decodeRegisterMessage(const QByteArray &frame)
     return message;
 }
 
+bool isKeepAlive(QByteArrayView frame)
+{
+    return frame.startsWith("5;");
+}
+
 } // namespace wire

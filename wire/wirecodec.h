@@ -3,6 +3,7 @@
 #include "wire/commandinfo.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <variant>
 
@@ -37,6 +38,9 @@ struct ServerRequest
 
 // Raises EWireError for a malformed message; the server logs and drops it.
 ServerRequest decodeServerRequest(const QByteArray &frame);
+
+// A keep-alive (code 5): it says that the register is there, and nothing more.
+bool isKeepAlive(QByteArrayView frame);
 
 // One message received by the register: code 0 -> TServerIniInfo,
 // 4 -> TMessagesStr; code 3 and unknown codes are ignored.

@@ -6,8 +6,15 @@
 //
 // Argument 0: the quiet run. Argument 1: the same while one peer floods the
 // server with hellos and never reads a reply, and another sends logins 3,000
-// at a time. The target: p99 within twice the quiet run's, memory held
-// by the per-connection caps.
+// at a time. The target: p99 within twice the quiet run's, memory held by the
+// per-connection caps.
+//
+// BM_WaitingLogins: a thousand tills behind 50 addresses log in past their
+// addresses' rate, and one in five of those that wait leaves before its turn.
+// The logins written are compared with the list of tills that stayed: each of
+// them once, none of those that left. Reported as ratios: the time the lines
+// took to drain to what the rate alone allows, and the server's memory after to
+// before.
 
 #include "bench/support/benchsupport.h"
 #include "wire/framebuffer.h"
@@ -21,6 +28,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -55,12 +64,15 @@ QHostAddress registerAddress(int i)
 class ServerProcess
 {
 public:
-    bool start(QString *why)
+    // `netInfo`: more keys of Sets.ini's NetInfo.
+    bool start(QString *why, const QList<std::pair<QString, QString>> &netInfo = {})
     {
         m_port = testsupport::freePort();
         platform::IniFile ini(QDir(m_home.path()).filePath(QStringLiteral("Sets.ini")));
         ini.WriteString(QStringLiteral("NetInfo"), QStringLiteral("ServerPort"), QString::number(m_port));
         ini.WriteString(QStringLiteral("NetInfo"), QStringLiteral("MultiServer"), QStringLiteral("true"));
+        for (const auto &[key, value] : netInfo)
+            ini.WriteString(QStringLiteral("NetInfo"), key, value);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAVOR_SETTINGS_ROOT"), m_settings.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
@@ -98,6 +110,28 @@ public:
     }
 
     quint16 port() const { return m_port; }
+    // The computer names of every entry in the server's login log (its SQLite index database).
+    QStringList loggedComputers() const
+    {
+        const QDir data(QDir(m_home.path()).filePath(QStringLiteral("Data")));
+        const QStringList files = data.entryList({ QStringLiteral("*DataConcourse*") }, QDir::Files);
+        QStringList names;
+        if (files.isEmpty())
+            return names;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("loginlog"));
+            db.setDatabaseName(data.filePath(files.first()));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("select ComputerNoName from Login"));
+                while (q.next())
+                    names << q.value(0).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("loginlog"));
+        return names;
+    }
 
     // VmHWM: the most the server ever held in memory; VmRSS: what it holds now.
     double peakMiB() const { return benchsupport::processStatusMiB(m_process.processId(), "VmHWM:"); }
@@ -286,6 +320,124 @@ void BM_HelloReplyWith1000Registers(benchmark::State &state)
     registers.clear();
     server.stop();
 }
+
+void BM_WaitingLogins(benchmark::State &state)
+{
+    constexpr int Addresses = 50;
+    const int perAddress = benchsupport::smoke() ? 8 : 20;
+    constexpr int AtOnce = 4;
+    constexpr int IntervalS = 1;
+    rlimit limit {};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, rlim_t(Addresses * perAddress) * 2 + 256);
+    setrlimit(RLIMIT_NOFILE, &limit);
+
+    double drainRatio = 0, memoryRatio = 0, writtenRatio = 0;
+    for (auto _ : state) {
+        ServerProcess server;
+        QString why;
+        if (!server.start(&why, { { QStringLiteral("LoginsAtOncePerAddress"), QString::number(AtOnce) },
+                                    { QStringLiteral("LoginIntervalSeconds"), QString::number(IntervalS) },
+                                    { QStringLiteral("MaxConnectionsPerAddress"), QString::number(perAddress + 8) } })) {
+            state.SkipWithError(("the server did not start: " + why.toStdString()).c_str());
+            return;
+        }
+        struct Till
+        {
+            int fd = -1;
+            QString computer;
+            bool leaves = false;
+        };
+        std::vector<Till> tills;
+        bool connected = true;
+        for (int a = 0; a < Addresses && connected; ++a) {
+            const QByteArray from = registerAddress(a).toString().toLatin1();
+            for (int j = 0; j < perAddress && connected; ++j) {
+                Till till;
+                till.fd = connectFrom(from.constData(), server.port());
+                till.computer = QStringLiteral("T%1-%2").arg(a).arg(j);
+                // Of those that wait, every third leaves (never the first): the line goes on around it.
+                till.leaves = j > AtOnce && (j - AtOnce) % 3 == 0;
+                connected = till.fd >= 0;
+                tills.push_back(till);
+            }
+        }
+        if (!benchsupport::did(state, connected, "a till could not connect")) {
+            for (const Till &till : tills)
+                ::close(till.fd);
+            return;
+        }
+        const double memoryBefore = server.currentMiB();
+        auto login = [&](const Till &till) {
+            const QByteArray bytes = wire::encodeMessage(QStringLiteral("1;1;2024-01-02 08:00:00;收银;u;%1;").arg(till.computer));
+            return ::send(till.fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+        };
+        // The first of each address are written at once; the rest then wait in their lines.
+        bool sent = true;
+        for (size_t i = 0; i < tills.size(); ++i) {
+            if (int(i) % perAddress < AtOnce)
+                sent = login(tills[i]) && sent;
+        }
+        QThread::msleep(200);
+        QElapsedTimer draining;
+        draining.start();
+        for (size_t i = 0; i < tills.size(); ++i) {
+            if (int(i) % perAddress >= AtOnce)
+                sent = login(tills[i]) && sent;
+        }
+        QStringList stayed;
+        for (Till &till : tills) {
+            if (till.leaves) {
+                ::close(till.fd);
+                till.fd = -1;
+            } else {
+                stayed << till.computer;
+            }
+        }
+        // Until every till that stayed is written, keep-alives going as a register's do.
+        const QByteArray keepAlive = wire::encodeMessage(wire::keepAliveText());
+        QStringList written;
+        QDeadlineTimer cap((perAddress * IntervalS + 60) * 1000);
+        QElapsedTimer sinceKeepAlive;
+        sinceKeepAlive.start();
+        while (!cap.hasExpired()) {
+            if (sinceKeepAlive.hasExpired(2000)) {
+                sinceKeepAlive.restart();
+                for (const Till &till : tills) {
+                    if (till.fd >= 0)
+                        ::send(till.fd, keepAlive.constData(), size_t(keepAlive.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+                }
+            }
+            written = server.loggedComputers();
+            if (written.size() >= stayed.size())
+                break;
+            QThread::msleep(200);
+        }
+        const double drainS = double(draining.elapsed()) / 1000.0;
+        // Anything of a till that left would come after the last of those that stayed.
+        QThread::msleep(1500);
+        written = server.loggedComputers();
+        memoryRatio = server.currentMiB() / memoryBefore;
+        written.sort();
+        stayed.sort();
+        writtenRatio = double(written.size()) / double(stayed.size());
+        const int waitingPerAddress = perAddress - AtOnce
+            - int(std::count_if(tills.begin(), tills.begin() + perAddress, [](const Till &t) { return t.leaves; }));
+        drainRatio = drainS / double(waitingPerAddress * IntervalS);
+        for (const Till &till : tills)
+            if (till.fd >= 0)
+                ::close(till.fd);
+        server.stop();
+        if (!benchsupport::did(state, sent, "a login could not be sent")
+            || !benchsupport::did(state, written == stayed, "the logins written are not those of the tills that stayed"))
+            return;
+    }
+    state.counters["drain_over_rate"] = drainRatio;
+    state.counters["written_over_stayed"] = writtenRatio;
+    state.counters["server_memory_after_over_before"] = memoryRatio;
+}
+
+BENCHMARK(BM_WaitingLogins)->Iterations(benchsupport::iterations(2))->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_HelloReplyWith1000Registers)->Arg(0)->Arg(1)->Iterations(benchsupport::iterations(3))->Unit(benchmark::kMillisecond);
 

@@ -16,10 +16,12 @@
 #include "server/serverpublic.h"
 #include "server/serverservice.h"
 #include "server/serversettings.h"
+#include "wire/wirecodec.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QTimer>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <memory>
@@ -119,6 +121,39 @@ protected:
             held += socket->bytesToWrite() + socket->bytesAvailable();
         }
         return held;
+    }
+
+    int rowsFrom(const char *address)
+    {
+        const std::unique_ptr<platform::Database> concourse = home->open(QStringLiteral("DataConcourse"));
+        QSqlQuery q = concourse->run(QStringLiteral("select count(*) from Login where ComputerNoIP=:a"),
+            { { QStringLiteral("a"), QString::fromLatin1(address) } });
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+
+    // The computers the address has logged in, open entries only.
+    QStringList activeNames(const char *address)
+    {
+        const std::unique_ptr<platform::Database> concourse = home->open(QStringLiteral("DataConcourse"));
+        QSqlQuery q = concourse->run(QStringLiteral("select ComputerNoName from Login where ComputerNoIP=:a and IsActive='T'"),
+            { { QStringLiteral("a"), QString::fromLatin1(address) } });
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    }
+
+    // The address has this many rows in the log, and the database has nothing more to do.
+    bool written(const char *address, int rows)
+    {
+        return waitUntil([&] { return rowsFrom(address) == rows && service->databaseWorker().pending() == 0; });
+    }
+
+    static bool logged(const QSignalSpy &problems, const QString &part)
+    {
+        return std::any_of(problems.begin(), problems.end(), [&](const QList<QVariant> &args) {
+            return args.value(0).toString().contains(part);
+        });
     }
 
     // A hello from the well-behaved register is answered.
@@ -290,49 +325,142 @@ TEST_F(MisbehavingPeersTest, SilentConnectionsGiveTheirPlaceToANewcomerWhenTheSe
     }
 }
 
-// One address sending logins as fast as it can gets a few into the log, then the rest wait
-// their turn: one is written as each is earned, nothing else of that connection is taken
-// meanwhile, and what the server holds for it stays one read's worth (the rest waits in the
-// kernel). Another address logs in meanwhile. Before, a login past the rate was refused and
-// stored nowhere.
-TEST_F(MisbehavingPeersTest, LoginsFromOneAddressPastTheirRateWaitTheirTurn)
+// One address sending logins as fast as it can gets a few into the log; the next waits its
+// turn, and what the peer piles up behind it is far past what a register sends meanwhile: it
+// is closed and named in the log, and its waiting logins are dropped. Another address logs in
+// meanwhile, and a till of the same address that sends one login is written at its turn.
+// Before, the flood was held as long as it stayed connected, a close of it went unseen, and
+// the logins it had sent kept coming out one per interval.
+TEST_F(MisbehavingPeersTest, APeerFloodingLoginsIsClosedAndTheTillsOfItsAddressKeepTheirTurn)
 {
     startServer();
+    QSignalSpy problems(&registers(), &server::RegisterServer::problem);
     // Time stands still but where the test moves it: however slowly the logins are
     // taken, none is earned meanwhile.
     const auto clockMs = std::make_shared<qint64>(0);
     service->commands().loginRate().setRate(3, 400);
     service->commands().loginRate().setClock([clockMs] { return *clockMs; });
-    const std::unique_ptr<platform::Database> concourse = home->open(QStringLiteral("DataConcourse"));
-    auto rowsFrom = [&](const char *address) {
-        QSqlQuery q = concourse->run(QStringLiteral("select count(*) from Login where ComputerNoIP=:a"),
-            { { QStringLiteral("a"), QString::fromLatin1(address) } });
-        return q.next() ? q.value(0).toInt() : -1;
-    };
-    auto written = [&](const char *address, int rows) {
-        return waitUntil([&] { return rowsFrom(address) == rows && service->databaseWorker().pending() == 0; });
-    };
     RawRegister flood(QStringLiteral("127.0.0.2"), home->port());
     QByteArray logins;
     for (int i = 0; i < 2000; ++i)
         logins += QStringLiteral("1;1;2024-01-02 08:00:00;cashier%1;u;PC;").arg(i).toLatin1() + '\0';
     flood.sendBytes(logins);
+    const quint16 floodPort = flood.localPort();
     ASSERT_TRUE(written("127.0.0.2", 3));
-    ASSERT_FALSE(waitUntil([&] { return rowsFrom("127.0.0.2") > 3; }, 1000)) << "a login not yet earned was written";
+    ASSERT_TRUE(waitUntil([&] { return !flood.connected(); }));
+    EXPECT_TRUE(logged(problems, QStringLiteral("closed 127.0.0.2:%1: it sent ").arg(floodPort)));
+    EXPECT_TRUE(logged(problems, QStringLiteral("logins from 127.0.0.2:%1 not written: it left before their turn (PC, cashier cashier3; ")
+                                     .arg(floodPort)));
     EXPECT_EQ(registers().droppedMessages(), 0);
-    EXPECT_LE(heldBytes(), registers().limits().readBufferBytes);
+    EXPECT_EQ(service->commands().loginRate().waiting(), 0);
+    EXPECT_EQ(heldBytes(), 0);
 
     RawRegister other(QStringLiteral("127.0.0.3"), home->port());
     other.sendText(QStringLiteral("1;1;2024-01-02 08:00:00;anna;u;PC2;"));
     ASSERT_TRUE(written("127.0.0.3", 1));
     EXPECT_TRUE(answered(other));
 
-    // One more is earned after a while, and only one.
+    RawRegister till(QStringLiteral("127.0.0.2"), home->port());
+    till.sendText(QStringLiteral("1;1;2024-01-02 08:00:00;bob;u;PC3;"));
+    ASSERT_TRUE(waitUntil([&] { return service->commands().loginRate().waiting() == 1; }));
+    ASSERT_FALSE(waitUntil([&] { return rowsFrom("127.0.0.2") > 3; }, 1000)) << "a login not yet earned was written";
     *clockMs += 500;
     ASSERT_TRUE(written("127.0.0.2", 4));
-    ASSERT_FALSE(waitUntil([&] { return rowsFrom("127.0.0.2") > 4; }, 1000));
-    EXPECT_TRUE(flood.connected());
+    EXPECT_EQ(activeNames("127.0.0.2"), QStringList { QStringLiteral("PC3") });
+    EXPECT_TRUE(till.connected());
     EXPECT_TRUE(flood.frames().isEmpty()) << "nothing of it was answered out of turn";
+}
+
+// Tills of one address wait their turn. One of them sends three logins and leaves; another
+// piles up more behind its login than a waiting till may, and leaves too. Both are gone at
+// once, long before the dead-peer time: the address has its places back, an honest till is
+// taken and its login is the next one written; the logins of the one that left are named.
+// Before, a waiting peer was not read: one that had sent more than a read's worth was never
+// seen to close, and held its place among the address's connections until a restart.
+TEST_F(MisbehavingPeersTest, APeerThatLeavesWhileItsLoginWaitsIsGoneAtOnceAndGivesUpItsPlace)
+{
+    startServer();
+    setLimits([](server::ConnectionLimits &l) {
+        l.maxPerAddress = 3;
+        l.idleTimeoutMs = 10 * 60 * 1000;
+    });
+    QSignalSpy problems(&registers(), &server::RegisterServer::problem);
+    const auto clockMs = std::make_shared<qint64>(0);
+    service->commands().loginRate().setRate(1, 400);
+    service->commands().loginRate().setClock([clockMs] { return *clockMs; });
+    auto login = [](const char *computer, const char *cashier) {
+        return wire::encodeMessage(QStringLiteral("1;1;2024-01-02 08:00:00;%1;u;%2;").arg(QLatin1String(cashier), QLatin1String(computer)));
+    };
+
+    RawRegister first(QStringLiteral("127.0.0.2"), home->port());
+    first.sendBytes(login("POS-1", "anna"));
+    ASSERT_TRUE(written("127.0.0.2", 1));
+    RawRegister leaving(QStringLiteral("127.0.0.2"), home->port());
+    leaving.sendBytes(login("POS-A", "a") + login("POS-B", "b") + login("POS-C", "c"));
+    ASSERT_TRUE(waitUntil([&] { return service->commands().loginRate().waiting() == 1; }));
+    RawRegister piling(QStringLiteral("127.0.0.2"), home->port());
+    piling.sendBytes(login("POS-P", "p"));
+    ASSERT_TRUE(waitUntil([&] { return service->commands().loginRate().waiting() == 2; }));
+    const quint16 leavingPort = leaving.localPort();
+    const quint16 pilingPort = piling.localPort();
+    RawRegister refused(QStringLiteral("127.0.0.2"), home->port());
+    EXPECT_FALSE(refused.connected()) << "the address has all its places taken";
+
+    leaving.close();
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 2; }));
+    // Messages to a till that is not there, well past what one waiting till sends.
+    piling.sendBytes(wire::encodeMessage(QStringLiteral("4;127.0.0.9;POS-P;p;") + QString(1000, u'x')).repeated(40));
+    piling.close();
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 1; }));
+    EXPECT_EQ(service->commands().loginRate().waiting(), 0);
+    EXPECT_TRUE(logged(problems,
+        QStringLiteral("3 logins from 127.0.0.2:%1 not written: it left before their turn (POS-A, cashier a; POS-B, cashier b; POS-C, cashier c)")
+            .arg(leavingPort)));
+    EXPECT_TRUE(logged(problems, QStringLiteral("closed 127.0.0.2:%1: it sent ").arg(pilingPort)));
+
+    RawRegister honest(QStringLiteral("127.0.0.2"), home->port());
+    ASSERT_TRUE(honest.connected());
+    EXPECT_TRUE(answered(honest));
+    honest.sendBytes(login("POS-H", "hanna"));
+    ASSERT_TRUE(waitUntil([&] { return service->commands().loginRate().waiting() == 1; }));
+    *clockMs += 400;
+    ASSERT_TRUE(written("127.0.0.2", 2));
+    EXPECT_EQ(activeNames("127.0.0.2"), QStringList { QStringLiteral("POS-H") });
+}
+
+// A till whose login waits its turn and that sends its keep-alive keeps its place; one that
+// sends nothing for the dead-peer time is closed as any other peer, and the next in the line
+// takes its turn. Before, a peer whose login waited was never closed as dead.
+TEST_F(MisbehavingPeersTest, TheDeadPeerSweepCoversPeersWhoseLoginWaits)
+{
+    startServer();
+    setLimits([](server::ConnectionLimits &l) { l.idleTimeoutMs = 1500; });
+    const auto clockMs = std::make_shared<qint64>(0);
+    service->commands().loginRate().setRate(1, 400);
+    service->commands().loginRate().setClock([clockMs] { return *clockMs; });
+    RawRegister first(QStringLiteral("127.0.0.2"), home->port());
+    first.sendText(QStringLiteral("1;1;2024-01-02 08:00:00;anna;u;POS-1;"));
+    ASSERT_TRUE(written("127.0.0.2", 1));
+    RawRegister dead(QStringLiteral("127.0.0.2"), home->port());
+    dead.sendText(QStringLiteral("1;1;2024-01-02 08:00:00;dora;u;POS-D;"));
+    ASSERT_TRUE(waitUntil([&] { return service->commands().loginRate().waiting() == 1; }));
+    RawRegister alive(QStringLiteral("127.0.0.2"), home->port());
+    alive.sendText(QStringLiteral("1;1;2024-01-02 08:00:00;alma;u;POS-A;"));
+    ASSERT_TRUE(waitUntil([&] { return service->commands().loginRate().waiting() == 2; }));
+    QTimer keepAlive;
+    QObject::connect(&keepAlive, &QTimer::timeout, [&] {
+        alive.sendText(QStringLiteral("5;;"));
+        first.sendText(QStringLiteral("5;;"));
+    });
+    keepAlive.start(200);
+
+    ASSERT_TRUE(waitUntil([&] { return !dead.connected(); }));
+    EXPECT_EQ(service->commands().loginRate().waiting(), 1);
+    *clockMs += 400;
+    ASSERT_TRUE(written("127.0.0.2", 2));
+    EXPECT_EQ(activeNames("127.0.0.2"), QStringList { QStringLiteral("POS-A") });
+    EXPECT_TRUE(alive.connected());
+    EXPECT_TRUE(first.connected());
 }
 
 // A shop opens: 24 tills behind one router's address log in at once, past the logins one

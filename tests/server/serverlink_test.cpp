@@ -563,6 +563,46 @@ TEST_P(ServerLinkTest, ALoginWhoseNameWouldSplitTheListOfWhoIsLoggedInIsRefused)
     EXPECT_EQ(honest.frames().first(), gbk(QStringLiteral("3;2;127.0.0.2\r\n127.0.0.3\r\n|PC1:张三\r\nPC2:李四\r\n")));
 }
 
+// A hundred tills behind one address log in past its rate, one after the other: each login
+// waits its turn and they are written in the order they came. Before, whichever waiting
+// connection asked first when a login was earned had it, and tills that came later were
+// written before others that had waited longer.
+TEST_P(ServerLinkTest, LoginsWaitingOnOneAddressAreWrittenInTheOrderTheyCame)
+{
+    startServer();
+    server::ConnectionLimits limits = service->registers().limits();
+    limits.maxPerAddress = 128;
+    limits.idleTimeoutMs = 10 * 60 * 1000;
+    service->registers().setLimits(limits);
+    // Time moves only where the test moves it, so the line is whole before any turn comes.
+    const auto clockMs = std::make_shared<qint64>(0);
+    server::LoginRateLimit &rate = service->commands().loginRate();
+    rate.setRate(1, 50);
+    rate.setClock([clockMs] { return *clockMs; });
+    constexpr int Tills = 100;
+    const auto written = [&] { return scalar(QStringLiteral("select count(*) from Login")); };
+    std::vector<std::unique_ptr<RawRegister>> tills;
+    for (int i = 0; i < Tills; ++i) {
+        tills.push_back(std::make_unique<RawRegister>(QStringLiteral("127.0.0.2"), home->port()));
+        tills.back()->sendText(QStringLiteral("1;1;2024-01-02 08:00:00;收银%1;u;POS%1;").arg(i, 3, 10, QLatin1Char('0')));
+        // Taken before the next one is sent: the first at once, the others into the line.
+        ASSERT_TRUE(waitUntil([&] { return i == 0 ? written() == 1 : rate.waiting() == i; })) << i;
+    }
+    for (int done = 1; done < Tills; ++done) {
+        ASSERT_TRUE(waitUntil([&] { return written() == done; })) << done;
+        *clockMs += 50;
+    }
+    ASSERT_TRUE(waitUntil([&] { return written() == Tills; }));
+    QStringList order, expected;
+    QSqlQuery q = concourse->run(QStringLiteral("select ComputerNoName, AccountUser from Login order by LogID"));
+    while (q.next())
+        order << q.value(0).toString() + QLatin1Char('/') + q.value(1).toString();
+    for (int i = 0; i < Tills; ++i)
+        expected << QStringLiteral("POS%1/收银%1").arg(i, 3, 10, QLatin1Char('0'));
+    EXPECT_EQ(order, expected) << order.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(activeLogins(QStringLiteral("127.0.0.2")), 1) << "each login closes the address's one before";
+}
+
 TEST_P(ServerLinkTest, MessagesCutAndGluedAnyHowAreAllTaken)
 {
     startServer();
@@ -764,45 +804,96 @@ TEST_P(LogoutWhileTheDatabaseIsDown, EachWaitingLogoutHasItsOwnTime)
     EXPECT_EQ(activeLogins(addresses[2]), 0);
 }
 
-// Five tills log in while the database is stopped, and two of them leave before it is back.
-// "Who is logged in" meanwhile is answered with why there is no list. Once the database is
-// back every login is in the log, in order with its logout: the two closed, the three open.
-// Before, a login that met the database down was logged and lost, and the question got no
-// answer at all.
+// "Who is logged in" as the answer lists it, sorted: address, computer and cashier of each.
+QStringList listedUsers(const QByteArray &answer)
+{
+    const QString text = wire::decodeFrame(answer);
+    const QStringList fields = text.split(QLatin1Char(';'));
+    if (fields.size() < 3 || fields[0] != QLatin1String("3"))
+        return { QStringLiteral("not an answer: ") + text };
+    const QString lists = fields.mid(2).join(QLatin1Char(';'));
+    const QStringList addresses = lists.section(QLatin1Char('|'), 0, 0).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList names = lists.section(QLatin1Char('|'), 1).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    if (addresses.size() != names.size() || fields[1].toInt() != addresses.size())
+        return { QStringLiteral("lists that do not match: ") + text };
+    QStringList users;
+    for (qsizetype i = 0; i < addresses.size(); ++i)
+        users << addresses[i] + QLatin1Char(' ') + names[i];
+    users.sort();
+    return users;
+}
+
+// Two tills are logged in when the database stops; one of them leaves. Five more log in while
+// it is down, and two of those leave. "Who is logged in" meanwhile is answered with why there
+// is no list. As the database returns, with the writes still waiting their next try, it lists
+// what the server knows: the till that stayed and the three that came and stayed. Once the
+// writes are done, every login is in the log, in order with its logout. Before, a login that
+// met the database down was lost and the question got no answer at all; then the list just
+// after the outage still named the till that had left and none of the three.
 TEST_P(LogoutWhileTheDatabaseIsDown, LoginsMadeMeanwhileAreWrittenInOrderWithTheirLogouts)
 {
     ASSERT_NO_FATAL_FAILURE(startServer());
     service->registers().setLogoutRetry(100, 120000);
     service->databaseWorker().setProbeIntervalMs(100);
-    concourse.reset();
-    ASSERT_TRUE(cluster->stop()) << cluster->problem().toStdString();
     QStringList addresses;
     std::vector<std::unique_ptr<RawRegister>> tills;
-    for (int i = 0; i < 5; ++i) {
+    auto logIn = [&](int i) {
         addresses << QStringLiteral("127.0.0.%1").arg(10 + i);
         tills.push_back(std::make_unique<RawRegister>(addresses.last(), home->port()));
-        tills.back()->sendText(QStringLiteral("1;1;2024-01-02 08:00:00;till%1;u;PC%1;").arg(i));
-    }
-    ASSERT_TRUE(waitUntil([&] { return service->registers().pendingLogouts().size() == 5; }));
+        tills.back()->sendText(QStringLiteral("1;1;2024-01-02 08:00:00;收银%1;u;PC%1;").arg(i));
+    };
+    logIn(0);
+    logIn(1);
+    ASSERT_TRUE(waitUntil([&] { return scalar(QStringLiteral("select count(*) from Login where IsActive='T'")) == 2; }));
+    concourse.reset();
+    ASSERT_TRUE(cluster->stop()) << cluster->problem().toStdString();
     tills[0]->close();
-    tills[1]->close();
-    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 3; }));
-    tills[2]->sendText(QStringLiteral("2;1"));
-    ASSERT_TRUE(waitUntil([&] { return !tills[2]->frames().isEmpty(); }));
-    EXPECT_TRUE(tills[2]->frames().first().startsWith("3;-1;")) << tills[2]->frames().first().toStdString();
+    for (int i = 2; i < 7; ++i)
+        logIn(i);
+    ASSERT_TRUE(waitUntil([&] { return service->registers().pendingLogouts().size() == 6; }));
+    tills[2]->close();
+    tills[3]->close();
+    ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 4; }));
+    tills[4]->sendText(QStringLiteral("2;1"));
+    ASSERT_TRUE(waitUntil([&] { return !tills[4]->frames().isEmpty(); }));
+    EXPECT_TRUE(tills[4]->frames().first().startsWith("3;-1;")) << tills[4]->frames().first().toStdString();
+    tills[4]->frames().clear();
 
+    const QStringList stayed = {
+        QStringLiteral("127.0.0.11 PC1:收银1"),
+        QStringLiteral("127.0.0.14 PC4:收银4"),
+        QStringLiteral("127.0.0.15 PC5:收银5"),
+        QStringLiteral("127.0.0.16 PC6:收银6"),
+    };
+    // The writes wait for their next try while the question is asked.
+    service->registers().setLogoutRetry(10 * 60 * 1000, 120000);
     ASSERT_TRUE(cluster->start()) << cluster->problem().toStdString();
+    QByteArray answer;
+    ASSERT_TRUE(waitUntil([&] {
+        tills[4]->sendText(QStringLiteral("2;1"));
+        if (!waitUntil([&] { return !tills[4]->frames().isEmpty(); }))
+            return false;
+        answer = tills[4]->frames().takeFirst();
+        return !answer.startsWith("3;-1;");
+    }, 60000)) << answer.toStdString();
+    EXPECT_EQ(service->registers().pendingLogouts().size(), 6) << "the writes were done before the question";
+    EXPECT_EQ(listedUsers(answer), stayed);
+
+    service->registers().setLogoutRetry(100, 120000);
     ASSERT_TRUE(waitUntil([&] {
         return service->registers().pendingLogouts().isEmpty() && service->databaseWorker().pending() == 0;
     }, 60000));
     concourse = home->open(QStringLiteral("DataConcourse"));
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from Login where ComputerNoIP=:a and AccountUser=:u"),
-                      { { QStringLiteral("a"), addresses[i] }, { QStringLiteral("u"), QStringLiteral("till%1").arg(i) } }),
+                      { { QStringLiteral("a"), addresses[i] }, { QStringLiteral("u"), QStringLiteral("收银%1").arg(i) } }),
             1)
             << addresses[i].toStdString();
-        EXPECT_EQ(activeLogins(addresses[i]), i < 2 ? 0 : 1) << addresses[i].toStdString();
+        EXPECT_EQ(activeLogins(addresses[i]), i == 0 || i == 2 || i == 3 ? 0 : 1) << addresses[i].toStdString();
     }
+    tills[4]->sendText(QStringLiteral("2;1"));
+    ASSERT_TRUE(waitUntil([&] { return !tills[4]->frames().isEmpty(); }));
+    EXPECT_EQ(listedUsers(tills[4]->frames().first()), stayed);
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnServer, LogoutWhileTheDatabaseIsDown, testing::Values(Engine::PostgreSQL), dbtest::engineName);
