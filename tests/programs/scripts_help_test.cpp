@@ -391,20 +391,20 @@ TEST(Scripts, DemoKeepsItsProgramsFromBeingRebuiltWhileTheyRun)
         QTemporaryDir tools;
         QTemporaryDir work;
         const QString ran = tools.filePath(QStringLiteral("ran"));
-        ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "dpkg-query", "apt-get", "sudo" }));
-        // Ninja's dry run through cmake says whether there is something to build.
-        ASSERT_NO_FATAL_FAILURE(writeExecutable(tools.filePath(QStringLiteral("cmake")),
-            QStringLiteral("#!/bin/sh\necho \"cmake $*\" >> '%1'\n"
-                           "case \"$*\" in *' -- -n') %2 ;; esac\n")
+        ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "dpkg-query", "apt-get", "sudo", "cmake" }));
+        // Ninja's dry run says whether there is something to build.
+        ASSERT_NO_FATAL_FAILURE(writeExecutable(tools.filePath(QStringLiteral("ninja")),
+            QStringLiteral("#!/bin/sh\necho \"ninja $*\" >> '%1'\n%2\n")
                 .arg(ran, c.somethingToBuild ? QStringLiteral("echo '[1/2] Linking CXX executable bin/TavorPos'")
                                              : QStringLiteral("echo 'ninja: no work to do.'"))
                 .toUtf8()));
         // Programs that were built: the register notes whether a build could take the lock now.
         const QString build = work.filePath(QStringLiteral("demo"));
         ASSERT_TRUE(QDir().mkpath(build + QStringLiteral("/bin")));
-        QFile cache(build + QStringLiteral("/CMakeCache.txt"));
-        ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
-        cache.close();
+        for (const char *made : { "/CMakeCache.txt", "/build.ninja" }) {
+            QFile file(build + QLatin1String(made));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
         ASSERT_NO_FATAL_FAILURE(writeExecutable(build + QStringLiteral("/bin/TSCorvantaSetup"), "#!/bin/sh\nexit 0\n"));
         ASSERT_NO_FATAL_FAILURE(writeExecutable(build + QStringLiteral("/bin/TSCorvantaServer"),
             "#!/bin/sh\necho 'listening on port 9191' >&2\nexec sleep 60\n"));
@@ -442,6 +442,7 @@ TEST(Scripts, DemoKeepsItsProgramsFromBeingRebuiltWhileTheyRun)
         QFile noted(ran);
         ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
         const QByteArray lines = noted.readAll();
+        EXPECT_TRUE(lines.contains("ninja -C " + build.toUtf8() + " -f .demo-check.ninja -n TSCorvantaServer")) << lines.toStdString();
         EXPECT_EQ(lines.contains("cmake --build " + build.toUtf8() + " -j 1 --target"), c.builds) << lines.toStdString();
         EXPECT_EQ(err.contains(QStringLiteral("demo: another demo runs the programs of %1, so this one runs them as they are").arg(build)),
             c.saysItRunsThemAsTheyAre)

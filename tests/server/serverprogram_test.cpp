@@ -421,13 +421,14 @@ TEST(ServerProgram, AStoredLoginTheDatabaseRefusesIsNamedWithTheWayToMendIt)
         if (!c.alias.isEmpty())
             servers.WriteString(QStringLiteral("Servers"), c.alias, QStringLiteral("postgresql://127.0.0.1:%1").arg(url.port()));
         corelink::SetDatabasePrefix(c.prefix);
-        ServerSettings::setServerLogin({ url.userName(), wrongPassword });
-        ServerSettings::setRegisterLogin({ c.registerRole, c.registerRole.isEmpty() ? QString() : QStringLiteral("pw") });
-        ServerSettings::setReportLogin({ c.reportRole, c.reportRole.isEmpty() ? QString() : QStringLiteral("pw") });
+        server::ServerSettings::setServerLogin({ url.userName(), wrongPassword });
+        server::ServerSettings::setRegisterLogin({ c.registerRole, c.registerRole.isEmpty() ? QString() : QStringLiteral("pw") });
+        server::ServerSettings::setReportLogin({ c.reportRole, c.reportRole.isEmpty() ? QString() : QStringLiteral("pw") });
         Program program(home);
         program.start();
         const bool ended = program.ended();
-        for (const auto set : { &ServerSettings::setServerLogin, &ServerSettings::setRegisterLogin, &ServerSettings::setReportLogin })
+        for (const auto set : { &server::ServerSettings::setServerLogin, &server::ServerSettings::setRegisterLogin,
+                 &server::ServerSettings::setReportLogin })
             set({});
         corelink::SetDatabasePrefix(QString());
         if (!c.alias.isEmpty())
