@@ -14,12 +14,12 @@
 #include "server/serverlog.h"
 #include "server/serverpublic.h"
 #include "server/serversettings.h"
+#include "server/setupcommand.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QUuid>
@@ -70,21 +70,6 @@ QString AccountBooksDB::unreachableDetail(const platform::EDBEngineError &e) con
     return QStringLiteral("\n数据库服务器：%1\n原因：%2").arg(serverDescription(), why);
 }
 
-namespace {
-
-// A word as a shell reads it back unchanged.
-QString shellWord(const QString &word)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:@%+=,-]+$"));
-    if (plain.match(word).hasMatch())
-        return word;
-    QString quoted = word;
-    quoted.replace(QLatin1String("'"), QLatin1String("'\\''"));
-    return QStringLiteral("'%1'").arg(quoted);
-}
-
-} // namespace
-
 void AccountBooksDB::logRefusedLogin(const platform::EDBEngineError &e) const
 {
     // The login dialog is the old way; without a display the log is all the operator has.
@@ -103,12 +88,11 @@ void AccountBooksDB::logRefusedLogin(const platform::EDBEngineError &e) const
     const auto where = endpoint();
     if (where && !where->isSQLite())
         message += QStringLiteral("; a password the set-up made up, which no one knows, is renewed by running the set-up again "
-                                  "as before (its --alias, role and prefix options too) with --repair-logins: bash "
-                                  "scripts/setup-postgres --postgres postgresql://ADMIN@%1:%2 --home %3 --settings-root %4 "
-                                  "--repair-logins, then start this server again")
-                       .arg(where->host.contains(u':') ? u'[' + where->host + u']' : where->host)
-                       .arg(where->port)
-                       .arg(home, root);
+                                  "with the options it was given and --repair-logins: %1, then start this server again")
+                       .arg(repairLoginsCommand(QStringLiteral("postgresql://ADMIN@%1:%2")
+                                                    .arg(where->host.contains(u':') ? u'[' + where->host + u']' : where->host)
+                                                    .arg(where->port),
+                           QDir::cleanPath(corelink::asCurrDirectory), platform::settingsRoot(), SetupOptions::stored()));
     qCWarning(lcServer).noquote() << message;
 }
 

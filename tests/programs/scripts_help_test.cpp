@@ -10,8 +10,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -53,6 +55,17 @@ void writeExecutable(const QString &path, const QByteArray &text)
     file.write(text);
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Until another process holds `lock` (it can no longer be had whole), at most 10 s.
+bool waitUntilLocked(const QString &lock)
+{
+    for (int i = 0; i < 100; ++i) {
+        if (QProcess::execute(QStringLiteral("flock"), { QStringLiteral("-n"), QStringLiteral("-x"), lock, QStringLiteral("true") }) != 0)
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
 }
 
 // Stand-ins for the tools a script runs, each noting its command line in `ran`.
@@ -354,46 +367,91 @@ TEST(Scripts, BuildsUseTheJobCountGiven)
 
 // Two demos at once: while one runs its programs, the other builds none of them. Before, the
 // demo let go of its build lock first, and a second demo relinked TavorPos as the first one
-// started it ("TavorPos: Permission denied", status 126).
+// started it ("TavorPos: Permission denied", status 126). And a demo waits for no other demo's
+// programs to end: before, it took the lock whole even with nothing to build, and waited,
+// silent, until the other demo's register closed.
 TEST(Scripts, DemoKeepsItsProgramsFromBeingRebuiltWhileTheyRun)
 {
-    QTemporaryDir tools;
-    QTemporaryDir work;
-    const QString ran = tools.filePath(QStringLiteral("ran"));
-    ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "dpkg-query", "apt-get", "sudo", "cmake" }));
-    // Programs that were built: the register notes whether a build could take the lock now.
-    const QString build = work.filePath(QStringLiteral("demo"));
-    ASSERT_TRUE(QDir().mkpath(build + QStringLiteral("/bin")));
-    QFile cache(build + QStringLiteral("/CMakeCache.txt"));
-    ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
-    cache.close();
-    ASSERT_NO_FATAL_FAILURE(writeExecutable(build + QStringLiteral("/bin/TSCorvantaSetup"), "#!/bin/sh\nexit 0\n"));
-    ASSERT_NO_FATAL_FAILURE(writeExecutable(build + QStringLiteral("/bin/TSCorvantaServer"),
-        "#!/bin/sh\necho 'listening on port 9191' >&2\nexec sleep 60\n"));
-    ASSERT_NO_FATAL_FAILURE(writeExecutable(build + QStringLiteral("/bin/TavorPos"),
-        QStringLiteral("#!/bin/sh\nif flock -n -x '%1/.demo.lock' true; then echo 'build free' >> '%2'; "
-                       "else echo 'build held' >> '%2'; fi\n"
-                       "if flock -n -s '%1/.demo.lock' true; then echo 'run free' >> '%2'; fi\n")
-            .arg(build, ran)
-            .toUtf8()));
-    QProcessEnvironment env = scriptEnvironment(tools.path(), work);
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    QProcess script;
-    script.setProcessEnvironment(env);
-    script.setChildProcessModifier([] { ::setsid(); });
-    script.start(QStringLiteral("bash"), { QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/scripts/demo"), QStringLiteral("--port"),
-                                             QStringLiteral("9191"), QStringLiteral("--jobs"), QStringLiteral("1") });
-    ASSERT_TRUE(script.waitForFinished(60000));
-    EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
-    QFile noted(ran);
-    ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
-    const QByteArray lines = noted.readAll();
-    EXPECT_TRUE(lines.contains("cmake --build " + build.toUtf8())) << lines.toStdString();
-    EXPECT_TRUE(lines.contains("build held")) << lines.toStdString();
-    EXPECT_FALSE(lines.contains("build free")) << lines.toStdString();
-    // Held shared: a second demo's programs run beside the first's.
-    EXPECT_TRUE(lines.contains("run free")) << lines.toStdString();
+    struct Case
+    {
+        const char *name;
+        bool somethingToBuild;
+        bool anotherDemoRuns; // holding the lock shared, as a running demo does
+        bool builds;
+        bool saysItRunsThemAsTheyAre;
+    };
+    const Case cases[] = {
+        { "alone, with something to build", true, false, true, false },
+        { "alone, with nothing to build", false, false, false, false },
+        { "beside a running demo, with nothing to build", false, true, false, false },
+        { "beside a running demo, with something to build", true, true, false, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir tools;
+        QTemporaryDir work;
+        const QString ran = tools.filePath(QStringLiteral("ran"));
+        ASSERT_NO_FATAL_FAILURE(writeStandIns(tools.path(), ran, { "dpkg-query", "apt-get", "sudo", "cmake" }));
+        // Ninja's dry run says whether there is something to build.
+        ASSERT_NO_FATAL_FAILURE(writeExecutable(tools.filePath(QStringLiteral("ninja")),
+            QStringLiteral("#!/bin/sh\necho \"ninja $*\" >> '%1'\n%2\n")
+                .arg(ran, c.somethingToBuild ? QStringLiteral("echo '[1/2] Linking CXX executable bin/TavorPos'")
+                                             : QStringLiteral("echo 'ninja: no work to do.'"))
+                .toUtf8()));
+        // Programs that were built: the register notes whether a build could take the lock now.
+        const QString build = work.filePath(QStringLiteral("demo"));
+        ASSERT_TRUE(QDir().mkpath(build + QStringLiteral("/bin")));
+        for (const char *made : { "/CMakeCache.txt", "/build.ninja" }) {
+            QFile file(build + QLatin1String(made));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        ASSERT_NO_FATAL_FAILURE(writeExecutable(build + QStringLiteral("/bin/TSCorvantaSetup"), "#!/bin/sh\nexit 0\n"));
+        ASSERT_NO_FATAL_FAILURE(writeExecutable(build + QStringLiteral("/bin/TSCorvantaServer"),
+            "#!/bin/sh\necho 'listening on port 9191' >&2\nexec sleep 60\n"));
+        ASSERT_NO_FATAL_FAILURE(writeExecutable(build + QStringLiteral("/bin/TavorPos"),
+            QStringLiteral("#!/bin/sh\nif flock -n -x '%1/.demo.lock' true; then echo 'build free' >> '%2'; "
+                           "else echo 'build held' >> '%2'; fi\n"
+                           "if flock -n -s '%1/.demo.lock' true; then echo 'run free' >> '%2'; fi\n")
+                .arg(build, ran)
+                .toUtf8()));
+        QProcess other;
+        if (c.anotherDemoRuns) {
+            other.start(QStringLiteral("flock"), { QStringLiteral("-s"), build + QStringLiteral("/.demo.lock"), QStringLiteral("sleep"),
+                                                       QStringLiteral("60") });
+            ASSERT_TRUE(other.waitForStarted());
+            ASSERT_TRUE(waitUntilLocked(build + QStringLiteral("/.demo.lock")));
+        }
+        QProcessEnvironment env = scriptEnvironment(tools.path(), work);
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        QProcess script;
+        script.setProcessEnvironment(env);
+        script.setChildProcessModifier([] { ::setsid(); });
+        script.start(QStringLiteral("bash"), { QStringLiteral(TAVOR_SOURCE_DIR) + QStringLiteral("/scripts/demo"), QStringLiteral("--port"),
+                                                 QStringLiteral("9191"), QStringLiteral("--jobs"), QStringLiteral("1") });
+        const bool finished = script.waitForFinished(30000);
+        if (!finished) {
+            ::kill(-static_cast<pid_t>(script.processId()), SIGKILL);
+            script.waitForFinished();
+        }
+        other.kill();
+        other.waitForFinished();
+        const QString err = QString::fromUtf8(script.readAllStandardError());
+        ASSERT_TRUE(finished) << "the demo waited: " << err.toStdString();
+        EXPECT_EQ(script.exitCode(), 0) << err.toStdString();
+        QFile noted(ran);
+        ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+        const QByteArray lines = noted.readAll();
+        EXPECT_TRUE(lines.contains("ninja -C " + build.toUtf8() + " -f .demo-check.ninja -n TSCorvantaServer")) << lines.toStdString();
+        EXPECT_EQ(lines.contains("cmake --build " + build.toUtf8() + " -j 1 --target"), c.builds) << lines.toStdString();
+        EXPECT_EQ(err.contains(QStringLiteral("demo: another demo runs the programs of %1, so this one runs them as they are").arg(build)),
+            c.saysItRunsThemAsTheyAre)
+            << err.toStdString();
+        // While the register runs no build may take the lock, and another demo's programs may run.
+        EXPECT_TRUE(lines.contains("build held")) << lines.toStdString();
+        EXPECT_FALSE(lines.contains("build free")) << lines.toStdString();
+        EXPECT_TRUE(lines.contains("run free")) << lines.toStdString();
+    }
 }
 
 // A build command the documents show names its job count: copied onto a shared machine, one

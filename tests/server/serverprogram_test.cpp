@@ -7,6 +7,7 @@
 
 #include "corelink/globals.h"
 #include "corelink/regsettings.h"
+#include "platform/settings/inifile.h"
 #include "platform/settings/paths.h"
 #include "pos/data/accountbooklock.h"
 #include "pos/data/localprocedures.h"
@@ -381,7 +382,9 @@ TEST(ServerProgram, AFailedStartWithoutADisplayIsLoggedAndEndsNonZero)
 
 // The stored login that the database server refuses: before, the log said only that the
 // login was refused. Now it names the login, the server and the set-up command that stores
-// the right one, and never the password.
+// the right one, and never the password. The set-up's repair is printed with every option the
+// shop was set up with: before, a shop with an alias, run as printed, had its server pointed at
+// this computer's name.
 TEST(ServerProgram, AStoredLoginTheDatabaseRefusesIsNamedWithTheWayToMendIt)
 {
     if (!testsupport::ThrowawayCluster::installed())
@@ -390,36 +393,67 @@ TEST(ServerProgram, AStoredLoginTheDatabaseRefusesIsNamedWithTheWayToMendIt)
     testsupport::ThrowawayCluster cluster;
     ASSERT_TRUE(cluster.isRunning()) << cluster.problem().toStdString();
     const QUrl url(cluster.url());
-    ServerHome home(platform::Engine::SQLite);
-    home.setNetInfo(QStringLiteral("SQLServer"), QStringLiteral("postgresql://%1@127.0.0.1:%2").arg(url.userName()).arg(url.port()));
+    struct Case
+    {
+        const char *name;
+        QString serverName; // NetInfo's SQLServer
+        QString alias;      // led by Servers.ini to the cluster; empty: none
+        QString prefix;
+        QString registerRole;
+        QString reportRole;
+        QString options; // what the repair command holds between --settings-root and --repair-logins
+    };
+    const Case cases[] = {
+        { "by its address", QStringLiteral("postgresql://%1@127.0.0.1:%2").arg(url.userName()).arg(url.port()), {}, {}, {}, {},
+            QStringLiteral(" --server-role %1").arg(url.userName()) },
+        { "by an alias, with a prefix and roles of its own", QStringLiteral("tills.shop.test"), QStringLiteral("tills.shop.test"),
+            QStringLiteral("shop2_"), QStringLiteral("shop2_pos"), QStringLiteral("shop2_report"),
+            QStringLiteral(" --alias tills.shop.test --database-prefix shop2_ --server-role %1 --register-role shop2_pos "
+                           "--report-role shop2_report")
+                .arg(url.userName()) },
+    };
     const QString wrongPassword = QStringLiteral("Not-%1-its-password").arg(url.password());
-    corelink::WriteWordToReg(url.userName(), QStringLiteral("SQLLogin"));
-    corelink::WriteWordToReg(wrongPassword, QStringLiteral("SQLPassword"));
-    Program program(home);
-    program.start();
-    const bool ended = program.ended();
-    corelink::WriteWordToReg(QString(), QStringLiteral("SQLLogin"));
-    corelink::WriteWordToReg(QString(), QStringLiteral("SQLPassword"));
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(program.process().exitCode(), 1);
-    const QString log = program.log();
-    const QString where = QStringLiteral("postgresql://%1@127.0.0.1:%2").arg(url.userName()).arg(url.port());
-    EXPECT_TRUE(log.contains(QStringLiteral("the database server at %1 refused the server's stored login \"%2\"")
-                                 .arg(where, url.userName())))
-        << log.toStdString();
-    // The tool by its folder: the operator's PATH rarely holds it.
-    const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("TSCorvantaSetup"));
-    EXPECT_TRUE(log.contains(QStringLiteral("TAVOR_SERVER_DB_LOGIN=%1 TAVOR_SERVER_DB_PASSWORD=<its password> "
-                                            "%4 --home %2 --settings-root %3 configure")
-                                 .arg(url.userName(), QDir::cleanPath(home.path()), platform::settingsRoot(), tool)))
-        << log.toStdString();
-    // A password the set-up made up is known to no one: the way out is the set-up's repair.
-    EXPECT_TRUE(log.contains(QStringLiteral("scripts/setup-postgres --postgres postgresql://ADMIN@127.0.0.1:%1 --home %2 "
-                                            "--settings-root %3 --repair-logins, then start this server again")
-                                 .arg(url.port())
-                                 .arg(QDir::cleanPath(home.path()), platform::settingsRoot())))
-        << log.toStdString();
-    EXPECT_FALSE(log.contains(wrongPassword)) << log.toStdString();
+    platform::IniFile servers(QStringLiteral("Servers.ini"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerHome home(platform::Engine::SQLite);
+        home.setNetInfo(QStringLiteral("SQLServer"), c.serverName);
+        if (!c.alias.isEmpty())
+            servers.WriteString(QStringLiteral("Servers"), c.alias, QStringLiteral("postgresql://127.0.0.1:%1").arg(url.port()));
+        corelink::SetDatabasePrefix(c.prefix);
+        server::ServerSettings::setServerLogin({ url.userName(), wrongPassword });
+        server::ServerSettings::setRegisterLogin({ c.registerRole, c.registerRole.isEmpty() ? QString() : QStringLiteral("pw") });
+        server::ServerSettings::setReportLogin({ c.reportRole, c.reportRole.isEmpty() ? QString() : QStringLiteral("pw") });
+        Program program(home);
+        program.start();
+        const bool ended = program.ended();
+        for (const auto set : { &server::ServerSettings::setServerLogin, &server::ServerSettings::setRegisterLogin,
+                 &server::ServerSettings::setReportLogin })
+            set({});
+        corelink::SetDatabasePrefix(QString());
+        if (!c.alias.isEmpty())
+            servers.DeleteKey(QStringLiteral("Servers"), c.alias);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(program.process().exitCode(), 1);
+        const QString log = program.log();
+        const QString where = QStringLiteral("postgresql://%1@127.0.0.1:%2").arg(url.userName()).arg(url.port());
+        EXPECT_TRUE(log.contains(QStringLiteral("the database server at %1 refused the server's stored login \"%2\"")
+                                     .arg(where, url.userName())))
+            << log.toStdString();
+        // The tool by its folder: the operator's PATH rarely holds it.
+        const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("TSCorvantaSetup"));
+        EXPECT_TRUE(log.contains(QStringLiteral("TAVOR_SERVER_DB_LOGIN=%1 TAVOR_SERVER_DB_PASSWORD=<its password> "
+                                                "%4 --home %2 --settings-root %3 configure")
+                                     .arg(url.userName(), QDir::cleanPath(home.path()), platform::settingsRoot(), tool)))
+            << log.toStdString();
+        // A password the set-up made up is known to no one: the way out is the set-up's repair.
+        EXPECT_TRUE(log.contains(QStringLiteral("bash scripts/setup-postgres --postgres postgresql://ADMIN@127.0.0.1:%1 --home %2 "
+                                                "--settings-root %3%4 --repair-logins, then start this server again")
+                                     .arg(url.port())
+                                     .arg(QDir::cleanPath(home.path()), platform::settingsRoot(), c.options)))
+            << log.toStdString();
+        EXPECT_FALSE(log.contains(wrongPassword)) << log.toStdString();
+    }
 }
 
 // Started by hand on a fresh home, with no variable naming the database scripts and

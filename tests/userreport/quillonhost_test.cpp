@@ -10,6 +10,7 @@
 #include "userreport/definitions/printstyleworkbook.h"
 #include "userreport/definitions/reportstore.h"
 #include "userreport/definitions/schemeblob.h"
+#include "userreport/plugin/storedreportlogin.h"
 #include "userreport/sql/exprbounds.h"
 #include "userreport/sql/exprtranslator.h"
 #include "userreport/sql/reportsql.h"
@@ -739,6 +740,31 @@ TEST_P(QuillonHostTest, OnPostgreSqlRefusesWithoutAStoredReportLogin)
     QSqlQuery made = book->run(QStringLiteral("select to_regprocedure('dbo.ReportLog10(numeric)') is null"));
     ASSERT_TRUE(made.next());
     EXPECT_TRUE(made.value(0).toBool());
+}
+
+// With no login given and none stored, the host refuses in the plug-in's own words before it
+// opens the book, printing or showing the list: before, PostgreSQL was asked for the system's
+// user name and answered "no password supplied".
+TEST_P(QuillonHostTest, WithoutALoginGivenOrStoredItSaysNoneIsSaved)
+{
+    if (isSQLite())
+        GTEST_SKIP() << "SQLite has no logins";
+    asStoredLogin = true;
+    const QString picture = QDir(home.path()).filePath(QStringLiteral("报表.png"));
+    const QStringList runs[] = {
+        { QStringLiteral("--report"), QStringLiteral("销售单据报表"), QStringLiteral("--pdf"), pdf },
+        { QStringLiteral("--screenshot"), picture },
+    };
+    for (const QStringList &args : runs) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const Run run = host(args);
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("quillonhost: ") + userreport::NoReportLoginText + u'\n'))
+            << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("quillonhost: account book"))) << run.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(QFile::exists(picture));
 }
 
 // A PDF that cannot be written whole is a failure with the reason: a device that is always full

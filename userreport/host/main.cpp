@@ -155,21 +155,22 @@ int main(int argc, char **argv)
     const QString home = value("--home", QDir::currentPath());
     const QString server = value("--server", QStringLiteral("."));
     QString user = value("--user");
-    // The set-up made the shop's passwords up and stored them: the report login it stored is the
-    // one this machine can read the book with, and the only one reports run under anyway.
-    if (!line.isSet(option("--user")) && !line.isSet(option("--password-env"))) {
-        const userreport::ReportLogin stored = userreport::storedReportLogin();
-        if (stored.isSet()) {
-            user = stored.user;
-            password = stored.password;
-        }
-    }
     platform::Database startup(QStringLiteral("StartupDB"));
     platform::Database books(QStringLiteral("AccountBooksDB"));
     int bookId = 0;
     try {
         const QString prefix = value("--prefix", corelink::GetDBPrefix());
         const QString book = value("--book", QStringLiteral("Sample1"));
+        // The set-up made the shop's passwords up and stored them: the report login it stored is the
+        // one this machine can read the book with, and the only one reports run under anyway. Without
+        // it, PostgreSQL would be asked for the system's user name and refuse with words of its own.
+        if (!line.isSet(option("--user")) && !line.isSet(option("--password-env"))) {
+            corelink::setDatabaseTarget(startup, server, prefix + book, QString(), QString());
+            startup.setHome(home);
+            const userreport::ReportLogin stored = userreport::reportLoginFor(startup);
+            user = stored.user;
+            password = stored.password;
+        }
         openDatabase(startup, server, prefix + book, home, user, password);
         openDatabase(books, server, prefix + QStringLiteral("DataConcourse"), home, user, password);
         // Without --settings-root the user's own settings may lead elsewhere than meant: say where.
