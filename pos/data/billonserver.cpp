@@ -113,25 +113,42 @@ bool sameBillUnderCode(platform::Database &server, const QString &code, const Se
         && sameLinesUnderCode(server, code, bill.lines);
 }
 
-QString codeOfBillSentWithoutUid(platform::Database &server, const SentBill &bill)
+namespace {
+
+// The server's bills of `till` in the second of `time`, as (code, till, amount, time, identity):
+// the till-and-time index finds them. A SQLite book keeps times as text, with a blank or a 'T'
+// and with or without milliseconds as it was written, so the second is asked in both forms.
+QList<QSqlRecord> tillBillsInSecond(platform::Database &server, const QVariant &till, const QDateTime &time)
+{
+    const QString uid = carriesBillUid(server) ? QStringLiteral("BillUid") : QStringLiteral("null");
+    const QString select = QStringLiteral("select bilLevelCode,ComputerNoid,Amount,BillTime,%1 from PosComputerBill "
+                                          "where ComputerNoid=:t and billtime>=:from%2 and billtime<:to%2 and returntag>0")
+                               .arg(uid);
+    const QDateTime second(time.date(), QTime(time.time().hour(), time.time().minute(), time.time().second()));
+    const QVariant tillNo = platform::Field::convertValue(platform::ftInteger, till);
+    if (server.engine() != platform::Engine::SQLite)
+        return readAllRows(server, select.arg(QString()),
+                           {{QStringLiteral("t"), tillNo}, {QStringLiteral("from"), second}, {QStringLiteral("to"), second.addSecs(1)}});
+    const QDateTime next = second.addSecs(1);
+    return readAllRows(server, select.arg(QString()) + QStringLiteral(" union all ") + select.arg(QStringLiteral("T")),
+                       {{QStringLiteral("t"), tillNo},
+                        {QStringLiteral("from"), second.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                        {QStringLiteral("to"), next.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                        {QStringLiteral("fromT"), second.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
+                        {QStringLiteral("toT"), next.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))}});
+}
+
+} // namespace
+
+QString codeOfBillByValues(platform::Database &server, const SentBill &bill)
 {
     if (!bill.time.isValid())
         return {};
-    // The till's bills of that day at about that amount (the book indexes bill times), then each
-    // compared whole; a bill with an identity of its own is another bill, and one the upload never
-    // sends (hung, a test bill) is no upload's copy.
-    const QString sql = QStringLiteral("select bilLevelCode,ComputerNoid,Amount,BillTime from PosComputerBill "
-                                       "where ComputerNoid=:t and billtime>=:from and billtime<:to and amount>:lo and amount<:hi "
-                                       "and returntag>0%1")
-                            .arg(carriesBillUid(server) ? QStringLiteral(" and BillUid is null") : QString());
-    const QList<QSqlRecord> candidates = readAllRows(
-        server, sql,
-        {{QStringLiteral("t"), platform::Field::convertValue(platform::ftInteger, bill.till)},
-         {QStringLiteral("from"), bill.time.date()},
-         {QStringLiteral("to"), bill.time.date().addDays(1)},
-         {QStringLiteral("lo"), bill.amount - 0.0001},
-         {QStringLiteral("hi"), bill.amount + 0.0001}});
-    for (const QSqlRecord &c : candidates) {
+    for (const QSqlRecord &c : tillBillsInSecond(server, bill.till, bill.time)) {
+        // A bill made with a random identity is another bill, whatever its values; one the upload
+        // never sends (hung, a test bill) is no upload's copy.
+        if (billUidForm(c.value(4).toString()) == BillUidForm::Random)
+            continue;
         const QString code = c.value(0).toString();
         if (sameHead(c.value(1), c.value(2), c.value(3), bill) && sameLinesUnderCode(server, code, bill.lines))
             return code;
@@ -139,10 +156,10 @@ QString codeOfBillSentWithoutUid(platform::Database &server, const SentBill &bil
     return {};
 }
 
-bool serverHoldsLocalBill(platform::Database &server, platform::Database &local, const QString &code, const QSqlRecord &bill)
+bool serverHoldsBill(platform::Database &server, const QString &code, const QSqlRecord &bill, const SentBill &sent)
 {
     const QString own = bill.value(QStringLiteral("BillUid")).toString();
-    if (!own.isEmpty()) {
+    if (billUidForm(own) == BillUidForm::Random) {
         // Known by its identity alone, under whatever code; by the older rule where only it can tell.
         switch (findBillByUid(server, code, own)) {
         case BillOnServer::Found:
@@ -150,24 +167,34 @@ bool serverHoldsLocalBill(platform::Database &server, platform::Database &local,
         case BillOnServer::Absent:
             return false;
         case BillOnServer::ByOldRule:
-            return sameBillUnderCode(server, code, sentBillOf(local, code, bill));
+            return sameBillUnderCode(server, code, sent);
         }
     }
-    // Made without one: sent with the identity its values give, or, by an older release, without
-    // any and maybe under another code than it has here.
-    const SentBill sent = sentBillOf(local, code, bill);
-    switch (findBillByUid(server, code, billIdentityFromValues(sent))) {
-    case BillOnServer::Found:
-        return true;
-    case BillOnServer::ByOldRule:
-        // The code's bill has no identity either (a hung bill saved on line among them).
-        if (sameBillUnderCode(server, code, sent))
+    // Made without one, or with one an upload made from its values: by the identity this release's
+    // upload gives it (or the one it carries), else by its values under any code and whatever
+    // identity from values any release gave the server's copy.
+    const QString fromValues = billIdentityFromValues(sent);
+    for (const QString &uid : {fromValues, own == fromValues ? QString() : own}) {
+        if (uid.isEmpty())
+            continue;
+        switch (findBillByUid(server, code, uid)) {
+        case BillOnServer::Found:
             return true;
-        break;
-    case BillOnServer::Absent:
-        break;
+        case BillOnServer::ByOldRule:
+            // The code's bill has no identity either (a hung bill saved on line among them).
+            if (sameBillUnderCode(server, code, sent))
+                return true;
+            break;
+        case BillOnServer::Absent:
+            break;
+        }
     }
-    return !codeOfBillSentWithoutUid(server, sent).isEmpty();
+    return !codeOfBillByValues(server, sent).isEmpty();
+}
+
+bool serverHoldsLocalBill(platform::Database &server, platform::Database &local, const QString &code, const QSqlRecord &bill)
+{
+    return serverHoldsBill(server, code, bill, sentBillOf(local, code, bill));
 }
 
 bool serverHoldsLocalBill(platform::Database &server, platform::Database &local, const QString &code)

@@ -33,17 +33,21 @@ BillOnServer findBillByUid(platform::Database &server, const QString &code, cons
 // code, amount and time: the till and the lines tell them apart.
 bool sameBillUnderCode(platform::Database &server, const QString &code, const SentBill &bill);
 
-// The server's bill that is `bill`, sent without an identity (by a release before bills carried
-// one sent with it, under whatever code its upload gave it): a bill to upload (returntag above
-// 0) with the same till, time to the millisecond, amount within 0.0001 and lines, compared as
-// sameBillUnderCode does, under any code. Its code; empty when there is none.
-QString codeOfBillSentWithoutUid(platform::Database &server, const SentBill &bill);
+// The server's bill that is `bill`, a bill made without a random identity of its own, under
+// whatever code and with whatever identity from values (billUidForm) any release's upload gave
+// it, or none: a bill to upload (returntag above 0) of the same till at the same millisecond,
+// found through the book's till-and-time index, with the amount within 0.0001 and the lines,
+// compared as sameBillUnderCode does. A bill with a random identity is never it. Its code;
+// empty when there is none.
+QString codeOfBillByValues(platform::Database &server, const SentBill &bill);
 
-// Whether the server holds the bill saved in `local` under `code` (its header row `bill`): a
-// bill with its own identity by it, under any code (or, where only the older rule can tell, by
-// that rule under its code); a bill made without one by the identity its values give
-// (billuid.h), by the older rule under its code, or else as sent without one
-// (codeOfBillSentWithoutUid), under any code.
+// Whether the server holds the bill `sent` whose header `bill` (its column BillUid) is saved
+// under `code`: a bill with a random identity by it, under any code (or, where only the older
+// rule can tell, by that rule under its code); any other by the identity its values give
+// (billuid.h) or the one it carries, by the older rule under its code, or by its values under
+// any code (codeOfBillByValues). The one rule of the upload, the day report and the bill list.
+bool serverHoldsBill(platform::Database &server, const QString &code, const QSqlRecord &bill, const SentBill &sent);
+// The same for the bill `local` holds under `code`, with its header `bill`.
 bool serverHoldsLocalBill(platform::Database &server, platform::Database &local, const QString &code, const QSqlRecord &bill);
 // The same with the header read from `local`; false when `local` has no bill under `code`.
 bool serverHoldsLocalBill(platform::Database &server, platform::Database &local, const QString &code);

@@ -77,6 +77,15 @@ QString billIdentityFromValues(const SentBill &bill)
     return QUuid::createUuidV5(kBillValuesSpace, what).toString(QUuid::WithoutBraces);
 }
 
+BillUidForm billUidForm(const QString &uid)
+{
+    if (uid.trimmed().isEmpty())
+        return BillUidForm::None;
+    // Name-based (SHA-1) ones are only ever made from a bill's values; a register's own are random.
+    const QUuid id = QUuid::fromString(uid.trimmed());
+    return !id.isNull() && id.variant() == QUuid::DCE && id.version() == QUuid::Sha1 ? BillUidForm::FromValues : BillUidForm::Random;
+}
+
 QString billIdentityOf(const QSqlRecord &bill, const QList<QSqlRecord> &lines)
 {
     const QString own = bill.value(QStringLiteral("BillUid")).toString();

@@ -56,6 +56,12 @@ SentBill sentBillOf(platform::Database &db, const QString &code, const QSqlRecor
 // amount at four decimals. Never its code.
 QString billIdentityFromValues(const SentBill &bill);
 
+// What an identity says of its making, by its form: made at random with its bill (version 4,
+// and any text of another form, which nothing but its own bill may claim), made from values by
+// an upload (version 5: this release's, without the code, and the one before's, with it), or none.
+enum class BillUidForm { None, Random, FromValues };
+BillUidForm billUidForm(const QString &uid);
+
 // The identity a bill header is known by: its own (column BillUid), or the one its values give
 // with these lines.
 QString billIdentityOf(const QSqlRecord &bill, const QList<QSqlRecord> &lines);

@@ -312,8 +312,13 @@ TBillUpload::BillResult TBillUpload::uploadBill(const QString &code)
     const QList<QSqlRecord> payments =
         readAllRows(m_local, QStringLiteral("select * from MoneyDetail\nwhere bilLevelCode=:BilLevelCode"), byCode);
 
-    // Inserted straight away: the code is the server's key, so a bill already there is refused
-    // and only then looked at, and a bill costs the server one round trip.
+    // A bill without a random identity of its own is looked for first, every time: an older
+    // release's upload or a copy of this book may have booked it under another code, and its
+    // code may be free on the server again. Any other is inserted straight away: the code is the
+    // server's key, so a bill already there is refused and only then looked at.
+    if (billUidForm(bill.value(QStringLiteral("BillUid")).toString()) != BillUidForm::Random
+        && serverHoldsBill(m_server, code, bill, sentBillOf(bill, lines)))
+        return alreadyThere(code);
     try {
         WriteBatch send(m_server);
         BoundValues header = {{QStringLiteral("billid"), 0},
@@ -383,6 +388,11 @@ TBillUpload::BillResult TBillUpload::billOnServer(const QString &code, const QSq
 {
     if (!sentBefore(code, bill))
         return BillResult::Conflict;
+    return alreadyThere(code);
+}
+
+TBillUpload::BillResult TBillUpload::alreadyThere(const QString &code)
+{
     // Sent before (the local deletion never committed), or by another upload meanwhile.
     deleteLocalBills(QStringLiteral("BILLEVELCODE=:BilLevelCode and returnTAG>0"), {{QStringLiteral("BilLevelCode"), code}});
     ++m_billsFound;

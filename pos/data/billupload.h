@@ -87,6 +87,8 @@ private:
     // The server refused the bill's code as taken: the same bill there (sent before) is
     // delivered and its local copy goes; any other is a conflict.
     BillResult billOnServer(const QString &code, const QSqlRecord &bill);
+    // The server holds the bill under `code` here: its local copy goes.
+    BillResult alreadyThere(const QString &code);
     // The server holds this local bill, sent before: the bill with its identity; for a bill
     // without one, by the older rule (billonserver.h).
     bool sentBefore(const QString &code, const QSqlRecord &bill);

@@ -363,6 +363,9 @@ CREATE TABLE PosComputerBill (
 );
 CREATE INDEX PosComputerBill_Serial ON PosComputerBill (ComputerNoid, classid, OperatorID, billtime);
 CREATE INDEX PosComputerBill_Time ON PosComputerBill (billtime);
+-- A till's bills at one moment: a bill made without a random identity of its own is looked
+-- for by its till and time before the upload inserts it, and by the day report and bill list.
+CREATE INDEX PosComputerBill_TillTime ON PosComputerBill (ComputerNoid, billtime);
 -- The bill's own identity, random, given when the bill is made and carried from the
 -- register's database into the book: after a lost answer the bill is known by it. Empty
 -- on bills made before; never two bills with one.

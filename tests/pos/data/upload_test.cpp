@@ -1043,25 +1043,35 @@ public:
     }
 };
 
-// Two registers with one till number each made a bill without identity under one code, at one
-// millisecond and for one amount. Sent by this release or the one before, the other's bill is
-// this one only when their goods agree too: otherwise the upload gives this bill the next code
-// and books both, and until then the day report counts it here.
+// Two registers with one till number each made a bill under one code, at one millisecond and
+// for one amount, ours without identity. Sent by this release or an older one, the other's bill
+// is this one only when their goods agree too, and never when it was made with an identity of
+// its own: otherwise the upload gives this bill the next code and books both, and until then
+// the day report counts it here.
 TEST_P(UploadTest, BillsWithoutIdentityAlikeButForTheirGoodsAreTwoBills)
 {
+    enum class Sender {
+        ThisRelease,
+        PreviousRelease, // without identity
+        LastRelease, // with the identity from its values and code
+        OwnUid, // this release, the bill made with an identity of its own
+    };
     const struct
     {
         const char *what;
-        bool previousRelease; // sent the other register's bill
+        Sender sender; // of the other register's bill
         int commodity; // of the other's lines; ours are commodity 1
         double firstPrice; // of its two lines, 1.25 together; ours are 0.625 each
         bool same;
     } cases[] = {
-        {"the same goods, sent by this release", false, 1, 0.625, true},
-        {"the same goods, sent by the release before", true, 1, 0.625, true},
-        {"another commodity, sent by this release", false, 2, 0.625, false},
-        {"another commodity, sent by the release before", true, 2, 0.625, false},
-        {"other prices, sent by this release", false, 1, 0.5, false},
+        {"the same goods, sent by this release", Sender::ThisRelease, 1, 0.625, true},
+        {"the same goods, sent by the release before", Sender::PreviousRelease, 1, 0.625, true},
+        {"the same goods, sent by the last release", Sender::LastRelease, 1, 0.625, true},
+        {"the same goods, made with an identity of its own", Sender::OwnUid, 1, 0.625, false},
+        {"another commodity, sent by this release", Sender::ThisRelease, 2, 0.625, false},
+        {"another commodity, sent by the release before", Sender::PreviousRelease, 2, 0.625, false},
+        {"another commodity, sent by the last release", Sender::LastRelease, 2, 0.625, false},
+        {"other prices, sent by this release", Sender::ThisRelease, 1, 0.5, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1078,8 +1088,13 @@ TEST_P(UploadTest, BillsWithoutIdentityAlikeButForTheirGoodsAreTwoBills)
                                             "values (0, :c, :i, :g, 1, 1, :p, 1, :p, 1, 'B1')"),
                              {{QStringLiteral("c"), code(1)}, {QStringLiteral("i"), i}, {QStringLiteral("g"), c.commodity},
                               {QStringLiteral("p"), i == 1 ? c.firstPrice : 1.25 - c.firstPrice}});
-        if (c.previousRelease) {
-            EXPECT_EQ(posdatatest::previousReleaseUpload(server(), other.db), 0);
+        if (c.sender == Sender::OwnUid)
+            other.db.execSQL(QStringLiteral("update PosComputerBill set BillUid = :u"), {{QStringLiteral("u"), posdata::newRecordUid()}});
+        if (c.sender == Sender::PreviousRelease || c.sender == Sender::LastRelease) {
+            EXPECT_EQ(posdatatest::previousReleaseUpload(server(), other.db, posdatatest::PreviousUploadCut::None,
+                                                         c.sender == Sender::LastRelease ? posdatatest::PreviousBillUid::FromValuesWithCode
+                                                                                         : posdatatest::PreviousBillUid::None),
+                      0);
         } else {
             TBillUpload theirs(server(), other.db, progress);
             theirs.LockAccountBook = [] { return true; };
@@ -1159,7 +1174,15 @@ TEST_P(UploadTest, BillsWithFifthDecimalPricesLostAfterTheServersCommitAreBooked
                 // The server commits bill 2 and the connection is cut before its answer reaches the
                 // register. A bill goes in one batch that commits at its end: the cut waits for the
                 // bill's code, then for the server to be done with the batch, however long it takes.
-                proxy->cutOnAnswerAfter(code(2).toLatin1());
+                // Armed at the batch's first statement: an older bill is looked for by its code first.
+                bool armed = false;
+                first.AfterServerCommit = [&] { ++commits; };
+                first.BeforeServerStatement = [&](int) {
+                    if (commits == 1 && !armed) {
+                        armed = true;
+                        proxy->cutOnAnswerAfter(code(2).toLatin1());
+                    }
+                };
                 EXPECT_FALSE(first.UploadLocalData());
                 ASSERT_TRUE(proxy->hasCut()) << (boxes(answers).isEmpty() ? std::string() : boxes(answers).last().first.toStdString());
             } else {

@@ -202,6 +202,14 @@ enum class Outcome {
     PreviousRenumbered,
     PreviousRenumberedCutBefore, // the send under the new code never reached the server
     PreviousRenumberedCutAfter, // the server committed it; the local deletion was lost
+    // The other till's bill under its first code was a hung one, recalled and removed from the
+    // server before the book's older copies come back: the first code is free again.
+    PreviousRenumberedCodeFreed,
+    PreviousRenumberedCutAfterCodeFreed,
+    // The last release sent the bills with the identity their values give with their codes, and
+    // wrote it into the second bill before renumbering it.
+    LastRenumbered,
+    LastRenumberedCodeFreed,
 };
 
 // The register dies, or its connection drops, at a chosen point.
@@ -242,6 +250,10 @@ TEST_P(DayReport, EveryBillIsBookedAndCountedOnceWhateverCodeTheUploadGaveIt)
         { "renumbered by the release before", Outcome::PreviousRenumbered },
         { "renumbered by the release before, cut before its send", Outcome::PreviousRenumberedCutBefore },
         { "renumbered by the release before, cut after the COMMIT", Outcome::PreviousRenumberedCutAfter },
+        { "renumbered by the release before, its first code free again", Outcome::PreviousRenumberedCodeFreed },
+        { "renumbered by the release before, cut after the COMMIT, its first code free again", Outcome::PreviousRenumberedCutAfterCodeFreed },
+        { "renumbered by the last release, sent with identities from values and codes", Outcome::LastRenumbered },
+        { "renumbered by the last release, its first code free again", Outcome::LastRenumberedCodeFreed },
     };
     const QDate today = QDate::currentDate();
     const auto code = [](int serial) { return QStringLiteral("2401150100101001%1").arg(serial, 4, 10, QLatin1Char('0')); };
@@ -273,20 +285,27 @@ TEST_P(DayReport, EveryBillIsBookedAndCountedOnceWhateverCodeTheUploadGaveIt)
                     { { QStringLiteral("c"), code(i + 1) }, { QStringLiteral("a"), amounts[i] } });
             }
             const posdatatest::RegisterRows backup = posdatatest::registerRows(local());
+            const bool codeFreed = o.outcome == Outcome::PreviousRenumberedCodeFreed
+                || o.outcome == Outcome::PreviousRenumberedCutAfterCodeFreed || o.outcome == Outcome::LastRenumberedCodeFreed;
+            const bool byLast = o.outcome == Outcome::LastRenumbered || o.outcome == Outcome::LastRenumberedCodeFreed;
             const bool byPrevious = o.outcome == Outcome::PreviousRenumbered || o.outcome == Outcome::PreviousRenumberedCutBefore
-                || o.outcome == Outcome::PreviousRenumberedCutAfter;
+                || o.outcome == Outcome::PreviousRenumberedCutAfter || o.outcome == Outcome::PreviousRenumberedCodeFreed
+                || o.outcome == Outcome::PreviousRenumberedCutAfterCodeFreed || byLast;
             const bool renumbered = byPrevious || o.outcome == Outcome::Renumbered || o.outcome == Outcome::RenumberedCutBefore
                 || o.outcome == Outcome::RenumberedCutAfter;
             Currency expected = yuan(amounts[0]) + yuan(amounts[1]) + yuan(amounts[2]);
             if (renumbered) {
-                // Another register with this till number sold under the second bill's code.
+                // Another register with this till number sold under the second bill's code (or hung a
+                // bill under it, which the day report leaves out).
                 server().execSQL(QStringLiteral("insert into PosComputerBill (bilLevelCode, billid, ComputerNoid, billtime, OperatorID, "
-                                                "classid, returntag, amount, BillUid) values (:c, 0, 1, :t, 1, 1, 1, :a, :u)"),
+                                                "classid, returntag, amount, BillUid) values (:c, 0, 1, :t, 1, 1, :r, :a, :u)"),
                     { { QStringLiteral("c"), code(2) }, { QStringLiteral("t"), QDateTime(today, QTime(9, 0)) },
-                        { QStringLiteral("a"), clashAmount }, { QStringLiteral("u"), posdata::newRecordUid() } });
+                        { QStringLiteral("r"), codeFreed ? -1 : 1 }, { QStringLiteral("a"), clashAmount },
+                        { QStringLiteral("u"), posdata::newRecordUid() } });
                 server().execSQL(QStringLiteral("insert into MoneyDetail (billid, bilLevelCode, ItemNO, amount, Paytypeid) values (0, :c, 1, :a, 1)"),
                     { { QStringLiteral("c"), code(2) }, { QStringLiteral("a"), clashAmount } });
-                expected += yuan(clashAmount);
+                if (!codeFreed)
+                    expected += yuan(clashAmount);
             }
             const auto upload = [&](platform::Database &book) {
                 posdata::TBillUpload u(server(), book);
@@ -318,9 +337,12 @@ TEST_P(DayReport, EveryBillIsBookedAndCountedOnceWhateverCodeTheUploadGaveIt)
             if (byPrevious) {
                 const posdatatest::PreviousUploadCut cut = o.outcome == Outcome::PreviousRenumberedCutBefore
                     ? posdatatest::PreviousUploadCut::AfterRenumbering
-                    : o.outcome == Outcome::PreviousRenumberedCutAfter ? posdatatest::PreviousUploadCut::AfterCommit
-                                                                          : posdatatest::PreviousUploadCut::None;
-                EXPECT_EQ(posdatatest::previousReleaseUpload(server(), local(), cut), 1);
+                    : o.outcome == Outcome::PreviousRenumberedCutAfter || o.outcome == Outcome::PreviousRenumberedCutAfterCodeFreed
+                    ? posdatatest::PreviousUploadCut::AfterCommit
+                    : posdatatest::PreviousUploadCut::None;
+                EXPECT_EQ(posdatatest::previousReleaseUpload(server(), local(), cut,
+                              byLast ? posdatatest::PreviousBillUid::FromValuesWithCode : posdatatest::PreviousBillUid::None),
+                    1);
                 check(local(), "after the release before", cut == posdatatest::PreviousUploadCut::None);
                 // Then the shop upgrades; this release sends what is left.
                 posdata::TBillUpload again = upload(local());
@@ -328,6 +350,13 @@ TEST_P(DayReport, EveryBillIsBookedAndCountedOnceWhateverCodeTheUploadGaveIt)
                 EXPECT_EQ(boxes().filter(QStringLiteral("本单改用单号")).size(), 0);
                 EXPECT_EQ(scalarInt(local(), QStringLiteral("select count(*) from PosComputerBill")), 0);
                 check(local(), "uploaded", true);
+                if (codeFreed) {
+                    for (const char *table : { "MoneyDetail", "PosComputerBill" })
+                        server().execSQL(QStringLiteral("delete from %1 where bilLevelCode = :c").arg(QLatin1String(table)),
+                            { { QStringLiteral("c"), code(2) } });
+                    ASSERT_EQ(scalarInt(server(), QStringLiteral("select count(*) from PosComputerBill where returntag < 0")), 0);
+                    check(local(), "the hung bill under the first code removed", true);
+                }
             } else {
                 posdata::TBillUpload first = upload(local());
                 int commits = 0;
