@@ -13,7 +13,7 @@
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/sqlgenerator.h"
 #include "userreport/sql/exprbounds.h"
-#include "userreport/sql/writtendepth.h"
+#include "userreport/sql/exprbounds.h"
 
 using namespace userreport;
 using namespace userreporttest;
@@ -80,11 +80,12 @@ void BM_NestedCalls(benchmark::State &state)
 
 const QString TooDeep = QStringLiteral("报表语句写出的 SQL 嵌套太深,最多%1层").arg(MostWrittenDepth);
 
-// Whether a flat chain of `operands` is past the written depth: one level per
-// operator to the engines.
+// Whether a flat chain of `operands` is past the written depth: an operand is
+// one level, each operator one more to the engines; fields named inline join
+// their chains into one.
 bool pastWrittenDepth(qsizetype operands)
 {
-    return operands >= MostWrittenDepth;
+    return operands > MostWrittenDepth;
 }
 
 // [商品.数量]+1+1... with `terms` ones.

@@ -654,7 +654,7 @@ TEST_P(QuillonHostTest, ACraftedStoredReportIsRefusedByName)
 }
 
 // The statement's length as the host prints: a report of exactly the length
-// prints; one character more, or fields multiplying one another 16,384 times a
+// prints; one character more, or fields multiplying one another 16,000 times a
 // level, end with exit 1, the reason and no file.
 TEST_P(QuillonHostTest, TheStatementPrintsUpToItsLength)
 {
@@ -695,7 +695,7 @@ TEST_P(QuillonHostTest, TheStatementPrintsUpToItsLength)
     EXPECT_TRUE(run.err.contains(tooLong)) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
 
-    const QString times16k = QStringList(16384, QStringLiteral("[%1]")).join(QLatin1Char('+'));
+    const QString times16k = QStringLiteral("COALESCE(") + QStringList(16000, QStringLiteral("[%1]")).join(QLatin1Char(',')) + QLatin1Char(')');
     empty->EName = QStringLiteral("''");
     q.WhereText = where;
     userreporttest::addField(q, userreport::UserFieldAlias, times16k.arg(QStringLiteral("b")), QString(), QStringLiteral("a"));
