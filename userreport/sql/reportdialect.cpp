@@ -81,11 +81,9 @@ CallArgument filledIn(const QString &spelling, const QList<CallArgument> &argume
         const QChar c = spelling[i];
         if (c == u'\'')
             quoted = !quoted;
-        if (quoted)
-            continue;
-        if (c == u'(')
+        else if (c == u'(' && !quoted)
             deepest = std::max(deepest, ++calls);
-        else if (c == u')')
+        else if (c == u')' && !quoted)
             --calls;
         const qsizetype k = i + 1 < spelling.size() ? spelling[i + 1].digitValue() - 1 : -1;
         if (c == u'%' && k >= 0 && k < arguments.size()) {
