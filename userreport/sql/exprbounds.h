@@ -52,9 +52,9 @@ void checkReadLength(qsizetype length);
 void checkWrittenDepth(int depth);
 
 // The one sink every piece of a report statement is written through, by the
-// writer, the translator and the generator alike: an assignment or append is
-// checked before the text grows, so no piece holds more than
-// MostStatementLength characters, not even for an instant.
+// writer, the dialect's rules, the translator and the generator alike: an
+// assignment or append is checked before the text grows, so no piece holds
+// more than MostStatementLength characters, not even for an instant.
 class StatementText
 {
 public:
