@@ -631,8 +631,11 @@ TEST_P(QuillonHostTest, ACraftedStoredReportIsRefusedByName)
             QStringLiteral("表达式嵌套太深,最多256层") },
         { "16 fields of 250 calls", where, 16, QStringLiteral("ABS(").repeated(250) + QStringLiteral("%1") + QStringLiteral(")").repeated(250),
             QStringLiteral("表达式嵌套太深,最多256层") },
-        { "14 fields naming the next 4 times", where, 14, QStringLiteral("%1+%1+%1+%1"),
+        { "14 fields naming the next 4 times", where, 14, QStringLiteral("COALESCE(%1,%1,%1,%1)"),
             QStringLiteral("报表语句太长,写出的 SQL 超过1048576个字符") },
+        // Each field's sum written inline joins the next: one chain of 4^14 terms.
+        { "14 fields summing the next 4 times", where, 14, QStringLiteral("%1+%1+%1+%1"),
+            QStringLiteral("报表语句写出的 SQL 嵌套太深,最多960层") },
         { "1,500 terms added", where + QStringLiteral(" 并且 1") + QStringLiteral("+1").repeated(1499) + QStringLiteral(" > 0"), 0,
             QString(), QStringLiteral("报表语句写出的 SQL 嵌套太深,最多960层") },
     };
