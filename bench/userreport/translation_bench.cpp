@@ -13,7 +13,7 @@
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/sqlgenerator.h"
 #include "userreport/sql/exprbounds.h"
-#include "userreport/sql/writtendepth.h"
+#include "userreport/sql/exprbounds.h"
 
 using namespace userreport;
 using namespace userreporttest;
@@ -80,11 +80,12 @@ void BM_NestedCalls(benchmark::State &state)
 
 const QString TooDeep = QStringLiteral("报表语句写出的 SQL 嵌套太深,最多%1层").arg(MostWrittenDepth);
 
-// Whether a flat chain of `operands` is past the written depth: one level per
-// operator to the engines.
+// Whether a flat chain of `operands` is past the written depth: an operand is
+// one level, each operator one more to the engines; fields named inline join
+// their chains into one.
 bool pastWrittenDepth(qsizetype operands)
 {
-    return operands >= MostWrittenDepth;
+    return operands > MostWrittenDepth;
 }
 
 // [商品.数量]+1+1... with `terms` ones.
@@ -140,8 +141,13 @@ void BM_FieldsNamingTheNext(benchmark::State &state)
     qint64 length = lastWritten(1).size(); // of the first column
     for (int k = fields - 2; k >= 0 && length <= MostStatementLength; --k)
         length = length * references + references - 1;
-    QString expected = TooLong;
-    if (length <= MostStatementLength) {
+    // Each field's sum is written inline into the next: the first column is
+    // one chain of every operand, too deep long before it is too long.
+    qint64 operands = references + (parameter ? 1 : 0);
+    for (int k = fields - 2; k >= 0 && !pastWrittenDepth(operands); --k)
+        operands *= references;
+    QString expected = pastWrittenDepth(operands) ? TooDeep : TooLong;
+    if (!pastWrittenDepth(operands) && length <= MostStatementLength) {
         QStringList columns(fields);
         columns[fields - 1] = lastWritten(1);
         for (int k = fields - 2; k >= 0; --k)
@@ -171,13 +177,14 @@ void BM_FieldsNamingTheNext(benchmark::State &state)
     state.counters["peakMiB"] = benchsupport::peakResidentMiB();
 }
 
-// Three fields a, b, c: a names b and b names c 16,384 times each (each
-// text within its 65,536 characters), c the column. Written whole it would
-// be 10^9 characters; the pass compares the refusal.
+// Three fields a, b, c: a names b and b names c 16,000 times each in a
+// COALESCE (each text within its 65,536 characters; a sum would be refused
+// for its depth first), c the column. Written whole it would be 10^9
+// characters; the pass compares the refusal.
 void BM_ThreeFieldsOf16kReferences(benchmark::State &state)
 {
     Setup s;
-    const QString times = QStringList(16384, QStringLiteral("[%1]")).join(QLatin1Char('+'));
+    const QString times = QStringLiteral("COALESCE(") + QStringList(16000, QStringLiteral("[%1]")).join(QLatin1Char(',')) + QLatin1Char(')');
     addField(s.report, UserFieldAlias, times.arg(QStringLiteral("b")), QString(), QStringLiteral("a"));
     addField(s.report, UserFieldAlias, times.arg(QStringLiteral("c")), QString(), QStringLiteral("b"));
     addField(s.report, UserFieldAlias, QStringLiteral("[商品.数量]"), QString(), QStringLiteral("c"));

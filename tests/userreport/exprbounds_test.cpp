@@ -72,6 +72,7 @@ protected:
 
 const QString TooDeep = QStringLiteral("表达式嵌套太深,最多256层");
 const QString TooLong = QStringLiteral("报表语句太长,写出的 SQL 超过1048576个字符");
+const QString WrittenTooDeep = QStringLiteral("报表语句写出的 SQL 嵌套太深,最多960层");
 
 // Each way of nesting counts, whatever the node: at its deepest the row filter
 // is written, one level further it is refused by name on every engine.
@@ -231,7 +232,9 @@ TEST_F(ReportBoundsTest, EachOutputFieldIsTranslatedOnce)
 }
 
 // Fields that multiply one another's text are refused once the statement
-// passes its length, however the multiplying is spelt.
+// passes its length, however the multiplying is spelt. Named in a sum, each
+// field's sum is written inline and joins the one around it: one chain of
+// 4^14 terms to the engine, refused for its depth before its length.
 TEST_F(ReportBoundsTest, FieldsNamingEachOtherAreRefusedByLength)
 {
     const struct
@@ -239,11 +242,20 @@ TEST_F(ReportBoundsTest, FieldsNamingEachOtherAreRefusedByLength)
         int fields;
         int references;
     } cases[] = { { 4, 100 }, { 14, 4 }, { 5, 100 } };
+    const auto call = [](int references) {
+        return [references](const QString &n) { return QStringLiteral("COALESCE(") + QStringList(references, n).join(QLatin1Char(',')) + QLatin1Char(')'); };
+    };
+    const auto sum = [](int references) {
+        return [references](const QString &n) { return QStringList(references, n).join(QLatin1Char('+')); };
+    };
     for (const auto &c : cases)
         for (const platform::Engine engine : Engines) {
             q.Fields.clear();
-            fieldChain(c.fields, [&c](const QString &n) { return QStringList(c.references, n).join(QLatin1Char('+')); });
+            fieldChain(c.fields, call(c.references));
             EXPECT_EQ(refusal(engine), TooLong) << c.fields << " fields naming the next " << c.references << " times";
+            q.Fields.clear();
+            fieldChain(c.fields, sum(c.references));
+            EXPECT_EQ(refusal(engine), WrittenTooDeep) << c.fields << " fields summing the next " << c.references << " times";
         }
 }
 
@@ -251,27 +263,34 @@ TEST_F(ReportBoundsTest, FieldsNamingEachOtherAreRefusedByLength)
 // whichever route of the writer reaches the bound.
 TEST_F(ReportBoundsTest, TheStatementIsWrittenUpToItsLength)
 {
-    // The report's statement and the row filter's test statement, each with
-    // the row filter naming a text field 41 times.
+    // The report's statement, which holds the field as a column too, and the
+    // row filter's test statement, which does not.
     const struct
     {
         const char *name;
-        int copies;
+        int column;
         std::function<QString(SqlGenerator &, TRepQuery &)> statement;
     } statements[] = {
-        { "report", 42, [](SqlGenerator &g, TRepQuery &r) { return g.BuildQuerySQL(&r).sql; } },
-        { "row filter test", 41, [](SqlGenerator &g, TRepQuery &r) { return g.WhereTestSQL(&r); } },
+        { "report", 1, [](SqlGenerator &g, TRepQuery &r) { return g.BuildQuerySQL(&r).sql; } },
+        { "row filter test", 0, [](SqlGenerator &g, TRepQuery &r) { return g.WhereTestSQL(&r); } },
     };
     const auto names = [](const QString &separator) { return QStringList(40, QStringLiteral("[文]")).join(separator); };
+    const auto text = [](int letters) { return QLatin1Char('\'') + QString(letters, u'a') + QLatin1Char('\''); };
+    // A count of days: a number with blanks after it, each written too.
+    const auto count = [](int blanks) { return QStringLiteral("0") + QString(blanks, u' '); };
     const struct
     {
         const char *name;
         QString where;
+        int references;
+        std::function<QString(int)> field;
     } routes[] = {
-        { "IN list", QStringLiteral("[文] IN (") + names(QStringLiteral(",")) + QStringLiteral(")") },
-        { "chain", QStringLiteral("[文] = ") + names(QStringLiteral("||")) },
-        { "call", QStringLiteral("[文] = COALESCE(") + names(QStringLiteral(",")) + QStringLiteral(")") },
-        { "CASE", QStringLiteral("[文] = CASE WHEN 1=1 THEN ") + names(QStringLiteral(" WHEN 1=1 THEN ")) + QStringLiteral(" END") },
+        { "IN list", QStringLiteral("[文] IN (") + names(QStringLiteral(",")) + QStringLiteral(")"), 41, text },
+        { "chain", QStringLiteral("[文] = ") + names(QStringLiteral("||")), 41, text },
+        { "call", QStringLiteral("[文] = COALESCE(") + names(QStringLiteral(",")) + QStringLiteral(")"), 41, text },
+        { "CASE", QStringLiteral("[文] = CASE WHEN 1=1 THEN ") + names(QStringLiteral(" WHEN 1=1 THEN ")) + QStringLiteral(" END"), 41, text },
+        // Each count kept aside until the run ends, then joined by the dialect.
+        { "date's run of days", QStringLiteral("GETDATE() + ") + names(QStringLiteral(" + ")) + QStringLiteral(" > '2000-01-01'"), 40, count },
     };
     for (const auto &route : routes)
         for (const auto &st : statements)
@@ -280,16 +299,17 @@ TEST_F(ReportBoundsTest, TheStatementIsWrittenUpToItsLength)
                     + engineName(engine).toStdString();
                 const auto build = [this, &st, &route, engine](int letters, int blanks) {
                     q.Fields.clear();
-                    userField(QStringLiteral("文"), QLatin1Char('\'') + QString(letters, u'a') + QLatin1Char('\''));
+                    userField(QStringLiteral("文"), route.field(letters));
                     q.WhereText = route.where + QString(blanks, u' ');
                     SqlGenerator g(catalogue, messages, ReportDialect::forEngine(engine));
                     return st.statement(g, q).size();
                 };
+                const int copies = route.references + st.column;
                 const qsizetype base = build(0, 0);
-                ASSERT_EQ(build(1, 0) - base, st.copies) << name;
+                ASSERT_EQ(build(1, 0) - base, copies) << name;
                 const qsizetype room = MostStatementLength - base;
-                const int letters = int(room / st.copies);
-                const int blanks = int(room % st.copies);
+                const int letters = int(room / copies);
+                const int blanks = int(room % copies);
                 EXPECT_EQ(build(letters, blanks), MostStatementLength) << name;
                 try {
                     build(letters, blanks + 1);
@@ -301,35 +321,44 @@ TEST_F(ReportBoundsTest, TheStatementIsWrittenUpToItsLength)
 }
 
 // What fields multiply is refused at the first piece past the length, before
-// it is written: three fields naming one another 16,384 times (a statement of
+// it is written: three fields naming one another 16,000 times (a statement of
 // some 10^12 characters), and fields whose first holds a parameter.
 TEST_F(ReportBoundsTest, MultipliedFieldsAreRefusedBeforeTheyAreWritten)
 {
     addParameter(q, QStringLiteral("p"), QStringLiteral("整数"), QStringLiteral("7"));
-    const QString times16k = QStringList(16384, QStringLiteral("[%1]")).join(QLatin1Char('+'));
+    const QString times16k = QStringLiteral("COALESCE(") + QStringList(16000, QStringLiteral("[%1]")).join(QLatin1Char(',')) + QLatin1Char(')');
     const struct
     {
         const char *name;
         std::function<void()> fields;
     } cases[] = {
-        { "three fields, 16,384 references each", [&] {
+        { "three fields, 16,000 references each", [&] {
              userField(QStringLiteral("a"), times16k.arg(QStringLiteral("b")));
              userField(QStringLiteral("b"), times16k.arg(QStringLiteral("c")));
              userField(QStringLiteral("c"), QStringLiteral("[订单.金额]"));
          } },
         { "a field as the first item of a call", [&] {
              userField(QStringLiteral("a"), QStringLiteral("COALESCE(") + QStringList(16000, QStringLiteral("[b]")).join(QLatin1Char(',')) + QLatin1Char(')'));
-             userField(QStringLiteral("b"), QStringList(8000, QStringLiteral("[订单.金额]")).join(QLatin1Char('+')));
+             userField(QStringLiteral("b"), QStringLiteral("COALESCE(") + QStringList(8000, QStringLiteral("[订单.金额]")).join(QLatin1Char(',')) + QLatin1Char(')'));
          } },
         { "a parameter in the first of 14 fields", [&] {
              addFieldChain(q, 14, QStringLiteral("[订单.金额]"), [](const QString &next) {
-                 return QStringLiteral("参数(\"p\")+") + QStringList(4, next).join(QLatin1Char('+'));
+                 return QStringLiteral("参数(\"p\")+COALESCE(") + QStringList(4, next).join(QLatin1Char(',')) + QLatin1Char(')');
              });
+         } },
+        // Each count of a date's run is kept until the run ends: a field of
+        // 650 KB counted 1,000 times once took minutes and gigabytes.
+        { "a date's run of 1,000 counts of 650 KB", [&] {
+             userField(QStringLiteral("空"), QStringLiteral("0") + QString(65000, u' '));
+             userField(QStringLiteral("f"), QStringList(10, QStringLiteral("[空]")).join(QLatin1Char('+')));
+             q.WhereText = QStringLiteral("GETDATE() + ") + QStringList(1000, QStringLiteral("[f]")).join(QLatin1Char('+'))
+                 + QStringLiteral(" > '2000-01-01'");
          } },
     };
     for (const auto &c : cases)
         for (const platform::Engine engine : Engines) {
             q.Fields.clear();
+            q.WhereText.clear();
             c.fields();
             EXPECT_EQ(refusal(engine), TooLong) << c.name << " on " << engineName(engine).toStdString();
         }

@@ -632,8 +632,11 @@ TEST_P(QuillonHostTest, ACraftedStoredReportIsRefusedByName)
             QStringLiteral("表达式嵌套太深,最多256层") },
         { "16 fields of 250 calls", where, 16, QStringLiteral("ABS(").repeated(250) + QStringLiteral("%1") + QStringLiteral(")").repeated(250),
             QStringLiteral("表达式嵌套太深,最多256层") },
-        { "14 fields naming the next 4 times", where, 14, QStringLiteral("%1+%1+%1+%1"),
+        { "14 fields naming the next 4 times", where, 14, QStringLiteral("COALESCE(%1,%1,%1,%1)"),
             QStringLiteral("报表语句太长,写出的 SQL 超过1048576个字符") },
+        // Each field's sum written inline joins the next: one chain of 4^14 terms.
+        { "14 fields summing the next 4 times", where, 14, QStringLiteral("%1+%1+%1+%1"),
+            QStringLiteral("报表语句写出的 SQL 嵌套太深,最多960层") },
         { "1,500 terms added", where + QStringLiteral(" 并且 1") + QStringLiteral("+1").repeated(1499) + QStringLiteral(" > 0"), 0,
             QString(), QStringLiteral("报表语句写出的 SQL 嵌套太深,最多960层") },
     };
@@ -655,7 +658,7 @@ TEST_P(QuillonHostTest, ACraftedStoredReportIsRefusedByName)
 }
 
 // The statement's length as the host prints: a report of exactly the length
-// prints; one character more, or fields multiplying one another 16,384 times a
+// prints; one character more, or fields multiplying one another 16,000 times a
 // level, end with exit 1, the reason and no file.
 TEST_P(QuillonHostTest, TheStatementPrintsUpToItsLength)
 {
@@ -669,34 +672,49 @@ TEST_P(QuillonHostTest, TheStatementPrintsUpToItsLength)
     userreporttest::RecordingMessages messages;
     userreport::ReportSql sql(*book, messages);
     userreport::TRepField *empty = userreporttest::addField(q, userreport::UserFieldAlias, QString(), QString(), QStringLiteral("空"));
-    // The where names a field of an empty text and blanks 41 times.
-    const auto build = [&](int blanks, int padding) {
-        empty->EName = QStringLiteral("''") + QString(blanks, u' ');
-        q.WhereText = where + QStringLiteral("[空] IN (") + QStringList(40, QStringLiteral("[空]")).join(QLatin1Char(','))
-            + QStringLiteral(")") + QString(padding, u' ');
+    // The where names a field of a value and blanks 40 times more: in an IN
+    // list, and as the counts of a date's run of days.
+    const struct
+    {
+        const char *name;
+        QString value;
+        QString where;
+    } routes[] = {
+        { "an IN list", QStringLiteral("''"),
+            QStringLiteral("[空] IN (") + QStringList(40, QStringLiteral("[空]")).join(QLatin1Char(',')) + QStringLiteral(")") },
+        { "a date's run of days", QStringLiteral("0"),
+            QStringLiteral("GETDATE() + ") + QStringList(40, QStringLiteral("[空]")).join(QStringLiteral(" + "))
+                + QStringLiteral(" > '2000-01-01'") },
     };
-    const auto length = [&] { return sql.generator().BuildQuerySQL(&q).sql.size(); };
-    build(0, 0);
-    const qsizetype base = length();
-    build(1, 0);
-    const qsizetype copies = length() - base;
-    ASSERT_GE(copies, 41);
-    const int blanks = int((userreport::MostStatementLength - base) / copies);
-    const int padding = int((userreport::MostStatementLength - base) % copies);
-    build(blanks, padding);
-    ASSERT_EQ(length(), userreport::MostStatementLength);
-    Run run = printSaved(q);
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(QFile::exists(pdf));
-    QFile::remove(pdf);
+    Run run;
+    for (const auto &route : routes) {
+        const auto build = [&](int blanks, int padding) {
+            empty->EName = route.value + QString(blanks, u' ');
+            q.WhereText = where + route.where + QString(padding, u' ');
+        };
+        const auto length = [&] { return sql.generator().BuildQuerySQL(&q).sql.size(); };
+        build(0, 0);
+        const qsizetype base = length();
+        build(1, 0);
+        const qsizetype copies = length() - base;
+        ASSERT_GE(copies, 40) << route.name;
+        const int blanks = int((userreport::MostStatementLength - base) / copies);
+        const int padding = int((userreport::MostStatementLength - base) % copies);
+        build(blanks, padding);
+        ASSERT_EQ(length(), userreport::MostStatementLength) << route.name;
+        run = printSaved(q);
+        EXPECT_EQ(run.exitCode, 0) << route.name << ": " << run.err.toStdString();
+        EXPECT_TRUE(QFile::exists(pdf)) << route.name;
+        QFile::remove(pdf);
 
-    build(blanks, padding + 1);
-    run = printSaved(q);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains(tooLong)) << run.err.toStdString();
-    EXPECT_FALSE(QFile::exists(pdf));
+        build(blanks, padding + 1);
+        run = printSaved(q);
+        EXPECT_EQ(run.exitCode, 1) << route.name;
+        EXPECT_TRUE(run.err.contains(tooLong)) << route.name << ": " << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf)) << route.name;
+    }
 
-    const QString times16k = QStringList(16384, QStringLiteral("[%1]")).join(QLatin1Char('+'));
+    const QString times16k = QStringLiteral("COALESCE(") + QStringList(16000, QStringLiteral("[%1]")).join(QLatin1Char(',')) + QLatin1Char(')');
     empty->EName = QStringLiteral("''");
     q.WhereText = where;
     userreporttest::addField(q, userreport::UserFieldAlias, times16k.arg(QStringLiteral("b")), QString(), QStringLiteral("a"));
@@ -706,6 +724,32 @@ TEST_P(QuillonHostTest, TheStatementPrintsUpToItsLength)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(tooLong)) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// The written depth as the host prints: a sum of 960 terms, the deepest the
+// translator writes, prints on the engine; one term more ends with exit 1,
+// the reason and no file, before the engine reads it.
+TEST_P(QuillonHostTest, TheWrittenDepthPrintsUpToItsBound)
+{
+    const auto login = storedLogin();
+    userreport::TRepQuery q;
+    ASSERT_EQ(userreport::ReportStore(*book).load(1000, q), userreport::ReportStore::Load::Loaded);
+    for (int k = 0; k < q.Parameters.count(); ++k)
+        q.Parameters[k]->Value = QStringLiteral("6/15/2026");
+    userreport::TRepField *sum = userreporttest::addField(q, userreport::UserFieldAlias, QString(), QString(), QStringLiteral("和"));
+    for (const int terms : { 960, 961 }) {
+        sum->EName = QStringLiteral("0") + QStringLiteral("+1").repeated(terms - 1);
+        const Run run = printSaved(q);
+        if (terms == 960) {
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            EXPECT_TRUE(QFile::exists(pdf));
+        } else {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.err.contains(QStringLiteral("报表语句写出的 SQL 嵌套太深,最多960层"))) << run.err.toStdString();
+            EXPECT_FALSE(QFile::exists(pdf));
+        }
+        QFile::remove(pdf);
+    }
 }
 
 // A date's days added one at a time, thousands of them in a condition, print

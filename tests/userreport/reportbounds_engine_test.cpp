@@ -66,7 +66,12 @@ TEST_P(ReportBoundsEngineTest, CraftedReportsAreRefusedByName)
     const auto calls = [](int n) {
         return [n](const QString &next) { return QStringLiteral("ABS(").repeated(n) + next + QStringLiteral(")").repeated(n); };
     };
-    const auto naming = [](int n) { return [n](const QString &next) { return QStringList(n, next).join(QLatin1Char('+')); }; };
+    const auto naming = [](int n) {
+        return [n](const QString &next) { return QStringLiteral("COALESCE(") + QStringList(n, next).join(QLatin1Char(',')) + QLatin1Char(')'); };
+    };
+    // A field's sum is written inline into the sum naming it: one chain.
+    const auto summing = [](int n) { return [n](const QString &next) { return QStringList(n, next).join(QLatin1Char('+')); }; };
+    const QString writtenTooDeep = QStringLiteral("refused: 报表语句写出的 SQL 嵌套太深,最多960层");
     const struct
     {
         const char *name;
@@ -80,6 +85,8 @@ TEST_P(ReportBoundsEngineTest, CraftedReportsAreRefusedByName)
         { "16 fields of 40 calls", QString(), 16, calls(40), tooDeep },
         { "4 fields naming the next 100 times", QString(), 4, naming(100), tooLong },
         { "14 fields naming the next 4 times", QString(), 14, naming(4), tooLong },
+        { "4 fields summing the next 100 times", QString(), 4, summing(100), writtenTooDeep },
+        { "14 fields summing the next 4 times", QString(), 14, summing(4), writtenTooDeep },
     };
     for (const auto &c : cases) {
         q.Fields.clear();
@@ -96,28 +103,45 @@ TEST_P(ReportBoundsEngineTest, CraftedReportsAreRefusedByName)
 TEST_P(ReportBoundsEngineTest, TheStatementRunsUpToItsLength)
 {
     const QString tooLong = QStringLiteral("refused: 报表语句太长,写出的 SQL 超过1048576个字符");
-    // The where names a field of an empty text and blanks 41 times.
-    const auto build = [this](int blanks, int padding) {
-        q.Fields.clear();
-        addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
-        userField(QStringLiteral("空"), QStringLiteral("''") + QString(blanks, u' '));
-        q.WhereText = QStringLiteral("[空] IN (") + QStringList(40, QStringLiteral("[空]")).join(QLatin1Char(','))
-            + QStringLiteral(")") + QString(padding, u' ');
+    const struct
+    {
+        const char *name;
+        QString field; // a value and the blanks after it, each written
+        QString where;
+        int copies; // of the field: where it is named, and its own column
+        QString cell;
+    } routes[] = {
+        { "an IN list", QStringLiteral("''"),
+            QStringLiteral("[空] IN (") + QStringList(40, QStringLiteral("[空]")).join(QLatin1Char(',')) + QStringLiteral(")"), 42,
+            QString() },
+        // The counts of a date's run are kept until the run ends, then joined by the dialect.
+        { "a date's run of days", QStringLiteral("0"),
+            QStringLiteral("DATEADD(day, 0, '2023-07-03') + ") + QStringList(40, QStringLiteral("[空]")).join(QStringLiteral(" + "))
+                + QStringLiteral(" > '2000-01-01'"),
+            41, QStringLiteral("0") },
     };
-    const auto length = [&] { return sql->generator().BuildQuerySQL(&q).sql.size(); };
-    build(0, 0);
-    const qsizetype base = length();
-    build(1, 0);
-    ASSERT_EQ(length() - base, 42);
-    const int blanks = int((MostStatementLength - base) / 42);
-    const int padding = int((MostStatementLength - base) % 42);
-    build(blanks, padding);
-    ASSERT_EQ(length(), MostStatementLength);
-    EXPECT_EQ(run(), QString());
-    build(blanks, padding + 1);
-    EXPECT_EQ(run(), tooLong);
+    for (const auto &route : routes) {
+        const auto build = [&](int blanks, int padding) {
+            q.Fields.clear();
+            addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
+            userField(QStringLiteral("空"), route.field + QString(blanks, u' '));
+            q.WhereText = route.where + QString(padding, u' ');
+        };
+        const auto length = [&] { return sql->generator().BuildQuerySQL(&q).sql.size(); };
+        build(0, 0);
+        const qsizetype base = length();
+        build(1, 0);
+        ASSERT_EQ(length() - base, route.copies) << route.name;
+        const int blanks = int((MostStatementLength - base) / route.copies);
+        const int padding = int((MostStatementLength - base) % route.copies);
+        build(blanks, padding);
+        ASSERT_EQ(length(), MostStatementLength) << route.name;
+        EXPECT_EQ(run(), route.cell) << route.name;
+        build(blanks, padding + 1);
+        EXPECT_EQ(run(), tooLong) << route.name;
+    }
 
-    const QString times16k = QStringList(16384, QStringLiteral("[%1]")).join(QLatin1Char('+'));
+    const QString times16k = QStringLiteral("COALESCE(") + QStringList(16000, QStringLiteral("[%1]")).join(QLatin1Char(',')) + QLatin1Char(')');
     q.Fields.clear();
     q.WhereText.clear();
     addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
@@ -206,6 +230,72 @@ TEST_P(ReportBoundsEngineTest, WhatAnEngineCannotReadIsNamed)
             EXPECT_EQ(got, engineTooDeep) << c.name;
         else
             EXPECT_FALSE(got.startsWith(QStringLiteral("refused"))) << c.name << ": " << got.toStdString();
+    }
+}
+
+// The written depth's bound against the engine itself, through each route
+// that writes levels: at the deepest the translator writes, the report runs
+// on the engine with its value; one level more is refused by name before the
+// engine reads it. The edges are worked by hand: an operand is one level,
+// each operator, call and CASE one more, and a field's text written inline
+// joins the chain around it; the date run's DATEADD is each dialect's own.
+TEST_P(ReportBoundsEngineTest, TheWrittenDepthRunsUpToItsBound)
+{
+    const QString tooDeep = QStringLiteral("refused: 报表语句写出的 SQL 嵌套太深,最多960层");
+    const auto sum = [](int operands) { return QStringLiteral("0") + QStringLiteral("+1").repeated(operands - 1); };
+    const struct
+    {
+        const char *name;
+        std::function<QString(int)> value; // the field's text for n
+        std::function<double(int)> expected; // its value for n
+        int edge; // the deepest n written, 0 when the dialect's DATEADD decides
+    } cases[] = {
+        { "a sum", sum, [](int n) { return n - 1.0; }, 960 },
+        { "conditions joined in a CASE",
+            [](int n) { return QStringLiteral("CASE WHEN 0 = 1") + QStringLiteral(" 或者 0 = 1").repeated(n - 1) + QStringLiteral(" THEN 1 ELSE 2 END"); },
+            [](int) { return 2.0; }, 958 },
+        { "a call that reads its argument as a number",
+            [&sum](int n) { return QStringLiteral("ABS(") + sum(n) + QStringLiteral(")"); },
+            [](int n) { return n - 1.0; }, 958 },
+        { "an output field inline",
+            [](int n) { return QStringLiteral("[半]") + QStringLiteral("+1").repeated(n - 1); },
+            [](int n) { return 479.0 + n - 1; }, 481 },
+        { "the count of a date's run",
+            [](int n) { return QStringLiteral("DATEPART(day, DATEADD(day, 0, '2023-07-03') + (0") + QStringLiteral("+0").repeated(n - 1) + QStringLiteral(") - 1)"); },
+            [](int) { return 2.0; }, 0 },
+    };
+    for (const auto &c : cases) {
+        const auto build = [&](int n) {
+            q.Fields.clear();
+            addField(q, QStringLiteral("销售单"), QStringLiteral("bilLevelCode"), QString(), QStringLiteral("单号"));
+            userField(QStringLiteral("半"), sum(480));
+            userField(QStringLiteral("值"), c.value(n));
+        };
+        const auto written = [&](int n) {
+            build(n);
+            try {
+                sql->statementText(&q);
+                return true;
+            } catch (const platform::Exception &) {
+                return false;
+            }
+        };
+        int edge = c.edge;
+        if (edge == 0) {
+            // The dialect's own levels around the count: a few, each counted.
+            edge = 900;
+            while (written(edge + 1) && edge < 960)
+                ++edge;
+            EXPECT_GT(edge, 940) << c.name;
+        }
+        EXPECT_TRUE(written(edge)) << c.name;
+        build(edge);
+        const QString got = run();
+        const QStringList cells = got.split(QLatin1Char('|'));
+        ASSERT_EQ(cells.size(), 2) << c.name << ": " << got.left(200).toStdString();
+        EXPECT_EQ(cells[1].toDouble(), c.expected(edge)) << c.name << ": " << got.toStdString();
+        build(edge + 1);
+        EXPECT_EQ(run(), tooDeep) << c.name;
     }
 }
 

@@ -21,6 +21,12 @@ void checkWrittenLength(qsizetype length)
         throw platform::Exception(QStringLiteral("报表语句太长,写出的 SQL 超过%1个字符").arg(MostStatementLength));
 }
 
+void checkWrittenDepth(int depth)
+{
+    if (depth > MostWrittenDepth)
+        throw platform::Exception(QStringLiteral("报表语句写出的 SQL 嵌套太深,最多%1层").arg(MostWrittenDepth));
+}
+
 void checkReadLength(qsizetype length)
 {
     if (length > MostStatementReading)
@@ -39,7 +45,7 @@ StatementText &StatementText::operator=(const QString &text)
     return *this;
 }
 
-StatementText &StatementText::operator+=(const QString &more)
+StatementText &StatementText::operator+=(QStringView more)
 {
     checkWrittenLength(m_text.size() + more.size());
     m_text += more;

@@ -28,6 +28,16 @@ inline constexpr qsizetype MostExpressionLength = 65536;
 // The longest SQL text written for one statement.
 inline constexpr qsizetype MostStatementLength = 1 << 20;
 
+// The deepest a written expression may go, as an engine's parser nests it:
+// SQLite refuses a tree deeper than 1000 nodes and PostgreSQL's work and
+// memory grow with the depth, so SQL deeper than SQLite's own 1000, less room
+// for the statement around it (a total, a condition joined to the joins'),
+// is refused by name before either engine reads it. A rule may write more
+// levels than it read (a call wrapped in the function that reads its
+// argument), and a chain of operators, one level to the reader, is one level
+// per operator to the engines: the writer counts each node as it writes it.
+inline constexpr int MostWrittenDepth = 960;
+
 // The most expression text read for one statement, every text the reader
 // reads counted (an output field once, and again where it is an outermost
 // expression of its own): what is read costs work whatever it writes (a
@@ -38,19 +48,23 @@ inline constexpr qsizetype MostStatementReading = 1 << 20;
 // (written) or MostStatementReading (read).
 void checkWrittenLength(qsizetype length);
 void checkReadLength(qsizetype length);
+// Refuses a piece written deeper than MostWrittenDepth by name.
+void checkWrittenDepth(int depth);
 
 // The one sink every piece of a report statement is written through, by the
-// writer, the translator and the generator alike: an assignment or append is
-// checked before the text grows, so no piece holds more than
-// MostStatementLength characters, not even for an instant.
+// writer, the dialect's rules, the translator and the generator alike: an
+// assignment or append is checked before the text grows, so no piece holds
+// more than MostStatementLength characters, not even for an instant.
 class StatementText
 {
 public:
     StatementText() = default;
     StatementText(const QString &text); // NOLINT: checked on the way in
     StatementText &operator=(const QString &text);
-    StatementText &operator+=(const QString &more);
-    StatementText &operator+=(const StatementText &more) { return *this += more.m_text; }
+    StatementText &operator+=(QStringView more);
+    StatementText &operator+=(const QString &more) { return *this += QStringView(more); }
+    StatementText &operator+=(const StatementText &more) { return *this += QStringView(more.m_text); }
+    StatementText &operator+=(QChar more) { return *this += QStringView(&more, 1); }
 
     const QString &text() const { return m_text; }
     operator const QString &() const { return m_text; } // NOLINT: read freely

@@ -6,7 +6,6 @@
 #include "userreport/sql/reportparameters.h"
 #include "userreport/sql/exprtree.h"
 #include "userreport/sql/exprwriter.h"
-#include "userreport/sql/writtendepth.h"
 
 namespace userreport {
 
@@ -38,9 +37,13 @@ TRepField *FindOutputField(const TRepQuery *query, const QString &outputName)
     return nullptr;
 }
 
-QString AggregateWrap::argument(const QString &e) const
+CallArgument AggregateWrap::argument(const CallArgument &e) const
 {
-    return total ? total->totalArgument(e) : e;
+    // The call closes it: a field's text in it joins nothing around it.
+    CallArgument read = total ? total->totalArgument(e) : e;
+    ++read.depth;
+    read.open = false;
+    return read;
 }
 
 AggregateWrap aggregateWrap(const QString &aggeRate, const ReportDialect &dialect)
@@ -107,11 +110,12 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
     // The blanks after the last token stay too.
     Written written = writer.write(tree.root());
     m_lastExpressionKind = writer.kindOf(written);
+    // Every node was measured as it was written (ExprWriter::write), fields
+    // named inside at the depth where they are named.
+    m_lastExpressionDepth = written.depth;
+    m_lastExpressionOpen = written.open || operatorAtTop(tree.root());
     const StatementText sql
         = StatementText::joined({ written.lead, written.sql.text(), SqlLexer::trivia(text, tree.tokens().back()) });
-    // Fields named inside are written into this text: the whole is measured once.
-    if (m_expanding.isEmpty())
-        checkWrittenDepth(sql);
     return sql;
 }
 
@@ -132,13 +136,16 @@ QString ExpressionTranslator::TranslateFieldRef(
         const TRepView *view = query->Views[v];
         const std::optional<QString> column = m_catalogue.columnName(view->View_Id, name);
         // A view's column may be named by its database name too, as long as it is one.
+        m_lastReferenceDepth = 1;
+        m_lastReferenceOpen = false;
         if (!column && isPlainName(name) && m_catalogue.hasColumn(view->View_Id, name))
             return view->SqlAlias + QLatin1Char('.') + name;
         if (!column)
             refuseReference(reference);
-        const QString sql = viewColumn(view, *column, false);
+        const CallArgument sql = viewColumn(view, *column, false);
         m_lastReference = { LastReference::Ask, view->View_Id, *column };
-        return sql;
+        m_lastReferenceDepth = sql.depth;
+        return sql.sql;
     }
 
     const TRepField *field = FindOutputField(query, name);
@@ -154,6 +161,8 @@ QString ExpressionTranslator::TranslateFieldRef(
     // Named again: as deep as where it was first written.
     m_depth.reach(known->depth);
     m_lastReference = known->last;
+    m_lastReferenceDepth = known->written;
+    m_lastReferenceOpen = known->open;
     return known->sql;
 }
 
@@ -176,12 +185,18 @@ QString ExpressionTranslator::expandField(const TRepQuery *query, const TRepFiel
     {
         Expanding expanding { *this, field, m_depth.startReach() };
         m_expanding.insert(field);
-        QString inner = TranslateExpression(query, field->EName, UseValues);
+        CallArgument inner;
+        inner.sql = TranslateExpression(query, field->EName, UseValues);
+        inner.depth = m_lastExpressionDepth;
+        inner.open = m_lastExpressionOpen;
         const ValueKind innerKind = m_lastExpressionKind;
         translated.depth = m_depth.deepest() - depthHere;
         const AggregateWrap wrap = aggregateWrap(field->AggeRate, m_dialect);
-        if (v >= 0)
-            inner = viewColumn(query->Views[v], inner, isTextDataType(field->DataType));
+        if (v >= 0) {
+            const int depth = inner.depth;
+            inner = viewColumn(query->Views[v], inner.sql, isTextDataType(field->DataType));
+            inner.depth = std::max(inner.depth, depth);
+        }
         // A total or a count is a number, a greatest or least value of the kind
         // it reads; an output field otherwise holds what it is declared, a user
         // field without a declared kind what its expression gives.
@@ -195,16 +210,22 @@ QString ExpressionTranslator::expandField(const TRepQuery *query, const TRepFiel
         else
             m_lastReference = { LastReference::Known, {}, {},
                 innerKind != ValueKind::Unknown ? innerKind : declaredValueKind(field->DataType) };
-        translated.sql = StatementText::joined({ wrap.before, wrap.argument(inner), wrap.after }).text();
+        const CallArgument argument = wrap.before.isEmpty() ? inner : wrap.argument(inner);
+        translated.sql = StatementText::joined({ wrap.before, argument.sql.text(), wrap.after }).text();
+        translated.written = argument.depth;
+        translated.open = argument.open;
+        checkWrittenDepth(translated.written);
         translated.last = m_lastReference;
     }
     m_translated.insert(field, translated);
+    m_lastReferenceDepth = translated.written;
+    m_lastReferenceOpen = translated.open;
     return translated.sql;
 }
 
-QString ExpressionTranslator::viewColumn(const TRepView *view, const QString &column, bool declaredText)
+CallArgument ExpressionTranslator::viewColumn(const TRepView *view, const QString &column, bool declaredText)
 {
-    const QString sql = view->SqlAlias + QLatin1Char('.') + column;
+    const CallArgument sql = nested(1, { view->SqlAlias, u".", column });
     if (!m_dialect.needsColumnKinds())
         return sql;
     const ColumnKind kind = declaredText ? ColumnKind::Text : m_catalogue.columnKind(view->View_Id, column);

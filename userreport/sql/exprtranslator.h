@@ -10,6 +10,7 @@
 #include "userreport/definitions/repquery.h"
 #include "userreport/sql/columncatalogue.h"
 #include "userreport/sql/exprbounds.h"
+#include "userreport/sql/reportdialect.h"
 #include "userreport/sql/valuekind.h"
 
 #include <QHash>
@@ -57,7 +58,7 @@ public:
     QString TranslateParameterRef(const TRepQuery *query, const QString &token, bool UseValues);
     // `column` of `view` as SQL: a text column (declared so, or so in the
     // database) compared by code point on every engine.
-    QString viewColumn(const TRepView *view, const QString &column, bool declaredText);
+    CallArgument viewColumn(const TRepView *view, const QString &column, bool declaredText);
 
 private:
     friend class ExprWriter;
@@ -84,6 +85,13 @@ private:
     } m_lastReference;
     // What the expression TranslateExpression wrote last gives.
     ValueKind m_lastExpressionKind = ValueKind::Unknown;
+    // The written depths (CallArgument's) of the last reference and the last
+    // expression: a field is as deep where it is named as its text is.
+    int m_lastReferenceDepth = 1;
+    int m_lastExpressionDepth = 1;
+    // Whether that text has an operator at its top level (Written's open).
+    bool m_lastReferenceOpen = false;
+    bool m_lastExpressionOpen = false;
 
     // Each output field named in one statement, translated once: a field
     // named again is written from here, however often the fields name one
@@ -93,6 +101,8 @@ private:
         QString sql;
         LastReference last;
         int depth = 0; // the levels its work went below where it was named
+        int written = 1; // the levels of its SQL to the engines
+        bool open = false; // an operator at the top level of its SQL
     };
     QHash<const TRepField *, TranslatedField> m_translated;
 
@@ -119,7 +129,8 @@ struct AggregateWrap
     // Set for a total, whose argument the dialect reads (totalArgument).
     const ReportDialect *total = nullptr;
 
-    QString argument(const QString &e) const;
+    // One level deeper than `e`, and the dialect's reading of a total's.
+    CallArgument argument(const CallArgument &e) const;
 };
 AggregateWrap aggregateWrap(const QString &aggeRate, const ReportDialect &dialect);
 

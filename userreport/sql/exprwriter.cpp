@@ -14,11 +14,12 @@ namespace userreport {
 
 namespace {
 
-Written made(const QString &lead, const QString &sql, ValueKind kind = ValueKind::Unknown)
+Written made(const QString &lead, const StatementText &sql, int depth, ValueKind kind = ValueKind::Unknown)
 {
     Written w;
     w.lead = lead;
     w.sql = sql;
+    w.depth = depth;
     w.kind = kind;
     return w;
 }
@@ -58,9 +59,35 @@ void takeCall(Written &w, const CallArgument &call)
     w.sql = call.sql;
     w.numberCall = call.numberCall;
     w.textCall = call.textCall;
+    w.depth = call.depth;
+    w.open = call.open;
+}
+
+// A piece a rule rewrote (CallArgument's), its shape known no more.
+void rewritten(Written &w, const CallArgument &piece)
+{
+    w.sql = piece.sql;
+    w.depth = piece.depth;
+    w.open = piece.open;
 }
 
 } // namespace
+
+bool operatorAtTop(const Node &node)
+{
+    switch (node.kind) {
+    case NodeKind::Leaf:
+    case NodeKind::Group:
+    case NodeKind::Call:
+    case NodeKind::Case:
+    case NodeKind::Cast:
+        return false;
+    case NodeKind::Sequence:
+        return node.parts.size() != 1 || !node.parts[0].node || operatorAtTop(*node.child(0));
+    default:
+        return true;
+    }
+}
 
 ExprWriter::ExprWriter(ExpressionTranslator &translator, const ExprTree &tree, const TRepQuery *query, bool useValues)
     : m_translator(translator)
@@ -111,6 +138,8 @@ Written ExprWriter::token(int k)
     case TokenKind::Reference: {
         m_translator.m_lastReference = {};
         w.sql = m_translator.TranslateFieldRef(m_query, t.value, m_useValues);
+        w.depth = m_translator.m_lastReferenceDepth;
+        w.open = m_translator.m_lastReferenceOpen;
         const auto &last = m_translator.m_lastReference;
         if (last.state == ExpressionTranslator::LastReference::Known) {
             w.kind = last.kind;
@@ -143,7 +172,9 @@ Written ExprWriter::token(int k)
 Written ExprWriter::write(const Node &node)
 {
     ExprDepth::Step deeper(m_translator.m_depth);
-    return writeNode(node);
+    Written w = writeNode(node);
+    checkWrittenDepth(w.depth);
+    return w;
 }
 
 Written ExprWriter::writeNode(const Node &node)
@@ -161,9 +192,12 @@ Written ExprWriter::writeNode(const Node &node)
     case NodeKind::Group: {
         Written inner = write(*node.child(1));
         Written w = token(node.parts[0].token);
-        const Written close = token(node.parts[2].token);
-        w.sql += inner.whole() + close.whole();
+        w.append(inner);
+        w.append(token(node.parts[2].token));
         const bool single = node.child(1)->parts.size() == 1 && node.child(1)->parts[0].node;
+        // A bracket around one expression is no node to the engines; a query
+        // or a list in it is one.
+        w.depth = inner.depth + (single ? 0 : 1);
         if (single || isSubquery(m_tree, *node.child(1))) {
             w.kind = kindOf(inner);
             w.column = false;
@@ -177,7 +211,9 @@ Written ExprWriter::writeNode(const Node &node)
     case NodeKind::Prefix: {
         Written w = token(node.parts[0].token);
         Written operand = write(*node.child(1));
-        w.sql += operand.whole();
+        w.append(operand);
+        w.depth = operand.depth + 1;
+        w.open = operand.open;
         const QString &op = m_tree.token(node.parts[0].token).value;
         w.numberLiteral = operand.numberLiteral && (op == QLatin1String("-") || op == QLatin1String("+"));
         if (op == QLatin1String("-") || op == QLatin1String("+"))
@@ -201,20 +237,31 @@ Written ExprWriter::writeNode(const Node &node)
     }
 }
 
+// IS, ANY, ALL, EXISTS: one node above its operands.
 Written ExprWriter::asWritten(const Node &node)
 {
     Written w;
     bool first = true;
+    int deepest = 0;
+    int sum = 0;
+    bool open = false;
     for (const Part &p : node.parts) {
         Written part = p.node ? write(*p.node) : token(p.token);
+        if (p.node) {
+            deepest = std::max(deepest, part.depth);
+            sum += part.depth;
+            open = open || part.open;
+        }
         if (first) {
             w.lead = part.lead;
             w.sql = part.sql;
             first = false;
         } else {
-            w.sql += part.whole();
+            w.append(part);
         }
     }
+    w.depth = (open ? sum : deepest) + 1;
+    w.open = open;
     return w;
 }
 
@@ -233,24 +280,31 @@ Written ExprWriter::sequence(const Node &node)
     Written w;
     // A query of one column gives what that column gives.
     ValueKind selected = ValueKind::Unknown;
+    // Side by side (a query's clauses): each is as deep as it is.
+    int deepest = 0;
+    bool open = false;
     for (size_t k = 0; k < node.parts.size(); ++k) {
         const Part &p = node.parts[k];
         Written part = p.node ? write(*p.node) : token(p.token);
         if (p.node && k == 1 && oneColumn(node))
             selected = kindOf(part);
+        deepest = std::max(deepest, part.depth);
+        open = open || part.open;
         if (k == 0) {
             w = part;
         } else {
-            w.sql += part.whole();
+            w.append(part);
         }
     }
     if (node.parts.size() != 1 || !node.parts[0].node) {
         const QString lead = w.lead;
-        const QString sql = w.sql;
+        const StatementText sql = w.sql;
         w = Written();
         w.lead = lead;
         w.sql = sql;
         w.kind = selected;
+        w.depth = deepest;
+        w.open = open;
     }
     return w;
 }
@@ -310,31 +364,43 @@ Written ExprWriter::call(const Node &node)
         Written &a = written[k];
         length += a.lead.size() + a.sql.size() + trailing[k].size();
         checkWrittenLength(length);
-        arguments << CallArgument { a.whole() + trailing[k], a.numberLiteral, a.textLiteral, a.numberCall, a.textCall };
+        CallArgument argument = a.argument();
+        argument.sql = a.lead;
+        argument.sql += a.sql;
+        argument.sql += trailing[k];
+        arguments << argument;
     }
     takeCall(w, m_translator.m_dialect.functionCall(name, arguments));
     w.kind = gives;
     return w;
 }
 
-QString ExprWriter::joinedText(Written &side)
+CallArgument ExprWriter::joinedText(Written &side)
 {
     const ValueKind kind = kindOf(side);
     if (isDateKind(kind))
-        return m_translator.m_dialect.dateAsText(side.sql, kind == ValueKind::DateTime);
-    return QStringLiteral("TextOf(") + side.sql + QLatin1Char(')');
+        return m_translator.m_dialect.dateAsText(side.argument(), kind == ValueKind::DateTime);
+    return nested(1, { u"TextOf(", side.argument(), u")" });
 }
 
 Written ExprWriter::daysAdded(Written &date, const QList<DayStep> &days)
 {
-    Written w = made(date.lead, QString(), ValueKind::DateTime);
+    Written w = made(date.lead, QString(), 1, ValueKind::DateTime);
     takeCall(w, m_translator.m_dialect.functionCall(QStringLiteral("DATEADD"),
         QList<CallArgument> { CallArgument { QStringLiteral("day") }, m_translator.m_dialect.dayCount(days),
-            CallArgument { date.sql } }));
+            date.argument() }));
     return w;
 }
 
-// Operands of one level, left to right. "+" beside a text and "||" join texts
+// Two operands joined by an operator: one level above the deeper, or, when
+// either is open (a field's text inline), as deep as both together.
+int joinedDepth(const Written &left, const Written &right)
+{
+    return left.open || right.open ? left.depth + right.depth : std::max(left.depth, right.depth) + 1;
+}
+
+// Operands of one level, left to right, each operator one level above the
+// deeper of its sides. "+" beside a text and "||" join texts
 // on the engines: a side that is not known to be a text is read through
 // TextOf, so a number joins as its text by the one rule of argumenttext.h. A
 // product is a number whatever its factors; a join is a text.
@@ -344,14 +410,22 @@ Written ExprWriter::chain(const Node &node)
     const bool readsNumbers = dialect.readsJoinedNumbers();
     Written acc = write(*node.child(0));
     // A date's run of days added and taken ([日期] + 1 - 2 + ...) is one
-    // DATEADD, written when the run ends: a flat chain stays flat.
+    // DATEADD, written when the run ends: a flat chain stays flat. The counts
+    // kept are measured as they come, as the DATEADD will hold each of them.
     std::optional<Written> date;
     QList<DayStep> days;
+    qsizetype runLength = 0;
+    const auto keep = [&](const Written &count, bool minus) {
+        runLength += count.sql.size();
+        checkWrittenLength(date->sql.size() + runLength);
+        days << DayStep { count.argument(), minus };
+    };
     const auto endRun = [&] {
         if (date)
             acc = daysAdded(*date, days);
         date.reset();
         days.clear();
+        runLength = 0;
     };
     for (size_t k = 1; k + 1 < node.parts.size(); k += 2) {
         const Written op = token(node.parts[k].token);
@@ -369,10 +443,16 @@ Written ExprWriter::chain(const Node &node)
             if (joins) {
                 endRun();
                 if (readsNumbers && !leftText)
-                    acc.sql = joinedText(acc);
-                const QString rightSql = readsNumbers && !rightText ? right.lead + joinedText(right) : right.whole();
-                acc.sql += op.lead + QStringLiteral("||") + rightSql;
-                acc = made(acc.lead, acc.sql, ValueKind::Text);
+                    rewritten(acc, joinedText(acc));
+                if (readsNumbers && !rightText)
+                    rewritten(right, joinedText(right));
+                const int depth = joinedDepth(acc, right);
+                const bool open = acc.open || right.open;
+                acc.sql += op.lead;
+                acc.sql += u"||";
+                acc.append(right);
+                acc = made(acc.lead, acc.sql, depth, ValueKind::Text);
+                acc.open = open;
                 continue;
             }
         }
@@ -383,40 +463,39 @@ Written ExprWriter::chain(const Node &node)
             if (plus && isDateKind(leftKind) != isDateKind(rightKind)) {
                 if (!isDateKind(leftKind)) {
                     date = right;
-                    days << DayStep { CallArgument { acc.sql, acc.numberLiteral }, false };
+                    keep(acc, false);
                 } else {
                     if (!date)
                         date = acc;
-                    days << DayStep { CallArgument { right.sql, right.numberLiteral }, false };
+                    keep(right, false);
                 }
                 continue;
             }
             if (minus && isDateKind(leftKind) && !isDateKind(rightKind) && rightKind != ValueKind::Text) {
                 if (!date)
                     date = acc;
-                days << DayStep { CallArgument { right.sql, right.numberLiteral }, true };
+                keep(right, true);
                 continue;
             }
             refuseExpression(QStringLiteral("表达式中的日期不能用“%1”计算,日期加减天数写作 [日期] + 1,其余请用 DATEADD、DATEDIFF").arg(o));
         }
         endRun();
-        if (plus || bar) {
-            acc.sql += op.whole() + right.whole();
-            acc = made(acc.lead, acc.sql, bar ? ValueKind::Unknown : ValueKind::Number);
-            continue;
-        }
         if (o == QLatin1String("/") || o == QLatin1String("%"))
-            acc.sql += op.whole() + right.lead + dialect.divisor(right.sql);
-        else
-            acc.sql += op.whole() + right.whole();
-        const bool arithmetic = o == QLatin1String("-") || o == QLatin1String("*") || o == QLatin1String("/")
+            rewritten(right, dialect.divisor(right.argument()));
+        const int depth = joinedDepth(acc, right);
+        const bool open = acc.open || right.open;
+        acc.append(op);
+        acc.append(right);
+        const bool arithmetic = plus || o == QLatin1String("-") || o == QLatin1String("*") || o == QLatin1String("/")
             || o == QLatin1String("%") || o == QLatin1String("^");
-        acc = made(acc.lead, acc.sql, arithmetic ? ValueKind::Number : ValueKind::Unknown);
+        acc = made(acc.lead, acc.sql, depth, arithmetic ? ValueKind::Number : ValueKind::Unknown);
+        acc.open = open;
     }
     endRun();
     return acc;
 }
 
+// LIKE is one node above its value, pattern and escape; NOT LIKE two.
 Written ExprWriter::like(const Node &node)
 {
     const ReportDialect &dialect = m_translator.m_dialect;
@@ -424,18 +503,23 @@ Written ExprWriter::like(const Node &node)
     // A date is matched in its stored text form.
     const ValueKind leftKind = kindOf(left);
     if (isDateKind(leftKind))
-        left.sql = dialect.dateAsText(left.sql, leftKind == ValueKind::DateTime);
+        rewritten(left, dialect.dateAsText(left.argument(), leftKind == ValueKind::DateTime));
     const Token &likeToken = m_tree.token(node.parts[size_t(node.like)].token);
     const bool caseless = likeToken.kind == TokenKind::Name && sameWord(likeToken.value, "ILIKE");
     const bool engines = dialect.readsJoinedNumbers();
+    const auto lower = [&dialect](const CallArgument &x) {
+        return dialect.functionCall(QStringLiteral("LOWER"), QList<CallArgument> { x });
+    };
     if (caseless && engines)
-        left.sql = dialect.functionCall(QStringLiteral("LOWER"), QList<CallArgument> { CallArgument { left.sql } }).sql;
-    Written w = made(left.lead, left.sql);
+        rewritten(left, lower(left.argument()));
+    const int levels = node.negated ? 2 : 1;
+    Written w = made(left.lead, left.sql, left.depth + levels);
+    w.open = left.open;
     for (size_t k = 1; k < size_t(node.pattern); ++k) {
         Written part = token(node.parts[k].token);
         if (int(k) == node.like && caseless && engines)
             part.sql = QStringLiteral("LIKE");
-        w.sql += part.whole();
+        w.append(part);
     }
     if (node.quantifier >= 0 && engines) {
         // Neither engine reads ANY/ALL beside LIKE alike (SQLite not at all):
@@ -444,18 +528,17 @@ Written ExprWriter::like(const Node &node)
         if (isSubquery(m_tree, list) || node.escape >= 0)
             refuseExpression(QStringLiteral("表达式中的 LIKE ANY/ALL 只能用于模式列表,不带 ESCAPE"));
         const bool all = sameWord(m_tree.token(node.parts[size_t(node.quantifier)].token).value, "ALL");
-        StatementText matches;
-        StatementText item;
+        CallArgument matches;
+        Written item = made(QString(), QString(), 0);
         bool itemHasExpression = false;
         auto flush = [&] {
             if (!itemHasExpression)
                 refuseExpression(QStringLiteral("表达式中的 LIKE %1 缺少模式").arg(all ? QStringLiteral("ALL") : QStringLiteral("ANY")));
-            if (!matches.isEmpty())
-                matches += all ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
-            matches += QStringLiteral("ReportLikeValue ") + (node.negated ? QStringLiteral("NOT LIKE ") : QStringLiteral("LIKE "))
-                + (caseless ? dialect.functionCall(QStringLiteral("LOWER"), QList<CallArgument> { CallArgument { item } }).sql : item.text())
-                + dialect.likeEscape();
-            item.clear();
+            const CallArgument pattern = caseless ? lower(item.argument()) : item.argument();
+            const CallArgument match = nested(levels, { u"ReportLikeValue ", node.negated ? u"NOT LIKE " : u"LIKE ",
+                pattern, dialect.likeEscape() });
+            matches = matches.sql.isEmpty() ? match : nested(1, { matches, all ? u" AND " : u" OR ", match });
+            item = made(QString(), QString(), 0);
             itemHasExpression = false;
         };
         for (const Part &p : list.parts) {
@@ -463,25 +546,40 @@ Written ExprWriter::like(const Node &node)
                 flush();
                 continue;
             }
-            item += p.node ? write(*p.node).whole() : token(p.token).whole();
+            const Written part = p.node ? write(*p.node) : token(p.token);
+            item.append(part);
+            if (p.node)
+                item.depth = std::max(item.depth, part.depth);
             itemHasExpression = itemHasExpression || p.node;
         }
         flush();
-        w.sql = StatementText::joined({ u"(SELECT ", matches.text(), u" FROM (SELECT ", left.sql.text(),
+        // The query is a node, and the value is read inside it.
+        const CallArgument value = nested(1, { left.argument() });
+        const CallArgument query = nested(1, { u"(SELECT ", matches, u" FROM (SELECT ", value,
             u" AS ReportLikeValue) AS ReportLike)" });
+        w.sql = query.sql;
+        w.depth = query.depth;
         return w;
     }
     Written pattern = write(*node.child(size_t(node.pattern)));
     if (caseless && engines)
-        pattern.sql = dialect.functionCall(QStringLiteral("LOWER"), QList<CallArgument> { CallArgument { pattern.sql } }).sql;
-    w.sql += pattern.whole();
+        rewritten(pattern, lower(pattern.argument()));
+    w.append(pattern);
+    w.depth = w.open || pattern.open ? left.depth + pattern.depth + levels - 1 : std::max(w.depth, pattern.depth + levels);
+    w.open = w.open || pattern.open;
     if (node.escape < 0) {
         if (node.quantifier < 0)
             w.sql += dialect.likeEscape();
         return w;
     }
-    for (size_t k = size_t(node.pattern) + 1; k < node.parts.size(); ++k)
-        w.sql += node.parts[k].node ? write(*node.parts[k].node).whole() : token(node.parts[k].token).whole();
+    for (size_t k = size_t(node.pattern) + 1; k < node.parts.size(); ++k) {
+        const Written part = node.parts[k].node ? write(*node.parts[k].node) : token(node.parts[k].token);
+        w.append(part);
+        if (node.parts[k].node) {
+            w.depth = w.open || part.open ? w.depth + part.depth : std::max(w.depth, part.depth + levels);
+            w.open = w.open || part.open;
+        }
+    }
     return w;
 }
 
@@ -496,14 +594,14 @@ void ExprWriter::dateOperand(Written &date, Written &other)
         const std::optional<QDateTime> read = readReportDate(other.text, &hasTime);
         if (!read)
             refuseExpression(QStringLiteral("表达式中的“%1”不是日期,日期写作 2023-07-03 或 07/03/2023").arg(other.text));
-        other.sql = m_translator.m_dialect.dateLiteral(*read, hasTime, withTime);
+        rewritten(other, m_translator.m_dialect.dateLiteral(*read, hasTime, withTime));
         other.textLiteral = false;
     } else {
         // A text parameter's value is known when it is bound: no date is refused
         // as a date parameter's is, not read as NULL at every row.
         if (other.parameter >= 0 && m_useValues && m_translator.m_binding)
             ParameterDateValue(m_query->Parameters[other.parameter]);
-        other.sql = m_translator.m_dialect.dateOf(other.sql, withTime);
+        rewritten(other, m_translator.m_dialect.dateOf(other.argument(), withTime));
         other.numberCall = false;
         other.textCall = false;
     }
@@ -519,17 +617,17 @@ void ExprWriter::textOperand(Written &text, Written &other, bool inOrder)
     if (inOrder) {
         // Codes 100 to 199 are 100 to 199, never 1000 or 10001 as texts would
         // order them; a text that reads as no number is in no range.
-        text.sql = QStringLiteral("NumberOf(") + text.sql + QLatin1Char(')');
-        text = made(text.lead, text.sql, ValueKind::Number);
+        const CallArgument number = nested(1, { u"NumberOf(", text.argument(), u")" });
+        text = made(text.lead, number.sql, number.depth, ValueKind::Number);
         return;
     }
     const QString digits = other.numberLiteral ? numberLiteralText(other.sql) : QString();
     if (!digits.isEmpty()) {
-        other.sql = sqlTextLiteral(digits);
+        rewritten(other, CallArgument { sqlTextLiteral(digits) });
         other.textLiteral = true;
         other.text = digits;
     } else {
-        other.sql = QStringLiteral("TextOf(") + other.sql + QLatin1Char(')');
+        rewritten(other, nested(1, { u"TextOf(", other.argument(), u")" }));
         other.textCall = true;
     }
     other.numberLiteral = false;
@@ -562,13 +660,16 @@ Written ExprWriter::compared(const Node &node)
             ExprDepth::Step group(m_translator.m_depth);
             ExprDepth::Step list(m_translator.m_depth);
             Written items = token(p.node->parts[0].token);
+            items.depth = 0;
             for (const Part &q : p.node->child(1)->parts) {
                 Written item = q.node ? write(*q.node) : token(q.token);
-                if (q.node)
+                if (q.node) {
                     rules(parts.front(), item);
-                items.sql += item.whole();
+                    items.depth = std::max(items.depth, item.depth);
+                }
+                items.append(item);
             }
-            items.sql += token(p.node->parts[2].token).whole();
+            items.append(token(p.node->parts[2].token));
             parts.push_back(items);
             continue;
         }
@@ -579,9 +680,27 @@ Written ExprWriter::compared(const Node &node)
             for (size_t b = 0; b < parts.size(); ++b)
                 if (a != b && node.parts[a].node && node.parts[b].node)
                     rules(parts[a], parts[b]);
-    Written w = made(parts[0].lead, parts[0].sql);
+    // One node per operator between the operands (x = y = z: two), and one
+    // for NOT (NOT IN, NOT BETWEEN): at least as many as SQLite counts.
+    int deepest = 0;
+    int sum = 0;
+    int levels = -1;
+    int nots = 0;
+    bool open = false;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (node.parts[k].node) {
+            deepest = std::max(deepest, parts[k].depth);
+            sum += parts[k].depth;
+            open = open || parts[k].open;
+            ++levels;
+        } else if (sameWord(m_tree.token(node.parts[k].token).value, "NOT")) {
+            ++nots;
+        }
+    }
+    Written w = made(parts[0].lead, parts[0].sql, open ? sum + nots : deepest + std::max(levels, 1) + nots);
+    w.open = open;
     for (size_t k = 1; k < parts.size(); ++k)
-        w.sql += parts[k].whole();
+        w.append(parts[k]);
     return w;
 }
 
@@ -610,9 +729,14 @@ Written ExprWriter::caseExpression(const Node &node)
         for (size_t r = 0; r < resultAt.size(); ++r)
             parts[resultAt[r]] = results[qsizetype(r)];
     }
-    Written w = made(parts[0].lead, parts[0].sql, gives);
+    // One node above every operand, condition and result.
+    int deepest = 0;
+    for (size_t k = 0; k < parts.size(); ++k)
+        if (node.parts[k].node)
+            deepest = std::max(deepest, parts[k].depth);
+    Written w = made(parts[0].lead, parts[0].sql, deepest + 1, gives);
     for (size_t k = 1; k < parts.size(); ++k)
-        w.sql += parts[k].whole();
+        w.append(parts[k]);
     return w;
 }
 
@@ -623,7 +747,7 @@ void ExprWriter::asTexts(QList<Written> &branches)
     for (Written &b : branches) {
         if (kindOf(b) == ValueKind::Text)
             continue;
-        b.sql = joinedText(b);
+        rewritten(b, joinedText(b));
         b.numberLiteral = false;
         b.numberCall = false;
         b.textCall = true;
@@ -637,24 +761,31 @@ Written ExprWriter::cast(const Node &node)
     const size_t typeAt = call ? 4 : 2;
     const size_t typeEnd = call ? node.parts.size() - 1 : node.parts.size();
     const CastType type = castTypeOf(m_tree, node);
-    QString typeText;
-    for (size_t k = typeAt; k < typeEnd; ++k)
-        typeText += token(node.parts[k].token).whole();
+    StatementText typeText;
+    for (size_t k = typeAt; k < typeEnd; ++k) {
+        const Written part = token(node.parts[k].token);
+        typeText += part.lead;
+        typeText += part.sql;
+    }
     Written x = write(*node.child(call ? 2 : 0));
     // A date has no number both engines share (days since when?).
     if (isDateKind(kindOf(x)) && type.kind() == ValueKind::Number)
-        refuseExpression(QStringLiteral("表达式中的日期不能转换为“%1”,日期相差的天数请用 DATEDIFF").arg(typeText.trimmed()));
+        refuseExpression(QStringLiteral("表达式中的日期不能转换为“%1”,日期相差的天数请用 DATEDIFF").arg(typeText.text().trimmed()));
     Written w;
     if (call) {
         w = token(node.parts[0].token);
-        w.sql += token(node.parts[1].token).whole() + x.whole() + token(node.parts[3].token).whole() + typeText
-            + token(node.parts.back().token).whole();
+        w.append(token(node.parts[1].token));
+        w.append(x);
+        w.append(token(node.parts[3].token));
+        w.sql += typeText;
+        w.append(token(node.parts.back().token));
     } else {
         // x::type is PostgreSQL's alone: CAST on every engine.
         w.lead = x.lead;
-        w.sql = QStringLiteral("CAST(") + x.sql + QStringLiteral(" AS ") + typeText.trimmed() + QLatin1Char(')');
+        w.sql = nested(0, { u"CAST(", x.argument(), u" AS ", typeText.text().trimmed(), u")" }).sql;
     }
-    takeCall(w, m_translator.m_dialect.cast(x.sql, kindOf(x), type, w.sql));
+    w.depth = x.depth + 1;
+    takeCall(w, m_translator.m_dialect.cast(x.argument(), kindOf(x), type, w.argument()));
     w.kind = type.kind();
     return w;
 }
@@ -663,7 +794,9 @@ Written ExprWriter::collate(const Node &node)
 {
     Written x = write(*node.child(0));
     // The collation is code-point order (checkNames): every engine's own.
-    Written w = made(x.lead, m_translator.m_dialect.textColumn(x.sql), x.kind);
+    const CallArgument collated = m_translator.m_dialect.textColumn(x.argument());
+    Written w = made(x.lead, collated.sql, collated.depth, x.kind);
+    w.open = x.open;
     w.column = x.column;
     w.viewId = x.viewId;
     w.columnName = x.columnName;

@@ -37,16 +37,35 @@ struct Written
     QString columnName;
     // A parameter reference: the parameter's place in the report's list.
     int parameter = -1;
+    // The levels an engine's parser nests it to (CallArgument's depth).
+    int depth = 1;
+    // Holds at its top level an output field's text written inline (as the
+    // old server wrote it), whose operators the engine joins with those
+    // around it: its depth then adds to its neighbours', as the engine's
+    // nesting of "X op Y" is at most X's and Y's together.
+    bool open = false;
 
-    QString whole() const { return lead + sql.text(); }
+    // `other` written after this, its blanks before it, through the sink.
+    void append(const Written &other)
+    {
+        sql += other.lead;
+        sql += other.sql;
+    }
+    // As an argument of a dialect rule, and back.
+    CallArgument argument() const { return { sql, numberLiteral, textLiteral, numberCall, textCall, depth, open }; }
 };
+
+// Whether an expression's text has an operator at its top level, which
+// joins with the operators around it when the text is written inline.
+bool operatorAtTop(const Node &node);
 
 class ExprWriter
 {
 public:
     ExprWriter(ExpressionTranslator &translator, const ExprTree &tree, const TRepQuery *query, bool useValues);
 
-    // One level deeper for each node; refused past the depth and length bounds.
+    // One level deeper for each node; refused past the depth and length bounds,
+    // the written depth counted from the node's children as it is written.
     Written write(const Node &node);
     // What a written node gives (valuekind.h); a view column's kind is asked
     // of the catalogue the first time a rule needs it.
@@ -72,7 +91,7 @@ private:
     // way a code is matched; `inOrder` (<, >, BETWEEN) the text as its number.
     void textOperand(Written &text, Written &other, bool inOrder);
     // A side of a text join: a number through TextOf, a date in its stored form.
-    QString joinedText(Written &side);
+    CallArgument joinedText(Written &side);
     // Branches of a text (CASE's results, COALESCE's arguments) where one is
     // a text: the others as their text, so no engine has to match the kinds.
     void asTexts(QList<Written> &branches);

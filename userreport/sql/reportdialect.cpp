@@ -30,42 +30,72 @@ bool isCount(const QString &argument)
 }
 
 // A call whose function gives a number (a text) as the rules read one.
-CallArgument numberCall(const QString &sql)
+CallArgument numberCall(CallArgument call)
 {
-    CallArgument call { sql };
     call.numberCall = true;
     return call;
 }
 
-CallArgument textCall(const QString &sql)
+CallArgument textCall(CallArgument call)
 {
-    CallArgument call { sql };
     call.textCall = true;
     return call;
 }
 
 // A call of a catalogue function, marked with what the function gives.
-CallArgument givenAs(const SqlFunctionEntry *entry, const QString &sql)
+CallArgument givenAs(const SqlFunctionEntry *entry, CallArgument call)
 {
-    CallArgument call { sql };
     call.numberCall = entry && (entry->Gives == ArgumentKind::Number || entry->Gives == ArgumentKind::Count);
     call.textCall = entry && entry->Gives == ArgumentKind::Text;
     return call;
 }
 
-// A spelling with its %1, %2, ... replaced by the arguments, in one pass.
-QString filledIn(const QString &spelling, const QStringList &arguments)
+// `name(a, b, ...)`: one level above its deepest argument.
+CallArgument callOf(const QString &name, const QList<CallArgument> &arguments)
 {
-    QString out;
+    CallArgument call;
+    call.sql = name;
+    call.sql += u'(';
+    int deepest = 0;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (i)
+            call.sql += u',';
+        call.sql += arguments[i].sql;
+        deepest = std::max(deepest, arguments[i].depth);
+    }
+    call.sql += u')';
+    call.depth = deepest + 1;
+    return call;
+}
+
+// A spelling with its %1, %2, ... replaced by the arguments, in one pass: each
+// argument as deep as the calls of the spelling around it make it.
+CallArgument filledIn(const QString &spelling, const QList<CallArgument> &arguments)
+{
+    CallArgument out;
+    int calls = 0; // the spelling's own brackets open here: a call each
+    bool quoted = false;
+    int deepest = 1;
+    qsizetype from = 0; // the spelling's text not yet written
     for (qsizetype i = 0; i < spelling.size(); ++i) {
+        const QChar c = spelling[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (c == u'(' && !quoted)
+            deepest = std::max(deepest, ++calls);
+        else if (c == u')' && !quoted)
+            --calls;
         const qsizetype k = i + 1 < spelling.size() ? spelling[i + 1].digitValue() - 1 : -1;
-        if (spelling[i] == u'%' && k >= 0 && k < arguments.size()) {
-            out += arguments[k];
+        if (c == u'%' && k >= 0 && k < arguments.size()) {
+            out.sql += QStringView(spelling).mid(from, i - from);
+            out.sql += arguments[k].sql;
+            deepest = std::max(deepest, arguments[k].depth + calls);
             ++i;
-        } else {
-            out += spelling[i];
+            from = i + 1;
         }
     }
+    out.sql += QStringView(spelling).mid(from);
+    out.depth = deepest;
     return out;
 }
 
@@ -140,12 +170,12 @@ public:
     QString testDateLiteral() const override { return QStringLiteral("'2000-01-01'"); }
     bool breaksTies() const override { return true; }
     bool readsJoinedNumbers() const override { return true; }
-    QString frontJoin(
+    StatementText frontJoin(
         const QString &groupText, const QString &joined, const QString &condition) const override
     {
         // Both read joins left to right; a join put in front of the ones before
         // it needs them in parentheses (the old server nested them itself).
-        return groupText + QStringLiteral("  Left Join (") + joined + QStringLiteral(") On ") + condition;
+        return StatementText::joined({ groupText, u"  Left Join (", joined, u") On ", condition });
     }
     QString functionName(const QString &name) const override
     {
@@ -159,26 +189,26 @@ public:
     {
         const QString n = upper(name);
         const qsizetype count = given.size();
-        const QStringList a = readArguments(n, given);
+        const QList<CallArgument> a = readArguments(n, given);
         const SqlFunctionEntry *entry = SqlFunctionCatalogue::findCalled(n);
         if (entry && !engineSpelling(*entry).isEmpty()
             && (count == entry->Reads.size() || count == argumentCount(entry->Syntax)))
             return givenAs(entry, filledIn(engineSpelling(*entry), a));
         if (n == QLatin1String("DATEDIFF") && count == 2)
-            return { dayDifference(a[0], a[1]) };
+            return dayDifference(a[0], a[1]);
         // No date before year 1 or after 9999, as a date text reads (argumenttext.h).
         if (n == QLatin1String("DATEADD") && count == 3) {
-            if (const std::optional<DatePart> part = datePart(a[0]))
-                return { dateAdded(spelling(*part), a[1], a[2]) };
+            if (const std::optional<DatePart> part = datePart(a[0].sql))
+                return dateAdded(spelling(*part), a[1], a[2]);
         }
         if (n == QLatin1String("DATEPART") && count == 2) {
-            if (const std::optional<DatePart> part = datePart(a[0]))
-                return { datePartOf(*part, a[1]) };
+            if (const std::optional<DatePart> part = datePart(a[0].sql))
+                return datePartOf(*part, a[1]);
         }
         if ((n == QLatin1String("SUM") || n == QLatin1String("AVG")) && count == 1
-            && !a[0].trimmed().startsWith(QLatin1String("DISTINCT "), Qt::CaseInsensitive))
-            return { functionName(name) + QLatin1Char('(') + totalArgument(a[0]) + QLatin1Char(')') };
-        return givenAs(entry, functionName(name) + QLatin1Char('(') + a.join(QLatin1Char(',')) + QLatin1Char(')'));
+            && !a[0].sql.text().trimmed().startsWith(QLatin1String("DISTINCT "), Qt::CaseInsensitive))
+            return callOf(functionName(name), { totalArgument(a[0]) });
+        return givenAs(entry, callOf(functionName(name), a));
     }
     CallArgument dayCount(const QList<DayStep> &steps) const override
     {
@@ -187,66 +217,70 @@ public:
         // Each count whole as DATEADD reads it, 64 bits wide before any two are
         // added (32-bit counts overflow on PostgreSQL), and summed in halves:
         // a run of thousands is a few levels deep to the engine, not thousands.
-        QStringList terms;
+        QList<CallArgument> terms;
         for (qsizetype i = 0; i < steps.size(); ++i) {
             const CallArgument &c = steps[i].count;
-            QString whole = c.numberLiteral && isCount(c.sql) ? c.sql.trimmed() : QStringLiteral("CountOf(") + c.sql + QLatin1Char(')');
+            CallArgument whole = c.numberLiteral && isCount(c.sql) ? CallArgument { c.sql.text().trimmed() }
+                                                                   : nested(1, { u"CountOf(", c, u")" });
             if (i % 2 == 0)
                 whole = wideCount(whole);
-            terms << (steps[i].minus ? QStringLiteral("-") : QString()) + whole;
+            terms << (steps[i].minus ? nested(1, { u"-", whole }) : whole);
         }
-        while (terms.size() > 1) {
-            QStringList sums;
-            for (qsizetype i = 0; i < terms.size(); i += 2)
-                sums << (i + 1 < terms.size() ? QLatin1Char('(') + terms[i] + QLatin1Char('+') + terms[i + 1] + QLatin1Char(')') : terms[i]);
-            terms = sums;
-        }
-        return { terms.front() };
+        return summedInHalves(terms, 0, terms.size());
     }
-    CallArgument cast(const QString &x, ValueKind from, const CastType &type, const QString &written) const override
+    CallArgument cast(const CallArgument &x, ValueKind from, const CastType &type, const CallArgument &written) const override
     {
-        Q_UNUSED(written);
-        const QString number = QStringLiteral("NumberOf(") + x + QLatin1Char(')');
+        const CallArgument number = nested(1, { u"NumberOf(", x, u")" });
         switch (type.to) {
         case CastType::Whole:
-            return { QStringLiteral("WholeOf(") + number + QLatin1Char(')') };
+            return nested(1, { u"WholeOf(", number, u")" });
         case CastType::Decimal:
             return numberCall(filledIn(engineSpelling(*SqlFunctionCatalogue::findCalled(QStringLiteral("ROUND"))),
-                { number, QString::number(type.scale) }));
+                { number, CallArgument { QString::number(type.scale) } }));
         case CastType::Double:
-            return { doubleOf(number) };
+            return doubleOf(number);
         case CastType::Bit:
-            return { QStringLiteral("CAST(") + number + QStringLiteral("<>0 AS INTEGER)") };
+            return nested(2, { u"CAST(", number, u"<>0 AS INTEGER)" });
         case CastType::Text: {
             // A date in its stored form, a number as the result grid shows it.
-            const CallArgument text = isDateKind(from) ? CallArgument { dateAsText(x, from == ValueKind::DateTime) }
-                                                       : textCall(QStringLiteral("TextOf(") + x + QLatin1Char(')'));
+            const CallArgument text = isDateKind(from) ? dateAsText(x, from == ValueKind::DateTime)
+                                                       : textCall(nested(1, { u"TextOf(", x, u")" }));
             return type.length < 0 ? text
-                                   : textCall(QStringLiteral("LeftText(") + text.sql + QLatin1Char(',')
-                                         + QString::number(type.length) + QLatin1Char(')'));
+                                   : textCall(nested(1, { u"LeftText(", text, u",", QString::number(type.length), u")" }));
         }
         case CastType::Date:
-            return { dayOf(x) };
+            return dayOf(x);
         case CastType::DateTime:
-            return { dateOf(x, true) };
+            return dateOf(x, true);
         }
-        return { written };
+        return written;
     }
 
 protected:
     // How the engine writes a call of the catalogue's (empty: as written).
     virtual const QString &engineSpelling(const SqlFunctionEntry &entry) const = 0;
     // A number (NumberOf's) as a double.
-    virtual QString doubleOf(const QString &number) const = 0;
+    virtual CallArgument doubleOf(const CallArgument &number) const = 0;
     // A value as a date, its time of day dropped.
-    virtual QString dayOf(const QString &x) const = 0;
+    virtual CallArgument dayOf(const CallArgument &x) const = 0;
 
-    QStringList readArguments(const QString &n, const QList<CallArgument> &given) const
+    // Terms [from, to) summed in halves, the first half the largest power of
+    // two below the count: (((a+b)+(c+d))+e).
+    static CallArgument summedInHalves(const QList<CallArgument> &terms, qsizetype from, qsizetype to)
+    {
+        if (to - from == 1)
+            return terms[from];
+        qsizetype half = 1;
+        while (half * 2 < to - from)
+            half *= 2;
+        return nested(1, { u"(", summedInHalves(terms, from, from + half), u"+",
+            summedInHalves(terms, from + half, to), u")" });
+    }
+
+    QList<CallArgument> readArguments(const QString &n, const QList<CallArgument> &given) const
     {
         const QList<ArgumentKind> reads = argumentReads(n, given.size());
-        QStringList a;
-        for (const CallArgument &g : given)
-            a << g.sql;
+        QList<CallArgument> a = given;
         for (qsizetype i = 0; i < reads.size(); ++i) {
             const CallArgument &g = given[i];
             switch (reads[i]) {
@@ -254,18 +288,18 @@ protected:
                 break;
             case ArgumentKind::Number:
                 if (!g.numberLiteral && !(readsDoublesAsTheyAre() && g.numberCall))
-                    a[i] = QStringLiteral("NumberOf(") + a[i] + QLatin1Char(')');
+                    a[i] = nested(1, { u"NumberOf(", g, u")" });
                 break;
             case ArgumentKind::Count:
-                if (!(g.numberLiteral && isCount(a[i])))
-                    a[i] = QStringLiteral("CountOf(") + a[i] + QLatin1Char(')');
+                if (!(g.numberLiteral && isCount(g.sql)))
+                    a[i] = nested(1, { u"CountOf(", g, u")" });
                 break;
             case ArgumentKind::Text:
                 if (!g.textLiteral && !g.textCall)
-                    a[i] = QStringLiteral("TextOf(") + a[i] + QLatin1Char(')');
+                    a[i] = nested(1, { u"TextOf(", g, u")" });
                 break;
             case ArgumentKind::Date:
-                a[i] = QStringLiteral("DateOf(") + a[i] + QLatin1Char(')');
+                a[i] = nested(1, { u"DateOf(", g, u")" });
                 break;
             }
         }
@@ -280,22 +314,22 @@ protected:
     // NumberOf reads a double into it where the statement is planned.
     virtual bool readsDoublesAsTheyAre() const { return true; }
     // A whole count as a 64-bit one.
-    virtual QString wideCount(const QString &count) const { return count; }
+    virtual CallArgument wideCount(const CallArgument &count) const { return count; }
     // Whole days from `from` to `to`.
-    virtual QString dayDifference(const QString &from, const QString &to) const = 0;
+    virtual CallArgument dayDifference(const CallArgument &from, const CallArgument &to) const = 0;
     // `count` steps of `part` from `date`: none beyond the years 1 to 9999.
-    virtual QString dateAdded(const DatePartSpelling &part, const QString &count, const QString &date) const = 0;
-    virtual QString datePartOf(DatePart part, const QString &date) const = 0;
+    virtual CallArgument dateAdded(const DatePartSpelling &part, const CallArgument &count, const CallArgument &date) const = 0;
+    virtual CallArgument datePartOf(DatePart part, const CallArgument &date) const = 0;
 };
 
 class SqliteDialect : public EngineDialect
 {
 public:
-    QString dateOf(const QString &x, bool withTime) const override
+    CallArgument dateOf(const CallArgument &x, bool withTime) const override
     {
         // Dates are texts here: a date-time compares in its whole stored form.
-        const QString date = QStringLiteral("DateOf(") + x + QLatin1Char(')');
-        return withTime ? QStringLiteral("STRFTIME('%Y-%m-%d %H:%M:%f',") + date + QLatin1Char(')') : date;
+        const CallArgument date = nested(1, { u"DateOf(", x, u")" });
+        return withTime ? nested(1, { u"STRFTIME('%Y-%m-%d %H:%M:%f',", date, u")" }) : date;
     }
     QString functionName(const QString &name) const override
     {
@@ -313,57 +347,55 @@ public:
     }
 
 protected:
-    QString doubleOf(const QString &number) const override
+    CallArgument doubleOf(const CallArgument &number) const override
     {
-        return QStringLiteral("CAST(") + number + QStringLiteral(" AS REAL)");
+        return nested(1, { u"CAST(", number, u" AS REAL)" });
     }
-    QString dayOf(const QString &x) const override
+    CallArgument dayOf(const CallArgument &x) const override
     {
-        return QStringLiteral("DATE(DateOf(") + x + QStringLiteral("))");
+        return nested(2, { u"DATE(DateOf(", x, u"))" });
     }
     const QString &engineSpelling(const SqlFunctionEntry &entry) const override { return entry.Sqlite; }
-    QString dayDifference(const QString &from, const QString &to) const override
+    CallArgument dayDifference(const CallArgument &from, const CallArgument &to) const override
     {
-        return QStringLiteral("CAST(JULIANDAY(DATE(") + to + QStringLiteral("))-JULIANDAY(DATE(") + from
-            + QStringLiteral(")) AS INTEGER)");
+        return nested(4, { u"CAST(JULIANDAY(DATE(", to, u"))-JULIANDAY(DATE(", from, u")) AS INTEGER)" });
     }
-    QString dateAdded(const DatePartSpelling &part, const QString &count, const QString &date) const override
+    CallArgument dateAdded(const DatePartSpelling &part, const CallArgument &count, const CallArgument &date) const override
     {
         // DateOf reads only the years 1 to 9999; the count is written once.
-        return QStringLiteral("DateOf(")
-            + steps(part, QStringLiteral("StepsWithin(") + count + QLatin1Char(',') + QLatin1String(part.mostSteps) + QLatin1Char(')'), date)
-            + QLatin1Char(')');
+        const CallArgument within = nested(1, { u"StepsWithin(", count, u",", QString::fromLatin1(part.mostSteps), u")" });
+        return nested(1, { u"DateOf(", steps(part, within, date), u")" });
     }
-    QString steps(const DatePartSpelling &part, const QString &count, const QString &date) const
+    CallArgument steps(const DatePartSpelling &part, const CallArgument &count, const CallArgument &date) const
     {
         // SQLite's own month arithmetic runs past a month's end (31 January and
         // a month is 3 March); AddMonths keeps it at the month's last day.
         // The count is already whole (its fraction dropped as the old server drops it).
-        const QString whole = QLatin1Char('(') + count + QLatin1Char(')');
         const QLatin1String unit(part.unit);
-        if (unit == QLatin1String("months") || unit == QLatin1String("years"))
-            return QStringLiteral("AddMonths(") + date + QLatin1Char(',') + whole + QLatin1Char('*')
-                + QString::number(part.unitsPerStep * (unit == QLatin1String("years") ? 12 : 1)) + QLatin1Char(')');
+        if (unit == QLatin1String("months") || unit == QLatin1String("years")) {
+            const CallArgument months = nested(1, { u"(", count, u")*",
+                QString::number(part.unitsPerStep * (unit == QLatin1String("years") ? 12 : 1)) });
+            return nested(1, { u"AddMonths(", date, u",", months, u")" });
+        }
         // The stored form, so that the result compares with stored dates.
-        return QStringLiteral("STRFTIME('%Y-%m-%d %H:%M:%f',") + date + QStringLiteral(",(") + whole
-            + QLatin1Char('*') + QString::number(part.unitsPerStep) + QStringLiteral(")||' ")
-            + QLatin1String(part.unit) + QStringLiteral("')");
+        const CallArgument units = nested(1, { u"((", count, u")*", QString::number(part.unitsPerStep), u")" });
+        const CallArgument modifier = nested(1, { units, u"||' ", QString(unit), u"'" });
+        return nested(1, { u"STRFTIME('%Y-%m-%d %H:%M:%f',", date, u",", modifier, u")" });
     }
-    QString datePartOf(DatePart part, const QString &date) const override
+    CallArgument datePartOf(DatePart part, const CallArgument &date) const override
     {
         auto field = [&date](const char *format) {
-            return QStringLiteral("CAST(STRFTIME('") + QLatin1String(format) + QStringLiteral("',") + date
-                + QStringLiteral(") AS INTEGER)");
+            return nested(2, { u"CAST(STRFTIME('", QString::fromLatin1(format), u"',", date, u") AS INTEGER)" });
         };
         switch (part) {
         case DatePart::Quarter:
-            return QStringLiteral("((") + field("%m") + QStringLiteral("+2)/3)");
+            return nested(2, { u"((", field("%m"), u"+2)/3)" });
         case DatePart::Week:
             // The old server counts weeks from Sunday, 1 January in week 1; the
             // function reads the date once (reportfunctions.cpp).
-            return QStringLiteral("ReportWeek(") + date + QLatin1Char(')');
+            return nested(1, { u"ReportWeek(", date, u")" });
         case DatePart::Weekday:
-            return QStringLiteral("(") + field("%w") + QStringLiteral("+1)");
+            return nested(1, { u"(", field("%w"), u"+1)" });
         default:
             return field(spelling(part).format);
         }
@@ -373,20 +405,19 @@ protected:
 class PostgresDialect : public EngineDialect
 {
 public:
-    QString dateOf(const QString &x, bool withTime) const override
+    CallArgument dateOf(const CallArgument &x, bool withTime) const override
     {
         Q_UNUSED(withTime);
-        return QStringLiteral("DateOf(") + x + QLatin1Char(')');
+        return nested(1, { u"DateOf(", x, u")" });
     }
-    QString textColumn(const QString &expression) const override
+    CallArgument textColumn(const CallArgument &expression) const override
     {
-        return expression + QStringLiteral(" COLLATE \"C\"");
+        return nested(1, { expression, u" COLLATE \"C\"" });
     }
     bool needsColumnKinds() const override { return true; }
-    QString dateAsText(const QString &expression, bool withTime) const override
+    CallArgument dateAsText(const CallArgument &expression, bool withTime) const override
     {
-        return QStringLiteral("TO_CHAR(") + expression
-            + (withTime ? QStringLiteral(",'YYYY-MM-DD HH24:MI:SS.MS')") : QStringLiteral(",'YYYY-MM-DD')"));
+        return nested(1, { u"TO_CHAR(", expression, withTime ? u",'YYYY-MM-DD HH24:MI:SS.MS')" : u",'YYYY-MM-DD')" });
     }
     QString nullsOrder(bool ascending) const override
     {
@@ -399,60 +430,60 @@ public:
     QString likeEscape() const override { return QStringLiteral(" ESCAPE ''"); }
     // A zero divisor stops the whole statement on PostgreSQL and gives NULL on
     // SQLite: every divisor goes through NULLIF, so the cell is empty on both.
-    QString divisor(const QString &x) const override
+    CallArgument divisor(const CallArgument &x) const override
     {
-        return QStringLiteral("NULLIF(") + x + QStringLiteral(",0)");
+        return nested(1, { u"NULLIF(", x, u",0)" });
     }
-    QString dateLiteral(const QDateTime &value, bool withTime, bool columnHasTime) const override
+    CallArgument dateLiteral(const QDateTime &value, bool withTime, bool columnHasTime) const override
     {
         // A date column against a time of day compares as date-times, as the stored texts do on SQLite.
-        const QString literal = EngineDialect::dateLiteral(value, withTime, columnHasTime);
-        return withTime && !columnHasTime ? QStringLiteral("CAST(") + literal + QStringLiteral(" AS TIMESTAMP)") : literal;
+        const CallArgument literal = EngineDialect::dateLiteral(value, withTime, columnHasTime);
+        return withTime && !columnHasTime ? nested(1, { u"CAST(", literal, u" AS TIMESTAMP)" }) : literal;
     }
 
     // A double column summed as double drifts (and 0.1 + 0.2 - 0.3 is no 0):
     // NumberOf keeps 15 digits of each value, as SQLite's exact total does,
     // and reads a text by the number rule, as SQLite's total reads it.
-    QString totalArgument(const QString &x) const override
+    CallArgument totalArgument(const CallArgument &x) const override
     {
-        return QStringLiteral("NumberOf(") + x + QLatin1Char(')');
+        return nested(1, { u"NumberOf(", x, u")" });
     }
 
 protected:
-    QString doubleOf(const QString &number) const override
+    CallArgument doubleOf(const CallArgument &number) const override
     {
-        return QStringLiteral("CAST(") + number + QStringLiteral(" AS double precision)");
+        return nested(1, { u"CAST(", number, u" AS double precision)" });
     }
-    QString dayOf(const QString &x) const override
+    CallArgument dayOf(const CallArgument &x) const override
     {
-        return QStringLiteral("CAST(DateOf(") + x + QStringLiteral(") AS DATE)");
+        return nested(2, { u"CAST(DateOf(", x, u") AS DATE)" });
     }
     bool readsDoublesAsTheyAre() const override { return false; }
     const QString &engineSpelling(const SqlFunctionEntry &entry) const override { return entry.Postgres; }
-    QString wideCount(const QString &count) const override
+    CallArgument wideCount(const CallArgument &count) const override
     {
-        return QStringLiteral("CAST(") + count + QStringLiteral(" AS BIGINT)");
+        return nested(1, { u"CAST(", count, u" AS BIGINT)" });
     }
-    QString dayDifference(const QString &from, const QString &to) const override
+    CallArgument dayDifference(const CallArgument &from, const CallArgument &to) const override
     {
-        return QStringLiteral("(CAST(") + to + QStringLiteral(" AS DATE)-CAST(") + from + QStringLiteral(" AS DATE))");
+        return nested(2, { u"(CAST(", to, u" AS DATE)-CAST(", from, u" AS DATE))" });
     }
-    QString dateAdded(const DatePartSpelling &part, const QString &count, const QString &date) const override
+    CallArgument dateAdded(const DatePartSpelling &part, const CallArgument &count, const CallArgument &date) const override
     {
-        return QStringLiteral("ReportDateAdd(INTERVAL '") + QLatin1String(part.interval) + QStringLiteral("',")
-            + QLatin1String(part.mostSteps) + QLatin1Char(',') + count + QLatin1Char(',') + date + QLatin1Char(')');
+        return nested(1, { u"ReportDateAdd(INTERVAL '", QString::fromLatin1(part.interval), u"',",
+            QString::fromLatin1(part.mostSteps), u",", count, u",", date, u")" });
     }
-    QString datePartOf(DatePart part, const QString &date) const override
+    CallArgument datePartOf(DatePart part, const CallArgument &date) const override
     {
         auto field = [&date](const char *name) {
-            return QStringLiteral("CAST(FLOOR(DATE_PART('") + QLatin1String(name) + QStringLiteral("',CAST(")
-                + date + QStringLiteral(" AS TIMESTAMP))) AS INTEGER)");
+            return nested(4, { u"CAST(FLOOR(DATE_PART('", QString::fromLatin1(name), u"',CAST(", date,
+                u" AS TIMESTAMP))) AS INTEGER)" });
         };
         switch (part) {
         case DatePart::Week:
-            return QStringLiteral("ReportWeek(") + date + QLatin1Char(')');
+            return nested(1, { u"ReportWeek(", date, u")" });
         case DatePart::Weekday:
-            return QStringLiteral("(") + field("dow") + QStringLiteral("+1)");
+            return nested(1, { u"(", field("dow"), u"+1)" });
         default:
             return field(spelling(part).field);
         }
@@ -461,43 +492,57 @@ protected:
 
 } // namespace
 
-QString ReportDialect::frontJoin(
+CallArgument nested(int levels, std::initializer_list<SqlPiece> pieces)
+{
+    qsizetype length = 0;
+    int deepest = 0;
+    for (const SqlPiece &piece : pieces) {
+        length += piece.text.size();
+        deepest = std::max(deepest, piece.depth);
+    }
+    // Measured whole before any of it is copied.
+    checkWrittenLength(length);
+    CallArgument out;
+    for (const SqlPiece &piece : pieces)
+        out.sql += piece.text;
+    out.depth = deepest + levels;
+    return out;
+}
+
+StatementText ReportDialect::frontJoin(
     const QString &groupText, const QString &joined, const QString &condition) const
 {
-    return groupText + QStringLiteral("  Left Join ") + joined + QStringLiteral(" On ") + condition;
+    return StatementText::joined({ groupText, u"  Left Join ", joined, u" On ", condition });
 }
 
 CallArgument ReportDialect::functionCall(const QString &name, const QList<CallArgument> &arguments) const
 {
-    QString out = functionName(name) + QLatin1Char('(');
-    for (qsizetype i = 0; i < arguments.size(); ++i)
-        out += (i ? QStringLiteral(",") : QString()) + arguments[i].sql;
-    return { out + QLatin1Char(')') };
+    return callOf(functionName(name), arguments);
 }
 
 CallArgument ReportDialect::dayCount(const QList<DayStep> &steps) const
 {
-    QString sum;
+    CallArgument sum;
     for (qsizetype i = 0; i < steps.size(); ++i) {
         const DayStep &s = steps[i];
-        if (s.minus)
-            sum += QStringLiteral("-(") + s.count.sql + QLatin1Char(')');
+        if (i == 0)
+            sum = s.minus ? nested(1, { u"-(", s.count, u")" }) : s.count;
         else
-            sum += (i ? QStringLiteral("+") : QString()) + s.count.sql;
+            sum = s.minus ? nested(1, { sum, u"-(", s.count, u")" }) : nested(1, { sum, u"+", s.count });
     }
-    CallArgument count { sum };
-    count.numberLiteral = steps.size() == 1 && !steps[0].minus && steps[0].count.numberLiteral;
-    return count;
+    sum.numberLiteral = steps.size() == 1 && !steps[0].minus && steps[0].count.numberLiteral;
+    sum.textLiteral = sum.numberCall = sum.textCall = false;
+    return sum;
 }
 
-QString ReportDialect::dateLiteral(const QDateTime &value, bool withTime, bool columnHasTime) const
+CallArgument ReportDialect::dateLiteral(const QDateTime &value, bool withTime, bool columnHasTime) const
 {
     // The stored form: 'yyyy-MM-dd', or 'yyyy-MM-dd HH:mm:ss.zzz' for a date-time column.
     const QString date = value.date().toString(QStringLiteral("yyyy-MM-dd"));
     if (!withTime && !columnHasTime)
-        return QLatin1Char('\'') + date + QLatin1Char('\'');
-    return QLatin1Char('\'') + date + QLatin1Char(' ') + value.time().toString(QStringLiteral("HH:mm:ss.zzz"))
-        + QLatin1Char('\'');
+        return { QLatin1Char('\'') + date + QLatin1Char('\'') };
+    return { QLatin1Char('\'') + date + QLatin1Char(' ') + value.time().toString(QStringLiteral("HH:mm:ss.zzz"))
+        + QLatin1Char('\'') };
 }
 
 const ReportDialect &ReportDialect::original()

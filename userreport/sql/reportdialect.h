@@ -5,6 +5,7 @@
 // places where the engines we run on read it otherwise.
 
 #include "platform/db/serverresolver.h"
+#include "userreport/sql/exprbounds.h"
 #include "userreport/sql/valuekind.h"
 
 #include <QDateTime>
@@ -15,18 +16,52 @@ namespace userreport {
 
 struct CastType;
 
-// An argument of a call as written for the engine, and what the tree knows of
-// its shape, so that no rule reads the text again.
+// A piece of written SQL (an argument of a call, a rule's result) and what
+// the tree knows of it, so that no rule reads the text again: its shape, and
+// the levels an engine's parser nests it to, at least as many as SQLite
+// counts (one per call, operator, CASE, CAST and COLLATE; a bracket alone none).
 struct CallArgument
 {
-    QString sql;
+    StatementText sql;
     bool numberLiteral = false; // digits with a sign or a point
     bool textLiteral = false; // one '...' text
     // A call the dialect wrote of a function that gives a number (a text) as
     // the rules read one (argumenttext.h): nothing to read again.
     bool numberCall = false;
     bool textCall = false;
+    int depth = 1; // a name, a literal or a marker
+    // An output field's text inline at its top level (exprwriter.h's Written),
+    // kept by a rule that writes the piece as it is.
+    bool open = false;
 };
+
+// A rule's own text or a piece it writes around it.
+struct SqlPiece
+{
+    SqlPiece(QStringView text) // NOLINT: a rule's own text
+        : text(text)
+    {
+    }
+    SqlPiece(const char16_t *text) // NOLINT
+        : text(text)
+    {
+    }
+    SqlPiece(const QString &text) // NOLINT
+        : text(text)
+    {
+    }
+    SqlPiece(const CallArgument &piece) // NOLINT: a piece written before
+        : text(piece.sql.text())
+        , depth(piece.depth)
+    {
+    }
+    QStringView text;
+    int depth = 0;
+};
+
+// The pieces side by side through the one sink of the statement, `levels`
+// deeper than the deepest: what a rule writes around what it was given.
+CallArgument nested(int levels, std::initializer_list<SqlPiece> pieces);
 
 // A count of days added to a date, or taken from it.
 struct DayStep
@@ -49,7 +84,7 @@ public:
     virtual QString testDateLiteral() const { return QStringLiteral("'01/01/2000'"); }
 
     // A group put in front of the views joined so far, keeping all of its rows.
-    virtual QString frontJoin(
+    virtual StatementText frontJoin(
         const QString &groupText, const QString &joined, const QString &condition) const;
 
     // The name the engine knows a function by that users write in the old
@@ -75,42 +110,42 @@ public:
     // A total's argument (SUM, AVG) as the engine is to add it: exactly (the
     // sum of doubles as numerics on PostgreSQL), a text as its number or, when
     // it reads as none, left out.
-    virtual QString totalArgument(const QString &x) const { return x; }
+    virtual CallArgument totalArgument(const CallArgument &x) const { return x; }
 
     // What follows a LIKE pattern that has no ESCAPE of its own.
     virtual QString likeEscape() const { return {}; }
     // A divisor ("/", "%") as the engine is to read it.
-    virtual QString divisor(const QString &x) const { return x; }
+    virtual CallArgument divisor(const CallArgument &x) const { return x; }
     // A date (date-time with `withTime`) a text compared with a date column
     // reads as, as the engine's literal; `columnHasTime` for a date-time column.
-    virtual QString dateLiteral(const QDateTime &value, bool withTime, bool columnHasTime) const;
+    virtual CallArgument dateLiteral(const QDateTime &value, bool withTime, bool columnHasTime) const;
 
     // A value as a date, a text read by the one date reader (NULL when it
     // reads as none); as a date-time with `withTime`, else as it reads.
-    virtual QString dateOf(const QString &x, bool withTime) const
+    virtual CallArgument dateOf(const CallArgument &x, bool withTime) const
     {
         Q_UNUSED(withTime);
         return x;
     }
     // `x`, of kind `from`, cast to `type` with one meaning on every engine
     // (casttype.h); `written` is the cast as the user wrote it.
-    virtual CallArgument cast(const QString &x, ValueKind from, const CastType &type, const QString &written) const
+    virtual CallArgument cast(const CallArgument &x, ValueKind from, const CastType &type, const CallArgument &written) const
     {
         Q_UNUSED(x);
         Q_UNUSED(from);
         Q_UNUSED(type);
-        return { written };
+        return written;
     }
 
     // A text column, compared and sorted by code point on every engine
     // (SQLite's own order), not by the server's or the column's collation.
-    virtual QString textColumn(const QString &expression) const { return expression; }
+    virtual CallArgument textColumn(const CallArgument &expression) const { return expression; }
     // Whether textColumn changes anything, so that a reference
     // to a view column has to learn what the column holds.
     virtual bool needsColumnKinds() const { return false; }
     // A date or date-time column before LIKE: the stored text form
     // 'yyyy-MM-dd HH:mm:ss.zzz' ('yyyy-MM-dd'), which SQLite holds as it is.
-    virtual QString dateAsText(const QString &expression, bool withTime) const
+    virtual CallArgument dateAsText(const CallArgument &expression, bool withTime) const
     {
         Q_UNUSED(withTime);
         return expression;

@@ -186,7 +186,7 @@ QString SqlGenerator::BuildSelectList(TRepQuery *query, QString &GroupByList, bo
         if (f->View_Alias != UserFieldAlias) {
             const int v = query->Views.indexOf(f->View_Alias);
             // The column's declared kind: a user field's type is only the user's word for it.
-            e = v >= 0 ? m_translator.viewColumn(query->Views[v], f->EName, isTextDataType(f->DataType))
+            e = v >= 0 ? m_translator.viewColumn(query->Views[v], f->EName, isTextDataType(f->DataType)).sql.text()
                        : QLatin1Char('.') + f->EName;
         } else {
             e = m_translator.TranslateExpression(query, f->EName, UseValues);
@@ -198,7 +198,7 @@ QString SqlGenerator::BuildSelectList(TRepQuery *query, QString &GroupByList, bo
             list += e;
         } else {
             list += wrap.before;
-            list += wrap.argument(e);
+            list += wrap.argument(CallArgument { e }).sql;
             list += wrap.after.trimmed();
         }
         list += QLatin1Char(' ') + column;
