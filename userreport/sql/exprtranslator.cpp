@@ -132,8 +132,10 @@ QString ExpressionTranslator::TranslateFieldRef(
         const TRepView *view = query->Views[v];
         const std::optional<QString> column = m_catalogue.columnName(view->View_Id, name);
         // A view's column may be named by its database name too, as long as it is one.
-        if (!column && isPlainName(name) && m_catalogue.hasColumn(view->View_Id, name))
+        if (!column && isPlainName(name) && m_catalogue.hasColumn(view->View_Id, name)) {
+            m_lastReference = { LastReference::Ask, view->View_Id, name };
             return view->SqlAlias + QLatin1Char('.') + name;
+        }
         if (!column)
             refuseReference(reference);
         const QString sql = viewColumn(view, *column, false);

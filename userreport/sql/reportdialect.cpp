@@ -3,6 +3,7 @@
 #include "userreport/sql/argumenttext.h"
 #include "userreport/sql/casttype.h"
 #include "userreport/sql/sqlfunctioncatalogue.h"
+#include "userreport/sql/sqllexer.h"
 
 #include <algorithm>
 #include <optional>
@@ -291,6 +292,13 @@ protected:
 class SqliteDialect : public EngineDialect
 {
 public:
+    // SQLite's numbers are doubles beyond 64 bits: both sides as an exact key.
+    QString exactNumber(const QString &x, bool isText) const override
+    {
+        Q_UNUSED(isText);
+        return QStringLiteral("NumberKey(") + x + QLatin1Char(')');
+    }
+    QString exactNumberLiteral(const QString &number) const override { return sqlTextLiteral(numberKey(number)); }
     QString dateOf(const QString &x, bool withTime) const override
     {
         // Dates are texts here: a date-time compares in its whole stored form.
@@ -373,6 +381,11 @@ protected:
 class PostgresDialect : public EngineDialect
 {
 public:
+    // A text as its numeric, every digit kept; a number is one already.
+    QString exactNumber(const QString &x, bool isText) const override
+    {
+        return isText ? QStringLiteral("NumberOf(") + x + QLatin1Char(')') : x;
+    }
     QString dateOf(const QString &x, bool withTime) const override
     {
         Q_UNUSED(withTime);
