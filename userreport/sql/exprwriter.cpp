@@ -652,7 +652,7 @@ Written ExprWriter::inList(const Node &node)
     const auto listed = [&](const std::vector<Written *> &of) {
         StatementText out;
         for (size_t i = 0; i < of.size(); ++i)
-            out += (i ? QStringLiteral(",") : QString()) + of[i]->whole();
+            out += i ? QStringLiteral(",") + of[i]->whole() : of[i]->sql.text();
         return out;
     };
     std::vector<Written *> all;
