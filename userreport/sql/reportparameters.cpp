@@ -2,6 +2,7 @@
 
 #include "platform/exception.h"
 #include "userreport/formula/formulavalue.h"
+#include "userreport/sql/argumenttext.h"
 #include "userreport/sql/reportdate.h"
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/valuekind.h"
@@ -113,8 +114,7 @@ QString ParameterTextAsDate(const TRepParameter *p)
     const std::optional<QDateTime> d = textAsDate(unquoted(p->Value.trimmed()), &hasTime);
     if (!d)
         badValue(p, QStringLiteral("日期(MM/dd/yyyy)"));
-    const QString date = d->date().toString(QStringLiteral("yyyy-MM-dd"));
-    return hasTime ? date + QLatin1Char(' ') + d->time().toString(QStringLiteral("HH:mm:ss.zzz")) : date;
+    return dateArgument(hasTime ? QVariant(*d) : QVariant(d->date())).toString();
 }
 
 QString ParameterTextAsNumber(const TRepParameter *p)

@@ -125,7 +125,7 @@ ValueKind callKind(const QString &name, const QList<ValueKind> &arguments)
     if (sameWord(name, "ISNULL") || sameWord(name, "COALESCE") || sameWord(name, "MAX") || sameWord(name, "MIN")) {
         QList<Branch> branches;
         for (ValueKind k : arguments)
-            branches << Branch { k };
+            branches << Branch { k, std::nullopt };
         return branchesKind(branches, sameWord(name, "ISNULL"));
     }
     if (sameWord(name, "SUM") || sameWord(name, "AVG") || sameWord(name, "COUNT"))
