@@ -849,16 +849,25 @@ TEST_P(EngineParityTest, SubqueriesOverTheBooksColumnsReadDatesAsDates)
     }
 }
 
-// A text parameter beside a date is read by the one date reader when its value
-// is bound: a value that is no date is refused by name, as the same value in a
-// date parameter is, never an empty report.
+// A text parameter wherever a date stands (beside a date, in a date
+// function) is read by the one date reader when its value is bound: a value
+// that is no date is refused by name, as the same value in a date parameter
+// is, never an empty report. A blank 字符 value is the first day, 1900-01-01.
 TEST_P(EngineParityTest, ATextParameterBesideADateIsADateOrRefused)
 {
     addBills();
+    const char *const conditions[] = { "[销售单.时间] >= 参数(\"起\")", "[销售单.时间] in ('2025/3/10', 参数(\"起\"))",
+        "[销售单.时间] between 参数(\"起\") and '2025/12/31'", "DATEADD(day, 1, 参数(\"起\")) <= [销售单.时间]",
+        "DATEDIFF(参数(\"起\"), [销售单.时间]) >= 1", "DATEPART(month, 参数(\"起\")) = 3",
+        "COALESCE([销售单.时间], 参数(\"起\")) >= '2025/3/10'" };
     for (const char *typed : { "2023年7月4日", "4.7.2023", "CASE", "" }) {
         for (const char *type : { "字符", "日期" }) {
-            for (const char *condition : { "[销售单.时间] >= 参数(\"起\")", "[销售单.时间] in ('2025/3/10', 参数(\"起\"))",
-                     "[销售单.时间] between 参数(\"起\") and '2025/12/31'" }) {
+            if (!*typed && QString::fromUtf8(type) == QStringLiteral("字符"))
+                continue;
+            for (const char *condition : conditions) {
+                // COALESCE beside a text parameter is a text: no date is read there.
+                if (QString::fromUtf8(condition).startsWith(QStringLiteral("COALESCE")) && QString::fromUtf8(type) == QStringLiteral("字符"))
+                    continue;
                 TRepQuery q = billsReport(QString::fromUtf8(condition));
                 addParameter(q, QStringLiteral("起"), QString::fromUtf8(type), QString::fromUtf8(typed));
                 try {
@@ -869,6 +878,52 @@ TEST_P(EngineParityTest, ATextParameterBesideADateIsADateOrRefused)
                         << condition << ": " << e.message().toStdString();
                 }
             }
+        }
+    }
+    // A date a 字符 parameter holds, in each of those places.
+    const ExpressionCase dated[] = {
+        { "[销售单.时间] >= 参数(\"起\")", "L2 L3" },
+        { "DATEADD(day, 1, 参数(\"起\")) <= [销售单.时间]", "L3" },
+        { "DATEDIFF(参数(\"起\"), [销售单.时间]) >= 1", "L3" },
+        { "DATEPART(month, 参数(\"起\")) = 3", "L1 L2 L3" },
+    };
+    for (const ExpressionCase &c : dated) {
+        TRepQuery q = billsReport(QString::fromUtf8(c.text));
+        addParameter(q, QStringLiteral("起"), QStringLiteral("字符"), QStringLiteral("2025/3/10"));
+        try {
+            EXPECT_EQ(rows(q).join(QLatin1Char(' ')), QString::fromUtf8(c.expected)) << c.text;
+        } catch (const platform::Exception &e) {
+            ADD_FAILURE() << c.text << ": " << e.message().toStdString();
+        }
+    }
+}
+
+// The usual optional date filter: a 字符 parameter left blank is the first
+// day beside a date, so the filter holds for every bill; filled in, it filters.
+TEST_P(EngineParityTest, ABlankTextBesideADateIsTheFirstDay)
+{
+    addBills();
+    const struct
+    {
+        const char *condition;
+        const char *typed;
+        const char *expected;
+    } cases[] = {
+        { "(参数(\"起\") = '' OR [销售单.时间] >= 参数(\"起\"))", "", "L1 L2 L3" },
+        { "(参数(\"起\") = '' OR [销售单.时间] >= 参数(\"起\"))", "2025/3/10", "L2 L3" },
+        { "[销售单.时间] >= 参数(\"起\")", "  ", "L1 L2 L3" },
+        { "[销售单.时间] > 参数(\"起\") 并且 DATEDIFF(参数(\"起\"), [销售单.时间]) > 45000", "", "L1 L2 L3" },
+        { "DATEPART(year, 参数(\"起\")) = 1900", "", "L1 L2 L3" },
+        { "[销售单.时间] >= ''", "", "L1 L2 L3" },
+        { "[销售单.时间] = ''", "", "" },
+    };
+    for (const auto &c : cases) {
+        TRepQuery q = billsReport(QString::fromUtf8(c.condition));
+        addParameter(q, QStringLiteral("起"), QStringLiteral("字符"), QString::fromUtf8(c.typed));
+        try {
+            EXPECT_EQ(rows(q).join(QLatin1Char(' ')), QString::fromUtf8(c.expected)) << c.condition << " / '" << c.typed << "'";
+        } catch (const platform::Exception &e) {
+            ADD_FAILURE() << c.condition << " / '" << c.typed << "': " << e.message().toStdString();
         }
     }
 }
@@ -997,12 +1052,12 @@ TEST_P(EngineParityTest, ANumberBesideATextComparesAsItsText)
     EXPECT_EQ(codesWhere(QStringLiteral("504 = [商品.编码]")), QStringLiteral("504"));
 }
 
-// Codes as a shop has them: digits of every length, a leading zero, a letter,
-// bar codes of 13 and 20 digits, an empty code. A number beside a code is
-// matched (=, <>, IN) as the text of its value and ranged (<, >, BETWEEN) by
-// the code's number; a code that reads as no number is in no range. The same
-// on both engines, whatever their own orders and casts.
-TEST_P(EngineParityTest, CodesMatchByTextAndRangeByNumber)
+// Codes as a shop has them: digits of every length, leading zeros, a letter,
+// bar codes of 13 and 20 digits (two a double cannot tell apart), an empty
+// code. A number beside a code compares with it as an exact number for every
+// operator: 000123, 0123 and 123 are one number. A code that reads as no
+// number matches nothing, not even a negated test. The same on both engines.
+TEST_P(EngineParityTest, CodesCompareAsExactNumbers)
 {
     const char *const codes[] = { "504", "509", "50001", "0505", "6901234567890", "69012345678901234567", "A505", "",
         "199", "1000", "650", "100" };
@@ -1010,44 +1065,71 @@ TEST_P(EngineParityTest, CodesMatchByTextAndRangeByNumber)
         exec(QStringLiteral("update Commodity set Code = :code where CommodityID = :id"),
             { { QStringLiteral("code"), QString::fromUtf8(codes[i]) }, { QStringLiteral("id"), 100 + i } });
     exec(QStringLiteral("insert into Commodity (CommodityID, Code, Name) values (112, '505', '505')"));
+    exec(QStringLiteral("insert into Commodity (CommodityID, Code) values (113, '000123')"));
+    exec(QStringLiteral("insert into Commodity (CommodityID, Code) values (114, '000504')"));
+    exec(QStringLiteral("insert into Commodity (CommodityID, Code) values (115, '69012345678901234560')"));
     const ExpressionCase cases[] = {
-        { "[商品.编码] BETWEEN 500 AND 510", "0505 504 505 509" },
+        { "[商品.编码] BETWEEN 500 AND 510", "000504 0505 504 505 509" },
         { "[商品.编码] > 600 并且 [商品.编码] < 700", "650" },
-        { "[商品.编码] >= 100 并且 [商品.编码] <= 199", "100 199" },
+        { "[商品.编码] >= 100 并且 [商品.编码] <= 199", "000123 100 199" },
         { "[商品.编码] < 30000 并且 [商品.编码] >= 20000", "" },
-        { "[商品.编码] > 6901234567889", "6901234567890 69012345678901234567" },
+        { "[商品.编码] > 6901234567889", "6901234567890 69012345678901234560 69012345678901234567" },
+        { "[商品.编码] > 69012345678901234560", "69012345678901234567" },
         { "505 >= [商品.编码] 并且 [商品.编码] > 504.5", "0505 505" },
-        { "[商品.编码] NOT BETWEEN 500 AND 510", "100 1000 199 50001 650 6901234567890 69012345678901234567" },
-        { "非 [商品.编码] BETWEEN 500 AND 510", "100 1000 199 50001 650 6901234567890 69012345678901234567" },
+        { "[商品.编码] NOT BETWEEN 500 AND 510", "000123 100 1000 199 50001 650 6901234567890 69012345678901234560 69012345678901234567" },
+        { "非 [商品.编码] BETWEEN 500 AND 510", "000123 100 1000 199 50001 650 6901234567890 69012345678901234560 69012345678901234567" },
         { "[商品.编码] BETWEEN 500 + 5 AND '505'", "0505 505" },
         { "[商品.名称] > 0 或者 [商品.名称] <= 0", "505" },
-        // The text of the number's value: its spelling is no part of a code.
-        { "[商品.编码] = 504", "504" },
-        { "[商品.编码] = 504.0", "504" },
-        { "[商品.编码] = +504", "504" },
-        { "[商品.编码] = 0505", "505" },
+        // Equality as the ranges: the number's value, never its spelling.
+        { "[商品.编码] = 504", "000504 504" },
+        { "[商品.编码] = 504.0", "000504 504" },
+        { "[商品.编码] = +504", "000504 504" },
+        { "[商品.编码] = 0505", "0505 505" },
+        { "[商品.编码] = 000123", "000123" },
         { "[商品.编码] = '0505'", "0505" },
-        { "[商品.编码] = 500 + 4", "504" },
+        { "[商品.编码] = 500 + 4", "000504 504" },
         { "[商品.编码] = 69012345678901234567", "69012345678901234567" },
-        { "[商品.编码] in (500 + 4, 0505, 'A505')", "504 505 A505" },
+        { "[商品.编码] IN (000504, 0505, 00123)", "000123 000504 0505 504 505" },
+        { "[商品.编码] in (500 + 4, 0505, 'A505')", "000504 0505 504 505 A505" },
+        { "[商品.编码] NOT IN (0504, 'A505') 并且 [商品.编码] like '5%'", "50001 505 509" },
         { "[商品.编码] <> 504 并且 [商品.编码] like '50%'", "50001 505 509" },
+        { "[商品.编码] <> 504 并且 ([商品.编码] = 'A505' 或者 [商品.编码] = '')", "" },
     };
     expectCodes(cases);
-    // A parameter of a number type is a number like any other.
-    for (const char *type : { "整数", "实数" }) {
+    // A parameter of a number type is a number like any other; a text
+    // parameter beside a number is read as one.
+    for (const auto &[type, value] : { std::pair { "整数", "509" }, { "实数", "509" }, { "字符", "509" } }) {
         TRepQuery q = report(QStringLiteral("[商品.编码] = 参数(\"码\") 或者 [商品.编码] > 参数(\"码\") * 100"));
-        addParameter(q, QStringLiteral("码"), QString::fromUtf8(type), QStringLiteral("509"));
+        addParameter(q, QStringLiteral("码"), QString::fromUtf8(type), QString::fromUtf8(value));
         addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("编码"), QString(), QStringLiteral("升序"));
         QStringList got;
         for (const QString &row : rows(q))
             got << row.section(QLatin1Char('|'), 1, 1);
-        EXPECT_EQ(got.join(QLatin1Char(' ')), QStringLiteral("509 6901234567890 69012345678901234567")) << type;
+        EXPECT_EQ(got.join(QLatin1Char(' ')), QStringLiteral("509 6901234567890 69012345678901234560 69012345678901234567"))
+            << type;
+    }
+    // A literal or a parameter's value that reads as no number is refused by name.
+    try {
+        codesWhere(QStringLiteral("[商品.商品] = 'A505'"));
+        ADD_FAILURE() << "a text that is no number was compared with a number";
+    } catch (const platform::Exception &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("“A505”不是数字"))) << e.message().toStdString();
+    }
+    TRepQuery q = report(QStringLiteral("[商品.商品] >= 参数(\"码\")"));
+    addParameter(q, QStringLiteral("码"), QStringLiteral("字符"), QStringLiteral("A505"));
+    try {
+        rows(q);
+        ADD_FAILURE() << "a parameter that is no number was compared with a number";
+    } catch (const platform::Exception &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("参数\"码\"的值\"A505\"不是有效的数字"))) << e.message().toStdString();
     }
 }
 
-// Branches of which one is a text (COALESCE, ISNULL, CASE) give a text on
-// both engines: a number as its text, a date in its stored form.
-TEST_P(EngineParityTest, BranchesBesideATextAreTexts)
+// Branches meet at the highest kind they convert to (COALESCE, CASE); ISNULL
+// has the kind of its first argument. A literal that cannot convert, or a
+// text that is no literal, leaves the whole a text: a number as its text, a
+// date in its stored form.
+TEST_P(EngineParityTest, BranchesMeetAtTheKindTheyConvertTo)
 {
     const ExpressionCase cases[] = {
         { "COALESCE([商品.商品], '无')", "102" },
@@ -1059,8 +1141,64 @@ TEST_P(EngineParityTest, BranchesBesideATextAreTexts)
         { "CASE WHEN 1=1 THEN 1.50 WHEN 1=0 THEN NULL ELSE '-' END", "1.5" },
         { "CASE [商品.商品] WHEN 102 THEN [商品.商品] * 2 ELSE '无' END || '号'", "204号" },
         { "CASE WHEN 1=1 THEN CAST('2023/7/3' AS DATE) ELSE '无' END", "2023-07-03" },
+        { "COALESCE([商品.编码], 0)", "T03" },
+        // A quoted number beside a number is that number.
+        { "ISNULL(NULLIF([商品.商品], 102), '0') + 1", "1" },
+        { "ISNULL([商品.商品], '0') + 1", "103" },
+        { "COALESCE(NULL, 2, '0.5') + 1", "3" },
+        { "CASE WHEN 1=0 THEN 1.50 ELSE '2' END * 2", "4" },
+        { "CASE WHEN 1=0 THEN 1 ELSE '' END + 1", "1" },
+        { "ISNULL(NULLIF([商品.商品], 102), '-2.5') - 1", "-3.5" },
+        // A date beside a quoted date is a date; a blank is the first day.
+        { "COALESCE(NULL, CAST('2023/7/3' AS DATE), '2023/7/4')", "2023-07-03" },
+        { "ISNULL(CAST(NULL AS DATETIME), '')", "1900-01-01 00:00:00.000" },
     };
     expectValues(cases);
+}
+
+// A default written as a quoted number, as report authors write one, keeps a
+// figure a number: sums, products, quotients of whole quantities and totals.
+TEST_P(EngineParityTest, AQuotedDefaultKeepsAFigureANumber)
+{
+    exec(QStringLiteral("insert into PosComputerBill (bilLevelCode, ComputerNoid, billtime, OperatorID, classid, "
+                        "returntag) values ('R1', 1, '2025-03-09 10:00:00.000', 1, 1, 1)"));
+    exec(QStringLiteral("insert into PosComputerBillDetail (bilLevelCode, itemno, Commodityid, UnitQty, UnitPrice) "
+                        "values ('R1', 1, 1, 2, 23.4567), ('R1', 2, 1, 3, 100)"));
+    const struct
+    {
+        const char *expression;
+        const char *firstLine; // 2 at 23.4567
+        const char *secondLine; // 3 at 100
+    } cases[] = {
+        { "ISNULL([明细.数量],'0') + ISNULL([明细.单价],'0')", "25.4567", "103" },
+        { "ISNULL([明细.数量],'0') - ISNULL([明细.单价],'0')", "-21.4567", "-97" },
+        { "ISNULL([明细.数量],'0') * ISNULL([明细.单价],'0')", "46.9134", "300" },
+        { "ISNULL([明细.数量],'0') / 2", "1", "1.5" },
+        { "ROUND(ISNULL([明细.数量],'0') * ISNULL([明细.单价],'0'), 2)", "46.91", "300" },
+        { "ISNULL(NULLIF([明细.数量], 3),'0') + 1", "3", "1" },
+        { "COALESCE(NULLIF([明细.单价], 100), '0.5') * 2", "46.9134", "1" },
+    };
+    for (const auto &c : cases) {
+        TRepQuery q;
+        addView(q, QStringLiteral("明细"), QStringLiteral("PosComputerBillDetail"));
+        addField(q, QStringLiteral("明细"), QStringLiteral("itemno"), QString(), QStringLiteral("行"));
+        addField(q, UserFieldAlias, QString::fromUtf8(c.expression), QString(), QStringLiteral("值"));
+        addSortKey(q, QStringLiteral("查询结果"), QStringLiteral("行"), QString(), QStringLiteral("升序"));
+        q.WhereText = QStringLiteral("[明细.bilLevelCode] = 'R1'");
+        try {
+            EXPECT_EQ(rows(q, 1), QStringList({ QString::fromUtf8(c.firstLine), QString::fromUtf8(c.secondLine) }))
+                << c.expression;
+        } catch (const platform::Exception &e) {
+            ADD_FAILURE() << c.expression << ": " << e.message().toStdString();
+        }
+    }
+    // The bill's total: 25.4567 + 103.
+    TRepQuery q;
+    addView(q, QStringLiteral("明细"), QStringLiteral("PosComputerBillDetail"));
+    addField(q, UserFieldAlias, QStringLiteral("ISNULL([明细.数量],'0') + ISNULL([明细.单价],'0')"),
+        QStringLiteral("合计"), QStringLiteral("值"));
+    q.WhereText = QStringLiteral("[明细.bilLevelCode] = 'R1'");
+    EXPECT_EQ(rows(q), QStringList({ QStringLiteral("128.4567") }));
 }
 
 // LIKE on a date-time matches its stored text form 'yyyy-MM-dd HH:mm:ss.zzz' on both engines.

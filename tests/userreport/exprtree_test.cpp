@@ -260,8 +260,8 @@ TEST_F(ExprTreeTest, EachRuleSitsOnItsNode)
 }
 
 // The rules read what an operand gives, not how it is written: a date in
-// brackets, from NULLIF or a cast; a text from a parameter or a CASE; a number
-// beside a text.
+// brackets, from NULLIF or a cast; a text from a parameter or a CASE; a text
+// beside the number items of a list, as an exact number there.
 TEST_F(ExprTreeTest, RulesReadKindsNotShapes)
 {
     const EngineCase cases[] = {
@@ -277,7 +277,8 @@ TEST_F(ExprTreeTest, RulesReadKindsNotShapes)
             "TO_CHAR((a.OrderTime),'YYYY-MM-DD HH24:MI:SS.MS') like '2023%' ESCAPE ''" },
         { "CAST([订单.时间] AS DATE) = '2023/7/3'", "DATE(DateOf(a.OrderTime)) = '2023-07-03'",
             "CAST(DateOf(a.OrderTime) AS DATE) = '2023-07-03'" },
-        { "[客户.名称] in (504, 'x')", "b.CustName in ('504', 'x')", "b.CustName COLLATE \"C\" in ('504', 'x')" },
+        { "[客户.名称] in (504, 'x')", "((NumberKey(b.CustName)) IN ('2500003504') OR (b.CustName) IN ('x'))",
+            "((NumberOf(b.CustName COLLATE \"C\")) IN (504) OR (b.CustName COLLATE \"C\") IN ('x'))" },
         { "[订单.日] + '元'", "a.OrderDay || '元'", "TO_CHAR(a.OrderDay,'YYYY-MM-DD') || '元'" },
     };
     expectWritten(cases);

@@ -770,6 +770,39 @@ TEST_P(QuillonHostTest, ADatesLongRunOfDaysPrints)
     }
 }
 
+// The shipped report as authors edit it: amounts from quantities defaulted
+// with a quoted '0', and the optional date filter whose text parameter is left
+// blank. Both engines print every line of the sale, its figures as numbers.
+TEST_P(QuillonHostTest, AQuotedDefaultAndABlankDateFilterPrintTheSale)
+{
+    const auto login = storedLogin();
+    userreport::TRepQuery q;
+    ASSERT_EQ(userreport::ReportStore(*book).load(1000, q), userreport::ReportStore::Load::Loaded);
+    userreport::TRepField *amount = userreport::FindOutputField(&q, QStringLiteral("金额"));
+    ASSERT_NE(amount, nullptr);
+    // 2 + 2.50 and 1 + 8.00: 4.50 and 9.00, 13.50 together (as texts "22.5" and "18").
+    amount->EName = QStringLiteral("ISNULL([销售明细.数量],'0') + ISNULL([销售明细.单价],'0')");
+    q.WhereText += QStringLiteral(" 并且 (参数(\"起\") = '' 或者 [销售单.时间] >= 参数(\"起\"))");
+    addParameter(q, QStringLiteral("起"), QStringLiteral("字符"), QString());
+    Run run = printSaved(q);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QString text = testsupport::pdfText(pdf, true).normalized(QString::NormalizationForm_KC);
+    EXPECT_TRUE(text.contains(DemoSaleBill)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("^[ \\t]*合计[ \\t]+13\\.50[ \\t]*$"),
+        QRegularExpression::MultilineOption)))
+        << text.toStdString();
+    QFile::remove(pdf);
+    // Filled in after the sale, the filter leaves nothing; no date at all is refused by name.
+    run = print({ QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026"), QStringLiteral("起=2026/6/16") });
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(testsupport::pdfText(pdf, true).contains(DemoSaleBill));
+    QFile::remove(pdf);
+    run = print({ QStringLiteral("开始日期=6/15/2026"), QStringLiteral("结束日期=6/15/2026"), QStringLiteral("起=2026年6月16日") });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("参数\"起\"的值\"2026年6月16日\"不是有效的日期"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
 // On PostgreSQL a report runs under the machine's stored report login only, and
 // without one the host makes nothing of the book before it refuses.
 TEST_P(QuillonHostTest, OnPostgreSqlRefusesWithoutAStoredReportLogin)

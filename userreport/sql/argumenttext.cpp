@@ -52,6 +52,59 @@ QString numberTextWithPoint(const QString &text)
     return number.replace(u',', u'.');
 }
 
+QString numberKey(const QString &number)
+{
+    // Sign, then the place of the point after the first significant digit,
+    // then the digits: a negative number's place and digits complemented,
+    // ended by ':' (above every digit), so that -12 sorts before -1.
+    QString text = numberTextWithPoint(number);
+    if (text.isEmpty())
+        return {};
+    bool negative = false;
+    if (text.startsWith(u'-') || text.startsWith(u'+')) {
+        negative = text.startsWith(u'-');
+        text.remove(0, 1);
+    }
+    qsizetype exponent = 0;
+    if (const qsizetype e = text.indexOf(u'e', 0, Qt::CaseInsensitive); e >= 0) {
+        exponent = text.mid(e + 1).toInt();
+        text.truncate(e);
+    }
+    const qsizetype point = text.indexOf(u'.');
+    QString digits = point < 0 ? text : text.left(point) + text.mid(point + 1);
+    qsizetype place = (point < 0 ? text.size() : point) + exponent;
+    qsizetype first = 0;
+    while (first < digits.size() && digits[first] == u'0')
+        ++first;
+    digits.remove(0, first);
+    place -= first;
+    while (digits.endsWith(u'0'))
+        digits.chop(1);
+    if (digits.isEmpty())
+        return QStringLiteral("1");
+    constexpr qsizetype offset = 500000;
+    if (place <= -offset || place >= offset)
+        return {};
+    if (!negative)
+        return QStringLiteral("2") + QString::number(place + offset).rightJustified(6, u'0') + digits;
+    for (QChar &c : digits)
+        c = QChar(u'9' - c.unicode() + u'0');
+    return QStringLiteral("0") + QString::number(offset - 1 - place).rightJustified(6, u'0') + digits + QLatin1Char(':');
+}
+
+QVariant numberKeyArgument(const QVariant &value)
+{
+    QString number;
+    if (isWholeNumber(value))
+        number = value.toString();
+    else if (value.typeId() == QMetaType::Double)
+        number = numberText(value.toDouble());
+    else if (value.typeId() == QMetaType::QString)
+        number = value.toString();
+    const QString key = number.isEmpty() ? QString() : numberKey(number);
+    return key.isEmpty() ? QVariant() : QVariant(key);
+}
+
 bool isWholeNumber(const QVariant &value)
 {
     switch (value.typeId()) {

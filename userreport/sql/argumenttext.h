@@ -18,6 +18,14 @@ const QString &numberTextPattern();
 // number, in the report language as in the statements.
 QString numberTextWithPoint(const QString &text);
 
+// A key of a number's exact value that orders as the numbers do, compared as
+// a text: a text by the number rule with every digit kept (20-digit codes
+// stay apart, 0123 and 123 are one), a whole number as it is, a double by its
+// 15 significant digits. Null for anything that reads as no number. SQLite
+// compares a text with a number by it; PostgreSQL has exact numerics.
+QString numberKey(const QString &number);
+QVariant numberKeyArgument(const QVariant &value);
+
 // Whether a value is a whole number by its kind (a 32- or 64-bit integer).
 bool isWholeNumber(const QVariant &value);
 

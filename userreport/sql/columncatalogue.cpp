@@ -5,6 +5,20 @@
 
 namespace userreport {
 
+namespace {
+
+// A declared type that holds numbers, as either engine names it.
+bool isNumberType(const QString &type)
+{
+    const QString t = type.toUpper();
+    for (const char *word : { "INT", "REAL", "NUM", "DEC", "FLOA", "DOUB", "MONEY" })
+        if (t.contains(QLatin1String(word)))
+            return true;
+    return false;
+}
+
+} // namespace
+
 std::optional<QString> DatabaseColumnCatalogue::columnName(const QString &viewId, const QString &cname)
 {
     QSqlQuery q
@@ -37,6 +51,7 @@ ColumnKind DatabaseColumnCatalogue::columnKind(const QString &viewId, const QStr
             kind = q.value(0).toBool()                       ? ColumnKind::Text
                 : type == QLatin1String("date")              ? ColumnKind::Date
                 : type.startsWith(QLatin1String("timestamp")) ? ColumnKind::DateTime
+                : isNumberType(type)                          ? ColumnKind::Number
                                                               : ColumnKind::Other;
         }
     } else {
@@ -50,6 +65,7 @@ ColumnKind DatabaseColumnCatalogue::columnKind(const QString &viewId, const QStr
                 ? ColumnKind::Text
                 : type.contains(QStringLiteral("TIME")) ? ColumnKind::DateTime
                 : type.contains(QStringLiteral("DATE")) ? ColumnKind::Date
+                : isNumberType(type)                    ? ColumnKind::Number
                                                         : ColumnKind::Other;
         }
     }

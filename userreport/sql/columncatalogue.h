@@ -15,7 +15,7 @@ class Database;
 namespace userreport {
 
 // The kinds of column the dialects treat apart.
-enum class ColumnKind { Other, Text, Date, DateTime };
+enum class ColumnKind { Other, Text, Date, DateTime, Number };
 
 class ColumnCatalogue
 {

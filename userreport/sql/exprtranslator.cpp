@@ -138,8 +138,10 @@ QString ExpressionTranslator::TranslateFieldRef(
         // A view's column may be named by its database name too, as long as it is one.
         m_lastReferenceDepth = 1;
         m_lastReferenceOpen = false;
-        if (!column && isPlainName(name) && m_catalogue.hasColumn(view->View_Id, name))
+        if (!column && isPlainName(name) && m_catalogue.hasColumn(view->View_Id, name)) {
+            m_lastReference = { LastReference::Ask, view->View_Id, name };
             return view->SqlAlias + QLatin1Char('.') + name;
+        }
         if (!column)
             refuseReference(reference);
         const CallArgument sql = viewColumn(view, *column, false);

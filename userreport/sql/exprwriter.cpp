@@ -7,7 +7,9 @@
 #include "userreport/sql/reportdate.h"
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/reportparameters.h"
+#include "userreport/sql/sqlfunctioncatalogue.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace userreport {
@@ -156,6 +158,8 @@ Written ExprWriter::token(int k)
             const int p = m_query->Parameters.indexOf(parameterName(t.value));
             w.kind = p < 0 ? ValueKind::Unknown : declaredValueKind(m_query->Parameters[p]->DataType);
             w.parameter = p;
+            if (p >= 0 && m_useValues && m_translator.m_binding)
+                w.marker = w.sql.text();
         }
         break;
     default:
@@ -224,8 +228,9 @@ Written ExprWriter::writeNode(const Node &node)
         return like(node);
     case NodeKind::Compare:
     case NodeKind::Between:
-    case NodeKind::In:
         return compared(node);
+    case NodeKind::In:
+        return inList(node);
     case NodeKind::Case:
         return caseExpression(node);
     case NodeKind::Cast:
@@ -337,26 +342,33 @@ Written ExprWriter::call(const Node &node)
         written << write(*p.node);
         trailing << SqlLexer::trivia(text, m_tree.token(node.parts[k + 1].token));
     }
-    // NULLIF compares its arguments, COALESCE gives one of them: a text
-    // beside a date there is a date too.
-    const bool comparesArguments = sameWord(nameToken.value, "NULLIF") || sameWord(nameToken.value, "COALESCE")
-        || sameWord(nameToken.value, "ISNULL");
-    if (comparesArguments) {
-        for (qsizetype d = 0; d < written.size(); ++d) {
-            if (!isDateKind(kindOf(written[d])))
-                continue;
-            for (qsizetype k = 0; k < written.size(); ++k)
-                if (k != d)
-                    dateOperand(written[d], written[k]);
-            break;
-        }
+    const bool nullIf = sameWord(nameToken.value, "NULLIF");
+    const bool isNull = sameWord(nameToken.value, "ISNULL");
+    ValueKind gives = ValueKind::Unknown;
+    if (isNull || sameWord(nameToken.value, "COALESCE")) {
+        gives = branches(written, isNull);
+    } else {
+        // NULLIF compares its arguments: a text beside a date there is a date too.
+        if (nullIf)
+            for (qsizetype d = 0; d < written.size(); ++d) {
+                if (!isDateKind(kindOf(written[d])))
+                    continue;
+                for (qsizetype k = 0; k < written.size(); ++k)
+                    if (k != d)
+                        dateOperand(written[d], written[k]);
+                break;
+            }
+        QList<ValueKind> kinds;
+        for (Written &a : written)
+            kinds << kindOf(a);
+        gives = callKind(nameToken.value, kinds);
     }
-    QList<ValueKind> kinds;
-    for (Written &a : written)
-        kinds << kindOf(a);
-    const ValueKind gives = callKind(nameToken.value, kinds);
-    if (comparesArguments && !sameWord(nameToken.value, "NULLIF") && gives == ValueKind::Text)
-        asTexts(written);
+    // Where the function reads a date, a text parameter is read as one.
+    if (const SqlFunctionEntry *entry = SqlFunctionCatalogue::findCalled(nameToken.value);
+        entry && entry->Reads.size() == written.size())
+        for (qsizetype k = 0; k < written.size(); ++k)
+            if (entry->Reads[k] == ArgumentKind::Date)
+                parameterAs(written[k], ValueKind::DateTime);
     QList<CallArgument> arguments;
     // The arguments together are the most the dialect writes the call from.
     qsizetype length = 0;
@@ -480,6 +492,11 @@ Written ExprWriter::chain(const Node &node)
             refuseExpression(QStringLiteral("表达式中的日期不能用“%1”计算,日期加减天数写作 [日期] + 1,其余请用 DATEADD、DATEDIFF").arg(o));
         }
         endRun();
+        // Beside an operator of numbers a text is its number.
+        if (readsNumbers && !plus && !bar) {
+            asNumber(acc);
+            asNumber(right);
+        }
         if (o == QLatin1String("/") || o == QLatin1String("%"))
             rewritten(right, dialect.divisor(right.argument()));
         const int depth = joinedDepth(acc, right);
@@ -591,16 +608,13 @@ void ExprWriter::dateOperand(Written &date, Written &other)
     const bool withTime = kind == ValueKind::DateTime;
     if (other.textLiteral) {
         bool hasTime = false;
-        const std::optional<QDateTime> read = readReportDate(other.text, &hasTime);
+        const std::optional<QDateTime> read = textAsDate(other.text, &hasTime);
         if (!read)
             refuseExpression(QStringLiteral("表达式中的“%1”不是日期,日期写作 2023-07-03 或 07/03/2023").arg(other.text));
         rewritten(other, m_translator.m_dialect.dateLiteral(*read, hasTime, withTime));
         other.textLiteral = false;
     } else {
-        // A text parameter's value is known when it is bound: no date is refused
-        // as a date parameter's is, not read as NULL at every row.
-        if (other.parameter >= 0 && m_useValues && m_translator.m_binding)
-            ParameterDateValue(m_query->Parameters[other.parameter]);
+        parameterAs(other, kind);
         rewritten(other, m_translator.m_dialect.dateOf(other.argument(), withTime));
         other.numberCall = false;
         other.textCall = false;
@@ -609,79 +623,95 @@ void ExprWriter::dateOperand(Written &date, Written &other)
     other.column = false;
 }
 
-void ExprWriter::textOperand(Written &text, Written &other, bool inOrder)
+void ExprWriter::asNumber(Written &w)
 {
-    if (!m_translator.m_dialect.readsJoinedNumbers() || kindOf(text) != ValueKind::Text
-        || kindOf(other) != ValueKind::Number)
+    if (kindOf(w) != ValueKind::Text)
         return;
-    if (inOrder) {
-        // Codes 100 to 199 are 100 to 199, never 1000 or 10001 as texts would
-        // order them; a text that reads as no number is in no range.
-        const CallArgument number = nested(1, { u"NumberOf(", text.argument(), u")" });
-        text = made(text.lead, number.sql, number.depth, ValueKind::Number);
-        return;
-    }
-    const QString digits = other.numberLiteral ? numberLiteralText(other.sql) : QString();
-    if (!digits.isEmpty()) {
-        rewritten(other, CallArgument { sqlTextLiteral(digits) });
-        other.textLiteral = true;
-        other.text = digits;
+    if (w.textLiteral) {
+        const QString number = textAsNumber(w.text);
+        if (number.isEmpty())
+            refuseExpression(QStringLiteral("表达式中的“%1”不是数字").arg(w.text));
+        // A sign of its own: after a "-" it would start a comment.
+        rewritten(w, CallArgument { number.startsWith(u'-') ? QLatin1Char('(') + number + QLatin1Char(')') : number });
+        w.textLiteral = false;
+        w.numberLiteral = true;
     } else {
-        rewritten(other, nested(1, { u"TextOf(", other.argument(), u")" }));
-        other.textCall = true;
+        parameterAs(w, ValueKind::Number);
+        rewritten(w, nested(1, { u"NumberOf(", w.argument(), u")" }));
+        w.numberCall = true;
+        w.textCall = false;
     }
-    other.numberLiteral = false;
-    other.numberCall = false;
-    other.kind = ValueKind::Text;
+    w.kind = ValueKind::Number;
+    w.column = false;
 }
 
-// A comparison, BETWEEN or IN: beside a date a text compares as a date,
-// beside a text a number as its text, or in order the text as its number.
+void ExprWriter::exactNumber(Written &w)
+{
+    const ReportDialect &dialect = m_translator.m_dialect;
+    const ValueKind kind = kindOf(w);
+    const QString digits = w.numberLiteral ? numberLiteralText(w.sql) : QString();
+    if (kind == ValueKind::Text && w.textLiteral) {
+        const QString number = textAsNumber(w.text);
+        if (number.isEmpty())
+            refuseExpression(QStringLiteral("表达式中的“%1”不是数字").arg(w.text));
+        rewritten(w, CallArgument { dialect.exactNumberLiteral(number) });
+    } else if (!digits.isEmpty()) {
+        rewritten(w, CallArgument { dialect.exactNumberLiteral(digits) });
+    } else {
+        if (kind == ValueKind::Text)
+            parameterAs(w, ValueKind::Number);
+        rewritten(w, dialect.exactNumber(w.argument(), kind == ValueKind::Text));
+    }
+    w.textLiteral = false;
+    w.numberLiteral = false;
+    w.numberCall = false;
+    w.textCall = false;
+    w.column = false;
+    w.kind = ValueKind::Number;
+}
+
+void ExprWriter::parameterAs(Written &w, ValueKind kind)
+{
+    if (w.parameter < 0 || !m_useValues || kindOf(w) != ValueKind::Text)
+        return;
+    const TRepParameter *p = m_query->Parameters[w.parameter];
+    const QString value = isDateKind(kind) ? ParameterTextAsDate(p) : ParameterTextAsNumber(p);
+    if (!w.marker.isEmpty())
+        m_translator.m_binding->rebind(w.marker, value);
+    else if (!m_translator.m_binding)
+        w.sql = sqlTextLiteral(value);
+}
+
+// A comparison or BETWEEN: its operands meet at the highest kind among them
+// (valuekind.h); beside a date a text is a date, beside a number both sides
+// are exact numbers.
 Written ExprWriter::compared(const Node &node)
 {
     std::vector<Written> parts;
-    bool inOrder = node.kind == NodeKind::Between;
-    if (node.kind == NodeKind::Compare && !node.parts[1].node) {
-        const QString &op = m_tree.token(node.parts[1].token).value;
-        inOrder = op == QLatin1String("<") || op == QLatin1String(">") || op == QLatin1String("<=")
-            || op == QLatin1String(">=");
-    }
-    const auto rules = [&](Written &a, Written &b) {
-        dateOperand(a, b);
-        textOperand(a, b, inOrder);
-    };
+    std::vector<size_t> operands;
     for (size_t k = 0; k < node.parts.size(); ++k) {
         const Part &p = node.parts[k];
-        if (node.kind == NodeKind::In && p.node && p.node->kind == NodeKind::Group && !parts.empty()
-            && !isSubquery(m_tree, *p.node->child(1))) {
-            // Each item of the list against the value, each written once; the
-            // brackets and the list in them count a level each, as any node
-            // written does.
-            ExprDepth::Step group(m_translator.m_depth);
-            ExprDepth::Step list(m_translator.m_depth);
-            Written items = token(p.node->parts[0].token);
-            items.depth = 0;
-            for (const Part &q : p.node->child(1)->parts) {
-                Written item = q.node ? write(*q.node) : token(q.token);
-                if (q.node) {
-                    rules(parts.front(), item);
-                    items.depth = std::max(items.depth, item.depth);
-                }
-                items.append(item);
-            }
-            items.append(token(p.node->parts[2].token));
-            parts.push_back(items);
-            continue;
-        }
         parts.push_back(p.node ? write(*p.node) : token(p.token));
+        if (p.node)
+            operands.push_back(k);
     }
-    if (node.kind != NodeKind::In)
-        for (size_t a = 0; a < parts.size(); ++a)
-            for (size_t b = 0; b < parts.size(); ++b)
-                if (a != b && node.parts[a].node && node.parts[b].node)
-                    rules(parts[a], parts[b]);
+    ValueKind kind = ValueKind::Unknown;
+    bool text = false;
+    for (size_t o : operands) {
+        kind = meetingKind(kind, kindOf(parts[o]));
+        text = text || kindOf(parts[o]) == ValueKind::Text;
+    }
+    if (text && isDateKind(kind)) {
+        const auto date = std::find_if(operands.begin(), operands.end(), [&](size_t o) { return kindOf(parts[o]) == kind; });
+        for (size_t o : operands)
+            if (o != *date)
+                dateOperand(parts[*date], parts[o]);
+    } else if (text && kind == ValueKind::Number && m_translator.m_dialect.readsJoinedNumbers()) {
+        for (size_t o : operands)
+            exactNumber(parts[o]);
+    }
     // One node per operator between the operands (x = y = z: two), and one
-    // for NOT (NOT IN, NOT BETWEEN): at least as many as SQLite counts.
+    // for NOT (NOT BETWEEN): at least as many as SQLite counts.
     int deepest = 0;
     int sum = 0;
     int levels = -1;
@@ -704,6 +734,106 @@ Written ExprWriter::compared(const Node &node)
     return w;
 }
 
+Written ExprWriter::inList(const Node &node)
+{
+    const Node &group = *node.parts.back().node;
+    if (isSubquery(m_tree, *group.child(1)))
+        return asWritten(node);
+    Written value = write(*node.child(0));
+    std::vector<Written> words; // [NOT] IN
+    for (size_t k = 1; k + 1 < node.parts.size(); ++k)
+        words.push_back(token(node.parts[k].token));
+    // Each item of the list written once; the brackets and the list in them
+    // count a level each, as any node written does.
+    ExprDepth::Step brackets(m_translator.m_depth);
+    ExprDepth::Step list(m_translator.m_depth);
+    const Written open = token(group.parts[0].token);
+    const Written close = token(group.parts[2].token);
+    std::vector<Written> items;
+    for (const Part &q : group.child(1)->parts)
+        if (q.node)
+            items.push_back(write(*q.node));
+    const ValueKind valueKind = kindOf(value);
+    const bool engines = m_translator.m_dialect.readsJoinedNumbers();
+    // A text value beside number items is its exact number for those; a
+    // number value makes every text item a number.
+    bool numbers = false;
+    bool texts = false;
+    for (Written &item : items) {
+        const ValueKind k = kindOf(item);
+        dateOperand(value, item);
+        numbers = numbers || (valueKind == ValueKind::Text && k == ValueKind::Number);
+        texts = texts || k == ValueKind::Text;
+    }
+    // The items side by side through the sink; the deepest of them.
+    const auto listed = [](Written &out, const std::vector<Written *> &of) {
+        int deepest = 0;
+        for (size_t i = 0; i < of.size(); ++i) {
+            if (i) {
+                out.sql += u",";
+                out.sql += of[i]->lead;
+            }
+            out.sql += of[i]->sql;
+            deepest = std::max(deepest, of[i]->depth);
+        }
+        return deepest;
+    };
+    std::vector<Written *> all;
+    for (Written &item : items)
+        all.push_back(&item);
+    if (engines && valueKind == ValueKind::Number && texts) {
+        exactNumber(value);
+        for (Written &item : items)
+            exactNumber(item);
+    } else if (engines && numbers) {
+        std::vector<Written *> numberItems;
+        std::vector<Written *> others;
+        for (Written &item : items) {
+            if (kindOf(item) == ValueKind::Number) {
+                exactNumber(item);
+                numberItems.push_back(&item);
+            } else {
+                others.push_back(&item);
+            }
+        }
+        Written exact = value;
+        exactNumber(exact);
+        if (!others.empty()) {
+            // Two lists, each of one kind: x IN (a, b) is x = a OR x = b.
+            Written w = made(value.lead, StatementText(), 1);
+            w.sql += node.negated ? u"NOT ((" : u"((";
+            w.sql += exact.sql;
+            w.sql += u") IN (";
+            int deepest = std::max(exact.depth, listed(w, numberItems));
+            w.sql += u") OR (";
+            w.sql += value.sql;
+            w.sql += u") IN (";
+            deepest = std::max({ deepest, value.depth, listed(w, others) });
+            w.sql += u"))";
+            // IN twice under OR, and NOT over them.
+            w.depth = deepest + 2 + (node.negated ? 1 : 0);
+            return w;
+        }
+        value = exact;
+    }
+    // One level for IN and one for NOT, over the deepest of the value and the items.
+    Written w = made(value.lead, value.sql, 1);
+    int nots = 0;
+    for (const Written &word : words) {
+        w.append(word);
+        if (sameWord(word.sql.text().trimmed(), "NOT"))
+            ++nots;
+    }
+    w.append(open);
+    Written itemsText = made(QString(), StatementText(), 0);
+    const int deepest = listed(itemsText, all);
+    w.append(itemsText);
+    w.append(close);
+    w.depth = value.open ? value.depth + deepest + 1 + nots : std::max(value.depth, deepest) + 1 + nots;
+    w.open = value.open;
+    return w;
+}
+
 Written ExprWriter::caseExpression(const Node &node)
 {
     std::vector<Written> parts;
@@ -720,15 +850,9 @@ Written ExprWriter::caseExpression(const Node &node)
         result = !p.node
             && (sameWord(m_tree.token(p.token).value, "THEN") || sameWord(m_tree.token(p.token).value, "ELSE"));
     }
-    QList<ValueKind> kinds;
-    for (Written &r : results)
-        kinds << kindOf(r);
-    const ValueKind gives = commonKind(kinds);
-    if (gives == ValueKind::Text) {
-        asTexts(results);
-        for (size_t r = 0; r < resultAt.size(); ++r)
-            parts[resultAt[r]] = results[qsizetype(r)];
-    }
+    const ValueKind gives = branches(results, false);
+    for (size_t r = 0; r < resultAt.size(); ++r)
+        parts[resultAt[r]] = results[qsizetype(r)];
     // One node above every operand, condition and result.
     int deepest = 0;
     for (size_t k = 0; k < parts.size(); ++k)
@@ -738,6 +862,26 @@ Written ExprWriter::caseExpression(const Node &node)
     for (size_t k = 1; k < parts.size(); ++k)
         w.append(parts[k]);
     return w;
+}
+
+ValueKind ExprWriter::branches(QList<Written> &branches, bool firstDecides)
+{
+    QList<Branch> kinds;
+    for (Written &b : branches)
+        kinds << Branch { kindOf(b), b.textLiteral ? std::optional<QString>(b.text) : std::nullopt };
+    const ValueKind gives = branchesKind(kinds, firstDecides);
+    if (gives == ValueKind::Text) {
+        asTexts(branches);
+    } else if (isDateKind(gives)) {
+        const auto date = std::find_if(branches.begin(), branches.end(), [&](Written &b) { return kindOf(b) == gives; });
+        for (Written &b : branches)
+            if (date != branches.end() && &b != &*date)
+                dateOperand(*date, b);
+    } else if (gives == ValueKind::Number && m_translator.m_dialect.readsJoinedNumbers()) {
+        for (Written &b : branches)
+            asNumber(b);
+    }
+    return gives;
 }
 
 void ExprWriter::asTexts(QList<Written> &branches)

@@ -35,7 +35,8 @@ struct Written
     bool column = false;
     QString viewId;
     QString columnName;
-    // A parameter reference: the parameter's place in the report's list.
+    // A parameter reference: the parameter's place in the report's list, and
+    // the marker its value is bound to (empty when none is).
     int parameter = -1;
     // The levels an engine's parser nests it to (CallArgument's depth).
     int depth = 1;
@@ -44,6 +45,7 @@ struct Written
     // around it: its depth then adds to its neighbours', as the engine's
     // nesting of "X op Y" is at most X's and Y's together.
     bool open = false;
+    QString marker;
 
     // `other` written after this, its blanks before it, through the sink.
     void append(const Written &other)
@@ -84,16 +86,28 @@ private:
     Written collate(const Node &node);
     Written asWritten(const Node &node);
 
+    // The table of kinds (valuekind.h) applied where kinds meet.
     // A text beside a date, read as a date: a literal by the report's date
-    // reader (refused by name when it is none), any other text by DateOf.
+    // reader (refused by name when it is none), a text parameter's value when
+    // it is bound, any other text by DateOf.
     void dateOperand(Written &date, Written &other);
-    // A number beside a text: equal (=, <>, IN) as the text of its value, the
-    // way a code is matched; `inOrder` (<, >, BETWEEN) the text as its number.
-    void textOperand(Written &text, Written &other, bool inOrder);
+    // A text where a number is wanted (an operator, a branch): a literal as its
+    // number (refused by name when it is none), any other text by NumberOf.
+    void asNumber(Written &w);
+    // A side of a comparison of a text with a number, as an exact number.
+    void exactNumber(Written &w);
+    // A 字符 parameter's value read as `kind` where it meets one: bound so,
+    // or refused by name when it reads as none.
+    void parameterAs(Written &w, ValueKind kind);
+    // Branches (ISNULL's and COALESCE's arguments, CASE's results) as the
+    // kind they give together.
+    ValueKind branches(QList<Written> &branches, bool firstDecides);
+    // x [NOT] IN (list): each item meets the value by the table.
+    Written inList(const Node &node);
     // A side of a text join: a number through TextOf, a date in its stored form.
     CallArgument joinedText(Written &side);
-    // Branches of a text (CASE's results, COALESCE's arguments) where one is
-    // a text: the others as their text, so no engine has to match the kinds.
+    // Branches where one is a text: the others as their text, so no engine
+    // has to match the kinds.
     void asTexts(QList<Written> &branches);
     // `date` plus (minus) whole days, the old server's date arithmetic.
     Written daysAdded(Written &date, const QList<DayStep> &days);

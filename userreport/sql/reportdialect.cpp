@@ -3,6 +3,7 @@
 #include "userreport/sql/argumenttext.h"
 #include "userreport/sql/casttype.h"
 #include "userreport/sql/sqlfunctioncatalogue.h"
+#include "userreport/sql/sqllexer.h"
 
 #include <algorithm>
 #include <optional>
@@ -325,6 +326,13 @@ protected:
 class SqliteDialect : public EngineDialect
 {
 public:
+    // SQLite's numbers are doubles beyond 64 bits: both sides as an exact key.
+    CallArgument exactNumber(const CallArgument &x, bool isText) const override
+    {
+        Q_UNUSED(isText);
+        return nested(1, { u"NumberKey(", x, u")" });
+    }
+    QString exactNumberLiteral(const QString &number) const override { return sqlTextLiteral(numberKey(number)); }
     CallArgument dateOf(const CallArgument &x, bool withTime) const override
     {
         // Dates are texts here: a date-time compares in its whole stored form.
@@ -405,6 +413,11 @@ protected:
 class PostgresDialect : public EngineDialect
 {
 public:
+    // A text as its numeric, every digit kept; a number is one already.
+    CallArgument exactNumber(const CallArgument &x, bool isText) const override
+    {
+        return isText ? nested(1, { u"NumberOf(", x, u")" }) : x;
+    }
     CallArgument dateOf(const CallArgument &x, bool withTime) const override
     {
         Q_UNUSED(withTime);

@@ -112,6 +112,20 @@ public:
     // it reads as none, left out.
     virtual CallArgument totalArgument(const CallArgument &x) const { return x; }
 
+    // A value beside which a text is compared as an exact number (valuekind.h):
+    // `isText` for the text side, else the number side. Both sides of one
+    // comparison go through it; a literal's number text through
+    // exactNumberLiteral.
+    virtual CallArgument exactNumber(const CallArgument &x, bool isText) const
+    {
+        Q_UNUSED(isText);
+        return x;
+    }
+    virtual QString exactNumberLiteral(const QString &number) const
+    {
+        return number.startsWith(u'-') ? QLatin1Char('(') + number + QLatin1Char(')') : number;
+    }
+
     // What follows a LIKE pattern that has no ESCAPE of its own.
     virtual QString likeEscape() const { return {}; }
     // A divisor ("/", "%") as the engine is to read it.

@@ -367,6 +367,8 @@ void registerReportFunctions()
             QStringLiteral("TextOf"), 1, [](const QVariantList &a) { return textArgument(a.value(0)); });
         Database::registerFunction(
             QStringLiteral("DateOf"), 1, [](const QVariantList &a) { return dateArgument(a.value(0)); });
+        Database::registerFunction(
+            QStringLiteral("NumberKey"), 1, [](const QVariantList &a) { return numberKeyArgument(a.value(0)); });
         // SQLite's own UPPER and LOWER change ASCII letters only.
         Database::registerFunction(QStringLiteral("SimpleUpper"), 1, [](const QVariantList &a) -> QVariant {
             if (anyNull(a, 1))

@@ -2,8 +2,10 @@
 
 #include "platform/exception.h"
 #include "userreport/formula/formulavalue.h"
+#include "userreport/sql/argumenttext.h"
 #include "userreport/sql/reportdate.h"
 #include "userreport/sql/reportdialect.h"
+#include "userreport/sql/valuekind.h"
 
 #include <QDate>
 #include <cmath>
@@ -106,6 +108,23 @@ QVariant ParameterDateValue(const TRepParameter *p)
     return hasTime ? QVariant(*d) : QVariant(d->date());
 }
 
+QString ParameterTextAsDate(const TRepParameter *p)
+{
+    bool hasTime = false;
+    const std::optional<QDateTime> d = textAsDate(unquoted(p->Value.trimmed()), &hasTime);
+    if (!d)
+        badValue(p, QStringLiteral("日期(MM/dd/yyyy)"));
+    return dateArgument(hasTime ? QVariant(*d) : QVariant(d->date())).toString();
+}
+
+QString ParameterTextAsNumber(const TRepParameter *p)
+{
+    const QString number = textAsNumber(unquoted(p->Value.trimmed()));
+    if (number.isEmpty())
+        badValue(p, QStringLiteral("数字"));
+    return number;
+}
+
 QVariant ParameterBindValue(const TRepParameter *p)
 {
     if (p->DataType == TypeText)
@@ -180,6 +199,13 @@ QString ParameterBinding::add(const TRepParameter *p)
     const QString name = QStringLiteral("ReportParam%1").arg(m_values.size() + 1);
     m_values.append({ name, value });
     return QLatin1Char(':') + name;
+}
+
+void ParameterBinding::rebind(const QString &marker, const QVariant &value)
+{
+    for (auto &[name, bound] : m_values)
+        if (QLatin1Char(':') + name == marker)
+            bound = value;
 }
 
 } // namespace userreport

@@ -41,6 +41,13 @@ QString ReversedDateRange(const TRepQuery &query);
 // typed. A value that reads as none raises with a message naming the parameter.
 QVariant ParameterDateValue(const TRepParameter *p);
 
+// A 字符 parameter's value where it meets a date or a number (valuekind.h):
+// the date's stored text ('yyyy-MM-dd', with the time of day when one was
+// typed; 1900-01-01 when blank) or the number's text ("0" when blank). A
+// value that reads as none raises with a message naming the parameter.
+QString ParameterTextAsDate(const TRepParameter *p);
+QString ParameterTextAsNumber(const TRepParameter *p);
+
 // The markers and values of one statement, in the order the references occur.
 class ParameterBinding
 {
@@ -48,6 +55,8 @@ public:
     // The marker to write for the parameter; its value is checked and kept.
     QString add(const TRepParameter *p);
     const platform::BoundValues &values() const { return m_values; }
+    // The value of a marker `add` gave, read another way where it is used.
+    void rebind(const QString &marker, const QVariant &value);
 
 private:
     platform::BoundValues m_values;

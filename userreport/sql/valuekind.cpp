@@ -1,5 +1,7 @@
 #include "userreport/sql/valuekind.h"
 
+#include "userreport/sql/argumenttext.h"
+#include "userreport/sql/reportdate.h"
 #include "userreport/sql/sqlfunctioncatalogue.h"
 #include "userreport/sql/sqllexer.h"
 
@@ -14,6 +16,8 @@ ValueKind columnValueKind(ColumnKind kind)
         return ValueKind::Date;
     case ColumnKind::DateTime:
         return ValueKind::DateTime;
+    case ColumnKind::Number:
+        return ValueKind::Number;
     default:
         return ValueKind::Unknown;
     }
@@ -30,22 +34,75 @@ ValueKind declaredValueKind(const QString &dataType)
     return ValueKind::Unknown;
 }
 
-ValueKind commonKind(const QList<ValueKind> &branches)
+int kindRank(ValueKind k)
 {
-    ValueKind common = ValueKind::Unknown;
-    for (ValueKind k : branches) {
-        if (k == ValueKind::Text)
-            return ValueKind::Text;
-        if (k == ValueKind::Unknown || k == common)
-            continue;
-        if (common == ValueKind::Unknown)
-            common = k;
-        else if (isDateKind(common) && isDateKind(k))
-            common = ValueKind::DateTime;
-        else
-            return ValueKind::Unknown;
+    switch (k) {
+    case ValueKind::Text:
+        return 0;
+    case ValueKind::Number:
+        return 1;
+    case ValueKind::Date:
+        return 2;
+    case ValueKind::DateTime:
+        return 3;
+    case ValueKind::Unknown:
+        break;
     }
-    return common;
+    return -1;
+}
+
+ValueKind meetingKind(ValueKind a, ValueKind b)
+{
+    return kindRank(b) > kindRank(a) ? b : a;
+}
+
+QString textAsNumber(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("0");
+    return numberTextWithPoint(text);
+}
+
+std::optional<QDateTime> textAsDate(const QString &text, bool *hasTime)
+{
+    if (!text.trimmed().isEmpty())
+        return readReportDate(text, hasTime);
+    if (hasTime)
+        *hasTime = false;
+    return QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+}
+
+bool textConverts(const QString &text, ValueKind kind)
+{
+    if (kind == ValueKind::Number)
+        return !textAsNumber(text).isEmpty();
+    if (isDateKind(kind))
+        return textAsDate(text).has_value();
+    return true;
+}
+
+ValueKind branchesKind(const QList<Branch> &branches, bool firstDecides)
+{
+    ValueKind kind = ValueKind::Unknown;
+    if (firstDecides && !branches.isEmpty())
+        kind = branches.front().kind;
+    if (kind == ValueKind::Unknown) {
+        for (const Branch &b : branches) {
+            // A text that is no literal cannot be known to convert.
+            if (b.kind == ValueKind::Text && !b.literal)
+                return ValueKind::Text;
+            kind = meetingKind(kind, b.kind);
+        }
+    }
+    // A date beside a date-time is a date-time.
+    if (kind == ValueKind::Date)
+        for (const Branch &b : branches)
+            if (b.kind == ValueKind::DateTime)
+                kind = ValueKind::DateTime;
+    for (const Branch &b : branches)
+        if (b.literal && !textConverts(*b.literal, kind))
+            return ValueKind::Text;
+    return kind;
 }
 
 ValueKind callKind(const QString &name, const QList<ValueKind> &arguments)
@@ -65,8 +122,12 @@ ValueKind callKind(const QString &name, const QList<ValueKind> &arguments)
     }
     if (sameWord(name, "NULLIF"))
         return arguments.isEmpty() ? ValueKind::Unknown : arguments.front();
-    if (sameWord(name, "ISNULL") || sameWord(name, "COALESCE") || sameWord(name, "MAX") || sameWord(name, "MIN"))
-        return commonKind(arguments);
+    if (sameWord(name, "ISNULL") || sameWord(name, "COALESCE") || sameWord(name, "MAX") || sameWord(name, "MIN")) {
+        QList<Branch> branches;
+        for (ValueKind k : arguments)
+            branches << Branch { k, std::nullopt };
+        return branchesKind(branches, sameWord(name, "ISNULL"));
+    }
     if (sameWord(name, "SUM") || sameWord(name, "AVG") || sameWord(name, "COUNT"))
         return ValueKind::Number;
     return ValueKind::Unknown;
