@@ -255,7 +255,8 @@ private:
         QStringList views;
         const QStringList others = othersDependingOn(m_db, object, view, m_ownViews, &views);
         if (!others.isEmpty())
-            fail(object, QStringLiteral("%1 依赖于它").arg(others.join(QStringLiteral(", "))));
+            fail(object, QStringLiteral("%1 依赖于它：删除它，再运行一次，然后重新创建它")
+                             .arg(others.join(QStringLiteral(", "))));
         for (const QString &v : std::as_const(views))
             if (!m_dropped.contains(v))
                 dropView(v);
