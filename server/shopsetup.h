@@ -92,7 +92,14 @@ public:
         QString database;
         corelink::BookUpgrade done;
     };
-    QList<BookUpToDate> bringBooksUpToDate() const;
+    struct BooksUpToDate
+    {
+        QList<BookUpToDate> books;
+        // The database server's own functions the shop's logins may still call,
+        // with every database that keeps them (corelink::stillCallableWarning).
+        QString warning;
+    };
+    BooksUpToDate bringBooksUpToDate() const;
 
     // Where the login leads on the server's database server, for messages
     // ("postgresql://login@host:port"); never the password.
