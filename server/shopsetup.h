@@ -84,9 +84,9 @@ public:
 
     // Every account book the index lists brought to this release's schema (columns,
     // indexes, functions, views and the rights on the functions) as the server's
-    // start does, with the stored server login; the registers' and the reports'
-    // logins stored are the ones the rights are for. Throws platform::Exception
-    // when the index cannot be opened.
+    // start does, with the stored server login (a shop on SQLite needs none); the
+    // registers' and the reports' logins stored are the ones the rights are for.
+    // Throws platform::Exception when the index cannot be opened.
     struct BookUpToDate
     {
         QString database;

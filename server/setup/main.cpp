@@ -20,9 +20,10 @@
 //       the server refused one, else 4 when one could not be checked
 //   TSCorvantaSetup --home DIR [--settings-root DIR] upgrade
 //       brings every account book the index lists to this release's schema
-//       with the stored server login, as the server's start does (columns,
-//       indexes, functions, views, the rights on the functions) and says what
-//       it changed ("TS8112_1_Sample1: changed 函数 dbo...", "...: up to date");
+//       with the stored server login (none on SQLite), as the server's start
+//       does (columns, indexes, functions, views, the rights on the functions)
+//       and says what it changed ("TS8112_1_Sample1: changed 函数 dbo...",
+//       "...: up to date");
 //       exit 1 when a book refused a change (named), 5 when one waited on
 //       another connection's lock (run it again)
 //   TSCorvantaSetup [--settings-root DIR] databases
