@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace corelink {
 
 namespace {
@@ -255,7 +257,8 @@ private:
         QStringList views;
         const QStringList others = othersDependingOn(m_db, object, view, m_ownViews, &views);
         if (!others.isEmpty())
-            fail(object, QStringLiteral("%1 依赖于它").arg(others.join(QStringLiteral(", "))));
+            fail(object, QStringLiteral("%1 依赖于它：删除它，再运行一次，然后重新创建它")
+                             .arg(others.join(QStringLiteral(", "))));
         for (const QString &v : std::as_const(views))
             if (!m_dropped.contains(v))
                 dropView(v);
@@ -374,7 +377,7 @@ QString rightsChanged(const QString &statement, const QList<Probe> &probes)
 // they may still call (only the server's administrator may revoke them).
 QStringList callableStill(platform::Database &db, const BookLogins &logins)
 {
-    if (logins.registers.isEmpty() && logins.reports.isEmpty())
+    if (db.engine() != platform::Engine::PostgreSQL || (logins.registers.isEmpty() && logins.reports.isEmpty()))
         return {};
     const QString file = QDir(platform::SchemaRunner::defaultRoot()).filePath(QStringLiteral("revoked-functions.txt"));
     QFile in(file);
@@ -405,6 +408,33 @@ bool ownsDbo(platform::Database &db)
 }
 
 } // namespace
+
+QStringList functionsStillCallable(platform::Database &db, const BookLogins &logins)
+{
+    return callableStill(db, logins);
+}
+
+QString stillCallableWarning(const QList<std::pair<QString, QStringList>> &byDatabase)
+{
+    // Databases that keep the same functions are named together.
+    QList<std::pair<QStringList, QStringList>> groups;
+    for (const auto &[database, functions] : byDatabase) {
+        if (functions.isEmpty())
+            continue;
+        auto it = std::find_if(groups.begin(), groups.end(), [&functions](const auto &g) { return g.first == functions; });
+        if (it == groups.end())
+            groups.append({ functions, { database } });
+        else
+            it->second << database;
+    }
+    if (groups.isEmpty())
+        return {};
+    QStringList parts;
+    for (const auto &[functions, databases] : std::as_const(groups))
+        parts << QStringLiteral("%1（%2）").arg(functions.join(QStringLiteral(", ")), databases.join(QStringLiteral(", ")));
+    return QStringLiteral("收银机或报表的登录仍可调用 %1：只有数据库服务器的管理员能收回，请再运行 scripts/setup-postgres")
+        .arg(parts.join(QStringLiteral("；")));
+}
 
 DefinitionsUpgrade bringDefinitionsUpToDate(platform::Database &db, const QString &schema, const BookLogins &logins)
 {

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace platform {
 class Database;
 }
@@ -41,6 +43,14 @@ struct DefinitionsUpgrade
     // Waited on another connection's lock past the lock time-out: nothing changed, try again later.
     bool waiting = false;
 };
+
+// The database server's own functions (schema/revoked-functions.txt) the logins given
+// may still call in this database; none on SQLite or without a login named.
+CORELINK_EXPORT QStringList functionsStillCallable(platform::Database &db, const BookLogins &logins);
+
+// One warning for the functions above, naming every database of the shop that keeps
+// them (the name and what it keeps, a pair each); empty when none keeps any.
+CORELINK_EXPORT QString stillCallableWarning(const QList<std::pair<QString, QStringList>> &byDatabase);
 
 // Compares every function and view of `schema`'s script with what the database holds
 // (their definitions as PostgreSQL prints them, in a transaction it rolls back) and, when

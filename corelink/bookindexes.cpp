@@ -276,9 +276,7 @@ BookUpgrade bringBookUpToDate(platform::Database &db, const QString &schema, con
         result.failed << definitions.failed;
     if (definitions.waiting)
         result.waiting << QStringLiteral("函数和视图");
-    if (!definitions.stillCallable.isEmpty())
-        result.warnings << QStringLiteral("收银机或报表的登录仍可调用 %1：只有数据库服务器的管理员能收回，请再运行 scripts/setup-postgres")
-                               .arg(definitions.stillCallable.join(QStringLiteral(", ")));
+    result.stillCallable = definitions.stillCallable;
     const QStringList columnsWaiting = result.waiting;
     for (const BookIndex &ix : std::as_const(indexes)) {
         const bool cashKey = ix.name.compare(kCashKeyIndex, Qt::CaseInsensitive) == 0;

@@ -80,8 +80,9 @@ struct BookUpgrade
     QStringList failed;
     // Indexes that waited on another connection's lock past the lock time-out: try again later.
     QStringList waiting;
-    // What differs from a fresh set-up that this login may not change, saying who may.
-    QStringList warnings;
+    // The database server's own functions the shop's logins may still call here, which
+    // only its administrator may revoke (stillCallableWarning names every database).
+    QStringList stillCallable;
 };
 
 // Makes every later column and every schema index the database lacks; a table the

@@ -4,6 +4,7 @@
 #include "corelink/globals.h"
 #include "corelink/interfaceregistry.h"
 #include "corelink/paramname.h"
+#include "corelink/storedmoney.h"
 #include "corelink/texthelpers.h"
 #include "corelink/tsparams.h"
 #include "platform/db/database.h"
@@ -22,11 +23,6 @@
 #include <QLoggingCategory>
 #include <QSqlQuery>
 #include <QWidget>
-
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <limits>
 
 namespace corelink {
 
@@ -99,42 +95,6 @@ void fetchKeyValueSqlite(Database &db, TParams &params)
     params.ParamByName(QStringLiteral("@R_KeyValue")).setValue(value);
 }
 
-// A floating value as PostgreSQL casts it to numeric, to 15 significant digits,
-// then to ten-thousandths half away from zero: the product 1.5 * 0.0033 lies
-// just below 0.00495 in binary and still gives 0.0050, as on the server.
-std::optional<Currency> moneyOf15Digits(double value)
-{
-    constexpr double limit = 922337203685477.5808; // 2^63 ten-thousandths
-    if (!std::isfinite(value) || std::fabs(value) >= limit)
-        return std::nullopt;
-    if (value == 0)
-        return Currency {};
-    char text[32];
-    std::snprintf(text, sizeof text, "%.14e", std::fabs(value)); // d.dddddddddddddde[+-]x
-    quint64 digits = 0;
-    const char *c = text;
-    for (; *c != 'e'; ++c) {
-        if (*c != '.')
-            digits = digits * 10 + quint64(*c - '0');
-    }
-    // value = digits * 10^(exponent - 14); in ten-thousandths, 10^(exponent - 10).
-    const int shift = std::atoi(c + 1) - 10;
-    quint64 units = 0;
-    if (shift >= 0) {
-        units = digits;
-        for (int i = 0; i < shift; ++i)
-            units *= 10; // at most 10^15 * 10^4: within 64 bits unsigned
-    } else if (shift > -16) {
-        quint64 divisor = 1;
-        for (int i = 0; i < -shift; ++i)
-            divisor *= 10;
-        units = digits / divisor + (digits % divisor * 2 >= divisor ? 1 : 0);
-    }
-    if (units > quint64(std::numeric_limits<qint64>::max()))
-        return std::nullopt;
-    return Currency::fromRaw(value < 0 ? -qint64(units) : qint64(units));
-}
-
 QVariant criterionTruncateCurrency(const QVariantList &args)
 {
     if (args.isEmpty() || args.first().isNull())
@@ -142,7 +102,7 @@ QVariant criterionTruncateCurrency(const QVariantList &args)
     bool ok = false;
     const double value = args.first().toDouble(&ok);
     // A value money cannot hold has no amount, like NULL in the server's function.
-    const std::optional<Currency> money = ok ? moneyOf15Digits(value) : std::nullopt;
+    const std::optional<Currency> money = ok ? storedMoney(value) : std::nullopt;
     if (!money)
         return QVariant();
     return TruncateCurrency(*money).toDouble();

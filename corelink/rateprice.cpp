@@ -1,5 +1,7 @@
 #include "corelink/rateprice.h"
 
+#include "corelink/storedmoney.h"
+
 #include "platform/db/database.h"
 
 #include <charconv>
@@ -92,8 +94,8 @@ void RegisterRatePriceFunction()
         platform::Database::registerFunction(QStringLiteral("RatePrice"), 2, [](const QVariantList &a) -> QVariant {
             if (a.size() != 2 || a[0].isNull() || a[1].isNull())
                 return {};
-            // The price as the book keeps it: four decimals.
-            const std::optional<Currency> price = Currency::tryFromDouble(a[0].toDouble());
+            // The price as the book keeps it: four decimals, from the decimal it reads as.
+            const std::optional<Currency> price = storedMoney(a[0]);
             const std::optional<Currency> product = price ? priceAtRate(*price, a[1].toDouble()) : std::nullopt;
             return product ? QVariant(product->toDouble()) : QVariant();
         });

@@ -1,5 +1,6 @@
 #include "server/accountbooksdb.h"
 
+#include "corelink/bookdefinitions.h"
 #include "corelink/bookindexes.h"
 #include "corelink/exclusivelock.h"
 #include "corelink/globals.h"
@@ -253,6 +254,13 @@ void AccountBooksDB::bringBooksUpToDate()
     const QStringList names = listedBooks(*m_db, m_prefix);
     const platform::Endpoint endpoint = m_db->endpoint();
     bool retryLater = false;
+    const corelink::BookLogins logins { ServerSettings::registerLogin().login, ServerSettings::reportLogin().login };
+    QList<std::pair<QString, QStringList>> callable;
+    try {
+        callable.append({ dataConcourseName(), corelink::functionsStillCallable(*m_db, logins) });
+    } catch (const std::exception &e) {
+        qCWarning(lcServer).noquote() << dataConcourseName() << "could not be checked:" << errorText(e);
+    }
     for (const QString &name : std::as_const(names)) {
         try {
             if (!platform::Database::databaseExists(endpoint, name))
@@ -263,14 +271,13 @@ void AccountBooksDB::bringBooksUpToDate()
             book.Params().setValue(QStringLiteral("LOCK TIMEOUT"), QString::number(kUpToDateLockWaitMs));
             book.Open();
             // The report functions are the reports' login's to call, the others the registers'.
-            const corelink::BookUpgrade done = corelink::bringBookUpToDate(
-                book, corelink::kAccountBookSchema, ServerSettings::reportLogin().login, ServerSettings::registerLogin().login);
+            const corelink::BookUpgrade done
+                = corelink::bringBookUpToDate(book, corelink::kAccountBookSchema, logins.reports, logins.registers);
+            callable.append({ name, done.stillCallable });
             if (!done.created.isEmpty())
                 qCInfo(lcServer).noquote() << name << "brought up to date:" << done.created.join(QStringLiteral(", "));
             for (const QString &why : done.failed)
                 qCWarning(lcServer).noquote() << name << "is not up to date:" << why;
-            for (const QString &why : done.warnings)
-                qCWarning(lcServer).noquote() << name << "differs from a fresh set-up:" << why;
             if (!done.waiting.isEmpty()) {
                 qCWarning(lcServer).noquote() << name << "is not up to date:" << done.waiting.join(QStringLiteral(", "))
                                               << "waited on another connection's lock (a register's open transaction);"
@@ -281,6 +288,8 @@ void AccountBooksDB::bringBooksUpToDate()
             qCWarning(lcServer).noquote() << name << "could not be brought up to date:" << errorText(e);
         }
     }
+    if (const QString warning = corelink::stillCallableWarning(callable); !warning.isEmpty())
+        qCWarning(lcServer).noquote() << "the shop's databases differ from a fresh set-up:" << warning;
     if (retryLater)
         retryBooksUpToDateLater();
 }

@@ -1,5 +1,6 @@
 #include "server/shopsetup.h"
 
+#include "corelink/bookdefinitions.h"
 #include "corelink/regsettings.h"
 #include "platform/commandline.h"
 #include "platform/db/database.h"
@@ -202,25 +203,38 @@ void ShopSetup::open(platform::Database &db, const RegisterLogin &login, const Q
     db.Open();
 }
 
-QList<ShopSetup::BookUpToDate> ShopSetup::bringBooksUpToDate() const
+ShopSetup::BooksUpToDate ShopSetup::bringBooksUpToDate() const
 {
-    const RegisterLogin owner = ServerSettings::serverLogin();
-    if (owner.login.isEmpty())
+    const platform::Endpoint endpoint
+        = platform::ServerResolver(platform::serverAliases(), m_home).resolve(m_settings.sqlServerName());
+    // A shop on SQLite keeps its books in files the server opens without a login.
+    const RegisterLogin owner = endpoint.isSQLite() ? RegisterLogin {} : ServerSettings::serverLogin();
+    if (!endpoint.isSQLite() && owner.login.isEmpty())
         throw platform::Exception(QStringLiteral("no server login stored: run scripts/setup-postgres first"));
+    if (endpoint.isSQLite() && !platform::Database::databaseExists(endpoint, dataConcourseName()))
+        throw platform::Exception(QStringLiteral("no database %1 in %2: the server's first start makes the shop's databases "
+                                                 "(TSCorvantaServer --home %3)")
+                                      .arg(dataConcourseName(), endpoint.directory, m_home));
+    const corelink::BookLogins logins { ServerSettings::registerLogin().login, ServerSettings::reportLogin().login };
     QStringList books;
+    QList<std::pair<QString, QStringList>> callable;
     {
         platform::Database index(QStringLiteral("ShopSetupIndex"));
         open(index, owner, dataConcourseName());
         books = AccountBooksDB::listedBooks(index, DatabasePrefix());
+        callable.append({ dataConcourseName(), corelink::functionsStillCallable(index, logins) });
     }
-    QList<BookUpToDate> done;
+    BooksUpToDate done;
     for (const QString &name : std::as_const(books)) {
+        // A listed book whose file is gone is not made here (the server skips it too).
+        if (endpoint.isSQLite() && !platform::Database::databaseExists(endpoint, name))
+            continue;
         platform::Database book(QStringLiteral("ShopSetupBook"));
         open(book, owner, name);
-        done.append({ name, corelink::bringBookUpToDate(book, corelink::kAccountBookSchema,
-                                                        ServerSettings::reportLogin().login,
-                                                        ServerSettings::registerLogin().login) });
+        done.books.append({ name, corelink::bringBookUpToDate(book, corelink::kAccountBookSchema, logins.reports, logins.registers) });
+        callable.append({ name, done.books.last().done.stillCallable });
     }
+    done.warning = corelink::stillCallableWarning(callable);
     return done;
 }
 

@@ -84,15 +84,22 @@ public:
 
     // Every account book the index lists brought to this release's schema (columns,
     // indexes, functions, views and the rights on the functions) as the server's
-    // start does, with the stored server login; the registers' and the reports'
-    // logins stored are the ones the rights are for. Throws platform::Exception
-    // when the index cannot be opened.
+    // start does, with the stored server login (a shop on SQLite needs none); the
+    // registers' and the reports' logins stored are the ones the rights are for.
+    // Throws platform::Exception when the index cannot be opened.
     struct BookUpToDate
     {
         QString database;
         corelink::BookUpgrade done;
     };
-    QList<BookUpToDate> bringBooksUpToDate() const;
+    struct BooksUpToDate
+    {
+        QList<BookUpToDate> books;
+        // The database server's own functions the shop's logins may still call,
+        // with every database that keeps them (corelink::stillCallableWarning).
+        QString warning;
+    };
+    BooksUpToDate bringBooksUpToDate() const;
 
     // Where the login leads on the server's database server, for messages
     // ("postgresql://login@host:port"); never the password.

@@ -20,9 +20,10 @@
 //       the server refused one, else 4 when one could not be checked
 //   TSCorvantaSetup --home DIR [--settings-root DIR] upgrade
 //       brings every account book the index lists to this release's schema
-//       with the stored server login, as the server's start does (columns,
-//       indexes, functions, views, the rights on the functions) and says what
-//       it changed ("TS8112_1_Sample1: changed 函数 dbo...", "...: up to date");
+//       with the stored server login (none on SQLite), as the server's start
+//       does (columns, indexes, functions, views, the rights on the functions)
+//       and says what it changed ("TS8112_1_Sample1: changed 函数 dbo...",
+//       "...: up to date");
 //       exit 1 when a book refused a change (named), 5 when one waited on
 //       another connection's lock (run it again)
 //   TSCorvantaSetup [--settings-root DIR] databases
@@ -228,13 +229,12 @@ int check(const server::ShopSetup &setup, const QStringList &which)
 int upgrade(const server::ShopSetup &setup)
 {
     int result = 0;
-    for (const server::ShopSetup::BookUpToDate &book : setup.bringBooksUpToDate()) {
+    const server::ShopSetup::BooksUpToDate done = setup.bringBooksUpToDate();
+    for (const server::ShopSetup::BookUpToDate &book : done.books) {
         if (book.done.created.isEmpty() && book.done.failed.isEmpty() && book.done.waiting.isEmpty())
             say(QStringLiteral("%1: up to date").arg(book.database));
         for (const QString &what : book.done.created)
             say(QStringLiteral("%1: changed %2").arg(book.database, what));
-        for (const QString &why : book.done.warnings)
-            std::fprintf(stderr, "TSCorvantaSetup: warning: %s: %s\n", qPrintable(book.database), qPrintable(why));
         for (const QString &why : book.done.failed) {
             std::fprintf(stderr, "TSCorvantaSetup: %s: not changed: %s\n", qPrintable(book.database), qPrintable(why));
             result = 1;
@@ -247,6 +247,8 @@ int upgrade(const server::ShopSetup &setup)
                 result = 5;
         }
     }
+    if (!done.warning.isEmpty())
+        std::fprintf(stderr, "TSCorvantaSetup: warning: %s\n", qPrintable(done.warning));
     return result;
 }
 

@@ -266,7 +266,8 @@ TEST_P(BookIndexesTest, AFunctionOfAnotherResultIsMadeAnewUnlessTheShopsViewNeed
     ASSERT_EQ(done.failed.size(), 1) << qPrintable(done.failed.join(u','));
     const QString why = done.failed.first();
     EXPECT_TRUE(why.contains(QStringLiteral("dbo.reportlog10(numeric)"))) << qPrintable(why);
-    EXPECT_TRUE(why.contains(QStringLiteral("shop_log"))) << qPrintable(why);
+    // The shop is told what to do with its view, not only which one stands in the way.
+    EXPECT_TRUE(why.contains(QStringLiteral("shop_log 依赖于它：删除它，再运行一次，然后重新创建它"))) << qPrintable(why);
     EXPECT_FALSE(why.contains(QStringLiteral("General SQL error"))) << qPrintable(why);
     EXPECT_EQ(scalar(QStringLiteral("select dbo.ReportLog10(100)")).toString(), QStringLiteral("x"));
     EXPECT_EQ(scalar(QStringLiteral("select dbo.FetchSystemTime()")).toDateTime().date(), QDate(2001, 1, 1));

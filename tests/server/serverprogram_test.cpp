@@ -456,6 +456,51 @@ TEST(ServerProgram, AStoredLoginTheDatabaseRefusesIsNamedWithTheWayToMendIt)
     }
 }
 
+// A shop on SQLite is upgraded by hand as the server's start upgrades it, without a login:
+// a book that lacks an index gets it, a second run finds it up to date, and a home whose
+// databases were never made is told in one line what makes them.
+TEST(SetupProgram, UpgradeBringsAShopOnSQLiteUpToDateWithoutALogin)
+{
+    corelink::UnitScope units;
+    ServerHome home(platform::Engine::SQLite);
+    auto upgrade = [&home](QString *out, QString *err) {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVOR_SETTINGS_ROOT"), platform::settingsRoot());
+        tool.setProcessEnvironment(env);
+        tool.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("TSCorvantaSetup")),
+            { QStringLiteral("--home"), home.path(), QStringLiteral("upgrade") });
+        EXPECT_TRUE(tool.waitForFinished(120000));
+        *out = QString::fromUtf8(tool.readAllStandardOutput());
+        *err = QString::fromUtf8(tool.readAllStandardError());
+        return tool.exitCode();
+    };
+    QString out, err;
+    EXPECT_EQ(upgrade(&out, &err), 1) << out.toStdString();
+    EXPECT_EQ(err, QStringLiteral("TSCorvantaSetup: no database TS8112_1_DataConcourse in %1: the server's first start makes "
+                                  "the shop's databases (TSCorvantaServer --home %2)\n")
+                       .arg(QDir(home.path()).filePath(QStringLiteral("Data")), home.path()));
+    EXPECT_FALSE(QFile::exists(QDir(home.path()).filePath(QStringLiteral("Data/TS8112_1_DataConcourse.db"))));
+
+    {
+        Program program(home);
+        program.start();
+        ASSERT_TRUE(program.serving()) << program.log().toStdString();
+        program.process().terminate();
+        ASSERT_TRUE(program.ended());
+    }
+    home.open(QStringLiteral("Sample1"))->execSQL(QStringLiteral("drop index PosComputerBill_Serial"));
+    ASSERT_EQ(upgrade(&out, &err), 0) << err.toStdString();
+    EXPECT_EQ(out, QStringLiteral("TS8112_1_Sample1: changed PosComputerBill_Serial\n")) << err.toStdString();
+    QSqlQuery q = home.open(QStringLiteral("Sample1"))->run(
+        QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = 'PosComputerBill_Serial'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    ASSERT_EQ(upgrade(&out, &err), 0) << err.toStdString();
+    EXPECT_EQ(out, QStringLiteral("TS8112_1_Sample1: up to date\n"));
+    EXPECT_EQ(err, QString());
+}
+
 // Started by hand on a fresh home, with no variable naming the database scripts and
 // no source tree: the program finds them from its own folder and creates its databases.
 TEST(ServerProgram, OnAFreshHomeItFindsItsDatabaseScriptsFromItsOwnFolder)

@@ -6,6 +6,8 @@
 #include "pos/data/posglobals.h"
 #include "pos/frontend/sale/messagekinds.h"
 
+#include "corelink/storedmoney.h"
+
 #include "platform/db/database.h"
 #include "platform/exception.h"
 
@@ -16,8 +18,11 @@ namespace posfront {
 
 namespace {
 
+// A price of the book, to four decimals from the decimal it reads as on either engine.
 double money4(const QVariant &v)
 {
+    if (const std::optional<corelink::Currency> price = corelink::storedMoney(v))
+        return price->toDouble();
     return FourDecimals(v.toDouble());
 }
 

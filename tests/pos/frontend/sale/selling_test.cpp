@@ -12,6 +12,7 @@
 #include "pos/data/posfunctions.h"
 #include "pos/data/posglobals.h"
 #include "pos/data/storedvalue.h"
+#include "corelink/storedmoney.h"
 
 #include "platform/db/engineerror.h"
 #include "platform/ui/keycodes.h"
@@ -757,6 +758,65 @@ TEST_P(Selling, AReductionByRateIsTheExactDecimalProductOnLineAndOff)
             EXPECT_EQ(controller.bill.dTotalAmount, Currency::fromRaw(due * 100));
         }
     }
+}
+
+// A list price written with five decimals is the book's price to four, rounded once from that
+// decimal: PostgreSQL's numeric keeps 1.00185 as 1.0019, and SQLite's binary value of it
+// (1.0018499...) is read as the same. Plain and at a timed rate, on line and off; the paid bill
+// reaches the server at the amount worked out here.
+TEST_P(Selling, AFiveDecimalListPriceIsRoundedOnceFromItsDecimalOnLineAndOff)
+{
+    copyToLocal({ QStringLiteral("CommodityDiscountount") });
+    const struct
+    {
+        const char *price;
+        qint64 priceUnits; // ten-thousandths
+    } cases[] = {
+        { "1.00185", 10019 },   // its binary value lies below the half
+        { "19.99995", 200000 }, // below the half, carried into the whole
+        { "1.00015", 10002 },   // its binary value lies above the half
+        { "2.00004", 20000 },
+    };
+    const exactprices::TypedRate rate { "90", 90, 0 };
+    const qint64 qty = 1000;
+    for (const bool online : { true, false }) {
+        for (const bool reduced : { false, true }) {
+            for (const auto &c : cases) {
+                SCOPED_TRACE(std::string(online ? "on line: " : "off line: ") + c.price + (reduced ? " at 90%" : ""));
+                for (platform::Database *db : { &server(), &module().DBLocal }) {
+                    db->execSQL(QStringLiteral("update CommodityUnit set SPrice = %1 where UnitID = 3").arg(QLatin1String(c.price)));
+                    db->execSQL(QStringLiteral("delete from CommodityDiscountountDetail where CommodityID = 2"));
+                    if (reduced)
+                        db->execSQL(QStringLiteral("insert into CommodityDiscountountDetail (CommodityDiscountOuntID, ITEMNO, CommodityID, "
+                                                   "UnitID, UnitPrice, Rate, StartDate, EndDate, UseFlag, SPRice, Quantity) "
+                                                   "values (1, 90, 2, 3, 0, %1, NULL, NULL, 1, %2, 0)")
+                                        .arg(exactprices::factorText(rate), QLatin1String(c.price)));
+                }
+                posdata::bOnline = online;
+                controller.bill.lines.clear();
+                controller.NewBill();
+                key(posfront::fnQuantity, QString::number(qty));
+                scan(QStringLiteral("20002"));
+                ASSERT_EQ(controller.bill.lines.size(), 1u) << boxes().join(QLatin1Char('|')).toStdString();
+                const qint64 unit = reduced ? exactprices::discounted(c.priceUnits, rate) : c.priceUnits;
+                EXPECT_EQ(Currency::fromDouble(controller.bill.lines[0].UNITPRICE).raw, unit);
+                EXPECT_EQ(controller.bill.dAmountDue, Currency::fromRaw(exactprices::amount(qty, unit) * 100));
+            }
+        }
+    }
+    for (platform::Database *db : { &server(), &module().DBLocal }) {
+        db->execSQL(QStringLiteral("update CommodityUnit set SPrice = 1.00185 where UnitID = 3"));
+        db->execSQL(QStringLiteral("delete from CommodityDiscountountDetail where CommodityID = 2"));
+    }
+    posdata::bOnline = true;
+    controller.bill.lines.clear();
+    controller.NewBill();
+    const QString code = posdata::asBillCode;
+    key(posfront::fnQuantity, QString::number(qty));
+    scan(QStringLiteral("20002"));
+    key(posfront::fnCashPayment, QStringLiteral("1001.90"));
+    QSqlQuery h = row(server(), QStringLiteral("select amount from PosComputerBill where bilLevelCode = :c"), code);
+    EXPECT_EQ(corelink::storedMoney(h.value(0)), Currency::fromRaw(10019000)) << h.value(0).toString().toStdString();
 }
 
 TEST_P(Selling, ALargeChangeFinishesTheBillAndATooLargeOneIsRefused)
