@@ -51,6 +51,9 @@ public:
     };
 
     QString TranslateExpression(const TRepQuery *query, const QString &text, bool UseValues);
+    // The statement's FROM list: the report's views by name and alias, joined
+    // on the conditions the report gives.
+    QString TranslateFromClause(const TRepQuery *query, const QString &text, bool UseValues);
     // `reference` is the text between the brackets.
     QString TranslateFieldRef(const TRepQuery *query, const QString &reference, bool UseValues);
     // `token` runs from 参数 to its closing parenthesis.
@@ -71,6 +74,10 @@ private:
     // Output fields being expanded, so a field referring to itself is refused.
     QSet<const TRepField *> m_expanding;
     bool m_inStatement = false;
+    // The next text read is a FROM list.
+    bool m_readsRelations = false;
+    // The view whose output field is being expanded (its text one column of it).
+    const TRepView *m_fieldView = nullptr;
     // The characters of expression text read in this statement.
     qsizetype m_read = 0;
     // What the reference TranslateFieldRef wrote last gives: known, or a view
