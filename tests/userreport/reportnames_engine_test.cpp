@@ -7,6 +7,7 @@
 #include "reportdbfixture.h"
 #include "sqlfakes.h"
 #include "userreport/sql/reportsql.h"
+#include "userreport/sql/sqlfunctioncatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,41 @@ TEST_P(ReportNamesTest, AFromListOfTheReportsViewsReads)
         build(q, Places[0], OwnValue);
         q.WhereText = QString::fromUtf8(text);
         EXPECT_EQ(failure(q), QString()) << text;
+    }
+}
+
+// A call is checked by its name against the function list: every function
+// of the list, called with arguments of the kinds it reads, runs on the
+// engine as the dialect spells it there.
+TEST_P(ReportNamesTest, EveryFunctionOfTheListRuns)
+{
+    for (const SqlFunctionEntry &e : SqlFunctionCatalogue::entries()) {
+        if (e.Name == QLatin1String("CASE")) // written as CASE ... END, no call
+            continue;
+        QStringList arguments;
+        for (int k = 0; k < argumentCount(e.Syntax); ++k) {
+            switch (k < e.Reads.size() ? e.Reads[k] : ArgumentKind::AsIs) {
+            case ArgumentKind::Number:
+                arguments << QStringLiteral("0.5");
+                break;
+            case ArgumentKind::Count:
+                arguments << QStringLiteral("1");
+                break;
+            case ArgumentKind::Text:
+                arguments << QStringLiteral("'ab'");
+                break;
+            case ArgumentKind::Date:
+                arguments << QStringLiteral("s.billtime");
+                break;
+            case ArgumentKind::AsIs:
+                arguments << (k == 0 && e.Name.startsWith(QLatin1String("DATE")) ? QStringLiteral("day") : QStringLiteral("'x'"));
+                break;
+            }
+        }
+        TRepQuery q;
+        build(q, Places[0], OwnValue);
+        q.WhereText = QStringLiteral("EXISTS (SELECT %1 FROM PosComputerBill s)").arg(functionCallText(e.Name, arguments));
+        EXPECT_EQ(failure(q), QString()) << q.WhereText.toStdString();
     }
 }
 
