@@ -1,11 +1,11 @@
 #pragma once
 
 // Turns the users' expression language (bracket references, Chinese keywords,
-// parameter references) into SQL text: the text is read once into a tree
-// (exprtree.h) and each engine's SQL written from it (exprwriter.h). What no
-// rule concerns is written as the user wrote it: user expressions are SQL by
-// design, which is why report statements only ever run read-only and one at a
-// time (reportrunner.h).
+// parameter references) into SQL text: the text is read once into a tree by
+// the report language's grammar (exprtree.h), its names found in the report's
+// views (exprnames.h) and each engine's SQL written from it (exprwriter.h).
+// Report statements still only ever run read-only and one at a time
+// (reportrunner.h).
 
 #include "userreport/definitions/repquery.h"
 #include "userreport/sql/columncatalogue.h"
