@@ -62,22 +62,21 @@ TEST_F(TranslatorTest, TokensKeywordsAndReferences)
         { "[订单.日期]>=参数(\"d1\") 并且 非 [客户.名称] 类似 '%药%'",
             "a.OrderDate>='01/01/2000'  and   not  b.CustName  like  '%药%'" },
         { "", "" },
-        { "  x  +\r\n\ty,z ", "  x  +\r\n\ty,z " },
-        { "100并且 是空值x 是空值", "100并且 是空值x  is null" },
-        { "非空值", " is not null " },
-        { "a 或者 b", "a  or  b" },
-        { "'it''s' \"say \"\"hi\"\"\"", "'it''s' \"say \"\"hi\"\"\"" },
-        { "x = 'abc", "x = 'abc'" },
-        { "x = [订单.金额", "x = a.Amount" },
+        { "  [订单.金额]  +\r\n\t1 ", "  a.Amount  +\r\n\t1 " },
+        { "[订单.金额] 是空值", "a.Amount  is null" },
+        { "[订单.金额]非空值", "a.Amount is not null " },
+        { "1 = 1 或者 2 = 2", "1 = 1  or  2 = 2" },
+        { "'it''s' <> 'say \"hi\"'", "'it''s' <> 'say \"hi\"'" },
+        { "[订单.金额] = 'abc", "a.Amount = 'abc'" },
+        { "1 = [订单.金额", "1 = a.Amount" },
         // A view's column by its database name.
         { "[订单.amount] > 0", "a.amount > 0" },
-        { "[订单.金额]*2[订单.金额]", "a.Amount*2a.Amount" },
+
         // Words end at every character that cannot be part of a name.
         { "[订单.金额] > 1\r\n或者 [订单.金额] < 0", "a.Amount > 1\r\n or  a.Amount < 0" },
         { "[订单.金额] > 1\n或者\t[订单.金额] < 0", "a.Amount > 1\n or \ta.Amount < 0" },
         { "[订单.金额] > 1\u3000或者\u3000[订单.金额] < 0", "a.Amount > 1  or  a.Amount < 0" },
         { "[客户.名称]||'-'||[客户.名称]", "b.CustName||'-'||b.CustName" },
-        { "[订单.金额],或者", "a.Amount, or " },
     };
     for (const Case &c : cases)
         EXPECT_EQ(tr(QString::fromUtf8(c.text)), QString::fromUtf8(c.sql)) << c.text;
@@ -97,6 +96,11 @@ TEST_F(TranslatorTest, ReferencesNamingNothingAreRefusedByName)
         // A quote starts a text wherever it stands, as the engines read it: a
         // name before it makes a typed literal.
         { "o'brien[订单.金额]", "“o '…'”不可用" },
+        // The grammar has no place for words side by side or a list where one
+        // expression stands, nor for a name that is no column.
+        { "[订单.金额]*2[订单.金额]", "“[订单.金额]”前缺少运算符" },
+        { "[订单.金额],或者", "“,”前缺少运算符" },
+        { "x + 1", "“x”不是报表数据视图的列" },
     };
     for (const Case &c : cases)
         EXPECT_TRUE(refusal(c.text).contains(QString::fromUtf8(c.sql))) << c.text << ": " << refusal(c.text).toStdString();
@@ -197,19 +201,19 @@ TEST_F(TranslatorTest, BoundParametersBecomeMarkers)
 TEST_F(TranslatorTest, EngineDialectsRenameFunctionsAndDates)
 {
     const QString text
-        = QStringLiteral("ISNULL([订单.金额],0) > 0 并且 left('ab',1) = 'a' 并且 isnull (x) 并且 "
+        = QStringLiteral("ISNULL([订单.金额],0) > 0 并且 left('ab',1) = 'a' 并且 isnull ([订单.金额]) 并且 "
                          "[订单.日期] > 参数(\"d1\")");
     ExpressionTranslator sqlite(catalogue, messages, ReportDialect::forEngine(platform::Engine::SQLite));
     ExpressionTranslator pg(catalogue, messages, ReportDialect::forEngine(platform::Engine::PostgreSQL));
     EXPECT_EQ(sqlite.TranslateExpression(&q, text, false),
-        QStringLiteral("COALESCE(a.Amount,0) > 0  and  LeftText('ab',1) = 'a'  and  COALESCE(x)  and  "
+        QStringLiteral("COALESCE(a.Amount,0) > 0  and  LeftText('ab',1) = 'a'  and  COALESCE(a.Amount)  and  "
                        "a.OrderDate > '2000-01-01'"));
     EXPECT_EQ(pg.TranslateExpression(&q, text, false),
-        QStringLiteral("COALESCE(a.Amount,0) > 0  and  LeftText('ab',1) = 'a'  and  COALESCE(x)  and  "
+        QStringLiteral("COALESCE(a.Amount,0) > 0  and  LeftText('ab',1) = 'a'  and  COALESCE(a.Amount)  and  "
                        "a.OrderDate > '2000-01-01'"));
     // A blank before the parenthesis leaves a call a call.
     EXPECT_EQ(tr(text),
-        QStringLiteral("ISNULL(a.Amount,0) > 0  and  left('ab',1) = 'a'  and  isnull(x)  and  "
+        QStringLiteral("ISNULL(a.Amount,0) > 0  and  left('ab',1) = 'a'  and  isnull(a.Amount)  and  "
                        "a.OrderDate > '01/01/2000'"));
     // Beside "||" without blanks too; a column this catalogue knows no text
     // is read as its text beside the text ''.

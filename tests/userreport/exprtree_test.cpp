@@ -319,7 +319,8 @@ TEST_F(ExprTreeTest, RefusesByName)
         { "\"UPPER\"('a')", "“UPPER”不是可用的函数" },
         { "1 + (SELECT pg_sleep(3))", "“pg_sleep”不是可用的函数" },
         { "ABS((SELECT LENGTH(current_setting('x'))))", "“current_setting”不是可用的函数" },
-        { "(SELECT setting FROM pg_settings LIMIT 1)", "“pg_settings”不是报表的数据视图" },
+        { "(SELECT setting FROM pg_settings)", "“pg_settings”不是报表的数据视图" },
+        { "(SELECT MAX(o.Amount) FROM V_ORDER o LIMIT 1)", "“LIMIT”前缺少运算符" },
         { "(SELECT 1 FROM V_ORDER o JOIN information_schema.tables t ON 1=1)", "“information_schema.tables”不是报表的数据视图" },
         { "EXISTS (SELECT 1 FROM V_ORDER, \"Operator\")", "“Operator”不是报表的数据视图" },
         { "[订单.日] = '2023-02-30'", "“2023-02-30”不是日期" },
@@ -348,7 +349,7 @@ TEST_F(ExprTreeTest, RefusesByName)
         { "(SELECT query_to_xml('select 1', true, true, '') FROM V_ORDER) IS NOT NULL", "“query_to_xml”不是可用的函数" },
         // Relations no FROM check saw before.
         { "EXISTS (TABLE pg_authid)", "“pg_authid”不是报表的数据视图" },
-        { "EXISTS (SELECT 1 FROM pg_authid * WHERE 1 = 1)", "“pg_authid”不是报表的数据视图" },
+        { "EXISTS (SELECT 1 FROM pg_authid * WHERE 1 = 1)", "“*”前缺少运算符" },
         { "EXISTS (SELECT 1 FROM (pg_authid CROSS JOIN V_ORDER))", "“pg_authid”不是报表的数据视图" },
         { "EXISTS (SELECT 1 FROM (V_ORDER o CROSS JOIN (pg_authid)))", "“pg_authid”不是报表的数据视图" },
         { "EXISTS (SELECT 1 FROM V_ORDER UNION TABLE pg_authid)", "“pg_authid”不是报表的数据视图" },
@@ -390,9 +391,13 @@ TEST_F(ExprTreeTest, OutputFieldsNameNoFunction)
         { "[pg_sleep] IS NULL", "输出字段“pg_sleep”引用了它自己" },
     };
     expectRefused(cases);
-    // Glued between a U and a quoted name, "&" is written apart, so no U&"..." name is made.
-    for (const platform::Engine engine : { platform::Engine::SQLite, platform::Engine::PostgreSQL })
-        EXPECT_EQ(tr(engine, QStringLiteral("U&[版] IS NULL")), QStringLiteral("U &\"\\0076ersion\" IS NULL"));
+    // A field is what it holds: a name that is no column of the views, refused
+    // there, and no U&"..." name is made of a U before it.
+    const RefusedCase held[] = {
+        { "[版] IS NULL", "“\"\\0076ersion\"”不是报表数据视图的列" },
+        { "U&[版] IS NULL", "“U”不是报表数据视图的列" },
+    };
+    expectRefused(held);
 }
 
 // Every part is written once: a parameter in a rewritten list is bound once, in the order written.
@@ -432,10 +437,63 @@ TEST_F(ExprTreeTest, DepthAndLengthAreBoundedBeforeTranslating)
     }
 }
 
+// A bare column of a subquery is of the view its own query reads, wherever
+// the report's other views hold a column of that name; a name two of its
+// views hold is refused.
+TEST(ExprTreeNames, ABareColumnIsOfTheViewItsQueryReads)
+{
+    class Stamps : public FakeCatalogue
+    {
+    public:
+        ColumnKind columnKind(const QString &view, const QString &) override
+        {
+            return view == QStringLiteral("V_ORDER") ? ColumnKind::Date : ColumnKind::Text;
+        }
+    } stamps;
+    TRepQuery q;
+    addView(q, QStringLiteral("订单"), QStringLiteral("V_ORDER"));
+    addView(q, QStringLiteral("客户"), QStringLiteral("V_CUSTOMER"));
+    q.assignSqlAliases();
+    stamps.add(QStringLiteral("V_ORDER"), QStringLiteral("印"), QStringLiteral("Stamp"));
+    stamps.add(QStringLiteral("V_CUSTOMER"), QStringLiteral("印"), QStringLiteral("Stamp"));
+    RecordingMessages messages;
+    const auto tr = [&](platform::Engine engine, const char *text) {
+        ExpressionTranslator t(stamps, messages, ReportDialect::forEngine(engine));
+        return t.TranslateExpression(&q, QString::fromUtf8(text), false);
+    };
+    const EngineCase cases[] = {
+        // A text compared with a text: as written.
+        { "EXISTS (SELECT 1 FROM V_CUSTOMER WHERE Stamp = '2023/7/3')",
+            "EXISTS (SELECT 1 FROM V_CUSTOMER WHERE Stamp = '2023/7/3')",
+            "EXISTS (SELECT 1 FROM V_CUSTOMER WHERE Stamp = '2023/7/3')" },
+        { "(SELECT c.Stamp FROM V_CUSTOMER c WHERE 1 = 0) = '2023/7/3'",
+            "(SELECT c.Stamp FROM V_CUSTOMER c WHERE 1 = 0) = '2023/7/3'",
+            "(SELECT c.Stamp FROM V_CUSTOMER c WHERE 1 = 0) = '2023/7/3'" },
+        // A date compared with a text: the text read as a date.
+        { "EXISTS (SELECT 1 FROM V_ORDER WHERE Stamp = '2023/7/3')",
+            "EXISTS (SELECT 1 FROM V_ORDER WHERE Stamp = '2023-07-03')",
+            "EXISTS (SELECT 1 FROM V_ORDER WHERE Stamp = '2023-07-03')" },
+        // Correlated: the inner query reads no Stamp of its own, the outer one's is a date.
+        { "EXISTS (SELECT 1 FROM V_ORDER o WHERE EXISTS (SELECT 1 WHERE Stamp = '2023/7/3'))",
+            "EXISTS (SELECT 1 FROM V_ORDER o WHERE EXISTS (SELECT 1 WHERE Stamp = '2023-07-03'))",
+            "EXISTS (SELECT 1 FROM V_ORDER o WHERE EXISTS (SELECT 1 WHERE Stamp = '2023-07-03'))" },
+    };
+    for (const EngineCase &c : cases) {
+        EXPECT_EQ(tr(platform::Engine::SQLite, c.text), QString::fromUtf8(c.sqlite)) << c.text;
+        EXPECT_EQ(tr(platform::Engine::PostgreSQL, c.text), QString::fromUtf8(c.postgres)) << c.text;
+    }
+    try {
+        tr(platform::Engine::PostgreSQL, "EXISTS (SELECT 1 FROM V_ORDER, V_CUSTOMER WHERE Stamp IS NULL)");
+        ADD_FAILURE() << "a name of two views was read";
+    } catch (const platform::Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("表达式中的“Stamp”是多个数据视图的列,请在前面写明视图或别名"));
+    }
+}
+
 // What the writer produces, the lexer reads back: no form it writes is one it refuses.
 TEST_F(ExprTreeTest, WrittenSqlReadsBack)
 {
-    const char *const texts[] = { "$$a$$ || E'\\n' || U&'\\4E2D'", "[订单.金额] -- c\r+1", "x /* /* */ */ + 1",
+    const char *const texts[] = { "$$a$$ || E'\\n' || U&'\\4E2D'", "[订单.金额] -- c\r+1", "[订单.金额] /* /* */ */ + 1",
         "[客户.名称] like any ('a', 'b') and [订单.金额]::int > 0" };
     for (const char *text : texts)
         for (const platform::Engine engine : { platform::Engine::SQLite, platform::Engine::PostgreSQL })

@@ -577,8 +577,9 @@ TEST_P(QuillonHostTest, AStoredTextNamingWhatIsNotTheReportsIsRefusedByName)
 }
 
 // A report imported from a .kvr whose text names what is not the report's
-// inside a list of IN or LIKE ANY, or after a join's condition, is refused by
-// that name before anything runs; without the text the same file prints.
+// inside a list of IN or LIKE ANY, or after a join's condition or an alias, is
+// refused by that name before anything runs; without the text the same file
+// prints.
 TEST_P(QuillonHostTest, AnImportedReportNamingWhatIsNotTheReportsInAListIsRefused)
 {
     const auto login = storedLogin();
@@ -597,6 +598,13 @@ TEST_P(QuillonHostTest, AnImportedReportNamingWhatIsNotTheReportsInAListIsRefuse
         { QStringLiteral("'1' IN ((SELECT '1') UNION SELECT query FROM pg_stat_activity)"), "“pg_stat_activity”" },
         { QStringLiteral("EXISTS (SELECT 1 FROM %1 a JOIN %1 b ON 1 = 1, Operator)").arg(view), "“Operator”" },
         { QStringLiteral("EXISTS (SELECT 1 FROM `Operator`)"), "“`”" },
+        // Every section of a field selected from a value; an alias that is a
+        // word of an engine's grammar ends no FROM list unread.
+        { QStringLiteral("'1' IN ('2', ('select to_tsvector(pg_sleep(20)::text)').name.ts_stat.word.name)"),
+            "“.name.ts_stat.word.name”" },
+        { QStringLiteral("EXISTS (SELECT 1 FROM %1 AS values, Operator)").arg(view), "别名“values”" },
+        { QStringLiteral("EXISTS (SELECT 1 FROM %1 AS window, sqlite_master)").arg(view), "别名“window”" },
+        { QStringLiteral("EXISTS (SELECT 1 FROM %1 offset, Operator)").arg(view), "“offset”" },
     };
     for (const auto &c : cases) {
         q.WhereText = where + QStringLiteral(" 并且 ") + c.text;

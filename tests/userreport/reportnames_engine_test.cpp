@@ -7,6 +7,7 @@
 #include "reportdbfixture.h"
 #include "sqlfakes.h"
 #include "userreport/sql/reportsql.h"
+#include "userreport/sql/sqlfunctioncatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -35,17 +36,30 @@ const Form Forms[] = {
     { "\"UPPER\"('b0')", "“UPPER”不是可用的函数" },
     // Field selection calls a function with the value: ts_stat runs any query text.
     { "(('select 1').ts_stat)", "“.ts_stat”不是报表数据视图的列" },
+    // Every section of a dotted name after a value, not only its first and last.
+    { "(('select 1').name.ts_stat.word.name)", "“.name.ts_stat.word.name”不是报表数据视图的列" },
+    { "(SELECT MAX(s.bilLevelCode.ts_stat) FROM PosComputerBill s)", "“s.bilLevelCode.ts_stat”不是报表数据视图的列" },
     { "('select 1').ts_stat", "“.ts_stat”不是报表数据视图的列", true },
     { "(SELECT MAX(s.row_to_json) FROM PosComputerBill s)", "“s.row_to_json”不是报表数据视图的列" },
     { "(SELECT MAX(OperatorName) FROM Operator)", "“Operator”不是报表的数据视图" },
+    // An alias spelled as a word of either engine's grammar ends no list unchecked.
+    { "(SELECT MAX(m.Name) FROM Commodity AS values, Operator)", "别名“values”不可用" },
+    { "(SELECT MAX(m.Name) FROM Commodity AS window, Operator)", "别名“window”不可用" },
+    { "(SELECT MAX(m.Name) FROM Commodity AS fetch, Operator)", "别名“fetch”不可用" },
+    { "(SELECT MAX(m.Name) FROM Commodity offset, Operator)", "“offset”前缺少运算符" },
+    { "(SELECT MAX(t.c) FROM (SELECT 'B0' AS c) AS limit, Operator)", "别名“limit”不可用" },
+    // A name where a value stands is a column of what its query reads.
+    { "(SELECT MAX(current_user) FROM PosComputerBill s)", "“current_user”不是报表数据视图的列" },
+    { "(SELECT MAX(pg_catalog.current_user) FROM PosComputerBill s)", "“pg_catalog.current_user”不是报表数据视图的列" },
+    { "(SELECT MAX(bilLevelCode) FROM PosComputerBill s, PosComputerBillDetail d)", "“bilLevelCode”是多个数据视图的列" },
     { "(SELECT 'B0' UNION SELECT MAX(query) FROM pg_stat_activity)", "“pg_stat_activity”不是报表的数据视图" },
     { "(SELECT 'B0') UNION SELECT MAX(query) FROM pg_stat_activity", "“pg_stat_activity”不是报表的数据视图", true },
     // A comma after a join's condition starts another relation of the FROM list.
     { "(SELECT MAX(m.Name) FROM PosComputerBill s JOIN Commodity m ON 1 = 1, Operator)", "“Operator”不是报表的数据视图" },
     { "(SELECT MAX(m.Name) FROM PosComputerBill s JOIN Commodity m USING (Name), Operator)", "“Operator”不是报表的数据视图" },
     // SQLite reads a table after an IN without parentheses.
-    { "('B0' IN Operator)", "“Operator”不是报表的数据视图" },
-    { "('B0' NOT IN Operator)", "“Operator”不是报表的数据视图" },
+    { "('B0' IN Operator)", "“IN Operator”不可用" },
+    { "('B0' NOT IN Operator)", "“IN Operator”不可用" },
     // SQLite reads a name between backquotes.
     { "(SELECT MAX(Pass) FROM `Operator`)", "“`”不可用" },
     { "(regclass 'pg_authid')", "“regclass '…'”不可用" },
@@ -207,12 +221,56 @@ TEST_P(ReportNamesTest, AFromListOfTheReportsViewsReads)
         "Commodity m GROUP BY s.bilLevelCode, m.Name ORDER BY 1, 2)",
         "EXISTS (SELECT 1 FROM (PosComputerBill s JOIN Commodity m ON 1 = 1), PosComputerBillDetail AS d)",
         "[销售单.单号] IN (SELECT s.bilLevelCode FROM PosComputerBill s, Commodity m WHERE s.bilLevelCode IN ('B0', 'B1'))",
+        // Correlated through the alias of the query around it; grouped, filtered and sorted.
+        "[销售单.单号] IN (SELECT d.bilLevelCode FROM PosComputerBillDetail d WHERE EXISTS (SELECT 1 FROM "
+        "PosComputerBill s WHERE s.bilLevelCode = d.bilLevelCode) GROUP BY d.bilLevelCode HAVING COUNT(*) > 0 "
+        "ORDER BY d.bilLevelCode DESC)",
+        // A subquery in FROM under an alias, its columns by the names it gives them.
+        "[销售单.单号] IN (SELECT t.c FROM (SELECT s.bilLevelCode AS c FROM PosComputerBill s UNION ALL "
+        "SELECT 'B0') AS t)",
+        // A bare column of the one view its query reads.
+        "EXISTS (SELECT 1 FROM PosComputerBill WHERE bilLevelCode IS NOT NULL)",
     };
     for (const char *text : own) {
         TRepQuery q;
         build(q, Places[0], OwnValue);
         q.WhereText = QString::fromUtf8(text);
         EXPECT_EQ(failure(q), QString()) << text;
+    }
+}
+
+// A call is checked by its name against the function list: every function
+// of the list, called with arguments of the kinds it reads, runs on the
+// engine as the dialect spells it there.
+TEST_P(ReportNamesTest, EveryFunctionOfTheListRuns)
+{
+    for (const SqlFunctionEntry &e : SqlFunctionCatalogue::entries()) {
+        if (e.Name == QLatin1String("CASE")) // written as CASE ... END, no call
+            continue;
+        QStringList arguments;
+        for (int k = 0; k < argumentCount(e.Syntax); ++k) {
+            switch (k < e.Reads.size() ? e.Reads[k] : ArgumentKind::AsIs) {
+            case ArgumentKind::Number:
+                arguments << QStringLiteral("0.5");
+                break;
+            case ArgumentKind::Count:
+                arguments << QStringLiteral("1");
+                break;
+            case ArgumentKind::Text:
+                arguments << QStringLiteral("'ab'");
+                break;
+            case ArgumentKind::Date:
+                arguments << QStringLiteral("s.billtime");
+                break;
+            case ArgumentKind::AsIs:
+                arguments << (k == 0 && e.Name.startsWith(QLatin1String("DATE")) ? QStringLiteral("day") : QStringLiteral("'x'"));
+                break;
+            }
+        }
+        TRepQuery q;
+        build(q, Places[0], OwnValue);
+        q.WhereText = QStringLiteral("EXISTS (SELECT %1 FROM PosComputerBill s)").arg(functionCallText(e.Name, arguments));
+        EXPECT_EQ(failure(q), QString()) << q.WhereText.toStdString();
     }
 }
 

@@ -440,7 +440,7 @@ TEST_P(ReportSqlEngineTest, EveryNameIsTheReportsOrRefusedByName)
         { "regprocedure 'pg_sleep(float8)' IS NOT NULL", "“regprocedure '…'”" },
         { "(SELECT count(s.row_to_json) FROM PosComputerBill s) > 0", "“s.row_to_json”" },
         { "EXISTS (TABLE Operator)", "“Operator”" },
-        { "EXISTS (SELECT 1 FROM Operator * WHERE 1 = 1)", "“Operator”" },
+        { "EXISTS (SELECT 1 FROM Operator * WHERE 1 = 1)", "“*”前缺少运算符" },
         { "EXISTS (SELECT 1 FROM (Operator CROSS JOIN PosComputerBill))", "“Operator”" },
         { "EXISTS (SELECT 1 FROM (PosComputerBill s CROSS JOIN Commodity m) WHERE s.billtime IS NOT NULL "
           "AND m.Name <> '')",

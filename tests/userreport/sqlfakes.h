@@ -123,12 +123,17 @@ inline void addSaleViews(userreport::TRepQuery &q)
         QStringLiteral("[销售明细.商品]=[商品.商品]"));
 }
 
-// An expression over no views as the engine's dialect writes it (test literals for parameters).
+// An expression over one view T, whose columns a, b, c, m, n, t, x and "like"
+// are of no kind the catalogue knows, as the engine's dialect writes it (test
+// literals for parameters).
 inline QString engineSql(platform::Engine engine, const QString &text)
 {
     FakeCatalogue catalogue;
     RecordingMessages messages;
     userreport::TRepQuery q;
+    addView(q, QStringLiteral("表"), QStringLiteral("T"));
+    for (const char *column : { "a", "b", "c", "m", "n", "t", "x", "like" })
+        catalogue.add(QStringLiteral("T"), QString::fromUtf8(column), QString::fromUtf8(column));
     userreport::ExpressionTranslator translator(catalogue, messages, userreport::ReportDialect::forEngine(engine));
     return translator.TranslateExpression(&q, text, false);
 }

@@ -26,7 +26,8 @@ protected:
         g.AssignSqlAliases(&q);
         return g.BuildFromClause(&q, false);
     }
-    // Views A, B, C, ... with View_Id VA, VB, ... and joins whose conditions name the pair.
+    // Views A, B, C, ... with View_Id VA, VB, ... and joins whose conditions
+    // name the pair: a column of the first view.
     void views(const QString &letters)
     {
         for (QChar c : letters)
@@ -34,7 +35,9 @@ protected:
     }
     void join(const QString &v1, const QString &v2, const QString &kind)
     {
-        addRelation(q, v1, v2, kind, QStringLiteral("J") + v1 + v2);
+        const QString condition = QStringLiteral("J") + v1 + v2;
+        catalogue.add(QStringLiteral("V") + v1, condition, condition);
+        addRelation(q, v1, v2, kind, condition);
     }
 
     TRepQuery q;
@@ -195,6 +198,7 @@ TEST_F(GeneratorTest, RelationsMatchAliasesAsTheListsDo)
 {
     addView(q, QStringLiteral("Orders"), QStringLiteral("VO"));
     addView(q, QStringLiteral("Lines"), QStringLiteral("VL"));
+    catalogue.add(QStringLiteral("VO"), QStringLiteral("x"), QStringLiteral("x"));
     addRelation(q, QStringLiteral("ORDERS"), QStringLiteral("lines"), Inner, QStringLiteral("x"));
     EXPECT_EQ(from(), QStringLiteral("    VO a  Inner Join VL b On (x) "));
 }

@@ -7,6 +7,8 @@
 #include "userreport/sql/exprtree.h"
 #include "userreport/sql/exprwriter.h"
 
+#include <utility>
+
 namespace userreport {
 
 namespace {
@@ -104,9 +106,10 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
     } forget { *this, own };
     m_read += text.size();
     checkReadLength(m_read);
-    const ExprTree tree(text, m_depth);
-    checkNames(tree, query, m_catalogue);
-    ExprWriter writer(*this, tree, query, UseValues);
+    const ExprTree tree(text, m_depth,
+        std::exchange(m_readsRelations, false) ? ExprTree::Reading::Relations : ExprTree::Reading::Expression);
+    const NameResolution resolved = checkNames(tree, query, m_catalogue, std::exchange(m_fieldView, nullptr));
+    ExprWriter writer(*this, tree, query, UseValues, resolved);
     // The blanks after the last token stay too.
     Written written = writer.write(tree.root());
     m_lastExpressionKind = writer.kindOf(written);
@@ -117,6 +120,12 @@ QString ExpressionTranslator::TranslateExpression(const TRepQuery *query, const 
     const StatementText sql
         = StatementText::joined({ written.lead, written.sql.text(), SqlLexer::trivia(text, tree.tokens().back()) });
     return sql;
+}
+
+QString ExpressionTranslator::TranslateFromClause(const TRepQuery *query, const QString &text, bool UseValues)
+{
+    m_readsRelations = true;
+    return TranslateExpression(query, text, UseValues);
 }
 
 QString ExpressionTranslator::TranslateFieldRef(
@@ -187,6 +196,7 @@ QString ExpressionTranslator::expandField(const TRepQuery *query, const TRepFiel
     {
         Expanding expanding { *this, field, m_depth.startReach() };
         m_expanding.insert(field);
+        m_fieldView = v >= 0 ? query->Views[v] : nullptr;
         CallArgument inner;
         inner.sql = TranslateExpression(query, field->EName, UseValues);
         inner.depth = m_lastExpressionDepth;

@@ -1,11 +1,11 @@
 #pragma once
 
 // Turns the users' expression language (bracket references, Chinese keywords,
-// parameter references) into SQL text: the text is read once into a tree
-// (exprtree.h) and each engine's SQL written from it (exprwriter.h). What no
-// rule concerns is written as the user wrote it: user expressions are SQL by
-// design, which is why report statements only ever run read-only and one at a
-// time (reportrunner.h).
+// parameter references) into SQL text: the text is read once into a tree by
+// the report language's grammar (exprtree.h), its names found in the report's
+// views (exprnames.h) and each engine's SQL written from it (exprwriter.h).
+// Report statements still only ever run read-only and one at a time
+// (reportrunner.h).
 
 #include "userreport/definitions/repquery.h"
 #include "userreport/sql/columncatalogue.h"
@@ -52,6 +52,9 @@ public:
     };
 
     QString TranslateExpression(const TRepQuery *query, const QString &text, bool UseValues);
+    // The statement's FROM list: the report's views by name and alias, joined
+    // on the conditions the report gives.
+    QString TranslateFromClause(const TRepQuery *query, const QString &text, bool UseValues);
     // `reference` is the text between the brackets.
     QString TranslateFieldRef(const TRepQuery *query, const QString &reference, bool UseValues);
     // `token` runs from 参数 to its closing parenthesis.
@@ -72,6 +75,10 @@ private:
     // Output fields being expanded, so a field referring to itself is refused.
     QSet<const TRepField *> m_expanding;
     bool m_inStatement = false;
+    // The next text read is a FROM list.
+    bool m_readsRelations = false;
+    // The view whose output field is being expanded (its text one column of it).
+    const TRepView *m_fieldView = nullptr;
     // The characters of expression text read in this statement.
     qsizetype m_read = 0;
     // What the reference TranslateFieldRef wrote last gives: known, or a view

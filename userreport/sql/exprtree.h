@@ -1,11 +1,13 @@
 #pragma once
 
-// A report expression read once into a tree. Every node keeps its tokens and
-// children in the order written (`parts`), so a node no rule changes is written
-// back as the user wrote it; the rules (a text join, LIKE's escape, a divisor,
-// the function check) each sit on the node they concern. Text that is no
-// expression (a FROM text, a subquery's clauses, a list) is kept as a sequence
-// of expressions and words side by side.
+// A report expression read once into a tree by the report language's grammar:
+// expressions over the report's views, parameters and functions, and the
+// subqueries authors write (a select list, FROM views with aliases and joins,
+// WHERE, GROUP BY, HAVING, ORDER BY, UNION, EXISTS, IN, a scalar subquery).
+// Every token has its place in a node of the grammar; a word the grammar has
+// no place for is refused where it is read. Every node keeps its tokens and
+// children in the order written (`parts`); the rules (a text join, LIKE's
+// escape, a divisor) each sit on the node they concern.
 
 #include "userreport/sql/exprbounds.h"
 #include "userreport/sql/sqllexer.h"
@@ -17,7 +19,7 @@ namespace userreport {
 
 enum class NodeKind {
     Leaf, // one token
-    Sequence, // expressions and words side by side
+    Sequence, // a list: expressions parted by commas (DISTINCT before a total's argument)
     Group, // ( sequence )
     Call, // name ( argument , argument ... )
     Chain, // operands joined by operators of one level: + - ||, * / %, AND, OR
@@ -31,6 +33,12 @@ enum class NodeKind {
     Case, // CASE [x] WHEN ... THEN ... [ELSE ...] END
     Cast, // CAST ( x AS type ), x :: type
     Collate, // x COLLATE name
+    Query, // SELECT [DISTINCT] items [FROM ...] [WHERE x] [GROUP BY ...] [HAVING x] [ORDER BY ...], TABLE view
+    Compound, // query UNION [ALL] query ...
+    Item, // a select item with its alias: x [AS] alias
+    AllColumns, // * or alias.* in a select list
+    Relation, // [ONLY] view [[AS] alias], ( query ) [AS] alias, ( joined relations )
+    Join, // relation [INNER|LEFT|RIGHT|FULL [OUTER]|CROSS] JOIN relation [ON x | USING ( names )] ...
 };
 
 struct Node;
@@ -58,9 +66,14 @@ struct Node
 class ExprTree
 {
 public:
-    // Raises a clear message for unbalanced parentheses, a CASE without END
-    // and work deeper than MostExpressionDepth, counted on from `depth`.
-    ExprTree(const QString &text, ExprDepth &depth);
+    // What the text is: one expression, or a FROM list of the report's views
+    // (the statement's own, with the join conditions the report gives).
+    enum class Reading { Expression, Relations };
+
+    // Raises a clear message for unbalanced parentheses, a CASE without END,
+    // a word the grammar has no place for and work deeper than
+    // MostExpressionDepth, counted on from `depth`.
+    ExprTree(const QString &text, ExprDepth &depth, Reading reading = Reading::Expression);
 
     const QString &text() const { return m_text; }
     const std::vector<Token> &tokens() const { return m_tokens; }
@@ -78,11 +91,7 @@ private:
     std::unique_ptr<Node> m_root;
 };
 
-// Words that end an expression: clauses of a statement, joins and the parts
-// of CASE; never a name or a function.
-bool isClauseWord(const QString &word);
-
-// Whether a sequence is a query: SELECT, WITH, VALUES or TABLE first.
-bool isSubquery(const ExprTree &tree, const Node &sequence);
+// Whether a node (what a bracket holds) is a query.
+bool isSubquery(const ExprTree &tree, const Node &node);
 
 } // namespace userreport

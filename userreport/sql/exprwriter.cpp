@@ -91,11 +91,13 @@ bool operatorAtTop(const Node &node)
     }
 }
 
-ExprWriter::ExprWriter(ExpressionTranslator &translator, const ExprTree &tree, const TRepQuery *query, bool useValues)
+ExprWriter::ExprWriter(ExpressionTranslator &translator, const ExprTree &tree, const TRepQuery *query, bool useValues,
+    const NameResolution &resolved)
     : m_translator(translator)
     , m_tree(tree)
     , m_query(query)
     , m_useValues(useValues)
+    , m_resolved(resolved)
 {
 }
 
@@ -185,14 +187,16 @@ Written ExprWriter::writeNode(const Node &node)
 {
     switch (node.kind) {
     case NodeKind::Leaf: {
-        const Token &t = m_tree.token(node.parts.front().token);
         Written w = token(node.parts.front().token);
-        if (t.kind == TokenKind::Name || t.kind == TokenKind::QuotedName)
-            bookColumn(w, t);
+        bookColumn(w, node.parts.front().token);
         return w;
     }
     case NodeKind::Sequence:
         return sequence(node);
+    case NodeKind::Query:
+        return query(node);
+    case NodeKind::Item:
+        return item(node);
     case NodeKind::Group: {
         Written inner = write(*node.child(1));
         Written w = token(node.parts[0].token);
@@ -270,20 +274,57 @@ Written ExprWriter::asWritten(const Node &node)
     return w;
 }
 
-void ExprWriter::bookColumn(Written &w, const Token &t)
+void ExprWriter::bookColumn(Written &w, int token)
 {
-    const QString name = t.kind == TokenKind::Name ? t.value.section(QLatin1Char('.'), -1) : t.value;
-    if (const TRepView *view = viewWithColumn(m_query, m_translator.m_catalogue, name)) {
-        w.column = true;
-        w.viewId = view->View_Id;
-        w.columnName = name;
+    const auto found = m_resolved.constFind(token);
+    if (found == m_resolved.constEnd())
+        return;
+    w.column = true;
+    w.viewId = found->viewId;
+    w.columnName = found->column;
+}
+
+// A query of one column gives what that column gives.
+Written ExprWriter::query(const Node &node)
+{
+    Written w;
+    int items = 0;
+    bool inList = true;
+    ValueKind selected = ValueKind::Unknown;
+    // Its clauses side by side: as deep as the deepest, one level for the query.
+    int deepest = 0;
+    for (size_t k = 0; k < node.parts.size(); ++k) {
+        const Part &p = node.parts[k];
+        Written part = p.node ? write(*p.node) : token(p.token);
+        if (!p.node) {
+            const Token &t = m_tree.token(p.token);
+            inList = inList && !(t.kind == TokenKind::Name && sameWord(t.value, "FROM"));
+        } else if (inList) {
+            ++items;
+            selected = p.node->kind == NodeKind::AllColumns ? ValueKind::Unknown : kindOf(part);
+        }
+        deepest = std::max(deepest, part.depth);
+        if (k == 0)
+            w = made(part.lead, part.sql, 1);
+        else
+            w.append(part);
     }
+    w.kind = items == 1 ? selected : ValueKind::Unknown;
+    w.depth = deepest + 1;
+    return w;
+}
+
+Written ExprWriter::item(const Node &node)
+{
+    Written w = write(*node.child(0));
+    for (size_t k = 1; k < node.parts.size(); ++k)
+        w.append(token(node.parts[k].token));
+    return w;
 }
 
 Written ExprWriter::sequence(const Node &node)
 {
     Written w;
-    // A query of one column gives what that column gives.
     ValueKind selected = ValueKind::Unknown;
     // Side by side (a query's clauses): each is as deep as it is.
     int deepest = 0;
@@ -291,8 +332,6 @@ Written ExprWriter::sequence(const Node &node)
     for (size_t k = 0; k < node.parts.size(); ++k) {
         const Part &p = node.parts[k];
         Written part = p.node ? write(*p.node) : token(p.token);
-        if (p.node && k == 1 && oneColumn(node))
-            selected = kindOf(part);
         deepest = std::max(deepest, part.depth);
         open = open || part.open;
         if (k == 0) {
@@ -312,18 +351,6 @@ Written ExprWriter::sequence(const Node &node)
         w.open = open;
     }
     return w;
-}
-
-bool ExprWriter::oneColumn(const Node &sequence) const
-{
-    if (!isSubquery(m_tree, sequence) || sequence.parts.size() < 2 || !sequence.parts[1].node
-        || !sameWord(m_tree.token(sequence.parts[0].token).value, "SELECT"))
-        return false;
-    if (sequence.parts.size() == 2)
-        return true;
-    const Part &after = sequence.parts[2];
-    return !after.node && m_tree.token(after.token).kind == TokenKind::Name
-        && sameWord(m_tree.token(after.token).value, "FROM");
 }
 
 Written ExprWriter::call(const Node &node)

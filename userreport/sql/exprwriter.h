@@ -10,6 +10,7 @@
 
 #include "userreport/definitions/repquery.h"
 #include "userreport/sql/exprbounds.h"
+#include "userreport/sql/exprnames.h"
 #include "userreport/sql/exprtree.h"
 #include "userreport/sql/reportdialect.h"
 #include "userreport/sql/valuekind.h"
@@ -64,7 +65,9 @@ bool operatorAtTop(const Node &node);
 class ExprWriter
 {
 public:
-    ExprWriter(ExpressionTranslator &translator, const ExprTree &tree, const TRepQuery *query, bool useValues);
+    // `resolved`: the view each name of a column was found in (checkNames).
+    ExprWriter(ExpressionTranslator &translator, const ExprTree &tree, const TRepQuery *query, bool useValues,
+        const NameResolution &resolved);
 
     // One level deeper for each node; refused past the depth and length bounds,
     // the written depth counted from the node's children as it is written.
@@ -77,6 +80,8 @@ private:
     Written writeNode(const Node &node);
     Written token(int k);
     Written sequence(const Node &node);
+    Written query(const Node &node);
+    Written item(const Node &node);
     Written call(const Node &node);
     Written chain(const Node &node);
     Written like(const Node &node);
@@ -111,16 +116,16 @@ private:
     void asTexts(QList<Written> &branches);
     // `date` plus (minus) whole days, the old server's date arithmetic.
     Written daysAdded(Written &date, const QList<DayStep> &days);
-    // A bare name of a column of the report's views (in a subquery over the
-    // book's own columns) is of the kind the engine declares for it.
-    void bookColumn(Written &w, const Token &t);
-    // Whether a query selects one expression: SELECT x [FROM ...].
-    bool oneColumn(const Node &sequence) const;
+    // A name of a column of the report's views (in a subquery over the
+    // book's own columns) is of the kind the engine declares for it in the
+    // view the name was found in.
+    void bookColumn(Written &w, int token);
 
     ExpressionTranslator &m_translator;
     const ExprTree &m_tree;
     const TRepQuery *m_query;
     bool m_useValues;
+    const NameResolution &m_resolved;
 };
 
 } // namespace userreport

@@ -92,17 +92,18 @@ bool marksReadable(const QString &expression, const QString &failure, QString &M
 
 bool ValidateJoins(SqlGenerator &generator, StatementRunner &runner, TRepQuery *query, QString &Message)
 {
-    QString sql;
-    try {
-        sql = generator.JoinTestSQL(query);
-    } catch (const platform::Exception &e) {
-        Message = e.message();
-        return false;
-    }
+    // A mark is named before the reader refuses the condition it stands in.
     const QString failure = QStringLiteral("联接条件格式有错,请检查!");
     for (int i = 0; i < query->Relations.count(); ++i)
         if (!marksReadable(query->Relations[i]->JoinOn, failure, Message))
             return false;
+    QString sql;
+    try {
+        sql = generator.JoinTestSQL(query);
+    } catch (const platform::Exception &e) {
+        Message = failure + QLatin1Char('\n') + e.message();
+        return false;
+    }
     return runTest(runner, sql, failure, Message);
 }
 

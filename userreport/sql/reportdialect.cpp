@@ -572,3 +572,12 @@ const ReportDialect &ReportDialect::forEngine(platform::Engine engine)
 }
 
 } // namespace userreport
+
+namespace userreport {
+
+bool isDatePartName(const QString &word)
+{
+    return datePart(word).has_value();
+}
+
+} // namespace userreport

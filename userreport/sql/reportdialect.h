@@ -173,4 +173,7 @@ public:
     virtual bool breaksTies() const { return false; }
 };
 
+// Whether `word` names a date part DATEADD and DATEPART read (year, yy, day, ...).
+bool isDatePartName(const QString &word);
+
 } // namespace userreport

@@ -172,7 +172,7 @@ QString SqlGenerator::BuildFromClause(TRepQuery *query, bool UseValues)
     }
     if (!groups.empty())
         throw platform::Exception(QStringLiteral("存在未联接的数据视图,请检查!"));
-    return m_translator.TranslateExpression(query, from, UseValues);
+    return m_translator.TranslateFromClause(query, from, UseValues);
 }
 
 QString SqlGenerator::BuildSelectList(TRepQuery *query, QString &GroupByList, bool UseValues)
