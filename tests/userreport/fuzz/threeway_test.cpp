@@ -260,6 +260,135 @@ TEST_P(ThreeWayTest, GeneratedExpressionsFollowTheTableOfKinds)
                                     << failures.mid(0, 15).join(u'\n').toStdString();
 }
 
+// Inputs the generated check found, worked by hand over the sample table:
+// the evaluator gives the hand's answer, and so does each engine once the
+// rule is no longer awaited.
+using Op = kinded::Node::Op;
+kinded::Node col(const char *name)
+{
+    return { Op::Column, QString::fromUtf8(name), {}, false };
+}
+kinded::Node num(const char *word)
+{
+    return { Op::Number, QString::fromUtf8(word), {}, false };
+}
+kinded::Node txt(const char *word)
+{
+    return { Op::Text, QString::fromUtf8(word), {}, false };
+}
+kinded::Node par(const char *name)
+{
+    return { Op::Param, QString::fromUtf8(name), {}, false };
+}
+kinded::Node op(Op o, const char *word, std::vector<kinded::Node> args, bool negated = false)
+{
+    return { o, QString::fromUtf8(word), std::move(args), negated };
+}
+
+struct FoundCase
+{
+    kinded::Rule rule;
+    bool condition;
+    kinded::Node tree;
+    const char *textParameter; // 起
+    const char *dateParameter; // 止
+    const char *expected; // "refused", the rows held, or each row's value
+};
+
+// An outcome as the cases spell it.
+QString outcomeText(const kinded::Outcome &o, bool condition)
+{
+    if (o.refused)
+        return QStringLiteral("refused");
+    if (condition) {
+        QStringList keys;
+        for (int k : o.rowsHeld)
+            keys << QString::number(k);
+        return keys.join(u' ');
+    }
+    QStringList cells;
+    for (const auto &[key, value] : o.values)
+        cells << (value.kind == Kind::Text && value.text.isEmpty() ? QString() : kinded::comparable(value));
+    return cells.join(QStringLiteral(" | "));
+}
+
+std::vector<FoundCase> foundCases()
+{
+    using R = kinded::Rule;
+    const auto isNull = [](kinded::Node a, kinded::Node b) { return op(Op::IsNull, "", { std::move(a), std::move(b) }); };
+    return {
+        // A default written as a quoted number keeps the figure a number.
+        { R::IsNullTakesTheKindOfItsFirstArgument, false,
+            op(Op::Arith, "+", { isNull(col("数量"), txt("0")), isNull(col("单价"), txt("0")) }), "", "07/04/2023",
+            "25.4567 | 100 | 3 | -1.4999 | 12.5 | 12.1234 | 10.99 | 7 | 7.5 | 3.0001" },
+        { R::IsNullTakesTheKindOfItsFirstArgument, false, isNull(col("数量"), txt("-")), "", "07/04/2023", "refused" },
+        // Codes typed as numbers find themselves, exactly at 20 digits; a code
+        // that reads as no number is not found by a negated test either.
+        { R::ATextBesideANumberIsAnExactNumber, true, op(Op::Compare, "=", { col("编码"), num("000123") }), "", "07/04/2023",
+            "1 3 9" },
+        { R::ATextBesideANumberIsAnExactNumber, true,
+            op(Op::In, "", { col("编码"), num("000504"), num("0505"), num("00123") }), "", "07/04/2023", "1 2 3 8 9" },
+        { R::ATextBesideANumberIsAnExactNumber, true, op(Op::Not, "非", { op(Op::Compare, "=", { col("编码"), num("505") }) }),
+            "", "07/04/2023", "1 3 7 8 9 10" },
+        { R::ATextBesideANumberIsAnExactNumber, true,
+            op(Op::Between, "", { col("编码"), num("69012345678901234568"), num("69012345678901234568") }), "", "07/04/2023",
+            "10" },
+        { R::ATextBesideANumberIsAnExactNumber, true, op(Op::Compare, "<", { col("数量"), txt("abc") }), "", "07/04/2023",
+            "refused" },
+        // A branch that cannot be a number leaves a text; one that can is the number.
+        { R::BranchesTakeTheHighestKindTheyConvertTo, false, op(Op::Coalesce, "", { col("数量"), txt("-") }), "",
+            "07/04/2023", "2 | - | 3 | -1.5 | 0 | 10.1234 | 1 | 2 | 7 | 0.0001" },
+        { R::BranchesTakeTheHighestKindTheyConvertTo, false,
+            op(Op::Arith, "*", { op(Op::Coalesce, "", { col("数量"), txt("0") }), num("2") }), "", "07/04/2023",
+            "4 | 0 | 6 | -3 | 0 | 20.2468 | 2 | 4 | 14 | 0.0002" },
+        // The optional date filter holds for every row with its parameter blank.
+        { R::ABlankTextBesideADateIsItsFirstDay, true,
+            op(Op::Or, "OR",
+                { op(Op::Compare, "=", { par("起"), txt("") }), op(Op::Compare, ">=", { col("时间"), par("起") }) }),
+            "", "07/04/2023", "1 2 3 4 5 6 7 8 9 10" },
+        { R::ABlankTextBesideADateIsItsFirstDay, true, op(Op::Compare, ">", { col("日期"), txt("") }), "", "07/04/2023",
+            "1 2 4 5 6 7 9" },
+        // A text parameter that is no date is refused inside a date function too.
+        { R::ATextParameterIsReadAsADateInDateFunctions, false, op(Op::DateAdd, "", { num("1"), par("起") }),
+            "2023年7月4日", "07/04/2023", "refused" },
+        { R::ATextParameterIsReadAsADateInDateFunctions, true,
+            op(Op::Compare, ">=", { op(Op::DateDiff, "", { par("起"), col("时间") }), num("1") }), "4.7.2023", "07/04/2023",
+            "refused" },
+        // A date beside a date-time compares as a date, not as its text.
+        { R::ADateAndADateTimeCompareAsDates, true, op(Op::Compare, "<=", { col("时间"), par("止") }), "", "1900-01-01",
+            "8" },
+        { R::ADateAndADateTimeCompareAsDates, true,
+            op(Op::Compare, "<", { col("日期"), op(Op::DateAdd, "", { num("1"), txt("07/04/2023") }) }), "", "07/04/2023",
+            "1 5 7 8 9" },
+    };
+}
+
+kinded::Unit unitOf(const FoundCase &c)
+{
+    kinded::Unit u;
+    u.tree = c.tree;
+    u.condition = c.condition;
+    u.parameterValues = { QString::fromUtf8(c.textParameter), QStringLiteral("2.5"), QStringLiteral("123"),
+        QString::fromUtf8(c.dateParameter) };
+    return u;
+}
+
+TEST_P(ThreeWayTest, FoundInputsGiveTheAnswersWorkedByHand)
+{
+    const Settings s = Settings::fromEnvironment();
+    for (const FoundCase &c : foundCases()) {
+        const kinded::Unit unit = unitOf(c);
+        const kinded::Outcome expected = kinded::evaluate(unit, rows);
+        EXPECT_EQ(outcomeText(expected, c.condition), QString::fromUtf8(c.expected)) << "evaluator: " << unit.describe().toStdString();
+        if (s.skipped.contains(c.rule))
+            continue;
+        QString fault;
+        const kinded::Outcome engine = runOnEngine(unit, expected.kind, fault);
+        EXPECT_TRUE(fault.isEmpty()) << unit.describe().toStdString() << "\n" << fault.toStdString();
+        EXPECT_EQ(outcomeText(engine, c.condition), QString::fromUtf8(c.expected)) << unit.describe().toStdString();
+    }
+}
+
 TAVOR_ENGINE_TEST_SUITE(ThreeWayTest);
 
 } // namespace
