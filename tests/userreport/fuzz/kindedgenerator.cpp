@@ -115,10 +115,7 @@ int Generator::pick(int count)
 Unit Generator::next()
 {
     Unit u;
-    // A blank text beside a date is a rule of its own; without it the text parameter is never blank.
-    do
-        u.parameterValues[0] = QString::fromUtf8(pickOf(TextParameterValues));
-    while (u.parameterValues[0].isEmpty() && !allowed(Rule::ABlankTextBesideADateIsItsFirstDay));
+    u.parameterValues[0] = QString::fromUtf8(pickOf(TextParameterValues));
     u.parameterValues[1] = QString::fromUtf8(pickOf(RealParameterValues));
     u.parameterValues[2] = QString::fromUtf8(pickOf(IntegerParameterValues));
     u.parameterValues[3] = QString::fromUtf8(pickOf(DateParameterValues));
