@@ -6,8 +6,8 @@
 // own message is an answer when the evaluator refuses too.
 //
 // ctest runs a short seeded series; scripts/check-expr-threeway runs it for a
-// given time (TAVOR_THREEWAY_SECONDS, _SEED, _SAVE, _UNIT_SECONDS, _ALL_RULES,
-// _RULES).
+// given time (TAVOR_THREEWAY_SECONDS or _UNITS, _SEED, _SAVE, _UNIT_SECONDS,
+// _ALL_RULES, _RULES).
 
 #include "platform/db/query.h"
 #include "platform/exception.h"
@@ -94,6 +94,9 @@ struct Settings
         Settings s;
         if (const QString seed = environment("TAVOR_THREEWAY_SEED"); !seed.isEmpty())
             s.seed = seed.toULongLong();
+        // A saved input is unit N of its seed: N + 1 units replay it.
+        if (const QString units = environment("TAVOR_THREEWAY_UNITS"); !units.isEmpty())
+            s.units = units.toInt();
         if (const QString seconds = environment("TAVOR_THREEWAY_SECONDS"); !seconds.isEmpty())
             s.milliseconds = seconds.toLongLong() * 1000;
         if (const QString budget = environment("TAVOR_THREEWAY_UNIT_SECONDS"); !budget.isEmpty())
@@ -250,7 +253,13 @@ TEST_P(ThreeWayTest, GeneratedExpressionsFollowTheTableOfKinds)
         refusals += expected.refused ? 1 : 0;
         if (fault.isEmpty())
             continue;
-        const QString report = QStringLiteral("seed %1 unit %2\n%3\n%4\n").arg(s.seed).arg(units).arg(unit.describe(), fault);
+        QStringList skipped;
+        for (kinded::Rule r : s.skipped)
+            skipped << QString::fromUtf8(kinded::ruleName(r));
+        const QString report = QStringLiteral("seed %1 unit %2, rules skipped: %3\n%4\n%5\n")
+                                   .arg(s.seed)
+                                   .arg(units)
+                                   .arg(skipped.isEmpty() ? QStringLiteral("none") : skipped.join(u' '), unit.describe(), fault);
         save(s, units, report);
         failures << report;
     }
