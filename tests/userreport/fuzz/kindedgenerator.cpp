@@ -37,7 +37,7 @@ const char *const TextParameterValues[] = { "000123", "123", "2023-07-04", "07/0
     "2023年7月4日", "4.7.2023" };
 const char *const RealParameterValues[] = { "2.5", "0", "-1.25", "23.4567", "" };
 const char *const IntegerParameterValues[] = { "123", "0", "505", "-2", "" };
-const char *const DateParameterValues[] = { "07/04/2023", "2023-07-05", "2023/7/6 12:00", "1900-01-01" };
+const char *const DateParameterValues[] = { "07/04/2023", "2023-07-05", "2023/7/6 12:00", "1900-01-01", "" };
 
 } // namespace
 
