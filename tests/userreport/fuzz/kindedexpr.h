@@ -47,9 +47,11 @@ std::optional<Rule> ruleNamed(const QString &name);
 
 enum class Kind { Null, Text, Number, Date, Bool };
 
-// A decimal held exactly in hundred-millionths.
+// A decimal held in units of 10^-16: exact for a product of four figures of
+// four places, and for 20-digit codes.
 using Decimal = __int128;
-inline constexpr Decimal DecimalUnit = 100000000;
+inline constexpr Decimal DecimalUnit = Decimal(10000000000000000LL);
+std::optional<Decimal> product(Decimal a, Decimal b); // none past the range
 std::optional<Decimal> readDecimal(const QString &text); // sign, digits, optional fraction
 QString decimalText(Decimal d); // no trailing zeros, as a grid shows a number
 // Rounded half away from zero to four places, as values are read from the book.
@@ -173,6 +175,7 @@ struct Outcome
     std::set<int> rowsHeld; // by 行
     std::map<int, Value> values; // by 行
     Kind kind = Kind::Null;
+    bool outOfRange = false; // a figure too large to work out exactly: not compared
 };
 Outcome evaluate(const Unit &unit, const std::vector<Row> &rows);
 Kind kindOf(const Node &n, const Unit &unit);

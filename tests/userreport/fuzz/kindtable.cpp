@@ -14,6 +14,10 @@ struct Refusal
 {
     QString why;
 };
+// A figure past the evaluator's range: nothing to say of the unit.
+struct OutOfRange
+{
+};
 
 const QDateTime FirstDay(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
 
@@ -360,7 +364,10 @@ private:
             return Value::ofNumber(x.number + y.number);
         if (op == u'-')
             return Value::ofNumber(x.number - y.number);
-        return Value::ofNumber(x.number * y.number / DecimalUnit);
+        const auto p = product(x.number, y.number);
+        if (!p)
+            throw OutOfRange {};
+        return Value::ofNumber(*p);
     }
 
     static Value compare(const Value &a, const QString &op, const Value &b)
@@ -449,12 +456,12 @@ std::optional<Decimal> readDecimal(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral("^([+-]?)([0-9]+)(?:\\.([0-9]*))?$"));
     const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch() || m.captured(2).size() > 28)
+    if (!m.hasMatch() || m.captured(2).size() > 21)
         return std::nullopt;
     Decimal d = 0;
     for (QChar c : m.captured(2))
         d = d * 10 + (c.unicode() - '0');
-    const QString fraction = m.captured(3).leftJustified(8, u'0').left(8);
+    const QString fraction = m.captured(3).leftJustified(16, u'0').left(16);
     for (QChar c : fraction)
         d = d * 10 + (c.unicode() - '0');
     return m.captured(1) == u"-" ? -d : d;
@@ -469,7 +476,7 @@ QString decimalText(Decimal d)
     for (Decimal whole = d / DecimalUnit; whole > 0 || digits.isEmpty(); whole /= 10)
         digits.prepend(QChar(u'0' + int(whole % 10)));
     QString fraction;
-    for (Decimal f = d % DecimalUnit, i = 0; i < 8; ++i, f /= 10)
+    for (Decimal f = d % DecimalUnit, i = 0; i < 16; ++i, f /= 10)
         fraction.prepend(QChar(u'0' + int(f % 10)));
     while (fraction.endsWith(u'0'))
         fraction.chop(1);
@@ -477,9 +484,18 @@ QString decimalText(Decimal d)
     return negative && d != 0 ? u'-' + text : text;
 }
 
+std::optional<Decimal> product(Decimal a, Decimal b)
+{
+    // The whole part and the fraction of a apart, so the unit's square never is.
+    Decimal whole = 0, fraction = 0;
+    if (__builtin_mul_overflow(a / DecimalUnit, b, &whole) || __builtin_mul_overflow(a % DecimalUnit, b, &fraction))
+        return std::nullopt;
+    return whole + fraction / DecimalUnit;
+}
+
 Decimal roundedToFour(Decimal d)
 {
-    constexpr Decimal step = 10000;
+    constexpr Decimal step = DecimalUnit / 10000;
     const Decimal whole = (d < 0 ? d - step / 2 : d + step / 2) / step;
     return whole * step;
 }
@@ -552,6 +568,8 @@ Outcome evaluate(const Unit &unit, const std::vector<Row> &rows)
         }
     } catch (const Refusal &r) {
         out.refused = r.why;
+    } catch (const OutOfRange &) {
+        out.outOfRange = true;
     }
     return out;
 }

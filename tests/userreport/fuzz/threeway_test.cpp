@@ -53,7 +53,8 @@ kinded::Value plainValue(const QVariant &v, Kind kind)
         return kinded::Value::null();
     switch (kind) {
     case Kind::Number: {
-        const QString text = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 8) : v.toString();
+        // A double's own error is far below 12 places; rounding there first would move a last digit.
+        const QString text = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 12) : v.toString();
         const auto d = kinded::readDecimal(text.trimmed());
         return d ? kinded::Value::ofNumber(kinded::roundedToFour(*d)) : kinded::Value::ofText(QStringLiteral("?") + text);
     }
@@ -236,11 +237,15 @@ TEST_P(ThreeWayTest, GeneratedExpressionsFollowTheTableOfKinds)
     kinded::Generator generator(s.seed, s.skipped);
     QElapsedTimer run;
     run.start();
-    int units = 0, refusals = 0;
+    int units = 0, refusals = 0, outOfRange = 0;
     QStringList failures;
     for (; s.milliseconds > 0 ? run.elapsed() < s.milliseconds : units < s.units; ++units) {
         const kinded::Unit unit = generator.next();
         const kinded::Outcome expected = kinded::evaluate(unit, rows);
+        if (expected.outOfRange) {
+            ++outOfRange;
+            continue;
+        }
         QString fault;
         QElapsedTimer timer;
         timer.start();
@@ -263,8 +268,8 @@ TEST_P(ThreeWayTest, GeneratedExpressionsFollowTheTableOfKinds)
         save(s, units, report);
         failures << report;
     }
-    std::printf("%d expressions (%d refused by both), %d failed, in %lld ms\n", units, refusals, int(failures.size()),
-        static_cast<long long>(run.elapsed()));
+    std::printf("%d expressions (%d refused by both, %d past the evaluator's range), %d failed, in %lld ms\n", units,
+        refusals, outOfRange, int(failures.size()), static_cast<long long>(run.elapsed()));
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << units << " differ; the first:\n"
                                     << failures.mid(0, 15).join(u'\n').toStdString();
 }
