@@ -96,8 +96,13 @@ public:
         case Op::Upper:
             return Kind::Text;
         case Op::IsNull: {
+            // The first argument's kind, unless a literal default cannot be read
+            // as it ('-' beside a number): then both are texts.
             const Kind first = kind(n.args[0]);
-            return first == Kind::Null ? kind(n.args[1]) : first;
+            const Kind k = first == Kind::Null ? kind(n.args[1]) : first;
+            if (n.args[1].op == Op::Text && !readsAs(n.args[1].word, k))
+                return Kind::Text;
+            return k;
         }
         case Op::Coalesce:
             return branchKind(n.args);
@@ -198,16 +203,16 @@ public:
         }
         case Op::IsNull: {
             const Value a = eval(n.args[0], row);
-            return as(a.isNull() ? eval(n.args[1], row) : a, kind(n));
+            return a.isNull() ? valueAs(n.args[1], row, kind(n)) : as(a, kind(n));
         }
         case Op::Coalesce:
             for (const Node &a : n.args)
                 if (const Value v = eval(a, row); !v.isNull())
-                    return as(v, kind(n));
+                    return valueAs(a, row, kind(n));
             return Value::null();
         case Op::Case: {
             const Value c = eval(n.args[0], row);
-            return as(eval(n.args[c.truth && !c.unknown ? 1 : 2], row), kind(n));
+            return valueAs(n.args[c.truth && !c.unknown ? 1 : 2], row, kind(n));
         }
         case Op::Abs: {
             const Value v = eval(n.args[0], row);
@@ -244,21 +249,21 @@ public:
         }
         case Op::Compare: {
             const Kind k = operandsKind(n);
-            return compare(as(eval(n.args[0], row), k), n.word, as(eval(n.args[1], row), k));
+            return compare(valueAs(n.args[0], row, k), n.word, valueAs(n.args[1], row, k));
         }
         case Op::In: {
             const Kind k = operandsKind(n);
-            const Value x = as(eval(n.args[0], row), k);
+            const Value x = valueAs(n.args[0], row, k);
             Value found = Value::ofTruth(false);
             for (std::size_t i = 1; i < n.args.size(); ++i)
-                found = either(found, compare(x, QStringLiteral("="), as(eval(n.args[i], row), k)));
+                found = either(found, compare(x, QStringLiteral("="), valueAs(n.args[i], row, k)));
             return n.negated ? negation(found) : found;
         }
         case Op::Between: {
             const Kind k = operandsKind(n);
-            const Value x = as(eval(n.args[0], row), k);
-            const Value held = both(compare(x, QStringLiteral(">="), as(eval(n.args[1], row), k)),
-                compare(x, QStringLiteral("<="), as(eval(n.args[2], row), k)));
+            const Value x = valueAs(n.args[0], row, k);
+            const Value held = both(compare(x, QStringLiteral(">="), valueAs(n.args[1], row, k)),
+                compare(x, QStringLiteral("<="), valueAs(n.args[2], row, k)));
             return n.negated ? negation(held) : held;
         }
         case Op::IsNullTest: {
@@ -281,10 +286,14 @@ private:
     Kind branchKind(const std::vector<Node> &branches) const
     {
         Kind k = Kind::Null;
-        for (const Node &b : branches)
+        for (const Node &b : branches) {
+            // A text that is no literal cannot be known to convert.
+            if (kind(b) == Kind::Text && b.op != Node::Op::Text)
+                return Kind::Text;
             k = higher(k, kind(b));
+        }
         for (const Node &b : branches)
-            if (const auto t = fixedText(b); t && !readsAs(*t, k))
+            if (b.op == Node::Op::Text && !readsAs(b.word, k))
                 return Kind::Text;
         return k;
     }
@@ -311,7 +320,7 @@ private:
     {
         switch (k) {
         case Kind::Number:
-            return readDecimal(text).has_value();
+            return text.trimmed().isEmpty() || readDecimal(text).has_value();
         case Kind::Date:
             return text.trimmed().isEmpty() || readDateText(text).has_value();
         default:
@@ -323,6 +332,15 @@ private:
     {
         if (const auto t = fixedText(n); t && !readsAs(*t, k))
             throw Refusal { QStringLiteral("“%1”不能读作%2").arg(*t, k == Kind::Date ? u"日期" : u"数") };
+    }
+
+    // A node's value read as kind `k`: a blank literal or text parameter
+    // value is 0 beside a number, as a blank is the first day beside a date.
+    Value valueAs(const Node &n, const Row &row, Kind k) const
+    {
+        if (const auto t = fixedText(n); t && k == Kind::Number && t->trimmed().isEmpty())
+            return Value::ofNumber(0);
+        return as(eval(n, row), k);
     }
 
     // A value read as kind `k`; what reads as nothing of it is NULL.

@@ -33,11 +33,6 @@ namespace {
 // Rules of the table the engines do not follow yet: the generator leaves their
 // constructs out of the run until they do. Empty it as each one lands.
 const std::set<kinded::Rule> RulesAwaitingTheKindTable {
-    kinded::Rule::IsNullTakesTheKindOfItsFirstArgument,
-    kinded::Rule::ATextBesideANumberIsAnExactNumber,
-    kinded::Rule::BranchesTakeTheHighestKindTheyConvertTo,
-    kinded::Rule::ABlankTextBesideADateIsItsFirstDay,
-    kinded::Rule::ATextParameterIsReadAsADateInDateFunctions,
     kinded::Rule::ADateAndADateTimeCompareAsDates,
 };
 
@@ -335,7 +330,10 @@ std::vector<FoundCase> foundCases()
         { R::IsNullTakesTheKindOfItsFirstArgument, false,
             op(Op::Arith, "+", { isNull(col("数量"), txt("0")), isNull(col("单价"), txt("0")) }), "", "07/04/2023",
             "25.4567 | 100 | 3 | -1.4999 | 12.5 | 12.1234 | 10.99 | 7 | 7.5 | 3.0001" },
-        { R::IsNullTakesTheKindOfItsFirstArgument, false, isNull(col("数量"), txt("-")), "", "07/04/2023", "refused" },
+        // A default that cannot be a number leaves a text, as COALESCE's does,
+        // so a report that shows '-' for a missing figure keeps printing.
+        { R::IsNullTakesTheKindOfItsFirstArgument, false, isNull(col("数量"), txt("-")), "", "07/04/2023",
+            "2 | - | 3 | -1.5 | 0 | 10.1234 | 1 | 2 | 7 | 0.0001" },
         // Codes typed as numbers find themselves, exactly at 20 digits; a code
         // that reads as no number is not found by a negated test either.
         { R::ATextBesideANumberIsAnExactNumber, true, op(Op::Compare, "=", { col("编码"), num("000123") }), "", "07/04/2023",
