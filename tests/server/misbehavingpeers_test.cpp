@@ -404,7 +404,8 @@ TEST_F(MisbehavingPeersTest, APeerThatLeavesWhileItsLoginWaitsIsGoneAtOnceAndGiv
     const quint16 leavingPort = leaving.localPort();
     const quint16 pilingPort = piling.localPort();
     RawRegister refused(QStringLiteral("127.0.0.2"), home->port());
-    EXPECT_FALSE(refused.connected()) << "the address has all its places taken";
+    // Accepted, then closed by the server: the close may come a moment later.
+    EXPECT_TRUE(waitUntil([&] { return !refused.connected(); })) << "the address has all its places taken";
 
     leaving.close();
     ASSERT_TRUE(waitUntil([&] { return service->activeConnections() == 2; }));
