@@ -68,6 +68,9 @@ public:
     // `resolved`: the view each name of a column was found in (checkNames).
     ExprWriter(ExpressionTranslator &translator, const ExprTree &tree, const TRepQuery *query, bool useValues,
         const NameResolution &resolved);
+    // Held by reference: the tree and the names must outlive the writer.
+    ExprWriter(ExpressionTranslator &, ExprTree &&, const TRepQuery *, bool, const NameResolution &) = delete;
+    ExprWriter(ExpressionTranslator &, const ExprTree &, const TRepQuery *, bool, NameResolution &&) = delete;
 
     // One level deeper for each node; refused past the depth and length bounds,
     // the written depth counted from the node's children as it is written.

@@ -69,6 +69,8 @@ public:
         : m_unit(unit)
     {
     }
+    // Held by reference: the unit must outlive the evaluator.
+    explicit Evaluator(Unit &&) = delete;
 
     Kind kind(const Node &n) const
     {
